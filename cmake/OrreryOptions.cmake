@@ -1,0 +1,27 @@
+# Compiler flags shared by every target of the project.
+#
+# Never -ffast-math: the filters and the effect units rely on IEEE behaviour for their
+# non-finite guards, and factory renders must repeat bit for bit.
+
+add_library(orrery_warnings INTERFACE)
+target_compile_options(orrery_warnings INTERFACE
+    -Wall -Wextra -Wshadow -Wimplicit-fallthrough -Wno-missing-field-initializers)
+
+# Sources whose output must repeat bit for bit on one build (wave and factory-source
+# generators) are compiled without floating-point contraction.
+function(orrery_deterministic_sources)
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "-ffp-contract=off")
+endfunction()
+
+if(ORRERY_SANITIZER STREQUAL "address")
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+elseif(ORRERY_SANITIZER STREQUAL "thread")
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+elseif(ORRERY_SANITIZER STREQUAL "undefined")
+    add_compile_options(-fsanitize=undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=undefined)
+elseif(NOT ORRERY_SANITIZER STREQUAL "")
+    message(FATAL_ERROR "ORRERY_SANITIZER must be address, thread or undefined")
+endif()

@@ -1,0 +1,26 @@
+#pragma once
+// Counts heap allocations made by the current thread, so a test can prove that an
+// audio-path call allocates nothing:
+//
+//     orrery::test::AllocScope scope;
+//     unit.process(...);
+//     EXPECT_EQ(scope.count(), 0);
+//
+// The counting comes from the replaced global operator new in AllocCounter.cpp, which is
+// linked into every test binary.
+#include <cstddef>
+
+namespace orrery::test {
+
+std::size_t threadAllocations() noexcept;
+
+class AllocScope {
+public:
+    AllocScope() noexcept : start(threadAllocations()) {}
+    std::size_t count() const noexcept { return threadAllocations() - start; }
+
+private:
+    std::size_t start;
+};
+
+} // namespace orrery::test

@@ -1,0 +1,26 @@
+#include "tests/support/AllocCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+// The allocation counter is the proof behind every "allocates nothing" test, so it is
+// itself checked: it must see allocations, and see none where there are none.
+TEST(AllocCounter, CountsHeapAllocationsOnThisThread)
+{
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    orrery::test::AllocScope scope;
+    auto p = std::make_unique<int>(3);
+    std::vector<float> v(64);
+    EXPECT_EQ(scope.count(), 2u);
+#endif
+}
+
+TEST(AllocCounter, SeesNothingWhenNothingIsAllocated)
+{
+    orrery::test::AllocScope scope;
+    volatile float x = 1.0f;
+    x = x * 2.0f;
+    EXPECT_EQ(scope.count(), 0u);
+}
