@@ -14,7 +14,7 @@ constexpr const char* kOrganTypes[] = { "Rotary Preamp", "Vintage Combo", "Clean
 
 } // namespace
 
-const FxTypeEntry kAmpTypes[kNumAmpTypes] = {
+constinit const FxTypeEntry kAmpTypes[kNumAmpTypes] = {
     { .info = { .id = "guitar_amp", .name = "Guitar Amp", .category = "Amp", .numParams = 8, .params = {
           { .name = "Model", .min = 0.0f, .max = 4.0f, .defaultValue = 1.0f, .numChoices = choiceCount(kGuitarModels), .choices = kGuitarModels },
           { .name = "Gain", .min = 0.0f, .max = 100.0f, .defaultValue = 50.0f, .unit = "%" },

@@ -14,7 +14,7 @@ constexpr const char* kCassetteTypes[] = { "Type I", "Type II", "Type IV" };
 
 } // namespace
 
-const FxTypeEntry kColorTypes[kNumColorTypes] = {
+constinit const FxTypeEntry kColorTypes[kNumColorTypes] = {
     { .info = { .id = "tape_machine", .name = "Tape Machine", .category = "Color", .numParams = 8, .params = {
           { .name = "Drive", .min = 0.0f, .max = 100.0f, .defaultValue = 40.0f, .unit = "%" },
           { .name = "Speed", .min = 0.0f, .max = 2.0f, .defaultValue = 1.0f, .numChoices = choiceCount(kTapeSpeeds), .choices = kTapeSpeeds },

@@ -18,7 +18,7 @@ constexpr const char* kPitchModes[] = { "Tight", "Smooth", "Dense" };
 
 } // namespace
 
-const FxTypeEntry kCreativeTypes[kNumCreativeTypes] = {
+constinit const FxTypeEntry kCreativeTypes[kNumCreativeTypes] = {
     { .info = { .id = "reverse_slicer", .name = "Reverse Slicer", .category = "Creative", .numParams = 5, .params = {
           { .name = "Length", .min = 30.0f, .max = 2000.0f, .defaultValue = 250.0f, .skewCentre = 300.0f, .unit = "ms" },
           { .name = "Sync", .min = 0.0f, .max = 16.0f, .defaultValue = 0.0f, .numChoices = choiceCount(kSyncChoices), .choices = kSyncChoices },

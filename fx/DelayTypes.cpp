@@ -14,7 +14,7 @@ constexpr const char* kModShapes[] = { "Sine", "Triangle", "Random" };
 
 } // namespace
 
-const FxTypeEntry kDelayTypes[kNumDelayTypes] = {
+constinit const FxTypeEntry kDelayTypes[kNumDelayTypes] = {
     { .info = { .id = "prism_delay", .name = "Prism Delay", .category = "Delay", .numParams = 8, .params = {
           { .name = "Time", .min = 1.0f, .max = 2000.0f, .defaultValue = 420.0f, .skewCentre = 300.0f, .unit = "ms" },
           { .name = "Sync", .min = 0.0f, .max = 16.0f, .defaultValue = 0.0f, .numChoices = choiceCount(kSyncChoices), .choices = kSyncChoices },

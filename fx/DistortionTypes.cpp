@@ -12,7 +12,7 @@ constexpr const char* kStages[] = { "1", "2", "3", "4" };
 
 } // namespace
 
-const FxTypeEntry kDistortionTypes[kNumDistortionTypes] = {
+constinit const FxTypeEntry kDistortionTypes[kNumDistortionTypes] = {
     { .info = { .id = "multiband_distortion", .name = "Multiband Distortion", .category = "Distortion", .numParams = 8, .params = {
           { .name = "Low Freq", .min = 40.0f, .max = 1000.0f, .defaultValue = 200.0f, .skewCentre = 200.0f, .unit = "Hz" },
           { .name = "High Freq", .min = 1000.0f, .max = 10000.0f, .defaultValue = 3000.0f, .skewCentre = 3000.0f, .unit = "Hz" },

@@ -17,7 +17,7 @@ constexpr const char* kDuckModes[] = { "Duck", "Swell" };
 
 } // namespace
 
-const FxTypeEntry kDynamicsTypes[kNumDynamicsTypes] = {
+constinit const FxTypeEntry kDynamicsTypes[kNumDynamicsTypes] = {
     { .info = { .id = "opto_leveler", .name = "Opto Leveler", .category = "Dynamics", .numParams = 5, .params = {
           { .name = "Peak Reduction", .min = 0.0f, .max = 100.0f, .defaultValue = 35.0f, .unit = "%" },
           { .name = "Gain", .min = -12.0f, .max = 30.0f, .defaultValue = 0.0f, .unit = "dB" },

@@ -20,7 +20,7 @@ constexpr const char* kMeqHigh[] = { "1.5 kHz", "2 kHz", "3 kHz", "4 kHz", "5 kH
 
 } // namespace
 
-const FxTypeEntry kEqTypes[kNumEqTypes] = {
+constinit const FxTypeEntry kEqTypes[kNumEqTypes] = {
     { .info = { .id = "channel_strip_eq", .name = "Channel Strip EQ", .category = "EQ", .numParams = 8, .params = {
           { .name = "Low Cut", .min = 20.0f, .max = 1000.0f, .defaultValue = 20.0f, .skewCentre = 120.0f, .unit = "Hz" },
           { .name = "Low", .min = -18.0f, .max = 18.0f, .defaultValue = 0.0f, .unit = "dB" },

@@ -20,7 +20,7 @@ constexpr const char* kRadioModels[] = { "Telephone", "AM Radio", "Megaphone", "
 
 } // namespace
 
-const FxTypeEntry kFilterTypes[kNumFilterTypes] = {
+constinit const FxTypeEntry kFilterTypes[kNumFilterTypes] = {
     { .info = { .id = "synth_filter", .name = "Synth Filter", .category = "Filter", .numParams = 7, .params = {
           { .name = "Type", .min = 0.0f, .max = 3.0f, .defaultValue = 0.0f, .numChoices = choiceCount(kFilterModes), .choices = kFilterModes },
           { .name = "Slope", .min = 0.0f, .max = 1.0f, .defaultValue = 1.0f, .numChoices = choiceCount(kSlopes), .choices = kSlopes },

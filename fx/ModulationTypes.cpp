@@ -19,7 +19,7 @@ constexpr const char* kShiftModes[] = { "Up", "Down", "Split" };
 
 } // namespace
 
-const FxTypeEntry kModulationTypes[kNumModulationTypes] = {
+constinit const FxTypeEntry kModulationTypes[kNumModulationTypes] = {
     { .info = { .id = "pitch_drift", .name = "Pitch Drift", .category = "Modulation", .numParams = 6, .params = {
           { .name = "Amount", .min = 0.0f, .max = 100.0f, .defaultValue = 40.0f, .unit = "%" },
           { .name = "Rate", .min = 0.05f, .max = 10.0f, .defaultValue = 0.8f, .skewCentre = 1.0f, .unit = "Hz" },

@@ -13,7 +13,7 @@ constexpr const char* kConvolutionSpaces[] = { "Stone Cathedral", "Metal Pipe", 
 
 } // namespace
 
-const FxTypeEntry kReverbTypes[kNumReverbTypes] = {
+constinit const FxTypeEntry kReverbTypes[kNumReverbTypes] = {
     { .info = { .id = "grand_verb", .name = "Grand Verb", .category = "Reverb", .numParams = 8, .params = {
           { .name = "Size", .min = 0.0f, .max = 100.0f, .defaultValue = 65.0f, .unit = "%" },
           { .name = "Decay", .min = 0.3f, .max = 30.0f, .defaultValue = 4.5f, .skewCentre = 4.0f, .unit = "s" },

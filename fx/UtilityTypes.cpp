@@ -5,7 +5,7 @@
 
 namespace orrery::fx::detail {
 
-const FxTypeEntry kUtilityTypes[kNumUtilityTypes] = {
+constinit const FxTypeEntry kUtilityTypes[kNumUtilityTypes] = {
     { .info = { .id = "stereo_imager", .name = "Stereo Imager", .category = "Utility", .numParams = 5, .params = {
           { .name = "Width", .min = 0.0f, .max = 200.0f, .defaultValue = 100.0f, .unit = "%" },
           { .name = "Mid", .min = -24.0f, .max = 12.0f, .defaultValue = 0.0f, .unit = "dB" },
