@@ -45,7 +45,7 @@ void benchFxType(benchmark::State& state, int index)
     unit->prepare(kRate, kBlock);
     unit->reset();
     for (int j = 0; j < info.numParams; ++j)
-        unit->setParam(j, info.params[j].defaultValue);
+        unit->setParam(j, info.params[j].def);
     const Noise input;
     std::vector<float> left(kSamples), right(kSamples);
     const fx::FxContext ctx { .bpm = 120.0, .ppqPosition = 0.0, .isPlaying = true };

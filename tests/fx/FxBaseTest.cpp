@@ -19,8 +19,8 @@ const FxTypeInfo kProbeInfo = {
     .name = "Probe",
     .category = "Utility",
     .numParams = 2,
-    .params = { { .name = "Level", .min = -10.0f, .max = 10.0f, .defaultValue = 1.0f },
-                { .name = "Mode", .min = 0.0f, .max = 4.0f, .defaultValue = 2.0f, .numChoices = choiceCount(kModes),
+    .params = { { .name = "Level", .min = -10.0f, .max = 10.0f, .def = 1.0f },
+                { .name = "Mode", .min = 0.0f, .max = 4.0f, .def = 2.0f, .numChoices = choiceCount(kModes),
                   .choices = kModes } },
 };
 

@@ -122,7 +122,7 @@ double energy(const Stereo& s, int from, int to)
 void setDefaults(FxUnit& unit, const FxTypeInfo& info)
 {
     for (int j = 0; j < info.numParams; ++j)
-        unit.setParam(j, info.params[j].defaultValue);
+        unit.setParam(j, info.params[j].def);
 }
 
 float randomValue(const FxParamInfo& p, dsp::XorShift32& rng)
@@ -426,13 +426,13 @@ const FxTypeInfo kTestTremoloInfo = {
     .category = "Modulation",
     .numParams = 5,
     .params = {
-        { .name = "Rate", .min = 0.05f, .max = 20.0f, .defaultValue = 4.0f, .skewCentre = 2.0f, .unit = "Hz" },
-        { .name = "Sync", .min = 0.0f, .max = 16.0f, .defaultValue = 0.0f, .numChoices = detail::choiceCount(detail::kSyncChoices),
+        { .name = "Rate", .min = 0.05f, .max = 20.0f, .def = 4.0f, .skewCentre = 2.0f, .unit = "Hz" },
+        { .name = "Sync", .min = 0.0f, .max = 16.0f, .def = 0.0f, .numChoices = detail::choiceCount(detail::kSyncChoices),
           .choices = detail::kSyncChoices },
-        { .name = "Depth", .min = 0.0f, .max = 100.0f, .defaultValue = 50.0f, .unit = "%" },
-        { .name = "Shape", .min = 0.0f, .max = 6.0f, .defaultValue = 0.0f, .numChoices = detail::choiceCount(kTestShapes),
+        { .name = "Depth", .min = 0.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
+        { .name = "Shape", .min = 0.0f, .max = 6.0f, .def = 0.0f, .numChoices = detail::choiceCount(kTestShapes),
           .choices = kTestShapes },
-        { .name = "Mix", .min = 0.0f, .max = 100.0f, .defaultValue = 100.0f, .unit = "%" },
+        { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
     },
 };
 
@@ -503,13 +503,13 @@ const FxTypeInfo kTestDelayInfo = {
     .category = "Delay",
     .numParams = 5,
     .params = {
-        { .name = "Time", .min = 1.0f, .max = 2000.0f, .defaultValue = 375.0f, .skewCentre = 300.0f, .unit = "ms" },
-        { .name = "Sync", .min = 0.0f, .max = 16.0f, .defaultValue = 0.0f, .numChoices = detail::choiceCount(detail::kSyncChoices),
+        { .name = "Time", .min = 1.0f, .max = 2000.0f, .def = 375.0f, .skewCentre = 300.0f, .unit = "ms" },
+        { .name = "Sync", .min = 0.0f, .max = 16.0f, .def = 0.0f, .numChoices = detail::choiceCount(detail::kSyncChoices),
           .choices = detail::kSyncChoices },
-        { .name = "Feedback", .min = 0.0f, .max = 100.0f, .defaultValue = 60.0f, .unit = "%" },
-        { .name = "Mode", .min = 0.0f, .max = 1.0f, .defaultValue = 0.0f, .numChoices = detail::choiceCount(detail::kOffOn),
+        { .name = "Feedback", .min = 0.0f, .max = 100.0f, .def = 60.0f, .unit = "%" },
+        { .name = "Mode", .min = 0.0f, .max = 1.0f, .def = 0.0f, .numChoices = detail::choiceCount(detail::kOffOn),
           .choices = detail::kOffOn },
-        { .name = "Mix", .min = 0.0f, .max = 100.0f, .defaultValue = 50.0f, .unit = "%" },
+        { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
     },
 };
 
@@ -609,7 +609,7 @@ const FxTypeInfo kFaultInfo = {
     .name = "Fault",
     .category = "Utility",
     .numParams = 1,
-    .params = { { .name = "Gain", .min = 0.0f, .max = 2.0f, .defaultValue = 0.5f } },
+    .params = { { .name = "Gain", .min = 0.0f, .max = 2.0f, .def = 0.5f } },
 };
 
 // Passes NaN straight through.
