@@ -36,7 +36,7 @@ public:
     void resetRange(int first, int end) noexcept;
 
 private:
-    std::unique_ptr<float[]> storage;
+    std::unique_ptr<float[]> storage;  // declared first: `values` points into it
 
 public:
     float* const values;                  // values[i] is the plain value of flat index i

@@ -11,6 +11,8 @@
 #include <locale>
 #include <string>
 
+#include <unistd.h>
+
 namespace orrery {
 namespace {
 
@@ -60,12 +62,21 @@ bool activateGermanNumeric()
         if (std::setlocale(LC_NUMERIC, name) != nullptr)
             return true;
 
-    const auto dir = std::filesystem::temp_directory_path() / "orrery-test-locales";
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / "orrery-test-locales";
+    const fs::path german = dir / "de_DE.UTF-8";
     std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    if (!std::filesystem::exists(dir / "de_DE.UTF-8")) {
-        const std::string cmd = "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-        if (std::system(cmd.c_str()) != 0 && !std::filesystem::exists(dir / "de_DE.UTF-8" / "LC_NUMERIC"))
+    fs::create_directories(dir, ec);
+    if (!fs::exists(german / "LC_NUMERIC")) {
+        // Built beside the final name and renamed into place, so a concurrent run never reads a
+        // half-written locale.
+        const fs::path scratch = dir / ("build-" + std::to_string(::getpid()));
+        const std::string cmd = "localedef -i de_DE -f UTF-8 '" + scratch.string() + "' >/dev/null 2>&1";
+        const int rc = std::system(cmd.c_str());
+        if (rc == 0 || fs::exists(scratch / "LC_NUMERIC"))
+            fs::rename(scratch, german, ec);
+        fs::remove_all(scratch, ec);
+        if (!fs::exists(german / "LC_NUMERIC"))
             return false;
     }
     ::setenv("LOCPATH", dir.c_str(), 1);
