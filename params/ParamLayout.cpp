@@ -4,8 +4,15 @@
 #include "fx/FxRegistry.h"
 
 #include <cassert>
+#include <string_view>
 
 namespace orrery {
+
+namespace {
+// Names read from the neighbouring tables; a missing name becomes an empty choice, not a crash.
+[[maybe_unused]] std::string nameText(const char* s) { return s != nullptr ? std::string(s) : std::string(); }
+[[maybe_unused]] std::string nameText(std::string_view s) { return std::string(s); }
+} // namespace
 
 const ParamLayout& ParamLayout::get()
 {
@@ -20,12 +27,12 @@ const ParamLayout& ParamLayout::get()
 ParamLayout::ParamLayout()
 {
     for (const auto& type : dsp::detail::kTypeDefs)
-        filterTypeNames.emplace_back(type.name);
+        filterTypeNames.push_back(nameText(type.name));
 
     const int fxCount = fx::fxTypeCount();
     fxTypeNames.reserve(static_cast<std::size_t>(fxCount));
     for (int k = 0; k < fxCount; ++k)
-        fxTypeNames.emplace_back(fx::getFxTypeInfo(k).name);
+        fxTypeNames.push_back(nameText(fx::getFxTypeInfo(k).name));
 
     kChannels.clear();
     kChannels.emplace_back("Omni");
