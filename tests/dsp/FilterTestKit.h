@@ -4,6 +4,7 @@
 #include "dsp/FilterTypes.h"
 #include "dsp/VoiceFilter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -61,11 +62,16 @@ inline StereoResponse impulseResponse(const char* typeId, double sampleRate, Kno
 
 inline double magnitudeAt(const std::vector<float>& ir, double hz, double sampleRate)
 {
+    // e^{-jwn} by a rotation recurrence (double precision keeps it accurate over a second).
     const double w = 2.0 * std::numbers::pi * hz / sampleRate;
-    double re = 0.0, im = 0.0;
-    for (std::size_t n = 0; n < ir.size(); ++n) {
-        re += ir[n] * std::cos(w * static_cast<double>(n));
-        im -= ir[n] * std::sin(w * static_cast<double>(n));
+    const double cw = std::cos(w), sw = std::sin(w);
+    double c = 1.0, s = 0.0, re = 0.0, im = 0.0;
+    for (float x : ir) {
+        re += x * c;
+        im -= x * s;
+        const double nc = c * cw - s * sw;
+        s = s * cw + c * sw;
+        c = nc;
     }
     return std::hypot(re, im);
 }
@@ -73,6 +79,20 @@ inline double magnitudeAt(const std::vector<float>& ir, double hz, double sample
 inline double gainDbAt(const std::vector<float>& ir, double hz, double sampleRate)
 {
     return 20.0 * std::log10(magnitudeAt(ir, hz, sampleRate) + 1e-30);
+}
+
+// The frequency of the largest magnitude in lo..hi, searched on a grid of the given ratio.
+inline double peakFrequency(const std::vector<float>& ir, double lo, double hi, double sampleRate, double ratio = 1.0005)
+{
+    double best = -1.0, bestHz = lo;
+    for (double hz = lo; hz <= hi; hz *= ratio) {
+        const double m = magnitudeAt(ir, hz, sampleRate);
+        if (m > best) {
+            best = m;
+            bestHz = hz;
+        }
+    }
+    return bestHz;
 }
 
 // Frequency of a one-pole coefficient P = g / (1 + g), g = tan(pi f / sr).
