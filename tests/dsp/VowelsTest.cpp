@@ -17,8 +17,9 @@ TEST(Vowels, EveryEntryIsAWellFormedFormantSet)
             for (int i = 0; i < 5; ++i) {
                 EXPECT_GT(v.bandwidth[i], 0.0);
                 EXPECT_LE(v.gainDb[i], 0.0);
-                if (i > 0)
+                if (i > 0) {
                     EXPECT_GT(v.freq[i], v.freq[i - 1]) << voice << ' ' << vowel << ' ' << i;
+                }
             }
         }
     }
