@@ -10,6 +10,10 @@
 
 #include <vector>
 
+#if defined(__SSE__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
+
 namespace orrery::dsp {
 
 struct FilterCore {
@@ -79,6 +83,24 @@ inline constexpr float kDbToLog = 0.115129255f; // ln(10) / 20
 // A clamp that maps NaN to the lower bound, so a stray NaN cannot pass through a limiter.
 constexpr float clampSafe(float x, float lo, float hi) noexcept { return x > lo ? (x < hi ? x : hi) : lo; }
 
+// The same clamp (NaN to the lower bound) without branches for the per-sample paths, where
+// heavily driven signals would make a compare-and-jump mispredict.
+inline float clampFast(float x, float lo, float hi) noexcept
+{
+#if defined(__SSE__) || defined(_M_X64)
+    // MAXSS returns its second operand when either is NaN.
+    return _mm_cvtss_f32(_mm_min_ss(_mm_max_ss(_mm_set_ss(x), _mm_set_ss(lo)), _mm_set_ss(hi)));
+#else
+    return clampSafe(x, lo, hi);
+#endif
+}
+
+// The limiter's extra damping: amount x (level / threshold - 1), 0 below the threshold, at most 0.75.
+inline float limiterDamping(float level, float invThreshold, float amount) noexcept
+{
+    return clampFast(amount * (level * invThreshold - 1.0f), 0.0f, 0.75f);
+}
+
 // Turns a frequency into the one-pole gain tan(pi f / sr) by a rational approximation; the
 // frequency is limited to 5 Hz .. 0.47 x the sample rate.
 float warpGain(float hz, float sampleRate) noexcept;
@@ -100,12 +122,10 @@ template <bool Hard>
 inline float saturate(float x, const float* s) noexcept
 {
     const float u = x * s[0] + s[1];
-    const float v = u < -1.5f ? -1.5f : (u > 1.5f ? 1.5f : u);
+    const float v = clampFast(u, -1.5f, 1.5f);
     float y = v - 0.14814815f * v * v * v;
-    if constexpr (Hard) {
-        const float h = u < -1.0f ? -1.0f : (u > 1.0f ? 1.0f : u);
-        y += s[3] * (h - y);
-    }
+    if constexpr (Hard)
+        y += s[3] * (clampFast(u, -1.0f, 1.0f) - y);
     return (y - s[2]) * s[4];
 }
 

@@ -136,13 +136,6 @@ void computeFourPole(const Ctx& ctx) noexcept
 
 namespace {
 
-inline float limiterDamping(float s1, float invThreshold, float amount) noexcept
-{
-    const float over = std::fabs(s1) * invThreshold - 1.0f;
-    const float d = amount * (over > 0.0f ? over : 0.0f);
-    return d < 0.75f ? d : 0.75f;
-}
-
 template <bool Hard>
 void runFourPole(FilterCore& core, float* left, float* right, int n) noexcept
 {
@@ -161,8 +154,8 @@ void runFourPole(FilterCore& core, float* left, float* right, int n) noexcept
             const float xs = saturate<Hard>(io[ch][i] * k[36], sat);
             const float y1 = k[12 + ch] * xs + k[14 + ch] * s1[ch] + k[16 + ch] * s2[ch];
             io[ch][i] = k[30 + ch] * y1 + k[32 + ch] * t1[ch] + k[34 + ch] * t2[ch];
-            const float nd1 = limiterDamping(s1[ch], k[37], k[38]);
-            const float nd2 = limiterDamping(t1[ch], k[37], k[38]);
+            const float nd1 = limiterDamping(std::fabs(s1[ch]), k[37], k[38]);
+            const float nd2 = limiterDamping(std::fabs(t1[ch]), k[37], k[38]);
             const float n1 = (1.0f - d1[ch]) * (k[0 + ch] * s1[ch] + k[2 + ch] * s2[ch] + k[8 + ch] * xs);
             s2[ch] = k[4 + ch] * s1[ch] + k[6 + ch] * s2[ch] + k[10 + ch] * xs;
             s1[ch] = n1;

@@ -56,12 +56,11 @@ void processLoFi(FilterCore& core, float* left, float* right, int n, bool /*hard
             const float h = held[ch];
             io[ch][i] = k[6] * h + k[7] * s1[ch] + k[8] * s2[ch];
             // A fixed limiter (threshold 2, amount 0.3) keeps the resonant section bounded.
-            const float over = 0.5f * std::fabs(s1[ch]) - 1.0f;
-            const float damp = 0.3f * (over > 0.0f ? over : 0.0f);
+            const float damp = limiterDamping(std::fabs(s1[ch]), 0.5f, 0.3f);
             const float n1 = (1.0f - d[ch]) * (k[0] * s1[ch] + k[1] * s2[ch] + k[4] * h);
             s2[ch] = k[2] * s1[ch] + k[3] * s2[ch] + k[5] * h;
             s1[ch] = n1;
-            d[ch] = damp < 0.75f ? damp : 0.75f;
+            d[ch] = damp;
         }
     }
     core.sharedState = phase;

@@ -119,11 +119,10 @@ void runBank(FilterCore& core, float* left, float* right, int n) noexcept
             for (int b = 0; b < Bands; ++b) {
                 const float a = s1[ch][b], c = s2[ch][b];
                 y += k[36 + b] * a + k[42 + b] * c;
-                const float over = k[48 + b] * std::fabs(a) - 1.0f;
-                const float damp = k[56] * (over > 0.0f ? over : 0.0f);
+                const float damp = limiterDamping(std::fabs(a), k[48 + b], k[56]);
                 s1[ch][b] = (1.0f - d[ch][b]) * (k[0 + b] * a + k[6 + b] * c + k[24 + b] * xs);
                 s2[ch][b] = k[12 + b] * a + k[18 + b] * c + k[30 + b] * xs;
-                d[ch][b] = damp < 0.75f ? damp : 0.75f;
+                d[ch][b] = damp;
             }
             io[ch][i] = y;
         }

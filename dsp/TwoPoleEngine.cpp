@@ -184,9 +184,7 @@ void runTwoPole(FilterCore& core, float* left, float* right, int n) noexcept
                 z[ch] = 2.0f * y - z[ch];
             }
             io[ch][i] = y;
-            const float over = std::fabs(s1[ch]) * k[21] - 1.0f;
-            const float damp = k[22] * (over > 0.0f ? over : 0.0f);
-            const float nextD = damp < 0.75f ? damp : 0.75f;
+            const float nextD = limiterDamping(std::fabs(s1[ch]), k[21], k[22]);
             const float n1 = (1.0f - d[ch]) * (k[0 + ch] * s1[ch] + k[2 + ch] * s2[ch] + k[8 + ch] * xs);
             s2[ch] = k[4 + ch] * s1[ch] + k[6 + ch] * s2[ch] + k[10 + ch] * xs;
             s1[ch] = n1;

@@ -224,8 +224,8 @@ void VoiceFilter::process(float* left, float* right, int n) noexcept
     kKindEngines[static_cast<int>(kind)].process(core, left, right, n, hard);
 
     for (int i = 0; i < n; ++i) {
-        left[i] = detail::clampSafe(left[i], -detail::kOutputLimit, detail::kOutputLimit);
-        right[i] = detail::clampSafe(right[i], -detail::kOutputLimit, detail::kOutputLimit);
+        left[i] = detail::clampFast(left[i], -detail::kOutputLimit, detail::kOutputLimit);
+        right[i] = detail::clampFast(right[i], -detail::kOutputLimit, detail::kOutputLimit);
     }
 
     std::copy(core.target, core.target + numCoeffs, core.current);

@@ -42,6 +42,10 @@ const Prototype kLp6 = [](Complex s) { return lowpass1(s); };
 const Prototype kHp6 = [](Complex s) { return highpass1(s); };
 const Prototype kLp6x2 = [](Complex s) { return lowpass1(s) * lowpass1(s); };
 const Prototype kLp6x4 = [](Complex s) { return lowpass1(s) * lowpass1(s) * lowpass1(s) * lowpass1(s); };
+const Prototype kLp6x3 = [](Complex s) { return lowpass1(s) * lowpass1(s) * lowpass1(s); };
+const Prototype kHp6x2 = [](Complex s) { return highpass1(s) * highpass1(s); };
+const Prototype kHp6x4 = [](Complex s) { return highpass1(s) * highpass1(s) * highpass1(s) * highpass1(s); };
+const Prototype kBp6x2 = [](Complex s) { return 2.0 * lowpass1(s) * highpass1(s); };
 const Prototype kAllpass = [](Complex) { return Complex(1.0); };
 const Prototype kMorphNotch = [](Complex s) { return (s * s + 1.0) / (s * s + 1.414 * s + 1.0); };
 // Classic Peak: unity plus k (G - 1) times the band-pass; at resonance 0, k = 1.5 and G = +3 dB.
@@ -77,6 +81,16 @@ const Probe kProbes[] = {
     // Zero resonance: the ladder is a plain cascade of one-poles, tapped at stage 4 or 2.
     { "ladder_lp24", {}, kLp6x4 },
     { "ladder_lp12", {}, kLp6x2 },
+    // The tap sets: y4, y3, (1 - L)^2, (1 - L)^4, 2 (y1 - y2). A fixed input gain (Power) is
+    // taken back at the output, so small signals see the plain response.
+    { "ladder_hp", {}, kHp6x4 },
+    { "ladder_bp", { .variant = 1.0f }, kBp6x2 },
+    { "ota_lp24", {}, kLp6x4 },
+    { "diode_hp", {}, kHp6x2 },
+    { "power_lp", {}, kLp6x4 },
+    { "fat_hp", {}, kHp6x4 },
+    { "warm_lp", {}, kLp6x3 },
+    { "warm_hp", {}, kHp6x2 },
     // Smooth LP crossfades from section 1 alone (12 dB) to both sections (24 dB).
     { "smooth_lp", { .variant = 0.0f }, kLp12 },
     { "smooth_lp", { .variant = 1.0f }, kLp24 },
