@@ -1,6 +1,6 @@
 // Wavetable costs: reading a table on the audio thread, and building the process-wide bank.
 //
-//   BM_WavetableProcess   ns per wavetable sample (goal <= 15 ns), 512-sample blocks at 48 kHz
+//   BM_WavetableProcess   time per wavetable sample, "perSample" (goal <= 15 ns), at 48 kHz
 //   BM_FirstTablePublished  time from constructing the bank until the first table is readable
 //   BM_WholeBankBuild     time to build all 644 tables (one build thread, so one core), with the
 //                         bank's sample memory and the process's resident-memory growth
@@ -66,7 +66,8 @@ void BM_WavetableProcess(benchmark::State& state, const char* id, double hz)
         benchmark::ClobberMemory();
     }
     const auto samples = static_cast<double>(state.iterations()) * kBlock;
-    state.counters["nsPerSample"] = benchmark::Counter(samples * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // Seconds per sample, printed with an SI prefix: "14.7n" is 14.7 ns.
+    state.counters["perSample"] = benchmark::Counter(samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["rtRatio"] = benchmark::Counter(samples / kSampleRate, benchmark::Counter::kIsRate);
 }
 

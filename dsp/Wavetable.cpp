@@ -70,14 +70,21 @@ public:
         // Also catches NaN: silence rather than an aliased or undefined tone.
         if (!(a < 0.5f) || !std::isfinite(phase))
             return 0.0f;
-        // Voices keep their phase in [0, 1): skip the floor (a library call) in that case.
-        double ph = phase;
-        if (!(ph >= 0.0 && ph < 1.0)) {
-            ph = phase - std::floor(phase);
-            if (ph >= 1.0)
-                ph = 0.0;
-        }
+        return read(plan(a, position), phase);
+    }
 
+    // What a read at one increment and position mixes: the mip level (blended with the next
+    // finer one by x) and the frame (blended with the next one by frac).
+    struct ReadPlan {
+        int level;
+        float x;
+        int i0;
+        float frac;
+    };
+
+    // a = |increment|, known to be below 0.5.
+    ReadPlan plan(float a, float position) const noexcept
+    {
         // Level L is the finest whose top harmonic stays at or below 0.45 of the sample rate;
         // the next finer level is blended in while its top harmonic is still below 0.5.
         const float e = a * 512.0f;
@@ -98,14 +105,26 @@ public:
         const int i = static_cast<int>(p);
         const int i0 = std::min(last, i);
         const float frac = i < last ? p - static_cast<float>(i0) : static_cast<float>(last - i0);
+        return { level, x, i0, frac };
+    }
 
+    // One sample at a finite phase (only its fractional part counts).
+    float read(const ReadPlan& r, double phase) const noexcept
+    {
+        // Voices keep their phase in [0, 1): skip the floor (a library call) in that case.
+        double ph = phase;
+        if (!(ph >= 0.0 && ph < 1.0)) {
+            ph = phase - std::floor(phase);
+            if (ph >= 1.0)
+                ph = 0.0;
+        }
         // Both frames are read at the same points of the same levels.
-        const LevelPoint coarse = locate(level, ph);
-        const LevelPoint fine = x > 0.0f ? locate(level - 1, ph) : coarse;
-        const float s0 = frameSample(i0, coarse, fine, x);
-        if (frac > 1.0e-6f) {
-            const float s1 = frameSample(i0 + 1, coarse, fine, x);
-            return s0 + frac * (s1 - s0);
+        const LevelPoint coarse = locate(r.level, ph);
+        const LevelPoint fine = r.x > 0.0f ? locate(r.level - 1, ph) : coarse;
+        const float s0 = frameSample(r.i0, coarse, fine, r.x);
+        if (r.frac > 1.0e-6f) {
+            const float s1 = frameSample(r.i0 + 1, coarse, fine, r.x);
+            return s0 + r.frac * (s1 - s0);
         }
         return s0;
     }
@@ -165,9 +184,15 @@ public:
 
     float process(double phase, float position, float increment) const noexcept override
     {
+        if (variant == 0) {
+            // Both reads share one increment and position, so they share one read plan.
+            const float a = std::fabs(increment);
+            if (!(a < 0.5f) || !std::isfinite(phase))
+                return 0.0f;
+            const TableImpl::ReadPlan plan = base->plan(a, position);
+            return (base->read(plan, phase) - base->read(plan, phase + 0.5)) * 0.6f;
+        }
         const float s = base->process(phase, position, increment);
-        if (variant == 0)
-            return (s - base->process(phase + 0.5, position, increment)) * 0.6f;
         if (variant == 1)
             return 0.72f * s + 0.5f * base->process(2.0 * phase, position, 2.0f * increment);
         return 0.75f * s + 0.42f * base->process(3.0 * phase, position, 3.0f * increment);
