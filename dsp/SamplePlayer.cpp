@@ -4,6 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orrery::dsp {
 
@@ -28,6 +33,90 @@ double rootFrequency(const SampleZone& z) noexcept
     return 440.0 * std::exp2((static_cast<double>(z.rootNote) + static_cast<double>(z.fineCents) * 0.01 - 69.0) / 12.0);
 }
 
+struct Tap {
+    std::int64_t i;   // floor of the position
+    float u;          // fraction
+};
+
+inline Tap tapOf(double pos) noexcept
+{
+    // floor without a library call (x86-64 has no rounding instruction before SSE4.1).
+    auto i = static_cast<std::int64_t>(pos);
+    if (static_cast<double>(i) > pos)
+        --i;
+    return { i, static_cast<float>(pos - static_cast<double>(i)) };
+}
+
+// Non-finite sample data (a damaged import) plays as silence.
+inline float sane(float x) noexcept { return std::isfinite(x) ? x : 0.0f; }
+
+inline std::int64_t clampIndex(std::int64_t i, std::int64_t last) noexcept { return std::clamp<std::int64_t>(i, 0, last); }
+
+#if defined(__SSE2__)
+
+// Four interpolations in the lanes of one register: the same Catmull-Rom operations, lane by lane,
+// as the scalar form below, so both give the same samples.
+inline __m128 loadTaps(const float* x, std::int64_t n, std::int64_t i) noexcept
+{
+    if (i >= 1 && i + 2 < n)
+        return _mm_loadu_ps(x + i - 1);
+    const std::int64_t last = n - 1;
+    return _mm_setr_ps(x[clampIndex(i - 1, last)], x[clampIndex(i, last)], x[clampIndex(i + 1, last)],
+                       x[clampIndex(i + 2, last)]);
+}
+
+inline __m128 cubic(__m128 y0, __m128 y1, __m128 y2, __m128 y3, __m128 u) noexcept
+{
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 c1 = _mm_mul_ps(half, _mm_sub_ps(y2, y0));
+    const __m128 w = _mm_sub_ps(y1, y2);
+    const __m128 c3 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(half, _mm_sub_ps(y3, y1)), w), _mm_add_ps(w, c1));
+    const __m128 c2 = _mm_xor_ps(_mm_add_ps(_mm_add_ps(w, c1), c3), _mm_set1_ps(-0.0f));
+    return _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(c3, u), c2), u), c1), u), y1);
+}
+
+// Non-finite sample data (a damaged import) plays as silence.
+inline __m128 sane(__m128 v) noexcept
+{
+    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), v);
+    return _mm_and_ps(v, _mm_cmple_ps(magnitude, _mm_set1_ps(std::numeric_limits<float>::max())));
+}
+
+// Left and right at one position.
+inline void interpolate(const float* l, const float* r, std::int64_t n, double pos, float& outL, float& outR) noexcept
+{
+    const Tap t = tapOf(pos);
+    const __m128 a = loadTaps(l, n, t.i);
+    const __m128 b = loadTaps(r, n, t.i);
+    const __m128 lo = _mm_unpacklo_ps(a, b);   // l0 r0 l1 r1
+    const __m128 hi = _mm_unpackhi_ps(a, b);   // l2 r2 l3 r3
+    alignas(16) float v[4];
+    _mm_store_ps(v, sane(cubic(lo, _mm_movehl_ps(lo, lo), hi, _mm_movehl_ps(hi, hi), _mm_set1_ps(t.u))));
+    outL = v[0];
+    outR = v[1];
+}
+
+// Left and right at a position and at its crossfade partner.
+inline void interpolate(const float* l, const float* r, std::int64_t n, double pos, double partner, float& outL,
+                        float& outR, float& partnerL, float& partnerR) noexcept
+{
+    const Tap t = tapOf(pos);
+    const Tap q = tapOf(partner);
+    __m128 y0 = loadTaps(l, n, t.i);
+    __m128 y1 = loadTaps(r, n, t.i);
+    __m128 y2 = loadTaps(l, n, q.i);
+    __m128 y3 = loadTaps(r, n, q.i);
+    _MM_TRANSPOSE4_PS(y0, y1, y2, y3);
+    alignas(16) float v[4];
+    _mm_store_ps(v, sane(cubic(y0, y1, y2, y3, _mm_setr_ps(t.u, t.u, q.u, q.u))));
+    outL = v[0];
+    outR = v[1];
+    partnerL = v[2];
+    partnerR = v[3];
+}
+
+#else
+
 // Catmull-Rom through y1..y2 at u in [0, 1); exactly y1 at u = 0.
 inline float cubic(float y0, float y1, float y2, float y3, float u) noexcept
 {
@@ -38,30 +127,29 @@ inline float cubic(float y0, float y1, float y2, float y3, float u) noexcept
     return ((c3 * u + c2) * u + c1) * u + y1;
 }
 
-// Non-finite sample data (a damaged import) plays as silence.
-inline float sane(float x) noexcept { return std::isfinite(x) ? x : 0.0f; }
-
-template <bool Stereo>
-inline void interpolate(const float* l, const float* r, std::int64_t count, double pos, float& outL,
-                        float& outR) noexcept
+inline void interpolate(const float* l, const float* r, std::int64_t n, double pos, float& outL, float& outR) noexcept
 {
-    const double fi = std::floor(pos);
-    const auto i = static_cast<std::int64_t>(fi);
-    const float u = static_cast<float>(pos - fi);
-    std::int64_t i0 = i - 1, i1 = i, i2 = i + 1, i3 = i + 2;
-    if (i <= 0 || i + 2 >= count) {
-        const std::int64_t last = count - 1;
-        i0 = std::clamp<std::int64_t>(i0, 0, last);
-        i1 = std::clamp<std::int64_t>(i1, 0, last);
-        i2 = std::clamp<std::int64_t>(i2, 0, last);
-        i3 = std::clamp<std::int64_t>(i3, 0, last);
+    const Tap t = tapOf(pos);
+    std::int64_t i0 = t.i - 1, i1 = t.i, i2 = t.i + 1, i3 = t.i + 2;
+    if (t.i <= 0 || t.i + 2 >= n) {
+        const std::int64_t last = n - 1;
+        i0 = clampIndex(i0, last);
+        i1 = clampIndex(i1, last);
+        i2 = clampIndex(i2, last);
+        i3 = clampIndex(i3, last);
     }
-    outL = sane(cubic(l[i0], l[i1], l[i2], l[i3], u));
-    if constexpr (Stereo)
-        outR = sane(cubic(r[i0], r[i1], r[i2], r[i3], u));
-    else
-        outR = outL;
+    outL = sane(cubic(l[i0], l[i1], l[i2], l[i3], t.u));
+    outR = sane(cubic(r[i0], r[i1], r[i2], r[i3], t.u));
 }
+
+inline void interpolate(const float* l, const float* r, std::int64_t n, double pos, double partner, float& outL,
+                        float& outR, float& partnerL, float& partnerR) noexcept
+{
+    interpolate(l, r, n, pos, outL, outR);
+    interpolate(l, r, n, partner, partnerL, partnerR);
+}
+
+#endif
 
 } // namespace
 
@@ -161,12 +249,12 @@ void SamplePlayer::start(const SoundSource* source, int note, int velocity, cons
     done = false;
 }
 
-template <bool Stereo, bool Reverse, bool Looping>
+template <bool Reverse, bool Looping>
 void SamplePlayer::renderBlock(float* left, float* right, int count, double inc, double fadeLen, float g,
                                float dg) noexcept
 {
     const float* l = zone->left.data();
-    const float* r = Stereo ? zone->right.data() : l;
+    const float* r = zone->right.empty() ? l : zone->right.data();   // a mono zone reads left for both
     const std::int64_t n = length;
     const double step = Reverse ? -inc : inc;
     const auto ls = static_cast<double>(loopStart);
@@ -195,8 +283,6 @@ void SamplePlayer::renderBlock(float* left, float* right, int count, double inc,
         }
 
         float vl, vr;
-        interpolate<Stereo>(l, r, n, p, vl, vr);
-
         float sampleGain = g;
         if constexpr (Looping) {
             if (xfade > 0 && (Reverse ? p < fadeFrom : p >= fadeFrom)) {
@@ -204,12 +290,15 @@ void SamplePlayer::renderBlock(float* left, float* right, int count, double inc,
                 const float z = std::min(static_cast<float>(d) * invFade, 1.0f);
                 const float a = 1.0f - z;
                 float pl, pr;
-                interpolate<Stereo>(l, r, n, Reverse ? p + len : p - len, pl, pr);
+                interpolate(l, r, n, p, Reverse ? p + len : p - len, vl, vr, pl, pr);
                 const float norm = 1.0f / std::sqrt(std::max(a * a + z * z + 2.0f * corr * a * z, 1e-6f));
                 vl = (a * vl + z * pl) * norm;
                 vr = (a * vr + z * pr) * norm;
+            } else {
+                interpolate(l, r, n, p, vl, vr);
             }
         } else {
+            interpolate(l, r, n, p, vl, vr);
             const double remainingSrc = Reverse ? p : endPos - p;
             if (remainingSrc < fadeLenSrc)
                 sampleGain = g * static_cast<float>(remainingSrc / inc) * invFadeLen;
@@ -245,22 +334,12 @@ void SamplePlayer::render(float* left, float* right, int count, double frequency
     const float g0 = lastGain < 0.0f ? gain : lastGain;
     const float dg = (gain - g0) / static_cast<float>(count);
 
-    const bool stereo = !zone->right.empty();
-    if (stereo) {
-        if (reverse)
-            loop ? renderBlock<true, true, true>(left, right, count, inc, fadeLen, g0, dg)
-                 : renderBlock<true, true, false>(left, right, count, inc, fadeLen, g0, dg);
-        else
-            loop ? renderBlock<true, false, true>(left, right, count, inc, fadeLen, g0, dg)
-                 : renderBlock<true, false, false>(left, right, count, inc, fadeLen, g0, dg);
-    } else {
-        if (reverse)
-            loop ? renderBlock<false, true, true>(left, right, count, inc, fadeLen, g0, dg)
-                 : renderBlock<false, true, false>(left, right, count, inc, fadeLen, g0, dg);
-        else
-            loop ? renderBlock<false, false, true>(left, right, count, inc, fadeLen, g0, dg)
-                 : renderBlock<false, false, false>(left, right, count, inc, fadeLen, g0, dg);
-    }
+    if (reverse)
+        loop ? renderBlock<true, true>(left, right, count, inc, fadeLen, g0, dg)
+             : renderBlock<true, false>(left, right, count, inc, fadeLen, g0, dg);
+    else
+        loop ? renderBlock<false, true>(left, right, count, inc, fadeLen, g0, dg)
+             : renderBlock<false, false>(left, right, count, inc, fadeLen, g0, dg);
     lastGain = gain;
 }
 

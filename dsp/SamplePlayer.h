@@ -55,7 +55,7 @@ struct SamplePlayer {
     void render(float* left, float* right, int count, double frequency, float gain) noexcept;
 
 private:
-    template <bool Stereo, bool Reverse, bool Looping>
+    template <bool Reverse, bool Looping>
     void renderBlock(float* left, float* right, int count, double inc, double fadeLen, float g, float dg) noexcept;
 };
 
