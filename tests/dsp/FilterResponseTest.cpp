@@ -1,7 +1,7 @@
 // Measured responses of the filter engines: impulse responses read by a direct DFT.
 #include "dsp/VoiceFilter.h"
 
-#include "dsp/ResonatorBankEngine.h"
+#include "dsp/TwoPoleEngine.h"
 #include "tests/dsp/FilterTestKit.h"
 
 #include <gtest/gtest.h>
@@ -160,13 +160,14 @@ TEST(FilterResponse, SpreadDetunesTheChannels)
         EXPECT_NEAR(gainDbAt(ir.left, up, kRate), -3.01, 0.05) << type;
         EXPECT_NEAR(gainDbAt(ir.right, down, kRate), -3.01, 0.05) << type;
     }
-    // Near the top the left channel stops at 0.47 x the sample rate.
+    // Near the top the left channel stops at 0.47 x the sample rate (22560 Hz at 48 kHz).
+    namespace detail = orrery::dsp::detail;
     auto f = makeFilter("classic_lp12", kRate, Knobs { .cutoff = 20000.0f, .variant = 1.0f });
-    auto g = makeFilter("classic_lp12", kRate, Knobs { .cutoff = 20000.0f, .variant = 0.0f });
-    EXPECT_FLOAT_EQ(orrery::dsp::detail::warpGain(0.47f * 48000.0f, 48000.0f),
-                    orrery::dsp::detail::warpGain(21600.0f * 1.4142135f, 48000.0f));
-    EXPECT_NE(f.impl->current[0], f.impl->current[1]);
-    EXPECT_NE(g.impl->current[0], f.impl->current[0]);
+    const auto section = [](float hz) {
+        return detail::svfSection(detail::warpGain(hz, 48000.0f), 1.414f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f).a11;
+    };
+    EXPECT_FLOAT_EQ(f.impl->current[0], section(22560.0f));
+    EXPECT_FLOAT_EQ(f.impl->current[1], section(20000.0f / std::sqrt(2.0f)));
 }
 
 // Dual Notch: both notches on the cutoff at VARIANT 0, 1.5 octaves either side at VARIANT 1.
