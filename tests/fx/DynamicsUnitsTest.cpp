@@ -203,16 +203,22 @@ TEST(BrickwallLimiter, NeverExceedsItsCeiling)
 
 TEST(BrickwallLimiter, ConstantFullScaleSettlesAtTheCeiling)
 {
+    // The step onto 1.0 reads as an inter-sample peak of 1.0625 (the 4-point estimate
+    // overshoots on the step), so the gain first dips 0.53 dB below the ceiling and then
+    // recovers at the release time (80 ms) to sit at the ceiling; it never goes above.
     FxProbe probe("brickwall_limiter", { { "Ceiling", -6.0f } });
-    std::vector<float> l(9600, 1.0f), r(9600, 1.0f);
+    std::vector<float> l(48000, 1.0f), r(48000, 1.0f);
     probe.process(l, r);
     const float ceiling = static_cast<float>(std::pow(10.0, -6.0 / 20.0));
     for (int i = 0; i < 73; ++i)
         EXPECT_EQ(l[static_cast<size_t>(i)], 0.0f);
-    for (int i = 73; i < 9600; ++i) {
-        EXPECT_LE(l[static_cast<size_t>(i)], ceiling * 1.000001f) << i;
-        EXPECT_NEAR(l[static_cast<size_t>(i)], ceiling, 1e-5f) << i;
-    }
+    for (int i = 73; i < 48000; ++i)
+        ASSERT_LE(l[static_cast<size_t>(i)], ceiling * 1.000001f) << i;
+    EXPECT_NEAR(l[73], ceiling / 1.0625f, 1e-5f);
+    // Within 0.005 dB: a single-precision release step stops moving once it is below half an
+    // ulp of the gain, about 1e-4 short of its target.
+    for (int i = 30000; i < 48000; ++i)
+        ASSERT_NEAR(l[static_cast<size_t>(i)], ceiling, 3e-4f) << i;
 }
 
 // ---------------------------------------------------------------------------------------------

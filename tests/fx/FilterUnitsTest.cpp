@@ -62,10 +62,12 @@ TEST(SynthFilter, ModesFollowTheResonantPrototypeAtTwiceTheRate)
                 continue; // notch floor: only its depth matters
             EXPECT_NEAR(magnitudeDb(ir, hz, kRate), expect, 0.1) << "type " << c.type << " slope " << c.slope << " at " << hz;
         }
-        if (c.type == 3)
+        if (c.type == 3) {
             EXPECT_LT(magnitudeDb(ir, c.cutoff, kRate), -40.0);
-        if (c.type == 2)
+        }
+        if (c.type == 2) {
             EXPECT_NEAR(magnitudeDb(ir, c.cutoff, kRate), 0.0, 0.1);
+        }
     }
 }
 

@@ -129,12 +129,13 @@ TEST(Utility, PanGainPolarityMonoAndSwap)
 TEST(Utility, SwitchingSwapCrossfadesInsteadOfJumping)
 {
     FxProbe probe("utility");
-    std::vector<float> l(9600, 1.0f), r(9600, -1.0f);
+    std::vector<float> l(24000, 1.0f), r(24000, -1.0f);
     probe.process(l.data(), r.data(), 480);
     probe.set("Swap L/R", 1.0f);
-    probe.process(l.data() + 480, r.data() + 480, 9600 - 480);
+    probe.process(l.data() + 480, r.data() + 480, 24000 - 480);
     for (size_t i = 481; i < l.size(); ++i)
         EXPECT_LT(std::fabs(l[i] - l[i - 1]), 0.01f) << i;
+    // 20 ms time constant: fully swapped within a few tenths of a second.
     EXPECT_NEAR(l.back(), -1.0f, 1e-5f);
 }
 
