@@ -240,9 +240,10 @@ TEST(WavetableBank, DestroyingWhileBuildingIsClean)
     { const WavetableBank immediately; }
     {
         const WavetableBank afterFirst;
-        while (afterFirst.getTable(0) == nullptr)
+        while (afterFirst.getTable(1) == nullptr)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
-        EXPECT_NE(afterFirst.getTable(161), nullptr);
+        for (int i : { 0, 161, 162, 163 }) // wave 0's variants come before wave 1
+            EXPECT_NE(afterFirst.getTable(i), nullptr) << i;
     }
     // Holders share one bank; the last one to go destroys it, mid-build.
     std::thread other;
