@@ -210,9 +210,9 @@ FILTER_ROWS = """
 7|VelSens|Env Velocity|0|0|1|0|0|linear|%||
 """
 
-# Envelope e at 121 + 64 e; id "E" + piece + suffix. Rows 0..15:
+# Envelope e at 121 + 64 e; id "E" + name + suffix. Rows 0..15:
 # row|suffix|name|kind|min|max|default amp|default filter|default mod|skew|unit|choices|bipolar
-ENV_PIECES = ["Amp", "Filt", "Mod"]
+ENV_NAMES = ["Amp", "Filt", "Mod"]
 ENV_ROWS = """
 0|Mode|Env Mode|3|0|1|0|0|0|linear||kEnvModes|
 1|Delay|Delay|0|0|10|0|0|0|0.23137821@0.5|s||
@@ -264,8 +264,8 @@ def build_layer():
             place(t, 103 + 8 * (f - 1) + int(row),
                   make(f"F{f}{suffix}", name, kind, lo, hi, d1 if f == 1 else d2,
                        skew, unit, choices, bip))
-    for e, piece in enumerate(ENV_PIECES):
-        prefix = "E" + piece
+    for e, env_name in enumerate(ENV_NAMES):
+        prefix = "E" + env_name
         for r in parse(ENV_ROWS):
             row, suffix, name, kind, lo, hi, da, df, dm, skew, unit, choices, bip = r
             place(t, 121 + 64 * e + int(row),
