@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes tests/params/data/param_defs.tsv, the reference copy of every parameter definition.
+"""Writes tests/data/param_defs.tsv, the reference copy of every parameter definition.
 
 The reference is kept apart from the C++ tables on purpose: ParamTableTest compares the
 code's ParamLayout with this file, so a slip in either shows up as a mismatch. Rows that the
@@ -16,7 +16,7 @@ Row format of the templates: offset|id|name|kind|min|max|default|skew|unit|choic
   bipolar  "yes" or empty
 Numbers are kept as text, exactly as the tables write them.
 
-Usage: scripts/gen_param_defs.py [output path]   (default: tests/params/data/param_defs.tsv)
+Usage: scripts/gen_param_defs.py [output path]   (default: tests/data/param_defs.tsv)
 """
 
 import sys
@@ -512,7 +512,7 @@ def check(name, rows):
 
 def main():
     root = Path(__file__).resolve().parent.parent
-    out = Path(sys.argv[1]) if len(sys.argv) > 1 else root / "tests/params/data/param_defs.tsv"
+    out = Path(sys.argv[1]) if len(sys.argv) > 1 else root / "tests/data/param_defs.tsv"
     tables = {
         "layer": build_layer(),
         "patch": build_plain(1332, 47, PATCH_ROWS),

@@ -1,4 +1,4 @@
-// Checks the parameter tables against a reference copy kept in tests/params/data.
+// Checks the parameter tables against a reference copy kept in tests/data.
 //
 // The reference files are written independently of the C++ tables (param_defs.tsv is produced
 // by scripts/gen_param_defs.py from hand-written rows), so a slip in a row, a stamped block or
