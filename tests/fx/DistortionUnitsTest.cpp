@@ -281,7 +281,7 @@ TEST(DistortionUnits, IdentityRegionsPassSignalsUnchangedInLevel)
 {
     struct Case {
         const char* id;
-        std::initializer_list<test::ParamSetting> settings;
+        std::vector<test::ParamSetting> settings;
     };
     const Case cases[] = {
         { "waveshaper", { { "Drive", 0 }, { "Shape", 25 }, { "Tone", 20000 } } },

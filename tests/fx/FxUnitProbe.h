@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <initializer_list>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -29,7 +28,7 @@ inline int fxParamIndex(const fx::FxTypeInfo& info, const char* name)
 
 // A unit of the type with that id, prepared, every parameter at its default and then the given
 // settings applied (they snap at the first process call). Null for an unknown id or name.
-inline std::unique_ptr<fx::FxUnit> makeFxUnit(const char* id, std::initializer_list<ParamSetting> settings = {},
+inline std::unique_ptr<fx::FxUnit> makeFxUnit(const char* id, const std::vector<ParamSetting>& settings = {},
                                               double sampleRate = 48000.0, int maxBlock = 512)
 {
     const int index = fx::findFxTypeIndex(id);
@@ -108,7 +107,7 @@ inline double toDb(double ratio)
 
 // Level in dB at `hz` of a unit fed a sine of that frequency and amplitude (both channels),
 // measured on the left channel after `settleSeconds`.
-inline double sineResponseDb(const char* id, std::initializer_list<ParamSetting> settings, double hz, double amplitude,
+inline double sineResponseDb(const char* id, const std::vector<ParamSetting>& settings, double hz, double amplitude,
                              double sampleRate = 48000.0, double settleSeconds = 0.25, double measureSeconds = 0.25)
 {
     auto unit = makeFxUnit(id, settings, sampleRate);
