@@ -7,8 +7,12 @@
 #include "fx/AmpUnits.h"
 
 #include "fx/FxBase.h"
+#include "fx/FxFilters.h"
+#include "fx/FxMath.h"
 #include "fx/NonFiniteGuard.h"
 #include "fx/Oversampler.h"
+#include "fx/SaturationCurves.h"
+#include "fx/Smoother.h"
 
 #include <algorithm>
 #include <cmath>

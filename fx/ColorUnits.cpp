@@ -8,8 +8,13 @@
 
 #include "dsp/XorShift32.h"
 #include "fx/FxBase.h"
+#include "fx/FxFilters.h"
+#include "fx/FxLfo.h"
+#include "fx/FxMath.h"
 #include "fx/NonFiniteGuard.h"
 #include "fx/Oversampler.h"
+#include "fx/SaturationCurves.h"
+#include "fx/Smoother.h"
 
 #include <algorithm>
 #include <array>

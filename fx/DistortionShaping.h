@@ -1,6 +1,8 @@
 #pragma once
 // Shaping curves and gain rules shared by the distortion units.
-#include "fx/PendingShared.h"
+#include "fx/SaturationCurves.h"
+
+#include <cmath>
 
 namespace orrery::fx::detail {
 

@@ -12,8 +12,12 @@
 #include "dsp/XorShift32.h"
 #include "fx/DistortionShaping.h"
 #include "fx/FxBase.h"
+#include "fx/FxFilters.h"
+#include "fx/FxMath.h"
 #include "fx/NonFiniteGuard.h"
 #include "fx/Oversampler.h"
+#include "fx/SaturationCurves.h"
+#include "fx/Smoother.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 // The nonlinearity runs between the up- and the down-sampler; the half-band low-passes keep
 // the harmonics it creates above the base band's Nyquist frequency from folding back.
 // State lives in the object; nothing allocates.
-#include "fx/PendingShared.h"
+#include "fx/Halfband.h"
 
 namespace orrery::fx::detail {
 
