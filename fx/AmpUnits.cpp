@@ -179,7 +179,7 @@ public:
                     x *= preGain;
                     x = c.presence.process(c.treble.process(c.mid.process(c.bass.process(x))));
                     const float level = std::fabs(x);
-                    c.envelope += (level > c.envelope ? envAttack : envRelease) * (level - c.envelope);
+                    c.envelope = flush(c.envelope + (level > c.envelope ? envAttack : envRelease) * (level - c.envelope));
                     const float powerIn = def.powerDrive / (1.0f + def.sag * c.envelope);
                     x = c.power.process(x, [powerIn](float s) {
                         const float v = powerIn * s;

@@ -217,7 +217,7 @@ public:
                 float y = c.preEmphasis.process(x);
                 // The tape's memory: each oversampled output leans on the previous one.
                 y = c.stage.process(y, [&](float s) {
-                    c.last = tanhApprox((1.0f - memory) * drv * s + memory * c.last);
+                    c.last = flush(tanhApprox((1.0f - memory) * drv * s + memory * c.last));
                     return c.last;
                 });
                 y *= tn;
@@ -368,7 +368,7 @@ public:
 
                     const float l = c.lowPass.process(x);
                     const float level = std::fabs(l);
-                    c.envelope += (level > c.envelope ? envAttack : envRelease) * (level - c.envelope);
+                    c.envelope = flush(c.envelope + (level > c.envelope ? envAttack : envRelease) * (level - c.envelope));
                     const float low = c.lowSmooth.lowpass(tanhApprox(2.5f * l / (1.0f + 6.0f * c.envelope)) * 0.4f);
                     *io[ch] = flush(out * (x + ha * high + la * low));
                 }
@@ -491,7 +491,7 @@ public:
                     Channel& c = channels[ch];
                     const float x = *io[ch];
                     const float level = std::fabs(drv * x);
-                    c.envelope += (level > c.envelope ? envAttack : envRelease) * (level - c.envelope);
+                    c.envelope = flush(c.envelope + (level > c.envelope ? envAttack : envRelease) * (level - c.envelope));
                     // Loud passages pull the operating point down, shifting the even harmonics.
                     const float b = bs - 0.08f * std::min(c.envelope, 2.0f);
                     float y = c.stage.process(x, [&](float s) { return c.lowPass.lowpass(shape(drv * s, t, b)); });
@@ -916,7 +916,7 @@ public:
                     Channel& c = channels[ch];
                     const float x = *io[ch];
                     float y = c.stage.process(c.preEmphasis.process(x), [&](float s) {
-                        c.memory = tanhApprox(0.3f * c.memory + 0.7f * drv * s);
+                        c.memory = flush(tanhApprox(0.3f * c.memory + 0.7f * drv * s));
                         return c.memory;
                     });
                     y = c.deEmphasis.process(y * nrm);
