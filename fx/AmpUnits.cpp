@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 
 namespace orrery::fx::detail {
 namespace {
@@ -34,7 +36,7 @@ inline float timeCoefficient(float seconds, float sampleRate) noexcept
 
 // Steps every smoother of a group by a whole sub-block when any of them still moves; true
 // when the group moved, so the caller redesigns the sections that follow it.
-template <size_t N>
+template <std::size_t N>
 bool stepToneGroup(Smoother* const (&group)[N], int numSamples) noexcept
 {
     bool moving = false;

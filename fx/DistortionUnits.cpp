@@ -21,14 +21,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 
 namespace orrery::fx::detail {
 namespace {
 
-constexpr float kButterworthQ = 0.70710678f; // k = √2
-constexpr float kButterworthDamping = 1.4142135f;
-constexpr int kRefreshInterval = 15;         // countdown restart: a refresh every 16 samples
+constexpr float kButterworthDamping = 1.4142135f; // k = √2
+constexpr float kButterworthQ = 1.0f / kButterworthDamping;
+constexpr int kRefreshInterval = 15; // countdown restart: a refresh every 16 samples
 
 inline float dbToGain(float db) noexcept
 {
@@ -682,8 +681,9 @@ public:
                 const float smoothing = std::exp2(top + s * (bottom - top));
                 const float aa = std::min(0.45f * sampleRateF, 0.45f * rate);
                 for (int ch = 0; ch < 2; ++ch) {
-                    antiAlias[ch][0].lowpass(sampleRateF, aa, 1.0f / 1.8477458f);
-                    antiAlias[ch][1].lowpass(sampleRateF, aa, 1.0f / 0.76534516f);
+                    // Two sections of a 4th-order Butterworth low-pass.
+                    antiAlias[ch][0].lowpassDamped(sampleRateF, aa, 1.8477458f);
+                    antiAlias[ch][1].lowpassDamped(sampleRateF, aa, 0.76534516f);
                     smoothLp[ch].lowpass(sampleRateF, smoothing, kButterworthQ);
                 }
             }
