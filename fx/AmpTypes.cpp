@@ -1,5 +1,6 @@
 // The "Amp" effect types, in registry order (indices 76 to 78). Rows never move or change
 // their ids: files store the id, rack slots and menus the registry index.
+#include "fx/AmpUnits.h"
 #include "fx/FxChoices.h"
 #include "fx/FxTypeTables.h"
 
@@ -24,7 +25,7 @@ constinit const FxTypeEntry kAmpTypes[kNumAmpTypes] = {
           { .name = "Presence", .min = 0.0f, .max = 100.0f, .def = 40.0f, .unit = "%" },
           { .name = "Cab", .min = 0.0f, .max = 4.0f, .def = 3.0f, .numChoices = choiceCount(kGuitarCabs), .choices = kGuitarCabs },
           { .name = "Output", .min = -24.0f, .max = 24.0f, .def = 0.0f, .unit = "dB" },
-      } } },
+      } }, .factory = createGuitarAmp },
     { .info = { .id = "bass_amp", .name = "Bass Amp", .category = "Amp", .numParams = 8, .params = {
           { .name = "Model", .min = 0.0f, .max = 2.0f, .def = 0.0f, .numChoices = choiceCount(kBassModels), .choices = kBassModels },
           { .name = "Gain", .min = 0.0f, .max = 100.0f, .def = 35.0f, .unit = "%" },
@@ -34,14 +35,14 @@ constinit const FxTypeEntry kAmpTypes[kNumAmpTypes] = {
           { .name = "Treble", .min = 0.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
           { .name = "Cab", .min = 0.0f, .max = 3.0f, .def = 2.0f, .numChoices = choiceCount(kBassCabs), .choices = kBassCabs },
           { .name = "Output", .min = -24.0f, .max = 24.0f, .def = 0.0f, .unit = "dB" },
-      } } },
+      } }, .factory = createBassAmp },
     { .info = { .id = "organ_amp", .name = "Organ Amp", .category = "Amp", .numParams = 5, .params = {
           { .name = "Type", .min = 0.0f, .max = 2.0f, .def = 0.0f, .numChoices = choiceCount(kOrganTypes), .choices = kOrganTypes },
           { .name = "Drive", .min = 0.0f, .max = 100.0f, .def = 35.0f, .unit = "%" },
           { .name = "Tone", .min = 0.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
           { .name = "Body", .min = 0.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
           { .name = "Output", .min = -24.0f, .max = 24.0f, .def = 0.0f, .unit = "dB" },
-      } } },
+      } }, .factory = createOrganAmp },
 };
 
 } // namespace orrery::fx::detail

@@ -1,5 +1,6 @@
 // The "Color" effect types, in registry order (indices 70 to 75). Rows never move or change
 // their ids: files store the id, rack slots and menus the registry index.
+#include "fx/ColorUnits.h"
 #include "fx/FxChoices.h"
 #include "fx/FxTypeTables.h"
 
@@ -24,7 +25,7 @@ constinit const FxTypeEntry kColorTypes[kNumColorTypes] = {
           { .name = "Hiss", .min = 0.0f, .max = 100.0f, .def = 0.0f, .unit = "%" },
           { .name = "Output", .min = -24.0f, .max = 24.0f, .def = 0.0f, .unit = "dB" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = createTapeMachine },
     { .info = { .id = "exciter", .name = "Exciter", .category = "Color", .numParams = 6, .params = {
           { .name = "Highs", .min = 0.0f, .max = 100.0f, .def = 40.0f, .unit = "%" },
           { .name = "High Tune", .min = 1000.0f, .max = 10000.0f, .def = 3500.0f, .skewCentre = 3500.0f, .unit = "Hz" },
@@ -32,7 +33,7 @@ constinit const FxTypeEntry kColorTypes[kNumColorTypes] = {
           { .name = "Lows", .min = 0.0f, .max = 100.0f, .def = 30.0f, .unit = "%" },
           { .name = "Low Tune", .min = 40.0f, .max = 250.0f, .def = 90.0f, .skewCentre = 100.0f, .unit = "Hz" },
           { .name = "Output", .min = -24.0f, .max = 24.0f, .def = 0.0f, .unit = "dB" },
-      } } },
+      } }, .factory = createExciter },
     { .info = { .id = "tube_saturator", .name = "Tube Saturator", .category = "Color", .numParams = 6, .params = {
           { .name = "Type", .min = 0.0f, .max = 2.0f, .def = 0.0f, .numChoices = choiceCount(kTubeTypes), .choices = kTubeTypes },
           { .name = "Drive", .min = 0.0f, .max = 100.0f, .def = 25.0f, .unit = "%" },
@@ -40,7 +41,7 @@ constinit const FxTypeEntry kColorTypes[kNumColorTypes] = {
           { .name = "Tone", .min = 0.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
           { .name = "Output", .min = -24.0f, .max = 24.0f, .def = 0.0f, .unit = "dB" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = createTubeSaturator },
     { .info = { .id = "noise_bed", .name = "Noise Bed", .category = "Color", .numParams = 7, .params = {
           { .name = "Crackle", .min = 0.0f, .max = 100.0f, .def = 30.0f, .unit = "%" },
           { .name = "Hiss", .min = 0.0f, .max = 100.0f, .def = 30.0f, .unit = "%" },
@@ -49,7 +50,7 @@ constinit const FxTypeEntry kColorTypes[kNumColorTypes] = {
           { .name = "Tone", .min = 500.0f, .max = 20000.0f, .def = 9000.0f, .skewCentre = 4000.0f, .unit = "Hz" },
           { .name = "Width", .min = 0.0f, .max = 100.0f, .def = 60.0f, .unit = "%" },
           { .name = "Level", .min = -48.0f, .max = 12.0f, .def = 0.0f, .unit = "dB" },
-      } } },
+      } }, .factory = createNoiseBed },
     { .info = { .id = "vinyl_simulator", .name = "Vinyl Simulator", .category = "Color", .numParams = 8, .params = {
           { .name = "Wow", .min = 0.0f, .max = 100.0f, .def = 20.0f, .unit = "%" },
           { .name = "Crackle", .min = 0.0f, .max = 100.0f, .def = 30.0f, .unit = "%" },
@@ -59,7 +60,7 @@ constinit const FxTypeEntry kColorTypes[kNumColorTypes] = {
           { .name = "Width", .min = 0.0f, .max = 100.0f, .def = 80.0f, .unit = "%" },
           { .name = "Speed", .min = 0.0f, .max = 2.0f, .def = 0.0f, .numChoices = choiceCount(kVinylSpeeds), .choices = kVinylSpeeds },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = createVinylSimulator },
     { .info = { .id = "cassette", .name = "Cassette", .category = "Color", .numParams = 8, .params = {
           { .name = "Wow", .min = 0.0f, .max = 100.0f, .def = 25.0f, .unit = "%" },
           { .name = "Flutter", .min = 0.0f, .max = 100.0f, .def = 20.0f, .unit = "%" },
@@ -69,7 +70,7 @@ constinit const FxTypeEntry kColorTypes[kNumColorTypes] = {
           { .name = "Dropouts", .min = 0.0f, .max = 100.0f, .def = 10.0f, .unit = "%" },
           { .name = "Type", .min = 0.0f, .max = 2.0f, .def = 0.0f, .numChoices = choiceCount(kCassetteTypes), .choices = kCassetteTypes },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = createCassette },
 };
 
 } // namespace orrery::fx::detail

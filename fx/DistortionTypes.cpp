@@ -1,5 +1,6 @@
 // The "Distortion" effect types, in registry order (indices 62 to 69). Rows never move or change
 // their ids: files store the id, rack slots and menus the registry index.
+#include "fx/DistortionUnits.h"
 #include "fx/FxChoices.h"
 #include "fx/FxTypeTables.h"
 
@@ -22,7 +23,7 @@ constinit const FxTypeEntry kDistortionTypes[kNumDistortionTypes] = {
           { .name = "Character", .min = 0.0f, .max = 2.0f, .def = 0.0f, .numChoices = choiceCount(kCharacters), .choices = kCharacters },
           { .name = "Output", .min = -24.0f, .max = 24.0f, .def = 0.0f, .unit = "dB" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = createMultibandDistortion },
     { .info = { .id = "tube_overdrive", .name = "Tube Overdrive", .category = "Distortion", .numParams = 6, .params = {
           { .name = "Drive", .min = 0.0f, .max = 100.0f, .def = 40.0f, .unit = "%" },
           { .name = "Tone", .min = 0.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
@@ -30,7 +31,7 @@ constinit const FxTypeEntry kDistortionTypes[kNumDistortionTypes] = {
           { .name = "Tight", .min = 20.0f, .max = 800.0f, .def = 80.0f, .skewCentre = 150.0f, .unit = "Hz" },
           { .name = "Output", .min = -24.0f, .max = 24.0f, .def = 0.0f, .unit = "dB" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = createTubeOverdrive },
     { .info = { .id = "grind_box", .name = "Grind Box", .category = "Distortion", .numParams = 8, .params = {
           { .name = "Gain", .min = 0.0f, .max = 100.0f, .def = 60.0f, .unit = "%" },
           { .name = "Voicing", .min = 0.0f, .max = 3.0f, .def = 1.0f, .numChoices = choiceCount(kVoicings), .choices = kVoicings },
@@ -40,7 +41,7 @@ constinit const FxTypeEntry kDistortionTypes[kNumDistortionTypes] = {
           { .name = "Gate", .min = -90.0f, .max = -20.0f, .def = -70.0f, .unit = "dB" },
           { .name = "Output", .min = -24.0f, .max = 24.0f, .def = 0.0f, .unit = "dB" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = createGrindBox },
     { .info = { .id = "fuzz", .name = "Fuzz", .category = "Distortion", .numParams = 6, .params = {
           { .name = "Fuzz", .min = 0.0f, .max = 100.0f, .def = 60.0f, .unit = "%" },
           { .name = "Tone", .min = 0.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
@@ -48,14 +49,14 @@ constinit const FxTypeEntry kDistortionTypes[kNumDistortionTypes] = {
           { .name = "Octave", .min = 0.0f, .max = 100.0f, .def = 0.0f, .unit = "%" },
           { .name = "Output", .min = -24.0f, .max = 24.0f, .def = 0.0f, .unit = "dB" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = createFuzz },
     { .info = { .id = "bitcrusher", .name = "Bitcrusher", .category = "Distortion", .numParams = 5, .params = {
           { .name = "Bits", .min = 1.0f, .max = 24.0f, .def = 8.0f, .unit = "bit" },
           { .name = "Drive", .min = 0.0f, .max = 24.0f, .def = 0.0f, .unit = "dB" },
           { .name = "Dither", .min = 0.0f, .max = 100.0f, .def = 0.0f, .unit = "%" },
           { .name = "Output", .min = -24.0f, .max = 24.0f, .def = 0.0f, .unit = "dB" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = createBitcrusher },
     { .info = { .id = "decimator", .name = "Decimator", .category = "Distortion", .numParams = 6, .params = {
           { .name = "Rate", .min = 200.0f, .max = 48000.0f, .def = 8000.0f, .skewCentre = 6000.0f, .unit = "Hz" },
           { .name = "Bits", .min = 2.0f, .max = 24.0f, .def = 24.0f, .unit = "bit" },
@@ -63,7 +64,7 @@ constinit const FxTypeEntry kDistortionTypes[kNumDistortionTypes] = {
           { .name = "Anti-Alias", .min = 0.0f, .max = 1.0f, .def = 0.0f, .numChoices = choiceCount(kOffOn), .choices = kOffOn },
           { .name = "Smooth", .min = 0.0f, .max = 100.0f, .def = 0.0f, .unit = "%" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = createDecimator },
     { .info = { .id = "waveshaper", .name = "Waveshaper", .category = "Distortion", .numParams = 6, .params = {
           { .name = "Drive", .min = 0.0f, .max = 100.0f, .def = 40.0f, .unit = "%" },
           { .name = "Shape", .min = 0.0f, .max = 100.0f, .def = 0.0f, .unit = "%" },
@@ -71,7 +72,7 @@ constinit const FxTypeEntry kDistortionTypes[kNumDistortionTypes] = {
           { .name = "Tone", .min = 1000.0f, .max = 20000.0f, .def = 20000.0f, .skewCentre = 5000.0f, .unit = "Hz" },
           { .name = "Output", .min = -24.0f, .max = 24.0f, .def = 0.0f, .unit = "dB" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = createWaveshaper },
     { .info = { .id = "foldback", .name = "Foldback", .category = "Distortion", .numParams = 7, .params = {
           { .name = "Drive", .min = 0.0f, .max = 100.0f, .def = 30.0f, .unit = "%" },
           { .name = "Threshold", .min = 5.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
@@ -80,7 +81,7 @@ constinit const FxTypeEntry kDistortionTypes[kNumDistortionTypes] = {
           { .name = "Tone", .min = 1000.0f, .max = 20000.0f, .def = 12000.0f, .skewCentre = 5000.0f, .unit = "Hz" },
           { .name = "Output", .min = -24.0f, .max = 24.0f, .def = 0.0f, .unit = "dB" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = createFoldback },
 };
 
 } // namespace orrery::fx::detail
