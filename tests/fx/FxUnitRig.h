@@ -155,29 +155,49 @@ inline double rms(const std::vector<float>& x, int from, int to)
     return std::sqrt(e / std::max(to - from, 1));
 }
 
-// Power of one frequency in a Hann-windowed stretch (Goertzel).
+// A Hann-windowed stretch of a signal, for measuring the power of single frequencies in it.
+class Windowed {
+public:
+    Windowed(const std::vector<float>& x, int from, int to, double rate) : sampleRate(rate)
+    {
+        const int n = to - from;
+        data.resize(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            data[static_cast<std::size_t>(i)] =
+                (0.5 - 0.5 * std::cos(2.0 * 3.14159265358979323846 * i / (n - 1))) * x[static_cast<std::size_t>(from + i)];
+    }
+
+    // Goertzel power at hz.
+    double power(double hz) const
+    {
+        const double c = 2.0 * std::cos(2.0 * 3.14159265358979323846 * hz / sampleRate);
+        double s1 = 0.0, s2 = 0.0;
+        for (const double v : data) {
+            const double s0 = v + c * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        return s1 * s1 + s2 * s2 - c * s1 * s2;
+    }
+
+private:
+    std::vector<double> data;
+    double sampleRate;
+};
+
 inline double tonePower(const std::vector<float>& x, int from, int to, double hz, double rate)
 {
-    const int n = to - from;
-    const double w = 2.0 * 3.14159265358979323846 * hz / rate;
-    const double c = 2.0 * std::cos(w);
-    double s1 = 0.0, s2 = 0.0;
-    for (int i = 0; i < n; ++i) {
-        const double hann = 0.5 - 0.5 * std::cos(2.0 * 3.14159265358979323846 * i / (n - 1));
-        const double s0 = hann * x[static_cast<std::size_t>(from + i)] + c * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return s1 * s1 + s2 * s2 - c * s1 * s2;
+    return Windowed(x, from, to, rate).power(hz);
 }
 
 // The strongest frequency between lo and hi Hz: a coarse scan, then a fine one around its best.
 inline double dominantFrequency(const std::vector<float>& x, int from, int to, double rate, double lo, double hi)
 {
+    const Windowed w(x, from, to, rate);
     auto scan = [&](double a, double b, double step) {
         double best = a, bestPower = -1.0;
         for (double f = a; f <= b; f += step) {
-            const double p = tonePower(x, from, to, f, rate);
+            const double p = w.power(f);
             if (p > bestPower) {
                 bestPower = p;
                 best = f;
@@ -194,9 +214,10 @@ inline double dominantFrequency(const std::vector<float>& x, int from, int to, d
 // is read as the centre of that comb rather than as its strongest line.
 inline double spectralCentroid(const std::vector<float>& x, int from, int to, double rate, double lo, double hi)
 {
+    const Windowed w(x, from, to, rate);
     double sum = 0.0, weighted = 0.0;
     for (double f = lo; f <= hi; f += 1.0) {
-        const double p = tonePower(x, from, to, f, rate);
+        const double p = w.power(f);
         sum += p;
         weighted += p * f;
     }
