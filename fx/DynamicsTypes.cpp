@@ -1,5 +1,6 @@
 // The "Dynamics" effect types, in registry order (indices 36 to 45). Rows never move or change
 // their ids: files store the id, rack slots and menus the registry index.
+#include "fx/DynamicsUnits.h"
 #include "fx/FxChoices.h"
 #include "fx/FxTypeTables.h"
 
@@ -24,7 +25,7 @@ constinit const FxTypeEntry kDynamicsTypes[kNumDynamicsTypes] = {
           { .name = "Mode", .min = 0.0f, .max = 1.0f, .def = 0.0f, .numChoices = choiceCount(kOptoModes), .choices = kOptoModes },
           { .name = "Emphasis", .min = 0.0f, .max = 100.0f, .def = 30.0f, .unit = "%" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createOptoLeveler },
     { .info = { .id = "multiband_compressor", .name = "Multiband Compressor", .category = "Dynamics", .numParams = 8, .params = {
           { .name = "Low Split", .min = 40.0f, .max = 1000.0f, .def = 200.0f, .skewCentre = 200.0f, .unit = "Hz" },
           { .name = "High Split", .min = 1000.0f, .max = 12000.0f, .def = 3000.0f, .skewCentre = 3500.0f, .unit = "Hz" },
@@ -34,7 +35,7 @@ constinit const FxTypeEntry kDynamicsTypes[kNumDynamicsTypes] = {
           { .name = "Ratio", .min = 1.0f, .max = 20.0f, .def = 3.0f, .skewCentre = 4.0f, .unit = ":1" },
           { .name = "Speed", .min = 0.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
           { .name = "Output", .min = -24.0f, .max = 24.0f, .def = 0.0f, .unit = "dB" },
-      } } },
+      } }, .factory = &createMultibandCompressor },
     { .info = { .id = "fet_limiter", .name = "FET Limiter", .category = "Dynamics", .numParams = 6, .params = {
           { .name = "Input", .min = -12.0f, .max = 36.0f, .def = 12.0f, .unit = "dB" },
           { .name = "Output", .min = -24.0f, .max = 24.0f, .def = 0.0f, .unit = "dB" },
@@ -42,7 +43,7 @@ constinit const FxTypeEntry kDynamicsTypes[kNumDynamicsTypes] = {
           { .name = "Release", .min = 50.0f, .max = 1100.0f, .def = 300.0f, .skewCentre = 250.0f, .unit = "ms" },
           { .name = "Ratio", .min = 0.0f, .max = 4.0f, .def = 0.0f, .numChoices = choiceCount(kFetRatios), .choices = kFetRatios },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createFetLimiter },
     { .info = { .id = "bus_compressor", .name = "Bus Compressor", .category = "Dynamics", .numParams = 6, .params = {
           { .name = "Threshold", .min = -40.0f, .max = 0.0f, .def = -12.0f, .unit = "dB" },
           { .name = "Ratio", .min = 0.0f, .max = 2.0f, .def = 1.0f, .numChoices = choiceCount(kBusRatios), .choices = kBusRatios },
@@ -50,7 +51,7 @@ constinit const FxTypeEntry kDynamicsTypes[kNumDynamicsTypes] = {
           { .name = "Release", .min = 0.0f, .max = 4.0f, .def = 4.0f, .numChoices = choiceCount(kBusReleases), .choices = kBusReleases },
           { .name = "Makeup", .min = 0.0f, .max = 24.0f, .def = 0.0f, .unit = "dB" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createBusCompressor },
     { .info = { .id = "tube_compressor", .name = "Tube Compressor", .category = "Dynamics", .numParams = 6, .params = {
           { .name = "Input", .min = -12.0f, .max = 24.0f, .def = 0.0f, .unit = "dB" },
           { .name = "Threshold", .min = 0.0f, .max = 100.0f, .def = 40.0f, .unit = "%" },
@@ -58,7 +59,7 @@ constinit const FxTypeEntry kDynamicsTypes[kNumDynamicsTypes] = {
           { .name = "Time Constant", .min = 0.0f, .max = 5.0f, .def = 1.0f, .numChoices = choiceCount(kTimeConstants), .choices = kTimeConstants },
           { .name = "Output", .min = -24.0f, .max = 24.0f, .def = 0.0f, .unit = "dB" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createTubeCompressor },
     { .info = { .id = "compressor", .name = "Compressor", .category = "Dynamics", .numParams = 8, .params = {
           { .name = "Threshold", .min = -60.0f, .max = 0.0f, .def = -18.0f, .unit = "dB" },
           { .name = "Ratio", .min = 1.0f, .max = 20.0f, .def = 4.0f, .skewCentre = 4.0f, .unit = ":1" },
@@ -68,7 +69,7 @@ constinit const FxTypeEntry kDynamicsTypes[kNumDynamicsTypes] = {
           { .name = "Detect", .min = 0.0f, .max = 1.0f, .def = 0.0f, .numChoices = choiceCount(kDetectModes), .choices = kDetectModes },
           { .name = "Makeup", .min = 0.0f, .max = 24.0f, .def = 0.0f, .unit = "dB" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createCompressor },
     { .info = { .id = "gate", .name = "Gate", .category = "Dynamics", .numParams = 8, .params = {
           { .name = "Threshold", .min = -80.0f, .max = 0.0f, .def = -40.0f, .unit = "dB" },
           { .name = "Range", .min = -80.0f, .max = 0.0f, .def = -80.0f, .unit = "dB" },
@@ -78,7 +79,7 @@ constinit const FxTypeEntry kDynamicsTypes[kNumDynamicsTypes] = {
           { .name = "Hysteresis", .min = 0.0f, .max = 12.0f, .def = 3.0f, .unit = "dB" },
           { .name = "SC Filter", .min = 20.0f, .max = 2000.0f, .def = 20.0f, .skewCentre = 200.0f, .unit = "Hz" },
           { .name = "Output", .min = -24.0f, .max = 24.0f, .def = 0.0f, .unit = "dB" },
-      } } },
+      } }, .factory = &createGate },
     { .info = { .id = "transient_shaper", .name = "Transient Shaper", .category = "Dynamics", .numParams = 6, .params = {
           { .name = "Attack", .min = -100.0f, .max = 100.0f, .def = 0.0f, .unit = "%" },
           { .name = "Sustain", .min = -100.0f, .max = 100.0f, .def = 0.0f, .unit = "%" },
@@ -86,12 +87,12 @@ constinit const FxTypeEntry kDynamicsTypes[kNumDynamicsTypes] = {
           { .name = "Sustain Time", .min = 50.0f, .max = 1500.0f, .def = 300.0f, .skewCentre = 300.0f, .unit = "ms" },
           { .name = "Clip", .min = 0.0f, .max = 1.0f, .def = 0.0f, .numChoices = choiceCount(kOffOn), .choices = kOffOn },
           { .name = "Output", .min = -24.0f, .max = 24.0f, .def = 0.0f, .unit = "dB" },
-      } } },
+      } }, .factory = &createTransientShaper },
     { .info = { .id = "brickwall_limiter", .name = "Brickwall Limiter", .category = "Dynamics", .numParams = 3, .params = {
           { .name = "Input", .min = 0.0f, .max = 24.0f, .def = 0.0f, .unit = "dB" },
           { .name = "Ceiling", .min = -24.0f, .max = 0.0f, .def = -0.3f, .unit = "dB" },
           { .name = "Release", .min = 1.0f, .max = 1000.0f, .def = 80.0f, .skewCentre = 100.0f, .unit = "ms" },
-      } } },
+      } }, .factory = &createBrickwallLimiter },
     { .info = { .id = "envelope_follower_ducker", .name = "Envelope Follower Ducker", .category = "Dynamics", .numParams = 8, .params = {
           { .name = "Threshold", .min = -60.0f, .max = 0.0f, .def = -24.0f, .unit = "dB" },
           { .name = "Amount", .min = 0.0f, .max = 48.0f, .def = 12.0f, .unit = "dB" },
@@ -101,7 +102,7 @@ constinit const FxTypeEntry kDynamicsTypes[kNumDynamicsTypes] = {
           { .name = "Mode", .min = 0.0f, .max = 1.0f, .def = 0.0f, .numChoices = choiceCount(kDuckModes), .choices = kDuckModes },
           { .name = "Output", .min = -24.0f, .max = 24.0f, .def = 0.0f, .unit = "dB" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createEnvelopeFollowerDucker },
 };
 
 } // namespace orrery::fx::detail

@@ -1,5 +1,6 @@
 // The "EQ" effect types, in registry order (indices 46 to 54). Rows never move or change
 // their ids: files store the id, rack slots and menus the registry index.
+#include "fx/EqUnits.h"
 #include "fx/FxChoices.h"
 #include "fx/FxTypeTables.h"
 
@@ -30,7 +31,7 @@ constinit const FxTypeEntry kEqTypes[kNumEqTypes] = {
           { .name = "High Cut", .min = 1000.0f, .max = 22000.0f, .def = 22000.0f, .skewCentre = 6000.0f, .unit = "Hz" },
           { .name = "Drive", .min = 0.0f, .max = 100.0f, .def = 0.0f, .unit = "%" },
           { .name = "Output", .min = -24.0f, .max = 24.0f, .def = 0.0f, .unit = "dB" },
-      } } },
+      } }, .factory = &createChannelStripEq },
     { .info = { .id = "warm_desk_eq", .name = "Warm Desk EQ", .category = "EQ", .numParams = 8, .params = {
           { .name = "High Pass", .min = 0.0f, .max = 4.0f, .def = 0.0f, .numChoices = choiceCount(kVardoHp), .choices = kVardoHp },
           { .name = "Low Freq", .min = 0.0f, .max = 4.0f, .def = 2.0f, .numChoices = choiceCount(kVardoLow), .choices = kVardoLow },
@@ -40,7 +41,7 @@ constinit const FxTypeEntry kEqTypes[kNumEqTypes] = {
           { .name = "High Gain", .min = -16.0f, .max = 16.0f, .def = 0.0f, .unit = "dB" },
           { .name = "Drive", .min = 0.0f, .max = 100.0f, .def = 20.0f, .unit = "%" },
           { .name = "Output", .min = -24.0f, .max = 24.0f, .def = 0.0f, .unit = "dB" },
-      } } },
+      } }, .factory = &createWarmDeskEq },
     { .info = { .id = "punch_desk_eq", .name = "Punch Desk EQ", .category = "EQ", .numParams = 8, .params = {
           { .name = "Low Freq", .min = 0.0f, .max = 4.0f, .def = 1.0f, .numChoices = choiceCount(kApiLow), .choices = kApiLow },
           { .name = "Low Gain", .min = -12.0f, .max = 12.0f, .def = 0.0f, .unit = "dB" },
@@ -50,7 +51,7 @@ constinit const FxTypeEntry kEqTypes[kNumEqTypes] = {
           { .name = "High Gain", .min = -12.0f, .max = 12.0f, .def = 0.0f, .unit = "dB" },
           { .name = "Drive", .min = 0.0f, .max = 100.0f, .def = 20.0f, .unit = "%" },
           { .name = "Output", .min = -24.0f, .max = 24.0f, .def = 0.0f, .unit = "dB" },
-      } } },
+      } }, .factory = &createPunchDeskEq },
     { .info = { .id = "tube_program_eq", .name = "Tube Program EQ", .category = "EQ", .numParams = 8, .params = {
           { .name = "Low Freq", .min = 0.0f, .max = 3.0f, .def = 2.0f, .numChoices = choiceCount(kPultecLow), .choices = kPultecLow },
           { .name = "Low Boost", .min = 0.0f, .max = 10.0f, .def = 0.0f },
@@ -60,7 +61,7 @@ constinit const FxTypeEntry kEqTypes[kNumEqTypes] = {
           { .name = "Bandwidth", .min = 0.0f, .max = 10.0f, .def = 5.0f },
           { .name = "High Atten", .min = 0.0f, .max = 10.0f, .def = 0.0f },
           { .name = "Output", .min = -24.0f, .max = 24.0f, .def = 0.0f, .unit = "dB" },
-      } } },
+      } }, .factory = &createTubeProgramEq },
     { .info = { .id = "tube_mid_eq", .name = "Tube Mid EQ", .category = "EQ", .numParams = 7, .params = {
           { .name = "Low Freq", .min = 0.0f, .max = 4.0f, .def = 2.0f, .numChoices = choiceCount(kMeqLow), .choices = kMeqLow },
           { .name = "Low Peak", .min = 0.0f, .max = 10.0f, .def = 0.0f, .unit = "dB" },
@@ -69,7 +70,7 @@ constinit const FxTypeEntry kEqTypes[kNumEqTypes] = {
           { .name = "High Freq", .min = 0.0f, .max = 4.0f, .def = 2.0f, .numChoices = choiceCount(kMeqHigh), .choices = kMeqHigh },
           { .name = "High Peak", .min = 0.0f, .max = 10.0f, .def = 0.0f, .unit = "dB" },
           { .name = "Output", .min = -24.0f, .max = 24.0f, .def = 0.0f, .unit = "dB" },
-      } } },
+      } }, .factory = &createTubeMidEq },
     { .info = { .id = "tube_pass_filters", .name = "Tube Pass Filters", .category = "EQ", .numParams = 6, .params = {
           { .name = "Low Cut", .min = 10.0f, .max = 2000.0f, .def = 10.0f, .skewCentre = 150.0f, .unit = "Hz" },
           { .name = "High Cut", .min = 1000.0f, .max = 22000.0f, .def = 22000.0f, .skewCentre = 6000.0f, .unit = "Hz" },
@@ -77,7 +78,7 @@ constinit const FxTypeEntry kEqTypes[kNumEqTypes] = {
           { .name = "Resonance", .min = 0.0f, .max = 100.0f, .def = 0.0f, .unit = "%" },
           { .name = "Drive", .min = 0.0f, .max = 100.0f, .def = 25.0f, .unit = "%" },
           { .name = "Output", .min = -24.0f, .max = 24.0f, .def = 0.0f, .unit = "dB" },
-      } } },
+      } }, .factory = &createTubePassFilters },
     { .info = { .id = "parametric_eq", .name = "Parametric EQ", .category = "EQ", .numParams = 8, .params = {
           { .name = "Low Shelf", .min = -18.0f, .max = 18.0f, .def = 0.0f, .unit = "dB" },
           { .name = "Freq 1", .min = 20.0f, .max = 20000.0f, .def = 400.0f, .skewCentre = 1000.0f, .unit = "Hz" },
@@ -87,7 +88,7 @@ constinit const FxTypeEntry kEqTypes[kNumEqTypes] = {
           { .name = "Gain 2", .min = -18.0f, .max = 18.0f, .def = 0.0f, .unit = "dB" },
           { .name = "Q 2", .min = 0.1f, .max = 18.0f, .def = 1.0f, .skewCentre = 1.5f },
           { .name = "High Shelf", .min = -18.0f, .max = 18.0f, .def = 0.0f, .unit = "dB" },
-      } } },
+      } }, .factory = &createParametricEq },
     { .info = { .id = "graphic_eq", .name = "Graphic EQ", .category = "EQ", .numParams = 8, .params = {
           { .name = "63 Hz", .min = -12.0f, .max = 12.0f, .def = 0.0f, .unit = "dB" },
           { .name = "125 Hz", .min = -12.0f, .max = 12.0f, .def = 0.0f, .unit = "dB" },
@@ -97,14 +98,14 @@ constinit const FxTypeEntry kEqTypes[kNumEqTypes] = {
           { .name = "2 kHz", .min = -12.0f, .max = 12.0f, .def = 0.0f, .unit = "dB" },
           { .name = "4 kHz", .min = -12.0f, .max = 12.0f, .def = 0.0f, .unit = "dB" },
           { .name = "8 kHz", .min = -12.0f, .max = 12.0f, .def = 0.0f, .unit = "dB" },
-      } } },
+      } }, .factory = &createGraphicEq },
     { .info = { .id = "tilt_eq", .name = "Tilt EQ", .category = "EQ", .numParams = 5, .params = {
           { .name = "Tilt", .min = -12.0f, .max = 12.0f, .def = 0.0f, .unit = "dB" },
           { .name = "Center", .min = 100.0f, .max = 5000.0f, .def = 800.0f, .skewCentre = 700.0f, .unit = "Hz" },
           { .name = "Low Cut", .min = 20.0f, .max = 500.0f, .def = 20.0f, .skewCentre = 80.0f, .unit = "Hz" },
           { .name = "High Cut", .min = 2000.0f, .max = 22000.0f, .def = 22000.0f, .skewCentre = 8000.0f, .unit = "Hz" },
           { .name = "Output", .min = -24.0f, .max = 24.0f, .def = 0.0f, .unit = "dB" },
-      } } },
+      } }, .factory = &createTiltEq },
 };
 
 } // namespace orrery::fx::detail

@@ -1,5 +1,6 @@
 // The "Filter" effect types, in registry order (indices 55 to 61). Rows never move or change
 // their ids: files store the id, rack slots and menus the registry index.
+#include "fx/FilterUnits.h"
 #include "fx/FxChoices.h"
 #include "fx/FxTypeTables.h"
 
@@ -29,7 +30,7 @@ constinit const FxTypeEntry kFilterTypes[kNumFilterTypes] = {
           { .name = "Drive", .min = 0.0f, .max = 100.0f, .def = 0.0f, .unit = "%" },
           { .name = "Output", .min = -24.0f, .max = 24.0f, .def = 0.0f, .unit = "dB" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createSynthFilter },
     { .info = { .id = "auto_filter", .name = "Auto Filter", .category = "Filter", .numParams = 8, .params = {
           { .name = "Cutoff", .min = 20.0f, .max = 20000.0f, .def = 800.0f, .skewCentre = 1000.0f, .unit = "Hz" },
           { .name = "Resonance", .min = 0.0f, .max = 100.0f, .def = 40.0f, .unit = "%" },
@@ -39,7 +40,7 @@ constinit const FxTypeEntry kFilterTypes[kNumFilterTypes] = {
           { .name = "Sync", .min = 0.0f, .max = 16.0f, .def = 0.0f, .numChoices = choiceCount(kSyncChoices), .choices = kSyncChoices },
           { .name = "LFO Depth", .min = 0.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
           { .name = "Env Amount", .min = -100.0f, .max = 100.0f, .def = 0.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createAutoFilter },
     { .info = { .id = "wah_wah", .name = "Wah-Wah", .category = "Filter", .numParams = 8, .params = {
           { .name = "Mode", .min = 0.0f, .max = 2.0f, .def = 1.0f, .numChoices = choiceCount(kWahModes), .choices = kWahModes },
           { .name = "Pedal", .min = 0.0f, .max = 100.0f, .def = 30.0f, .unit = "%" },
@@ -49,7 +50,7 @@ constinit const FxTypeEntry kFilterTypes[kNumFilterTypes] = {
           { .name = "Resonance", .min = 0.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
           { .name = "Range", .min = 0.0f, .max = 1.0f, .def = 0.0f, .numChoices = choiceCount(kWahRanges), .choices = kWahRanges },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createWahWah },
     { .info = { .id = "formant_filter", .name = "Formant Filter", .category = "Filter", .numParams = 7, .params = {
           { .name = "Vowel", .min = 0.0f, .max = 4.0f, .def = 0.0f },
           { .name = "Shift", .min = -12.0f, .max = 12.0f, .def = 0.0f, .unit = "st" },
@@ -58,7 +59,7 @@ constinit const FxTypeEntry kFilterTypes[kNumFilterTypes] = {
           { .name = "Depth", .min = 0.0f, .max = 100.0f, .def = 0.0f, .unit = "%" },
           { .name = "Sync", .min = 0.0f, .max = 16.0f, .def = 0.0f, .numChoices = choiceCount(kSyncChoices), .choices = kSyncChoices },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createFormantFilter },
     { .info = { .id = "comb_filter", .name = "Comb Filter", .category = "Filter", .numParams = 7, .params = {
           { .name = "Mode", .min = 0.0f, .max = 1.0f, .def = 0.0f, .numChoices = choiceCount(kCombModes), .choices = kCombModes },
           { .name = "Frequency", .min = 20.0f, .max = 5000.0f, .def = 220.0f, .skewCentre = 300.0f, .unit = "Hz" },
@@ -67,7 +68,7 @@ constinit const FxTypeEntry kFilterTypes[kNumFilterTypes] = {
           { .name = "Polarity", .min = 0.0f, .max = 1.0f, .def = 0.0f, .numChoices = choiceCount(kPolarity), .choices = kPolarity },
           { .name = "Spread", .min = 0.0f, .max = 100.0f, .def = 0.0f, .unit = "%" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createCombFilter },
     { .info = { .id = "envelope_filter", .name = "Envelope Filter", .category = "Filter", .numParams = 8, .params = {
           { .name = "Mode", .min = 0.0f, .max = 2.0f, .def = 1.0f, .numChoices = choiceCount(kEnvModes), .choices = kEnvModes },
           { .name = "Sensitivity", .min = 0.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
@@ -77,7 +78,7 @@ constinit const FxTypeEntry kFilterTypes[kNumFilterTypes] = {
           { .name = "Attack", .min = 0.5f, .max = 100.0f, .def = 4.0f, .skewCentre = 10.0f, .unit = "ms" },
           { .name = "Release", .min = 10.0f, .max = 2000.0f, .def = 150.0f, .skewCentre = 200.0f, .unit = "ms" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createEnvelopeFilter },
     { .info = { .id = "lo_fi_radio", .name = "Lo-Fi Radio", .category = "Filter", .numParams = 6, .params = {
           { .name = "Model", .min = 0.0f, .max = 4.0f, .def = 0.0f, .numChoices = choiceCount(kRadioModels), .choices = kRadioModels },
           { .name = "Tone", .min = -100.0f, .max = 100.0f, .def = 0.0f, .unit = "%" },
@@ -85,7 +86,7 @@ constinit const FxTypeEntry kFilterTypes[kNumFilterTypes] = {
           { .name = "Noise", .min = 0.0f, .max = 100.0f, .def = 0.0f, .unit = "%" },
           { .name = "Wobble", .min = 0.0f, .max = 100.0f, .def = 0.0f, .unit = "%" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createLoFiRadio },
 };
 
 } // namespace orrery::fx::detail
