@@ -1,7 +1,12 @@
 // The "Creative" effect types, in registry order (indices 79 to 88). Rows never move or change
 // their ids: files store the id, rack slots and menus the registry index.
+#include "fx/CreativeGateUnits.h"
 #include "fx/FxChoices.h"
 #include "fx/FxTypeTables.h"
+#include "fx/GranularCloud.h"
+#include "fx/PitchUnits.h"
+#include "fx/RingDrive.h"
+#include "fx/SliceUnits.h"
 
 namespace orrery::fx::detail {
 namespace {
@@ -25,7 +30,7 @@ constinit const FxTypeEntry kCreativeTypes[kNumCreativeTypes] = {
           { .name = "Smooth", .min = 0.0f, .max = 100.0f, .def = 30.0f, .unit = "%" },
           { .name = "Mode", .min = 0.0f, .max = 2.0f, .def = 0.0f, .numChoices = choiceCount(kFlipModes), .choices = kFlipModes },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createReverseSlicer },
     { .info = { .id = "sidechain_pump", .name = "Sidechain Pump", .category = "Creative", .numParams = 6, .params = {
           { .name = "Sync", .min = 0.0f, .max = 16.0f, .def = 11.0f, .numChoices = choiceCount(kSyncChoices), .choices = kSyncChoices },
           { .name = "Rate", .min = 0.1f, .max = 20.0f, .def = 2.0f, .skewCentre = 2.0f, .unit = "Hz" },
@@ -33,7 +38,7 @@ constinit const FxTypeEntry kCreativeTypes[kNumCreativeTypes] = {
           { .name = "Attack", .min = 0.5f, .max = 100.0f, .def = 5.0f, .skewCentre = 10.0f, .unit = "ms" },
           { .name = "Release", .min = 10.0f, .max = 100.0f, .def = 70.0f, .unit = "%" },
           { .name = "Curve", .min = -100.0f, .max = 100.0f, .def = 40.0f },
-      } } },
+      } }, .factory = &createSidechainPump },
     { .info = { .id = "half_speed", .name = "Half Speed", .category = "Creative", .numParams = 7, .params = {
           { .name = "Speed", .min = 0.0f, .max = 2.0f, .def = 0.0f, .numChoices = choiceCount(kHalfSpeeds), .choices = kHalfSpeeds },
           { .name = "Ramp", .min = 0.0f, .max = 2000.0f, .def = 250.0f, .skewCentre = 300.0f, .unit = "ms" },
@@ -42,7 +47,7 @@ constinit const FxTypeEntry kCreativeTypes[kNumCreativeTypes] = {
           { .name = "Wobble", .min = 0.0f, .max = 100.0f, .def = 15.0f, .unit = "%" },
           { .name = "Drive", .min = 0.0f, .max = 100.0f, .def = 20.0f, .unit = "%" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createHalfSpeed },
     { .info = { .id = "grain_shifter", .name = "Grain Shifter", .category = "Creative", .numParams = 8, .params = {
           { .name = "Pitch", .min = -24.0f, .max = 24.0f, .def = 7.0f, .unit = "st" },
           { .name = "Fine", .min = -100.0f, .max = 100.0f, .def = 0.0f, .unit = "ct" },
@@ -52,7 +57,7 @@ constinit const FxTypeEntry kCreativeTypes[kNumCreativeTypes] = {
           { .name = "Feedback", .min = 0.0f, .max = 90.0f, .def = 30.0f, .unit = "%" },
           { .name = "Tone", .min = 500.0f, .max = 20000.0f, .def = 8000.0f, .skewCentre = 4000.0f, .unit = "Hz" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createGrainShifter },
     { .info = { .id = "pulse_splitter", .name = "Pulse Splitter", .category = "Creative", .numParams = 6, .params = {
           { .name = "Sync", .min = 0.0f, .max = 16.0f, .def = 5.0f, .numChoices = choiceCount(kSyncChoices), .choices = kSyncChoices },
           { .name = "Rate", .min = 0.5f, .max = 32.0f, .def = 8.0f, .skewCentre = 6.0f, .unit = "Hz" },
@@ -60,7 +65,7 @@ constinit const FxTypeEntry kCreativeTypes[kNumCreativeTypes] = {
           { .name = "Width", .min = 5.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
           { .name = "Smooth", .min = 0.5f, .max = 50.0f, .def = 3.0f, .skewCentre = 8.0f, .unit = "ms" },
           { .name = "Depth", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createPulseSplitter },
     { .info = { .id = "ring_drive", .name = "Ring Drive", .category = "Creative", .numParams = 7, .params = {
           { .name = "Frequency", .min = 1.0f, .max = 5000.0f, .def = 220.0f, .skewCentre = 200.0f, .unit = "Hz" },
           { .name = "Drive", .min = 0.0f, .max = 40.0f, .def = 12.0f, .unit = "dB" },
@@ -69,7 +74,7 @@ constinit const FxTypeEntry kCreativeTypes[kNumCreativeTypes] = {
           { .name = "Spread", .min = 0.0f, .max = 100.0f, .def = 20.0f, .unit = "%" },
           { .name = "Tone", .min = 500.0f, .max = 20000.0f, .def = 8000.0f, .skewCentre = 4000.0f, .unit = "Hz" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createRingDrive },
     { .info = { .id = "stutter_glitch", .name = "Stutter/Glitch", .category = "Creative", .numParams = 8, .params = {
           { .name = "Sync", .min = 0.0f, .max = 16.0f, .def = 5.0f, .numChoices = choiceCount(kSyncChoices), .choices = kSyncChoices },
           { .name = "Length", .min = 10.0f, .max = 1000.0f, .def = 125.0f, .skewCentre = 150.0f, .unit = "ms" },
@@ -79,7 +84,7 @@ constinit const FxTypeEntry kCreativeTypes[kNumCreativeTypes] = {
           { .name = "Reverse", .min = 0.0f, .max = 2.0f, .def = 0.0f, .numChoices = choiceCount(kStutterReverse), .choices = kStutterReverse },
           { .name = "Gate", .min = 10.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createStutterGlitch },
     { .info = { .id = "trance_gate", .name = "Trance Gate", .category = "Creative", .numParams = 8, .params = {
           { .name = "Pattern", .min = 0.0f, .max = 13.0f, .def = 3.0f, .numChoices = choiceCount(kGatePatternNames), .choices = kGatePatternNames },
           { .name = "Sync", .min = 0.0f, .max = 16.0f, .def = 5.0f, .numChoices = choiceCount(kSyncChoices), .choices = kSyncChoices },
@@ -89,7 +94,7 @@ constinit const FxTypeEntry kCreativeTypes[kNumCreativeTypes] = {
           { .name = "Length", .min = 5.0f, .max = 100.0f, .def = 75.0f, .unit = "%" },
           { .name = "Swing", .min = 0.0f, .max = 100.0f, .def = 0.0f, .unit = "%" },
           { .name = "Depth", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createTranceGate },
     { .info = { .id = "pitch_shifter", .name = "Pitch Shifter", .category = "Creative", .numParams = 7, .params = {
           { .name = "Pitch", .min = -24.0f, .max = 24.0f, .def = 0.0f, .unit = "st" },
           { .name = "Fine", .min = -100.0f, .max = 100.0f, .def = 0.0f, .unit = "ct" },
@@ -98,7 +103,7 @@ constinit const FxTypeEntry kCreativeTypes[kNumCreativeTypes] = {
           { .name = "Delay", .min = 0.0f, .max = 1000.0f, .def = 0.0f, .skewCentre = 200.0f, .unit = "ms" },
           { .name = "Feedback", .min = 0.0f, .max = 90.0f, .def = 0.0f, .unit = "%" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createPitchShifter },
     { .info = { .id = "granular_cloud", .name = "Granular Cloud FX", .category = "Creative", .numParams = 8, .params = {
           { .name = "Density", .min = 1.0f, .max = 100.0f, .def = 20.0f, .skewCentre = 20.0f, .unit = "/s" },
           { .name = "Size", .min = 10.0f, .max = 500.0f, .def = 120.0f, .skewCentre = 120.0f, .unit = "ms" },
@@ -108,7 +113,7 @@ constinit const FxTypeEntry kCreativeTypes[kNumCreativeTypes] = {
           { .name = "Reverse", .min = 0.0f, .max = 100.0f, .def = 20.0f, .unit = "%" },
           { .name = "Feedback", .min = 0.0f, .max = 85.0f, .def = 0.0f, .unit = "%" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createGranularCloud },
 };
 
 } // namespace orrery::fx::detail

@@ -1,7 +1,13 @@
 // The "Delay" effect types, in registry order (indices 12 to 21). Rows never move or change
 // their ids: files store the id, rack slots and menus the registry index.
+#include "fx/BackwardEcho.h"
+#include "fx/DelayUnits.h"
+#include "fx/DiffusedDelay.h"
 #include "fx/FxChoices.h"
 #include "fx/FxTypeTables.h"
+#include "fx/MultiTapDelay.h"
+#include "fx/PrismDelay.h"
+#include "fx/TapeEcho.h"
 
 namespace orrery::fx::detail {
 namespace {
@@ -24,7 +30,7 @@ constinit const FxTypeEntry kDelayTypes[kNumDelayTypes] = {
           { .name = "Diffusion", .min = 0.0f, .max = 100.0f, .def = 60.0f, .unit = "%" },
           { .name = "Tone", .min = 0.0f, .max = 100.0f, .def = 60.0f, .unit = "%" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 30.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createPrismDelay },
     { .info = { .id = "multi_mode_delay", .name = "Multi-Mode Delay", .category = "Delay", .numParams = 8, .params = {
           { .name = "Mode", .min = 0.0f, .max = 4.0f, .def = 0.0f, .numChoices = choiceCount(kSwissModes), .choices = kSwissModes },
           { .name = "Time", .min = 1.0f, .max = 2000.0f, .def = 375.0f, .skewCentre = 300.0f, .unit = "ms" },
@@ -34,7 +40,7 @@ constinit const FxTypeEntry kDelayTypes[kNumDelayTypes] = {
           { .name = "Mod", .min = 0.0f, .max = 100.0f, .def = 15.0f, .unit = "%" },
           { .name = "Spread", .min = 0.0f, .max = 100.0f, .def = 30.0f, .unit = "%" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 30.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createMultiModeDelay },
     { .info = { .id = "backward_echo", .name = "Backward Echo", .category = "Delay", .numParams = 7, .params = {
           { .name = "Time", .min = 30.0f, .max = 2000.0f, .def = 500.0f, .skewCentre = 300.0f, .unit = "ms" },
           { .name = "Sync", .min = 0.0f, .max = 16.0f, .def = 0.0f, .numChoices = choiceCount(kSyncChoices), .choices = kSyncChoices },
@@ -43,7 +49,7 @@ constinit const FxTypeEntry kDelayTypes[kNumDelayTypes] = {
           { .name = "High Cut", .min = 1000.0f, .max = 20000.0f, .def = 9000.0f, .skewCentre = 5000.0f, .unit = "Hz" },
           { .name = "Width", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 35.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createBackwardEcho },
     { .info = { .id = "tape_echo", .name = "Tape Echo", .category = "Delay", .numParams = 8, .params = {
           { .name = "Time", .min = 30.0f, .max = 1000.0f, .def = 180.0f, .skewCentre = 300.0f, .unit = "ms" },
           { .name = "Sync", .min = 0.0f, .max = 16.0f, .def = 0.0f, .numChoices = choiceCount(kSyncChoices), .choices = kSyncChoices },
@@ -53,7 +59,7 @@ constinit const FxTypeEntry kDelayTypes[kNumDelayTypes] = {
           { .name = "Saturation", .min = 0.0f, .max = 100.0f, .def = 35.0f, .unit = "%" },
           { .name = "Tone", .min = -100.0f, .max = 100.0f, .def = 0.0f },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 30.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createTapeEcho },
     { .info = { .id = "stereo_delay", .name = "Stereo Delay", .category = "Delay", .numParams = 8, .params = {
           { .name = "Time", .min = 1.0f, .max = 2000.0f, .def = 375.0f, .skewCentre = 300.0f, .unit = "ms" },
           { .name = "Offset", .min = -50.0f, .max = 50.0f, .def = 15.0f, .unit = "%" },
@@ -63,7 +69,7 @@ constinit const FxTypeEntry kDelayTypes[kNumDelayTypes] = {
           { .name = "High Cut", .min = 1000.0f, .max = 20000.0f, .def = 9000.0f, .skewCentre = 5000.0f, .unit = "Hz" },
           { .name = "Width", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 30.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createStereoDelay },
     { .info = { .id = "ping_pong_delay", .name = "Ping-Pong Delay", .category = "Delay", .numParams = 8, .params = {
           { .name = "Time", .min = 1.0f, .max = 2000.0f, .def = 375.0f, .skewCentre = 300.0f, .unit = "ms" },
           { .name = "Sync", .min = 0.0f, .max = 16.0f, .def = 0.0f, .numChoices = choiceCount(kSyncChoices), .choices = kSyncChoices },
@@ -73,7 +79,7 @@ constinit const FxTypeEntry kDelayTypes[kNumDelayTypes] = {
           { .name = "Drive", .min = 0.0f, .max = 100.0f, .def = 0.0f, .unit = "%" },
           { .name = "Width", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 30.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createPingPongDelay },
     { .info = { .id = "analog_bbd_delay", .name = "Analog BBD Delay", .category = "Delay", .numParams = 8, .params = {
           { .name = "Time", .min = 20.0f, .max = 1000.0f, .def = 300.0f, .skewCentre = 300.0f, .unit = "ms" },
           { .name = "Sync", .min = 0.0f, .max = 16.0f, .def = 0.0f, .numChoices = choiceCount(kSyncChoices), .choices = kSyncChoices },
@@ -83,7 +89,7 @@ constinit const FxTypeEntry kDelayTypes[kNumDelayTypes] = {
           { .name = "Mod Depth", .min = 0.0f, .max = 100.0f, .def = 25.0f, .unit = "%" },
           { .name = "Drive", .min = 0.0f, .max = 100.0f, .def = 30.0f, .unit = "%" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 30.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createAnalogBbdDelay },
     { .info = { .id = "multi_tap_delay", .name = "Multi-Tap Delay", .category = "Delay", .numParams = 8, .params = {
           { .name = "Time", .min = 20.0f, .max = 2000.0f, .def = 750.0f, .skewCentre = 300.0f, .unit = "ms" },
           { .name = "Sync", .min = 0.0f, .max = 16.0f, .def = 0.0f, .numChoices = choiceCount(kSyncChoices), .choices = kSyncChoices },
@@ -93,7 +99,7 @@ constinit const FxTypeEntry kDelayTypes[kNumDelayTypes] = {
           { .name = "Spread", .min = 0.0f, .max = 100.0f, .def = 70.0f, .unit = "%" },
           { .name = "Tone", .min = 0.0f, .max = 100.0f, .def = 65.0f, .unit = "%" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 30.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createMultiTapDelay },
     { .info = { .id = "retro_mod_delay", .name = "Retro Mod Delay", .category = "Delay", .numParams = 8, .params = {
           { .name = "Time", .min = 20.0f, .max = 1500.0f, .def = 350.0f, .skewCentre = 300.0f, .unit = "ms" },
           { .name = "Sync", .min = 0.0f, .max = 16.0f, .def = 0.0f, .numChoices = choiceCount(kSyncChoices), .choices = kSyncChoices },
@@ -103,7 +109,7 @@ constinit const FxTypeEntry kDelayTypes[kNumDelayTypes] = {
           { .name = "Shape", .min = 0.0f, .max = 2.0f, .def = 0.0f, .numChoices = choiceCount(kModShapes), .choices = kModShapes },
           { .name = "Tone", .min = 0.0f, .max = 100.0f, .def = 55.0f, .unit = "%" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 30.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createRetroModDelay },
     { .info = { .id = "diffused_delay", .name = "Diffused Delay", .category = "Delay", .numParams = 8, .params = {
           { .name = "Time", .min = 1.0f, .max = 2000.0f, .def = 450.0f, .skewCentre = 300.0f, .unit = "ms" },
           { .name = "Sync", .min = 0.0f, .max = 16.0f, .def = 0.0f, .numChoices = choiceCount(kSyncChoices), .choices = kSyncChoices },
@@ -113,7 +119,7 @@ constinit const FxTypeEntry kDelayTypes[kNumDelayTypes] = {
           { .name = "Mod", .min = 0.0f, .max = 100.0f, .def = 30.0f, .unit = "%" },
           { .name = "Tone", .min = 0.0f, .max = 100.0f, .def = 60.0f, .unit = "%" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 30.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createDiffusedDelay },
 };
 
 } // namespace orrery::fx::detail
