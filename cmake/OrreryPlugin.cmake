@@ -74,6 +74,15 @@ function(orrery_add_plugin target)
         JucePlugin_LV2URI="${P_LV2_URI}"
         JUCE_VST3_CAN_REPLACE_VST2=0)
 
+    # The modules export their entry points only: the code taken from the static libraries
+    # (ours and JUCE's) stays private, so two of our plug-ins in one host process cannot
+    # interpose each other's symbols.
+    foreach(kind VST3 LV2)
+        if(TARGET ${target}_${kind})
+            target_link_options(${target}_${kind} PRIVATE "-Wl,--exclude-libs,ALL")
+        endif()
+    endforeach()
+
     set(base "${CMAKE_BINARY_DIR}/plugins")
     set_target_properties(${target} PROPERTIES
         ORRERY_VST3_BUNDLE "${base}/VST3/${P_PRODUCT_NAME}.vst3"
