@@ -39,22 +39,27 @@ constexpr const char* kUri = ORRERY_RACK_LV2_URI;
 constexpr int kBlock = 256;
 constexpr double kRate = 48000.0;
 
-// Effect types whose effect on a test tone is plain at their defaults, in order of preference;
-// the first one the registry can build goes into a slot. Any other buildable type is used
-// when none of these exists yet.
-const char* const kAudibleTypes[] = { "bitcrusher", "ring_modulator", "tremolo", "fuzz", "utility", "grand_verb" };
+// Effect types that plainly change a test tone at their defaults, in order of preference.
+const char* const kAudibleTypes[] = { "bitcrusher", "ring_modulator", "tremolo", "fuzz", "grand_verb" };
 
-int firstBuildableType()
+struct SlotChoice {
+    int type = 0;         // 0: the registry can build no unit yet
+    bool audible = false; // the output must differ from the input
+};
+
+// The type to put into a slot: the first audible one the registry can build, else any
+// buildable one (which may leave a tone unchanged at its defaults).
+SlotChoice chooseSlotType()
 {
     for (const char* id : kAudibleTypes) {
         const int i = orrery::fx::findFxTypeIndex(id);
         if (i > 0 && orrery::fx::createFx(i) != nullptr)
-            return i;
+            return { i, true };
     }
     for (int i = 1; i < orrery::fx::fxTypeCount(); ++i)
         if (orrery::fx::createFx(i) != nullptr)
-            return i;
-    return 0;
+            return { i, false };
+    return {};
 }
 
 std::vector<float> testTone(int channel, int numSamples, int offset)
@@ -313,19 +318,21 @@ TEST_F(Lv2Host, RunsAudioThroughEmptyAndOccupiedSlots)
     EXPECT_TRUE(finite);
     EXPECT_EQ(diff, 0.0f) << "six empty slots pass the signal unchanged";
 
-    const int type = firstBuildableType();
-    if (type == 0)
+    const SlotChoice choice = chooseSlotType();
+    if (choice.type == 0)
         return; // no effect unit exists yet: the empty rack above is all there is to run
     // The type reaches the processor with the next block; its 20 Hz timer then builds the
     // unit on the plug-in's own message thread.
-    writeInputEvents("slot1_type", static_cast<float>(type));
+    writeInputEvents("slot1_type", static_cast<float>(choice.type));
     float changed = 0.0f;
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(choice.audible ? 10 : 1);
     for (int b = 8; changed == 0.0f && std::chrono::steady_clock::now() < giveUp; ++b) {
         changed = runBlock(b * kBlock, finite);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    EXPECT_GT(changed, 0.0f) << orrery::fx::getFxTypeInfo(type).id << " never reached the audio";
+    if (choice.audible) {
+        EXPECT_GT(changed, 0.0f) << orrery::fx::getFxTypeInfo(choice.type).id << " never reached the audio";
+    }
     EXPECT_TRUE(finite);
 }
 
@@ -387,13 +394,13 @@ TEST_F(Vst3Host, ListsParametersAndProcessesAudio)
             ASSERT_EQ(buffer.getSample(c, i), tone[static_cast<size_t>(i)]) << "empty rack changed the signal";
     }
 
-    const int type = firstBuildableType();
-    if (type > 0) {
+    const SlotChoice choice = chooseSlotType();
+    if (choice.type > 0) {
         auto* typeParam = param(*p, 0);
-        typeParam->setValueNotifyingHost(static_cast<float>(type) / static_cast<float>(orrery::fx::fxTypeCount() - 1));
+        typeParam->setValueNotifyingHost(static_cast<float>(choice.type) / static_cast<float>(orrery::fx::fxTypeCount() - 1));
         float changed = 0.0f;
         bool finite = true;
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(choice.audible ? 10 : 1);
         for (int b = 1; changed == 0.0f && std::chrono::steady_clock::now() < giveUp; ++b) {
             for (int c = 0; c < 2; ++c) {
                 const auto tone = testTone(c, kBlock, b * kBlock);
@@ -409,7 +416,9 @@ TEST_F(Vst3Host, ListsParametersAndProcessesAudio)
             }
             juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
         }
-        EXPECT_GT(changed, 0.0f) << orrery::fx::getFxTypeInfo(type).id << " never reached the audio";
+        if (choice.audible) {
+            EXPECT_GT(changed, 0.0f) << orrery::fx::getFxTypeInfo(choice.type).id << " never reached the audio";
+        }
         EXPECT_TRUE(finite);
     }
     p->releaseResources();
