@@ -8,9 +8,15 @@ target_compile_options(orrery_warnings INTERFACE
     -Wall -Wextra -Wshadow -Wimplicit-fallthrough -Wno-missing-field-initializers)
 
 # Sources whose output must repeat bit for bit on one build (wave and factory-source
-# generators) are compiled without floating-point contraction.
+# generators) are compiled without floating-point contraction. Source properties are scoped to a
+# directory, so they are set where orrery_core is defined, whichever folder lists the files.
 function(orrery_deterministic_sources)
-    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "-ffp-contract=off")
+    set(files)
+    foreach(f IN LISTS ARGN)
+        get_filename_component(abs "${f}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+        list(APPEND files "${abs}")
+    endforeach()
+    set_source_files_properties(${files} TARGET_DIRECTORY orrery_core PROPERTIES COMPILE_OPTIONS "-ffp-contract=off")
 endfunction()
 
 if(ORRERY_SANITIZER STREQUAL "address")

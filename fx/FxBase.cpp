@@ -10,7 +10,7 @@ namespace orrery::fx::detail {
 FxBase::FxBase(const FxTypeInfo& typeInfo) noexcept : info(&typeInfo)
 {
     for (int j = 0; j < kMaxFxParams; ++j)
-        params[j] = j < typeInfo.numParams ? typeInfo.params[j].defaultValue : 0.0f;
+        params[j] = j < typeInfo.numParams ? typeInfo.params[j].def : 0.0f;
 }
 
 void FxBase::prepare(double newSampleRate, int newMaxBlock)

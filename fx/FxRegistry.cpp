@@ -7,11 +7,11 @@
 
 namespace orrery::fx {
 
-const char* const kFxCategories[kNumFxCategories] = { "Reverb", "Delay",      "Modulation", "Dynamics",
-                                                      "EQ",     "Filter",     "Distortion", "Color",
-                                                      "Amp",    "Creative",   "Utility" };
+constinit const char* const kFxCategories[kNumFxCategories] = {
+    "Reverb", "Delay", "Modulation", "Dynamics", "EQ", "Filter", "Distortion", "Color", "Amp", "Creative", "Utility",
+};
 
-const FxTypeInfo kNoneInfo = { .id = "none", .name = "None", .category = "Utility", .numParams = 0 };
+constinit const FxTypeInfo kNoneInfo = { .id = "none", .name = "None", .category = "Utility", .numParams = 0 };
 
 namespace detail {
 
@@ -19,8 +19,8 @@ namespace {
 
 // Category tables in the order of kFxCategories: this order is the registry's index order.
 constexpr std::span<const FxTypeEntry> kCategoryTables[kNumFxCategories] = {
-    kReverbTypes, kDelayTypes,      kModulationTypes, kDynamicsTypes, kEqTypes,     kFilterTypes,
-    kDistortionTypes, kColorTypes, kAmpTypes,         kCreativeTypes, kUtilityTypes,
+    kReverbTypes,     kDelayTypes, kModulationTypes, kDynamicsTypes, kEqTypes,      kFilterTypes,
+    kDistortionTypes, kColorTypes, kAmpTypes,        kCreativeTypes, kUtilityTypes,
 };
 
 } // namespace

@@ -22,7 +22,7 @@ struct FxParamInfo {
     const char* name = nullptr;
     float min = 0.0f;
     float max = 1.0f;
-    float defaultValue = 0.0f;
+    float def = 0.0f;
     // Plain value placed at mid travel by the skew rule; a value not strictly inside
     // (min, max) means linear.
     float skewCentre = 0.0f;

@@ -105,15 +105,15 @@ TEST(FxRegistry, EveryParameterIsSane)
             SCOPED_TRACE(p.name);
             EXPECT_TRUE(names.insert(p.name).second) << "duplicate parameter name";
             EXPECT_LT(p.min, p.max);
-            EXPECT_GE(p.defaultValue, p.min);
-            EXPECT_LE(p.defaultValue, p.max);
+            EXPECT_GE(p.def, p.min);
+            EXPECT_LE(p.def, p.max);
             EXPECT_NE(p.unit, nullptr);
             EXPECT_TRUE(p.skewCentre == 0.0f || (p.skewCentre > p.min && p.skewCentre < p.max))
                 << "a skew centre outside the range would silently mean linear";
             if (p.numChoices > 0) {
                 EXPECT_EQ(p.min, 0.0f);
                 EXPECT_EQ(static_cast<float>(p.numChoices), p.max + 1.0f);
-                EXPECT_EQ(p.defaultValue, std::round(p.defaultValue));
+                EXPECT_EQ(p.def, std::round(p.def));
                 EXPECT_EQ(p.skewCentre, 0.0f);
                 ASSERT_NE(p.choices, nullptr);
                 for (int k = 0; k < p.numChoices; ++k)
@@ -152,7 +152,7 @@ TEST(FxRegistry, AmbienceTypesCarryTheDrivenParameters)
     EXPECT_STREQ(ambience.params[1].name, "Decay");
     EXPECT_FLOAT_EQ(ambience.params[1].max, 2.5f);
     EXPECT_STREQ(ambience.params[4].name, "Mix");
-    EXPECT_FLOAT_EQ(ambience.params[4].defaultValue, 25.0f);
+    EXPECT_FLOAT_EQ(ambience.params[4].def, 25.0f);
     const FxTypeInfo& room = getFxTypeInfo(findFxTypeIndex("room_reverb"));
     EXPECT_EQ(room.numParams, 8);
     EXPECT_STREQ(room.params[0].name, "Size");

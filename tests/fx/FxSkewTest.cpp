@@ -10,7 +10,7 @@
 namespace orrery::fx {
 namespace {
 
-constexpr FxParamInfo kTune { .name = "Low Tune", .min = 40.0f, .max = 250.0f, .defaultValue = 90.0f,
+constexpr FxParamInfo kTune { .name = "Low Tune", .min = 40.0f, .max = 250.0f, .def = 90.0f,
                               .skewCentre = 100.0f, .unit = "Hz" };
 
 TEST(FxSkew, CentreSitsAtMidTravel)

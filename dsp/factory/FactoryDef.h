@@ -1,0 +1,78 @@
+#pragma once
+// The registry of the factory sound sources: an ordered list of definitions, one per source,
+// whose position is the source's index in the sound-source library. Building the list renders
+// nothing; the library's loader thread calls a definition's build function the first time its
+// source is requested.
+//
+// Each category registers its definitions from its own unit (FactoryKeys.cpp, FactoryPlucked.cpp,
+// ...). A category whose renderers are not built registers its rows with an empty build function:
+// the library lists such a source, reports it unavailable and, if asked, publishes it without
+// zones.
+#include "dsp/SoundSource.h"
+#include "dsp/factory/ZoneBuilder.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace orrery::dsp::detail {
+
+struct FactoryDef {
+    std::string id;            // "factory:" + short id, e.g. "factory:keys/tine_ep"
+    std::string name;          // display name
+    std::string category;      // browser category
+    std::string description;   // one line for the browser
+    bool pitched = true;       // false for the single-zone sources
+    std::function<void(SoundSource&)> build;   // appends the rendered zones; empty: not built yet
+};
+
+FactoryDef makeDef(const char* shortId, const char* name, const char* category, const char* description,
+                   bool pitched, std::function<void(SoundSource&)> build);
+
+// The 156 definitions, category by category: Keys, Plucked, Mallets & Bells, Bowed, Vocal,
+// Winds, Brass, Organ, Percussion, Textures, Noise, Atmospheres, Hits & FX.
+std::vector<FactoryDef> makeFactoryDefs();
+
+// How a source lays out its zones: one zone per root of rootsEvery(rootLo, rootHi, rootStep)
+// in `layers` velocity layers, or a single zone over all keys and velocities.
+struct ZonePlan {
+    int rootLo = 60;
+    int rootHi = 60;
+    int rootStep = 1;
+    int layers = 1;
+    bool single = false;
+};
+
+constexpr ZonePlan kSingleZone { .single = true };
+
+// One row of a category's table.
+struct FactoryRow {
+    const char* shortId;
+    const char* name;
+    ZonePlan plan;
+    const char* description;
+};
+
+// The build function of a plan: buildSingle or buildZones over the plan's roots and layers with
+// the given renderer; empty when the renderer is empty.
+std::function<void(SoundSource&)> planBuild(const ZonePlan& plan, ZoneRenderer render);
+
+// A definition from a row: pitched exactly when the plan has several roots.
+FactoryDef makePlannedDef(const FactoryRow& row, const char* category, ZoneRenderer render);
+
+// The registration step of each category, in list order.
+void registerKeys(std::vector<FactoryDef>& defs);
+void registerPlucked(std::vector<FactoryDef>& defs);
+void registerMallets(std::vector<FactoryDef>& defs);
+void registerBowed(std::vector<FactoryDef>& defs);
+void registerVocal(std::vector<FactoryDef>& defs);
+void registerWinds(std::vector<FactoryDef>& defs);
+void registerBrass(std::vector<FactoryDef>& defs);
+void registerOrgan(std::vector<FactoryDef>& defs);
+void registerPercussion(std::vector<FactoryDef>& defs);
+void registerTextures(std::vector<FactoryDef>& defs);
+void registerNoise(std::vector<FactoryDef>& defs);
+void registerAtmospheres(std::vector<FactoryDef>& defs);
+void registerHits(std::vector<FactoryDef>& defs);
+
+} // namespace orrery::dsp::detail

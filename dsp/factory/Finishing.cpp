@@ -1,0 +1,194 @@
+#include "dsp/factory/Finishing.h"
+
+#include "dsp/factory/ZoneBuilder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace orrery::dsp::detail {
+
+namespace {
+
+// A duration in seconds as whole samples at 48 kHz, halves away from zero; a non-finite or
+// negative duration is none.
+std::int64_t samplesOf(double seconds)
+{
+    const double x = seconds * kFactoryRate;
+    if (!(x > 0.0))
+        return 0;
+    return x >= 9.0e18 ? std::int64_t { 9000000000000000000 } : static_cast<std::int64_t>(std::llround(x));
+}
+
+float peakOf(const SampleZone& zone)
+{
+    float peak = 0.0f;
+    for (float x : zone.left)
+        peak = std::max(peak, std::abs(x));
+    for (float x : zone.right)
+        peak = std::max(peak, std::abs(x));
+    return peak;
+}
+
+void fadeIn(std::vector<float>& x, std::int64_t count)
+{
+    const std::int64_t m = std::min<std::int64_t>({ count, kFadeInSamples, static_cast<std::int64_t>(x.size()) });
+    for (std::int64_t j = 0; j < m; ++j)
+        x[static_cast<std::size_t>(j)] *= static_cast<float>(j) * 0.125f;
+}
+
+} // namespace
+
+void finishOneShot(SampleZone& zone, double fadeMs)
+{
+    zone.loop = false;
+    zone.loopStart = 0;
+    zone.loopEnd = 0;
+
+    const std::int64_t n = static_cast<std::int64_t>(zone.left.size());
+    const float threshold = peakOf(zone) * kTailThreshold;
+    std::int64_t last = 0;
+    for (std::int64_t i = n - 1; i > 0; --i) {
+        const auto k = static_cast<std::size_t>(i);
+        const bool loudRight = k < zone.right.size() && std::abs(zone.right[k]) > threshold;
+        if (std::abs(zone.left[k]) > threshold || loudRight) {
+            last = i;
+            break;
+        }
+    }
+
+    const std::int64_t len = std::min(last + kTailKeep + 1, n);
+    zone.left.resize(static_cast<std::size_t>(len));
+    if (!zone.right.empty())
+        zone.right.resize(static_cast<std::size_t>(len));
+
+    const std::int64_t m = std::min(samplesOf(fadeMs * 0.001), len);
+    for (std::vector<float>* ch : { &zone.left, &zone.right }) {
+        if (ch->empty())
+            continue;
+        for (std::int64_t k = 0; k < m; ++k)
+            (*ch)[static_cast<std::size_t>(len - 1 - k)] *= static_cast<float>(k) / static_cast<float>(m);
+        fadeIn(*ch, len);
+    }
+}
+
+void finishLoop(SampleZone& zone, std::int64_t loopStart, std::int64_t loopEnd, std::int64_t crossfade,
+                bool equalPower, double tailSeconds)
+{
+    const std::int64_t n = static_cast<std::int64_t>(zone.left.size());
+    const std::int64_t e = std::clamp<std::int64_t>(loopEnd, 0, n);
+    const std::int64_t s = loopStart >= 1 ? std::min(loopStart, e - 1) : 1;
+    // With fewer than two samples no loop fits after sample 0, so there is nothing to repeat.
+    const std::int64_t tail = e >= 2 ? std::min(samplesOf(tailSeconds), n - e) : 0;
+
+    bakeLoop(zone.left, s, e, crossfade, equalPower, tail);
+    if (!zone.right.empty())
+        bakeLoop(zone.right, s, e, crossfade, equalPower, tail);
+
+    zone.left.resize(static_cast<std::size_t>(e + tail));
+    if (!zone.right.empty())
+        zone.right.resize(static_cast<std::size_t>(e + tail));
+
+    if (s >= 1) {
+        fadeIn(zone.left, s);
+        fadeIn(zone.right, s);
+    }
+
+    // A zone too short for any loop (e below 2) keeps a loop of length 0, which players ignore.
+    zone.loop = true;
+    zone.loopStart = std::clamp<std::int64_t>(s, 0, e);
+    zone.loopEnd = e;
+}
+
+void bakeLoop(std::vector<float>& x, std::int64_t s, std::int64_t e, std::int64_t crossfade, bool equalPower,
+              std::int64_t tail)
+{
+    const std::int64_t size = static_cast<std::int64_t>(x.size());
+    if (s < 0 || s >= e || e > size)
+        return;   // no loop fits: nothing to bake
+    const std::int64_t len = e - s;
+    const std::int64_t m = std::min({ s, crossfade, len });
+    if (m > 1) {
+        constexpr double kHalfPi = std::numbers::pi / 2.0;
+        for (std::int64_t j = 0; j < m; ++j) {
+            const double t = static_cast<double>(j + 1) / static_cast<double>(m + 1);
+            const double gIn = equalPower ? std::sin(t * kHalfPi) : t;
+            const double gOut = equalPower ? std::cos(t * kHalfPi) : 1.0 - t;
+            float& out = x[static_cast<std::size_t>(e - m + j)];
+            const double in = x[static_cast<std::size_t>(s - m + j)];
+            out = static_cast<float>(static_cast<double>(out) * gOut + in * gIn);
+        }
+    }
+    for (std::int64_t i = 0; i < tail && e + i < size; ++i)
+        x[static_cast<std::size_t>(e + i)] = x[static_cast<std::size_t>(s + i % len)];
+}
+
+void periodicProcessStereo(std::vector<double>& left, std::vector<double>& right, const LoopPlan& plan,
+                           const StereoProcess& process)
+{
+    const std::int64_t n = static_cast<std::int64_t>(std::min(left.size(), right.size()));
+    const std::int64_t start = plan.start;
+    const std::int64_t period = plan.length;
+    const bool fits = start >= 1 && period >= 1 && start < n && period <= n - start;
+
+    if (!fits) {
+        for (std::int64_t i = 0; i < n; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            process(left[k], right[k], i, left[k], right[k]);
+        }
+        return;
+    }
+
+    const std::int64_t end = start + period;
+    // All scratch first: running out of memory leaves the buffers untouched.
+    std::vector<double> headL(static_cast<std::size_t>(end)), headR(static_cast<std::size_t>(end));
+    std::vector<double> loopL(static_cast<std::size_t>(period)), loopR(static_cast<std::size_t>(period));
+
+    for (std::int64_t i = 0; i < end; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        process(left[k], right[k], i, headL[k], headR[k]);
+    }
+    // The loop once more, from the state the first pass reached at the loop end: one period of
+    // the steady state, which wraps seamlessly from its last sample to its first.
+    for (std::int64_t j = 0; j < period; ++j) {
+        const auto k = static_cast<std::size_t>(start + j);
+        process(left[k], right[k], start + j, loopL[static_cast<std::size_t>(j)], loopR[static_cast<std::size_t>(j)]);
+    }
+
+    // The period continued backwards: sample i < start reads the period at (i - start) mod P, which
+    // is loop[P - (start - i)] while start - i <= P; the modulo also keeps a lead-in crossfade
+    // longer than one period inside the period.
+    auto periodIndex = [period, start](std::int64_t i) {
+        const std::int64_t r = (i - start) % period;
+        return static_cast<std::size_t>(r < 0 ? r + period : r);
+    };
+    const std::int64_t c = std::min(kMaxLeadInCrossfade, start);
+    for (std::int64_t i = 0; i < n; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (i < start - c) {
+            left[k] = headL[k];
+            right[k] = headR[k];
+        } else if (i < start) {
+            double h = std::clamp(static_cast<double>(c + i - start) / static_cast<double>(c), 0.0, 1.0);
+            h = h * h * (3.0 - 2.0 * h);
+            const std::size_t p = periodIndex(i);
+            left[k] = headL[k] * (1.0 - h) + h * loopL[p];
+            right[k] = headR[k] * (1.0 - h) + h * loopR[p];
+        } else {
+            const std::size_t p = periodIndex(i);
+            left[k] = loopL[p];
+            right[k] = loopR[p];
+        }
+    }
+}
+
+void periodicProcess(std::vector<double>& x, const LoopPlan& plan, const MonoProcess& process)
+{
+    std::vector<double> zeros(x.size(), 0.0);
+    periodicProcessStereo(x, zeros, plan, [&process](double inL, double, std::int64_t index, double& outL, double& outR) {
+        outL = process(inL, index);
+        outR = 0.0;
+    });
+}
+
+} // namespace orrery::dsp::detail

@@ -1,0 +1,162 @@
+#include "dsp/factory/ZoneBuilder.h"
+
+#include "dsp/Fnv1a.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <thread>
+#include <utility>
+
+namespace orrery::dsp::detail {
+
+std::vector<int> rootsEvery(int lo, int hi, int step)
+{
+    if (lo > hi)
+        return { hi };
+    const int s = step > 1 ? step : 1;
+    std::vector<int> roots;
+    // 64-bit counter: lo + k * s never wraps, however close hi lies to INT_MAX.
+    for (long long r = lo; r <= hi; r += s)
+        roots.push_back(static_cast<int>(r));
+    if (static_cast<long long>(roots.back()) < static_cast<long long>(hi) - step / 2)
+        roots.push_back(hi);
+    return roots;
+}
+
+std::uint32_t baseSeed(std::string_view sourceId) noexcept
+{
+    const std::string_view text = sourceId == "factory:perc/kick_boom" ? "factory:perc/kick_808" : sourceId;
+    const std::uint32_t h = fnv1a32(text);
+    return h <= 1u ? 1u : h;
+}
+
+Rng zoneRng(std::uint32_t base, int rootIndex, int layer) noexcept
+{
+    const std::uint32_t seed = static_cast<std::uint32_t>(layer) * kLayerSeedStep
+                             + static_cast<std::uint32_t>(rootIndex) * kRootSeedStep + base;
+    Rng rng(seed);   // a zero seed becomes 2654435769
+    rng.next();
+    rng.next();
+    return rng;
+}
+
+void normaliseZone(SampleZone& zone) noexcept
+{
+    float peak = 0.0f;
+    for (float x : zone.left)
+        peak = std::max(peak, std::abs(x));
+    for (float x : zone.right)
+        peak = std::max(peak, std::abs(x));
+    if (!(peak >= kSilenceThreshold))
+        return;
+    const float g = static_cast<float>(kPeakTarget / static_cast<double>(peak));
+    for (float& x : zone.left)
+        x *= g;
+    for (float& x : zone.right)
+        x *= g;
+}
+
+namespace {
+
+SampleZone zoneWithDefaults(int root)
+{
+    SampleZone z;
+    z.sampleRate = kFactoryRate;
+    z.rootNote = root;
+    return z;
+}
+
+// Joins the extra workers however the calling thread leaves the build.
+struct Workers {
+    std::vector<std::thread> threads;
+    ~Workers()
+    {
+        for (std::thread& t : threads)
+            if (t.joinable())
+                t.join();
+    }
+};
+
+} // namespace
+
+void buildZonesWithThreads(SoundSource& source, const std::vector<int>& roots, int layers,
+                           const ZoneRenderer& render, unsigned hardwareThreads)
+{
+    const std::size_t n = roots.size();
+    if (n == 0)
+        return;
+    const int numLayers = std::max(layers, 1);
+    const std::size_t total = n * static_cast<std::size_t>(numLayers);
+    const std::uint32_t base = baseSeed(source.id);
+
+    // Allocated before any worker starts, so workers never touch shared storage but their own zone.
+    std::vector<SampleZone> zones(total);
+    for (std::size_t k = 0; k < total; ++k) {
+        const std::size_t i = k % n;
+        const std::size_t l = k / n;
+        SampleZone& z = zones[k];
+        z = zoneWithDefaults(roots[i]);
+        z.loKey = i == 0 ? 0 : (roots[i - 1] + roots[i]) / 2 + 1;
+        z.hiKey = i == n - 1 ? 127 : (roots[i] + roots[i + 1]) / 2;
+        if (layers == 2) {
+            z.loVel = l == 0 ? 0 : 90;
+            z.hiVel = l == 0 ? 89 : 127;
+        }
+    }
+
+    std::atomic<std::size_t> counter { 0 };
+    auto work = [&] {
+        for (std::size_t k = counter.fetch_add(1); k < total; k = counter.fetch_add(1)) {
+            const int i = static_cast<int>(k % n);
+            const int l = static_cast<int>(k / n);
+            SampleZone& z = zones[k];
+            Rng rng = zoneRng(base, i, l);
+            try {
+                render(z, roots[static_cast<std::size_t>(i)], l, rng);
+            } catch (...) {
+                // One failed zone costs only itself: it is dropped at collection.
+                std::vector<float>().swap(z.left);
+                std::vector<float>().swap(z.right);
+            }
+            normaliseZone(z);
+        }
+    };
+
+    {
+        Workers workers;
+        if (hardwareThreads >= 2) {
+            const std::size_t d = std::min<std::size_t>(total, hardwareThreads - 1);
+            const std::size_t extra = d >= 2 ? std::min<std::size_t>(d, kMaxExtraWorkers + 1) - 1 : 0;
+            workers.threads.reserve(extra);
+            for (std::size_t t = 0; t < extra; ++t) {
+                try {
+                    workers.threads.emplace_back(work);
+                } catch (...) {
+                    break;   // fewer threads only means less parallelism
+                }
+            }
+        }
+        work();
+    }
+
+    for (SampleZone& z : zones)
+        if (!z.left.empty())
+            source.zones.push_back(std::move(z));
+}
+
+void buildZones(SoundSource& source, const std::vector<int>& roots, int layers, const ZoneRenderer& render)
+{
+    buildZonesWithThreads(source, roots, layers, render, std::thread::hardware_concurrency());
+}
+
+void buildSingle(SoundSource& source, const ZoneRenderer& render)
+{
+    SampleZone z = zoneWithDefaults(60);
+    Rng rng = zoneRng(baseSeed(source.id), 0, 0);
+    render(z, 60, 0, rng);
+    normaliseZone(z);
+    source.zones.push_back(std::move(z));
+}
+
+} // namespace orrery::dsp::detail

@@ -1,0 +1,56 @@
+#pragma once
+// Lays out and renders the zones of one factory source. buildZones renders a keyboard of root
+// zones (optionally in a soft and a hard velocity layer) on the calling thread and up to three
+// short-lived workers; buildSingle renders one zone over all keys. Each zone gets its own Rng,
+// seeded from the source id and the zone's root index and layer only, so the result does not
+// depend on which thread rendered which zone. Every rendered zone is normalised to the same peak.
+//
+// Runs on the sound-source library's loader thread; renderers may run concurrently for
+// different zones and must keep all working state local.
+#include "dsp/SampleZone.h"
+#include "dsp/SoundSource.h"
+#include "dsp/factory/Rng.h"
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace orrery::dsp::detail {
+
+// Fills zone.left (and zone.right for stereo) at 48 kHz, may set fineCents and finishes the
+// zone's edges and loop; never changes its key or velocity ranges, root or sample rate.
+using ZoneRenderer = std::function<void(SampleZone& zone, int root, int layer, Rng& rng)>;
+
+constexpr double kFactoryRate = 48000.0;
+constexpr double kPeakTarget = 0.8413951416451951;   // -1.5 dBFS
+constexpr float kSilenceThreshold = 1e-9f;
+constexpr std::uint32_t kLayerSeedStep = 104729u;
+constexpr std::uint32_t kRootSeedStep = 7919u;
+constexpr int kMaxExtraWorkers = 3;
+
+// Roots lo, lo + step, ... up to hi, with hi added unless the last root lies within half a step
+// of it; {hi} when lo > hi; a step below 2 counts by 1.
+std::vector<int> rootsEvery(int lo, int hi, int step);
+
+// FNV-1a-32 of the source's seed text: its id, except that "factory:perc/kick_boom" keeps the
+// seed of its former id "factory:perc/kick_808" so it still renders the same audio. 0 and 1
+// become 1.
+std::uint32_t baseSeed(std::string_view sourceId) noexcept;
+
+// The generator a zone's renderer starts with: seed layer * 104729 + rootIndex * 7919 + base
+// (32-bit wrap, 0 replaced), advanced by two steps.
+Rng zoneRng(std::uint32_t base, int rootIndex, int layer) noexcept;
+
+// Scales both channels so the larger peak becomes kPeakTarget; near-silent zones stay as they are.
+void normaliseZone(SampleZone& zone) noexcept;
+
+void buildZones(SoundSource& source, const std::vector<int>& roots, int layers, const ZoneRenderer& render);
+void buildSingle(SoundSource& source, const ZoneRenderer& render);
+
+// buildZones as if the hardware reported `hardwareThreads` threads (the worker count follows
+// from it); buildZones passes std::thread::hardware_concurrency().
+void buildZonesWithThreads(SoundSource& source, const std::vector<int>& roots, int layers,
+                           const ZoneRenderer& render, unsigned hardwareThreads);
+
+} // namespace orrery::dsp::detail

@@ -1,0 +1,120 @@
+#pragma once
+// The stereo feedback delay at the heart of the delay units: two lines with gliding or
+// crossfading read heads, a wet tone chain (low cut, 12 or 24 dB high cut, a 110 Hz bell),
+// cross-feed from straight to ping-pong, a saturating feedback write, delay modulation by two
+// LFOs, tape wow and flutter, and a bucket-brigade mode whose high cut follows the delay time.
+//
+// The owning unit sizes it in onPrepare (prepare allocates), clears it in reset, writes the
+// smoother targets, tap targets, LFO rates and tone fields in onParamsChanged (then calls
+// updateFilters), and calls tick once per stereo sample in processBlock.
+#include "fx/DelayLine.h"
+#include "fx/DelayRules.h"
+#include "fx/FxFilters.h"
+#include "fx/FxLfo.h"
+#include "fx/GlideTap.h"
+#include "fx/Smoother.h"
+
+namespace orrery::fx::detail {
+
+struct StereoDelayCore {
+    float sampleRate = 48000.0f;
+    DelayLine lines[2];
+    GlideTap taps[2];
+    OnePole lowCut[2];
+    SvfSection highCut[2][2];
+    SvfSection bell[2];
+    Smoother feedback;
+    Smoother cross;     // 0 straight, 1 ping-pong
+    Smoother modDepth;  // samples
+    Smoother wow;       // 0..1
+    Lfo modLfo[2];
+    Lfo wowLfo[4];      // wow 1, wow 2, flutter 1, flutter 2
+    float maxDelay = 1000.0f;
+    float wowDepth = 100.0f;
+    float flutterDepth = 10.0f;
+    float drive = 0.3f;
+    float lowCutHz = 30.0f;
+    float highCutHz = 12000.0f;
+    float bellDb = 0.0f;
+    float feedbackTrim = 1.0f;
+    float bbdStages = 4096.0f;
+    float stereoPhase = 0.25f;
+    float trackedCutoff[2] = { -1.0f, -1.0f };
+    int slope = 2;      // 2: 12 dB per octave, 4: 24 dB per octave
+    bool bbdTracking = false;
+    bool bellActive = false;
+
+    // Sizes both lines for `seconds` of delay at `rate` and sets every rate-dependent constant.
+    // Allocates: message thread only.
+    void prepare(float rate, float seconds);
+
+    // Clears lines, tone states and the modulation LFOs' phases; leaves smoothers, taps and
+    // wow LFOs alone.
+    void reset() noexcept;
+
+    // Recomputes the tone section from lowCutHz, highCutHz, bellDb and slope.
+    void updateFilters() noexcept;
+
+    // Bucket-brigade tracking (only while bbdTracking): call once per 32-sample sub-block.
+    void controlUpdate() noexcept;
+
+    // Aligns the right modulation LFO to the left one after stereoPhase changed.
+    void alignStereoPhase() noexcept
+    {
+        const float p = modLfo[0].phase + stereoPhase;
+        modLfo[1].phase = p - std::floor(p);
+    }
+
+    float tone(int channel, float x) noexcept
+    {
+        const float hp = x - lowCut[channel].lowpass(x);
+        float y = highCut[channel][0].process(hp);
+        if (slope == 4)
+            y = highCut[channel][1].process(y);
+        if (bellActive)
+            y = bell[channel].process(y);
+        return y;
+    }
+
+    // One stereo sample through both lines. Reads happen before writes, so the shortest delay
+    // is 2 samples; units keep their targets at 3 or more.
+    template <class Saturator>
+    void tick(float inL, float inR, float& outL, float& outR, Saturator&& saturator) noexcept
+    {
+        const float md = modDepth.next();
+        const float l = modLfo[0].next();
+        const float r = modLfo[1].next();
+        const float a = wow.next();
+        float offL = md * (l + 1.0f);
+        float offR = md * (r + 1.0f);
+        if (a > 0.0f) {
+            const float w0 = wowLfo[0].next();
+            const float w1 = wowLfo[1].next();
+            const float w2 = wowLfo[2].next();
+            const float w3 = wowLfo[3].next();
+            const float e = a * (wowDepth * (1.0f + 0.6f * w0 + 0.4f * w1) + flutterDepth * (1.0f + 0.7f * w2 + 0.3f * w3));
+            offL += e;
+            offR += e;
+        }
+        float yL = taps[0].read(lines[0], offL);
+        float yR = taps[1].read(lines[1], offR);
+        yL = tone(0, yL);
+        yR = tone(1, yR);
+        outL = yL;
+        outR = yR;
+        const float fb = feedback.next() * feedbackTrim;
+        const float c = cross.next();
+        lines[0].write(saturateWrite(inL + fb * (yL + c * (yR - yL)), drive, saturator, 0));
+        lines[1].write(saturateWrite(inR + fb * (yR + c * (yL - yR)), drive, saturator, 1));
+    }
+
+    void tick(float inL, float inR, float& outL, float& outR) noexcept
+    {
+        tick(inL, inR, outL, outR, [](int, float v) noexcept { return tanhApprox(v); });
+    }
+
+private:
+    void setHighCut(int channel, float hz) noexcept;
+};
+
+} // namespace orrery::fx::detail

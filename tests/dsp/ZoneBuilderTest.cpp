@@ -1,0 +1,244 @@
+#include "dsp/factory/Finishing.h"
+#include "dsp/factory/ZoneBuilder.h"
+
+#include "dsp/Fnv1a.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+namespace orrery::dsp::detail {
+namespace {
+
+TEST(ZoneBuilder, RootsEvery)
+{
+    struct Case {
+        int lo, hi, step;
+        std::vector<int> expect;
+    };
+    const Case kCases[] = {
+        { 40, 76, 12, { 40, 52, 64, 76 } },
+        { 28, 60, 6, { 28, 34, 40, 46, 52, 58 } },   // 58 >= 60 - 3: no 60
+        { 40, 84, 8, { 40, 48, 56, 64, 72, 80 } },
+        { 67, 108, 9, { 67, 76, 85, 94, 103, 108 } },   // 103 < 108 - 4
+        { 48, 86, 8, { 48, 56, 64, 72, 80, 86 } },
+        { 36, 84, 12, { 36, 48, 60, 72, 84 } },
+        { 60, 50, 8, { 50 } },
+        { 60, 63, 0, { 60, 61, 62, 63 } },
+        { 60, 63, 1, { 60, 61, 62, 63 } },
+        { 60, 60, 12, { 60 } },
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(rootsEvery(c.lo, c.hi, c.step), c.expect) << c.lo << " " << c.hi << " " << c.step;
+}
+
+// A test generator standing in for a category renderer: a tone at the zone's root with noise
+// drawn from the Rng, of a length drawn from the Rng, finished as a loop or a one-shot. Through
+// the Recorder it notes the Rng state it was handed and the thread it ran on.
+struct Recorder {
+    std::mutex lock;
+    std::vector<std::pair<int, std::uint32_t>> seen;   // (root * 10 + layer, rng state on entry)
+    std::set<std::thread::id> threads;
+};
+
+ZoneRenderer testRenderer(Recorder* rec, int jitterMs = 0)
+{
+    return [rec, jitterMs](SampleZone& z, int root, int layer, Rng& rng) {
+        if (rec != nullptr) {
+            std::lock_guard<std::mutex> guard(rec->lock);
+            rec->seen.emplace_back(root * 10 + layer, rng.state);
+            rec->threads.insert(std::this_thread::get_id());
+        }
+        if (jitterMs > 0)   // uneven work, so zones finish out of order
+            std::this_thread::sleep_for(std::chrono::milliseconds(1 + (root * 7 + layer) % jitterMs));
+        const std::size_t n = 4000 + (rng.next() % 2000);
+        z.left.resize(n);
+        z.right.resize(n);
+        double phase = 0.0;
+        const double inc = 440.0 * std::exp2((root - 69) / 12.0) / 48000.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            phase += inc;
+            const double tone = std::sin(6.283185307179586 * phase);
+            z.left[i] = static_cast<float>(0.3 * tone + 0.1 * (2.0 * rng.uniform() - 1.0));
+            z.right[i] = static_cast<float>(0.2 * tone * (layer + 1));
+        }
+        if (root % 2 == 0)
+            finishLoop(z, 1000, 3000, 256, layer == 1, 0.01);
+        else
+            finishOneShot(z, 5.0);
+    };
+}
+
+TEST(ZoneBuilder, KeyRangesAndVelocityLayers)
+{
+    SoundSource s;
+    s.id = "factory:test/ranges";
+    buildZones(s, rootsEvery(40, 76, 12), 1, testRenderer(nullptr));
+    ASSERT_EQ(s.zones.size(), 4u);
+    const int kRanges[4][2] = { { 0, 46 }, { 47, 58 }, { 59, 70 }, { 71, 127 } };
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(s.zones[i].loKey, kRanges[i][0]);
+        EXPECT_EQ(s.zones[i].hiKey, kRanges[i][1]);
+        EXPECT_EQ(s.zones[i].loVel, 0);
+        EXPECT_EQ(s.zones[i].hiVel, 127);
+        EXPECT_EQ(s.zones[i].sampleRate, 48000.0);
+    }
+
+    SoundSource layered;
+    layered.id = "factory:test/layers";
+    const auto roots = rootsEvery(28, 100, 9);
+    ASSERT_EQ(roots.size(), 9u);
+    buildZones(layered, roots, 2, testRenderer(nullptr));
+    ASSERT_EQ(layered.zones.size(), 18u);
+    for (std::size_t k = 0; k < 18; ++k) {
+        EXPECT_EQ(layered.zones[k].rootNote, roots[k % 9]) << k;
+        EXPECT_EQ(layered.zones[k].loVel, k < 9 ? 0 : 90) << k;
+        EXPECT_EQ(layered.zones[k].hiVel, k < 9 ? 89 : 127) << k;
+    }
+
+    SoundSource three;
+    three.id = "factory:test/three";
+    buildZones(three, { 60 }, 3, testRenderer(nullptr));
+    ASSERT_EQ(three.zones.size(), 3u);
+    EXPECT_EQ(three.zones[2].loVel, 0);   // only two layers split the velocities
+    EXPECT_EQ(three.zones[2].hiVel, 127);
+}
+
+TEST(ZoneBuilder, SeedsFollowTheSourceIdRootIndexAndLayer)
+{
+    EXPECT_EQ(fnv1a32("factory:keys/tine_ep"), 147780628u);
+    EXPECT_EQ(baseSeed("factory:keys/tine_ep"), 147780628u);
+    EXPECT_EQ(baseSeed("factory:perc/kick_boom"), 888301159u);
+    EXPECT_EQ(baseSeed("factory:perc/kick_808"), 888301159u);
+
+    Recorder rec;
+    SoundSource s;
+    s.id = "factory:keys/tine_ep";
+    const auto roots = rootsEvery(28, 100, 9);
+    buildZones(s, roots, 2, testRenderer(&rec));
+    ASSERT_EQ(rec.seen.size(), 18u);
+    auto stateFor = [&](int root, int layer) {
+        for (const auto& [key, state] : rec.seen)
+            if (key == root * 10 + layer)
+                return state;
+        return 0u;
+    };
+    EXPECT_EQ(stateFor(roots[0], 0), 4242073922u);
+    EXPECT_EQ(stateFor(roots[2], 1), 181209770u);
+    Rng check = zoneRng(147780628u, 2, 1);
+    EXPECT_EQ(check.state, 181209770u);
+
+    // A single zone starts where the first zone of a keyboard would.
+    Recorder single;
+    SoundSource one;
+    one.id = "factory:keys/tine_ep";
+    buildSingle(one, testRenderer(&single));
+    ASSERT_EQ(single.seen.size(), 1u);
+    EXPECT_EQ(single.seen[0].second, 4242073922u);
+    EXPECT_EQ(single.seen[0].first, 600);   // root 60, layer 0
+
+    // A zero seed sum becomes 2654435769 before the two steps.
+    Rng zero = zoneRng(0u - kRootSeedStep, 1, 0);
+    Rng golden(2654435769u);
+    golden.next();
+    golden.next();
+    EXPECT_EQ(zero.state, golden.state);
+}
+
+bool sameSamples(const SoundSource& a, const SoundSource& b)
+{
+    if (a.zones.size() != b.zones.size())
+        return false;
+    for (std::size_t k = 0; k < a.zones.size(); ++k) {
+        const SampleZone& x = a.zones[k];
+        const SampleZone& y = b.zones[k];
+        if (x.left.size() != y.left.size() || x.right.size() != y.right.size() || x.rootNote != y.rootNote
+            || x.loop != y.loop || x.loopStart != y.loopStart || x.loopEnd != y.loopEnd)
+            return false;
+        if (std::memcmp(x.left.data(), y.left.data(), x.left.size() * sizeof(float)) != 0
+            || std::memcmp(x.right.data(), y.right.data(), x.right.size() * sizeof(float)) != 0)
+            return false;
+    }
+    return true;
+}
+
+TEST(ZoneBuilder, OneAndFourThreadsRenderBitIdenticalZones)
+{
+    const auto roots = rootsEvery(24, 96, 9);
+    Recorder serialRec, parallelRec;
+    SoundSource serial, parallel, again;
+    serial.id = parallel.id = again.id = "factory:keys/felt_piano";
+    buildZonesWithThreads(serial, roots, 2, testRenderer(&serialRec, 5), 1);
+    buildZonesWithThreads(parallel, roots, 2, testRenderer(&parallelRec, 5), 5);
+    buildZonesWithThreads(again, roots, 2, testRenderer(nullptr), 64);
+    EXPECT_EQ(serialRec.threads.size(), 1u);
+    EXPECT_EQ(parallelRec.threads.size(), 4u) << "the calling thread and three workers";
+    ASSERT_EQ(serial.zones.size(), 18u);
+    EXPECT_TRUE(sameSamples(serial, parallel));
+    EXPECT_TRUE(sameSamples(serial, again));
+}
+
+TEST(ZoneBuilder, ZonesAreNormalisedToTheSamePeak)
+{
+    SoundSource s;
+    s.id = "factory:test/peak";
+    buildZones(s, rootsEvery(36, 84, 12), 1, testRenderer(nullptr));
+    for (const SampleZone& z : s.zones) {
+        float peak = 0.0f;
+        for (float x : z.left)
+            peak = std::max(peak, std::abs(x));
+        for (float x : z.right)
+            peak = std::max(peak, std::abs(x));
+        EXPECT_NEAR(peak, kPeakTarget, 1e-6);
+    }
+}
+
+TEST(ZoneBuilder, FailedAndEmptyZones)
+{
+    // Root 52's renderer throws and root 64's renders nothing: both are missing, the rest in order.
+    const ZoneRenderer render = [](SampleZone& z, int root, int, Rng&) {
+        if (root == 52) {
+            z.left.assign(10, 1.0f);
+            throw std::runtime_error("render failed");
+        }
+        if (root == 64)
+            return;
+        z.left.assign(100, root == 76 ? 1e-10f : 0.5f);
+    };
+    SoundSource s;
+    s.id = "factory:test/failures";
+    buildZones(s, rootsEvery(40, 76, 12), 1, render);
+    ASSERT_EQ(s.zones.size(), 2u);
+    EXPECT_EQ(s.zones[0].rootNote, 40);
+    EXPECT_FLOAT_EQ(s.zones[0].left[0], static_cast<float>(kPeakTarget));
+    EXPECT_EQ(s.zones[1].rootNote, 76);
+    EXPECT_EQ(s.zones[1].left[0], 1e-10f) << "a near-silent zone stays unscaled";
+
+    // buildSingle keeps even an empty zone, and lets a renderer's exception through with no zone.
+    SoundSource single;
+    single.id = "factory:test/single";
+    buildSingle(single, [](SampleZone&, int, int, Rng&) {});
+    ASSERT_EQ(single.zones.size(), 1u);
+    EXPECT_TRUE(single.zones[0].left.empty());
+
+    SoundSource throwing;
+    throwing.id = "factory:test/throwing";
+    EXPECT_THROW(buildSingle(throwing, [](SampleZone&, int, int, Rng&) { throw std::runtime_error("x"); }),
+                 std::runtime_error);
+    EXPECT_TRUE(throwing.zones.empty());
+
+    SoundSource none;
+    none.id = "factory:test/none";
+    buildZones(none, {}, 2, render);
+    EXPECT_TRUE(none.zones.empty());
+}
+
+} // namespace
+} // namespace orrery::dsp::detail
