@@ -1,0 +1,92 @@
+# orrery_add_plugin(<target>
+#     PRODUCT_NAME <name>           e.g. "Tessella FX Rack" (bundle and program name)
+#     PLUGIN_CODE <4 chars>         unique per plug-in, first letter upper case
+#     LV2_URI <uri>                 absolute http(s) URI; hosts identify the LV2 plug-in by it
+#     SOURCES <files...>            the sources that define createPluginFilter()
+#     [LIBS <targets...>]           static libraries holding the processor and editor
+#     [IS_SYNTH] [NEEDS_MIDI_INPUT] [NEEDS_MIDI_OUTPUT]
+#     [VST3_CATEGORIES <cats...>])
+#
+# Builds the VST3, LV2 and Standalone forms of one plug-in (AU too on macOS). JUCE itself is
+# compiled once, in orrery_juce: the shared-code target made here links orrery_core (which
+# carries orrery_juce and JUCE's usage requirements) and the given libraries, and the only JUCE
+# sources compiled for it are the plug-in client wrappers and their small utility file.
+#
+# The formats' files land in <build>/plugins/<format>/: "<PRODUCT_NAME>.vst3",
+# "<PRODUCT_NAME>.lv2" and the "<PRODUCT_NAME>" program. The paths are published as the target
+# properties ORRERY_VST3_BUNDLE, ORRERY_LV2_BUNDLE and ORRERY_STANDALONE_FILE (with the URI as
+# ORRERY_LV2_URI), so tests can find the built plug-ins without guessing.
+#
+# Debian's JUCE takes the LV2 URI only from the JucePlugin_LV2URI definition; without it the
+# generated manifest names a relative URI that no host can instantiate.
+
+set(ORRERY_COMPANY_NAME "Tessella")
+set(ORRERY_MANUFACTURER_CODE "Tssl")
+
+function(orrery_add_plugin target)
+    cmake_parse_arguments(P "IS_SYNTH;NEEDS_MIDI_INPUT;NEEDS_MIDI_OUTPUT"
+        "PRODUCT_NAME;PLUGIN_CODE;LV2_URI" "SOURCES;LIBS;VST3_CATEGORIES" ${ARGN})
+    foreach(required PRODUCT_NAME PLUGIN_CODE LV2_URI SOURCES)
+        if(NOT P_${required})
+            message(FATAL_ERROR "orrery_add_plugin(${target}): ${required} is required")
+        endif()
+    endforeach()
+    if(NOT P_LV2_URI MATCHES "^https?://")
+        message(FATAL_ERROR "orrery_add_plugin(${target}): LV2_URI must be an absolute http(s) URI")
+    endif()
+
+    set(flags)
+    foreach(flag IS_SYNTH NEEDS_MIDI_INPUT NEEDS_MIDI_OUTPUT)
+        if(P_${flag})
+            list(APPEND flags ${flag} TRUE)
+        else()
+            list(APPEND flags ${flag} FALSE)
+        endif()
+    endforeach()
+    set(categories)
+    if(P_VST3_CATEGORIES)
+        set(categories VST3_CATEGORIES ${P_VST3_CATEGORIES})
+    endif()
+
+    juce_add_plugin(${target}
+        PRODUCT_NAME "${P_PRODUCT_NAME}"
+        COMPANY_NAME "${ORRERY_COMPANY_NAME}"
+        PLUGIN_MANUFACTURER_CODE ${ORRERY_MANUFACTURER_CODE}
+        PLUGIN_CODE ${P_PLUGIN_CODE}
+        FORMATS AU VST3 LV2 Standalone
+        LV2URI "${P_LV2_URI}"
+        VERSION ${PROJECT_VERSION}
+        COPY_PLUGIN_AFTER_BUILD FALSE
+        ${flags}
+        ${categories})
+
+    set_target_properties(${target} PROPERTIES
+        ARCHIVE_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/plugins"
+        LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/plugins"
+        RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/plugins")
+
+    target_sources(${target} PRIVATE ${P_SOURCES})
+    # PUBLIC, so the wrapper targets compile against the same JUCE configuration that
+    # orrery_juce was built with.
+    target_link_libraries(${target} PUBLIC ${P_LIBS} orrery_core)
+    target_link_libraries(${target} PRIVATE orrery_warnings)
+    target_compile_definitions(${target} PUBLIC
+        JucePlugin_LV2URI="${P_LV2_URI}"
+        JUCE_VST3_CAN_REPLACE_VST2=0)
+
+    # The modules export their entry points only: the code taken from the static libraries
+    # (ours and JUCE's) stays private, so two of our plug-ins in one host process cannot
+    # interpose each other's symbols.
+    foreach(kind VST3 LV2)
+        if(TARGET ${target}_${kind})
+            target_link_options(${target}_${kind} PRIVATE "-Wl,--exclude-libs,ALL")
+        endif()
+    endforeach()
+
+    set(base "${CMAKE_BINARY_DIR}/plugins")
+    set_target_properties(${target} PROPERTIES
+        ORRERY_VST3_BUNDLE "${base}/VST3/${P_PRODUCT_NAME}.vst3"
+        ORRERY_LV2_BUNDLE "${base}/LV2/${P_PRODUCT_NAME}.lv2"
+        ORRERY_STANDALONE_FILE "${base}/Standalone/${P_PRODUCT_NAME}"
+        ORRERY_LV2_URI "${P_LV2_URI}")
+endfunction()

@@ -1,0 +1,328 @@
+#include "rack/FxRackProcessor.h"
+
+#include "fx/FxRegistry.h"
+#include "fx/FxSkew.h"
+#include "rack/FxRackEditor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orrery {
+
+namespace {
+
+constexpr const char* kStateType = "OrreryFxRack";
+constexpr int kSyncRateHz = 20;
+constexpr int kMinBlockSize = 64;
+// A rack state is a few kilobytes; anything far larger is not ours and is not parsed.
+constexpr int kMaxStateBytes = 1 << 22;
+
+juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
+{
+    juce::StringArray typeNames;
+    for (int i = 0; i < fx::fxTypeCount(); ++i)
+        typeNames.add(fx::getFxTypeInfo(i).name);
+
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    for (int s = 0; s < FxRackProcessor::kNumSlots; ++s) {
+        const juce::String n(s + 1);
+        layout.add(std::make_unique<juce::AudioParameterChoice>(
+            juce::ParameterID(FxRackProcessor::typeId(s), 1), "Slot " + n + " Type", typeNames, 0));
+        layout.add(std::make_unique<juce::AudioParameterBool>(
+            juce::ParameterID(FxRackProcessor::bypassId(s), 1), "Slot " + n + " Bypass", false));
+        for (int m = 0; m < FxRackProcessor::kValuesPerSlot; ++m)
+            layout.add(std::make_unique<juce::AudioParameterFloat>(
+                juce::ParameterID(FxRackProcessor::valueId(s, m), 1),
+                "Slot " + n + " Param " + juce::String(m + 1),
+                juce::NormalisableRange<float>(0.0f, 1.0f), 0.5f));
+    }
+    return layout;
+}
+
+std::unique_ptr<fx::FxUnit> makeRegisteredUnit(int typeIndex)
+{
+    return fx::createFx(typeIndex);
+}
+
+std::int32_t low32(std::int64_t v) noexcept
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
+}
+
+// A restored "value" that is not a finite number would reach the parameters as NaN; dropping
+// it lets the parameter take its default instead.
+void dropNonFiniteValues(juce::ValueTree& tree)
+{
+    for (auto child : tree) {
+        if (!child.hasType("PARAM") || !child.hasProperty("value"))
+            continue;
+        if (!std::isfinite(static_cast<double>(child.getProperty("value"))))
+            child.removeProperty("value", nullptr);
+    }
+}
+
+} // namespace
+
+FxRackProcessor::FxRackProcessor(UnitFactory factory)
+    : juce::AudioProcessor(BusesProperties()
+                               .withInput("Input", juce::AudioChannelSet::stereo(), true)
+                               .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters(*this, nullptr, kStateType, makeLayout()),
+      makeUnit(factory != nullptr ? factory : &makeRegisteredUnit)
+{
+    for (int s = 0; s < kNumSlots; ++s) {
+        typeValues[static_cast<size_t>(s)] = parameters.getRawParameterValue(typeId(s));
+        bypassValues[static_cast<size_t>(s)] = parameters.getRawParameterValue(bypassId(s));
+        for (int m = 0; m < kValuesPerSlot; ++m)
+            slotValues[static_cast<size_t>(s)][static_cast<size_t>(m)] =
+                parameters.getRawParameterValue(valueId(s, m));
+    }
+    // Every slot changes type at most once per pass, so this bounds the list between passes
+    // in the common case; it may still grow on the message thread.
+    retired.reserve(2 * kNumSlots);
+    startTimerHz(kSyncRateHz);
+}
+
+FxRackProcessor::~FxRackProcessor()
+{
+    stopTimer();
+    for (auto& slot : slots)
+        delete slot.exchange(nullptr);
+    for (auto& r : retired)
+        delete r.holder;
+    retired.clear();
+}
+
+juce::String FxRackProcessor::typeId(int slot)
+{
+    return "slot" + juce::String(slot + 1) + "_type";
+}
+
+juce::String FxRackProcessor::bypassId(int slot)
+{
+    return "slot" + juce::String(slot + 1) + "_bypass";
+}
+
+juce::String FxRackProcessor::valueId(int slot, int value)
+{
+    return "slot" + juce::String(slot + 1) + "_p" + juce::String(value + 1);
+}
+
+const juce::String FxRackProcessor::getName() const { return "Tessella FX Rack"; }
+double FxRackProcessor::getTailLengthSeconds() const { return 10.0; }
+bool FxRackProcessor::acceptsMidi() const { return false; }
+bool FxRackProcessor::producesMidi() const { return false; }
+juce::AudioProcessorEditor* FxRackProcessor::createEditor() { return new FxRackEditor(*this); }
+bool FxRackProcessor::hasEditor() const { return true; }
+int FxRackProcessor::getNumPrograms() { return 1; }
+int FxRackProcessor::getCurrentProgram() { return 0; }
+void FxRackProcessor::setCurrentProgram(int) {}
+const juce::String FxRackProcessor::getProgramName(int) { return "Default"; }
+void FxRackProcessor::changeProgramName(int, const juce::String&) {}
+void FxRackProcessor::releaseResources() {}
+void FxRackProcessor::timerCallback() { syncSlots(); }
+
+bool FxRackProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    const auto out = layouts.getMainOutputChannelSet();
+    const auto in = layouts.getMainInputChannelSet();
+    const bool monoOrStereo = out == juce::AudioChannelSet::mono() || out == juce::AudioChannelSet::stereo();
+    return monoOrStereo && in == out;
+}
+
+int FxRackProcessor::slotTypeIndex(int slot) const noexcept
+{
+    const float v = typeValues[static_cast<size_t>(slot)]->load();
+    // Range-checked before the conversion, which would be undefined for NaN or huge values.
+    if (!(v > -1.0f && v < static_cast<float>(fx::fxTypeCount())))
+        return 0;
+    return static_cast<int>(v);
+}
+
+float FxRackProcessor::plainFromSlotValue(const fx::FxParamInfo& p, float slotValue) noexcept
+{
+    if (!(p.max > p.min))
+        return p.min;
+    return fx::plainFromNormalised(p, slotValue);
+}
+
+float FxRackProcessor::slotValueFromPlain(const fx::FxParamInfo& p, float plain) noexcept
+{
+    if (!(p.max > p.min))
+        return 0.0f;
+    return fx::normalisedFromPlain(p, plain);
+}
+
+int FxRackProcessor::publishedTypeIndex(int slot) const noexcept
+{
+    const FxUnitHolder* h = slots[static_cast<size_t>(slot)].load();
+    return h != nullptr ? h->typeIndex : 0;
+}
+
+int FxRackProcessor::retiredCount() const
+{
+    const juce::ScopedLock sl(lock);
+    return static_cast<int>(retired.size());
+}
+
+std::unique_ptr<FxUnitHolder> FxRackProcessor::buildHolder(int typeIndex)
+{
+    if (typeIndex < 1 || typeIndex >= fx::fxTypeCount())
+        return nullptr;
+    auto unit = makeUnit(typeIndex);
+    if (unit == nullptr)
+        return nullptr;
+    unit->prepare(sampleRate, blockSize.load());
+    unit->reset();
+    auto holder = std::make_unique<FxUnitHolder>();
+    holder->unit = std::move(unit);
+    holder->typeIndex = typeIndex;
+    return holder;
+}
+
+void FxRackProcessor::syncSlots()
+{
+    const juce::ScopedLock sl(lock);
+    for (int s = 0; s < kNumSlots; ++s) {
+        auto& slot = slots[static_cast<size_t>(s)];
+        const int t = slotTypeIndex(s);
+        const FxUnitHolder* h = slot.load();
+        const int current = h != nullptr ? h->typeIndex : 0;
+        if (current == t)
+            continue;
+        FxUnitHolder* previous = slot.exchange(buildHolder(t).release());
+        if (previous != nullptr)
+            retired.push_back({ previous, low32(blockCounter.load()) });
+    }
+    collectGarbage();
+}
+
+// A holder swapped out while a callback ran carries that callback's counter value; it is kept
+// while that callback can still be running (flag raised, counter unchanged) and freed after.
+// Every access is sequentially consistent: the exchange, the stamp read and these two reads
+// are then ordered against the audio thread's flag store, slot loads and counter increment.
+void FxRackProcessor::collectGarbage()
+{
+    const std::int32_t now = low32(blockCounter.load());
+    const bool running = inProcess.load();
+    auto keep = retired.begin();
+    for (auto& r : retired) {
+        if (running && r.stamp == now)
+            *keep++ = r;
+        else
+            delete r.holder;
+    }
+    retired.erase(keep, retired.end());
+}
+
+void FxRackProcessor::prepareToPlay(double newSampleRate, int maximumExpectedSamplesPerBlock)
+{
+    const juce::ScopedLock sl(lock);
+    sampleRate = newSampleRate;
+    blockSize.store(std::max(maximumExpectedSamplesPerBlock, kMinBlockSize));
+    for (auto& slot : slots) {
+        FxUnitHolder* h = slot.load();
+        if (h != nullptr && h->unit != nullptr) {
+            h->unit->prepare(sampleRate, blockSize.load());
+            h->unit->reset();
+        }
+    }
+    syncSlots();
+}
+
+void FxRackProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+    inProcess.store(true);
+
+    const int numChannels = buffer.getNumChannels();
+    const int n = numChannels > 0 ? buffer.getNumSamples() : 0;
+    float* left = numChannels > 0 ? buffer.getWritePointer(0) : nullptr;
+    float* right = numChannels > 1 ? buffer.getWritePointer(1) : left;
+
+    fx::FxContext context;
+    if (auto* head = getPlayHead()) {
+        if (const auto position = head->getPosition()) {
+            if (const auto bpm = position->getBpm())
+                context.bpm = *bpm;
+            if (const auto ppq = position->getPpqPosition())
+                context.ppqPosition = *ppq;
+            context.isPlaying = position->getIsPlaying();
+        }
+    }
+
+    for (int s = 0; s < kNumSlots; ++s) {
+        const size_t si = static_cast<size_t>(s);
+        FxUnitHolder* h = slots[si].load();
+        if (h == nullptr || h->unit == nullptr)
+            continue;
+        // The type has moved and syncSlots has not followed yet: pass through meanwhile.
+        if (slotTypeIndex(s) != h->typeIndex)
+            continue;
+        if (bypassValues[si]->load(std::memory_order_relaxed) >= 0.5f)
+            continue;
+        fx::FxUnit& unit = *h->unit;
+        const fx::FxTypeInfo& info = fx::getFxTypeInfo(h->typeIndex);
+        for (int j = 0; j < info.numParams; ++j)
+            unit.setParam(j, plainFromSlotValue(info.params[j],
+                                                slotValues[si][static_cast<size_t>(j)]->load(std::memory_order_relaxed)));
+        for (int offset = 0; offset < n;) {
+            const int chunk = std::min(n - offset, blockSize.load(std::memory_order_relaxed));
+            unit.process(left + offset, right + offset, chunk, context);
+            offset += chunk;
+        }
+    }
+
+    blockCounter.fetch_add(1);
+    inProcess.store(false);
+}
+
+void FxRackProcessor::getStateInformation(juce::MemoryBlock& destData)
+{
+    auto state = parameters.copyState();
+    std::unique_ptr<juce::XmlElement> xml(state.createXml());
+    if (xml == nullptr)
+        return;
+    for (int k = 0; k < kNumSlots; ++k)
+        xml->setAttribute("typeId" + juce::String(k), fx::getFxTypeInfo(slotTypeIndex(k)).id);
+    copyXmlToBinary(*xml, destData);
+}
+
+void FxRackProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes > kMaxStateBytes)
+        return;
+    const auto xml = getXmlFromBinary(data, sizeInBytes);
+    if (xml == nullptr)
+        return;
+    // Another program's (or the instrument's) state would silently reset every slot.
+    if (!xml->hasTagName(kStateType)) {
+        juce::Logger::writeToLog("Tessella FX Rack: state refused, its root element is <" + xml->getTagName()
+                                 + ">, not <" + juce::String(kStateType) + ">");
+        return;
+    }
+    auto tree = juce::ValueTree::fromXml(*xml);
+    if (!tree.isValid())
+        return;
+    dropNonFiniteValues(tree);
+    parameters.replaceState(tree);
+
+    // The ids outrank the stored indices, so a state survives a change of registry order.
+    // An id this build does not know empties the slot rather than letting its index name a
+    // different effect.
+    for (int k = 0; k < kNumSlots; ++k) {
+        const juce::String attr = "typeId" + juce::String(k);
+        if (!xml->hasAttribute(attr))
+            continue;
+        int j = fx::findFxTypeIndex(xml->getStringAttribute(attr).toRawUTF8());
+        if (j < 0)
+            j = 0;
+        auto* param = parameters.getParameter(typeId(k));
+        const int currentIndex = juce::roundToInt(typeValues[static_cast<size_t>(k)]->load());
+        if (param != nullptr && currentIndex != j)
+            param->setValueNotifyingHost(param->convertTo0to1(static_cast<float>(j)));
+    }
+    syncSlots();
+}
+
+} // namespace orrery

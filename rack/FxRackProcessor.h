@@ -1,0 +1,119 @@
+#pragma once
+// Tessella FX Rack: six effect slots in series, in place, on the host's signal.
+//
+// In:  the host's main bus (mono or stereo, input layout equal to output layout), 60 host
+//      parameters (per slot: type, bypass and eight normalised values), saved state.
+// Out: the processed bus; the saved state tree `OrreryFxRack` with each slot's type id.
+// Threads:
+//   - audio thread: processBlock reads the host values with atomic loads and each slot's
+//     holder once per block; it never locks, creates or frees a unit.
+//   - message thread: the 20 Hz timer runs syncSlots, which turns type changes into units
+//     (built, prepared and reset under `lock`), publishes them by an atomic exchange and frees
+//     retired holders once no audio callback can still be using them.
+//   - the host's state and prepare threads: setStateInformation and prepareToPlay also end in
+//     syncSlots, under the same recursive lock.
+// The host parameters are the only channel between the editor and the processor.
+#include "fx/FxUnit.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace orrery {
+
+// What a rack slot points to: a unit and the registry index it was made for. Created once,
+// never changed; owned by the slot, then by the retired list, then deleted.
+struct FxUnitHolder {
+    std::unique_ptr<fx::FxUnit> unit;
+    int typeIndex = 0;
+};
+
+// A holder taken out of a slot, with the low 32 bits of the block counter read just after the
+// exchange.
+struct RetiredHolder {
+    FxUnitHolder* holder = nullptr;
+    std::int32_t stamp = 0;
+};
+
+class FxRackProcessor : public juce::AudioProcessor, private juce::Timer {
+public:
+    static constexpr int kNumSlots = 6;
+    static constexpr int kValuesPerSlot = 8;
+
+    // Builds the unit for a registry index, or null when that type has no unit. The registry's
+    // own factory unless a test supplies another.
+    using UnitFactory = std::unique_ptr<fx::FxUnit> (*)(int typeIndex);
+
+    explicit FxRackProcessor(UnitFactory makeUnit = nullptr);
+    ~FxRackProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay(double newSampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
+    void changeProgramName(int index, const juce::String& newName) override;
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+
+    // Makes every slot's unit follow its type parameter and frees what can be freed.
+    void syncSlots();
+
+    static juce::String typeId(int slot);
+    static juce::String bypassId(int slot);
+    static juce::String valueId(int slot, int value);
+
+    // The slot's type index: the type parameter's value truncated toward zero (0 for a value
+    // that is not a number).
+    int slotTypeIndex(int slot) const noexcept;
+
+    // Normalised slot value -> plain effect value, the mapping the audio thread applies; and
+    // its inverse, which the editor uses to store defaults and typed values.
+    static float plainFromSlotValue(const fx::FxParamInfo& p, float slotValue) noexcept;
+    static float slotValueFromPlain(const fx::FxParamInfo& p, float plain) noexcept;
+
+    // For tests and the benchmark: the registry index a slot's published unit was built for
+    // (0 when empty) and the number of retired holders not yet freed.
+    int publishedTypeIndex(int slot) const noexcept;
+    int retiredCount() const;
+
+    juce::AudioProcessorValueTreeState parameters;
+
+private:
+    void timerCallback() override;
+    void collectGarbage();
+    std::unique_ptr<FxUnitHolder> buildHolder(int typeIndex);
+
+    UnitFactory makeUnit;
+
+    juce::CriticalSection lock;
+    std::array<std::atomic<FxUnitHolder*>, kNumSlots> slots {};
+    std::vector<RetiredHolder> retired;
+    std::atomic<std::int64_t> blockCounter { 0 };
+    std::atomic<bool> inProcess { false };
+    double sampleRate = 48000.0;
+    // Written under `lock` by prepareToPlay, read by the audio thread between chunks.
+    std::atomic<int> blockSize { 512 };
+
+    // The host values as the framework keeps them: atomic raw values read without a lock.
+    std::array<std::atomic<float>*, kNumSlots> typeValues {};
+    std::array<std::atomic<float>*, kNumSlots> bypassValues {};
+    std::array<std::array<std::atomic<float>*, kValuesPerSlot>, kNumSlots> slotValues {};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(FxRackProcessor)
+};
+
+} // namespace orrery

@@ -1,0 +1,510 @@
+#include "rack/FxRackProcessor.h"
+
+#include "fx/FxRegistry.h"
+#include "tests/rack/ProbeUnit.h"
+#include "tests/support/AllocCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace orrery {
+namespace {
+
+using test::ProbeUnit;
+using test::setPlain;
+
+juce::MemoryBlock saveState(FxRackProcessor& rack)
+{
+    juce::MemoryBlock block;
+    rack.getStateInformation(block);
+    return block;
+}
+
+std::unique_ptr<juce::XmlElement> stateXml(FxRackProcessor& rack)
+{
+    const auto block = saveState(rack);
+    return juce::AudioProcessor::getXmlFromBinary(block.getData(), static_cast<int>(block.getSize()));
+}
+
+void loadXml(FxRackProcessor& rack, const juce::XmlElement& xml)
+{
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary(xml, block);
+    rack.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+}
+
+float raw(FxRackProcessor& rack, const juce::String& id)
+{
+    return rack.parameters.getRawParameterValue(id)->load();
+}
+
+juce::XmlElement* paramChild(juce::XmlElement& root, const juce::String& id)
+{
+    for (auto* child : root.getChildWithTagNameIterator("PARAM"))
+        if (child->getStringAttribute("id") == id)
+            return child;
+    return nullptr;
+}
+
+// Runs one block of `n` samples of a constant through the rack and returns the output.
+juce::AudioBuffer<float> runBlock(FxRackProcessor& rack, int numChannels, int n, float value = 1.0f)
+{
+    juce::AudioBuffer<float> buffer(numChannels, n);
+    for (int c = 0; c < numChannels; ++c)
+        juce::FloatVectorOperations::fill(buffer.getWritePointer(c), value, n);
+    juce::MidiBuffer midi;
+    rack.processBlock(buffer, midi);
+    return buffer;
+}
+
+class RackWithProbes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ProbeUnit::log.clear();
+        ProbeUnit::duringProcess = nullptr;
+        rack = std::make_unique<FxRackProcessor>(&test::makeProbe);
+        rack->prepareToPlay(48000.0, 512);
+    }
+    void TearDown() override
+    {
+        rack.reset();
+        ProbeUnit::duringProcess = nullptr;
+        EXPECT_EQ(ProbeUnit::liveCount.load(), 0);
+    }
+    std::unique_ptr<FxRackProcessor> rack;
+};
+
+TEST(FxRackHost, ParametersHaveTheirIdsNamesAndDefaultsInSlotOrder)
+{
+    FxRackProcessor rack;
+    const auto& params = rack.getParameters();
+    ASSERT_EQ(params.size(), 60);
+    for (int s = 0; s < 6; ++s) {
+        const juce::String n(s + 1);
+        struct Expect { juce::String id, name; float normalisedDefault; };
+        std::vector<Expect> expect { { "slot" + n + "_type", "Slot " + n + " Type", 0.0f },
+                                     { "slot" + n + "_bypass", "Slot " + n + " Bypass", 0.0f } };
+        for (int m = 1; m <= 8; ++m)
+            expect.push_back({ "slot" + n + "_p" + juce::String(m), "Slot " + n + " Param " + juce::String(m), 0.5f });
+        for (size_t k = 0; k < expect.size(); ++k) {
+            auto* p = dynamic_cast<juce::AudioProcessorParameterWithID*>(params[s * 10 + static_cast<int>(k)]);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(p->getParameterID(), expect[k].id);
+            EXPECT_EQ(p->getName(100), expect[k].name);
+            EXPECT_FLOAT_EQ(p->getDefaultValue(), expect[k].normalisedDefault);
+            EXPECT_FLOAT_EQ(p->getValue(), expect[k].normalisedDefault);
+            EXPECT_EQ(p->getVersionHint(), 1);
+        }
+    }
+    EXPECT_EQ(FxRackProcessor::typeId(2), "slot3_type");
+    EXPECT_EQ(FxRackProcessor::bypassId(5), "slot6_bypass");
+}
+
+TEST(FxRackHost, TypeChoicesAreTheRegistryNamesInIndexOrder)
+{
+    FxRackProcessor rack;
+    auto* type = dynamic_cast<juce::AudioParameterChoice*>(rack.parameters.getParameter("slot4_type"));
+    ASSERT_NE(type, nullptr);
+    ASSERT_EQ(type->choices.size(), fx::fxTypeCount());
+    EXPECT_EQ(type->choices.size(), 93);
+    for (int i = 0; i < fx::fxTypeCount(); ++i)
+        EXPECT_EQ(type->choices[i], juce::String(fx::getFxTypeInfo(i).name)) << i;
+    EXPECT_EQ(type->choices[0], "None");
+    EXPECT_EQ(type->getIndex(), 0);
+}
+
+TEST(FxRackHost, FixedPropertiesAndSingleProgram)
+{
+    FxRackProcessor rack;
+    EXPECT_EQ(rack.getName(), "Tessella FX Rack");
+    EXPECT_DOUBLE_EQ(rack.getTailLengthSeconds(), 10.0);
+    EXPECT_FALSE(rack.acceptsMidi());
+    EXPECT_FALSE(rack.producesMidi());
+    EXPECT_TRUE(rack.hasEditor());
+    EXPECT_EQ(rack.getNumPrograms(), 1);
+    EXPECT_EQ(rack.getCurrentProgram(), 0);
+    EXPECT_EQ(rack.getProgramName(0), "Default");
+    EXPECT_EQ(rack.getProgramName(5), "Default");
+    rack.setCurrentProgram(3);
+    rack.changeProgramName(0, "Other");
+    EXPECT_EQ(rack.getCurrentProgram(), 0);
+    EXPECT_EQ(rack.getProgramName(0), "Default");
+    EXPECT_EQ(rack.getMainBusNumInputChannels(), 2);
+    EXPECT_EQ(rack.getMainBusNumOutputChannels(), 2);
+}
+
+TEST(FxRackHost, OnlyMatchingMonoOrStereoLayoutsAreAccepted)
+{
+    using Set = juce::AudioChannelSet;
+    struct Case { Set in, out; bool accepted; };
+    const Case cases[] = {
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::stereo(), Set::mono(), false },
+        { Set::mono(), Set::stereo(), false },
+        { Set::disabled(), Set::stereo(), false },
+        { Set::disabled(), Set::mono(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+        { Set::stereo(), Set::disabled(), false },
+    };
+    FxRackProcessor rack;
+    for (const auto& c : cases) {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add(c.in);
+        layout.outputBuses.add(c.out);
+        EXPECT_EQ(rack.checkBusesLayoutSupported(layout), c.accepted)
+            << c.in.getDescription() << " -> " << c.out.getDescription();
+    }
+}
+
+TEST(FxRackState, FreshStateHasTheTreeTypeAndEmptyTypeIds)
+{
+    FxRackProcessor rack;
+    const auto block = saveState(rack);
+    ASSERT_GT(block.getSize(), 9u);
+    EXPECT_EQ(std::memcmp(block.getData(), "VC2!", 4), 0);
+    auto xml = stateXml(rack);
+    ASSERT_NE(xml, nullptr);
+    EXPECT_TRUE(xml->hasTagName("OrreryFxRack"));
+    for (int k = 0; k < 6; ++k)
+        EXPECT_EQ(xml->getStringAttribute("typeId" + juce::String(k)), "none");
+    EXPECT_EQ(xml->getNumChildElements(), 60);
+    // The type ids are written into the saved copy only, never into the live tree.
+    EXPECT_FALSE(rack.parameters.state.hasProperty("typeId0"));
+}
+
+TEST(FxRackState, SavedSlotWritesItsTypeIdAndIndex)
+{
+    FxRackProcessor rack;
+    const int grandVerb = fx::findFxTypeIndex("grand_verb");
+    ASSERT_EQ(grandVerb, 1);
+    setPlain(rack, "slot2_type", 1.0f);
+    auto xml = stateXml(rack);
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getStringAttribute("typeId1"), "grand_verb");
+    EXPECT_EQ(xml->getStringAttribute("typeId0"), "none");
+    auto* child = paramChild(*xml, "slot2_type");
+    ASSERT_NE(child, nullptr);
+    EXPECT_DOUBLE_EQ(child->getDoubleAttribute("value"), 1.0);
+}
+
+TEST(FxRackState, RoundTripRestoresTypesBypassesAndValues)
+{
+    FxRackProcessor a(&test::makeProbe);
+    setPlain(a, "slot1_type", 12.0f);
+    setPlain(a, "slot4_type", 92.0f);
+    setPlain(a, "slot4_bypass", 1.0f);
+    setPlain(a, "slot1_p3", 0.125f);
+    setPlain(a, "slot6_p8", 0.875f);
+    const auto block = saveState(a);
+
+    FxRackProcessor b(&test::makeProbe);
+    b.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+    for (auto* p : a.getParameters()) {
+        const auto id = dynamic_cast<juce::AudioProcessorParameterWithID*>(p)->getParameterID();
+        EXPECT_FLOAT_EQ(raw(b, id), raw(a, id)) << id;
+    }
+    // The restore synchronises the slots before it returns.
+    EXPECT_EQ(b.publishedTypeIndex(0), 12);
+    EXPECT_EQ(b.publishedTypeIndex(3), 92);
+    EXPECT_EQ(b.publishedTypeIndex(1), 0);
+}
+
+TEST(FxRackState, TypeIdsOutrankStoredIndices)
+{
+    FxRackProcessor source;
+    setPlain(source, "slot3_type", 41.0f);
+    setPlain(source, "slot5_type", 7.0f);
+    auto xml = stateXml(source);
+    ASSERT_NE(xml, nullptr);
+
+    struct Case { const char* typeId2; int expectSlot3; };
+    const Case cases[] = {
+        { "tube_compressor", fx::findFxTypeIndex("tube_compressor") },
+        { "none", 0 },
+        // An id this build does not know must not let the stored index name another effect.
+        { "a_future_effect", 0 },
+        { "Tube Compressor", 0 },
+    };
+    for (const auto& c : cases) {
+        xml->setAttribute("typeId2", c.typeId2);
+        FxRackProcessor rack;
+        loadXml(rack, *xml);
+        EXPECT_EQ(rack.slotTypeIndex(2), c.expectSlot3) << c.typeId2;
+        EXPECT_EQ(rack.slotTypeIndex(4), 7) << c.typeId2;
+    }
+
+    // A state without type ids (an older writer) restores the indices as stored.
+    for (int k = 0; k < 6; ++k)
+        xml->removeAttribute("typeId" + juce::String(k));
+    FxRackProcessor rack;
+    loadXml(rack, *xml);
+    EXPECT_EQ(rack.slotTypeIndex(2), 41);
+    EXPECT_EQ(rack.slotTypeIndex(4), 7);
+}
+
+TEST(FxRackState, ForeignOrDamagedStatesChangeNothing)
+{
+    FxRackProcessor source;
+    setPlain(source, "slot1_type", 5.0f);
+    auto foreign = stateXml(source);
+    ASSERT_NE(foreign, nullptr);
+    foreign->setTagName("OrreryState");
+
+    const auto good = saveState(source);
+    juce::MemoryBlock badMagic(good);
+    static_cast<char*>(badMagic.getData())[0] = 'X';
+    juce::MemoryBlock zeroLength(good);
+    std::memset(static_cast<char*>(zeroLength.getData()) + 4, 0, 4);
+    juce::MemoryBlock notXml;
+    juce::AudioProcessor::copyXmlToBinary(juce::XmlElement("x"), notXml);
+    std::memcpy(static_cast<char*>(notXml.getData()) + 8, "<<<<", 4);
+
+    FxRackProcessor rack;
+    setPlain(rack, "slot2_type", 3.0f);
+    setPlain(rack, "slot2_p1", 0.25f);
+    rack.syncSlots();
+    const auto before = saveState(rack);
+
+    loadXml(rack, *foreign);
+    rack.setStateInformation(good.getData(), 8);
+    rack.setStateInformation(good.getData(), 0);
+    rack.setStateInformation(nullptr, 100);
+    rack.setStateInformation(badMagic.getData(), static_cast<int>(badMagic.getSize()));
+    rack.setStateInformation(zeroLength.getData(), static_cast<int>(zeroLength.getSize()));
+    rack.setStateInformation(notXml.getData(), static_cast<int>(notXml.getSize()));
+
+    EXPECT_EQ(saveState(rack), before);
+    EXPECT_EQ(rack.slotTypeIndex(0), 0);
+    EXPECT_EQ(rack.slotTypeIndex(1), 3);
+    EXPECT_FLOAT_EQ(raw(rack, "slot2_p1"), 0.25f);
+}
+
+TEST(FxRackState, NonNumericValuesFallBackToDefaults)
+{
+    FxRackProcessor source;
+    auto xml = stateXml(source);
+    paramChild(*xml, "slot1_p1")->setAttribute("value", "nan");
+    paramChild(*xml, "slot1_type")->setAttribute("value", "inf");
+    paramChild(*xml, "slot1_p2")->setAttribute("value", "0.75");
+    xml->removeAttribute("typeId0");
+    FxRackProcessor rack;
+    loadXml(rack, *xml);
+    EXPECT_FLOAT_EQ(raw(rack, "slot1_p1"), 0.5f);
+    EXPECT_EQ(rack.slotTypeIndex(0), 0);
+    EXPECT_FLOAT_EQ(raw(rack, "slot1_p2"), 0.75f);
+}
+
+TEST(FxRackMapping, SlotValuesFollowTheSkewRule)
+{
+    static const char* const kModes[] = { "Peak", "RMS" };
+    const fx::FxParamInfo decay { .name = "Decay", .min = 0.3f, .max = 30.0f, .defaultValue = 4.5f, .skewCentre = 4.0f, .unit = "s" };
+    const fx::FxParamInfo mix { .name = "Mix", .min = 0.0f, .max = 100.0f, .defaultValue = 30.0f, .unit = "%" };
+    const fx::FxParamInfo detect { .name = "Detect", .min = 0.0f, .max = 1.0f, .numChoices = 2, .choices = kModes };
+    const fx::FxParamInfo flat { .name = "Flat", .min = 2.0f, .max = 2.0f, .defaultValue = 2.0f };
+    struct Case { const fx::FxParamInfo* p; float slot; float plain; float tol; };
+    const Case cases[] = {
+        { &decay, 0.0f, 0.3f, 1e-6f }, { &decay, 0.5f, 4.0f, 1e-4f }, { &decay, 1.0f, 30.0f, 1e-4f },
+        { &decay, 0.5215f, 4.5f, 0.01f }, { &decay, -3.0f, 0.3f, 1e-6f }, { &decay, 7.0f, 30.0f, 1e-4f },
+        { &mix, 0.1f, 10.0f, 1e-4f }, { &mix, 0.65f, 65.0f, 1e-4f },
+        { &detect, 0.49f, 0.0f, 0.0f }, { &detect, 0.5f, 1.0f, 0.0f }, { &detect, 0.0f, 0.0f, 0.0f },
+        { &flat, 0.7f, 2.0f, 0.0f },
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(FxRackProcessor::plainFromSlotValue(*c.p, c.slot), c.plain, c.tol) << c.p->name << " " << c.slot;
+
+    EXPECT_NEAR(FxRackProcessor::slotValueFromPlain(decay, 4.5f), 0.5215f, 1e-3f);
+    EXPECT_FLOAT_EQ(FxRackProcessor::slotValueFromPlain(decay, 4.0f), 0.5f);
+    EXPECT_FLOAT_EQ(FxRackProcessor::slotValueFromPlain(mix, 65.0f), 0.65f);
+    EXPECT_FLOAT_EQ(FxRackProcessor::slotValueFromPlain(flat, 2.0f), 0.0f);
+}
+
+TEST_F(RackWithProbes, UnitsFollowTheTypeOnlyAtSynchronisation)
+{
+    EXPECT_EQ(ProbeUnit::liveCount.load(), 0) << "no unit is built while every type is None";
+    setPlain(*rack, "slot1_type", 15.0f);
+    // Until the next synchronisation the slot passes audio through.
+    auto out = runBlock(*rack, 2, 64);
+    EXPECT_FLOAT_EQ(out.getSample(0, 10), 1.0f);
+    rack->syncSlots();
+    EXPECT_EQ(rack->publishedTypeIndex(0), 15);
+    EXPECT_EQ(ProbeUnit::liveCount.load(), 1);
+    EXPECT_EQ(ProbeUnit::log.lastMaxBlock, 512);
+    out = runBlock(*rack, 2, 64);
+    EXPECT_FLOAT_EQ(out.getSample(0, 10), 0.5f);
+    EXPECT_FLOAT_EQ(out.getSample(1, 10), 0.5f);
+
+    // Bypass and values never rebuild a unit; a type moved by automation is skipped at once.
+    setPlain(*rack, "slot1_p1", 0.3f);
+    setPlain(*rack, "slot1_bypass", 1.0f);
+    rack->syncSlots();
+    EXPECT_FLOAT_EQ(runBlock(*rack, 2, 64).getSample(0, 3), 1.0f);
+    setPlain(*rack, "slot1_bypass", 0.0f);
+    setPlain(*rack, "slot1_type", 16.0f);
+    EXPECT_FLOAT_EQ(runBlock(*rack, 2, 64).getSample(0, 3), 1.0f);
+    rack->syncSlots();
+    EXPECT_EQ(rack->publishedTypeIndex(0), 16);
+    EXPECT_EQ(rack->retiredCount(), 0) << "audio is not running, so the old unit goes at once";
+    EXPECT_EQ(ProbeUnit::liveCount.load(), 1);
+
+    // Slots run in series: two probes halve twice.
+    setPlain(*rack, "slot6_type", 3.0f);
+    rack->syncSlots();
+    EXPECT_FLOAT_EQ(runBlock(*rack, 2, 64).getSample(1, 63), 0.25f);
+    setPlain(*rack, "slot1_type", 0.0f);
+    setPlain(*rack, "slot6_type", 0.0f);
+    rack->syncSlots();
+    EXPECT_EQ(ProbeUnit::liveCount.load(), 0);
+}
+
+TEST_F(RackWithProbes, LongHostBlocksAreCutToThePreparedSize)
+{
+    setPlain(*rack, "slot2_type", 1.0f);
+    rack->syncSlots();
+    ProbeUnit::log.clear();
+    runBlock(*rack, 2, 2000);
+    ASSERT_EQ(ProbeUnit::log.calls, 4);
+    EXPECT_EQ(ProbeUnit::log.chunkSizes[0], 512);
+    EXPECT_EQ(ProbeUnit::log.chunkSizes[1], 512);
+    EXPECT_EQ(ProbeUnit::log.chunkSizes[2], 512);
+    EXPECT_EQ(ProbeUnit::log.chunkSizes[3], 464);
+
+    ProbeUnit::log.clear();
+    setPlain(*rack, "slot2_p1", 0.0f);
+    runBlock(*rack, 2, 0);
+    EXPECT_EQ(ProbeUnit::log.calls, 0);
+
+    // A small host block is raised to 64; the existing unit is prepared again.
+    ProbeUnit::log.clear();
+    rack->prepareToPlay(44100.0, 32);
+    EXPECT_EQ(ProbeUnit::log.prepares, 1);
+    EXPECT_EQ(ProbeUnit::log.lastMaxBlock, 64);
+    runBlock(*rack, 2, 100);
+    ASSERT_EQ(ProbeUnit::log.calls, 2);
+    EXPECT_EQ(ProbeUnit::log.chunkSizes[0], 64);
+    EXPECT_EQ(ProbeUnit::log.chunkSizes[1], 36);
+    rack->prepareToPlay(48000.0, 1024);
+    EXPECT_EQ(ProbeUnit::log.lastMaxBlock, 1024);
+}
+
+TEST_F(RackWithProbes, MonoLayoutPassesChannelZeroAsBothSides)
+{
+    juce::AudioProcessor::BusesLayout mono;
+    mono.inputBuses.add(juce::AudioChannelSet::mono());
+    mono.outputBuses.add(juce::AudioChannelSet::mono());
+    ASSERT_TRUE(rack->setBusesLayout(mono));
+    setPlain(*rack, "slot1_type", 4.0f);
+    rack->syncSlots();
+    const auto out = runBlock(*rack, 1, 32);
+    EXPECT_TRUE(ProbeUnit::log.sameChannelPointers);
+    EXPECT_FLOAT_EQ(out.getSample(0, 5), 0.5f) << "halved once, not twice";
+}
+
+class FixedPlayHead : public juce::AudioPlayHead {
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm(93.0);
+        info.setPpqPosition(17.25);
+        info.setIsPlaying(true);
+        return info;
+    }
+};
+
+TEST_F(RackWithProbes, ContextComesFromThePlayHeadOrDefaults)
+{
+    setPlain(*rack, "slot1_type", 20.0f);
+    rack->syncSlots();
+    runBlock(*rack, 2, 16);
+    EXPECT_DOUBLE_EQ(ProbeUnit::log.lastContext.bpm, 120.0);
+    EXPECT_DOUBLE_EQ(ProbeUnit::log.lastContext.ppqPosition, 0.0);
+    EXPECT_FALSE(ProbeUnit::log.lastContext.isPlaying);
+
+    FixedPlayHead head;
+    rack->setPlayHead(&head);
+    runBlock(*rack, 2, 16);
+    EXPECT_DOUBLE_EQ(ProbeUnit::log.lastContext.bpm, 93.0);
+    EXPECT_DOUBLE_EQ(ProbeUnit::log.lastContext.ppqPosition, 17.25);
+    EXPECT_TRUE(ProbeUnit::log.lastContext.isPlaying);
+    rack->setPlayHead(nullptr);
+}
+
+TEST_F(RackWithProbes, SlotValuesReachTheUnitThroughTheTypesMapping)
+{
+    const int grandVerb = fx::findFxTypeIndex("grand_verb");
+    const auto& info = fx::getFxTypeInfo(grandVerb);
+    ASSERT_GT(info.numParams, 0);
+    setPlain(*rack, "slot3_type", static_cast<float>(grandVerb));
+    setPlain(*rack, "slot3_p1", 0.25f);
+    rack->syncSlots();
+    runBlock(*rack, 2, 8);
+    EXPECT_FLOAT_EQ(ProbeUnit::log.lastParam0, FxRackProcessor::plainFromSlotValue(info.params[0], 0.25f));
+}
+
+// A unit swapped out while a callback is running must outlive that callback.
+TEST_F(RackWithProbes, ReplacedUnitSurvivesTheRunningCallback)
+{
+    static FxRackProcessor* current = nullptr;
+    static int liveDuringCallback = -1;
+    current = rack.get();
+    setPlain(*rack, "slot1_type", 9.0f);
+    rack->syncSlots();
+    ASSERT_EQ(ProbeUnit::liveCount.load(), 1);
+
+    ProbeUnit::duringProcess = [] {
+        ProbeUnit::duringProcess = nullptr;
+        setPlain(*current, "slot1_type", 0.0f);
+        current->syncSlots();
+        liveDuringCallback = ProbeUnit::liveCount.load();
+    };
+    runBlock(*rack, 2, 32);
+    EXPECT_EQ(liveDuringCallback, 1) << "freed while the callback still held it";
+    EXPECT_EQ(rack->retiredCount(), 1);
+    rack->syncSlots();
+    EXPECT_EQ(rack->retiredCount(), 0);
+    EXPECT_EQ(ProbeUnit::liveCount.load(), 0);
+}
+
+TEST_F(RackWithProbes, AudioCallbackAllocatesNothing)
+{
+    for (int s = 0; s < 6; ++s)
+        setPlain(*rack, FxRackProcessor::typeId(s), static_cast<float>(s + 1));
+    setPlain(*rack, "slot2_bypass", 1.0f);
+    rack->syncSlots();
+    juce::AudioBuffer<float> buffer(2, 2000);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    rack->processBlock(buffer, midi);
+    test::AllocScope scope;
+    rack->processBlock(buffer, midi);
+    EXPECT_EQ(scope.count(), 0u);
+}
+
+TEST(FxRackSlots, TypesWithoutAUnitLeaveTheSlotEmpty)
+{
+    // With the registry's own factories, every type either builds its unit or stays empty;
+    // empty slots pass the signal through untouched.
+    FxRackProcessor rack;
+    rack.prepareToPlay(48000.0, 256);
+    for (int t = 0; t < fx::fxTypeCount(); t += 6) {
+        for (int s = 0; s < 6; ++s)
+            setPlain(rack, FxRackProcessor::typeId(s), static_cast<float>(std::min(t + s, fx::fxTypeCount() - 1)));
+        rack.syncSlots();
+        for (int s = 0; s < 6; ++s) {
+            const int type = rack.slotTypeIndex(s);
+            const bool hasUnit = fx::createFx(type) != nullptr;
+            EXPECT_EQ(rack.publishedTypeIndex(s), hasUnit ? type : 0) << type;
+        }
+        const auto out = runBlock(rack, 2, 256, 0.25f);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                ASSERT_TRUE(std::isfinite(out.getSample(c, i)));
+    }
+}
+
+} // namespace
+} // namespace orrery
