@@ -187,7 +187,7 @@ void FxRackEditor::typeBoxChanged(int slot)
     for (int j = 0; j < info.numParams; ++j) {
         const auto& p = info.params[j];
         if (auto* valueParam = processor.parameters.getParameter(FxRackProcessor::valueId(slot, j)))
-            valueParam->setValueNotifyingHost(FxRackProcessor::slotValueFromPlain(p, p.defaultValue));
+            valueParam->setValueNotifyingHost(FxRackProcessor::slotValueFromPlain(p, p.def));
     }
 }
 

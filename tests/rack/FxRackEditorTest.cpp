@@ -117,7 +117,7 @@ TEST_F(RackEditor, ChoosingATypeSetsItsDefaultsAndLabels)
         EXPECT_TRUE(editor->knob(0, m).isVisible());
         EXPECT_EQ(editor->knobLabel(0, m).getText(), labels[m]);
         EXPECT_NEAR(raw(*rack, "slot1_p" + juce::String(m + 1)),
-                    FxRackProcessor::slotValueFromPlain(info.params[m], info.params[m].defaultValue), 1e-6f);
+                    FxRackProcessor::slotValueFromPlain(info.params[m], info.params[m].def), 1e-6f);
     }
     EXPECT_NEAR(raw(*rack, "slot1_p2"), 0.5215f, 1e-3f);
     EXPECT_EQ(editor->knob(0, 1).getTextFromValue(editor->knob(0, 1).getValue()), "4.50 s");

@@ -301,10 +301,10 @@ TEST(FxRackState, NonNumericValuesFallBackToDefaults)
 TEST(FxRackMapping, SlotValuesFollowTheSkewRule)
 {
     static const char* const kModes[] = { "Peak", "RMS" };
-    const fx::FxParamInfo decay { .name = "Decay", .min = 0.3f, .max = 30.0f, .defaultValue = 4.5f, .skewCentre = 4.0f, .unit = "s" };
-    const fx::FxParamInfo mix { .name = "Mix", .min = 0.0f, .max = 100.0f, .defaultValue = 30.0f, .unit = "%" };
+    const fx::FxParamInfo decay { .name = "Decay", .min = 0.3f, .max = 30.0f, .def = 4.5f, .skewCentre = 4.0f, .unit = "s" };
+    const fx::FxParamInfo mix { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 30.0f, .unit = "%" };
     const fx::FxParamInfo detect { .name = "Detect", .min = 0.0f, .max = 1.0f, .numChoices = 2, .choices = kModes };
-    const fx::FxParamInfo flat { .name = "Flat", .min = 2.0f, .max = 2.0f, .defaultValue = 2.0f };
+    const fx::FxParamInfo flat { .name = "Flat", .min = 2.0f, .max = 2.0f, .def = 2.0f };
     struct Case { const fx::FxParamInfo* p; float slot; float plain; float tol; };
     const Case cases[] = {
         { &decay, 0.0f, 0.3f, 1e-6f }, { &decay, 0.5f, 4.0f, 1e-4f }, { &decay, 1.0f, 30.0f, 1e-4f },
