@@ -21,7 +21,7 @@ namespace {
 constexpr int kMaxTaps = 8;
 constexpr float kRandom[kMaxTaps] = { 0.13f, 0.21f, 0.37f, 0.46f, 0.58f, 0.71f, 0.83f, 1.0f };
 
-enum Pattern { even, swing, accelerate, decelerate, dotted, random };
+enum TapPattern { even, swing, accelerate, decelerate, dotted, scattered };
 
 // Position of tap k of n as a fraction of the delay time; the last tap lands on 1.
 float tapPosition(int pattern, int k, int n) noexcept
@@ -41,7 +41,7 @@ float tapPosition(int pattern, int k, int n) noexcept
         };
         return runningSum(k) / runningSum(n - 1);
     }
-    case random: return kRandom[k] / kRandom[n - 1];
+    case scattered: return kRandom[k] / kRandom[n - 1];
     default: return x;
     }
 }
