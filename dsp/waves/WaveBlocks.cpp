@@ -12,6 +12,8 @@ void partial(Spectrum& s, int k, double amplitude, double phase)
     s.im[static_cast<std::size_t>(k)] += amplitude * std::cos(phase);
 }
 
+double dispersedPhase(int k, int count) noexcept { return (-kPi * (k * k)) / count; }
+
 void sawPartials(Spectrum& s, double level, double shift)
 {
     for (int k = 1; k <= Spectrum::kMaxHarmonic; ++k)
@@ -45,23 +47,9 @@ void pulsePartials(Spectrum& s, double width, double level, int topHarmonic)
     }
 }
 
-namespace {
-
-template <typename Weight>
-void scaleHarmonics(Spectrum& s, Weight weight)
-{
-    for (int k = 1; k <= Spectrum::kMaxHarmonic; ++k) {
-        const double g = weight(static_cast<double>(k));
-        s.re[static_cast<std::size_t>(k)] *= g;
-        s.im[static_cast<std::size_t>(k)] *= g;
-    }
-}
-
-} // namespace
-
 void onePoleRollOff(Spectrum& s, double corner)
 {
-    scaleHarmonics(s, [corner](double k) {
+    weightHarmonics(s, [corner](int k) {
         const double y = k / corner;
         return 1.0 / std::sqrt(1.0 + y * y);
     });
@@ -69,7 +57,7 @@ void onePoleRollOff(Spectrum& s, double corner)
 
 void twoPoleRollOff(Spectrum& s, double corner)
 {
-    scaleHarmonics(s, [corner](double k) {
+    weightHarmonics(s, [corner](int k) {
         const double y = k / corner;
         return 1.0 / std::sqrt(1.0 + y * y * y * y);
     });
@@ -77,7 +65,7 @@ void twoPoleRollOff(Spectrum& s, double corner)
 
 void resonantRollOff(Spectrum& s, double corner)
 {
-    scaleHarmonics(s, [corner](double k) {
+    weightHarmonics(s, [corner](int k) {
         const double y = k / corner;
         const double d = 1.0 - y * y;
         const double q = y / 4.0;
@@ -96,6 +84,10 @@ double triangleShape(double p) noexcept
 double nearest(double x) noexcept { return std::round(x); }
 
 double smoothstep(double u) noexcept { return u * u * (3.0 - 2.0 * u); }
+
+double gaussian(double x) noexcept { return std::exp(-(x * x)); }
+
+double foldShape(double u) noexcept { return u < 0.5 ? 4.0 * u - 1.0 : 3.0 - 4.0 * u; }
 
 double hashValue(std::uint32_t seed, std::uint32_t n, std::uint32_t salt) noexcept
 {
@@ -124,11 +116,6 @@ SeedMorph::SeedMorph(int segments, double pos) noexcept
 double SeedMorph::operator()(std::uint32_t n, std::uint32_t salt) const noexcept
 {
     return hashValue(seedA, n, salt) * (1.0 - e) + hashValue(seedB, n, salt) * e;
-}
-
-WaveGenerator pendingGenerator()
-{
-    return [](int, double, Spectrum& s) { partial(s, 1, 1.0, 0.0); };
 }
 
 } // namespace orrery::dsp::detail

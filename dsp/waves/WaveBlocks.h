@@ -15,6 +15,10 @@ inline constexpr double kTwoPi = 2.0 * kPi;
 // A * sin(2 pi k t + phi): re[k] += A sin phi, im[k] += A cos phi. k outside 1..512 is ignored.
 void partial(Spectrum& s, int k, double amplitude, double phase);
 
+// The dispersed phase -pi k^2 / count of harmonic k: spreads the energy of the cycle instead of
+// stacking every harmonic's peak at t = 0.
+double dispersedPhase(int k, int count) noexcept;
+
 // Rising ramp from -L at t = 0 to +L at t = 1, read at t + shift (harmonics 1..512).
 void sawPartials(Spectrum& s, double level, double shift);
 // +L on the first half of the cycle, -L on the second (odd harmonics 1..511).
@@ -23,6 +27,17 @@ void squarePartials(Spectrum& s, double level);
 void trianglePartials(Spectrum& s, double level);
 // +L on [0, w), -L on [w, 1), less the mean, harmonics 1..topHarmonic.
 void pulsePartials(Spectrum& s, double width, double level, int topHarmonic = Spectrum::kMaxHarmonic);
+
+// Multiplies re[k] and im[k] of every harmonic k = 1..512 by weight(k).
+template <typename Weight>
+void weightHarmonics(Spectrum& s, Weight weight)
+{
+    for (int k = 1; k <= Spectrum::kMaxHarmonic; ++k) {
+        const double g = weight(k);
+        s.re[static_cast<std::size_t>(k)] *= g;
+        s.im[static_cast<std::size_t>(k)] *= g;
+    }
+}
 
 // Roll-offs multiply re[k] and im[k] of every harmonic by a weight of k / corner.
 void onePoleRollOff(Spectrum& s, double corner);   // 1 / sqrt(1 + y^2)
@@ -33,6 +48,8 @@ double frac(double x) noexcept;          // x - floor(x)
 double triangleShape(double p) noexcept; // T(p): 0 at 0, 1 at 1/4, -1 at 3/4
 double nearest(double x) noexcept;       // nearest integer, halves away from zero
 double smoothstep(double u) noexcept;    // u^2 (3 - 2u)
+double gaussian(double x) noexcept;     // exp(-x^2)
+double foldShape(double u) noexcept;     // u in [0, 1): -1 up to +1 at 1/2 and back down to -1
 
 // Hash of (seed, n, salt) in [0, 1), the same on every machine: n is a harmonic or step number,
 // the salt keeps different uses apart.
@@ -50,10 +67,5 @@ private:
     std::uint32_t seedB;
     double e;
 };
-
-// The interim generator of the waves whose recipes are not written yet: every frame a pure sine
-// (harmonic 1, sine phase), so their ids resolve and their tables play. Each use is replaced by
-// the wave's own generator.
-WaveGenerator pendingGenerator();
 
 } // namespace orrery::dsp::detail

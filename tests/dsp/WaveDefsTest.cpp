@@ -3,10 +3,11 @@
 #include "dsp/Mip.h"
 #include "dsp/WavetableBank.h"
 #include "dsp/waves/WaveFamilies.h"
+#include "tests/support/AllocCounter.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -31,11 +32,7 @@ Spectrum spectrumOf(const WaveDef& def, int j)
     return s;
 }
 
-// Families whose recipes are still to be written: their waves play the interim pure sine of
-// pendingGenerator(). Remove a family here when its generators land.
-const std::set<std::string> kFamiliesAwaitingRecipes = { "FM", "Vocal", "Organ", "Bell", "EDM",
-                                                         "Additive", "Noise", "Hybrid" };
-
+// A plain sine on harmonic 1 in sine phase: what a wave without a recipe of its own would play.
 bool isInterimSine(const Spectrum& s)
 {
     for (int k = 0; k <= Spectrum::kMaxHarmonic; ++k) {
@@ -110,23 +107,35 @@ TEST(WaveDefs, TwoListsAreEqualAndTheirGeneratorsRepeatExactly)
     }
 }
 
-TEST(WaveDefs, FamiliesAwaitingRecipesPlayTheInterimSineAndNoOthersDo)
+TEST(WaveDefs, EveryWaveHasARecipeOfItsOwn)
 {
-    std::set<std::string> seenAwaiting;
     for (const WaveDef& d : defs()) {
-        bool allInterim = true;
-        for (int j = 0; j < d.frames && allInterim; ++j)
-            allInterim = isInterimSine(spectrumOf(d, j));
-        if (kFamiliesAwaitingRecipes.count(d.category) != 0) {
-            EXPECT_TRUE(allInterim) << d.id << " has a recipe now: update kFamiliesAwaitingRecipes";
-            seenAwaiting.insert(d.category);
-        } else {
-            EXPECT_FALSE(allInterim) << d.id << " still plays the interim sine";
+        bool allSine = true;
+        for (int j = 0; j < d.frames && allSine; ++j)
+            allSine = isInterimSine(spectrumOf(d, j));
+        EXPECT_FALSE(allSine) << d.id << " plays nothing but a sine";
+    }
+}
+
+// Generators set up their per-thread buffers the first time they need them (a wave whose first
+// frame is written directly samples from frame 1 on); once a wave has been rendered on a thread,
+// rendering it again allocates nothing, and every value it writes is finite.
+TEST(WaveDefs, GeneratorsAllocateNothingOnceSetUpAndWriteFiniteSpectra)
+{
+    for (const WaveDef& d : defs()) {
+        for (int j = 0; j < d.frames; ++j)
+            (void) spectrumOf(d, j);
+        for (int j = 0; j < d.frames; ++j) {
+            Spectrum s;
+            const double pos = d.frames < 2 ? 0.0 : static_cast<double>(j) / (d.frames - 1);
+            orrery::test::AllocScope scope;
+            d.generator(j, pos, s);
+            ASSERT_EQ(scope.count(), 0u) << d.id << " frame " << j;
+            for (int k = 0; k <= Spectrum::kMaxHarmonic; ++k)
+                ASSERT_TRUE(std::isfinite(s.re[static_cast<std::size_t>(k)]) && std::isfinite(s.im[static_cast<std::size_t>(k)]))
+                    << d.id << " frame " << j << " harmonic " << k;
         }
     }
-    EXPECT_EQ(seenAwaiting, kFamiliesAwaitingRecipes);
-    for (const std::string& family : kFamiliesAwaitingRecipes)
-        std::printf("[ NOTE     ] wave family without its own recipes yet: %s\n", family.c_str());
 }
 
 TEST(WaveDefs, RenderingTakesFramesBelowOneAsOneFrameAtPositionZero)

@@ -1,69 +1,14 @@
-#include "dsp/Mip.h"
-#include "dsp/WaveDefs.h"
 #include "dsp/waves/WaveBlocks.h"
+
+#include "tests/dsp/WaveTestKit.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <string_view>
 #include <vector>
 
 using namespace orrery::dsp::detail;
-
-namespace {
-
-const WaveDef& def(std::string_view id)
-{
-    static const std::vector<WaveDef> list = makeWaveDefs();
-    for (const WaveDef& d : list)
-        if (d.id == id)
-            return d;
-    ADD_FAILURE() << "no wave " << id;
-    return list.front();
-}
-
-Spectrum frame(std::string_view id, int j)
-{
-    const WaveDef& d = def(id);
-    Spectrum s;
-    d.generator(j, d.frames < 2 ? 0.0 : static_cast<double>(j) / (d.frames - 1), s);
-    return s;
-}
-
-Spectrum lastFrame(std::string_view id) { return frame(id, def(id).frames - 1); }
-
-double level(const Spectrum& s, int k) { return std::hypot(s.re[static_cast<std::size_t>(k)], s.im[static_cast<std::size_t>(k)]); }
-
-double maxDifference(const Spectrum& a, const Spectrum& b)
-{
-    double m = 0.0;
-    for (std::size_t k = 1; k < a.re.size(); ++k)
-        m = std::max({ m, std::fabs(a.re[k] - b.re[k]), std::fabs(a.im[k] - b.im[k]) });
-    return m;
-}
-
-// Largest level among the harmonics that the predicate selects.
-template <typename Pred>
-double largestWhere(const Spectrum& s, Pred pred)
-{
-    double m = 0.0;
-    for (int k = 1; k <= Spectrum::kMaxHarmonic; ++k)
-        if (pred(k))
-            m = std::max(m, level(s, k));
-    return m;
-}
-
-bool isEven(int k) { return k % 2 == 0; }
-
-// The level-0 cycle of a spectrum, 2048 samples.
-std::vector<float> cycle(const Spectrum& s)
-{
-    std::vector<float> f(kMipFrameSize);
-    Mip::synthesize(s, f.data());
-    return std::vector<float>(f.begin() + 1, f.begin() + 2049);
-}
-
-} // namespace
+using namespace orrery::test;
 
 // ---- building blocks ----
 

@@ -1,5 +1,6 @@
 #include "dsp/WavetableBank.h"
 
+#include "dsp/Fft.h"
 #include "dsp/Fnv1a.h"
 #include "dsp/LegacyWaveIds.h"
 #include "dsp/Mip.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <complex>
@@ -57,6 +59,25 @@ std::uint64_t bankFingerprint(const WavetableBank& bank)
             }
     }
     return h;
+}
+
+// The strongest harmonic amplitude that any mip level of a frame holds above its own limit
+// (harmonics H_i + 1 to n_i / 2 of level i).
+double strongestAboveBand(const float* frame)
+{
+    thread_local std::vector<std::complex<double>> bins;
+    double worst = 0.0;
+    for (int level = 0; level < 10; ++level) {
+        const int n = std::max(2048 >> level, 256);
+        const int top = std::min(512 >> level, n / 2 - 1);
+        bins.assign(static_cast<std::size_t>(n), {});
+        for (int m = 0; m < n; ++m)
+            bins[static_cast<std::size_t>(m)] = frame[detail::kMipOffsets[level] + 1 + m];
+        detail::FFT::get(n)->transform(bins.data(), false);
+        for (int k = top + 1; k <= n / 2; ++k)
+            worst = std::max(worst, 2.0 * std::abs(bins[static_cast<std::size_t>(k)]) / n);
+    }
+    return worst;
 }
 
 } // namespace
@@ -161,7 +182,9 @@ TEST(WavetableBank, PublishesInOrderAndNeverReplacesATable)
         EXPECT_EQ(bank.getTable(i)->getNumFrames(), bank.getTable(i < 161 ? i : (i - 161) / 3)->getNumFrames());
 }
 
-TEST(WavetableBank, EveryFrameIsNormalisedAndPublishedAsRendered)
+// Every frame of all 161 waves: finite, band-limited in each mip level, normalised to the
+// bank's peak and RMS limits, and published as rendered.
+TEST(WavetableBank, EveryFrameIsFiniteBandLimitedNormalisedAndPublishedAsRendered)
 {
     const WavetableBank& bank = builtBank();
     const auto defs = detail::makeWaveDefs();
@@ -174,8 +197,11 @@ TEST(WavetableBank, EveryFrameIsNormalisedAndPublishedAsRendered)
         for (int j = 0; j < def.frames; ++j, ++frames) {
             detail::renderWaveFrame(def, j, frame.data());
             double peak = 0.0, sum = 0.0;
-            for (float v : frame)
+            for (float v : frame) {
+                ASSERT_TRUE(std::isfinite(v)) << def.id << " frame " << j;
                 peak = std::max(peak, static_cast<double>(std::fabs(v)));
+            }
+            ASSERT_LT(strongestAboveBand(frame.data()), 1e-5) << def.id << " frame " << j;
             for (int m = 0; m < 2048; ++m)
                 sum += static_cast<double>(frame[static_cast<std::size_t>(1 + m)]) * frame[static_cast<std::size_t>(1 + m)];
             const double rms = std::sqrt(sum / 2048.0);
