@@ -7,7 +7,11 @@
 
 namespace orrery {
 
-FxManager::FxManager(const std::atomic<std::uint64_t>* blockCounter) noexcept : counter(blockCounter) {}
+FxManager::FxManager(const std::atomic<std::uint64_t>* blockCounter) noexcept
+    : counter(blockCounter)
+    , factory(&fx::createFx)
+{
+}
 
 FxManager::~FxManager()
 {
@@ -21,7 +25,7 @@ void FxManager::publish(FxSlotRuntime& slot, int index)
 {
     FxUnitHolder* fresh = nullptr;
     if (index >= 1 && index < fx::fxTypeCount()) {
-        if (std::unique_ptr<fx::FxUnit> unit = fx::createFx(index)) {
+        if (std::unique_ptr<fx::FxUnit> unit = factory != nullptr ? factory(index) : nullptr) {
             unit->prepare(sampleRate, blockSize);
             unit->reset();
             const fx::FxTypeInfo& info = fx::getFxTypeInfo(index);

@@ -27,6 +27,10 @@ public:
         std::uint64_t stamp = 0;
     };
 
+    // Makes the unit of a registry index (null when the type has none): the registry's
+    // createFx, or a stand-in that tests give.
+    using UnitFactory = std::unique_ptr<fx::FxUnit> (*)(int index);
+
     explicit FxManager(const std::atomic<std::uint64_t>* blockCounter = nullptr) noexcept;
     ~FxManager();
     FxManager(const FxManager&) = delete;
@@ -53,6 +57,7 @@ public:
     void prepare(double sampleRate, int blockSize);
 
     void setBlockCounter(const std::atomic<std::uint64_t>* blockCounter) noexcept { counter = blockCounter; }
+    void setUnitFactory(UnitFactory newFactory) noexcept { factory = newFactory; }
 
     std::size_t numRetired() const noexcept { return retired.size(); }
     double getSampleRate() const noexcept { return sampleRate; }
@@ -64,6 +69,7 @@ private:
     double sampleRate = 48000.0;
     int blockSize = 512;
     const std::atomic<std::uint64_t>* counter = nullptr;
+    UnitFactory factory;
 };
 
 } // namespace orrery
