@@ -127,6 +127,11 @@ void OrreryProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
     hostBpm.store(transport.bpm, std::memory_order_release);
 
     buffer.clear();
+    multi.processBlock(blockMidi, numSamples, transport, outputBusesFor(buffer));
+}
+
+OutputBuses OrreryProcessor::outputBusesFor(juce::AudioBuffer<float>& buffer) const noexcept
+{
     OutputBuses outputs;
     const int numChannels = buffer.getNumChannels();
     auto channelOf = [&](const Bus* bus, int channel) -> float* {
@@ -147,8 +152,7 @@ void OrreryProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
                 outputs.left[k] = outputs.right[k] = nullptr;
         }
     }
-
-    multi.processBlock(blockMidi, numSamples, transport, outputs);
+    return outputs;
 }
 
 void OrreryProcessor::copyWellFormedMidi(const juce::MidiBuffer& midi, int numSamples) noexcept

@@ -67,6 +67,10 @@ public:
     // the fixed parameter; null when none is.
     BridgeParam* findHostParam(int index) const noexcept;
 
+    // The channels of a process buffer the mixer writes: the main output (no right channel
+    // when mono) and each of outputs 2..8 that the host enabled as stereo.
+    OutputBuses outputBusesFor(juce::AudioBuffer<float>& buffer) const noexcept;
+
     Multi multi;
 
     std::atomic<int> editedPart { 0 };  // the part the editor edits and program changes load into
