@@ -1,0 +1,46 @@
+#pragma once
+// One host-visible parameter. The host sees the instrument's parameters only through 80 of
+// them: 16 fixed ones bound to the part volumes and pans ("fixed1".."fixed16") and 64
+// automation slots ("auto1".."auto64") that the editor binds to any parameter or leaves
+// unbound.
+//
+// Threads: the host calls setValue on any thread; it only stores the normalised value and
+// raises `dirty` (both atomic). The audio thread takes dirty values into the ParamStore at the
+// start of its next block; the processor's timer (message thread) echoes engine changes back
+// to the host, skipping a parameter while its host change is still pending.
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+namespace orrery {
+
+class OrreryProcessor;
+
+class BridgeParam : public juce::HostedAudioProcessorParameter {
+public:
+    // boundIndex < 0 makes an automation slot; otherwise a fixed parameter named `name`.
+    BridgeParam(OrreryProcessor& owner, int slotNumber, int boundIndex, juce::String name);
+    ~BridgeParam() override;
+
+    float getValue() const override;
+    void setValue(float newValue) override;
+    float getDefaultValue() const override;
+    juce::String getName(int maximumStringLength) const override;
+    juce::String getLabel() const override;
+    int getNumSteps() const override;
+    juce::String getText(float normalisedValue, int maximumStringLength) const override;
+    float getValueForText(const juce::String& text) const override;
+    bool isAutomatable() const override;
+    juce::String getParameterID() const override;
+
+    OrreryProcessor& processor;
+    const int slot;
+    const bool isAutoSlot;
+    const juce::String fixedName;
+    std::atomic<int> boundIndex;
+    std::atomic<float> value { 0.0f };
+    std::atomic<bool> dirty { false };
+    float lastSent = -1.0f;  // message thread only
+};
+
+} // namespace orrery

@@ -1,0 +1,39 @@
+#include "engine/Voice.h"
+
+namespace orrery {
+
+void Voice::prepare(double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    // The players and shifters need a usable host rate even before a real one arrives.
+    const double playerRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
+    const double shifterRate = newSampleRate > 1000.0 ? newSampleRate : 48000.0;
+    for (Layer& layer : layers) {
+        layer.sampleRate = newSampleRate;
+        for (dsp::SamplePlayer& player : layer.players) {
+            player.sampleRate = playerRate;
+            player.zone = nullptr;
+            player.done = true;
+        }
+        layer.filter1.prepare(newSampleRate);
+        layer.filter2.prepare(newSampleRate);
+        layer.shifter1.reset();
+        layer.shifter2.reset();
+        layer.shifter1.sampleRate = shifterRate;
+        layer.shifter2.sampleRate = shifterRate;
+        layer.active = false;
+    }
+    active = false;
+    released = false;
+    fading = false;
+}
+
+void Voice::stop() noexcept
+{
+    active = false;
+    fading = false;
+    for (Layer& layer : layers)
+        layer.active = false;
+}
+
+} // namespace orrery
