@@ -82,6 +82,13 @@ inline __m128 sane(__m128 v) noexcept
     return _mm_and_ps(v, _mm_cmple_ps(magnitude, _mm_set1_ps(std::numeric_limits<float>::max())));
 }
 
+// 1 / sqrt(x) for x > 0, without the errno check std::sqrt carries.
+inline float invSqrt(float x) noexcept
+{
+    const __m128 v = _mm_set_ss(x);
+    return _mm_cvtss_f32(_mm_div_ss(_mm_set_ss(1.0f), _mm_sqrt_ss(v)));
+}
+
 // Left and right at one position.
 inline void interpolate(const float* l, const float* r, std::int64_t n, double pos, float& outL, float& outR) noexcept
 {
@@ -140,6 +147,8 @@ inline void interpolate(const float* l, const float* r, std::int64_t n, double p
     outL = sane(cubic(l[i0], l[i1], l[i2], l[i3], t.u));
     outR = sane(cubic(r[i0], r[i1], r[i2], r[i3], t.u));
 }
+
+inline float invSqrt(float x) noexcept { return 1.0f / std::sqrt(x); }
 
 inline void taps(const float* x, std::int64_t n, std::int64_t i, float y[4]) noexcept
 {
@@ -304,7 +313,7 @@ void SamplePlayer::renderBlock(float* left, float* right, int count, double inc,
                 const float z = std::min(static_cast<float>(d) * invFade, 1.0f);
                 const float a = 1.0f - z;
                 // Linear for corr 1, constant power for corr 0.
-                const float norm = 1.0f / std::sqrt(std::max(a * a + z * z + 2.0f * corr * a * z, 1e-6f));
+                const float norm = invSqrt(std::max(a * a + z * z + 2.0f * corr * a * z, 1e-6f));
                 crossfade(l, r, n, p, Reverse ? loopLen : -loopLen, a * norm, z * norm, vl, vr);
             } else {
                 interpolate(l, r, n, p, vl, vr);
