@@ -133,29 +133,26 @@ inline float cubic(float y0, float y1, float y2, float y3, float u) noexcept
     return ((c3 * u + c2) * u + c1) * u + y1;
 }
 
-inline void interpolate(const float* l, const float* r, std::int64_t n, double pos, float& outL, float& outR) noexcept
-{
-    const Tap t = tapOf(pos);
-    std::int64_t i0 = t.i - 1, i1 = t.i, i2 = t.i + 1, i3 = t.i + 2;
-    if (t.i <= 0 || t.i + 2 >= n) {
-        const std::int64_t last = n - 1;
-        i0 = clampIndex(i0, last);
-        i1 = clampIndex(i1, last);
-        i2 = clampIndex(i2, last);
-        i3 = clampIndex(i3, last);
-    }
-    outL = sane(cubic(l[i0], l[i1], l[i2], l[i3], t.u));
-    outR = sane(cubic(r[i0], r[i1], r[i2], r[i3], t.u));
-}
 
 inline float invSqrt(float x) noexcept { return 1.0f / std::sqrt(x); }
 
+// The four points around index i, clamped to the zone near its ends.
 inline void taps(const float* x, std::int64_t n, std::int64_t i, float y[4]) noexcept
 {
     const bool inside = i >= 1 && i + 2 < n;
     const std::int64_t last = n - 1;
     for (std::int64_t k = 0; k < 4; ++k)
         y[k] = x[inside ? i - 1 + k : clampIndex(i - 1 + k, last)];
+}
+
+inline void interpolate(const float* l, const float* r, std::int64_t n, double pos, float& outL, float& outR) noexcept
+{
+    const Tap t = tapOf(pos);
+    float a[4], b[4];
+    taps(l, n, t.i, a);
+    taps(r, n, t.i, b);
+    outL = sane(cubic(a[0], a[1], a[2], a[3], t.u));
+    outR = sane(cubic(b[0], b[1], b[2], b[3], t.u));
 }
 
 inline void crossfade(const float* l, const float* r, std::int64_t n, double pos, std::int64_t offset, float g,
