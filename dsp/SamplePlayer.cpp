@@ -82,6 +82,13 @@ inline __m128 sane(__m128 v) noexcept
     return _mm_and_ps(v, _mm_cmple_ps(magnitude, _mm_set1_ps(std::numeric_limits<float>::max())));
 }
 
+// 1 / sqrt(x) for x > 0, without the errno check std::sqrt carries.
+inline float invSqrt(float x) noexcept
+{
+    const __m128 v = _mm_set_ss(x);
+    return _mm_cvtss_f32(_mm_div_ss(_mm_set_ss(1.0f), _mm_sqrt_ss(v)));
+}
+
 // Left and right at one position.
 inline void interpolate(const float* l, const float* r, std::int64_t n, double pos, float& outL, float& outR) noexcept
 {
@@ -96,23 +103,22 @@ inline void interpolate(const float* l, const float* r, std::int64_t n, double p
     outR = v[1];
 }
 
-// Left and right at a position and at its crossfade partner.
-inline void interpolate(const float* l, const float* r, std::int64_t n, double pos, double partner, float& outL,
-                        float& outR, float& partnerL, float& partnerR) noexcept
+// Left and right at a position blended with its crossfade partner, a whole loop length away (the
+// same fraction, offset index): gain g for the position, gp for the partner.
+inline void crossfade(const float* l, const float* r, std::int64_t n, double pos, std::int64_t offset, float g,
+                      float gp, float& outL, float& outR) noexcept
 {
     const Tap t = tapOf(pos);
-    const Tap q = tapOf(partner);
     __m128 y0 = loadTaps(l, n, t.i);
     __m128 y1 = loadTaps(r, n, t.i);
-    __m128 y2 = loadTaps(l, n, q.i);
-    __m128 y3 = loadTaps(r, n, q.i);
+    __m128 y2 = loadTaps(l, n, t.i + offset);
+    __m128 y3 = loadTaps(r, n, t.i + offset);
     _MM_TRANSPOSE4_PS(y0, y1, y2, y3);
-    alignas(16) float v[4];
-    _mm_store_ps(v, sane(cubic(y0, y1, y2, y3, _mm_setr_ps(t.u, t.u, q.u, q.u))));
-    outL = v[0];
-    outR = v[1];
-    partnerL = v[2];
-    partnerR = v[3];
+    __m128 v = sane(cubic(y0, y1, y2, y3, _mm_set1_ps(t.u)));   // L R Lp Rp
+    v = _mm_mul_ps(v, _mm_setr_ps(g, g, gp, gp));
+    v = _mm_add_ps(v, _mm_movehl_ps(v, v));
+    outL = _mm_cvtss_f32(v);
+    outR = _mm_cvtss_f32(_mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1)));
 }
 
 #else
@@ -127,26 +133,39 @@ inline float cubic(float y0, float y1, float y2, float y3, float u) noexcept
     return ((c3 * u + c2) * u + c1) * u + y1;
 }
 
+
+inline float invSqrt(float x) noexcept { return 1.0f / std::sqrt(x); }
+
+// The four points around index i, clamped to the zone near its ends.
+inline void taps(const float* x, std::int64_t n, std::int64_t i, float y[4]) noexcept
+{
+    const bool inside = i >= 1 && i + 2 < n;
+    const std::int64_t last = n - 1;
+    for (std::int64_t k = 0; k < 4; ++k)
+        y[k] = x[inside ? i - 1 + k : clampIndex(i - 1 + k, last)];
+}
+
 inline void interpolate(const float* l, const float* r, std::int64_t n, double pos, float& outL, float& outR) noexcept
 {
     const Tap t = tapOf(pos);
-    std::int64_t i0 = t.i - 1, i1 = t.i, i2 = t.i + 1, i3 = t.i + 2;
-    if (t.i <= 0 || t.i + 2 >= n) {
-        const std::int64_t last = n - 1;
-        i0 = clampIndex(i0, last);
-        i1 = clampIndex(i1, last);
-        i2 = clampIndex(i2, last);
-        i3 = clampIndex(i3, last);
-    }
-    outL = sane(cubic(l[i0], l[i1], l[i2], l[i3], t.u));
-    outR = sane(cubic(r[i0], r[i1], r[i2], r[i3], t.u));
+    float a[4], b[4];
+    taps(l, n, t.i, a);
+    taps(r, n, t.i, b);
+    outL = sane(cubic(a[0], a[1], a[2], a[3], t.u));
+    outR = sane(cubic(b[0], b[1], b[2], b[3], t.u));
 }
 
-inline void interpolate(const float* l, const float* r, std::int64_t n, double pos, double partner, float& outL,
-                        float& outR, float& partnerL, float& partnerR) noexcept
+inline void crossfade(const float* l, const float* r, std::int64_t n, double pos, std::int64_t offset, float g,
+                      float gp, float& outL, float& outR) noexcept
 {
-    interpolate(l, r, n, pos, outL, outR);
-    interpolate(l, r, n, partner, partnerL, partnerR);
+    const Tap t = tapOf(pos);
+    float a[4], b[4], c[4], d[4];
+    taps(l, n, t.i, a);
+    taps(r, n, t.i, b);
+    taps(l, n, t.i + offset, c);
+    taps(r, n, t.i + offset, d);
+    outL = sane(cubic(a[0], a[1], a[2], a[3], t.u)) * g + sane(cubic(c[0], c[1], c[2], c[3], t.u)) * gp;
+    outR = sane(cubic(b[0], b[1], b[2], b[3], t.u)) * g + sane(cubic(d[0], d[1], d[2], d[3], t.u)) * gp;
 }
 
 #endif
@@ -260,6 +279,7 @@ void SamplePlayer::renderBlock(float* left, float* right, int count, double inc,
     const auto ls = static_cast<double>(loopStart);
     const auto le = static_cast<double>(loopEnd);
     const double len = le - ls;
+    const std::int64_t loopLen = loopEnd - loopStart;
     const auto fadeSpan = static_cast<double>(xfade);
     const double fadeFrom = Reverse ? ls + fadeSpan : le - fadeSpan;   // crossfade region edge
     const float invFade = xfade > 0 ? 1.0f / static_cast<float>(xfade) : 0.0f;
@@ -289,11 +309,9 @@ void SamplePlayer::renderBlock(float* left, float* right, int count, double inc,
                 const double d = Reverse ? fadeFrom - p : p - fadeFrom;
                 const float z = std::min(static_cast<float>(d) * invFade, 1.0f);
                 const float a = 1.0f - z;
-                float pl, pr;
-                interpolate(l, r, n, p, Reverse ? p + len : p - len, vl, vr, pl, pr);
-                const float norm = 1.0f / std::sqrt(std::max(a * a + z * z + 2.0f * corr * a * z, 1e-6f));
-                vl = (a * vl + z * pl) * norm;
-                vr = (a * vr + z * pr) * norm;
+                // Linear for corr 1, constant power for corr 0.
+                const float norm = invSqrt(std::max(a * a + z * z + 2.0f * corr * a * z, 1e-6f));
+                crossfade(l, r, n, p, Reverse ? loopLen : -loopLen, a * norm, z * norm, vl, vr);
             } else {
                 interpolate(l, r, n, p, vl, vr);
             }
