@@ -2,6 +2,7 @@
 // their ids: files store the id, rack slots and menus the registry index.
 #include "fx/FxChoices.h"
 #include "fx/FxTypeTables.h"
+#include "fx/ReverbUnits.h"
 
 namespace orrery::fx::detail {
 namespace {
@@ -23,7 +24,7 @@ constinit const FxTypeEntry kReverbTypes[kNumReverbTypes] = {
           { .name = "Mod", .min = 0.0f, .max = 100.0f, .def = 35.0f, .unit = "%" },
           { .name = "Low Cut", .min = 20.0f, .max = 1000.0f, .def = 80.0f, .skewCentre = 200.0f, .unit = "Hz" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 35.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createGrandVerb },
     { .info = { .id = "dense_verb", .name = "Dense Verb", .category = "Reverb", .numParams = 8, .params = {
           { .name = "Size", .min = 0.0f, .max = 100.0f, .def = 60.0f, .unit = "%" },
           { .name = "Decay", .min = 0.3f, .max = 20.0f, .def = 3.0f, .skewCentre = 3.0f, .unit = "s" },
@@ -33,7 +34,7 @@ constinit const FxTypeEntry kReverbTypes[kNumReverbTypes] = {
           { .name = "Width", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
           { .name = "Mod", .min = 0.0f, .max = 100.0f, .def = 25.0f, .unit = "%" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 35.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createDenseVerb },
     { .info = { .id = "shimmer_verb", .name = "Shimmer Verb", .category = "Reverb", .numParams = 8, .params = {
           { .name = "Decay", .min = 0.5f, .max = 30.0f, .def = 10.0f, .skewCentre = 6.0f, .unit = "s" },
           { .name = "Size", .min = 0.0f, .max = 100.0f, .def = 70.0f, .unit = "%" },
@@ -43,7 +44,7 @@ constinit const FxTypeEntry kReverbTypes[kNumReverbTypes] = {
           { .name = "Mod", .min = 0.0f, .max = 100.0f, .def = 40.0f, .unit = "%" },
           { .name = "Pre-Delay", .min = 0.0f, .max = 500.0f, .def = 30.0f, .skewCentre = 80.0f, .unit = "ms" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 40.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createShimmerVerb },
     { .info = { .id = "reverse_verb", .name = "Reverse Verb", .category = "Reverb", .numParams = 7, .params = {
           { .name = "Mode", .min = 0.0f, .max = 1.0f, .def = 0.0f, .numChoices = choiceCount(kReverseModes), .choices = kReverseModes },
           { .name = "Length", .min = 50.0f, .max = 3000.0f, .def = 800.0f, .skewCentre = 600.0f, .unit = "ms" },
@@ -52,7 +53,7 @@ constinit const FxTypeEntry kReverbTypes[kNumReverbTypes] = {
           { .name = "Tone", .min = 1000.0f, .max = 20000.0f, .def = 9000.0f, .skewCentre = 5000.0f, .unit = "Hz" },
           { .name = "Width", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createReverseVerb },
     { .info = { .id = "hall_reverb", .name = "Hall Reverb", .category = "Reverb", .numParams = 8, .params = {
           { .name = "Size", .min = 0.0f, .max = 100.0f, .def = 70.0f, .unit = "%" },
           { .name = "Decay", .min = 0.5f, .max = 20.0f, .def = 3.5f, .skewCentre = 3.5f, .unit = "s" },
@@ -62,7 +63,7 @@ constinit const FxTypeEntry kReverbTypes[kNumReverbTypes] = {
           { .name = "Mod", .min = 0.0f, .max = 100.0f, .def = 30.0f, .unit = "%" },
           { .name = "Low Cut", .min = 20.0f, .max = 1000.0f, .def = 60.0f, .skewCentre = 200.0f, .unit = "Hz" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 30.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createHallReverb },
     { .info = { .id = "room_reverb", .name = "Room Reverb", .category = "Reverb", .numParams = 8, .params = {
           { .name = "Size", .min = 0.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
           { .name = "Decay", .min = 0.1f, .max = 5.0f, .def = 0.9f, .skewCentre = 1.0f, .unit = "s" },
@@ -72,7 +73,7 @@ constinit const FxTypeEntry kReverbTypes[kNumReverbTypes] = {
           { .name = "Diffusion", .min = 0.0f, .max = 100.0f, .def = 70.0f, .unit = "%" },
           { .name = "Width", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 30.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createRoomReverb },
     { .info = { .id = "plate_reverb", .name = "Plate Reverb", .category = "Reverb", .numParams = 8, .params = {
           { .name = "Decay", .min = 0.2f, .max = 15.0f, .def = 2.5f, .skewCentre = 2.5f, .unit = "s" },
           { .name = "Pre-Delay", .min = 0.0f, .max = 500.0f, .def = 10.0f, .skewCentre = 80.0f, .unit = "ms" },
@@ -82,7 +83,7 @@ constinit const FxTypeEntry kReverbTypes[kNumReverbTypes] = {
           { .name = "Mod", .min = 0.0f, .max = 100.0f, .def = 30.0f, .unit = "%" },
           { .name = "Low Cut", .min = 20.0f, .max = 1000.0f, .def = 40.0f, .skewCentre = 200.0f, .unit = "Hz" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 30.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createPlateReverb },
     { .info = { .id = "spring_reverb", .name = "Spring Reverb", .category = "Reverb", .numParams = 7, .params = {
           { .name = "Decay", .min = 0.5f, .max = 8.0f, .def = 2.5f, .skewCentre = 2.5f, .unit = "s" },
           { .name = "Length", .min = 20.0f, .max = 100.0f, .def = 45.0f, .unit = "ms" },
@@ -91,7 +92,7 @@ constinit const FxTypeEntry kReverbTypes[kNumReverbTypes] = {
           { .name = "Drip", .min = 0.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
           { .name = "Springs", .min = 0.0f, .max = 2.0f, .def = 1.0f, .numChoices = choiceCount(kSpringCounts), .choices = kSpringCounts },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 35.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createSpringReverb },
     { .info = { .id = "gated_reverb", .name = "Gated Reverb", .category = "Reverb", .numParams = 8, .params = {
           { .name = "Threshold", .min = -60.0f, .max = 0.0f, .def = -30.0f, .unit = "dB" },
           { .name = "Hold", .min = 10.0f, .max = 1000.0f, .def = 300.0f, .skewCentre = 250.0f, .unit = "ms" },
@@ -101,7 +102,7 @@ constinit const FxTypeEntry kReverbTypes[kNumReverbTypes] = {
           { .name = "Tone", .min = 1000.0f, .max = 20000.0f, .def = 9000.0f, .skewCentre = 5000.0f, .unit = "Hz" },
           { .name = "Pre-Delay", .min = 0.0f, .max = 200.0f, .def = 0.0f, .skewCentre = 40.0f, .unit = "ms" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createGatedReverb },
     { .info = { .id = "convolution_space", .name = "Convolution Space", .category = "Reverb", .numParams = 6, .params = {
           { .name = "Space", .min = 0.0f, .max = 7.0f, .def = 0.0f, .numChoices = choiceCount(kConvolutionSpaces), .choices = kConvolutionSpaces },
           { .name = "Pre-Delay", .min = 0.0f, .max = 500.0f, .def = 0.0f, .skewCentre = 80.0f, .unit = "ms" },
@@ -109,14 +110,14 @@ constinit const FxTypeEntry kReverbTypes[kNumReverbTypes] = {
           { .name = "High Cut", .min = 1000.0f, .max = 20000.0f, .def = 16000.0f, .skewCentre = 6000.0f, .unit = "Hz" },
           { .name = "Width", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 35.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createConvolutionSpaceFx },
     { .info = { .id = "ambience", .name = "Ambience", .category = "Reverb", .numParams = 5, .params = {
           { .name = "Size", .min = 0.0f, .max = 100.0f, .def = 40.0f, .unit = "%" },
           { .name = "Decay", .min = 0.1f, .max = 2.5f, .def = 0.6f, .skewCentre = 0.8f, .unit = "s" },
           { .name = "Damping", .min = 1000.0f, .max = 20000.0f, .def = 7000.0f, .skewCentre = 5000.0f, .unit = "Hz" },
           { .name = "Width", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 25.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createAmbience },
 };
 
 } // namespace orrery::fx::detail

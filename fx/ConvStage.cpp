@@ -1,0 +1,271 @@
+#include "fx/ConvStage.h"
+
+#include "fx/FxMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <utility>
+
+namespace orrery::fx::detail {
+namespace {
+
+// Splits the transform of (left + j right) of two real signals into their own spectra, bins
+// 0..B, and stores them as left re, left im, right re, right im.
+void separate(const float* re, const float* im, int block, float* out) noexcept
+{
+    const int n = 2 * block;
+    const int bins = block + 1;
+    for (int i = 0; i <= block; ++i) {
+        const int m = (n - i) & (n - 1);
+        out[i] = 0.5f * (re[i] + re[m]);
+        out[bins + i] = 0.5f * (im[i] - im[m]);
+        out[2 * bins + i] = 0.5f * (im[i] + im[m]);
+        out[3 * bins + i] = -0.5f * (re[i] - re[m]);
+    }
+}
+
+} // namespace
+
+void ReverbFft::prepare(int size)
+{
+    n = size;
+    int bits = 0;
+    while ((1 << bits) < n)
+        ++bits;
+    bitReverse.resize(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) {
+        int r = 0;
+        for (int b = 0; b < bits; ++b)
+            r |= ((k >> b) & 1) << (bits - 1 - b);
+        bitReverse[static_cast<std::size_t>(k)] = r;
+    }
+    passCos.assign(static_cast<std::size_t>(n), 1.0f);
+    passSin.assign(static_cast<std::size_t>(n), 0.0f);
+    passSinInverse.assign(static_cast<std::size_t>(n), 0.0f);
+    constexpr double pi = 3.14159265358979323846;
+    for (int h = 1; h < n; h <<= 1) {
+        for (int j = 0; j < h; ++j) {
+            const double angle = -pi * j / h;
+            const std::size_t at = static_cast<std::size_t>(h - 1 + j);
+            passCos[at] = static_cast<float>(std::cos(angle));
+            passSin[at] = static_cast<float>(std::sin(angle));
+            passSinInverse[at] = -passSin[at];
+        }
+    }
+}
+
+void ReverbFft::transform(float* __restrict re, float* __restrict im, bool inverse) const noexcept
+{
+    for (int k = 0; k < n; ++k) {
+        const int r = bitReverse[static_cast<std::size_t>(k)];
+        if (k < r) {
+            std::swap(re[k], re[r]);
+            std::swap(im[k], im[r]);
+        }
+    }
+    for (int i = 0; i < n; i += 2) {
+        const float ar = re[i], ai = im[i], br = re[i + 1], bi = im[i + 1];
+        re[i] = ar + br;
+        im[i] = ai + bi;
+        re[i + 1] = ar - br;
+        im[i + 1] = ai - bi;
+    }
+    const float* sines = inverse ? passSinInverse.data() : passSin.data();
+    for (int h = 2; h < n; h <<= 1) {
+        const float* __restrict wc = passCos.data() + (h - 1);
+        const float* __restrict ws = sines + (h - 1);
+        for (int start = 0; start < n; start += 2 * h) {
+            float* __restrict ar = re + start;
+            float* __restrict ai = im + start;
+            float* __restrict br = re + start + h;
+            float* __restrict bi = im + start + h;
+            for (int j = 0; j < h; ++j) {
+                const float tr = wc[j] * br[j] - ws[j] * bi[j];
+                const float ti = wc[j] * bi[j] + ws[j] * br[j];
+                br[j] = ar[j] - tr;
+                bi[j] = ai[j] - ti;
+                ar[j] += tr;
+                ai[j] += ti;
+            }
+        }
+    }
+    if (inverse) {
+        const float scale = 1.0f / static_cast<float>(n);
+        for (int k = 0; k < n; ++k) {
+            re[k] *= scale;
+            im[k] *= scale;
+        }
+    }
+}
+
+void ConvStage::prepare(int newBlock, int partitions, bool spreadWork)
+{
+    block = newBlock;
+    bins = block + 1;
+    slots = std::max(partitions, 1);
+    spread = spreadWork;
+    fft.prepare(2 * block);
+    history.assign(static_cast<std::size_t>(slots) * stride(), 0.0f);
+    windowLeft.assign(static_cast<std::size_t>(2 * block), 0.0f);
+    windowRight.assign(static_cast<std::size_t>(2 * block), 0.0f);
+    outputLeft.assign(static_cast<std::size_t>(block), 0.0f);
+    outputRight.assign(static_cast<std::size_t>(block), 0.0f);
+    workRe.assign(static_cast<std::size_t>(2 * block), 0.0f);
+    workIm.assign(static_cast<std::size_t>(2 * block), 0.0f);
+    accumulator.assign(stride(), 0.0f);
+    spectra = nullptr;
+    activePartitions = 0;
+    reset();
+}
+
+void ConvStage::buildSpectra(const float* irLeft, const float* irRight, int length, int offset, int block, int count,
+                             std::vector<float>& out)
+{
+    const int n = 2 * block;
+    const std::size_t partitionSize = 4u * static_cast<std::size_t>(block + 1);
+    out.assign(static_cast<std::size_t>(std::max(count, 1)) * partitionSize, 0.0f);
+    ReverbFft plan;
+    plan.prepare(n);
+    std::vector<float> re(static_cast<std::size_t>(n)), im(static_cast<std::size_t>(n));
+    for (int k = 0; k < count; ++k) {
+        std::fill(re.begin(), re.end(), 0.0f);
+        std::fill(im.begin(), im.end(), 0.0f);
+        for (int j = 0; j < block; ++j) {
+            const int at = offset + k * block + j;
+            if (at < length) {
+                re[static_cast<std::size_t>(j)] = irLeft[at];
+                im[static_cast<std::size_t>(j)] = irRight[at];
+            }
+        }
+        plan.transform(re.data(), im.data(), false);
+        separate(re.data(), im.data(), block, out.data() + static_cast<std::size_t>(k) * partitionSize);
+    }
+}
+
+void ConvStage::setSpectra(const float* newSpectra, int newActive) noexcept
+{
+    newActive = newSpectra == nullptr ? 0 : std::clamp(newActive, 0, slots);
+    if (newSpectra == spectra && newActive == activePartitions)
+        return;
+    spectra = newSpectra;
+    activePartitions = newActive;
+    restartPending();
+}
+
+void ConvStage::reset() noexcept
+{
+    std::fill(history.begin(), history.end(), 0.0f);
+    std::fill(windowLeft.begin(), windowLeft.end(), 0.0f);
+    std::fill(windowRight.begin(), windowRight.end(), 0.0f);
+    std::fill(outputLeft.begin(), outputLeft.end(), 0.0f);
+    std::fill(outputRight.begin(), outputRight.end(), 0.0f);
+    position = 0;
+    slot = 0;
+    restartPending();
+}
+
+void ConvStage::restartPending() noexcept
+{
+    std::fill(accumulator.begin(), accumulator.end(), 0.0f);
+    pendingPartition = 1;
+    pendingBin = 0;
+}
+
+// Adds X H of one partition and one input spectrum over bins [from, to).
+void ConvStage::accumulate(int partition, int historySlot, int from, int to) noexcept
+{
+    const float* x = slotData(historySlot);
+    const float* h = spectra + static_cast<std::size_t>(partition) * stride();
+    float* a = accumulator.data();
+    for (int channel = 0; channel < 2; ++channel) {
+        const std::size_t re = static_cast<std::size_t>(2 * channel * bins), im = re + static_cast<std::size_t>(bins);
+        const float* __restrict xr = x + re;
+        const float* __restrict xi = x + im;
+        const float* __restrict hr = h + re;
+        const float* __restrict hi = h + im;
+        float* __restrict ar = a + re;
+        float* __restrict ai = a + im;
+        for (int e = from; e < to; ++e) {
+            ar[e] += xr[e] * hr[e] - xi[e] * hi[e];
+            ai[e] += xr[e] * hi[e] + xi[e] * hr[e];
+        }
+    }
+}
+
+// A share of the pending products, sized so they are all done by the block's last sample.
+void ConvStage::workOff() noexcept
+{
+    const int samplesLeft = block - position;
+    const long remaining = static_cast<long>(activePartitions - pendingPartition) * bins - pendingBin;
+    long quota = (remaining + samplesLeft - 1) / samplesLeft;
+    while (quota > 0 && pendingPartition < activePartitions) {
+        const int to = static_cast<int>(std::min<long>(bins, pendingBin + quota));
+        accumulate(pendingPartition, pendingSlot(), pendingBin, to);
+        quota -= to - pendingBin;
+        pendingBin = to;
+        if (pendingBin == bins) {
+            pendingBin = 0;
+            ++pendingPartition;
+        }
+    }
+}
+
+void ConvStage::finishPending() noexcept
+{
+    while (pendingPartition < activePartitions) {
+        accumulate(pendingPartition, pendingSlot(), pendingBin, bins);
+        pendingBin = 0;
+        ++pendingPartition;
+    }
+}
+
+void ConvStage::completeBlock() noexcept
+{
+    const int n = 2 * block;
+    // The products still pending (all of them without spreading) use the history as it stood
+    // before this block joins it.
+    if (spectra != nullptr && activePartitions > 0)
+        finishPending();
+
+    float* re = workRe.data();
+    float* im = workIm.data();
+    std::copy(windowLeft.begin(), windowLeft.end(), re);
+    std::copy(windowRight.begin(), windowRight.end(), im);
+    fft.transform(re, im, false);
+    slot = slot + 1 == slots ? 0 : slot + 1;
+    separate(re, im, block, slotData(slot));
+
+    if (spectra != nullptr && activePartitions > 0)
+        accumulate(0, slot, 0, bins);
+
+    // Recombine left and right into one spectrum whose inverse carries left in the real part
+    // and right in the imaginary part.
+    const float* a = accumulator.data();
+    const int b = bins;
+    for (int e = 0; e <= block; ++e) {
+        re[e] = a[e] - a[3 * b + e];
+        im[e] = a[b + e] + a[2 * b + e];
+    }
+    for (int e = block + 1; e < n; ++e) {
+        const int m = n - e;
+        re[e] = a[m] + a[3 * b + m];
+        im[e] = a[2 * b + m] - a[b + m];
+    }
+    fft.transform(re, im, true);
+    for (int j = 0; j < block; ++j) {
+        outputLeft[static_cast<std::size_t>(j)] = flush(re[block + j]);
+        outputRight[static_cast<std::size_t>(j)] = flush(im[block + j]);
+    }
+    std::copy(windowLeft.begin() + block, windowLeft.end(), windowLeft.begin());
+    std::copy(windowRight.begin() + block, windowRight.end(), windowRight.begin());
+    restartPending();
+}
+
+std::size_t ConvStage::memoryBytes() const noexcept
+{
+    return sizeof(float) * (history.capacity() + windowLeft.capacity() + windowRight.capacity() + outputLeft.capacity()
+                            + outputRight.capacity() + accumulator.capacity() + workRe.capacity() + workIm.capacity());
+}
+
+} // namespace orrery::fx::detail
