@@ -285,10 +285,4 @@ void ConvStage::completeBlock() noexcept
     restartPending();
 }
 
-std::size_t ConvStage::memoryBytes() const noexcept
-{
-    return sizeof(float) * (history.capacity() + windowLeft.capacity() + windowRight.capacity() + outputLeft.capacity()
-                            + outputRight.capacity() + accumulator.capacity() + workRe.capacity() + workIm.capacity());
-}
-
 } // namespace orrery::fx::detail

@@ -80,12 +80,6 @@ public:
         }
     }
 
-    int blockSize() const noexcept { return block; }
-    int capacity() const noexcept { return slots; }
-    int active() const noexcept { return activePartitions; }
-    // Bytes held by the stage's buffers.
-    std::size_t memoryBytes() const noexcept;
-
 private:
     void completeBlock() noexcept;
     void workOff() noexcept;

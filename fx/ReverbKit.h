@@ -69,8 +69,7 @@ inline float softLimit(float v) noexcept
 {
     const float a = std::fabs(v);
     const float bent = 2.0f + 2.0f * tanhApprox((a - 2.0f) * 0.5f);
-    const float over = a > 2.0f ? 1.0f : 0.0f;
-    return std::copysign(a + over * (bent - a), v);
+    return std::copysign(a > 2.0f ? bent : a, v);
 }
 
 // The parabolic sine of a phase already in [0, 1): the fast sine without its floor, so a
