@@ -55,7 +55,7 @@ void ReverbFft::prepare(int size)
     }
 }
 
-void ReverbFft::transform(float* __restrict re, float* __restrict im, bool inverse) const noexcept
+void ReverbFft::transform(float* re, float* im, bool inverse) const noexcept
 {
     for (int k = 0; k < n; ++k) {
         const int r = bitReverse[static_cast<std::size_t>(k)];
@@ -64,15 +64,37 @@ void ReverbFft::transform(float* __restrict re, float* __restrict im, bool inver
             std::swap(im[k], im[r]);
         }
     }
-    for (int i = 0; i < n; i += 2) {
-        const float ar = re[i], ai = im[i], br = re[i + 1], bi = im[i + 1];
-        re[i] = ar + br;
-        im[i] = ai + bi;
-        re[i + 1] = ar - br;
-        im[i + 1] = ai - bi;
+    passes(re, im, inverse);
+    if (inverse) {
+        const float scale = 1.0f / static_cast<float>(n);
+        for (int k = 0; k < n; ++k) {
+            re[k] *= scale;
+            im[k] *= scale;
+        }
+    }
+}
+
+void ReverbFft::passes(float* __restrict re, float* __restrict im, bool inverse) const noexcept
+{
+    // Spans 2 and 4 together: the twiddles are 1 and -j (+j for the inverse).
+    const float turn = inverse ? -1.0f : 1.0f;
+    for (int i = 0; i < n; i += 4) {
+        const float r0 = re[i] + re[i + 1], i0 = im[i] + im[i + 1];
+        const float r1 = re[i] - re[i + 1], i1 = im[i] - im[i + 1];
+        const float r2 = re[i + 2] + re[i + 3], i2 = im[i + 2] + im[i + 3];
+        const float r3 = re[i + 2] - re[i + 3], i3 = im[i + 2] - im[i + 3];
+        const float tr = turn * i3, ti = -turn * r3; // (r3 + j i3) times -j (or +j)
+        re[i] = r0 + r2;
+        im[i] = i0 + i2;
+        re[i + 2] = r0 - r2;
+        im[i + 2] = i0 - i2;
+        re[i + 1] = r1 + tr;
+        im[i + 1] = i1 + ti;
+        re[i + 3] = r1 - tr;
+        im[i + 3] = i1 - ti;
     }
     const float* sines = inverse ? passSinInverse.data() : passSin.data();
-    for (int h = 2; h < n; h <<= 1) {
+    for (int h = 4; h < n; h <<= 1) {
         const float* __restrict wc = passCos.data() + (h - 1);
         const float* __restrict ws = sines + (h - 1);
         for (int start = 0; start < n; start += 2 * h) {
@@ -88,13 +110,6 @@ void ReverbFft::transform(float* __restrict re, float* __restrict im, bool inver
                 ar[j] += tr;
                 ai[j] += ti;
             }
-        }
-    }
-    if (inverse) {
-        const float scale = 1.0f / static_cast<float>(n);
-        for (int k = 0; k < n; ++k) {
-            re[k] *= scale;
-            im[k] *= scale;
         }
     }
 }
@@ -228,11 +243,16 @@ void ConvStage::completeBlock() noexcept
     if (spectra != nullptr && activePartitions > 0)
         finishPending();
 
+    // The windows go straight into bit-reversed places, and the recombined spectrum below as
+    // well, so neither transform needs its permutation pass.
     float* re = workRe.data();
     float* im = workIm.data();
-    std::copy(windowLeft.begin(), windowLeft.end(), re);
-    std::copy(windowRight.begin(), windowRight.end(), im);
-    fft.transform(re, im, false);
+    for (int j = 0; j < n; ++j) {
+        const std::size_t from = static_cast<std::size_t>(fft.reversed(j));
+        re[j] = windowLeft[from];
+        im[j] = windowRight[from];
+    }
+    fft.passes(re, im, false);
     slot = slot + 1 == slots ? 0 : slot + 1;
     separate(re, im, block, slotData(slot));
 
@@ -244,28 +264,25 @@ void ConvStage::completeBlock() noexcept
     const float* a = accumulator.data();
     const int b = bins;
     for (int e = 0; e <= block; ++e) {
-        re[e] = a[e] - a[3 * b + e];
-        im[e] = a[b + e] + a[2 * b + e];
+        const int to = fft.reversed(e);
+        re[to] = a[e] - a[3 * b + e];
+        im[to] = a[b + e] + a[2 * b + e];
     }
     for (int e = block + 1; e < n; ++e) {
         const int m = n - e;
-        re[e] = a[m] + a[3 * b + m];
-        im[e] = a[2 * b + m] - a[b + m];
+        const int to = fft.reversed(e);
+        re[to] = a[m] + a[3 * b + m];
+        im[to] = a[2 * b + m] - a[b + m];
     }
-    fft.transform(re, im, true);
+    fft.passes(re, im, true);
+    const float scale = 1.0f / static_cast<float>(n);
     for (int j = 0; j < block; ++j) {
-        outputLeft[static_cast<std::size_t>(j)] = flush(re[block + j]);
-        outputRight[static_cast<std::size_t>(j)] = flush(im[block + j]);
+        outputLeft[static_cast<std::size_t>(j)] = flush(re[block + j] * scale);
+        outputRight[static_cast<std::size_t>(j)] = flush(im[block + j] * scale);
     }
     std::copy(windowLeft.begin() + block, windowLeft.end(), windowLeft.begin());
     std::copy(windowRight.begin() + block, windowRight.end(), windowRight.begin());
     restartPending();
-}
-
-std::size_t ConvStage::memoryBytes() const noexcept
-{
-    return sizeof(float) * (history.capacity() + windowLeft.capacity() + windowRight.capacity() + outputLeft.capacity()
-                            + outputRight.capacity() + accumulator.capacity() + workRe.capacity() + workIm.capacity());
 }
 
 } // namespace orrery::fx::detail

@@ -21,15 +21,25 @@
 namespace orrery::fx::detail {
 
 // In-place radix-2 complex FFT in single precision on separate real and imaginary arrays, for
-// the audio path: tables (computed in double) are built by prepare, and every butterfly pass
-// past the first reads its twiddles from its own contiguous table, so the passes run four
-// butterflies at a time. The inverse scales by 1/n.
+// the audio path: tables (computed in double) are built by prepare; the first two butterfly
+// passes run as one radix-4 pass, and every later pass reads its twiddles from its own
+// contiguous table, so it runs four butterflies at a time.
 class ReverbFft {
 public:
     // n a power of two, 4 or more. Allocates.
     void prepare(int n);
     int size() const noexcept { return n; }
+
+    // The whole transform; the inverse scales by 1/n.
     void transform(float* re, float* im, bool inverse) const noexcept;
+
+    // The butterfly passes alone, on input already in bit-reversed order and without the
+    // inverse's 1/n: callers that can write their operands straight into bit-reversed places
+    // skip the in-place permutation, the costliest pass.
+    void passes(float* re, float* im, bool inverse) const noexcept;
+
+    // The bit-reversed partner of index k (the permutation is its own inverse).
+    int reversed(int k) const noexcept { return bitReverse[static_cast<std::size_t>(k)]; }
 
 private:
     int n = 0;
@@ -69,12 +79,6 @@ public:
             workOff();
         }
     }
-
-    int blockSize() const noexcept { return block; }
-    int capacity() const noexcept { return slots; }
-    int active() const noexcept { return activePartitions; }
-    // Bytes held by the stage's buffers.
-    std::size_t memoryBytes() const noexcept;
 
 private:
     void completeBlock() noexcept;

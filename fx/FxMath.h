@@ -10,14 +10,16 @@ inline constexpr float kTwoPi = 6.2831855f;
 
 // Recursive states below this magnitude are stored as exact zero, so decaying tails end in
 // zeros instead of denormals.
+// One comparison on the magnitude (no short-circuit branch), so loops over several channels or
+// lines that flush their states still vectorise.
 inline float flush(float x) noexcept
 {
-    return (x < 1e-20f && x > -1e-20f) ? 0.0f : x;
+    return std::fabs(x) < 1e-20f ? 0.0f : x;
 }
 
 inline double flush(double x) noexcept
 {
-    return (x < 1e-30 && x > -1e-30) ? 0.0 : x;
+    return std::fabs(x) < 1e-30 ? 0.0 : x;
 }
 
 // sin(2 pi u) by a parabola with one correction step (error below 0.001); any u.

@@ -64,14 +64,22 @@ inline void setOnePole(OnePole& filter, float rate, float hz) noexcept
 }
 
 // Passes |v| <= 2 untouched and bends larger values smoothly towards 4, so no feedback loop
-// can run away whatever its gains.
+// can run away whatever its gains. Branch-free, so a network's lines run it side by side.
 inline float softLimit(float v) noexcept
 {
-    const float a = v < 0.0f ? -v : v;
-    if (!(a > 2.0f))
-        return v;
-    const float y = 2.0f + 2.0f * tanhApprox((a - 2.0f) * 0.5f);
-    return v < 0.0f ? -y : y;
+    const float a = std::fabs(v);
+    const float bent = 2.0f + 2.0f * tanhApprox((a - 2.0f) * 0.5f);
+    return std::copysign(a > 2.0f ? bent : a, v);
+}
+
+// The parabolic sine of a phase already in [0, 1): the fast sine without its floor, so a
+// network's modulators run side by side.
+inline float unitPhaseSine(float p) noexcept
+{
+    const float t = p - (p < 0.5f ? 0.0f : 1.0f);
+    const float x = t * kTwoPi;
+    const float y = 1.2732395f * x - 0.4052847f * x * std::fabs(x);
+    return y + 0.225f * (y * std::fabs(y) - y);
 }
 
 // Uniform draw in [0, 1) and sign draw (bit 0 of the new state) from the blocks' generator.
@@ -197,14 +205,19 @@ struct ReverbFdn {
     template <class LineFx>
     void process(float inLeft, float inRight, float& outLeft, float& outRight, LineFx&& lineFx) noexcept
     {
-        float y[N];
-        float wetL = 0.0f, wetR = 0.0f;
+        // Modulated read distances for all lines side by side, then the reads themselves.
+        float d[N];
         for (int i = 0; i < N; ++i) {
             float p = phase[i] + increment[i];
-            if (p >= 1.0f)
-                p -= 1.0f;
+            p -= p >= 1.0f ? 1.0f : 0.0f;
             phase[i] = p;
-            y[i] = lines[i].linear(length[i] + depth[i] * (1.0f + parabolicSine(p)));
+            d[i] = length[i] + depth[i] * (1.0f + unitPhaseSine(p));
+        }
+        float y[N];
+        for (int i = 0; i < N; ++i)
+            y[i] = lines[i].linear(d[i]);
+        float wetL = 0.0f, wetR = 0.0f;
+        for (int i = 0; i < N; ++i) {
             wetL += leftSign[i] * y[i];
             wetR += rightSign[i] * y[i];
         }
@@ -230,11 +243,13 @@ struct ReverbFdn {
                 }
             }
         }
+        float v[N];
         for (int k = 0; k < N; ++k) {
             const float in = (k & 1) == 0 ? inLeft : inRight;
-            const float v = f[k] * kMixScale + inputSign[k] * in * kInputGain;
-            lines[k].write(flush(softLimit(v)));
+            v[k] = flush(softLimit(f[k] * kMixScale + inputSign[k] * in * kInputGain));
         }
+        for (int k = 0; k < N; ++k)
+            lines[k].write(v[k]);
         outLeft = wetL * normalisation * kInputGain;
         outRight = wetR * normalisation * kInputGain;
     }
