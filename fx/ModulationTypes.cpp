@@ -2,6 +2,7 @@
 // their ids: files store the id, rack slots and menus the registry index.
 #include "fx/FxChoices.h"
 #include "fx/FxTypeTables.h"
+#include "fx/ModulationUnits.h"
 
 namespace orrery::fx::detail {
 namespace {
@@ -99,7 +100,7 @@ constinit const FxTypeEntry kModulationTypes[kNumModulationTypes] = {
           { .name = "Shape", .min = 0.0f, .max = 5.0f, .def = 0.0f, .numChoices = choiceCount(kTremoloShapes), .choices = kTremoloShapes },
           { .name = "Stereo", .min = 0.0f, .max = 180.0f, .def = 0.0f, .unit = "deg" },
           { .name = "Smooth", .min = 0.0f, .max = 100.0f, .def = 20.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createTremolo },
     { .info = { .id = "auto_pan", .name = "Auto Pan", .category = "Modulation", .numParams = 6, .params = {
           { .name = "Rate", .min = 0.05f, .max = 20.0f, .def = 1.0f, .skewCentre = 2.0f, .unit = "Hz" },
           { .name = "Sync", .min = 0.0f, .max = 16.0f, .def = 0.0f, .numChoices = choiceCount(kSyncChoices), .choices = kSyncChoices },
@@ -107,7 +108,7 @@ constinit const FxTypeEntry kModulationTypes[kNumModulationTypes] = {
           { .name = "Shape", .min = 0.0f, .max = 3.0f, .def = 0.0f, .numChoices = choiceCount(kPanShapes), .choices = kPanShapes },
           { .name = "Smooth", .min = 0.0f, .max = 100.0f, .def = 20.0f, .unit = "%" },
           { .name = "Center", .min = -100.0f, .max = 100.0f, .def = 0.0f },
-      } } },
+      } }, .factory = &createAutoPan },
     { .info = { .id = "vibrato", .name = "Vibrato", .category = "Modulation", .numParams = 6, .params = {
           { .name = "Rate", .min = 0.1f, .max = 12.0f, .def = 5.0f, .skewCentre = 3.0f, .unit = "Hz" },
           { .name = "Sync", .min = 0.0f, .max = 16.0f, .def = 0.0f, .numChoices = choiceCount(kSyncChoices), .choices = kSyncChoices },
@@ -123,7 +124,7 @@ constinit const FxTypeEntry kModulationTypes[kNumModulationTypes] = {
           { .name = "LFO Depth", .min = 0.0f, .max = 100.0f, .def = 0.0f, .unit = "%" },
           { .name = "Stereo", .min = 0.0f, .max = 180.0f, .def = 0.0f, .unit = "deg" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createRingMod },
     { .info = { .id = "frequency_shifter", .name = "Frequency Shifter", .category = "Modulation", .numParams = 7, .params = {
           { .name = "Shift", .min = 0.0f, .max = 2000.0f, .def = 30.0f, .skewCentre = 150.0f, .unit = "Hz" },
           { .name = "Mode", .min = 0.0f, .max = 2.0f, .def = 0.0f, .numChoices = choiceCount(kShiftModes), .choices = kShiftModes },

@@ -1,0 +1,13 @@
+#pragma once
+// Factories of the "Modulation" effect units. Prepare before use.
+#include "fx/FxUnit.h"
+
+#include <memory>
+
+namespace orrery::fx::detail {
+
+std::unique_ptr<FxUnit> createTremolo(const FxTypeInfo& info);
+std::unique_ptr<FxUnit> createAutoPan(const FxTypeInfo& info);
+std::unique_ptr<FxUnit> createRingMod(const FxTypeInfo& info);
+
+} // namespace orrery::fx::detail

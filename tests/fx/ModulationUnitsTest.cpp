@@ -1,0 +1,197 @@
+// Measured behaviour of the modulation units: LFO rates free and tempo-synced, tremolo depth
+// and stereo opposition, the auto-pan law, and the ring modulator's carrier and dry path.
+#include "FxProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace orrery::fx::test {
+namespace {
+
+constexpr double kRate = 48000.0;
+
+// Renders a constant 1 through a unit, so the outputs are the applied gains.
+struct Gains {
+    std::vector<float> left, right;
+};
+
+Gains renderGains(FxProbe& probe, int n, const FxContext& ctx = {})
+{
+    Gains g { std::vector<float>(static_cast<size_t>(n), 1.0f), std::vector<float>(static_cast<size_t>(n), 1.0f) };
+    for (int pos = 0; pos < n; pos += 256) {
+        const int len = std::min(256, n - pos);
+        probe.process(g.left.data() + pos, g.right.data() + pos, len, ctx);
+    }
+    return g;
+}
+
+// Cycles per second of a signal: upward crossings of `level` counted between the first and
+// the last, over the time between them.
+double crossingRate(const std::vector<float>& x, float level, double sampleRate)
+{
+    int first = -1, last = -1, count = 0;
+    for (size_t i = 1; i < x.size(); ++i) {
+        if (x[i - 1] < level && x[i] >= level) {
+            if (first < 0)
+                first = static_cast<int>(i);
+            else
+                ++count;
+            last = static_cast<int>(i);
+        }
+    }
+    if (count == 0)
+        return 0.0;
+    return count * sampleRate / (last - first);
+}
+
+TEST(Tremolo, RateFollowsFreeAndSyncedSettings)
+{
+    struct Case { float rate; float sync; double bpm; double expectHz; };
+    constexpr Case kCases[] = {
+        { 5.0f, 0.0f, 120.0, 5.0 },
+        { 0.5f, 0.0f, 120.0, 0.5 },
+        { 4.0f, 11.0f, 120.0, 2.0 },   // 1/4 at 120 bpm
+        { 4.0f, 8.0f, 90.0, 3.0 },     // 1/8 at 90 bpm
+        { 4.0f, 16.0f, 120.0, 0.5 },   // one bar
+    };
+    for (const Case& c : kCases) {
+        FxProbe probe("tremolo", { { "Rate", c.rate }, { "Sync", c.sync }, { "Depth", 100.0f }, { "Smooth", 0.0f } });
+        FxContext ctx;
+        ctx.bpm = c.bpm;
+        const Gains g = renderGains(probe, static_cast<int>(kRate * 8), ctx);
+        EXPECT_NEAR(crossingRate(g.left, 0.5f, kRate), c.expectHz, c.expectHz * 0.01) << c.rate << " " << c.sync;
+    }
+}
+
+TEST(Tremolo, SyncedPhaseFollowsTheSongPosition)
+{
+    // 1/4 at 120 bpm while playing: the gain at the start of each block is the LFO value at
+    // frac(ppq); at ppq 0.25 the sine is at its top, so the gain is 1.
+    FxProbe probe("tremolo", { { "Sync", 11.0f }, { "Depth", 100.0f }, { "Smooth", 0.0f } });
+    FxContext ctx;
+    ctx.isPlaying = true;
+    for (const double ppq : { 0.25, 3.25, 0.75 }) {
+        ctx.ppqPosition = ppq;
+        float l = 1.0f, r = 1.0f;
+        for (int i = 0; i < 256; ++i) {
+            l = r = 1.0f;
+            probe.process(&l, &r, 1, ctx);
+        }
+        EXPECT_NEAR(l, ppq == 0.75 ? 0.0f : 1.0f, 0.01f) << ppq;
+    }
+    // A position that is not a number never reaches the audio.
+    ctx.ppqPosition = std::nan("");
+    const Gains g = renderGains(probe, 1024, ctx);
+    for (float v : g.left)
+        ASSERT_TRUE(std::isfinite(v));
+}
+
+TEST(Tremolo, DepthSetsTheGainSwing)
+{
+    for (const float depth : { 0.0f, 30.0f, 60.0f, 100.0f }) {
+        FxProbe probe("tremolo", { { "Rate", 5.0f }, { "Depth", depth }, { "Smooth", 0.0f } });
+        const Gains g = renderGains(probe, static_cast<int>(kRate));
+        const auto [lo, hi] = std::minmax_element(g.left.begin(), g.left.end());
+        EXPECT_NEAR(*hi, 1.0f, 0.002f) << depth;
+        EXPECT_NEAR(*lo, 1.0f - depth / 100.0f, 0.002f) << depth;
+    }
+}
+
+TEST(Tremolo, SquareAtFullDepthGatesWithSoftenedEdges)
+{
+    FxProbe probe("tremolo", { { "Rate", 2.0f }, { "Depth", 100.0f }, { "Shape", 2.0f }, { "Smooth", 0.0f } });
+    const Gains g = renderGains(probe, static_cast<int>(kRate));
+    // Half the time open, half closed; the edge takes a few time constants of 0.4 ms.
+    int open = 0, closed = 0;
+    for (float v : g.left) {
+        open += v > 0.999f;
+        closed += v < 0.001f;
+    }
+    EXPECT_NEAR(open, kRate / 2, kRate * 0.01);
+    EXPECT_NEAR(closed, kRate / 2, kRate * 0.01);
+    float largestStep = 0.0f;
+    for (size_t i = 1; i < g.left.size(); ++i)
+        largestStep = std::max(largestStep, std::fabs(g.left[i] - g.left[i - 1]));
+    EXPECT_LT(largestStep, 0.1f);
+}
+
+TEST(Tremolo, StereoHalfTurnMovesTheGainsInOpposition)
+{
+    FxProbe probe("tremolo", { { "Rate", 3.0f }, { "Depth", 80.0f }, { "Stereo", 180.0f }, { "Smooth", 0.0f } });
+    const Gains g = renderGains(probe, static_cast<int>(kRate));
+    for (size_t i = 2000; i < g.left.size(); i += 97)
+        ASSERT_NEAR(g.left[i] + g.right[i], 2.0f - 0.8f, 0.01f) << i;
+}
+
+TEST(AutoPan, PanLawAtFixedPositions)
+{
+    // Depth 0: the pan sits at the centre setting; theta = (c + 1) pi / 4, gains clamp at 1.
+    struct Case { float centre; float left; float right; };
+    const Case kCases[] = {
+        { -100.0f, 1.0f, 0.0f },
+        { -50.0f, 1.0f, static_cast<float>(std::sin(0.125 * M_PI) * std::sqrt(2.0)) },
+        { 0.0f, 1.0f, 1.0f },
+        { 50.0f, static_cast<float>(std::cos(0.375 * M_PI) * std::sqrt(2.0)), 1.0f },
+        { 100.0f, 0.0f, 1.0f },
+    };
+    for (const Case& c : kCases) {
+        FxProbe probe("auto_pan", { { "Depth", 0.0f }, { "Center", c.centre } });
+        const Gains g = renderGains(probe, 4096);
+        EXPECT_NEAR(g.left.back(), c.left, 1e-4f) << c.centre;
+        EXPECT_NEAR(g.right.back(), c.right, 1e-4f) << c.centre;
+    }
+}
+
+TEST(AutoPan, RateFollowsFreeAndSyncedSettings)
+{
+    struct Case { float rate; float sync; double expectHz; };
+    constexpr Case kCases[] = { { 1.5f, 0.0f, 1.5 }, { 1.0f, 14.0f, 1.0 } }; // 1/2 at 120 bpm
+    for (const Case& c : kCases) {
+        FxProbe probe("auto_pan", { { "Rate", c.rate }, { "Sync", c.sync }, { "Depth", 100.0f }, { "Smooth", 0.0f } });
+        const Gains g = renderGains(probe, static_cast<int>(kRate * 8));
+        EXPECT_NEAR(crossingRate(g.right, 0.5f, kRate), c.expectHz, c.expectHz * 0.01) << c.rate;
+    }
+}
+
+TEST(RingModulator, DryAtZeroMixAndCarrierAtFullMix)
+{
+    {
+        FxProbe probe("ring_modulator", { { "Mix", 0.0f } });
+        std::vector<float> l = sine(330.0, kRate, 4096, 0.5f), r = l;
+        const std::vector<float> in = l;
+        probe.process(l, r);
+        EXPECT_EQ(l, in);
+        EXPECT_EQ(r, in);
+    }
+    for (const float hz : { 1.0f, 440.0f, 2500.0f }) {
+        FxProbe probe("ring_modulator", { { "Frequency", hz } });
+        const Gains g = renderGains(probe, static_cast<int>(kRate * (hz < 10.0f ? 4 : 1)));
+        EXPECT_NEAR(crossingRate(g.left, 0.0f, kRate), hz, hz * 0.005) << hz;
+        const auto [lo, hi] = std::minmax_element(g.left.begin(), g.left.end());
+        EXPECT_NEAR(*hi, 1.0f, 0.01f);   // the gain wobbles through zero to the inverted input
+        EXPECT_NEAR(*lo, -1.0f, 0.01f);
+    }
+}
+
+TEST(RingModulator, CarrierStaysBelowTheCeilingAtFullLfoDepth)
+{
+    // 5000 Hz swept two octaves up asks for 20 kHz; at 44.1 kHz the carrier stops at 0.45 sr.
+    FxProbe probe("ring_modulator", { { "Frequency", 5000.0f }, { "LFO Depth", 100.0f }, { "LFO Rate", 0.25f } }, 44100.0);
+    const Gains g = renderGains(probe, 44100 * 4);
+    // Count sign changes per window of 441 samples: at most 2 per carrier cycle.
+    int most = 0;
+    for (size_t w = 0; w + 441 <= g.left.size(); w += 441) {
+        int changes = 0;
+        for (size_t i = w + 1; i < w + 441; ++i)
+            changes += (g.left[i - 1] < 0.0f) != (g.left[i] < 0.0f);
+        most = std::max(most, changes);
+    }
+    EXPECT_LE(most, static_cast<int>(2 * 0.45 * 441) + 2);
+    EXPECT_GE(most, static_cast<int>(2 * 0.40 * 441));
+}
+
+} // namespace
+} // namespace orrery::fx::test
