@@ -55,7 +55,7 @@ constinit const FxTypeEntry kModulationTypes[kNumModulationTypes] = {
           { .name = "Spread", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
           { .name = "Tone", .min = 1000.0f, .max = 20000.0f, .def = 14000.0f, .skewCentre = 5000.0f, .unit = "Hz" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createChorus },
     { .info = { .id = "ensemble", .name = "Ensemble", .category = "Modulation", .numParams = 7, .params = {
           { .name = "Rate", .min = 0.1f, .max = 3.0f, .def = 0.6f, .skewCentre = 0.8f, .unit = "Hz" },
           { .name = "Depth", .min = 0.0f, .max = 100.0f, .def = 60.0f, .unit = "%" },
@@ -64,7 +64,7 @@ constinit const FxTypeEntry kModulationTypes[kNumModulationTypes] = {
           { .name = "Tone", .min = 0.0f, .max = 100.0f, .def = 60.0f, .unit = "%" },
           { .name = "Width", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 60.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createEnsemble },
     { .info = { .id = "flanger", .name = "Flanger", .category = "Modulation", .numParams = 7, .params = {
           { .name = "Rate", .min = 0.02f, .max = 10.0f, .def = 0.25f, .skewCentre = 1.0f, .unit = "Hz" },
           { .name = "Sync", .min = 0.0f, .max = 16.0f, .def = 0.0f, .numChoices = choiceCount(kSyncChoices), .choices = kSyncChoices },
@@ -73,7 +73,7 @@ constinit const FxTypeEntry kModulationTypes[kNumModulationTypes] = {
           { .name = "Feedback", .min = -95.0f, .max = 95.0f, .def = 50.0f, .unit = "%" },
           { .name = "Stereo", .min = 0.0f, .max = 180.0f, .def = 90.0f, .unit = "deg" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createFlanger },
     { .info = { .id = "phaser", .name = "Phaser", .category = "Modulation", .numParams = 8, .params = {
           { .name = "Rate", .min = 0.02f, .max = 10.0f, .def = 0.4f, .skewCentre = 1.0f, .unit = "Hz" },
           { .name = "Sync", .min = 0.0f, .max = 16.0f, .def = 0.0f, .numChoices = choiceCount(kSyncChoices), .choices = kSyncChoices },

@@ -28,13 +28,18 @@ Gains renderGains(FxProbe& probe, int n, const FxContext& ctx = {})
     return g;
 }
 
-// Cycles per second of a signal: upward crossings of `level` counted between the first and
-// the last, over the time between them.
-double crossingRate(const std::vector<float>& x, float level, double sampleRate)
+// Cycles per second of a signal: upward crossings of `level` (re-armed only once the signal
+// has dropped `hysteresis` below it, so measurement noise cannot double-count) counted between
+// the first and the last, over the time between them.
+double crossingRate(const std::vector<float>& x, float level, double sampleRate, float hysteresis = 0.0f)
 {
     int first = -1, last = -1, count = 0;
+    bool armed = false;
     for (size_t i = 1; i < x.size(); ++i) {
-        if (x[i - 1] < level && x[i] >= level) {
+        if (x[i] < level - hysteresis)
+            armed = true;
+        if (armed && x[i - 1] < level && x[i] >= level) {
+            armed = false;
             if (first < 0)
                 first = static_cast<int>(i);
             else
@@ -191,6 +196,62 @@ TEST(RingModulator, CarrierStaysBelowTheCeilingAtFullLfoDepth)
     }
     EXPECT_LE(most, static_cast<int>(2 * 0.45 * 441) + 2);
     EXPECT_GE(most, static_cast<int>(2 * 0.40 * 441));
+}
+
+// Delay in ms applied by a unit at full mix without feedback: a slow ramp goes in, and the
+// output lags it by the delay (the Hermite read is exact on a straight line).
+std::vector<float> delaySweepMs(FxProbe& probe, int n, const FxContext& ctx = {})
+{
+    constexpr float kSlope = 1e-4f;
+    std::vector<float> l(static_cast<size_t>(n)), r(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        l[static_cast<size_t>(i)] = r[static_cast<size_t>(i)] = static_cast<float>(i) * kSlope;
+    const std::vector<float> in = l;
+    for (int pos = 0; pos < n; pos += 256) {
+        const int len = std::min(256, n - pos);
+        probe.process(l.data() + pos, r.data() + pos, len, ctx);
+    }
+    std::vector<float> ms(static_cast<size_t>(n));
+    for (size_t i = 0; i < ms.size(); ++i)
+        ms[i] = static_cast<float>((in[i] - l[i]) / kSlope * 1000.0 / probe.rate);
+    return ms;
+}
+
+TEST(DelaySweep, RateAndRangeFollowTheSettings)
+{
+    struct Case { const char* id; std::initializer_list<Setting> settings; double bpm; double hz; float lowMs; float highMs; };
+    const Case kCases[] = {
+        { "chorus", { { "Rate", 2.0f }, { "Delay", 10.0f }, { "Depth", 100.0f }, { "Voices", 0.0f }, { "Tone", 20000.0f }, { "Mix", 100.0f } },
+          120.0, 2.0, 10.0f, 16.0f },
+        { "chorus", { { "Rate", 0.5f }, { "Delay", 5.0f }, { "Depth", 50.0f }, { "Voices", 0.0f }, { "Tone", 20000.0f }, { "Mix", 100.0f } },
+          120.0, 0.5, 5.0f, 8.0f },
+        { "flanger", { { "Rate", 1.0f }, { "Delay", 8.0f }, { "Depth", 100.0f }, { "Feedback", 0.0f }, { "Mix", 100.0f } },
+          120.0, 1.0, 0.5f, 8.0f },
+        { "flanger", { { "Sync", 8.0f }, { "Delay", 8.0f }, { "Depth", 50.0f }, { "Feedback", 0.0f }, { "Mix", 100.0f } },
+          120.0, 4.0, 2.0f, 8.0f },   // 1/8 at 120 bpm, two octaves of sweep
+        { "flanger", { { "Sync", 16.0f }, { "Delay", 8.0f }, { "Depth", 100.0f }, { "Feedback", 0.0f }, { "Mix", 100.0f } },
+          150.0, 0.625, 0.5f, 8.0f }, // one bar at 150 bpm
+    };
+    for (const Case& c : kCases) {
+        FxProbe probe(c.id, c.settings);
+        FxContext ctx;
+        ctx.bpm = c.bpm;
+        const std::vector<float> ms = delaySweepMs(probe, static_cast<int>(kRate * 8), ctx);
+        const std::vector<float> settled(ms.begin() + 4800, ms.end());
+        const auto [lo, hi] = std::minmax_element(settled.begin(), settled.end());
+        EXPECT_NEAR(*lo, c.lowMs, 0.03f) << c.id << " " << c.hz;
+        EXPECT_NEAR(*hi, c.highMs, 0.03f) << c.id << " " << c.hz;
+        EXPECT_NEAR(crossingRate(settled, 0.5f * (c.lowMs + c.highMs), kRate, 0.5f), c.hz, c.hz * 0.01) << c.id;
+    }
+}
+
+TEST(Chorus, FeedbackStaysBoundedAtFullScale)
+{
+    FxProbe probe("chorus", { { "Feedback", 80.0f }, { "Voices", 3.0f }, { "Mix", 100.0f } });
+    std::vector<float> l = sine(220.0, kRate, static_cast<int>(kRate * 2), 1.0f), r = l;
+    probe.process(l, r);
+    for (float v : l)
+        ASSERT_LT(std::fabs(v), 4.0f);
 }
 
 } // namespace
