@@ -45,7 +45,7 @@ constinit const FxTypeEntry kModulationTypes[kNumModulationTypes] = {
           { .name = "Feedback", .min = 0.0f, .max = 100.0f, .def = 40.0f, .unit = "%" },
           { .name = "Stereo", .min = 0.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createBarberpolePhaser },
     { .info = { .id = "chorus", .name = "Chorus", .category = "Modulation", .numParams = 8, .params = {
           { .name = "Rate", .min = 0.05f, .max = 5.0f, .def = 0.6f, .skewCentre = 1.0f, .unit = "Hz" },
           { .name = "Depth", .min = 0.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
@@ -83,7 +83,7 @@ constinit const FxTypeEntry kModulationTypes[kNumModulationTypes] = {
           { .name = "Stages", .min = 0.0f, .max = 5.0f, .def = 2.0f, .numChoices = choiceCount(kPhaserStages), .choices = kPhaserStages },
           { .name = "Stereo", .min = 0.0f, .max = 180.0f, .def = 90.0f, .unit = "deg" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createPhaser },
     { .info = { .id = "rotary_speaker", .name = "Rotary Speaker", .category = "Modulation", .numParams = 7, .params = {
           { .name = "Speed", .min = 0.0f, .max = 2.0f, .def = 0.0f, .numChoices = choiceCount(kRotarySpeeds), .choices = kRotarySpeeds },
           { .name = "Accel", .min = 0.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },

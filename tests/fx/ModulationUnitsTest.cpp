@@ -254,5 +254,62 @@ TEST(Chorus, FeedbackStaysBoundedAtFullScale)
         ASSERT_LT(std::fabs(v), 4.0f);
 }
 
+TEST(Phaser, NotchesSitWhereTheChainTurnsByOddHalfTurns)
+{
+    // Depth 0 holds the break frequency f0; n first-order stages turn by n * 2 atan(tan(pi f / sr)
+    // / g0), so mixed half and half with the dry signal the notches fall where that equals an odd
+    // multiple of pi: tan(pi f / sr) = g0 tan((2k + 1) pi / (2n)), n / 2 of them.
+    struct Case { float stagesChoice; float hz; };
+    constexpr Case kCases[] = { { 0.0f, 700.0f }, { 2.0f, 1000.0f }, { 5.0f, 400.0f } };
+    for (const Case& c : kCases) {
+        FxProbe probe("phaser", { { "Depth", 0.0f }, { "Frequency", c.hz }, { "Feedback", 0.0f }, { "Stages", c.stagesChoice },
+                                  { "Stereo", 0.0f }, { "Mix", 50.0f } });
+        const std::vector<float> response = probe.impulseResponse(16384);
+        const int n = static_cast<int>(c.stagesChoice) * 2 + 2;
+        const double g0 = std::tan(M_PI * c.hz / kRate);
+        for (int k = 0; k < n / 2; ++k) {
+            const double notch = std::atan(g0 * std::tan((2 * k + 1) * M_PI / (2 * n))) * kRate / M_PI;
+            EXPECT_LT(magnitudeDb(response, notch, kRate), -30.0) << n << " stages, notch " << notch;
+            // Between the notches (and below the first) the response is back near full level.
+            const double below = std::atan(g0 * std::tan(k * M_PI / n)) * kRate / M_PI;
+            if (k > 0) {
+                EXPECT_GT(magnitudeDb(response, below, kRate), -1.0) << n << " stages, peak " << below;
+            }
+        }
+    }
+}
+
+TEST(Phaser, SweepRateFollowsFreeAndSyncedSettings)
+{
+    // A two-stage phaser notches at its break frequency: track the left output's level of a
+    // steady tone at the sweep's centre, which the notch crosses twice per cycle (rising and
+    // falling).
+    struct Case { float rate; float sync; double hz; };
+    constexpr Case kCases[] = { { 2.0f, 0.0f, 2.0 }, { 1.0f, 11.0f, 2.0 }, { 1.0f, 14.0f, 1.0 } }; // 1/4, 1/2 at 120
+    for (const Case& c : kCases) {
+        FxProbe probe("phaser", { { "Rate", c.rate }, { "Sync", c.sync }, { "Depth", 30.0f }, { "Frequency", 1000.0f },
+                                  { "Feedback", 0.0f }, { "Stages", 0.0f }, { "Mix", 50.0f } });
+        const int n = static_cast<int>(kRate * 6);
+        std::vector<float> l = sine(1000.0, kRate, n, 1.0f), r = l;
+        probe.process(l, r);
+        // Envelope per millisecond.
+        std::vector<float> env;
+        for (int i = 0; i + 48 <= n; i += 48)
+            env.push_back(static_cast<float>(rms(l.data() + i, 48)));
+        EXPECT_NEAR(crossingRate(env, 0.3f, 1000.0, 0.1f), 2.0 * c.hz, c.hz * 0.04) << c.rate << " " << c.sync;
+    }
+}
+
+TEST(BarberpolePhaser, StaysBoundedAtFullFeedback)
+{
+    for (const float direction : { 0.0f, 1.0f }) {
+        FxProbe probe("barberpole_phaser", { { "Direction", direction }, { "Feedback", 100.0f }, { "Stages", 2.0f }, { "Rate", 2.0f } });
+        std::vector<float> l = sine(300.0, kRate, static_cast<int>(kRate * 2), 1.0f), r = l;
+        probe.process(l, r);
+        for (size_t i = 0; i < l.size(); ++i)
+            ASSERT_LT(std::fabs(l[i]) + std::fabs(r[i]), 8.0f) << i;
+    }
+}
+
 } // namespace
 } // namespace orrery::fx::test
