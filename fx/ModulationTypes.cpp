@@ -36,7 +36,7 @@ constinit const FxTypeEntry kModulationTypes[kNumModulationTypes] = {
           { .name = "Width", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
           { .name = "Tone", .min = 0.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createMultiChorus },
     { .info = { .id = "barberpole_phaser", .name = "Barberpole Phaser", .category = "Modulation", .numParams = 7, .params = {
           { .name = "Rate", .min = 0.01f, .max = 2.0f, .def = 0.1f, .skewCentre = 0.2f, .unit = "Hz" },
           { .name = "Sync", .min = 0.0f, .max = 16.0f, .def = 0.0f, .numChoices = choiceCount(kSyncChoices), .choices = kSyncChoices },
@@ -116,7 +116,7 @@ constinit const FxTypeEntry kModulationTypes[kNumModulationTypes] = {
           { .name = "Shape", .min = 0.0f, .max = 2.0f, .def = 0.0f, .numChoices = choiceCount(kVibratoShapes), .choices = kVibratoShapes },
           { .name = "Stereo", .min = 0.0f, .max = 100.0f, .def = 0.0f, .unit = "%" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createVibrato },
     { .info = { .id = "ring_modulator", .name = "Ring Modulator", .category = "Modulation", .numParams = 6, .params = {
           { .name = "Frequency", .min = 1.0f, .max = 5000.0f, .def = 440.0f, .skewCentre = 300.0f, .unit = "Hz" },
           { .name = "Shape", .min = 0.0f, .max = 2.0f, .def = 0.0f, .numChoices = choiceCount(kRingModShapes), .choices = kRingModShapes },

@@ -311,5 +311,35 @@ TEST(BarberpolePhaser, StaysBoundedAtFullFeedback)
     }
 }
 
+TEST(Vibrato, PeakPitchDeviationHoldsAcrossRatesAndTheDepthIsCapped)
+{
+    // Depth 100 % is one semitone (ratio 1.0595) at the sweep's steepest point, whatever the
+    // rate: the delay's slope per sample peaks at 0.0595. At 0.2 Hz that would need more than
+    // 40 ms of swing, so the swing stops at twice 0.04 sr.
+    struct Case { float rate; float sync; double hz; double slope; double swingMs; };
+    const Case kCases[] = {
+        { 2.0f, 0.0f, 2.0, 0.0595, 0.0 },
+        { 9.0f, 0.0f, 9.0, 0.0595, 0.0 },
+        { 5.0f, 8.0f, 4.0, 0.0595, 0.0 },  // 1/8 at 120 bpm
+        { 0.2f, 0.0f, 0.2, 0.0, 80.0 },
+    };
+    for (const Case& c : kCases) {
+        FxProbe probe("vibrato", { { "Rate", c.rate }, { "Sync", c.sync }, { "Depth", 100.0f } });
+        const int seconds = c.hz < 1.0 ? 12 : 2;
+        const std::vector<float> ms = delaySweepMs(probe, static_cast<int>(kRate * seconds));
+        const std::vector<float> settled(ms.begin() + 2400, ms.end());
+        const auto [lo, hi] = std::minmax_element(settled.begin(), settled.end());
+        EXPECT_NEAR(crossingRate(settled, 0.5f * (*lo + *hi), kRate, 0.1f * (*hi - *lo)), c.hz, c.hz * 0.01) << c.rate;
+        if (c.swingMs > 0.0) {
+            EXPECT_NEAR(*hi - *lo, c.swingMs, 0.1) << c.rate;
+        } else {
+            double steepest = 0.0;
+            for (size_t i = 48; i < settled.size(); i += 48)
+                steepest = std::max(steepest, std::fabs(settled[i] - settled[i - 48]) * kRate / 1000.0 / 48.0);
+            EXPECT_NEAR(steepest, c.slope, c.slope * 0.03) << c.rate;
+        }
+    }
+}
+
 } // namespace
 } // namespace orrery::fx::test
