@@ -2,6 +2,7 @@
 // their ids: files store the id, rack slots and menus the registry index.
 #include "fx/FxChoices.h"
 #include "fx/FxTypeTables.h"
+#include "fx/ModulationUnits.h"
 
 namespace orrery::fx::detail {
 namespace {
@@ -35,7 +36,7 @@ constinit const FxTypeEntry kModulationTypes[kNumModulationTypes] = {
           { .name = "Width", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
           { .name = "Tone", .min = 0.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createMultiChorus },
     { .info = { .id = "barberpole_phaser", .name = "Barberpole Phaser", .category = "Modulation", .numParams = 7, .params = {
           { .name = "Rate", .min = 0.01f, .max = 2.0f, .def = 0.1f, .skewCentre = 0.2f, .unit = "Hz" },
           { .name = "Sync", .min = 0.0f, .max = 16.0f, .def = 0.0f, .numChoices = choiceCount(kSyncChoices), .choices = kSyncChoices },
@@ -44,7 +45,7 @@ constinit const FxTypeEntry kModulationTypes[kNumModulationTypes] = {
           { .name = "Feedback", .min = 0.0f, .max = 100.0f, .def = 40.0f, .unit = "%" },
           { .name = "Stereo", .min = 0.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createBarberpolePhaser },
     { .info = { .id = "chorus", .name = "Chorus", .category = "Modulation", .numParams = 8, .params = {
           { .name = "Rate", .min = 0.05f, .max = 5.0f, .def = 0.6f, .skewCentre = 1.0f, .unit = "Hz" },
           { .name = "Depth", .min = 0.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
@@ -54,7 +55,7 @@ constinit const FxTypeEntry kModulationTypes[kNumModulationTypes] = {
           { .name = "Spread", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
           { .name = "Tone", .min = 1000.0f, .max = 20000.0f, .def = 14000.0f, .skewCentre = 5000.0f, .unit = "Hz" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createChorus },
     { .info = { .id = "ensemble", .name = "Ensemble", .category = "Modulation", .numParams = 7, .params = {
           { .name = "Rate", .min = 0.1f, .max = 3.0f, .def = 0.6f, .skewCentre = 0.8f, .unit = "Hz" },
           { .name = "Depth", .min = 0.0f, .max = 100.0f, .def = 60.0f, .unit = "%" },
@@ -63,7 +64,7 @@ constinit const FxTypeEntry kModulationTypes[kNumModulationTypes] = {
           { .name = "Tone", .min = 0.0f, .max = 100.0f, .def = 60.0f, .unit = "%" },
           { .name = "Width", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 60.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createEnsemble },
     { .info = { .id = "flanger", .name = "Flanger", .category = "Modulation", .numParams = 7, .params = {
           { .name = "Rate", .min = 0.02f, .max = 10.0f, .def = 0.25f, .skewCentre = 1.0f, .unit = "Hz" },
           { .name = "Sync", .min = 0.0f, .max = 16.0f, .def = 0.0f, .numChoices = choiceCount(kSyncChoices), .choices = kSyncChoices },
@@ -72,7 +73,7 @@ constinit const FxTypeEntry kModulationTypes[kNumModulationTypes] = {
           { .name = "Feedback", .min = -95.0f, .max = 95.0f, .def = 50.0f, .unit = "%" },
           { .name = "Stereo", .min = 0.0f, .max = 180.0f, .def = 90.0f, .unit = "deg" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createFlanger },
     { .info = { .id = "phaser", .name = "Phaser", .category = "Modulation", .numParams = 8, .params = {
           { .name = "Rate", .min = 0.02f, .max = 10.0f, .def = 0.4f, .skewCentre = 1.0f, .unit = "Hz" },
           { .name = "Sync", .min = 0.0f, .max = 16.0f, .def = 0.0f, .numChoices = choiceCount(kSyncChoices), .choices = kSyncChoices },
@@ -82,7 +83,7 @@ constinit const FxTypeEntry kModulationTypes[kNumModulationTypes] = {
           { .name = "Stages", .min = 0.0f, .max = 5.0f, .def = 2.0f, .numChoices = choiceCount(kPhaserStages), .choices = kPhaserStages },
           { .name = "Stereo", .min = 0.0f, .max = 180.0f, .def = 90.0f, .unit = "deg" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createPhaser },
     { .info = { .id = "rotary_speaker", .name = "Rotary Speaker", .category = "Modulation", .numParams = 7, .params = {
           { .name = "Speed", .min = 0.0f, .max = 2.0f, .def = 0.0f, .numChoices = choiceCount(kRotarySpeeds), .choices = kRotarySpeeds },
           { .name = "Accel", .min = 0.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
@@ -99,7 +100,7 @@ constinit const FxTypeEntry kModulationTypes[kNumModulationTypes] = {
           { .name = "Shape", .min = 0.0f, .max = 5.0f, .def = 0.0f, .numChoices = choiceCount(kTremoloShapes), .choices = kTremoloShapes },
           { .name = "Stereo", .min = 0.0f, .max = 180.0f, .def = 0.0f, .unit = "deg" },
           { .name = "Smooth", .min = 0.0f, .max = 100.0f, .def = 20.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createTremolo },
     { .info = { .id = "auto_pan", .name = "Auto Pan", .category = "Modulation", .numParams = 6, .params = {
           { .name = "Rate", .min = 0.05f, .max = 20.0f, .def = 1.0f, .skewCentre = 2.0f, .unit = "Hz" },
           { .name = "Sync", .min = 0.0f, .max = 16.0f, .def = 0.0f, .numChoices = choiceCount(kSyncChoices), .choices = kSyncChoices },
@@ -107,7 +108,7 @@ constinit const FxTypeEntry kModulationTypes[kNumModulationTypes] = {
           { .name = "Shape", .min = 0.0f, .max = 3.0f, .def = 0.0f, .numChoices = choiceCount(kPanShapes), .choices = kPanShapes },
           { .name = "Smooth", .min = 0.0f, .max = 100.0f, .def = 20.0f, .unit = "%" },
           { .name = "Center", .min = -100.0f, .max = 100.0f, .def = 0.0f },
-      } } },
+      } }, .factory = &createAutoPan },
     { .info = { .id = "vibrato", .name = "Vibrato", .category = "Modulation", .numParams = 6, .params = {
           { .name = "Rate", .min = 0.1f, .max = 12.0f, .def = 5.0f, .skewCentre = 3.0f, .unit = "Hz" },
           { .name = "Sync", .min = 0.0f, .max = 16.0f, .def = 0.0f, .numChoices = choiceCount(kSyncChoices), .choices = kSyncChoices },
@@ -115,7 +116,7 @@ constinit const FxTypeEntry kModulationTypes[kNumModulationTypes] = {
           { .name = "Shape", .min = 0.0f, .max = 2.0f, .def = 0.0f, .numChoices = choiceCount(kVibratoShapes), .choices = kVibratoShapes },
           { .name = "Stereo", .min = 0.0f, .max = 100.0f, .def = 0.0f, .unit = "%" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createVibrato },
     { .info = { .id = "ring_modulator", .name = "Ring Modulator", .category = "Modulation", .numParams = 6, .params = {
           { .name = "Frequency", .min = 1.0f, .max = 5000.0f, .def = 440.0f, .skewCentre = 300.0f, .unit = "Hz" },
           { .name = "Shape", .min = 0.0f, .max = 2.0f, .def = 0.0f, .numChoices = choiceCount(kRingModShapes), .choices = kRingModShapes },
@@ -123,7 +124,7 @@ constinit const FxTypeEntry kModulationTypes[kNumModulationTypes] = {
           { .name = "LFO Depth", .min = 0.0f, .max = 100.0f, .def = 0.0f, .unit = "%" },
           { .name = "Stereo", .min = 0.0f, .max = 180.0f, .def = 0.0f, .unit = "deg" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createRingMod },
     { .info = { .id = "frequency_shifter", .name = "Frequency Shifter", .category = "Modulation", .numParams = 7, .params = {
           { .name = "Shift", .min = 0.0f, .max = 2000.0f, .def = 30.0f, .skewCentre = 150.0f, .unit = "Hz" },
           { .name = "Mode", .min = 0.0f, .max = 2.0f, .def = 0.0f, .numChoices = choiceCount(kShiftModes), .choices = kShiftModes },
