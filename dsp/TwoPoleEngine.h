@@ -9,7 +9,7 @@
 
 namespace orrery::dsp::detail {
 
-// One section's description; the 22 two-pole types differ only in the spec they build.
+// One section's description; the 22 two-pole types differ only in the section they build.
 struct SvfSpec {
     float k;              // damping, 1/Q
     float mixLP, mixBP, mixHP, mixDirect;
