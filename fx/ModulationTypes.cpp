@@ -28,7 +28,7 @@ constinit const FxTypeEntry kModulationTypes[kNumModulationTypes] = {
           { .name = "Stereo", .min = 0.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
           { .name = "Tone", .min = 0.0f, .max = 100.0f, .def = 85.0f, .unit = "%" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createPitchDrift },
     { .info = { .id = "multi_chorus", .name = "Multi Chorus", .category = "Modulation", .numParams = 6, .params = {
           { .name = "Morph", .min = 0.0f, .max = 100.0f, .def = 33.0f, .unit = "%" },
           { .name = "Speed", .min = 10.0f, .max = 400.0f, .def = 100.0f, .skewCentre = 100.0f, .unit = "%" },
@@ -143,7 +143,7 @@ constinit const FxTypeEntry kModulationTypes[kNumModulationTypes] = {
           { .name = "Tone", .min = 0.0f, .max = 100.0f, .def = 60.0f, .unit = "%" },
           { .name = "Width", .min = 0.0f, .max = 100.0f, .def = 60.0f, .unit = "%" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 35.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createStereoChorusEcho },
 };
 
 } // namespace orrery::fx::detail

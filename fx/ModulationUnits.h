@@ -12,6 +12,8 @@ std::unique_ptr<FxUnit> createEnsemble(const FxTypeInfo& info);
 std::unique_ptr<FxUnit> createFlanger(const FxTypeInfo& info);
 std::unique_ptr<FxUnit> createMultiChorus(const FxTypeInfo& info);
 std::unique_ptr<FxUnit> createPhaser(const FxTypeInfo& info);
+std::unique_ptr<FxUnit> createPitchDrift(const FxTypeInfo& info);
+std::unique_ptr<FxUnit> createStereoChorusEcho(const FxTypeInfo& info);
 std::unique_ptr<FxUnit> createTremolo(const FxTypeInfo& info);
 std::unique_ptr<FxUnit> createAutoPan(const FxTypeInfo& info);
 std::unique_ptr<FxUnit> createRingMod(const FxTypeInfo& info);

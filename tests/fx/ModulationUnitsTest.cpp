@@ -341,5 +341,50 @@ TEST(Vibrato, PeakPitchDeviationHoldsAcrossRatesAndTheDepthIsCapped)
     }
 }
 
+TEST(StereoChorusEcho, SyncedRepeatsAndTheWidthOffset)
+{
+    // Chorus 0 and Feedback 0 leave the bare echo: an impulse comes back once per setting.
+    struct Case { float sync; float time; float width; double bpm; int left; int right; };
+    constexpr Case kCases[] = {
+        { 11.0f, 375.0f, 100.0f, 120.0, 24000, 24960 },  // 1/4 at 120 bpm, right 4 % later
+        { 11.0f, 375.0f, 60.0f, 120.0, 24000, 24576 },   // 2.4 % at the default width
+        { 0.0f, 250.0f, 0.0f, 120.0, 12000, 12000 },
+    };
+    for (const Case& c : kCases) {
+        FxProbe probe("stereo_chorus_echo", { { "Sync", c.sync }, { "Time", c.time }, { "Width", c.width }, { "Chorus", 0.0f },
+                                              { "Feedback", 0.0f }, { "Mix", 100.0f } });
+        FxContext ctx;
+        ctx.bpm = c.bpm;
+        std::vector<float> l(30000, 0.0f), r(30000, 0.0f);
+        l[0] = r[0] = 1.0f;
+        for (size_t pos = 0; pos < l.size(); pos += 512)
+            probe.process(l.data() + pos, r.data() + pos, static_cast<int>(std::min<size_t>(512, l.size() - pos)), ctx);
+        const auto peak = [](const std::vector<float>& x) {
+            return static_cast<int>(std::max_element(x.begin() + 1, x.end(), [](float a, float b) { return std::fabs(a) < std::fabs(b); }) - x.begin());
+        };
+        EXPECT_NEAR(peak(l), c.left, 1) << c.sync << " " << c.width;
+        EXPECT_NEAR(peak(r), c.right, 1) << c.sync << " " << c.width;
+    }
+}
+
+TEST(PitchDrift, StillAtZeroAmountAndFlutterAndTheSidesMatchAtZeroStereo)
+{
+    {
+        FxProbe probe("pitch_drift", { { "Amount", 0.0f }, { "Flutter", 0.0f }, { "Tone", 100.0f } });
+        const std::vector<float> response = probe.impulseResponse(4096);
+        // A fixed delay: the response's peak stays put and its energy is all there is.
+        const auto peakAt = std::max_element(response.begin(), response.end()) - response.begin();
+        EXPECT_GE(peakAt, 2);
+        EXPECT_LE(peakAt, 3);
+        EXPECT_NEAR(magnitudeDb(response, 1000.0, kRate), 0.0, 0.1);
+    }
+    {
+        FxProbe probe("pitch_drift", { { "Amount", 100.0f }, { "Flutter", 100.0f }, { "Stereo", 0.0f } });
+        std::vector<float> l = sine(500.0, kRate, 48000, 0.5f), r = l;
+        probe.process(l, r);
+        EXPECT_EQ(l, r);
+    }
+}
+
 } // namespace
 } // namespace orrery::fx::test
