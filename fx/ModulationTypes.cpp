@@ -133,7 +133,7 @@ constinit const FxTypeEntry kModulationTypes[kNumModulationTypes] = {
           { .name = "Feedback", .min = 0.0f, .max = 100.0f, .def = 0.0f, .unit = "%" },
           { .name = "Delay", .min = 1.0f, .max = 1000.0f, .def = 1.0f, .skewCentre = 100.0f, .unit = "ms" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createFrequencyShifter },
     { .info = { .id = "stereo_chorus_echo", .name = "Stereo Chorus Echo", .category = "Modulation", .numParams = 8, .params = {
           { .name = "Time", .min = 10.0f, .max = 2000.0f, .def = 375.0f, .skewCentre = 400.0f, .unit = "ms" },
           { .name = "Sync", .min = 0.0f, .max = 16.0f, .def = 0.0f, .numChoices = choiceCount(kSyncChoices), .choices = kSyncChoices },

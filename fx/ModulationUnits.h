@@ -10,6 +10,7 @@ std::unique_ptr<FxUnit> createBarberpolePhaser(const FxTypeInfo& info);
 std::unique_ptr<FxUnit> createChorus(const FxTypeInfo& info);
 std::unique_ptr<FxUnit> createEnsemble(const FxTypeInfo& info);
 std::unique_ptr<FxUnit> createFlanger(const FxTypeInfo& info);
+std::unique_ptr<FxUnit> createFrequencyShifter(const FxTypeInfo& info);
 std::unique_ptr<FxUnit> createMultiChorus(const FxTypeInfo& info);
 std::unique_ptr<FxUnit> createPhaser(const FxTypeInfo& info);
 std::unique_ptr<FxUnit> createPitchDrift(const FxTypeInfo& info);

@@ -386,5 +386,41 @@ TEST(PitchDrift, StillAtZeroAmountAndFlutterAndTheSidesMatchAtZeroStereo)
     }
 }
 
+TEST(FrequencyShifter, ShiftsBySettingAndRejectsTheImage)
+{
+    // A 1000 Hz tone shifted by 200 Hz: the wanted sideband holds the tone's level and the
+    // mirror image stays far below it.
+    struct Case { float mode; float shift; double toneHz; double leftHz; double rightHz; };
+    constexpr Case kCases[] = {
+        { 0.0f, 200.0f, 1000.0, 1200.0, 1200.0 },  // Up
+        { 1.0f, 200.0f, 1000.0, 800.0, 800.0 },    // Down
+        { 2.0f, 200.0f, 1000.0, 1200.0, 800.0 },   // Split
+        { 0.0f, 1500.0f, 3000.0, 4500.0, 4500.0 },
+        { 1.0f, 50.0f, 200.0, 150.0, 150.0 },
+    };
+    for (const Case& c : kCases) {
+        FxProbe probe("frequency_shifter", { { "Shift", c.shift }, { "Mode", c.mode }, { "Mix", 100.0f } });
+        std::vector<float> l = sine(c.toneHz, kRate, 48000, 0.5f), r = l;
+        probe.process(l, r);
+        const std::vector<float> tailL(l.end() - 24000, l.end()), tailR(r.end() - 24000, r.end());
+        const double ref = magnitudeDb(sine(c.toneHz, kRate, 24000, 0.5f), c.toneHz, kRate);
+        const double imageL = 2.0 * c.toneHz - c.leftHz;
+        const double imageR = 2.0 * c.toneHz - c.rightHz;
+        EXPECT_NEAR(magnitudeDb(tailL, c.leftHz, kRate), ref, 0.5) << c.mode << " " << c.shift;
+        EXPECT_NEAR(magnitudeDb(tailR, c.rightHz, kRate), ref, 0.5) << c.mode << " " << c.shift;
+        EXPECT_LT(magnitudeDb(tailL, imageL, kRate), ref - 40.0) << c.mode << " " << c.shift;
+        EXPECT_LT(magnitudeDb(tailR, imageR, kRate), ref - 40.0) << c.mode << " " << c.shift;
+    }
+}
+
+TEST(FrequencyShifter, FullFeedbackStaysBounded)
+{
+    FxProbe probe("frequency_shifter", { { "Shift", 100.0f }, { "Feedback", 100.0f }, { "Delay", 1.0f }, { "Mix", 100.0f } });
+    std::vector<float> l = sine(500.0, kRate, 96000, 1.0f), r = l;
+    probe.process(l, r);
+    for (float v : l)
+        ASSERT_LT(std::fabs(v), 8.0f);
+}
+
 } // namespace
 } // namespace orrery::fx::test
