@@ -92,7 +92,7 @@ constinit const FxTypeEntry kModulationTypes[kNumModulationTypes] = {
           { .name = "Spread", .min = 0.0f, .max = 100.0f, .def = 70.0f, .unit = "%" },
           { .name = "Doppler", .min = 0.0f, .max = 100.0f, .def = 60.0f, .unit = "%" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createRotarySpeaker },
     { .info = { .id = "tremolo", .name = "Tremolo", .category = "Modulation", .numParams = 6, .params = {
           { .name = "Rate", .min = 0.1f, .max = 20.0f, .def = 4.0f, .skewCentre = 3.0f, .unit = "Hz" },
           { .name = "Sync", .min = 0.0f, .max = 16.0f, .def = 0.0f, .numChoices = choiceCount(kSyncChoices), .choices = kSyncChoices },

@@ -13,6 +13,7 @@ std::unique_ptr<FxUnit> createFlanger(const FxTypeInfo& info);
 std::unique_ptr<FxUnit> createFrequencyShifter(const FxTypeInfo& info);
 std::unique_ptr<FxUnit> createMultiChorus(const FxTypeInfo& info);
 std::unique_ptr<FxUnit> createPhaser(const FxTypeInfo& info);
+std::unique_ptr<FxUnit> createRotarySpeaker(const FxTypeInfo& info);
 std::unique_ptr<FxUnit> createPitchDrift(const FxTypeInfo& info);
 std::unique_ptr<FxUnit> createStereoChorusEcho(const FxTypeInfo& info);
 std::unique_ptr<FxUnit> createTremolo(const FxTypeInfo& info);

@@ -422,5 +422,30 @@ TEST(FrequencyShifter, FullFeedbackStaysBounded)
         ASSERT_LT(std::fabs(v), 8.0f);
 }
 
+TEST(RotarySpeaker, BalanceSelectsTheRotorsAndZeroSpreadIsMono)
+{
+    // Balance -100 % leaves only the drum (below 800 Hz), +100 % only the horn (above it).
+    struct Case { float balance; double toneHz; bool heard; };
+    constexpr Case kCases[] = {
+        { -100.0f, 3000.0, false }, { -100.0f, 150.0, true }, { 100.0f, 150.0, false }, { 100.0f, 3000.0, true },
+        { 0.0f, 150.0, true }, { 0.0f, 3000.0, true },
+    };
+    for (const Case& c : kCases) {
+        FxProbe probe("rotary_speaker", { { "Balance", c.balance }, { "Drive", 0.0f } });
+        std::vector<float> l = sine(c.toneHz, kRate, 48000, 0.5f), r = l;
+        probe.process(l, r);
+        const double level = 20.0 * std::log10(rms(l.data() + 24000, 24000) / (0.5 / std::sqrt(2.0)) + 1e-12);
+        if (c.heard) {
+            EXPECT_GT(level, -10.0) << c.balance << " " << c.toneHz;
+        } else {
+            EXPECT_LT(level, -30.0) << c.balance << " " << c.toneHz;
+        }
+    }
+    FxProbe probe("rotary_speaker", { { "Spread", 0.0f }, { "Speed", 1.0f } });
+    std::vector<float> l = sine(440.0, kRate, 48000, 0.5f), r = l;
+    probe.process(l, r);
+    EXPECT_EQ(l, r);
+}
+
 } // namespace
 } // namespace orrery::fx::test
