@@ -28,7 +28,7 @@ constinit const FxTypeEntry kModulationTypes[kNumModulationTypes] = {
           { .name = "Stereo", .min = 0.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
           { .name = "Tone", .min = 0.0f, .max = 100.0f, .def = 85.0f, .unit = "%" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createPitchDrift },
     { .info = { .id = "multi_chorus", .name = "Multi Chorus", .category = "Modulation", .numParams = 6, .params = {
           { .name = "Morph", .min = 0.0f, .max = 100.0f, .def = 33.0f, .unit = "%" },
           { .name = "Speed", .min = 10.0f, .max = 400.0f, .def = 100.0f, .skewCentre = 100.0f, .unit = "%" },
@@ -92,7 +92,7 @@ constinit const FxTypeEntry kModulationTypes[kNumModulationTypes] = {
           { .name = "Spread", .min = 0.0f, .max = 100.0f, .def = 70.0f, .unit = "%" },
           { .name = "Doppler", .min = 0.0f, .max = 100.0f, .def = 60.0f, .unit = "%" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 100.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createRotarySpeaker },
     { .info = { .id = "tremolo", .name = "Tremolo", .category = "Modulation", .numParams = 6, .params = {
           { .name = "Rate", .min = 0.1f, .max = 20.0f, .def = 4.0f, .skewCentre = 3.0f, .unit = "Hz" },
           { .name = "Sync", .min = 0.0f, .max = 16.0f, .def = 0.0f, .numChoices = choiceCount(kSyncChoices), .choices = kSyncChoices },
@@ -133,7 +133,7 @@ constinit const FxTypeEntry kModulationTypes[kNumModulationTypes] = {
           { .name = "Feedback", .min = 0.0f, .max = 100.0f, .def = 0.0f, .unit = "%" },
           { .name = "Delay", .min = 1.0f, .max = 1000.0f, .def = 1.0f, .skewCentre = 100.0f, .unit = "ms" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 50.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createFrequencyShifter },
     { .info = { .id = "stereo_chorus_echo", .name = "Stereo Chorus Echo", .category = "Modulation", .numParams = 8, .params = {
           { .name = "Time", .min = 10.0f, .max = 2000.0f, .def = 375.0f, .skewCentre = 400.0f, .unit = "ms" },
           { .name = "Sync", .min = 0.0f, .max = 16.0f, .def = 0.0f, .numChoices = choiceCount(kSyncChoices), .choices = kSyncChoices },
@@ -143,7 +143,7 @@ constinit const FxTypeEntry kModulationTypes[kNumModulationTypes] = {
           { .name = "Tone", .min = 0.0f, .max = 100.0f, .def = 60.0f, .unit = "%" },
           { .name = "Width", .min = 0.0f, .max = 100.0f, .def = 60.0f, .unit = "%" },
           { .name = "Mix", .min = 0.0f, .max = 100.0f, .def = 35.0f, .unit = "%" },
-      } } },
+      } }, .factory = &createStereoChorusEcho },
 };
 
 } // namespace orrery::fx::detail

@@ -341,5 +341,111 @@ TEST(Vibrato, PeakPitchDeviationHoldsAcrossRatesAndTheDepthIsCapped)
     }
 }
 
+TEST(StereoChorusEcho, SyncedRepeatsAndTheWidthOffset)
+{
+    // Chorus 0 and Feedback 0 leave the bare echo: an impulse comes back once per setting.
+    struct Case { float sync; float time; float width; double bpm; int left; int right; };
+    constexpr Case kCases[] = {
+        { 11.0f, 375.0f, 100.0f, 120.0, 24000, 24960 },  // 1/4 at 120 bpm, right 4 % later
+        { 11.0f, 375.0f, 60.0f, 120.0, 24000, 24576 },   // 2.4 % at the default width
+        { 0.0f, 250.0f, 0.0f, 120.0, 12000, 12000 },
+    };
+    for (const Case& c : kCases) {
+        FxProbe probe("stereo_chorus_echo", { { "Sync", c.sync }, { "Time", c.time }, { "Width", c.width }, { "Chorus", 0.0f },
+                                              { "Feedback", 0.0f }, { "Mix", 100.0f } });
+        FxContext ctx;
+        ctx.bpm = c.bpm;
+        std::vector<float> l(30000, 0.0f), r(30000, 0.0f);
+        l[0] = r[0] = 1.0f;
+        for (size_t pos = 0; pos < l.size(); pos += 512)
+            probe.process(l.data() + pos, r.data() + pos, static_cast<int>(std::min<size_t>(512, l.size() - pos)), ctx);
+        const auto peak = [](const std::vector<float>& x) {
+            return static_cast<int>(std::max_element(x.begin() + 1, x.end(), [](float a, float b) { return std::fabs(a) < std::fabs(b); }) - x.begin());
+        };
+        EXPECT_NEAR(peak(l), c.left, 1) << c.sync << " " << c.width;
+        EXPECT_NEAR(peak(r), c.right, 1) << c.sync << " " << c.width;
+    }
+}
+
+TEST(PitchDrift, StillAtZeroAmountAndFlutterAndTheSidesMatchAtZeroStereo)
+{
+    {
+        FxProbe probe("pitch_drift", { { "Amount", 0.0f }, { "Flutter", 0.0f }, { "Tone", 100.0f } });
+        const std::vector<float> response = probe.impulseResponse(4096);
+        // A fixed delay: the response's peak stays put and its energy is all there is.
+        const auto peakAt = std::max_element(response.begin(), response.end()) - response.begin();
+        EXPECT_GE(peakAt, 2);
+        EXPECT_LE(peakAt, 3);
+        EXPECT_NEAR(magnitudeDb(response, 1000.0, kRate), 0.0, 0.1);
+    }
+    {
+        FxProbe probe("pitch_drift", { { "Amount", 100.0f }, { "Flutter", 100.0f }, { "Stereo", 0.0f } });
+        std::vector<float> l = sine(500.0, kRate, 48000, 0.5f), r = l;
+        probe.process(l, r);
+        EXPECT_EQ(l, r);
+    }
+}
+
+TEST(FrequencyShifter, ShiftsBySettingAndRejectsTheImage)
+{
+    // A 1000 Hz tone shifted by 200 Hz: the wanted sideband holds the tone's level and the
+    // mirror image stays far below it.
+    struct Case { float mode; float shift; double toneHz; double leftHz; double rightHz; };
+    constexpr Case kCases[] = {
+        { 0.0f, 200.0f, 1000.0, 1200.0, 1200.0 },  // Up
+        { 1.0f, 200.0f, 1000.0, 800.0, 800.0 },    // Down
+        { 2.0f, 200.0f, 1000.0, 1200.0, 800.0 },   // Split
+        { 0.0f, 1500.0f, 3000.0, 4500.0, 4500.0 },
+        { 1.0f, 50.0f, 200.0, 150.0, 150.0 },
+    };
+    for (const Case& c : kCases) {
+        FxProbe probe("frequency_shifter", { { "Shift", c.shift }, { "Mode", c.mode }, { "Mix", 100.0f } });
+        std::vector<float> l = sine(c.toneHz, kRate, 48000, 0.5f), r = l;
+        probe.process(l, r);
+        const std::vector<float> tailL(l.end() - 24000, l.end()), tailR(r.end() - 24000, r.end());
+        const double ref = magnitudeDb(sine(c.toneHz, kRate, 24000, 0.5f), c.toneHz, kRate);
+        const double imageL = 2.0 * c.toneHz - c.leftHz;
+        const double imageR = 2.0 * c.toneHz - c.rightHz;
+        EXPECT_NEAR(magnitudeDb(tailL, c.leftHz, kRate), ref, 0.5) << c.mode << " " << c.shift;
+        EXPECT_NEAR(magnitudeDb(tailR, c.rightHz, kRate), ref, 0.5) << c.mode << " " << c.shift;
+        EXPECT_LT(magnitudeDb(tailL, imageL, kRate), ref - 40.0) << c.mode << " " << c.shift;
+        EXPECT_LT(magnitudeDb(tailR, imageR, kRate), ref - 40.0) << c.mode << " " << c.shift;
+    }
+}
+
+TEST(FrequencyShifter, FullFeedbackStaysBounded)
+{
+    FxProbe probe("frequency_shifter", { { "Shift", 100.0f }, { "Feedback", 100.0f }, { "Delay", 1.0f }, { "Mix", 100.0f } });
+    std::vector<float> l = sine(500.0, kRate, 96000, 1.0f), r = l;
+    probe.process(l, r);
+    for (float v : l)
+        ASSERT_LT(std::fabs(v), 8.0f);
+}
+
+TEST(RotarySpeaker, BalanceSelectsTheRotorsAndZeroSpreadIsMono)
+{
+    // Balance -100 % leaves only the drum (below 800 Hz), +100 % only the horn (above it).
+    struct Case { float balance; double toneHz; bool heard; };
+    constexpr Case kCases[] = {
+        { -100.0f, 3000.0, false }, { -100.0f, 150.0, true }, { 100.0f, 150.0, false }, { 100.0f, 3000.0, true },
+        { 0.0f, 150.0, true }, { 0.0f, 3000.0, true },
+    };
+    for (const Case& c : kCases) {
+        FxProbe probe("rotary_speaker", { { "Balance", c.balance }, { "Drive", 0.0f } });
+        std::vector<float> l = sine(c.toneHz, kRate, 48000, 0.5f), r = l;
+        probe.process(l, r);
+        const double level = 20.0 * std::log10(rms(l.data() + 24000, 24000) / (0.5 / std::sqrt(2.0)) + 1e-12);
+        if (c.heard) {
+            EXPECT_GT(level, -10.0) << c.balance << " " << c.toneHz;
+        } else {
+            EXPECT_LT(level, -30.0) << c.balance << " " << c.toneHz;
+        }
+    }
+    FxProbe probe("rotary_speaker", { { "Spread", 0.0f }, { "Speed", 1.0f } });
+    std::vector<float> l = sine(440.0, kRate, 48000, 0.5f), r = l;
+    probe.process(l, r);
+    EXPECT_EQ(l, r);
+}
+
 } // namespace
 } // namespace orrery::fx::test
