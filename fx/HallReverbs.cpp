@@ -62,14 +62,8 @@ protected:
             reset();
         for (int start = 0; start < n; start += kReverbSubBlock) {
             const int len = std::min(kReverbSubBlock, n - start);
-            const bool update = !size.settled() || !decay.settled() || !damping.settled() || !mod.settled() || changed;
-            size.advance(len);
-            decay.advance(len);
-            damping.advance(len);
             diffusion.advance(len);
-            mod.advance(len);
-            if (update) {
-                changed = false;
+            if (advanceControls(len, changed, size, decay, damping, mod)) {
                 network.setParams(0.3f + 1.3f * size.current, decay.current, damping.current, 1.25f, 280.0f, mod.current,
                                   0.25f + 0.6f * mod.current);
             }
@@ -152,13 +146,7 @@ protected:
             reset();
         for (int start = 0; start < n; start += kReverbSubBlock) {
             const int len = std::min(kReverbSubBlock, n - start);
-            const bool update = !size.settled() || !decay.settled() || !damping.settled() || !mod.settled() || changed;
-            size.advance(len);
-            decay.advance(len);
-            damping.advance(len);
-            mod.advance(len);
-            if (update) {
-                changed = false;
+            if (advanceControls(len, changed, size, decay, damping, mod)) {
                 network.setParams(size.current + 0.25f, decay.current, damping.current, 1.15f, 300.0f, mod.current,
                                   0.3f + 0.5f * mod.current);
             }
@@ -285,15 +273,7 @@ protected:
             reset();
         for (int start = 0; start < n; start += kReverbSubBlock) {
             const int len = std::min(kReverbSubBlock, n - start);
-            const bool update = !size.settled() || !decay.settled() || !damping.settled() || !bass.settled()
-                                || !mod.settled() || changed;
-            size.advance(len);
-            decay.advance(len);
-            damping.advance(len);
-            bass.advance(len);
-            mod.advance(len);
-            if (update) {
-                changed = false;
+            if (advanceControls(len, changed, size, decay, damping, bass, mod)) {
                 network.setParams(0.5f + size.current, decay.current, damping.current, bass.current, 300.0f, mod.current,
                                   0.3f + 0.5f * mod.current);
                 early.sizeScale = std::max(0.5f + size.current, 0.05f);

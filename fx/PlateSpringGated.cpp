@@ -315,12 +315,7 @@ protected:
             reset();
         for (int start = 0; start < n; start += kReverbSubBlock) {
             const int len = std::min(kReverbSubBlock, n - start);
-            const bool update = !decay.settled() || !length.settled() || !tension.settled() || changed;
-            decay.advance(len);
-            length.advance(len);
-            tension.advance(len);
-            if (update) {
-                changed = false;
+            if (advanceControls(len, changed, decay, length, tension)) {
                 for (int i = 0; i < 3; ++i)
                     tanks[i].setParams(length.current, 0.45f + 0.4f * tension.current - 0.03f * static_cast<float>(i), decay.current);
             }
@@ -409,11 +404,7 @@ protected:
             reset();
         for (int start = 0; start < n; start += kReverbSubBlock) {
             const int len = std::min(kReverbSubBlock, n - start);
-            const bool update = !size.settled() || !decay.settled() || changed;
-            size.advance(len);
-            decay.advance(len);
-            if (update) {
-                changed = false;
+            if (advanceControls(len, changed, size, decay)) {
                 network.setParams(0.6f + 2.2f * size.current, decay.current, 12000.0f, 0.9f, 200.0f, 0.15f, 0.6f);
             }
             output.control(len);

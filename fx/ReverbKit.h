@@ -27,6 +27,19 @@
 
 namespace orrery::fx::detail {
 
+// The reverbs move their network controls once per sub-block. Advances every control by one
+// sub-block and says whether the network needs new parameters: a control was still gliding, or a
+// choice changed (`changed`, which this clears).
+template <class... Controls>
+inline bool advanceControls(int len, bool& changed, Controls&... controls) noexcept
+{
+    const bool update = changed || (!controls.settled() || ...);
+    (controls.advance(len), ...);
+    if (update)
+        changed = false;
+    return update;
+}
+
 // Delay-line lengths in milliseconds: the first four feed network lines, the last four the
 // diffusers. Mutually prime-ish spacings keep the echo density even.
 inline constexpr float kHallMs[16] = { 31.7f, 37.1f, 41.9f, 46.3f, 51.7f, 56.3f, 61.1f, 66.7f,

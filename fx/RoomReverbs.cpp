@@ -53,12 +53,7 @@ protected:
             reset();
         for (int start = 0; start < n; start += kReverbSubBlock) {
             const int len = std::min(kReverbSubBlock, n - start);
-            const bool update = !size.settled() || !decay.settled() || !damping.settled() || changed;
-            size.advance(len);
-            decay.advance(len);
-            damping.advance(len);
-            if (update) {
-                changed = false;
+            if (advanceControls(len, changed, size, decay, damping)) {
                 network.setParams(0.5f + 1.5f * size.current, decay.current, damping.current, 1.0f, 250.0f, 0.3f, 0.7f);
                 early.sizeScale = std::max(0.4f + 1.1f * size.current, 0.05f);
                 early.setTone(damping.current);
@@ -137,12 +132,7 @@ protected:
             reset();
         for (int start = 0; start < n; start += kReverbSubBlock) {
             const int len = std::min(kReverbSubBlock, n - start);
-            const bool update = !size.settled() || !decay.settled() || !damping.settled() || changed;
-            size.advance(len);
-            decay.advance(len);
-            damping.advance(len);
-            if (update) {
-                changed = false;
+            if (advanceControls(len, changed, size, decay, damping)) {
                 network.setParams(0.5f + 2.0f * size.current, decay.current, damping.current, 1.1f, 250.0f, 0.25f, 0.5f);
                 early.sizeScale = std::max(0.3f + 1.7f * size.current, 0.05f);
                 early.setTone(damping.current);

@@ -83,13 +83,7 @@ protected:
             reset();
         for (int start = 0; start < n; start += kReverbSubBlock) {
             const int len = std::min(kReverbSubBlock, n - start);
-            const bool update = !size.settled() || !decay.settled() || !damping.settled() || !mod.settled() || changed;
-            size.advance(len);
-            decay.advance(len);
-            damping.advance(len);
-            mod.advance(len);
-            if (update) {
-                changed = false;
+            if (advanceControls(len, changed, size, decay, damping, mod)) {
                 network.setParams(0.4f + 1.2f * size.current, decay.current, damping.current, 0.9f, 250.0f, mod.current,
                                   0.2f + 0.5f * mod.current);
             }
