@@ -12,9 +12,11 @@
 //       effect manager's exchange) and the silence request, which the audio thread carries out
 //       at the start of its next call, so no message-thread code ever touches a voice.
 #include "dsp/SoundSource.h"
+#include "engine/Arpeggiator.h"
 #include "dsp/WavetableBank.h"
 #include "engine/FxRackRuntime.h"
 #include "engine/HostInfo.h"
+#include "engine/Lfo.h"
 #include "engine/PartContext.h"
 #include "engine/PartEvent.h"
 #include "engine/Voice.h"
@@ -55,6 +57,13 @@ public:
 
     // Applies one event to the part's controller and voice state.
     void handleEvent(const PartEvent& event) noexcept;
+
+    // A note-on that reaches the voices (from handleEvent, or from the arpeggiator with
+    // channel 1 and the step's slide flag).
+    void noteOn(int note, float velocity, int channel, bool slide) noexcept;
+
+    // Takes a voice for the note from the pool (part limit, global maximum, stealing) and starts it.
+    Voice* startVoice(int note, int channel, float velocity, float previousNote) noexcept;
 
     // Clears held-note state: mono stack, held-note count, mono voice, sustain pedal.
     void clearHeld() noexcept;
@@ -103,6 +112,13 @@ public:
 
     // What the voices read.
     PartContext context;
+
+    // LFO 1 and 2 of each layer at part level (lfos[2 l], lfos[2 l + 1]).
+    Lfo lfos[2 * kNumLayers];
+
+    Arpeggiator arp;
+    ArpEvent arpEvents[kArpMaxPending] {};
+    int numArpEvents = 0;
 
     // Modulation results of the sub-block.
     float routeValue[64] {};

@@ -1,0 +1,10 @@
+#include "engine/Voice.h"
+#include "engine/PartContext.h"
+
+// Placeholder so the engine links while this stage is being written; replaced by the real stage.
+
+namespace orrery {
+
+void Voice::renderLayer(int, const PartContext&, float*, float*, int) noexcept {}
+
+} // namespace orrery

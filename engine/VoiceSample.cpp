@@ -1,0 +1,10 @@
+#include "engine/Voice.h"
+#include "engine/PartContext.h"
+
+// Placeholder so the engine links while this stage is being written; replaced by the real stage.
+
+namespace orrery {
+
+bool Voice::renderSamples(int, const PartContext&, const LayerFrame&, float*, float*, int) noexcept { return true; }
+
+} // namespace orrery
