@@ -99,16 +99,28 @@ constexpr double kMaxTempo = 1000.0;
 // Positions beyond this many beats are not a musical transport (and would overflow the step counter).
 constexpr double kMaxPositionBeats = 1.0e12;
 
+// Whole-number settings, truncated like any integer parameter; a value that is not a number
+// reads as the lowest, or as no change for the two that shift notes.
+int intParam(float value, int low, int high) noexcept
+{
+    if (!(value >= static_cast<float>(low)))
+        return low;
+    return value >= static_cast<float>(high) ? high : static_cast<int>(value);
+}
+
+int shiftParam(float value, int low, int high) noexcept
+{
+    return std::isnan(value) ? 0 : intParam(value, low, high);
+}
+
 int choice(float value, int count) noexcept
 {
-    if (!(value >= 0.0f))
-        return 0;
-    return std::min(static_cast<int>(value), count - 1);
+    return intParam(value, 0, count - 1);
 }
 
 int patternLength(const float* params) noexcept
 {
-    return std::clamp(static_cast<int>(params[kLength]), 1, kNumSteps);
+    return intParam(params[kLength], 1, kNumSteps);
 }
 
 const float* stepFields(const float* params, int step) noexcept
@@ -318,7 +330,7 @@ void Arpeggiator::rebuildSequence(const float* params) noexcept
                 entries[j] = moving;
             }
         }
-        const int octaves = std::clamp(static_cast<int>(params[kOctaves]), 1, 4);
+        const int octaves = intParam(params[kOctaves], 1, 4);
         int n = numHeld;
         for (int octave = 1; octave < octaves; ++octave)
             for (int i = 0; i < numHeld && n < kArpMaxSequence; ++i)
@@ -388,14 +400,14 @@ void Arpeggiator::fireStep(const float* params, int step, double offset, double 
         numSelected = 1;
     }
 
-    const int transpose = static_cast<int>(fields[kStepTranspose]) + kStepTypeTranspose[static_cast<int>(type)];
+    const int transpose = shiftParam(fields[kStepTranspose], -48, 48) + kStepTypeTranspose[static_cast<int>(type)];
 
     // The chord, turned over by the inversion: upwards the lowest interval moves an octave up,
     // downwards the highest an octave down.
     const ChordShape& shape = kChordShapes[choice(params[kChord], kNumChordShapes)];
     int intervals[4];
     std::copy(shape.intervals, shape.intervals + shape.size, intervals);
-    const int inversion = std::clamp(static_cast<int>(params[kInversion]), -3, 3);
+    const int inversion = shiftParam(params[kInversion], -3, 3);
     for (int k = 0; k < inversion; ++k) {
         const int lowest = intervals[0];
         std::copy(intervals + 1, intervals + shape.size, intervals);
@@ -414,7 +426,7 @@ void Arpeggiator::fireStep(const float* params, int step, double offset, double 
     while (ties < length - 1 && stepType(params, (step + ties + 1) % length) == StepType::tie)
         ++ties;
 
-    const int ratchets = std::clamp(static_cast<int>(fields[kStepRatchet]), 1, 8);
+    const int ratchets = intParam(fields[kStepRatchet], 1, 8);
     const double subStep = samplesPerStep / ratchets;
     const double gate = std::max(0.002 * sampleRate, subStep * clampedParam(params, kGate, 0.05, 1.5));
     const double strumSpacing = sampleRate * clampedParam(params, kStrum, 0.0, 200.0) * 0.001;
@@ -440,7 +452,7 @@ void Arpeggiator::fireStep(const float* params, int step, double offset, double 
                     velocity += life * 0.35f * (2.0f * nextRandom() - 1.0f);
                 if (i > 0)
                     velocity *= 0.85f;
-                velocity = std::clamp(velocity, 0.02f, 1.0f);
+                velocity = velocity >= 0.02f ? std::min(velocity, 1.0f) : 0.02f;
                 // A note-on is scheduled only together with its note-off, so a full list
                 // can never leave a note sounding.
                 if (note < 0 || note > 127 || numPending > kArpMaxPending - 2)
@@ -466,8 +478,8 @@ void Arpeggiator::runClock(const float* params, double tempo, double position, b
     if (dirty)
         rebuildSequence(params);
 
-    const int rateIndex = static_cast<int>(params[kRate]);
-    double rateBeats = rateIndex >= 0 && rateIndex < kNumArpRates ? kArpRates[rateIndex].beats : 0.25;
+    const float rate = params[kRate];
+    double rateBeats = rate >= 0.0f && rate < static_cast<float>(kNumArpRates) ? kArpRates[static_cast<int>(rate)].beats : 0.25;
     rateBeats /= kSpeedFactors[choice(params[kSpeed], static_cast<int>(std::size(kSpeedFactors)))];
     const int steps = patternLength(params);
     const double bpm = std::isfinite(tempo) ? std::clamp(tempo, kMinTempo, kMaxTempo) : 120.0;

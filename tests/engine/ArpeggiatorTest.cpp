@@ -377,7 +377,7 @@ TEST_F(ArpTest, RetriggerRestartsThePatternOnAFreshPress)
     }
 }
 
-TEST_F(ArpTest, HostileTransportValuesKeepTheClockSane)
+TEST_F(ArpTest, HostileValuesKeepTheClockSane)
 {
     press({ kC4 });
     // A non-finite tempo counts as 120 BPM.
@@ -396,6 +396,17 @@ TEST_F(ArpTest, HostileTransportValuesKeepTheClockSane)
     press({ kC4 });
     ons = onsOf(run(13000, 512, { .playing = true, .startBeats = std::numeric_limits<double>::infinity() }));
     EXPECT_EQ(ons.size(), 3u);
+
+    // Settings that are not numbers read as their lowest values; nothing not a number comes out.
+    fresh();
+    press({ kC4 });
+    std::fill(params.begin(), params.end(), std::numeric_limits<float>::quiet_NaN());
+    const auto events = run(13000);
+    EXPECT_FALSE(events.empty());
+    for (const Played& e : events) {
+        EXPECT_GE(e.velocity, 0.02f);
+        EXPECT_LE(e.velocity, 1.0f);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
