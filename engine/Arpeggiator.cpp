@@ -165,34 +165,34 @@ struct Appender {
     }
 };
 
-void orderUp(int n, Appender& add)
+void orderUp(int n, Appender& add) noexcept
 {
     for (int i = 0; i < n; ++i)
         add(i);
 }
-void orderDown(int n, Appender& add)
+void orderDown(int n, Appender& add) noexcept
 {
     for (int i = n - 1; i >= 0; --i)
         add(i);
 }
-void orderUpDown(int n, Appender& add)
+void orderUpDown(int n, Appender& add) noexcept
 {
     orderUp(n, add);
     for (int i = n - 2; i >= 1; --i)
         add(i);
 }
-void orderDownUp(int n, Appender& add)
+void orderDownUp(int n, Appender& add) noexcept
 {
     orderDown(n, add);
     for (int i = 1; i <= n - 2; ++i)
         add(i);
 }
-void orderUpDownPlus(int n, Appender& add)
+void orderUpDownPlus(int n, Appender& add) noexcept
 {
     orderUp(n, add);
     orderDown(n, add);
 }
-void orderConverge(int n, Appender& add)
+void orderConverge(int n, Appender& add) noexcept
 {
     for (int low = 0, high = n - 1; low <= high; ++low, --high) {
         add(low);
@@ -200,7 +200,7 @@ void orderConverge(int n, Appender& add)
             add(high);
     }
 }
-void orderDiverge(int n, Appender& add)
+void orderDiverge(int n, Appender& add) noexcept
 {
     const int m = n / 2;
     add(m);
@@ -211,7 +211,7 @@ void orderDiverge(int n, Appender& add)
             add(m + d);
     }
 }
-void orderThumb(int n, Appender& add)
+void orderThumb(int n, Appender& add) noexcept
 {
     if (n == 1)
         add(0);
@@ -221,7 +221,7 @@ void orderThumb(int n, Appender& add)
     }
 }
 
-using Ordering = void (*)(int, Appender&);
+using Ordering = void (*)(int, Appender&) noexcept;
 constexpr Ordering kOrderings[kNumModes] = {
     orderUp,       orderDown, orderUpDown, orderDownUp,   orderUpDownPlus, orderUp /* Random */,
     orderUp /* As Played */, orderUp /* Chord */, orderConverge, orderDiverge, orderThumb,
