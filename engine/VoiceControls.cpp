@@ -38,7 +38,7 @@ struct EnvSettings {
 };
 
 // Patch-level macro offsets (attack, decay, sustain, release) of the amp and filter envelopes.
-constexpr int kMacroBase[3] = { 23, 28, -1 };
+constexpr int kMacroBase[3] = { patchparam::ampA, patchparam::filtA, -1 };
 
 void advanceClassic(LayerEnvelope& env, const float* block, const EnvSettings& set, double scale, int n) noexcept
 {

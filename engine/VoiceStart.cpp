@@ -77,11 +77,11 @@ void startEnvelope(LayerEnvelope& env, const float* block, float velocity, float
     }
 }
 
-// The amp and filter envelopes follow the patch's velocity macro offsets (patch offsets 27
-// and 32); the mod envelope has none.
+// The amp and filter envelopes follow the patch's velocity macro offsets; the mod envelope
+// has none.
 float velocityOffsetOf(const PartContext& ctx, int envelope) noexcept
 {
-    constexpr int kOffsets[3] = { 27, 32, -1 };
+    constexpr int kOffsets[3] = { patchparam::ampVel, patchparam::filtVel, -1 };
     return kOffsets[envelope] >= 0 ? ctx.patchValues[kOffsets[envelope]] : 0.0f;
 }
 
@@ -164,7 +164,7 @@ void Voice::startLayer(int layerIndex, const PartContext& ctx, bool legato) noex
     }
 
     int unison = values[lo::uniOn] >= 0.5f ? std::clamp(wholePart(values[lo::uniVoices]), 1, 8) : 1;
-    const float unisonMacro = ctx.patchValues[11];
+    const float unisonMacro = ctx.patchValues[patchparam::unison];
     if (unisonMacro > 0.02f)
         unison = std::max(unison, static_cast<int>(std::ceil(4.0f * std::min(unisonMacro, 1.0f))) + 1);
 
