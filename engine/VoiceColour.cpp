@@ -172,6 +172,11 @@ void Voice::applyColour(int layerIndex, const PartContext& ctx, float* left, flo
             if (std::fabs(shift2) > kMinSeriesShiftHz)  // false for NaN: skipped
                 layer.shifter2.process(left, right, n, shift2, mix);
         }
+        // A huge but finite sample can leave the all-pass network beyond the float range.
+        for (int i = 0; i < n; ++i) {
+            left[i] = sane(left[i]);
+            right[i] = sane(right[i]);
+        }
     }
 }
 
