@@ -75,26 +75,29 @@ inline std::int64_t wrapIndex(std::int64_t i, std::int64_t n) noexcept
     return i >= n ? i - n : i;
 }
 
-// Catmull-Rom through the four samples around pos, indices taken modulo the zone length so a
-// grain crossing the zone's end reads from its start. pos lies in [0, n).
-inline float hermite(const float* x, std::int64_t n, double pos) noexcept
+// Catmull-Rom through y1..y2 at u in [0, 1).
+inline float catmullRom(float y0, float y1, float y2, float y3, float u) noexcept
 {
-    auto i = static_cast<std::int64_t>(pos);
-    const auto u = static_cast<float>(pos - static_cast<double>(i));
-    float y0, y1, y2, y3;
-    if (i >= 1 && i + 2 < n) {
-        y0 = x[i - 1];
-        y1 = x[i];
-        y2 = x[i + 1];
-        y3 = x[i + 2];
-    } else {
-        y0 = x[wrapIndex(i - 1, n)];
-        y1 = x[wrapIndex(i, n)];
-        y2 = x[wrapIndex(i + 1, n)];
-        y3 = x[wrapIndex(i + 2, n)];
-    }
     const float v = y1 + 0.5f * u * (y2 - y0 + u * (2.0f * y0 - 5.0f * y1 + 4.0f * y2 - y3 + u * (3.0f * (y1 - y2) + y3 - y0)));
     return std::isfinite(v) ? v : 0.0f;  // a damaged zone plays silence, not NaN
+}
+
+// Both channels at pos in [0, n), the four indices taken modulo the zone length so a grain
+// crossing the zone's end reads from its start. A mono zone reads its one channel once.
+template <bool Stereo>
+inline void readZone(const float* l, const float* r, std::int64_t n, double pos, float& outL, float& outR) noexcept
+{
+    const auto i = static_cast<std::int64_t>(pos);
+    const auto u = static_cast<float>(pos - static_cast<double>(i));
+    std::int64_t i0 = i - 1, i1 = i, i2 = i + 1, i3 = i + 2;
+    if (i < 1 || i + 2 >= n) {
+        i0 = wrapIndex(i0, n);
+        i1 = wrapIndex(i1, n);
+        i2 = wrapIndex(i2, n);
+        i3 = wrapIndex(i3, n);
+    }
+    outL = catmullRom(l[i0], l[i1], l[i2], l[i3], u);
+    outR = Stereo ? catmullRom(r[i0], r[i1], r[i2], r[i3], u) : outL;
 }
 
 // cos(pi y) for y in [0, 1], from the shared sine cycle with linear interpolation.
@@ -203,7 +206,8 @@ void Voice::renderGrains(int layerIndex, const PartContext& ctx, const LayerFram
         std::fill_n(scratchRight, n, 0.0f);
 
         const float* dataLeft = zone->left.data();
-        const float* dataRight = zone->right.empty() ? dataLeft : zone->right.data();
+        const bool stereo = !zone->right.empty();
+        const float* dataRight = stereo ? zone->right.data() : dataLeft;
         const auto zoneLength = static_cast<double>(length);
         const std::int64_t loopStart = std::clamp<std::int64_t>(zone->loopStart, 0, length);
         const std::int64_t loopEnd = std::clamp<std::int64_t>(zone->loopEnd, 0, length);
@@ -286,8 +290,13 @@ void Voice::renderGrains(int layerIndex, const PartContext& ctx, const LayerFram
                     continue;
                 const double x = static_cast<double>(g.age) / static_cast<double>(g.length);
                 const float e = grainWindow(sinTable, x, g.window) * g.gain;
-                sumLeft += g.panLeft * e * hermite(dataLeft, length, g.position);
-                sumRight += g.panRight * e * hermite(dataRight, length, g.position);
+                float sl, sr;
+                if (stereo)
+                    readZone<true>(dataLeft, dataRight, length, g.position, sl, sr);
+                else
+                    readZone<false>(dataLeft, dataLeft, length, g.position, sl, sr);
+                sumLeft += g.panLeft * e * sl;
+                sumRight += g.panRight * e * sr;
                 g.position = region.wrap(g.position + g.increment);
                 if (++g.age >= g.length)
                     g.active = false;
