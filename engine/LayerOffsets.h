@@ -39,6 +39,12 @@ inline constexpr int envBase = 121, envStride = 64;  // envelope e (0 amp, 1 fil
 inline constexpr int lfo1 = 313, lfo2 = 323;
 } // namespace layerparam
 
+// The start code's names: every layerparam name, plus a few spelled its own way.
+namespace layeroffset {
+using namespace layerparam;
+inline constexpr int harmLvl2 = 43, harmLvl3 = 44, f1Type = 103, f2Type = 111;
+} // namespace layeroffset
+
 namespace filterparam {
 inline constexpr int type = 0, cutoff = 1, resonance = 2, drive = 3, variant = 4, keyTrack = 5, envAmount = 6,
                      envVelocity = 7;

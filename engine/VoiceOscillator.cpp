@@ -38,7 +38,15 @@ ModWave modWave(float choice) noexcept
 
 // Keeps a phase in [0, 1) whatever the increment (FM and ring ratios reach 16 cycles per
 // carrier cycle, so a single "minus one" would let the phase grow without bound).
-inline double wrap(double phase) noexcept { return phase - std::floor(phase); }
+// The common case (an increment below one cycle) costs a compare and a subtraction.
+inline double wrap(double phase) noexcept
+{
+    if (phase >= 1.0)
+        phase -= 1.0;
+    if (phase >= 1.0 || phase < 0.0) [[unlikely]]
+        phase -= std::floor(phase);
+    return phase;
+}
 
 // Everything one oscillator voice needs for a chunk besides its own phases.
 struct OscSettings {
