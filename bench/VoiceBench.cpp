@@ -7,6 +7,7 @@
 //
 // Counters: rtRatio (audio seconds per CPU second) and corePercent (share of one core that the
 // voice takes in real time).
+#include "dsp/Fft.h"
 #include "dsp/WavetableBank.h"
 #include "engine/LayerOffsets.h"
 #include "engine/PartContext.h"
@@ -29,7 +30,11 @@ constexpr int kBlock = 512;
 
 const dsp::Wavetable* sawTable()
 {
+    // The build thread's FFT plans are created on first use; create them before the bank so they
+    // outlive it when the bank, still building, is destroyed at exit.
+    static const bool plansFirst = dsp::detail::FFT::get(8) != nullptr;
     static dsp::WavetableBank bank;
+    (void) plansFirst;
     const int index = bank.findById("analog/saw");
     while (bank.getTable(index) == nullptr)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -3,6 +3,7 @@
 // init patch), a PartContext filled as the part fills it, layers started by hand (a sustaining amp
 // envelope and a chosen oscillator layout, without random detune or drift), and measurements of
 // rendered signals (tone frequency and amplitude).
+#include "dsp/Fft.h"
 #include "dsp/WavetableBank.h"
 #include "engine/LayerOffsets.h"
 #include "engine/PartContext.h"
@@ -23,8 +24,12 @@ namespace orrery::test {
 
 inline dsp::WavetableBank& testBank()
 {
-    static dsp::WavetableBank* bank = new dsp::WavetableBank();  // left to the OS at exit
-    return *bank;
+    // Destroyed at exit, which stops and joins its build thread. The build thread's FFT plans are
+    // process statics created on first use: create them first so they outlive the bank.
+    static const bool plansFirst = dsp::detail::FFT::get(8) != nullptr;
+    static dsp::WavetableBank bank;
+    (void) plansFirst;
+    return bank;
 }
 
 // The bank's table at a wave index, waited for until it is published.
