@@ -65,11 +65,19 @@ void Voice::applyFiltersAndAmp(int layerIndex, const PartContext& ctx, const Lay
         const float typeValue = v[base + fp::type];
         const int type = std::isfinite(typeValue) ? static_cast<int>(typeValue) : 0;
         if (type != layer.filterType[f]) {
+            const dsp::EngineKind oldKind = filter.impl != nullptr ? filter.impl->type->kind : dsp::EngineKind::Off;
             filter.setType(type);
             layer.filterType[f] = type;
+            // A new kind starts from zero state: its coefficients start on the new knobs too.
+            if (filter.impl != nullptr && filter.impl->type->kind != oldKind)
+                filter.impl->fresh = true;
         }
         if (!filterOn(filter))
             continue;
+        // After a silent chunk (a new note starts from gain 0) the coefficients jump to the new
+        // note's values instead of gliding from the previous note's; nobody can hear the jump.
+        if (layer.previousGain == 0.0f && filter.impl != nullptr)
+            filter.impl->fresh = true;
         const float envDepth = std::clamp(v[base + fp::envAmount] + envOffset, -1.0f, 1.0f);
         const float envShare = 1.0f - v[base + fp::envVelocity] * (1.0f - velocity);
         const float exponent = octaves + v[base + fp::keyTrack] * (frame.pitch - 60.0f) / 12.0f

@@ -289,6 +289,27 @@ TEST(VoiceAmp, GainRampsAcrossTheChunkFromThePreviousGain)
     }
 }
 
+TEST(VoiceAmp, ANewNoteStartsOnItsOwnFilterCoefficients)
+{
+    std::vector<float> chunk = sine(3000.0, 0.001);
+    chunk.resize(kVoiceChunk);
+
+    AmpRig reused;  // a voice that played a dark note, then starts a bright one
+    reused.setFilter(0, kLp12, 100.0f);
+    reused.run(sine(3000.0, 0.01));
+    reused.layer(0).filter1.reset();
+    reused.layer(0).previousGain = 0.0f;
+    reused.setFilter(0, kLp12, 10000.0f);
+    const std::vector<float> out = reused.run(chunk);
+
+    AmpRig fresh;
+    fresh.setFilter(0, kLp12, 10000.0f);
+    fresh.layer(0).previousGain = 0.0f;
+    const std::vector<float> expect = fresh.run(chunk);
+    for (int k = 0; k < kVoiceChunk; ++k)
+        EXPECT_NEAR(out[static_cast<std::size_t>(k)], expect[static_cast<std::size_t>(k)], 1e-6f) << k;
+}
+
 TEST(VoiceAmp, NonFiniteControlValuesNeverReachTheOutput)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
