@@ -295,8 +295,9 @@ void Part::renderVoices(int n) noexcept
             float fade[kVoiceChunk];
             float g = v.fadeGain;
             for (int j = 0; j < chunk; ++j) {
+                // Rounding must not leave a sliver of gain for one extra sample.
                 if (v.fading)
-                    g = std::max(0.0f, g - fadeStep);
+                    g = g - fadeStep > 0.5f * fadeStep ? g - fadeStep : 0.0f;
                 fade[j] = g;
             }
 
