@@ -128,7 +128,8 @@ TEST_F(PartProcess, ACutVoiceFadesForFourMillisecondsThenFrees)
     Voice& v = holdVoice(3);
     render();
     EXPECT_TRUE(v.active);
-    render({ { PartEvent::controller, 0, 1, 120, 0.0f } }, 191);  // 4 ms is 192 samples
+    render({ { PartEvent::controller, 0, 1, 120, 0.0f } });  // 4 ms is 192 samples
+    render({}, 191 - kBlock);
     EXPECT_TRUE(v.active);
     EXPECT_TRUE(v.fading);
     EXPECT_NEAR(v.fadeGain, 1.0f / 192.0f, 1e-4f);
