@@ -384,6 +384,10 @@ TEST_F(Processor, ResetMultiRestoresChannelsAndSilencesThroughTheAudioThread)
     multi().params.set(mixParamIndex(2, mix::channel), 9.0f);
     Voice& v = multi().voicePool.voices[5];
     v.active = true;
+    v.layers[0].active = true;  // holding its sustain, so only a fade or a cut can end it
+    v.layers[0].env[0].stage = Sustain;
+    v.layers[0].env[0].level = 1.0f;
+    v.layers[0].env[0].gate = true;
     multi().voicePool.owners[5] = multi().parts[2].get();
     multi().parts[2]->activeVoices[multi().parts[2]->numActiveVoices++] = &v;
 
@@ -394,7 +398,9 @@ TEST_F(Processor, ResetMultiRestoresChannelsAndSilencesThroughTheAudioThread)
     }
     EXPECT_FALSE(v.fading);  // the message thread left the voice alone
     run(256);
-    EXPECT_TRUE(v.fading);
+    // Faded out over 4 ms (192 samples), then stopped: not cut while sounding.
+    EXPECT_FALSE(v.active);
+    EXPECT_EQ(v.fadeGain, 0.0f);
     for (const std::unique_ptr<Part>& part : multi().parts)
         EXPECT_FALSE(part->silencePending());
 }
