@@ -1,6 +1,7 @@
 #include "engine/OrreryProcessor.h"
 
 #include "engine/ParamRead.h"
+#include "engine/PluginState.h"
 #include "engine/Version.h"
 #include "params/ParamLayout.h"
 
@@ -227,13 +228,16 @@ const juce::String OrreryProcessor::getProgramName(int)
 
 void OrreryProcessor::changeProgramName(int, const juce::String&) {}
 
-void OrreryProcessor::getStateInformation(juce::MemoryBlock&)
+void OrreryProcessor::getStateInformation(juce::MemoryBlock& destination)
 {
-    // The plug-in state (multi, view, patch lock, automation slots, MIDI learn) is written by
-    // the state code that comes with patches and multis; until then nothing is saved.
+    copyXmlToBinary(*PluginState::toXml(*this), destination);
 }
 
-void OrreryProcessor::setStateInformation(const void*, int) {}
+void OrreryProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    // A chunk that is not ours leaves the instance as it is; the host is told nothing.
+    PluginState::restore(*this, data, sizeInBytes);
+}
 
 bool OrreryProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 {

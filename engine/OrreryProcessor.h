@@ -17,10 +17,13 @@
 // fixed and 64 automation host parameters; the 30 Hz timer, started last.
 #include "engine/BridgeParam.h"
 #include "engine/Multi.h"
+#include "engine/PatchData.h"
+#include "engine/SoundLock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <array>
 #include <atomic>
 #include <vector>
 
@@ -72,6 +75,9 @@ public:
     OutputBuses outputBusesFor(juce::AudioBuffer<float>& buffer) const noexcept;
 
     Multi multi;
+    // The identity and sources of the patch last loaded into each part; values live in the store.
+    std::array<PatchData, kNumParts> partRecords;
+    SoundLock soundLock;  // passed to every patch load; saved with the state
 
     std::atomic<int> editedPart { 0 };  // the part the editor edits and program changes load into
     juce::String pageName { "MAIN" };
