@@ -144,6 +144,9 @@ std::vector<const juce::XmlElement*> childrenWithTag(const juce::XmlElement& ele
 
 bool writeXmlFile(const juce::XmlElement& element, const juce::File& file)
 {
+    // The framework would delete an empty folder standing where the file goes.
+    if (file.isDirectory())
+        return false;
     const juce::File parent = file.getParentDirectory();
     if (!parent.isDirectory() && !parent.createDirectory().wasOk())
         return false;
