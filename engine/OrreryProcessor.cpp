@@ -315,7 +315,10 @@ void OrreryProcessor::resetMulti()
     for (const std::unique_ptr<Part>& part : multi.parts)
         part->requestSilence();
     multi.initMulti();
-    // The part records become "Init Patch" here once the patch code exists.
+    for (PatchData& record : partRecords) {
+        record = PatchData {};
+        record.name = "Init Patch";
+    }
     multi.syncResources();
 }
 

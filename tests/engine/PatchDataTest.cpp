@@ -1,4 +1,5 @@
 #include "engine/Multi.h"
+#include "engine/OrreryProcessor.h"
 #include "engine/PatchData.h"
 #include "engine/PatchIO.h"
 #include "engine/SoundLock.h"
@@ -193,6 +194,21 @@ TEST_F(PatchIOTest, ApplyMakesBadPairsHarmless)
         ASSERT_TRUE(std::isfinite(multi->params.values[i])) << i;
     PatchIO::apply(*multi, 8, patch, SoundLock {});  // no such part: nothing happens
     PatchIO::apply(*multi, -1, patch, SoundLock {});
+}
+
+TEST(PartRecords, ResetMultiMakesEveryRecordAnInitPatch)
+{
+    auto proc = std::make_unique<OrreryProcessor>();
+    proc->partRecords[3].name = "Bell";
+    proc->partRecords[3].factory = true;
+    proc->partRecords[3].sources[0][0] = "user:/x.wav";
+    proc->resetMulti();
+    for (const PatchData& r : proc->partRecords) {
+        EXPECT_EQ(r.name, "Init Patch");
+        EXPECT_EQ(r.category, "Uncategorized");
+        EXPECT_FALSE(r.factory);
+        EXPECT_TRUE(r.sources[0][0].empty());
+    }
 }
 
 } // namespace
