@@ -2,6 +2,7 @@
 
 #include "engine/ParamRead.h"
 #include "engine/PatchIO.h"
+#include "engine/PluginState.h"
 #include "engine/Version.h"
 #include "params/ParamLayout.h"
 
@@ -261,13 +262,16 @@ void OrreryProcessor::loadPatch(int part, int index)
 
 void OrreryProcessor::changeProgramName(int, const juce::String&) {}
 
-void OrreryProcessor::getStateInformation(juce::MemoryBlock&)
+void OrreryProcessor::getStateInformation(juce::MemoryBlock& destination)
 {
-    // The plug-in state (multi, view, patch lock, automation slots, MIDI learn) is written by
-    // the state code that comes with patches and multis; until then nothing is saved.
+    copyXmlToBinary(*PluginState::toXml(*this), destination);
 }
 
-void OrreryProcessor::setStateInformation(const void*, int) {}
+void OrreryProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    // A chunk that is not ours leaves the instance as it is; the host is told nothing.
+    PluginState::restore(*this, data, sizeInBytes);
+}
 
 bool OrreryProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 {
@@ -345,7 +349,10 @@ void OrreryProcessor::resetMulti()
     for (const std::unique_ptr<Part>& part : multi.parts)
         part->requestSilence();
     multi.initMulti();
-    // The part records become "Init Patch" here once the patch code exists.
+    for (PatchData& record : partRecords) {
+        record = PatchData {};
+        record.name = "Init Patch";
+    }
     multi.syncResources();
 }
 

@@ -19,11 +19,14 @@
 #include "engine/BridgeParam.h"
 #include "engine/FactoryPatches.h"
 #include "engine/Multi.h"
+#include "engine/PatchData.h"
 #include "engine/PatchLibrary.h"
+#include "engine/SoundLock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <array>
 #include <atomic>
 #include <memory>
 #include <span>
@@ -84,6 +87,9 @@ public:
 
     Multi multi;
     std::unique_ptr<PatchLibrary> library;  // empty only while the constructor runs
+    // The identity and sources of the patch last loaded into each part; values live in the store.
+    std::array<PatchData, kNumParts> partRecords;
+    SoundLock soundLock;  // passed to every patch load; saved with the state
 
     std::atomic<int> editedPart { 0 };  // the part the editor edits and program changes load into
     juce::String pageName { "MAIN" };

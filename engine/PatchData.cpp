@@ -16,25 +16,17 @@ float PatchData::get(int index) const
 
 void PatchData::set(int index, float value)
 {
-    for (auto& pair : values) {
-        if (pair.first == index) {
-            pair.second = value;
+    for (auto& [i, v] : values)
+        if (i == index) {
+            v = value;
             return;
         }
-    }
     values.emplace_back(index, value);
 }
 
 std::string PatchData::key() const
 {
-    std::string k;
-    k.reserve(library.size() + category.size() + name.size() + 2);
-    k += library;
-    k += '/';
-    k += category;
-    k += '/';
-    k += name;
-    return k;
+    return library + "/" + category + "/" + name;
 }
 
 } // namespace orrery

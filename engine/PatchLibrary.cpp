@@ -3,6 +3,7 @@
 #include "dsp/Fnv1a.h"
 #include "engine/PatchFile.h"
 #include "engine/UserFolders.h"
+#include "engine/XmlFile.h"
 
 #include <algorithm>
 #include <utility>
@@ -45,14 +46,14 @@ void PatchLibrary::readMeta()
         if (!file.existsAsFile())
             continue;
         juce::String error;
-        const std::unique_ptr<juce::XmlElement> root = PatchIO::parseXmlFile(file, kMaxMetaBytes, error);
+        const std::unique_ptr<juce::XmlElement> root = parseXmlFile(file, kMaxMetaBytes, error);
         if (root == nullptr)
             return;  // the first file found decides, even when it does not parse
         for (const juce::XmlElement* e : root->getChildIterator()) {
             const std::string key = e->getStringAttribute("key").toStdString();
-            if (e->getTagName().equalsIgnoreCase("Rating"))
+            if (hasTag(*e, "Rating"))
                 ratings[migrateKey(key)] = e->getIntAttribute("stars", 0);
-            else if (e->getTagName().equalsIgnoreCase("Hidden"))
+            else if (hasTag(*e, "Hidden"))
                 hidden.insert(migrateKey(key));
         }
         return;
@@ -69,7 +70,7 @@ bool PatchLibrary::saveMeta() const
     }
     for (const std::string& key : hidden)
         root.createNewChildElement("Hidden")->setAttribute("key", juce::String::fromUTF8(key.c_str()));
-    return root.writeTo(PatchIO::userDataFolder().getChildFile(kMetaFileName));
+    return writeXmlFile(root, PatchIO::userDataFolder().getChildFile(kMetaFileName));
 }
 
 std::string PatchLibrary::migrateKey(const std::string& key) const

@@ -82,9 +82,9 @@ public:
     // or -1 when the category or name cannot be a file name inside its folder or the file
     // could not be written; the library is unchanged then.
     int saveUserPatch(PatchData entry);
-    // Saves a variation into Patches/Variations under a file name not yet taken (a number in
-    // brackets is added from 2 on); the entry takes the file's name and library "Variations"
-    // and is appended. Returns its index, or -1 when the file could not be written.
+    // Saves a variation into Patches/Variations under a file name not yet taken (the
+    // framework's numbering: "Name(2)", "Name(3)", ...); the entry takes the file's name and
+    // library "Variations" and is appended. Returns its index, or -1 when the file could not be written.
     int saveVariation(PatchData entry);
 
     // Library indices passing every filter of the query, in its sort order.

@@ -34,7 +34,7 @@ constexpr std::array<FactoryPatches::Category, 2> kTwoCategories { &addFirstCate
 
 class ProcessorLibrary : public testing::Test {
 protected:
-    float value(int part, int offset) const { return proc->multi.params.get(part * kParamsPerPart + offset); }
+    float value(int part, int offset) const { return proc->multi.params.values[part * kParamsPerPart + offset]; }
 
     test::TempUserFolders folders;
     std::unique_ptr<OrreryProcessor> proc;
