@@ -71,8 +71,6 @@ void scanUserPatches(benchmark::State& state)
         benchmark::DoNotOptimize(found);
     }
     state.counters["patches"] = found;
-    state.counters["msPerScan"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1e-3,
-                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(scanUserPatches)->Unit(benchmark::kMillisecond)->Iterations(3);
 

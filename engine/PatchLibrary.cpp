@@ -6,6 +6,7 @@
 #include "engine/XmlFile.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 namespace orrery {
@@ -165,12 +166,17 @@ bool PatchLibrary::setHidden(int index, bool hide)
 
 int PatchLibrary::findByName(const std::string& name) const
 {
-    for (std::size_t i = 0; i < patches.size(); ++i)
-        if (patches[i].name == name)
-            return static_cast<int>(i);
-    if (const char* current = legacy::lookup(former.patches, name); current != nullptr && name != current)
-        return findByName(current);
-    return -1;
+    auto scan = [this](std::string_view wanted) {
+        for (std::size_t i = 0; i < patches.size(); ++i)
+            if (patches[i].name == wanted)
+                return static_cast<int>(i);
+        return -1;
+    };
+    if (const int found = scan(name); found >= 0)
+        return found;
+    // A former name is followed once: a rename table can never send the search in circles.
+    const char* current = legacy::lookup(former.patches, name);
+    return current != nullptr ? scan(current) : -1;
 }
 
 int PatchLibrary::listWrittenPatch(PatchData entry, bool replaceSamePath)
