@@ -4,7 +4,6 @@
 #include "engine/PatchData.h"
 #include "engine/UserFolders.h"
 
-#include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <string>
