@@ -140,23 +140,31 @@ void PatchLibrary::rescanUser()
 
 int PatchLibrary::getRating(int index) const
 {
+    if (index < 0 || index >= size())
+        return 0;
     const auto found = ratings.find((*this)[index].key());
     return found != ratings.end() ? found->second : 0;
 }
 
 bool PatchLibrary::setRating(int index, int stars)
 {
+    if (index < 0 || index >= size())
+        return false;
     ratings[(*this)[index].key()] = std::clamp(stars, 0, kMaxStars);
     return saveMeta();
 }
 
 bool PatchLibrary::isHidden(int index) const
 {
+    if (index < 0 || index >= size())
+        return false;
     return hidden.count((*this)[index].key()) != 0;
 }
 
 bool PatchLibrary::setHidden(int index, bool hide)
 {
+    if (index < 0 || index >= size())
+        return false;
     if (hide)
         hidden.insert((*this)[index].key());
     else

@@ -61,7 +61,8 @@ public:
     const PatchData& operator[](int index) const { return patches[static_cast<std::size_t>(index)]; }
     const std::vector<PatchData>& entries() const noexcept { return patches; }
 
-    // Stars of the entry's key, 0 when it has none (a file value is taken as written).
+    // Stars of the entry's key, 0 when it has none (a file value is taken as written). The
+    // rating and hidden calls ignore an index outside the library (0, false, nothing stored).
     int getRating(int index) const;
     // Stores stars clamped to 0..5 under the entry's key and rewrites the metadata file; false
     // when the file could not be written (the rating is held in memory all the same).

@@ -129,6 +129,10 @@ TEST_F(PatchLibraryTest, AFailedMetadataWriteIsReportedAndTheRatingStaysInMemory
     EXPECT_EQ(lib.getRating(0), 4);
     EXPECT_FALSE(lib.setHidden(0, true));
     EXPECT_TRUE(lib.isHidden(0));
+
+    EXPECT_FALSE(lib.setRating(1, 3)) << "an index outside the library stores nothing";
+    EXPECT_EQ(lib.getRating(-1), 0);
+    EXPECT_FALSE(lib.isHidden(1));
 }
 
 TEST_F(PatchLibraryTest, RescanFollowsFilesRemovedFromDisk)
