@@ -8,7 +8,8 @@
 #include <vector>
 
 using namespace orrery;
-using namespace orrery::test;
+using namespace orrery::test::stages;
+using orrery::test::AllocScope;
 namespace lp = orrery::layerparam;
 
 namespace {
@@ -17,8 +18,8 @@ constexpr double kRate = 48000.0;
 
 // Renders `seconds` of the oscillator stage alone for layer 0 with a fixed frame: every laid-out
 // voice at frequency x 2^(offset/12), gains 1 left and right.
-struct OscRig : VoiceRig {
-    explicit OscRig(const char* wave = "analog/sine") : VoiceRig(kRate)
+struct OscRig : StageRig {
+    explicit OscRig(const char* wave = "analog/sine") : StageRig(kRate)
     {
         ctx.wavetables[0] = waveTable(wave);
         start(0, 69);
@@ -47,7 +48,7 @@ struct OscRig : VoiceRig {
 
 TEST(VoiceOscillator, InitPatchAtNote69Renders440Hz)
 {
-    VoiceRig rig(kRate);
+    StageRig rig(kRate);
     rig.ctx.wavetables[0] = waveTable(static_cast<int>(rig.param(0, lp::wave)));
     rig.start(0, 69, 0.8f);
     std::vector<float> left, right;
@@ -201,7 +202,7 @@ TEST(VoiceOscillator, ExtremeSettingsStayFiniteAndAllocateNothing)
         { { lp::fmWave, 1e9f }, { lp::ringWave, -5 }, { lp::ringOn, 1 }, { lp::level, 6 }, { lp::filterBase[0], 500 } },
     };
     for (std::size_t c = 0; c < cases.size(); ++c) {
-        VoiceRig rig(kRate);
+        StageRig rig(kRate);
         rig.ctx.wavetables[0] = waveTable("analog/saw");
         for (const Setting& s : cases[c])
             rig.param(0, s.offset) = s.value;

@@ -6,7 +6,7 @@
 #include <vector>
 
 using namespace orrery;
-using namespace orrery::test;
+using namespace orrery::test::stages;
 namespace lp = orrery::layerparam;
 
 namespace {
@@ -28,7 +28,7 @@ std::uint64_t hashOf(const std::vector<float>& left, const std::vector<float>& r
 TEST(VoiceRender, AFinishedAmpEnvelopeEndsTheLayerSilently)
 {
     for (int stage : { Idle, Done }) {
-        VoiceRig rig(kRate);
+        StageRig rig(kRate);
         rig.ctx.wavetables[0] = waveTable("analog/saw");
         rig.start(0, 60);
         rig.layer(0).env[0].stage = stage;
@@ -44,7 +44,7 @@ TEST(VoiceRender, ASeededRenderRepeatsBitForBit)
 {
     std::uint64_t hashes[2] {};
     for (std::uint64_t& h : hashes) {
-        VoiceRig rig(kRate);
+        StageRig rig(kRate);
         rig.ctx.wavetables[0] = waveTable("analog/saw");
         rig.ctx.wavetables[1] = waveTable("analog/square");
         rig.param(0, lp::uniOn) = 1.0f;

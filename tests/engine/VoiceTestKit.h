@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-namespace orrery::test {
+namespace orrery::test::stages {
 
 inline dsp::WavetableBank& testBank()
 {
@@ -50,8 +50,8 @@ inline const dsp::Wavetable* waveTable(const char* id)
     return index >= 0 ? waveTable(index) : nullptr;
 }
 
-struct VoiceRig {
-    explicit VoiceRig(double rate = 48000.0) : snapshot(kParamsPerPart, 0.0f), voice(std::make_unique<Voice>())
+struct StageRig {
+    explicit StageRig(double rate = 48000.0) : snapshot(kParamsPerPart, 0.0f), voice(std::make_unique<Voice>())
     {
         const ParamLayout& layout = ParamLayout::get();
         for (int l = 0; l < kNumLayers; ++l)
@@ -199,4 +199,4 @@ inline double peakFrequency(const std::vector<float>& x, double rate, double lo,
 
 inline double cents(double hz, double reference) { return 1200.0 * std::log2(hz / reference); }
 
-} // namespace orrery::test
+} // namespace orrery::test::stages
