@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -38,6 +39,37 @@ TEST(VoiceRender, AFinishedAmpEnvelopeEndsTheLayerSilently)
         for (int k = 0; k < kVoiceChunk; ++k)
             ASSERT_TRUE(left[k] == 0.0f && right[k] == 0.0f);
     }
+}
+
+TEST(VoiceRender, ANoteFadesInSoundsAndEndsWithItsRelease)
+{
+    StageRig rig(kRate);
+    rig.ctx.wavetables[0] = waveTable(static_cast<int>(rig.param(0, lp::wave)));
+    rig.ctx.layerActive[0] = true;
+    rig.startNote(69, 0.8f);
+    ASSERT_TRUE(rig.layer(0).active);
+    EXPECT_FALSE(rig.layer(1).active);
+
+    std::vector<float> left, right;
+    rig.render(0.5, left, right);
+    EXPECT_LT(std::fabs(left[0]), 0.01f);  // the first chunk ramps up from silence
+    // A unison-off layer keeps an analog share of 0.2: up to 1.6 cents of fixed random detune
+    // plus a slow drift of about a cent.
+    EXPECT_NEAR(cents(peakFrequency(left, kRate, 400.0, 480.0, 4800), 440.0), 0.0, 3.0);
+
+    // Release 0.25 s (init patch): the amp envelope finishes and the layer ends itself.
+    rig.voice->release();
+    std::vector<float> tail, tailRight;
+    rig.render(0.25, tail, tailRight);
+    EXPECT_GT(toneAmplitude(tail, kRate, 440.0, 0), 0.01);
+    float chunkLeft[kVoiceChunk] {}, chunkRight[kVoiceChunk] {};
+    rig.renderChunk(chunkLeft, chunkRight, kVoiceChunk);
+    rig.renderChunk(chunkLeft, chunkRight, kVoiceChunk);
+    EXPECT_FALSE(rig.layer(0).active);
+    std::fill(chunkLeft, chunkLeft + kVoiceChunk, 0.0f);
+    rig.voice->renderLayer(0, rig.ctx, chunkLeft, chunkRight, kVoiceChunk);
+    for (float x : chunkLeft)
+        ASSERT_EQ(x, 0.0f);
 }
 
 TEST(VoiceRender, ASeededRenderRepeatsBitForBit)

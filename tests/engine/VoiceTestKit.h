@@ -100,6 +100,27 @@ struct StageRig {
         layOut(y, harmonyVoices, unison);
     }
 
+    // A new note as the part starts it: note fields, per-layer seed and pitch, then the start
+    // code for every layer (real envelopes from their attack, the random layout and drift).
+    void startNote(int note, float velocity, std::uint32_t seed = 1234u)
+    {
+        Voice& v = *voice;
+        v.note = note;
+        v.velocity = velocity;
+        v.keytrack = static_cast<float>(note - 60) / 60.0f;
+        v.active = true;
+        v.released = false;
+        v.age = 0.0;
+        v.vibratoPhase = 0.0;
+        for (int l = 0; l < kNumLayers; ++l) {
+            v.layers[l].rng = seed * 0x9E3779B1u + 40503u * static_cast<std::uint32_t>(l + 1);
+            v.layers[l].pitch = v.layers[l].glideTarget = static_cast<float>(note);
+            v.layers[l].glideTime = 0.0;
+            v.startLayer(l, ctx, false);
+        }
+        v.computeSources(ctx);
+    }
+
     static void layOut(Voice::Layer& y, int harmonyVoices, int unison)
     {
         const int perHarmony = std::min(std::max(kMaxOscVoices / harmonyVoices, 1), unison);
