@@ -48,15 +48,19 @@ struct OscRig : StageRig {
 
 TEST(VoiceOscillator, InitPatchAtNote69Renders440Hz)
 {
-    StageRig rig(kRate);
-    rig.ctx.wavetables[0] = waveTable(static_cast<int>(rig.param(0, lp::wave)));
-    rig.start(0, 69, 0.8f);
-    std::vector<float> left, right;
-    rig.render(1.1, left, right);
-    const std::size_t settle = 4800;  // skip the filter's first 100 ms
-    EXPECT_NEAR(cents(peakFrequency(left, kRate, 400.0, 480.0, settle), 440.0), 0.0, 1.0);
-    EXPECT_NEAR(cents(peakFrequency(right, kRate, 400.0, 480.0, settle), 440.0), 0.0, 1.0);
-    EXPECT_GT(toneAmplitude(left, kRate, 440.0, settle), 0.05);
+    const std::pair<double, int> setups[] = { { 48000.0, 32 }, { 44100.0, 32 }, { 96000.0, 17 }, { 192000.0, 32 },
+                                              { 48000.0, 1 } };
+    for (const auto& [rate, chunk] : setups) {
+        StageRig rig(rate);
+        rig.ctx.wavetables[0] = waveTable(static_cast<int>(rig.param(0, lp::wave)));
+        rig.start(0, 69, 0.8f);
+        std::vector<float> left, right;
+        rig.render(0.6, left, right, chunk);
+        const auto settle = static_cast<std::size_t>(0.1 * rate);  // skip the filter's first 100 ms
+        EXPECT_NEAR(cents(peakFrequency(left, rate, 430.0, 450.0, settle), 440.0), 0.0, 1.0) << rate << " Hz";
+        EXPECT_NEAR(cents(peakFrequency(right, rate, 430.0, 450.0, settle), 440.0), 0.0, 1.0) << rate << " Hz";
+        EXPECT_GT(toneAmplitude(left, rate, 440.0, settle), 0.05) << rate << " Hz";
+    }
 }
 
 TEST(VoiceOscillator, AVoiceAtNyquistFallsSilentAlone)
