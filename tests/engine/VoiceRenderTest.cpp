@@ -1,5 +1,7 @@
 #include "tests/engine/VoiceTestKit.h"
 
+#include "tests/engine/SampleVoiceRig.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -70,6 +72,26 @@ TEST(VoiceRender, ANoteFadesInSoundsAndEndsWithItsRelease)
     rig.voice->renderLayer(0, rig.ctx, chunkLeft, chunkRight, kVoiceChunk);
     for (float x : chunkLeft)
         ASSERT_EQ(x, 0.0f);
+}
+
+TEST(VoiceRender, AOneShotSampleEndsTheLayerWhileTheAmpEnvelopeSustains)
+{
+    StageRig rig(kRate);
+    const auto source = orrery::test::sourceOf(orrery::test::sineZone(69, 0.0f, 0.1));
+    rig.ctx.sources[0][0] = source.get();
+    rig.ctx.layerActive[0] = true;
+    rig.param(0, lp::mode) = 1.0f;     // "Sample"
+    rig.param(0, lp::smpLoop) = 2.0f;  // "One-Shot"
+    rig.startNote(69, 1.0f);
+
+    std::vector<float> left, right;
+    rig.render(0.08, left, right);
+    EXPECT_TRUE(rig.layer(0).active);
+    EXPECT_NEAR(peakFrequency(left, kRate, 430.0, 450.0, 960), 440.0, 2.0);
+
+    rig.render(0.1, left, right);  // the zone runs out
+    EXPECT_FALSE(rig.layer(0).active);
+    EXPECT_FALSE(rig.layer(0).env[0].finished());  // still in its decay
 }
 
 TEST(VoiceRender, ASeededRenderRepeatsBitForBit)
