@@ -94,6 +94,27 @@ TEST(VoiceRender, AOneShotSampleEndsTheLayerWhileTheAmpEnvelopeSustains)
     EXPECT_FALSE(rig.layer(0).env[0].finished());  // still in its decay
 }
 
+TEST(VoiceRender, WithoutABuiltWavetableTheLayerStillPlaysItsNoise)
+{
+    for (float noise : { 0.0f, 0.5f }) {
+        StageRig rig(kRate);
+        rig.ctx.wavetables[0] = nullptr;  // still building
+        rig.param(0, lp::noise) = noise;
+        rig.start(0, 60);
+        std::vector<float> left, right;
+        rig.render(0.05, left, right);
+        double energy = 0.0;
+        for (float x : left)
+            energy += static_cast<double>(x) * x;
+        if (noise > 0.0f) {
+            EXPECT_GT(energy / static_cast<double>(left.size()), 1e-4);
+        } else {
+            EXPECT_EQ(energy, 0.0);
+        }
+        EXPECT_TRUE(rig.layer(0).active);
+    }
+}
+
 TEST(VoiceRender, ASeededRenderRepeatsBitForBit)
 {
     std::uint64_t hashes[2] {};
