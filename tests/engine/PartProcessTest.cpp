@@ -4,7 +4,9 @@
 #include "fx/FxRegistry.h"
 #include "tests/engine/PartTestKit.h"
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <numbers>
 
 namespace orrery {
@@ -100,6 +102,43 @@ TEST_F(PartProcess, RacksRunOnlyWithEffectsOnAndAnEffectInASlot)
     EXPECT_EQ(aux->callCount, 2);
     EXPECT_NEAR(left[kBlock - 1], 0.5f, 1e-5f);
     EXPECT_NEAR(right[kBlock - 1], 0.0f, 1e-6f);
+}
+
+TEST_F(PartProcess, AuxSendsReturnOnlyWhenEffectsRun)
+{
+    struct Case {
+        const char* what;
+        bool effects;
+        bool slotInUse;   // a probe (adding nothing) in the silent layer B's rack
+        double expected;  // output over the dry layer: the aux comes back at "Aux Return" 0.7
+    };
+    const Case cases[] = {
+        { "effects on, no effect in any slot: the sends are dropped", true, false, 1.0 },
+        { "effects off: the sends are dropped", false, true, 1.0 },
+        { "effects running: the sends return", true, true, 1.7 },
+    };
+    auto renderNote = [&](float send, const Case& c) {
+        SetUp();
+        while (multi->waveBank->getTable(2) == nullptr)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        setLayer(0, layer::auxSend, send);
+        setPatch(patch::fxOn, c.effects ? 1.0f : 0.0f);
+        if (c.slotInUse)
+            probeIn(1);
+        render({ { PartEvent::noteOn, 0, 1, 57, 0.8f } });
+        double energy = 0.0;
+        for (int b = 0; b < 8; ++b) {
+            render();
+            for (float x : left)
+                energy += double(x) * x;
+        }
+        return std::sqrt(energy);
+    };
+    for (const Case& c : cases) {
+        const double dry = renderNote(0.0f, c);
+        ASSERT_GT(dry, 0.0) << c.what;
+        EXPECT_NEAR(renderNote(1.0f, c) / dry, c.expected, 1e-4) << c.what;
+    }
 }
 
 TEST_F(PartProcess, AmbienceIdlesAtOrBelowOneThousandth)
