@@ -33,6 +33,11 @@ struct Lfo {
     // transport position in quarter notes, null while the transport is stopped.
     void tick(int numSamples, const float* params, double bpm, float rateScale, float depthOffset,
               const double* ppq) noexcept;
+
+    // Starts a new phrase or note from the generator `state` the caller has just set: phase =
+    // startPhase, elapsed 0, marked started, and the random values and chaos drawn from three
+    // steps of the generator (which keeps the last of them).
+    void restart(double startPhase) noexcept;
 };
 
 } // namespace orrery

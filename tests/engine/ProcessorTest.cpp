@@ -2,10 +2,12 @@
 #include "fx/FxRegistry.h"
 #include "params/ParamLayout.h"
 #include "tests/engine/EngineTestKit.h"
+#include "tests/engine/LibraryTestKit.h"
 #include "tests/support/AllocCounter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -45,6 +47,7 @@ protected:
         proc->processBlock(buffer, m);
     }
 
+    TempUserFolders folders;  // no user patch of this machine enters the library
     std::unique_ptr<OrreryProcessor> proc;
     juce::AudioBuffer<float> buffer;
 };
@@ -57,11 +60,11 @@ TEST_F(Processor, AnswersTheHostsFixedQuestions)
     EXPECT_FALSE(proc->producesMidi());
     EXPECT_FALSE(proc->isMidiEffect());
     EXPECT_TRUE(proc->hasEditor());
-    EXPECT_EQ(proc->getNumPrograms(), 1);
+    const int patches = proc->library->size();
+    EXPECT_EQ(proc->getNumPrograms(), std::max(1, patches));
     EXPECT_EQ(proc->getCurrentProgram(), 0);
-    EXPECT_EQ(proc->getProgramName(0), "Init");
-    EXPECT_EQ(proc->getProgramName(5), "Init");
-    proc->setCurrentProgram(3);
+    EXPECT_EQ(proc->getProgramName(patches), "Init");
+    proc->setCurrentProgram(patches);
     EXPECT_EQ(proc->getCurrentProgram(), 0);
 }
 
