@@ -22,9 +22,12 @@ void fullVoicePool(benchmark::State& state)
     using namespace orrery;
     auto multi = std::make_unique<Multi>();
     multi->prepare(kRate, kBlock);
-    // The init patch's wave is built in the background; measure it, not silence.
-    for (int i = 0; i < 6000 && multi->waveBank->getTable(2) == nullptr; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The bank builds its tables on a background thread; wait until all are published so
+    // the measurement is of the voices alone, not of them competing with the build.
+    const dsp::WavetableBank& bank = *multi->waveBank;
+    for (int w = 0; w < bank.getNumWaves(); ++w)
+        for (int i = 0; i < 30000 && bank.getTable(w) == nullptr; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
 
     std::vector<float> left(kBlock), right(kBlock);
     OutputBuses buses;
