@@ -141,6 +141,45 @@ TEST_F(PartProcess, AuxSendsReturnOnlyWhenEffectsRun)
     }
 }
 
+TEST_F(PartProcess, ArpeggiatorNotesPlayAtTheirOffsetsAndReachTheCapture)
+{
+    struct Captured {
+        int note;
+        bool on;
+        long at;  // samples from the first call
+    };
+    std::vector<Captured> captured;
+    long blockStart = 0;  // start of the current call, from the key-down call
+    part().captureCallback = [&](int note, float, bool on, int offset) {
+        captured.push_back({ note, on, blockStart + offset });
+    };
+    setPartParam(kArpBase, 1.0f);  // on; "1/16" at 120 BPM: a step every 6000 samples, gate 0.8
+    render();
+    render({ { PartEvent::noteOn, 0, 1, 60, 0.8f } });  // time 0: the key-down call
+    // The key went to the arpeggiator, whose first step plays it at once.
+    ASSERT_FALSE(captured.empty());
+    EXPECT_EQ(part().arp.heldCount(), 1);
+    ASSERT_NE(voicePlaying(60), nullptr);
+    EXPECT_EQ(voicePlaying(60)->channel, 1);
+    for (int b = 0; b < 100; ++b) {
+        blockStart += kBlock;
+        render();
+    }
+    ASSERT_GE(captured.size(), 4u);
+    const Captured expected[] = { { 60, true, 0 }, { 60, false, 4800 }, { 60, true, 6000 }, { 60, false, 10800 } };
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(captured[static_cast<std::size_t>(i)].note, expected[i].note) << i;
+        EXPECT_EQ(captured[static_cast<std::size_t>(i)].on, expected[i].on) << i;
+        EXPECT_EQ(captured[static_cast<std::size_t>(i)].at, expected[i].at) << i;
+    }
+
+    // Turning the arpeggiator off lets go of its voices.
+    setPartParam(kArpBase, 0.0f);
+    render();
+    for (Voice* v : voicesOf())
+        EXPECT_TRUE(v->released);
+}
+
 TEST_F(PartProcess, AmbienceIdlesAtOrBelowOneThousandth)
 {
     const int type = fx::findFxTypeIndex("utility");
