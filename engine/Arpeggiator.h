@@ -14,7 +14,6 @@ namespace orrery {
 inline constexpr int kArpMaxHeld = 32;
 inline constexpr int kArpMaxSequence = 128;
 inline constexpr int kArpMaxPending = 256;
-inline constexpr int kArpMaxLastFired = 8;
 
 // One scheduled note event; offset in samples from the start of the current part call.
 struct ArpEvent {
@@ -27,6 +26,7 @@ struct ArpEvent {
 
 class Arpeggiator {
 public:
+    // Sets the sample rate and forgets held notes, pending events and the clock's position.
     void prepare(double sampleRate) noexcept;
 
     // Held notes (the part's note-ons and note-offs while the arpeggiator is on).
@@ -46,9 +46,11 @@ public:
     // `playing` (tempo and position after the part's clock factor), free-running otherwise.
     void runClock(const float* params, double tempo, double position, bool playing, int numSamples) noexcept;
 
-    // Moves the pending events due in this call (offset < numSamples) into `out` (at most
-    // maxEvents, offsets clamped to 0..numSamples-1, sorted by offset, a note-off before a
-    // note-on at the same offset) and shifts the others back by numSamples. Returns the count.
+    // Moves the pending events due in this call into `out` (at most maxEvents, sorted by offset,
+    // a note-off before a note-on at the same offset) and shifts the others back by numSamples.
+    // An event plays on the whole sample nearest its time: it is due when that sample is below
+    // numSamples, and its offset in `out` is that sample, clamped to 0..numSamples-1 (events
+    // late for lack of room play at 0, in their own order). Returns the count.
     int takeDue(ArpEvent* out, int maxEvents, int numSamples) noexcept;
 
     int heldCount() const noexcept { return numHeld; }
@@ -73,12 +75,13 @@ private:
     int sequenceLength = 0;
     int cursor = 0;
     bool dirty = true;
-    int lastFired[kArpMaxLastFired] {};
-    int numLastFired = 0;
     ArpEvent pending[kArpMaxPending] {};
     int numPending = 0;
     double sampleRate = 48000.0;
     std::uint32_t random = 0xA5A5A5u;
+
+    float nextRandom() noexcept;                      // one xorshift32 step, in 0..1
+    bool schedule(const ArpEvent& event) noexcept;    // false when the pending list is full
 
     // Clock state kept between calls.
     double freePosition = 0.0;

@@ -33,4 +33,14 @@ struct GrainPool {
     float previousGain = -1.0f;
 };
 
+// The cloud's mean spawn rate in grains per second for a density (0 and up) and a grain size in
+// seconds: rises with density, falls with size, kept within 2..200 and to at most 40 overlapping
+// grains.
+double grainRate(double density, double sizeSeconds) noexcept;
+
+// The semitone offsets a grain may take under "Pitch Quant" mode 1..3 ("Octaves", "Fifths",
+// "Triad") within a pitch range: the set's entries no larger than range + 0.01 in magnitude,
+// written to out (room for 13); returns their number. Mode 0 ("Free") has none.
+int grainPitchChoices(int quantMode, float range, float* out) noexcept;
+
 } // namespace orrery
