@@ -147,6 +147,13 @@ struct Voice {
 
     float envTimeScale = 1.0f;
 
+    // The vibrato step of the chunk in progress (pitch stage). The first layer rendered in a
+    // chunk advances vibratoPhase once, whichever layers are on; every layer of that chunk reads
+    // the phase from before the step, so all layers share one vibrato. A chunk is told apart
+    // by `age`, which the part advances once per chunk.
+    double vibratoChunkAge = -1.0;
+    double vibratoChunkPhase = 0.0;
+
     // Takes a new sample rate and leaves the voice free: players stopped, filters prepared,
     // shifters cleared, no layer active. May allocate (the filters' comb lines); audio stopped.
     void prepare(double newSampleRate);
