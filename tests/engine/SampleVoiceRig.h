@@ -44,7 +44,8 @@ struct SampleVoiceRig {
         const ParamLayout& layout = ParamLayout::get();
         for (int l = 0; l < kNumLayers; ++l)
             for (int o = 0; o < kParamsPerLayer; ++o)
-                snapshot[static_cast<std::size_t>(l * kParamsPerLayer + o)] = layout.layerDefs[static_cast<std::size_t>(o)].defaultValue;
+                snapshot[static_cast<std::size_t>(l * kParamsPerLayer + o)]
+                    = layout.layerDefs[static_cast<std::size_t>(o)].defaultValue;
         for (int k = 0; k < kNumPatchParams; ++k) {
             const float v = layout.patchDefs[static_cast<std::size_t>(k)].defaultValue;
             snapshot[static_cast<std::size_t>(kPatchParamBase + k)] = v;
@@ -91,7 +92,8 @@ inline dsp::SampleZone sineZone(int rootNote, float fineCents, double seconds, d
     const auto n = static_cast<std::size_t>(seconds * zoneRate);
     z.left.resize(n);
     for (std::size_t i = 0; i < n; ++i)
-        z.left[i] = amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / zoneRate));
+        z.left[i]
+            = amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / zoneRate));
     return z;
 }
 
