@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -73,12 +74,41 @@ OpenedReader openReader(const juce::File& file)
     return {};
 }
 
+// Where the samples of an uncompressed file begin: after the header of the "data" chunk of a
+// RIFF (or RF64) file, or after the offset fields of the "SSND" chunk of an AIFF; 0 when no such
+// chunk is found.
+std::int64_t pcmDataOffset(const juce::File& file)
+{
+    juce::FileInputStream in(file);
+    char magic[4] {};
+    if (in.failedToOpen() || in.read(magic, 4) != 4)
+        return 0;
+    const bool riff = std::memcmp(magic, "RIFF", 4) == 0 || std::memcmp(magic, "RF64", 4) == 0;
+    const bool form = std::memcmp(magic, "FORM", 4) == 0;
+    if (!riff && !form)
+        return 0;
+    std::int64_t pos = 12;
+    for (int chunks = 0; chunks < 4096; ++chunks) {
+        char id[4] {};
+        if (!in.setPosition(pos) || in.read(id, 4) != 4)
+            return 0;
+        const auto size = static_cast<std::uint32_t>(riff ? in.readInt() : in.readIntBigEndian());
+        if (riff && std::memcmp(id, "data", 4) == 0)
+            return pos + 8;
+        if (form && std::memcmp(id, "SSND", 4) == 0)
+            return pos + 16 + static_cast<std::uint32_t>(in.readIntBigEndian());
+        pos += 8 + static_cast<std::int64_t>(size) + (size & 1);
+    }
+    return 0;
+}
+
 // The most frames the file can really hold, whatever its header claims: a truncated or corrupt
 // header must not make the import decode (or allocate) silence it does not contain.
 std::int64_t plausibleFrames(const juce::File& file, const juce::AudioFormatReader& reader, bool pcm)
 {
-    const std::int64_t bytes = std::max<std::int64_t>(0, file.getSize());
+    std::int64_t bytes = std::max<std::int64_t>(0, file.getSize());
     if (pcm) {
+        bytes = std::max<std::int64_t>(0, bytes - pcmDataOffset(file));
         const std::int64_t bytesPerFrame = std::max<std::int64_t>(
             1, static_cast<std::int64_t>(reader.numChannels) * static_cast<std::int64_t>(reader.bitsPerSample) / 8);
         return bytes / bytesPerFrame;
@@ -278,7 +308,8 @@ std::string userSourceId(const juce::File& file)
 std::vector<juce::juce_wchar> upperCaseChars(const juce::String& text)
 {
     std::vector<juce::juce_wchar> chars;
-    for (auto p = text.toUpperCase().getCharPointer(); !p.isEmpty();)
+    const juce::String upper = text.toUpperCase();
+    for (auto p = upper.getCharPointer(); !p.isEmpty();)
         chars.push_back(p.getAndAdvance());
     return chars;
 }
