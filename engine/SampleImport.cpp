@@ -181,6 +181,35 @@ int numberRoot(const std::vector<juce::juce_wchar>& name)
     return -1;
 }
 
+// The first markers ("Cue<n>Identifier") carrying two identifiers; -1 for one not found. One
+// pass over the metadata: a damaged file can list tens of thousands of markers.
+struct CuePair {
+    int startCue = -1;
+    int endCue = -1;
+};
+
+CuePair findCues(const juce::StringPairArray& meta, std::int64_t startId, std::int64_t endId)
+{
+    CuePair found;
+    const juce::StringArray& keys = meta.getAllKeys();
+    const juce::StringArray& values = meta.getAllValues();
+    for (int k = 0; k < keys.size(); ++k) {
+        const juce::String& key = keys[k];
+        if (!key.startsWith("Cue") || !key.endsWith("Identifier"))
+            continue;
+        const juce::String number = key.substring(3, key.length() - 10);
+        if (number.isEmpty() || number.length() > 6 || !number.containsOnly("0123456789"))
+            continue;  // "CueLabel<n>Identifier" and the like
+        const int cue = number.getIntValue();
+        const std::int64_t id = values[k].getLargeIntValue();
+        if (id == startId && (found.startCue < 0 || cue < found.startCue))
+            found.startCue = cue;
+        if (id == endId && (found.endCue < 0 || cue < found.endCue))
+            found.endCue = cue;
+    }
+    return found;
+}
+
 // Loop points from the reader's metadata; the zone's loop stays off when there is none.
 void readLoop(const juce::StringPairArray& meta, std::int64_t length, dsp::SampleZone& zone)
 {
@@ -195,22 +224,12 @@ void readLoop(const juce::StringPairArray& meta, std::int64_t length, dsp::Sampl
             if (value("Loop0Type") != 0) {
                 const std::int64_t startId = value("Loop0StartIdentifier");
                 const std::int64_t endId = value("Loop0EndIdentifier");
-                bool haveStart = false, haveEnd = false;
-                const int numCues = meta.getValue("NumCuePoints", "0").getIntValue();
-                for (int i = 0; i < numCues && i < 65536; ++i) {
-                    const juce::String prefix = "Cue" + juce::String(i);
-                    const std::int64_t id = meta.getValue(prefix + "Identifier", "-1").getLargeIntValue();
-                    const std::int64_t offset = meta.getValue(prefix + "Offset", "0").getLargeIntValue();
-                    if (!haveStart && id == startId) {
-                        start = offset;
-                        haveStart = true;
-                    }
-                    if (!haveEnd && id == endId) {
-                        end = offset;
-                        haveEnd = true;
-                    }
+                const CuePair cues = findCues(meta, startId, endId);
+                loop = cues.startCue >= 0 && cues.endCue >= 0;
+                if (loop) {
+                    start = meta.getValue("Cue" + juce::String(cues.startCue) + "Offset", "0").getLargeIntValue();
+                    end = meta.getValue("Cue" + juce::String(cues.endCue) + "Offset", "0").getLargeIntValue();
                 }
-                loop = haveStart && haveEnd;
             }
         } else {
             // A sampler chunk's loop end is the last sample of the loop.
