@@ -165,10 +165,9 @@ TEST(ImportFuzz, MutatedFilesAreRefusedOrPlayable)
         Rng rng { 0x9E3779B9u ^ static_cast<std::uint32_t>(seedIndex * 7919 + 1) };
         const juce::String extension = juce::File(seed.fileName).getFileExtension();
 
-        auto library = std::make_unique<dsp::SoundSourceLibrary>(std::vector<dsp::detail::FactoryDef> {});
         for (int i = 0; i < iterations; ++i) {
-            if (library->numSources() >= dsp::kMaxSoundSources - 1)
-                library = std::make_unique<dsp::SoundSourceLibrary>(std::vector<dsp::detail::FactoryDef> {});
+            // A library per file: accepted sources live as long as their library.
+            auto library = std::make_unique<dsp::SoundSourceLibrary>(std::vector<dsp::detail::FactoryDef> {});
             juce::MemoryBlock bytes = pristine;
             for (std::size_t m = 1 + rng.below(3); m > 0; --m)
                 mutate(bytes, rng);
@@ -176,13 +175,12 @@ TEST(ImportFuzz, MutatedFilesAreRefusedOrPlayable)
             ASSERT_TRUE(file.replaceWithData(bytes.getData(), bytes.getSize()));
 
             SCOPED_TRACE("iteration " + std::to_string(i));
-            const int before = library->numSources();
             const int index = SampleImport::importAudioFile(*library, file);
             if (index < 0) {
-                EXPECT_EQ(library->numSources(), before);
+                EXPECT_EQ(library->numSources(), 0);
                 ++refused;
             } else {
-                ASSERT_EQ(library->numSources(), before + 1);
+                ASSERT_EQ(library->numSources(), 1);
                 const dsp::SoundSource* s = library->getSource(index);
                 ASSERT_NE(s, nullptr);
                 ASSERT_EQ(s->zones.size(), 1u);
