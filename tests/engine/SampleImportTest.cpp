@@ -2,6 +2,7 @@
 
 #include "dsp/factory/FactoryDef.h"
 #include "engine/Multi.h"
+#include "engine/OpusAudioFormat.h"
 #include "tests/engine/AudioFileKit.h"
 
 #include <gtest/gtest.h>
@@ -560,6 +561,69 @@ TEST(ImportInEngine, AStoredUserIdIsImportedAgainWhenTheLibraryLacksIt)
         EXPECT_EQ(multi.requestedSource[4][0][0].load(), -1) << bad;
         EXPECT_EQ(multi.parts[4]->sources[0][0].load(), nullptr) << bad;
     }
+}
+
+} // namespace
+} // namespace orrery
+
+namespace orrery {
+namespace {
+
+// ---- the Opus reader ----------------------------------------------------------------------
+
+TEST(OpusFormat, ReadsInPiecesAsInOneGoAndSeeksToTheRightSample)
+{
+    test::TempFolder temp;
+    const juce::File file = temp.file("Chord.opus");
+    ASSERT_TRUE(test::writeOpus(file, test::tone(48000.0, 2, 24000, 330.0)));
+    OpusAudioFormat format;
+    EXPECT_TRUE(format.canHandleFile(file));
+    EXPECT_FALSE(format.canHandleFile(temp.file("Chord.ogg")));
+    const auto open = [&] {
+        return std::unique_ptr<juce::AudioFormatReader>(format.createReaderFor(file.createInputStream().release(), true));
+    };
+    const std::unique_ptr<juce::AudioFormatReader> reader = open();
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->sampleRate, 48000.0);
+    EXPECT_EQ(reader->numChannels, 2u);
+    EXPECT_EQ(reader->lengthInSamples, 24000);
+
+    juce::AudioBuffer<float> whole(2, 24100);
+    ASSERT_TRUE(open()->read(&whole, 0, 24100, 0, true, true));
+    // Sequential pieces that end inside packets give the very same samples (no seeking).
+    juce::AudioBuffer<float> pieces(2, 24100);
+    for (int pos = 0; pos < 24100; pos += 701)
+        ASSERT_TRUE(reader->read(&pieces, pos, std::min(701, 24100 - pos), pos, true, true));
+    int differ = 0;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 24100; ++i)
+            differ += pieces.getSample(c, i) != whole.getSample(c, i);
+    EXPECT_EQ(differ, 0);
+    EXPECT_EQ(whole.getMagnitude(24000, 100), 0.0f);  // past the end: silence
+
+    // A jump lands on the sample asked for: no lag matches the one-go decode better than none.
+    // (After a seek the decoder needs a while to settle on the same levels, so values differ.)
+    juce::AudioBuffer<float> part(2, 3000);
+    ASSERT_TRUE(reader->read(&part, 0, 3000, 12345, true, true));
+    const auto mismatch = [&](int lag) {
+        double sum = 0.0;
+        for (int i = 100; i < 2900; ++i)
+            sum += std::abs(part.getSample(0, i) - whole.getSample(0, 12345 + i + lag));
+        return sum;
+    };
+    for (const int lag : { -3, -2, -1, 1, 2, 3 })
+        EXPECT_LT(mismatch(0), mismatch(lag)) << lag;
+}
+
+TEST(OpusFormat, RefusesWhatIsNotOggOpusAndWritesNothing)
+{
+    OpusAudioFormat format;
+    for (const juce::String& text : { juce::String(), juce::String("OggS"), juce::String("OpusHead but no Ogg page") }) {
+        auto* stream = new juce::MemoryInputStream(text.toRawUTF8(), text.getNumBytesAsUTF8(), true);
+        EXPECT_EQ(format.createReaderFor(stream, true), nullptr) << text;
+    }
+    juce::MemoryOutputStream out;
+    EXPECT_EQ(format.createWriterFor(&out, 48000.0, 2, 16, {}, 0), nullptr);
 }
 
 } // namespace
