@@ -1,9 +1,12 @@
 #include "engine/OrreryProcessor.h"
 
 #include "engine/ParamRead.h"
+#include "engine/PatchIO.h"
+#include "engine/PluginState.h"
 #include "engine/Version.h"
 #include "params/ParamLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orrery {
@@ -28,6 +31,11 @@ juce::AudioProcessor::BusesProperties OrreryProcessor::makeBuses()
 }
 
 OrreryProcessor::OrreryProcessor()
+    : OrreryProcessor(FactoryPatches::categories())
+{
+}
+
+OrreryProcessor::OrreryProcessor(std::span<const FactoryPatches::Category> factoryCategories)
     : juce::AudioProcessor(makeBuses())
 {
     // The editor may queue MIDI before the host prepares audio.
@@ -49,10 +57,21 @@ OrreryProcessor::OrreryProcessor()
         addParameter(slot.release());
     }
 
-    // The patch library (factory patches with their level trims, then the user patches), the
-    // part records named "Init Patch" and the first library patch applied to part 1 come here,
-    // before the timer, once the patch code exists. Until then every part keeps the engine's
-    // defaults and the program list is one "Init".
+    // The library reads its metadata, takes the factory patches (which only need the banks'
+    // id lists, not their finished tables) and then the user's files; the program calls see it
+    // only once it is complete.
+    auto lib = std::make_unique<PatchLibrary>(multi);
+    lib->setFactoryPatches(FactoryPatches::build(multi, factoryCategories));
+    lib->rescanUser();
+    library = std::move(lib);
+
+    for (PatchData& record : partRecords)
+        record.name = "Init Patch";
+    if (!library->empty()) {
+        PatchIO::apply(multi, 0, (*library)[0], soundLock);
+        partRecords[0] = (*library)[0];
+        partRecords[0].values.clear();
+    }
 
     startTimerHz(30);
 }
@@ -207,7 +226,7 @@ bool OrreryProcessor::hasEditor() const
 
 int OrreryProcessor::getNumPrograms()
 {
-    return 1;  // one "Init" while there is no patch library
+    return library != nullptr ? std::max(1, library->size()) : 1;
 }
 
 int OrreryProcessor::getCurrentProgram()
@@ -215,25 +234,44 @@ int OrreryProcessor::getCurrentProgram()
     return currentProgram;
 }
 
-void OrreryProcessor::setCurrentProgram(int)
+void OrreryProcessor::setCurrentProgram(int index)
 {
-    // Programs are the library's patches; without a library there is nothing to load.
+    if (library == nullptr || index < 0 || index >= library->size())
+        return;
+    currentProgram = index;
+    loadPatch(editedPart.load(std::memory_order_acquire), index);
 }
 
-const juce::String OrreryProcessor::getProgramName(int)
+const juce::String OrreryProcessor::getProgramName(int index)
 {
-    return "Init";
+    if (library == nullptr || index < 0 || index >= library->size())
+        return "Init";
+    return juce::String::fromUTF8((*library)[index].name.c_str());
+}
+
+void OrreryProcessor::loadPatch(int part, int index)
+{
+    if (library == nullptr || index < 0 || index >= library->size() || part < 0 || part >= kNumParts)
+        return;
+    const SoundLock lock = soundLock;  // one lock for the whole load
+    PatchIO::apply(multi, part, (*library)[index], lock);
+    PatchData& record = partRecords[static_cast<std::size_t>(part)];
+    record = (*library)[index];
+    record.values.clear();
 }
 
 void OrreryProcessor::changeProgramName(int, const juce::String&) {}
 
-void OrreryProcessor::getStateInformation(juce::MemoryBlock&)
+void OrreryProcessor::getStateInformation(juce::MemoryBlock& destination)
 {
-    // The plug-in state (multi, view, patch lock, automation slots, MIDI learn) is written by
-    // the state code that comes with patches and multis; until then nothing is saved.
+    copyXmlToBinary(*PluginState::toXml(*this), destination);
 }
 
-void OrreryProcessor::setStateInformation(const void*, int) {}
+void OrreryProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    // A chunk that is not ours leaves the instance as it is; the host is told nothing.
+    PluginState::restore(*this, data, sizeInBytes);
+}
 
 bool OrreryProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 {
@@ -311,7 +349,10 @@ void OrreryProcessor::resetMulti()
     for (const std::unique_ptr<Part>& part : multi.parts)
         part->requestSilence();
     multi.initMulti();
-    // The part records become "Init Patch" here once the patch code exists.
+    for (PatchData& record : partRecords) {
+        record = PatchData {};
+        record.name = "Init Patch";
+    }
     multi.syncResources();
 }
 

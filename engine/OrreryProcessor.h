@@ -10,18 +10,26 @@
 //       on its path are inside the framework's keyboard state and MIDI collector); the
 //       constructor, the timer and the editor entry points run on the message thread.
 //
-// Construction order (the patch library, the part records and the patch lock slot in where
-// the comments in the constructor say): buses; the engine with every parameter at its default
-// (the process-wide wavetable bank and sound-source library start building in the background
-// and never block it); the editor's view state, keyboard state and MIDI collector; the 16
-// fixed and 64 automation host parameters; the 30 Hz timer, started last.
+// Construction order: buses; the engine with every parameter at its default (the process-wide
+// wavetable bank and sound-source library start building in the background and never block
+// it); the editor's view state, keyboard state and MIDI collector; the 16 fixed and 64
+// automation host parameters; the patch library (its metadata file, the factory patches with
+// their level trims, then the user patches); the part records named "Init Patch"; the first
+// library patch applied to part 1; the 30 Hz timer, started last.
 #include "engine/BridgeParam.h"
+#include "engine/FactoryPatches.h"
 #include "engine/Multi.h"
+#include "engine/PatchData.h"
+#include "engine/PatchLibrary.h"
+#include "engine/SoundLock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <array>
 #include <atomic>
+#include <memory>
+#include <span>
 #include <vector>
 
 namespace orrery {
@@ -29,6 +37,8 @@ namespace orrery {
 class OrreryProcessor : public juce::AudioProcessor, public juce::Timer {
 public:
     OrreryProcessor();
+    // An instance whose factory library comes from the given category functions (tests).
+    explicit OrreryProcessor(std::span<const FactoryPatches::Category> factoryCategories);
     ~OrreryProcessor() override;
 
     const juce::String getName() const override;
@@ -63,6 +73,10 @@ public:
     // synchronised.
     void resetMulti();
 
+    // Library patch `index` into `part` (0..7) under the patch lock as it is now; the part's
+    // record becomes that patch without its values. An index outside the library is ignored.
+    void loadPatch(int part, int index);
+
     // The host parameter bound to a flat index: the first automation slot bound to it, else
     // the fixed parameter; null when none is.
     BridgeParam* findHostParam(int index) const noexcept;
@@ -72,6 +86,10 @@ public:
     OutputBuses outputBusesFor(juce::AudioBuffer<float>& buffer) const noexcept;
 
     Multi multi;
+    std::unique_ptr<PatchLibrary> library;  // empty only while the constructor runs
+    // The identity and sources of the patch last loaded into each part; values live in the store.
+    std::array<PatchData, kNumParts> partRecords;
+    SoundLock soundLock;  // passed to every patch load; saved with the state
 
     std::atomic<int> editedPart { 0 };  // the part the editor edits and program changes load into
     juce::String pageName { "MAIN" };

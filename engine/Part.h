@@ -12,11 +12,15 @@
 //       effect manager's exchange) and the silence request, which the audio thread carries out
 //       at the start of its next call, so no message-thread code ever touches a voice.
 #include "dsp/SoundSource.h"
+#include "engine/Arpeggiator.h"
 #include "dsp/WavetableBank.h"
 #include "engine/FxRackRuntime.h"
 #include "engine/HostInfo.h"
+#include "engine/Lfo.h"
+#include "engine/ModRoutes.h"
 #include "engine/PartContext.h"
 #include "engine/PartEvent.h"
+#include "engine/PartOutputStage.h"
 #include "engine/Voice.h"
 #include "params/ParamIndex.h"
 
@@ -55,6 +59,13 @@ public:
 
     // Applies one event to the part's controller and voice state.
     void handleEvent(const PartEvent& event) noexcept;
+
+    // A note-on that reaches the voices (from handleEvent, or from the arpeggiator with
+    // channel 1 and the step's slide flag).
+    void noteOn(int note, float velocity, int channel, bool slide) noexcept;
+
+    // Takes a voice for the note from the pool (part limit, global maximum, stealing) and starts it.
+    Voice* startVoice(int note, int channel, float velocity, float previousNote) noexcept;
 
     // Clears held-note state: mono stack, held-note count, mono voice, sustain pedal.
     void clearHeld() noexcept;
@@ -104,6 +115,16 @@ public:
     // What the voices read.
     PartContext context;
 
+    // LFO 1 and 2 of each layer at part level (lfos[2 l], lfos[2 l + 1]).
+    Lfo lfos[2 * kNumLayers];
+
+    Arpeggiator arp;
+    ArpEvent arpEvents[kArpMaxPending] {};
+    int numArpEvents = 0;
+
+    // Modulation routes of the call (voice routes and part routes).
+    ModRoutes routes;
+
     // Modulation results of the sub-block.
     float routeValue[64] {};
     float patchMod[kNumPatchParams] {};
@@ -149,6 +170,9 @@ public:
     float vortexXY[2] {};
     double motionPosition = 0.0;
 
+    // Tone tilt, tone EQ, master filter, level and pan, limiter.
+    PartOutputStage outputStage;
+
     // Samples since the last active voice; the part renders nothing while asleep.
     int silentSamples = kAsleepSamples;
 
@@ -166,10 +190,31 @@ public:
 
     bool isAsleep() const noexcept { return silentSamples >= sleepThreshold(); }
 
+    // Part-level values of the 46 modulation sources in the current sub-block (what part routes
+    // read; the voices start from context.partSources and add their own).
+    float levelSources[kNumModSources] {};
+
+    // The arpeggiator's on-state as the part last applied it.
+    bool arpOn = false;
+
 private:
     int sleepThreshold() const noexcept;
     void takeSnapshot() noexcept;
     void compactVoices() noexcept;
+    void prepareContext(float referenceFrequency) noexcept;
+    void updateControllerSources() noexcept;
+    void moveVortex(int numSamples) noexcept;
+    void runArpeggiator(const PartEvent* events, int numEvents, int numSamples) noexcept;
+    void applyArpEvent(const ArpEvent& event) noexcept;
+    void tickLfos(int n) noexcept;
+    void evaluateModulation() noexcept;
+    void renderVoices(int n) noexcept;
+    void renderEffects(float* left, float* right, int t, int n) noexcept;
+    void runAmbience(float* left, float* right, int n) noexcept;
+    // The note-off rules for a note that reaches the voices (not the arpeggiator's held notes).
+    void noteOff(int note, int channel) noexcept;
+    void restartLfos() noexcept;
+    int voiceMode() const noexcept;
 
     int partNumber = 0;
     Multi* multi = nullptr;

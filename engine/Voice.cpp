@@ -21,19 +21,30 @@ void Voice::prepare(double newSampleRate)
         layer.shifter2.reset();
         layer.shifter1.sampleRate = shifterRate;
         layer.shifter2.sampleRate = shifterRate;
-        layer.active = false;
+        for (LayerEnvelope& env : layer.env)
+            env.sampleRate = playerRate;
+        for (Lfo& lfo : layer.lfo)
+            lfo.sampleRate = playerRate;
     }
-    active = false;
+    stop();
     released = false;
-    fading = false;
 }
 
 void Voice::stop() noexcept
 {
     active = false;
     fading = false;
-    for (Layer& layer : layers)
+    // A stopped envelope is silent: the next note on this pool voice must start its attack
+    // from zero, not from wherever a steal or fade cut this one.
+    for (Layer& layer : layers) {
         layer.active = false;
+        for (LayerEnvelope& env : layer.env) {
+            env.stage = Done;
+            env.level = 0.0f;
+            env.gate = false;
+            env.releasePending = false;
+        }
+    }
 }
 
 } // namespace orrery

@@ -8,6 +8,7 @@
 #include "engine/Voice.h"
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 namespace orrery {
@@ -21,6 +22,11 @@ struct VoicePool {
 
     std::vector<Voice> voices;                 // kNumVoices, never resized
     std::array<Part*, kNumVoices> owners {};  // null: owned by no part
+
+    // Start order across all parts: each voice start takes the next number, so stealing can
+    // find the oldest voice of the whole pool (a part's own count says nothing about the
+    // voices of other parts).
+    std::uint64_t startCounter = 0;
 
     int indexOf(const Voice* voice) const noexcept { return static_cast<int>(voice - voices.data()); }
     bool isOwnedBy(const Voice* voice, const Part* part) const noexcept

@@ -162,6 +162,11 @@ protected:
         voice.active = true;
         voice.note = note;
         voice.channel = channel;
+        // A layer holding its sustain keeps the voice alive while the part renders it.
+        voice.layers[0].active = true;
+        voice.layers[0].env[0].stage = Sustain;
+        voice.layers[0].env[0].level = 1.0f;
+        voice.layers[0].env[0].gate = true;
         multi->voicePool.owners[static_cast<std::size_t>(v)] = &part(p);
         part(p).activeVoices[part(p).numActiveVoices++] = &voice;
         return voice;
@@ -243,7 +248,7 @@ TEST_F(PartState, APartSleepsUntilItHasAVoiceAndTwelveSecondsAfter)
     EXPECT_FALSE(part(0).isAsleep());
     EXPECT_EQ(part(0).activeVoiceCount.load(), 1);
 
-    v.active = false;  // the voice ended
+    v.stop();  // the voice ended
     const int blocksIn12s = 12 * 48000 / 128;
     for (int i = 0; i < blocksIn12s - 1; ++i)
         process(0, {});

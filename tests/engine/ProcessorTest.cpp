@@ -2,10 +2,12 @@
 #include "fx/FxRegistry.h"
 #include "params/ParamLayout.h"
 #include "tests/engine/EngineTestKit.h"
+#include "tests/engine/LibraryTestKit.h"
 #include "tests/support/AllocCounter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -45,6 +47,7 @@ protected:
         proc->processBlock(buffer, m);
     }
 
+    TempUserFolders folders;  // no user patch of this machine enters the library
     std::unique_ptr<OrreryProcessor> proc;
     juce::AudioBuffer<float> buffer;
 };
@@ -57,11 +60,11 @@ TEST_F(Processor, AnswersTheHostsFixedQuestions)
     EXPECT_FALSE(proc->producesMidi());
     EXPECT_FALSE(proc->isMidiEffect());
     EXPECT_TRUE(proc->hasEditor());
-    EXPECT_EQ(proc->getNumPrograms(), 1);
+    const int patches = proc->library->size();
+    EXPECT_EQ(proc->getNumPrograms(), std::max(1, patches));
     EXPECT_EQ(proc->getCurrentProgram(), 0);
-    EXPECT_EQ(proc->getProgramName(0), "Init");
-    EXPECT_EQ(proc->getProgramName(5), "Init");
-    proc->setCurrentProgram(3);
+    EXPECT_EQ(proc->getProgramName(patches), "Init");
+    proc->setCurrentProgram(patches);
     EXPECT_EQ(proc->getCurrentProgram(), 0);
 }
 
@@ -384,6 +387,10 @@ TEST_F(Processor, ResetMultiRestoresChannelsAndSilencesThroughTheAudioThread)
     multi().params.set(mixParamIndex(2, mix::channel), 9.0f);
     Voice& v = multi().voicePool.voices[5];
     v.active = true;
+    v.layers[0].active = true;  // holding its sustain, so only a fade or a cut can end it
+    v.layers[0].env[0].stage = Sustain;
+    v.layers[0].env[0].level = 1.0f;
+    v.layers[0].env[0].gate = true;
     multi().voicePool.owners[5] = multi().parts[2].get();
     multi().parts[2]->activeVoices[multi().parts[2]->numActiveVoices++] = &v;
 
@@ -394,7 +401,9 @@ TEST_F(Processor, ResetMultiRestoresChannelsAndSilencesThroughTheAudioThread)
     }
     EXPECT_FALSE(v.fading);  // the message thread left the voice alone
     run(256);
-    EXPECT_TRUE(v.fading);
+    // Faded out over 4 ms (192 samples), then stopped: not cut while sounding.
+    EXPECT_FALSE(v.active);
+    EXPECT_EQ(v.fadeGain, 0.0f);
     for (const std::unique_ptr<Part>& part : multi().parts)
         EXPECT_FALSE(part->silencePending());
 }

@@ -1,0 +1,40 @@
+#pragma once
+// The instrument's state as the host saves it with a project.
+//
+// One XML document, root OrreryState: the whole multi (parts, mix, globals, multi racks), the
+// editor's view (edited part, page, zoom, multi name, keyboard flag), the patch lock, the
+// bindings of the 64 automation slots and the MIDI-learn table, inside the framework's
+// standard chunk ("VC2!", a 32-bit little-endian length, the XML on one line, a zero byte).
+//
+// Threads: a host thread, normally the message thread, while audio may run. Restoring asks
+// every part to fall silent before the new multi is written; the audio thread carries that
+// out at its next block. MIDI-learn entries are written with the controller number last, so
+// the audio thread never matches a half-written entry.
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <memory>
+
+namespace orrery {
+
+class OrreryProcessor;
+
+namespace PluginState {
+
+inline constexpr const char* kStateTag = "OrreryState";
+// A state holds eight patches and small tables: far below this.
+inline constexpr std::int64_t kMaxStateBytes = 16 << 20;
+
+// The document; pending host values are taken into the engine first, so a host move made
+// just before saving is saved.
+std::unique_ptr<juce::XmlElement> toXml(OrreryProcessor& processor);
+
+// Restores a chunk. False, with nothing changed and `error` saying why, when it is not a
+// state chunk: too short, wrong header, zero length, oversized, unparsable, or another root.
+bool restore(OrreryProcessor& processor, const void* data, int sizeInBytes, juce::String* error = nullptr);
+
+// Restores a parsed document whose root the caller has checked.
+void restoreXml(OrreryProcessor& processor, const juce::XmlElement& state);
+
+} // namespace PluginState
+} // namespace orrery

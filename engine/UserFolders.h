@@ -1,0 +1,51 @@
+#pragma once
+// Where the user's files live, and the folders of former product names.
+//
+// Everything the user makes lies in the instrument's own folder "Tessella" inside the user's
+// application-support folder: patches in "Patches" (variations in "Patches/Variations"),
+// multis in "Multis" and the library metadata "Browser.xml" at the top. Captures lie in a
+// "Tessella" folder inside the user's music folder. The instrument was once published as
+// "Brocatel" and developed as "Orrery": when the current folder does not exist yet, a folder of
+// one of those names beside it is moved into its place, and files still lying in former folders
+// are listed after the current folder's own.
+//
+// These are PatchIO functions beside the patch and multi files.
+// Threads: message thread only (processor construction, editor actions). Nothing here holds
+// state except the base folders a test or benchmark may set.
+#include <juce_core/juce_core.h>
+
+namespace orrery {
+
+namespace PatchIO {
+
+inline constexpr const char* kProductFolder = "Tessella";
+inline constexpr const char* kFormerProductFolder = "Brocatel";
+inline constexpr const char* kFormerCodeNameFolder = "Orrery";
+
+// The user's application-support folder (the framework's user application-data folder; on
+// macOS its "Application Support") and music folder, unless setBaseFolders chose others.
+juce::File applicationSupportFolder();
+juce::File musicFolder();
+// Puts the user folders below other parents (tests, benchmarks). A default-constructed
+// File restores the platform's folder.
+void setBaseFolders(const juce::File& applicationSupport, const juce::File& music);
+
+// parent/"Tessella", moved into place from a former folder when nothing exists there yet,
+// created when missing. Failed moves and creations are not reported.
+juce::File renamedFolder(const juce::File& parent);
+// renamedFolder of the application-support folder.
+juce::File userDataFolder();
+// `sub` inside the product folder (whether it exists or not), then `sub` inside each former
+// folder that exists as a folder.
+juce::Array<juce::File> userFolders(const juce::String& sub);
+// Files (hidden ones too) matching `wildcard` in userFolders(sub): the current folder's
+// first, a former folder's only where the current folder has nothing at the same relative
+// path.
+juce::Array<juce::File> findUserFiles(const juce::String& sub, const juce::String& wildcard, bool recursive);
+// "Patches" and "Multis" inside userDataFolder(), created when missing.
+juce::File userPatchFolder();
+juce::File userMultiFolder();
+
+} // namespace PatchIO
+
+} // namespace orrery

@@ -1,0 +1,190 @@
+// The part's processing chain, seen from its racks and ambience: the clock factor, sub-blocks
+// cut at events, when the racks and the ambience run, the fade of a cut voice, sleep, and the
+// Vortex motion. A probe unit in a rack slot records every call the chain makes.
+#include "fx/FxRegistry.h"
+#include "tests/engine/PartTestKit.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace orrery {
+namespace {
+
+using namespace test;
+
+constexpr int kCommonRack = 5;
+constexpr int kAuxRack = 4;
+
+class PartProcess : public PartRig {
+protected:
+    // A probe in slot 0 of the part rack, with the slot's type parameter naming it.
+    ProbeUnit* probeIn(int rack, std::size_t reserve = 256)
+    {
+        const int type = fx::findFxTypeIndex("utility");
+        setPartParam(kFxRackBase + rack * kRackValues, static_cast<float>(type));
+        return installProbe(part().racks[rack].slots[0], type, reserve);
+    }
+    // Wakes the part without a voice, as a note that has just ended would leave it.
+    void wake() { part().silentSamples = 0; }
+};
+
+TEST_F(PartProcess, ClockSpeedScalesTempoAndPositionForRacksAndArpeggiator)
+{
+    struct Case {
+        float choice;
+        double factor;
+    };
+    for (const Case& c : { Case { 0.0f, 0.5 }, Case { 1.0f, 1.0 }, Case { 2.0f, 2.0 } }) {
+        SetUp();
+        ProbeUnit* probe = probeIn(kCommonRack);
+        setPatch(patch::clockSpeed, c.choice);
+        wake();
+        render({}, kBlock, 0, false, 0.0f, HostInfo { 120.0, 8.0, true });
+        ASSERT_EQ(probe->calls.size(), 2u);
+        EXPECT_DOUBLE_EQ(probe->calls[0].context.bpm, 120.0 * c.factor);
+        EXPECT_DOUBLE_EQ(probe->calls[0].context.ppqPosition, 8.0 * c.factor);
+        EXPECT_TRUE(probe->calls[0].context.isPlaying);
+        // The second sub-block's position moves on by 64 samples at the scaled tempo.
+        const double beatsPer64 = 64.0 / (kRate * 60.0 / (120.0 * c.factor));
+        EXPECT_NEAR(probe->calls[1].context.ppqPosition, 8.0 * c.factor + beatsPer64, 1e-9);
+        EXPECT_DOUBLE_EQ(part().context.tempo, 120.0 * c.factor);
+    }
+}
+
+TEST_F(PartProcess, EventsCutTheSubBlocksOfSixtyFourSamples)
+{
+    struct Case {
+        std::vector<int> offsets;
+        std::vector<int> blocks;
+    };
+    const Case cases[] = {
+        { {}, { 64, 64 } },
+        { { 10 }, { 10, 64, 54 } },
+        { { 10, 10, 100 }, { 10, 64, 26, 28 } },
+        { { 0, 127 }, { 64, 63, 1 } },
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        ProbeUnit* probe = probeIn(kCommonRack);
+        wake();
+        std::vector<PartEvent> events;
+        for (int o : c.offsets)
+            events.push_back({ PartEvent::controller, o, 1, 7, 0.5f });
+        part().process(events.data(), static_cast<int>(events.size()), kBlock, HostInfo {}, 440.0f, 0.0f, false,
+                       left.data(), right.data());
+        std::vector<int> blocks;
+        for (const ProbeCall& call : probe->calls)
+            blocks.push_back(call.numSamples);
+        EXPECT_EQ(blocks, c.blocks);
+    }
+}
+
+TEST_F(PartProcess, RacksRunOnlyWithEffectsOnAndAnEffectInASlot)
+{
+    ProbeUnit* common = probeIn(kCommonRack);
+    wake();
+    setPatch(patch::fxOn, 0.0f);
+    render();
+    EXPECT_EQ(common->callCount, 0);
+    setPatch(patch::fxOn, 1.0f);
+    render();
+    EXPECT_EQ(common->callCount, 2);
+
+    // The aux rack runs when a layer sends to it even while it is empty of effects: its
+    // probe adds a constant that comes back at the aux return level.
+    ProbeUnit* aux = probeIn(kAuxRack);
+    aux->addLeft = 1.0f;
+    setPatch(patch::auxReturn, 0.5f);
+    common->addLeft = 0.0f;
+    render();
+    EXPECT_EQ(aux->callCount, 2);
+    EXPECT_NEAR(left[kBlock - 1], 0.5f, 1e-5f);
+    EXPECT_NEAR(right[kBlock - 1], 0.0f, 1e-6f);
+}
+
+TEST_F(PartProcess, AmbienceIdlesAtOrBelowOneThousandth)
+{
+    const int type = fx::findFxTypeIndex("utility");
+    ProbeUnit* probe = installProbe(part().ambience, type);
+    part().ambienceMixParam = 0;
+    part().ambienceSizeParam = 1;
+    part().ambienceDecayParam = 2;
+    part().ambienceMixPercent = true;
+    wake();
+    setPatch(patch::ambience, 0.001f);
+    render();
+    EXPECT_EQ(probe->callCount, 0);
+
+    setPatch(patch::ambience, 0.5f);
+    render();
+    EXPECT_EQ(probe->callCount, 2);
+    EXPECT_FLOAT_EQ(probe->params[0], 30.0f);          // mix 0.5 x 60 %
+    EXPECT_FLOAT_EQ(probe->params[1], 25.0f + 32.5f);  // size
+    EXPECT_FLOAT_EQ(probe->params[2], 0.2f + 2.2f * 0.4f);  // decay from "Ambience Length" 0.4
+}
+
+TEST_F(PartProcess, ACutVoiceFadesForFourMillisecondsThenFrees)
+{
+    Voice& v = holdVoice(3);
+    render();
+    EXPECT_TRUE(v.active);
+    render({ { PartEvent::controller, 0, 1, 120, 0.0f } });  // 4 ms is 192 samples
+    render({}, 191 - kBlock);
+    EXPECT_TRUE(v.active);
+    EXPECT_TRUE(v.fading);
+    EXPECT_NEAR(v.fadeGain, 1.0f / 192.0f, 1e-4f);
+    render({}, 1);
+    EXPECT_FALSE(v.active);
+    EXPECT_FALSE(part().owns(&v));
+    render({}, 1);
+    EXPECT_EQ(part().activeVoiceCount.load(), 0);
+}
+
+TEST_F(PartProcess, APartWithRacksSleepsTwelveSecondsAfterItsLastVoice)
+{
+    ProbeUnit* probe = probeIn(kCommonRack, 0);
+    Voice& v = holdVoice(0);
+    render();
+    v.stop();
+    const int blocks = static_cast<int>(12.0 * kRate) / kBlock;
+    for (int i = 0; i < blocks - 1; ++i)
+        render();
+    EXPECT_FALSE(part().isAsleep());
+    EXPECT_EQ(probe->callCount, 2 * blocks);  // the racks ring on meanwhile
+    render();
+    EXPECT_TRUE(part().isAsleep());
+    const int callsAwake = probe->callCount;
+    render();
+    EXPECT_EQ(probe->callCount, callsAwake);  // asleep: no rack runs
+    for (float s : left)
+        EXPECT_EQ(s, 0.0f);
+}
+
+TEST_F(PartProcess, VortexGlidesToItsPuckAndPlaysItsPath)
+{
+    setPartParam(kVortexBase + 1, 0.6f);  // X
+    setPartParam(kVortexBase + 2, -0.8f); // Y
+    render({}, 64);
+    // One 64-sample step of the 30 ms glide.
+    const float c = static_cast<float>(std::exp(-64.0 / (0.03 * kRate)));
+    EXPECT_NEAR(part().vortexXY[0], 0.6f * (1.0f - c), 1e-6f);
+    for (int i = 0; i < 200; ++i)
+        render();
+    const float* s = part().context.partSources;
+    EXPECT_NEAR(s[42], 0.6f, 1e-4f);
+    EXPECT_NEAR(s[43], -0.8f, 1e-4f);
+    EXPECT_NEAR(s[44], 1.0f, 1e-4f);  // radius, at most 1
+    EXPECT_NEAR(s[45], (std::atan2(-0.8, 0.6) + std::numbers::pi) / (2.0 * std::numbers::pi), 1e-4);
+
+    // A recorded path of two points plays at 30 points per second.
+    setPartParam(kVortexBase + 5, 1.0f);  // play motion
+    setPartParam(kVortexBase + 6, 2.0f);  // two points
+    multi->params.values[vortexParamIndex(0, 55)] = -1.0f;  // (-1, 0) to (1, 0)
+    multi->params.values[vortexParamIndex(0, 57)] = 1.0f;
+    multi->params.values[vortexParamIndex(0, 58)] = 0.0f;
+    render({}, 80);  // 80 samples: 0.05 of a point
+    EXPECT_NEAR(part().motionPosition, 80.0 / kRate * 30.0, 1e-9);
+}
+
+} // namespace
+} // namespace orrery

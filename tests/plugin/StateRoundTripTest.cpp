@@ -1,0 +1,201 @@
+// The plug-in state through the built VST3, as a host saves and reloads a project: a state
+// restored into one instance, saved by it and restored into a second instance gives the same
+// parameters, view state, patch lock, automation bindings and MIDI-learn table, and both
+// instances then render the same audio.
+#include "engine/OrreryProcessor.h"
+#include "fx/FxRegistry.h"
+#include "params/ParamLayout.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <thread>
+
+namespace orrery {
+namespace {
+
+constexpr double kRate = 48000.0;
+constexpr int kBlock = 256;
+
+// The instrument's own chunk inside a host's VST3 state (the component state holds it, then
+// the framework's private data).
+struct HostState {
+    std::unique_ptr<juce::XmlElement> outer;
+    juce::MemoryBlock component;
+    std::size_t chunkStart = 0;
+    std::size_t chunkSize = 0;
+
+    explicit HostState(const juce::MemoryBlock& blob)
+    {
+        outer = juce::AudioProcessor::getXmlFromBinary(blob.getData(), static_cast<int>(blob.getSize()));
+        if (outer == nullptr)
+            return;
+        if (auto* c = outer->getChildByName("IComponent"))
+            component.fromBase64Encoding(c->getAllSubText());
+        const char* data = static_cast<const char*>(component.getData());
+        for (std::size_t i = 0; i + 8 <= component.getSize(); ++i)
+            if (std::memcmp(data + i, "VC2!", 4) == 0) {
+                chunkStart = i;
+                chunkSize = 9 + juce::ByteOrder::littleEndianInt(data + i + 4);
+                break;
+            }
+    }
+
+    bool valid() const { return outer != nullptr && chunkSize > 9 && chunkStart + chunkSize <= component.getSize(); }
+
+    juce::MemoryBlock chunk() const
+    {
+        return juce::MemoryBlock(static_cast<const char*>(component.getData()) + chunkStart, chunkSize);
+    }
+
+    // The host state with the instrument's chunk replaced.
+    juce::MemoryBlock with(const juce::MemoryBlock& chunk) const
+    {
+        juce::MemoryBlock c;
+        c.append(component.getData(), chunkStart);
+        c.append(chunk.getData(), chunk.getSize());
+        c.append(static_cast<const char*>(component.getData()) + chunkStart + chunkSize,
+                 component.getSize() - chunkStart - chunkSize);
+        juce::XmlElement x(*outer);
+        x.getChildByName("IComponent")->deleteAllTextElements();
+        x.getChildByName("IComponent")->addTextElement(c.toBase64Encoding());
+        juce::MemoryBlock blob;
+        juce::AudioProcessor::copyXmlToBinary(x, blob);
+        return blob;
+    }
+};
+
+// A state with something in every section: part 1 (the one the notes reach) gets a sound of
+// its own, parts 3..8 random patches that stay asleep, the master rack a noise bed.
+juce::MemoryBlock makeReferenceState()
+{
+    OrreryProcessor ref;
+    Multi& m = ref.multi;
+    const ParamLayout& layout = ParamLayout::get();
+    std::mt19937 rng(4242);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    for (int i = 2 * kParamsPerPart; i < kNumParts * kParamsPerPart; ++i)
+        if (i % kParamsPerPart < kPatchParamEnd)
+            m.params.set(i, layout.def(i).fromNormalised(u(rng)));
+    m.params.set(layout.findByFullId("p1.LA.F1Cutoff"), 900.0f);
+    m.params.set(layout.findByFullId("p1.LA.Level"), -3.0f);
+    m.params.set(layout.findByFullId("p1.LB.On"), 1.0f);
+    m.params.set(layout.findByFullId("p1.Mix.Pan"), -0.4f);
+    m.params.set(layout.findByFullId("g.MasterVol"), -2.0f);
+    // A noise bed in the master rack sounds without notes, from its own seeded generators.
+    const float noiseBed[] = { static_cast<float>(fx::findFxTypeIndex("noise_bed")), 0.0f, 30.0f, 60.0f, 10.0f, 0.0f,
+                               9000.0f, 60.0f, 0.0f };
+    for (int k = 0; k < 9; ++k)
+        m.params.set(multiFxParamIndex(kMasterRack, 1, 0) + k, noiseBed[k]);
+    ref.partRecords[0].name = "Round Trip";
+    ref.partRecords[0].category = "Leads";
+    ref.editedPart = 2;
+    ref.pageName = "MOD";
+    ref.zoom = 1.5f;
+    ref.multiName = "Host Set";
+    ref.keyboardVisible = true;
+    ref.soundLock.env = true;
+    ref.soundLock.arp = true;
+    ref.autoParams[0]->boundIndex = layout.findByFullId("p1.LA.F1Cutoff");
+    ref.autoParams[9]->boundIndex = layout.findByFullId("g.MasterVol");
+    MidiMapping& map = m.midiLearn[0];
+    map.channel = 1;
+    map.paramIndex = layout.findByFullId("p1.LA.Level");
+    map.min = 0.2f;
+    map.max = 0.7f;
+    map.cc = 21;
+    juce::MemoryBlock chunk;
+    ref.getStateInformation(chunk);
+    return chunk;
+}
+
+std::vector<float> render(juce::AudioPluginInstance& p)
+{
+    std::vector<float> out;
+    juce::AudioBuffer<float> buffer(p.getTotalNumOutputChannels(), kBlock);
+    for (int b = 0; b < 40; ++b) {
+        juce::MidiBuffer midi;
+        if (b == 1) {
+            midi.addEvent(juce::MidiMessage::noteOn(1, 60, 0.9f), 5);
+            midi.addEvent(juce::MidiMessage::noteOn(1, 67, 0.6f), 100);
+        }
+        if (b == 25)
+            midi.addEvent(juce::MidiMessage::allNotesOff(1), 0);
+        buffer.clear();
+        p.processBlock(buffer, midi);
+        for (int c = 0; c < 2; ++c)
+            out.insert(out.end(), buffer.getReadPointer(c), buffer.getReadPointer(c) + kBlock);
+    }
+    return out;
+}
+
+TEST(StateRoundTrip, ThroughTheVst3IntoAnotherInstance)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> types;
+    format.findAllTypesForFile(types, ORRERY_INSTRUMENT_VST3);
+    ASSERT_EQ(types.size(), 1) << ORRERY_INSTRUMENT_VST3;
+    juce::String error;
+    auto a = format.createInstanceFromDescription(*types[0], kRate, kBlock, error);
+    ASSERT_NE(a, nullptr) << error;
+    auto b = format.createInstanceFromDescription(*types[0], kRate, kBlock, error);
+    ASSERT_NE(b, nullptr) << error;
+
+    const juce::MemoryBlock reference = makeReferenceState();
+    juce::MemoryBlock initial;
+    a->getStateInformation(initial);
+    const HostState hostInitial(initial);
+    ASSERT_TRUE(hostInitial.valid());
+    const juce::MemoryBlock crafted = hostInitial.with(reference);
+    a->setStateInformation(crafted.getData(), static_cast<int>(crafted.getSize()));
+
+    juce::MemoryBlock fromA;
+    a->getStateInformation(fromA);
+    const HostState stateA(fromA);
+    ASSERT_TRUE(stateA.valid());
+    // Everything the state holds survived the restore: multi, view, lock, slots, MIDI learn.
+    EXPECT_TRUE(stateA.chunk() == reference);
+
+    b->setStateInformation(fromA.getData(), static_cast<int>(fromA.getSize()));
+    juce::MemoryBlock fromB;
+    b->getStateInformation(fromB);
+    const HostState stateB(fromB);
+    ASSERT_TRUE(stateB.valid());
+    EXPECT_TRUE(stateB.chunk() == reference);
+
+    // The same host parameters: values and names, bound automation slots included.
+    const auto& pa = a->getParameters();
+    const auto& pb = b->getParameters();
+    ASSERT_GE(pa.size(), 80);
+    for (int i = 0; i < 80; ++i) {
+        EXPECT_EQ(pa[i]->getValue(), pb[i]->getValue()) << i;
+        EXPECT_EQ(pa[i]->getName(100), pb[i]->getName(100)) << i;
+    }
+    EXPECT_TRUE(pb[16]->getName(100).startsWith("Auto 1: ")) << pb[16]->getName(100);
+    EXPECT_TRUE(pb[25]->getName(100).startsWith("Auto 10: ")) << pb[25]->getName(100);
+    EXPECT_EQ(pb[17]->getName(100), "Auto 2");
+
+    // The same audio. The instances share the wave bank, which builds in the background; the
+    // wave part 1 plays is among the first it publishes.
+    a->prepareToPlay(kRate, kBlock);
+    b->prepareToPlay(kRate, kBlock);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const std::vector<float> audioA = render(*a);
+    const std::vector<float> audioB = render(*b);
+    double energy = 0.0;
+    for (float s : audioA)
+        energy += static_cast<double>(s) * s;
+    EXPECT_GT(energy, 1.0e-3);
+    EXPECT_TRUE(audioA == audioB);
+    a->releaseResources();
+    b->releaseResources();
+}
+
+} // namespace
+} // namespace orrery
