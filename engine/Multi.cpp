@@ -4,6 +4,7 @@
 #include "params/ParamLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace orrery {
 
@@ -12,6 +13,14 @@ namespace {
 constexpr int kLayerFilter1Type = 103;
 constexpr int kLayerFiltEnvSustain = 190;
 constexpr int kMixChannel = kPartMixBase + 4;
+
+// An arpeggiator velocity (0..1) as a MIDI data byte: rounded to nearest with ties to even
+// (the default rounding mode), clamped; a non-finite velocity reads as 0.
+std::uint8_t captureVelocity(float velocity) noexcept
+{
+    const float v = std::nearbyint(velocity * 127.0f);
+    return static_cast<std::uint8_t>(v >= 0.0f ? std::min(v, 127.0f) : 0.0f);
+}
 
 } // namespace
 
@@ -36,7 +45,14 @@ Multi::Multi()
         parts.push_back(std::make_unique<Part>(p, *this, voicePool, &waveBank.get()));
         partEvents[p].resize(kMaxPartEvents);
     }
-    // The capture history binds every part's captureCallback here once it exists.
+    // The arpeggiators' notes reach the capture history as three-byte messages on channel 1.
+    for (const std::unique_ptr<Part>& part : parts)
+        part->captureCallback = [this](int note, float velocity, bool on, int offset) noexcept {
+            const std::uint8_t message[3] = { static_cast<std::uint8_t>(on ? 0x90 : 0x80),
+                                              static_cast<std::uint8_t>(note & 0x7F),
+                                              on ? captureVelocity(velocity) : std::uint8_t { 0 } };
+            capture.pushMidi(message, 3, offset);
+        };
     fxManager.setBlockCounter(&blockCounter);
     initMulti();
 }
@@ -109,7 +125,7 @@ void Multi::prepare(double newSampleRate, int blockSize)
         const std::lock_guard<std::mutex> lock(resourceMutex);
         fxManager.prepare(newSampleRate, maxBlock);
     }
-    // The capture history takes the rate here once it exists.
+    capture.prepare(newSampleRate);
     for (const std::unique_ptr<Part>& part : parts) {
         const std::lock_guard<std::mutex> lock(resourceMutex);
         setupAmbience(*part);

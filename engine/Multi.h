@@ -22,6 +22,7 @@
 // racks, the master volume, the meters and the host's main output.
 #include "dsp/SoundSourceLibrary.h"
 #include "dsp/WavetableBank.h"
+#include "engine/FlowCapture.h"
 #include "engine/FxManager.h"
 #include "engine/FxRackRuntime.h"
 #include "engine/HostInfo.h"
@@ -79,6 +80,12 @@ public:
     // The id of the source a layer zone asks for; "" for none.
     std::string getLayerSourceId(int part, int layer, int zone = 0) const;
 
+    // Sample import: one audio file, or a folder of note-named files, as a user source in the
+    // process-wide library. The library index, or -1 (nothing is then changed). A path imported
+    // before returns its index without being read again.
+    int importAudioFile(const juce::File& file);
+    int importMultisampleFolder(const juce::File& folder);
+
     // ---- host thread, audio stopped --------------------------------------------------------
 
     // Rate and block size (the sub-block size is max(blockSize, 64)); every voice, part, buffer
@@ -119,6 +126,9 @@ public:
     FxRackRuntime multiRacks[kNumMultiRacks];  // Aux 1..4, Master
     FxManager fxManager;
     MidiMapping midiLearn[kNumMidiMappings];
+    // The last 120 seconds of master output and MIDI; fed by the audio thread, drained by
+    // syncResources.
+    FlowCapture capture;
 
     // The sound-source index each layer zone asks for (-1 none); the truth patches save.
     std::atomic<int> requestedSource[kNumParts][kNumLayers][kLayerZones];

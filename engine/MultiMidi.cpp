@@ -90,7 +90,7 @@ void Multi::handleMidi(const std::uint8_t* data, int numBytes, int offset) noexc
     const int status = data[0];
     if (status < 0x80)
         return;  // a data byte without status: a buffer carries no running status
-    // The capture history records every short message here once it exists.
+    capture.pushMidi(data, numBytes, offset);  // keeps only short, non-system-exclusive messages
     if (status >= 0xF0)
         return;  // system exclusive and other system messages
 

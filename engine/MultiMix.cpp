@@ -239,7 +239,8 @@ void Multi::finishMix(int n, int start, const HostInfo& host, const OutputBuses&
                          std::memory_order_release);
     outputPeakRight.store(std::max(peakR, outputPeakRight.load(std::memory_order_relaxed) * kMeterDecay),
                           std::memory_order_release);
-    // The capture history takes the finished master output (mixBuffer) here once it exists.
+    // After volume and the non-finite guard, before any mono fold.
+    capture.pushAudio(mixLeft, mixRight, n);
 }
 
 } // namespace orrery

@@ -3,6 +3,7 @@
 // message thread, and handed over through atomic pointers.
 #include "engine/Multi.h"
 
+#include "engine/SampleImport.h"
 #include "fx/FxRegistry.h"
 
 #include <cstring>
@@ -68,7 +69,7 @@ void Multi::syncResources()
     const std::uint64_t counter = blockCounter.load(std::memory_order_seq_cst);
     const bool running = processing.load(std::memory_order_seq_cst);
     fxManager.collectGarbage(counter, running);
-    // The capture history is drained here once it exists.
+    capture.drain();
 }
 
 void Multi::setupAmbience(Part& part)
@@ -102,9 +103,19 @@ void Multi::setLayerSourceById(int part, int layer, const std::string& id, int z
         return;
     }
     dsp::SoundSourceLibrary& library = *sourceLibrary;
-    // A "user:" id that the library does not hold yet is imported again from its file or
-    // folder by the sample import; until then the zone stays empty.
-    const int index = library.findIndexById(id);
+    int index = library.findIndexById(id);
+    // A "user:" id the library does not hold yet (saved in an earlier session) is imported
+    // again from its file or folder; a path that is gone leaves the zone empty.
+    if (index < 0 && id.rfind(kUserSourcePrefix, 0) == 0) {
+        const juce::String path = juce::String::fromUTF8(id.c_str() + std::strlen(kUserSourcePrefix));
+        if (juce::File::isAbsolutePath(path)) {
+            const juce::File target(path);
+            if (target.isDirectory())
+                index = importMultisampleFolder(target);
+            else if (target.existsAsFile())
+                index = importAudioFile(target);
+        }
+    }
     requestedSource[part][layer][zone].store(index, std::memory_order_release);
     const dsp::SoundSource* source = nullptr;
     if (index >= 0) {
@@ -113,6 +124,16 @@ void Multi::setLayerSourceById(int part, int layer, const std::string& id, int z
             library.request(index);
     }
     p.sources[layer][zone].store(source, std::memory_order_release);
+}
+
+int Multi::importAudioFile(const juce::File& file)
+{
+    return SampleImport::importAudioFile(*sourceLibrary, file);
+}
+
+int Multi::importMultisampleFolder(const juce::File& folder)
+{
+    return SampleImport::importMultisampleFolder(*sourceLibrary, folder);
 }
 
 std::string Multi::getLayerSourceId(int part, int layer, int zone) const

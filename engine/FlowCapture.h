@@ -1,0 +1,88 @@
+#pragma once
+// The rolling history of what the instrument played: the last 120 seconds of the master output
+// (both channels) and the short MIDI messages it received or its arpeggiators generated.
+//
+// In:   the finished master output of every sub-block (pushAudio) and every incoming MIDI
+//       message plus each arpeggiator note (pushMidi), on the audio thread.
+// Out:  two rings of audio and a list of time-stamped MIDI entries (the history), which the
+//       editor reads on the message thread after drain() to write its capture files.
+// Threads:
+//   - audio thread: pushAudio, pushMidi. They copy into two single-writer single-reader FIFOs
+//     sized by prepare(): no allocation, no lock.
+//   - message thread: drain (from the resource pass at 30 Hz and right before a capture is
+//     saved) moves the FIFOs into the history; the history members belong to it alone.
+//   - prepare runs while audio is stopped (the host never prepares inside a block).
+// Before the first prepare() nothing is captured.
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace orrery {
+
+inline constexpr int kCaptureFifoSamples = 131072;
+inline constexpr int kCaptureFifoEvents = 4096;
+inline constexpr int kCaptureSeconds = 120;
+// Rates above this keep a shorter history instead of asking for rings of absurd size.
+inline constexpr double kMaxCaptureRate = 384000.0;
+
+// One captured MIDI message (in memory only).
+struct CapturedMidi {
+    std::int64_t time = 0;          // sample position on the samplesCaptured scale
+    std::uint8_t bytes[4] {};       // at most three used, the rest 0
+    std::int32_t size = 0;          // 1..3
+};
+
+class FlowCapture {
+public:
+    FlowCapture() = default;
+    FlowCapture(const FlowCapture&) = delete;
+    FlowCapture& operator=(const FlowCapture&) = delete;
+
+    // Sizes the FIFOs and the rings for the rate and empties the whole history.
+    void prepare(double rate);
+
+    // Audio thread: the finished master output of one sub-block. Samples the FIFO has no room
+    // for are dropped, but the time base still advances by numSamples.
+    void pushAudio(const float* left, const float* right, int numSamples) noexcept;
+
+    // Audio thread: one message at its offset within the current sub-block. System exclusive,
+    // messages longer than three bytes and messages beyond the FIFO's room are not captured.
+    void pushMidi(const juce::MidiMessage& message, int offset) noexcept;
+    void pushMidi(const std::uint8_t* data, int numBytes, int offset) noexcept;
+
+    // Message thread: moves everything waiting into the history and trims MIDI that has left
+    // the window of the rings.
+    void drain();
+
+    // Ring length in samples per channel (0 before prepare).
+    std::int64_t ringLength() const noexcept { return static_cast<std::int64_t>(historyLeft.size()); }
+
+    // ---- read side (message thread, after drain) ------------------------------------------
+    double sampleRate = 48000.0;
+    std::vector<float> historyLeft, historyRight;  // rings; sample k sits at k % ringLength()
+    std::int64_t historyWritten = 0;               // samples written into the rings since prepare
+    std::deque<CapturedMidi> midiHistory;          // oldest first, inside the window only
+
+    // Master-output samples offered since prepare: the time base of CapturedMidi.
+    std::atomic<std::int64_t> samplesCaptured { 0 };
+
+private:
+    // Positions are published with release stores after the data they cover, and read with
+    // acquire loads by the other side. One slot always stays empty.
+    struct AudioFifo {
+        std::vector<float> left, right;
+        std::atomic<int> read { 0 }, write { 0 };
+    };
+    struct MidiFifo {
+        std::vector<CapturedMidi> entries;
+        std::atomic<int> read { 0 }, write { 0 };
+    };
+
+    AudioFifo audioFifo;
+    MidiFifo midiFifo;
+};
+
+} // namespace orrery
