@@ -289,8 +289,10 @@ TEST_F(EngineCapture, BlockMidiAndTheMasterOutputAreCaptured)
     probe->addLeft = 0.25f;
     probe->addRight = -0.125f;
 
+    // Channel 16 reaches no part (they listen on 1..8): captured, but silent, so the output
+    // keeps the probe's shape.
     juce::MidiBuffer midi;
-    midi.addEvent(juce::MidiMessage::noteOn(1, 60, static_cast<std::uint8_t>(90)), 700);
+    midi.addEvent(juce::MidiMessage::noteOn(16, 60, static_cast<std::uint8_t>(90)), 700);
     const std::uint8_t sysex[] = { 0x43, 0x10 };
     midi.addEvent(juce::MidiMessage::createSysExMessage(sysex, 2), 10);
     multi->processBlock(midi, 1000, HostInfo {}, outs);
@@ -301,7 +303,7 @@ TEST_F(EngineCapture, BlockMidiAndTheMasterOutputAreCaptured)
     // The note-on sits in the third sub-block of 256 at offset 188.
     ASSERT_EQ(capture.midiHistory.size(), 1u);
     EXPECT_EQ(capture.midiHistory.front().time, 700);
-    EXPECT_EQ(capture.midiHistory.front().bytes[0], 0x90);
+    EXPECT_EQ(capture.midiHistory.front().bytes[0], 0x9F);
     int differ = 0;
     for (int i = 0; i < 1000; ++i)
         differ += capture.historyLeft[static_cast<std::size_t>(i)] != mainL[static_cast<std::size_t>(i)]
