@@ -237,10 +237,18 @@ void Part::applyArpEvent(const ArpEvent& e) noexcept
         captureCallback(e.note, e.velocity, e.on, static_cast<int>(e.offset));
 }
 
-void Part::tickLfos(int n) noexcept
+double Part::positionAt(int t) const noexcept
 {
-    // Tempo-locked LFOs follow the position at the start of the call while the host plays.
-    const double* ppq = clockPlaying ? &clockPosition : nullptr;
+    const double samplesPerBeat = sampleRate * 60.0 / std::max(clockTempo, 20.0);
+    return clockPosition + t / samplesPerBeat;
+}
+
+void Part::tickLfos(int t, int n) noexcept
+{
+    // Tempo-locked LFOs follow the transport at the start of their own sub-block, so a synced
+    // LFO moves smoothly inside a long host block instead of jumping once per block.
+    const double position = positionAt(t);
+    const double* ppq = clockPlaying ? &position : nullptr;
     for (int l = 0; l < kNumLayers; ++l) {
         const float* values = snapshot.data() + l * kParamsPerLayer;
         lfos[2 * l].tick(n, values + kLayerLfo1, clockTempo, 1.0f, 0.0f, ppq);
@@ -270,7 +278,7 @@ void Part::evaluateModulation() noexcept
     computePatchValues(snapshot.data(), patchMod, context.patchValues);
 }
 
-void Part::renderVoices(int n) noexcept
+void Part::renderVoices(int t, int n) noexcept
 {
     float* layerLeft[kNumLayers];
     float* layerRight[kNumLayers];
@@ -287,6 +295,7 @@ void Part::renderVoices(int n) noexcept
         Voice& v = *activeVoices[i];
         for (int c = 0; c < n && v.active;) {
             const int chunk = std::min(kVoiceChunk, n - c);
+            context.position = positionAt(t + c);  // the voices' synced LFOs follow each chunk
             v.envTimeScale = envTimeScale;
             v.computeSources(context);
             routes.evaluateVoiceRoutes(v);
@@ -334,8 +343,7 @@ void Part::renderVoices(int n) noexcept
 
 void Part::renderEffects(float* left, float* right, int t, int n) noexcept
 {
-    const double samplesPerBeat = sampleRate * 60.0 / std::max(clockTempo, 20.0);
-    fxContext = { clockTempo, clockPosition + t / samplesPerBeat, clockPlaying };
+    fxContext = { clockTempo, positionAt(t), clockPlaying };
 
     float* auxLeft = layerBuffers[2 * kNumLayers].data();
     float* auxRight = layerBuffers[2 * kNumLayers + 1].data();
@@ -456,7 +464,7 @@ void Part::process(const PartEvent* events, int numEvents, int numSamples, const
         const int n = end - t;
 
         updateControllerSources();
-        tickLfos(n);
+        tickLfos(t, n);
         evaluateModulation();
         compactVoices();
 
@@ -473,7 +481,7 @@ void Part::process(const PartEvent* events, int numEvents, int numSamples, const
             continue;
         }
 
-        renderVoices(n);
+        renderVoices(t, n);
         renderEffects(outLeft, outRight, t, n);
         runAmbience(outLeft, outRight, n);
         outputStage.process(outLeft, outRight, n, context.patchValues);

@@ -206,9 +206,10 @@ private:
     void moveVortex(int numSamples) noexcept;
     void runArpeggiator(const PartEvent* events, int numEvents, int numSamples) noexcept;
     void applyArpEvent(const ArpEvent& event) noexcept;
-    void tickLfos(int n) noexcept;
+    double positionAt(int t) const noexcept;  // transport position t samples into the call
+    void tickLfos(int t, int n) noexcept;
     void evaluateModulation() noexcept;
-    void renderVoices(int n) noexcept;
+    void renderVoices(int t, int n) noexcept;
     void renderEffects(float* left, float* right, int t, int n) noexcept;
     void runAmbience(float* left, float* right, int n) noexcept;
     // The note-off rules for a note that reaches the voices (not the arpeggiator's held notes).

@@ -266,3 +266,27 @@ TEST_F(PartProcess, VortexGlidesToItsPuckAndPlaysItsPath)
 
 } // namespace
 } // namespace orrery
+
+namespace orrery {
+namespace {
+
+using namespace test;
+
+// A tempo-synced part LFO reads the transport at its own sub-block, so it moves inside a host
+// block instead of holding the block's first value and jumping at the next block.
+TEST_F(PartRig, SyncedPartLfoFollowsTheTransportWithinTheBlock)
+{
+    constexpr int kLfo1 = 313;
+    setLayer(0, kLfo1 + 0, 2.0f);  // Saw Up
+    setLayer(0, kLfo1 + 2, 8.0f);  // sync "1/4": one cycle per beat
+    setLayer(0, kLfo1 + 7, 0.0f);  // trigger "Free": locked to the song position
+    part().silentSamples = 0;
+    const double start = 0.25;
+    render({}, kBlock, 0, false, 0.0f, HostInfo { 120.0, start, true });
+    // The last LFO tick is the second 64-sample sub-block's, 64 samples into the call.
+    const double beat = start + 64.0 / (kRate * 60.0 / 120.0);
+    EXPECT_NEAR(part().lfos[0].output, 2.0 * beat - 1.0, 1e-5);
+}
+
+} // namespace
+} // namespace orrery
