@@ -113,7 +113,8 @@ void renderVoice(benchmark::State& state, const Case& c)
         benchmark::ClobberMemory();
     }
     const double samples = static_cast<double>(state.iterations()) * kBlock;
-    state.counters["nsPerSample"] = benchmark::Counter(samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["nsPerSample"]
+        = benchmark::Counter(samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["rtRatio"] = benchmark::Counter(samples / orrery::test::kRigRate, benchmark::Counter::kIsRate);
 }
 

@@ -60,6 +60,7 @@ struct VoiceSetup {
         voice->active = true;
         voice->note = 57;
         voice->velocity = 0.8f;
+        voice->keytrack = (57.0f - 60.0f) / 60.0f;
 
         for (int l = 0; l < numLayers; ++l) {
             float* v = snapshot.data() + l * kParamsPerLayer;
@@ -67,21 +68,13 @@ struct VoiceSetup {
             v[layerparam::uniVoices] = static_cast<float>(unison);
             ctx.wavetables[l] = sawTable();
             ctx.layerActive[l] = true;
+        }
+        // Started as the part starts a note: seeds, pitch, then the start code of every layer.
+        for (int l = 0; l < kNumLayers; ++l) {
             Voice::Layer& y = voice->layers[l];
-            y.active = true;
-            y.pitch = y.glideTarget = y.glideStart = 57.0f + 7.0f * static_cast<float>(l);
-            y.env[0].stage = Sustain;
-            y.env[0].level = 1.0f;
-            y.env[0].gate = true;
-            y.envOut[0] = 1.0f;
-            // The start code's layout of `unison` voices, with its random detune and phases.
-            y.numOscVoices = unison;
-            for (int j = 0; j < unison; ++j) {
-                const float pos = unison < 2 ? 0.0f : 2.0f * static_cast<float>(j) / static_cast<float>(unison - 1) - 1.0f;
-                y.unisonPos[j] = y.panPos[j] = pos;
-                y.randomDetune[j] = 0.37f * pos;
-                y.phase[j] = 0.13 * j;
-            }
+            y.rng = 0x2545F491u * static_cast<std::uint32_t>(l + 1);
+            y.pitch = y.glideTarget = 57.0f;
+            voice->startLayer(l, ctx, false);
         }
     }
 

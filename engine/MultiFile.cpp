@@ -47,13 +47,15 @@ std::unique_ptr<juce::XmlElement> multiToXml(Multi& multi, const std::array<Patc
     auto* global = e->createNewChildElement("Global");
     if (multi.params.values[kMpeBendRangeIndex] != layout.def(kMpeBendRangeIndex).defaultValue)
         global->setAttribute("mpeBendLive", 1);
-    for (int i = kGlobalBase; i < kNumParams; ++i) {
+    // Back to front: prepending is constant time.
+    for (int i = kNumParams - 1; i >= kGlobalBase; --i) {
         const float v = multi.params.values[i];
         if (v == layout.def(i).defaultValue)
             continue;
-        auto* ve = global->createNewChildElement("V");
+        auto ve = std::make_unique<juce::XmlElement>("V");
         ve->setAttribute("i", juce::String(layout.fullId(i)));
         writeValue(*ve, i, v, multi);
+        global->prependChildElement(ve.release());
     }
     return e;
 }

@@ -433,12 +433,16 @@ void Part::process(const PartEvent* events, int numEvents, int numSamples, const
     computePatchValues(snapshot.data(), patchMod, context.patchValues);
     runArpeggiator(events, numEvents, numSamples);
 
+    // While the arpeggiator runs, the notes went to it above; they neither play nor cut here.
+    auto takenByArp = [this](const PartEvent& e) {
+        return arpOn && (e.kind == PartEvent::noteOn || e.kind == PartEvent::noteOff);
+    };
     int nextEvent = 0;
     int nextArp = 0;
     for (int t = 0; t < numSamples;) {
-        while (nextEvent < numEvents && events[nextEvent].offset <= t) {
+        while (nextEvent < numEvents && (events[nextEvent].offset <= t || takenByArp(events[nextEvent]))) {
             const PartEvent& e = events[nextEvent++];
-            if (!(arpOn && (e.kind == PartEvent::noteOn || e.kind == PartEvent::noteOff)))
+            if (!takenByArp(e))
                 handleEvent(e);
         }
         while (nextArp < numArpEvents && arpEvents[nextArp].offset <= t)
@@ -477,11 +481,9 @@ void Part::process(const PartEvent* events, int numEvents, int numSamples, const
     }
     // Events timed past the sub-block (the routing never sends them) still count: a note-off
     // must never be lost.
-    for (; nextEvent < numEvents; ++nextEvent) {
-        const PartEvent& e = events[nextEvent];
-        if (!(arpOn && (e.kind == PartEvent::noteOn || e.kind == PartEvent::noteOff)))
-            handleEvent(e);
-    }
+    for (; nextEvent < numEvents; ++nextEvent)
+        if (!takenByArp(events[nextEvent]))
+            handleEvent(events[nextEvent]);
     compactVoices();
     activeVoiceCount.store(numActiveVoices, std::memory_order_relaxed);
 

@@ -190,26 +190,16 @@ void Part::silenceAll() noexcept
 
 void Part::restartLfos() noexcept
 {
+    // A new phrase: each part LFO takes a generator state from the note seed; those that follow
+    // notes (and any that never ran) start again from their start phase.
     for (int k = 0; k < 2 * kNumLayers; ++k) {
         Lfo& lfo = lfos[k];
         const float* p = snapshot.data() + (k / 2) * kParamsPerLayer + kLayerLfo1 + (k % 2) * kLfoParams;
-        std::uint32_t seed = noteSeed + static_cast<std::uint32_t>(k);
-        if (seed == 0)
-            seed = kZeroSeed;
-        lfo.state = seed;
+        const std::uint32_t seed = noteSeed + static_cast<std::uint32_t>(k);
+        lfo.state = seed != 0 ? seed : kZeroSeed;
         const bool free = std::isfinite(p[lfoparam::trigger]) && static_cast<int>(p[lfoparam::trigger]) == 0;
-        if (free && lfo.started)
-            continue;
-        lfo.phase = std::isfinite(p[lfoparam::phase]) ? std::clamp(static_cast<double>(p[lfoparam::phase]), 0.0, 1.0) : 0.0;
-        lfo.elapsed = 0.0;
-        lfo.started = true;
-        const std::uint32_t x1 = xorshift(seed);
-        const std::uint32_t x2 = xorshift(x1);
-        const std::uint32_t x3 = xorshift(x2);
-        lfo.current = lfo.previous = 2.0f * unitOf(x1) - 1.0f;
-        lfo.next = 2.0f * unitOf(x2) - 1.0f;
-        lfo.chaos = 0.37f + 0.2f * unitOf(x3);
-        lfo.state = x3;
+        if (!free || !lfo.started)
+            lfo.restart(p[lfoparam::phase]);
     }
 }
 

@@ -202,14 +202,17 @@ std::unique_ptr<juce::XmlElement> toXml(const PatchData& patch, Multi& multi)
         }
 
     auto* values = e->createNewChildElement("Values");
-    for (const auto& [i, v] : patch.values) {
+    // Built back to front: prepending is constant time, appending walks the whole list.
+    for (auto it = patch.values.rbegin(); it != patch.values.rend(); ++it) {
+        const auto [i, v] = *it;
         // An index outside the part block has no part-relative id; written as one it would
         // read back as a different parameter.
         if (i < 0 || i >= kParamsPerPart)
             continue;
-        auto* ve = values->createNewChildElement("V");
+        auto ve = std::make_unique<juce::XmlElement>("V");
         ve->setAttribute("i", str(layout.fullId(i).substr(3)));
         writeValue(*ve, i, v, multi);
+        values->prependChildElement(ve.release());
     }
     return e;
 }

@@ -15,6 +15,12 @@ void Voice::prepare(double newSampleRate)
             player.zone = nullptr;
             player.done = true;
         }
+        for (GrainPool& pool : layer.grainPools) {
+            pool.hostRate = playerRate;
+            pool.zone = nullptr;
+            for (Grain& grain : pool.grains)
+                grain.active = false;
+        }
         layer.filter1.prepare(newSampleRate);
         layer.filter2.prepare(newSampleRate);
         layer.shifter1.reset();

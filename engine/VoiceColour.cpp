@@ -5,6 +5,7 @@
 // Non-finite samples arriving here are turned into silence first, and every shaped or crushed
 // sample is checked again, so nothing a stage does to an extreme input can send NaN or infinity
 // on to the filters.
+#include "engine/LayerOffsets.h"
 #include "engine/PartContext.h"
 #include "engine/Voice.h"
 #include "engine/Waveshape.h"
@@ -19,12 +20,6 @@
 namespace orrery {
 
 namespace {
-
-// Layer offsets these stages read.
-constexpr int kNoise = 11, kNoiseColor = 12;
-constexpr int kWsOn = 23, kWsType = 24, kWsAmount = 25, kWsMix = 26;
-constexpr int kCrushOn = 27, kCrushBits = 28, kCrushRate = 29, kCrushMix = 30;
-constexpr int kFsOn = 83, kFs1 = 84, kFs2 = 85, kFsRouting = 86, kFsMix = 87;
 
 constexpr float kNoiseFloor = 0.0001f;
 constexpr float kDcPole = 0.9995f;
@@ -95,11 +90,11 @@ void Voice::applyColour(int layerIndex, const PartContext& ctx, float* left, flo
     Layer& layer = layers[layerIndex];
     const float* values = ctx.snapshot + layerIndex * kParamsPerLayer;
 
-    const float noise = eff(layerIndex, values, kNoise);
+    const float noise = eff(layerIndex, values, layerparam::noise);
     const bool noiseOn = noise > kNoiseFloor;  // false for NaN too: draws nothing
-    const bool shaperOn = isOn(values[kWsOn]);
-    const bool crusherOn = isOn(values[kCrushOn]);
-    const bool shifterOn = isOn(values[kFsOn]);
+    const bool shaperOn = isOn(values[layerparam::wsOn]);
+    const bool crusherOn = isOn(values[layerparam::crushOn]);
+    const bool shifterOn = isOn(values[layerparam::fsOn]);
     if (!noiseOn && !shaperOn && !crusherOn && !shifterOn)
         return;
 
@@ -109,13 +104,14 @@ void Voice::applyColour(int layerIndex, const PartContext& ctx, float* left, flo
     }
 
     if (noiseOn)
-        addNoise(layer, noise, values[kNoiseColor], left, right, n);
+        addNoise(layer, noise, values[layerparam::noiseColor], left, right, n);
 
     if (shaperOn) {
-        const int type = static_cast<int>(finiteOr(values[kWsType], -1.0f));
+        const int type = static_cast<int>(finiteOr(values[layerparam::wsType], -1.0f));
         if (type >= 0 && type < kNumWaveshapes) {
-            const ShapeParams params(std::clamp(finiteOr(eff(layerIndex, values, kWsAmount), 0.0f), 0.0f, 1.0f));
-            const float mix = finiteOr(values[kWsMix], 0.0f);
+            const ShapeParams params(
+                std::clamp(finiteOr(eff(layerIndex, values, layerparam::wsAmount), 0.0f), 0.0f, 1.0f));
+            const float mix = finiteOr(values[layerparam::wsMix], 0.0f);
             kShapeLoops[static_cast<std::size_t>(type)](left, n, params, mix);
             kShapeLoops[static_cast<std::size_t>(type)](right, n, params, mix);
             if (kWaveshapeTypes[type].blocksDc) {
@@ -127,12 +123,12 @@ void Voice::applyColour(int layerIndex, const PartContext& ctx, float* left, flo
 
     if (crusherOn) {
         // Bits are continuous: 8 bits give steps of 1/128.
-        const float bits = finiteOr(eff(layerIndex, values, kCrushBits), 16.0f);
+        const float bits = finiteOr(eff(layerIndex, values, layerparam::crushBits), 16.0f);
         const float levels = std::exp2(std::clamp(bits, 1.0f, 16.0f) - 1.0f);
-        const double rate = finiteOr(eff(layerIndex, values, kCrushRate), static_cast<float>(sampleRate));
+        const double rate = finiteOr(eff(layerIndex, values, layerparam::crushRate), static_cast<float>(sampleRate));
         double step = rate / sampleRate;
         step = std::isfinite(step) ? std::clamp(step, 0.0, 1.0) : 1.0;
-        const float mix = finiteOr(values[kCrushMix], 0.0f);
+        const float mix = finiteOr(values[layerparam::crushMix], 0.0f);
         double phase = std::isfinite(layer.crushPhase) ? layer.crushPhase : 0.0;
         float heldLeft = layer.crushHeld[0];
         float heldRight = layer.crushHeld[1];
@@ -152,10 +148,10 @@ void Voice::applyColour(int layerIndex, const PartContext& ctx, float* left, flo
     }
 
     if (shifterOn) {
-        const float shift1 = eff(layerIndex, values, kFs1);
-        const float shift2 = eff(layerIndex, values, kFs2);
-        const float mix = std::clamp(finiteOr(eff(layerIndex, values, kFsMix), 0.0f), 0.0f, 1.0f);
-        if (static_cast<int>(finiteOr(values[kFsRouting], 0.0f)) == 1) {
+        const float shift1 = eff(layerIndex, values, layerparam::fs1);
+        const float shift2 = eff(layerIndex, values, layerparam::fs2);
+        const float mix = std::clamp(finiteOr(eff(layerIndex, values, layerparam::fsMix), 0.0f), 0.0f, 1.0f);
+        if (static_cast<int>(finiteOr(values[layerparam::fsRouting], 0.0f)) == 1) {
             // Parallel: at mix 0 only shifter 1 is heard, fully shifted; at 1 the mean of both.
             float* copyLeft = scratch[0];
             float* copyRight = scratch[1];

@@ -173,10 +173,17 @@ void Voice::tickControls(int layerIndex, const PartContext& ctx, int n) noexcept
         if (env.breakpointMode) {
             advanceBreakpoint(env, block, scale, n);
         } else {
-            EnvSettings set { block[envparam::delay], eff(layerIndex, values, base + envparam::attack),
-                              block[envparam::hold], eff(layerIndex, values, base + envparam::decay),
-                              eff(layerIndex, values, base + envparam::sustain),
-                              eff(layerIndex, values, base + envparam::release) };
+            // Only the current stage's settings are read: a modulated read costs two powers.
+            const int stage = env.stage;
+            const auto read = [&](int member, bool needed) {
+                return needed ? eff(layerIndex, values, base + member) : 0.0f;
+            };
+            EnvSettings set { block[envparam::delay],
+                              read(envparam::attack, stage == Attack),
+                              block[envparam::hold],
+                              read(envparam::decay, stage == Decay),
+                              read(envparam::sustain, stage == Decay || stage == Sustain),
+                              read(envparam::release, stage == Release) };
             if (kMacroBase[e] >= 0) {
                 const float* macro = ctx.patchValues + kMacroBase[e];
                 const float attackOffset = macro[0];

@@ -6,6 +6,7 @@
 // (free or from a quantised set), a pan and a gain, and is read with a raised-cosine window of
 // adjustable taper through cubic interpolation. The summed cloud is normalised by the expected
 // number of overlapping grains so density and size change the texture more than the level.
+#include "engine/LayerOffsets.h"
 #include "engine/PartContext.h"
 #include "engine/Voice.h"
 
@@ -20,11 +21,6 @@
 namespace orrery {
 
 namespace {
-
-// Layer offsets this stage reads.
-constexpr int kGranPos = 72, kGranSpeed = 73, kGranSize = 74, kGranDensity = 75, kGranPosRand = 76,
-              kGranPitchRand = 77, kGranQuant = 78, kGranSpread = 79, kGranIntensity = 80, kGranWindow = 81,
-              kGranReverse = 82;
 
 constexpr std::int64_t kMinLoopExtra = 64;  // a zone loop must be longer than this to be used
 constexpr std::int64_t kMinGrainLength = 16;
@@ -78,7 +74,8 @@ inline std::int64_t wrapIndex(std::int64_t i, std::int64_t n) noexcept
 // Catmull-Rom through y1..y2 at u in [0, 1).
 inline float catmullRom(float y0, float y1, float y2, float y3, float u) noexcept
 {
-    const float v = y1 + 0.5f * u * (y2 - y0 + u * (2.0f * y0 - 5.0f * y1 + 4.0f * y2 - y3 + u * (3.0f * (y1 - y2) + y3 - y0)));
+    const float v
+        = y1 + 0.5f * u * (y2 - y0 + u * (2.0f * y0 - 5.0f * y1 + 4.0f * y2 - y3 + u * (3.0f * (y1 - y2) + y3 - y0)));
     return std::isfinite(v) ? v : 0.0f;  // a damaged zone plays silence, not NaN
 }
 
@@ -163,17 +160,18 @@ void Voice::renderGrains(int layerIndex, const PartContext& ctx, const LayerFram
     const float* values = ctx.snapshot + layerIndex * kParamsPerLayer;
 
     CloudParams cp {};
-    cp.position = clampFinite(eff(layerIndex, values, kGranPos), 0.0f, 1.0f, 0.0f);
-    cp.speed = clampFinite(eff(layerIndex, values, kGranSpeed), -2.0f, 2.0f, 0.0f);
-    cp.sizeSeconds = clampFinite(eff(layerIndex, values, kGranSize), 5.0f, 1000.0f, 80.0f) / 1000.0;
-    const float density = std::max(clampFinite(eff(layerIndex, values, kGranDensity), 0.0f, 1.0e6f, 0.0f), 0.0f);
-    cp.positionRandom = clampFinite(eff(layerIndex, values, kGranPosRand), 0.0f, 1.0f, 0.0f);
-    cp.pitchRange = clampFinite(eff(layerIndex, values, kGranPitchRand), 0.0f, 24.0f, 0.0f);
-    const int quantMode = static_cast<int>(clampFinite(values[kGranQuant], 0.0f, 3.0f, 0.0f));
-    cp.spread = clampFinite(eff(layerIndex, values, kGranSpread), 0.0f, 1.0f, 0.0f);
-    const float intensity = clampFinite(values[kGranIntensity], 0.0f, 1.0f, 0.0f);
-    const float window = clampFinite(values[kGranWindow], 0.0f, 1.0f, 0.0f);
-    cp.reverse = values[kGranReverse] >= 0.5f;
+    cp.position = clampFinite(eff(layerIndex, values, layerparam::granPos), 0.0f, 1.0f, 0.0f);
+    cp.speed = clampFinite(eff(layerIndex, values, layerparam::granSpeed), -2.0f, 2.0f, 0.0f);
+    cp.sizeSeconds = clampFinite(eff(layerIndex, values, layerparam::granSize), 5.0f, 1000.0f, 80.0f) / 1000.0;
+    const float density
+        = std::max(clampFinite(eff(layerIndex, values, layerparam::granDensity), 0.0f, 1.0e6f, 0.0f), 0.0f);
+    cp.positionRandom = clampFinite(eff(layerIndex, values, layerparam::granPosRand), 0.0f, 1.0f, 0.0f);
+    cp.pitchRange = clampFinite(eff(layerIndex, values, layerparam::granPitchRand), 0.0f, 24.0f, 0.0f);
+    const int quantMode = static_cast<int>(clampFinite(values[layerparam::granQuant], 0.0f, 3.0f, 0.0f));
+    cp.spread = clampFinite(eff(layerIndex, values, layerparam::granSpread), 0.0f, 1.0f, 0.0f);
+    const float intensity = clampFinite(values[layerparam::granIntensity], 0.0f, 1.0f, 0.0f);
+    const float window = clampFinite(values[layerparam::granWindow], 0.0f, 1.0f, 0.0f);
+    cp.reverse = values[layerparam::granReverse] >= 0.5f;
 
     cp.rate = grainRate(density, cp.sizeSeconds);
     cp.taper = 0.06f + 0.94f * window;
@@ -222,7 +220,8 @@ void Voice::renderGrains(int layerIndex, const PartContext& ctx, const LayerFram
         const double rootHz = 440.0 * std::exp2((zone->rootNote + 0.01 * zone->fineCents - 69.0) / 12.0);
         double ratio = 1.0;
         if (playbackFrequency > 0.0f) {
-            ratio = static_cast<double>(playbackFrequency) * std::exp2(static_cast<double>(frame.offset[i]) / 12.0) / rootHz;
+            ratio = static_cast<double>(playbackFrequency) * std::exp2(static_cast<double>(frame.offset[i]) / 12.0)
+                / rootHz;
             if (!std::isfinite(ratio))
                 ratio = 1.0;
         }
@@ -266,11 +265,13 @@ void Voice::renderGrains(int layerIndex, const PartContext& ctx, const LayerFram
                                                         cp.choiceCount - 1)];
                     }
                     const double increment = base * std::exp2(static_cast<double>(semis) / 12.0);
-                    const float angle = 0.5f * std::numbers::pi_v<float> * (0.5f + 0.5f * cp.spread * (2.0f * u4 - 1.0f));
+                    const float angle
+                        = 0.5f * std::numbers::pi_v<float> * (0.5f + 0.5f * cp.spread * (2.0f * u4 - 1.0f));
 
                     grain->position = region.wrap(start);
                     grain->increment = cp.reverse ? -increment : increment;
-                    grain->length = std::max(static_cast<std::int64_t>(grainSamples * (0.9 + 0.2 * u3)), kMinGrainLength);
+                    grain->length
+                        = std::max(static_cast<std::int64_t>(grainSamples * (0.9 + 0.2 * u3)), kMinGrainLength);
                     grain->age = 0;
                     grain->panLeft = std::cos(angle) * std::numbers::sqrt2_v<float>;
                     grain->panRight = std::sin(angle) * std::numbers::sqrt2_v<float>;

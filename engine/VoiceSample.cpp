@@ -4,6 +4,7 @@
 //
 // A plain one-shot layer ends here: once no player of any oscillator voice has anything left to
 // play, the layer goes inactive even if its amp envelope still sustains.
+#include "engine/LayerOffsets.h"
 #include "engine/PartContext.h"
 #include "engine/Voice.h"
 
@@ -15,13 +16,6 @@
 namespace orrery {
 
 namespace {
-
-// Layer offsets this stage reads.
-constexpr int kRingOn = 19, kRingDepth = 20, kRingRatio = 21, kRingWave = 22;
-constexpr int kSmpTimbre = 52, kSmpKeyTrack = 53;
-constexpr int kQzX = 55, kQzY = 56;
-constexpr int kGranOn = 71;
-constexpr int kKeyTrack = 91;
 
 constexpr float kMinWeightSum = 0.000001f;
 
@@ -76,26 +70,26 @@ bool Voice::renderSamples(int layerIndex, const PartContext& ctx, const LayerFra
     // zone keeps its recorded pitch and moves only with bend, vibrato, tuning, transpose and
     // pitch modulation (everything in P but the key).
     double playback = frame.frequency;
-    if (!(values[kSmpKeyTrack] >= 0.5f && source.pitched)) {
+    if (!(values[layerparam::smpKeyTrack] >= 0.5f && source.pitched)) {
         const int velocityKey = static_cast<int>(127.0f * std::clamp(finiteOr(velocity, 0.0f), 0.0f, 1.0f));
-        const int timbre = static_cast<int>(std::clamp(finiteOr(values[kSmpTimbre], 0.0f), -48.0f, 48.0f));
+        const int timbre = static_cast<int>(std::clamp(finiteOr(values[layerparam::smpTimbre], 0.0f), -48.0f, 48.0f));
         const dsp::SampleZone* zone = source.findZone(note, velocityKey, timbre);
         const double rootPitch
             = zone != nullptr ? zone->rootNote + 0.01 * static_cast<double>(finiteOr(zone->fineCents, 0.0f)) : 60.0;
-        const double key = values[kKeyTrack] >= 0.5f ? static_cast<double>(layer.pitch) : 60.0;
+        const double key = values[layerparam::keyTrack] >= 0.5f ? static_cast<double>(layer.pitch) : 60.0;
         playback = ctx.referenceFrequency
                  * std::exp2((rootPitch + static_cast<double>(frame.pitch) - key - 69.0) / 12.0);
     }
 
-    if (values[kGranOn] >= 0.5f) {
+    if (values[layerparam::granOn] >= 0.5f) {
         renderGrains(layerIndex, ctx, frame, static_cast<float>(playback), left, right, n);
     } else {
         // Zone weights: bilinear over the X/Y square, missing sources dropped and the rest
         // renormalised so the morph keeps its level.
         float weight[kLayerZones] { 1.0f, 0.0f, 0.0f, 0.0f };
         if (layer.zoneMorph) {
-            const float x = std::clamp(finiteOr(eff(layerIndex, values, kQzX), 0.0f), 0.0f, 1.0f);
-            const float y = std::clamp(finiteOr(eff(layerIndex, values, kQzY), 0.0f), 0.0f, 1.0f);
+            const float x = std::clamp(finiteOr(eff(layerIndex, values, layerparam::qzX), 0.0f), 0.0f, 1.0f);
+            const float y = std::clamp(finiteOr(eff(layerIndex, values, layerparam::qzY), 0.0f), 0.0f, 1.0f);
             weight[0] = (1.0f - x) * (1.0f - y);
             weight[1] = x * (1.0f - y);
             weight[2] = (1.0f - x) * y;
@@ -154,13 +148,14 @@ bool Voice::renderSamples(int layerIndex, const PartContext& ctx, const LayerFra
         }
     }
 
-    if (values[kRingOn] >= 0.5f) {
-        double increment = static_cast<double>(frame.frequency) * static_cast<double>(values[kRingRatio]) / sampleRate;
+    if (values[layerparam::ringOn] >= 0.5f) {
+        double increment
+            = static_cast<double>(frame.frequency) * static_cast<double>(values[layerparam::ringRatio]) / sampleRate;
         if (!std::isfinite(increment) || increment < 0.0)
             increment = 0.0;
-        const float depth = finiteOr(eff(layerIndex, values, kRingDepth), 0.0f);
-        applySampleRing(layer.sampleRingPhase, increment, static_cast<int>(finiteOr(values[kRingWave], 0.0f)), depth,
-                        left, right, n);
+        const float depth = finiteOr(eff(layerIndex, values, layerparam::ringDepth), 0.0f);
+        applySampleRing(layer.sampleRingPhase, increment,
+            static_cast<int>(finiteOr(values[layerparam::ringWave], 0.0f)), depth, left, right, n);
     }
     return true;
 }

@@ -137,6 +137,23 @@ TEST(LayerEnvelope, StageTimesScaleWithKeyMacrosAndModulation)
     }
 }
 
+TEST(LayerEnvelope, StageTimesHoldAtEverySampleRate)
+{
+    for (const double rate : { 44100.0, 88200.0, 192000.0 }) {
+        VoiceRig rig(rate);
+        rig.env(0, kAmp, envparam::attack) = 0.2f;
+        rig.env(0, kAmp, envparam::decay) = 0.3f;
+        rig.env(0, kAmp, envparam::sustain) = 0.5f;
+        rig.env(0, kAmp, envparam::release) = 0.4f;
+        rig.start();
+        const double chunk = 32.0 / rate;
+        EXPECT_NEAR(secondsUntil(rig, [&] { return envOf(rig, kAmp).stage == Decay; }), 0.2, chunk + 1e-9) << rate;
+        EXPECT_NEAR(secondsUntil(rig, [&] { return envOf(rig, kAmp).stage == Sustain; }), 0.3, chunk + 1e-9) << rate;
+        rig.voice->release();
+        EXPECT_NEAR(secondsUntil(rig, [&] { return envOf(rig, kAmp).stage == Done; }), 0.4, chunk + 1e-9) << rate;
+    }
+}
+
 TEST(LayerEnvelope, DelayHoldAndSustain)
 {
     VoiceRig rig;

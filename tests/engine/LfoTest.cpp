@@ -23,10 +23,10 @@ Params baseParams()
     return p;
 }
 
-Lfo startedLfo(double startPhase = 0.0, std::uint32_t seed = 0x2468ACEFu)
+Lfo startedLfo(double startPhase = 0.0, std::uint32_t seed = 0x2468ACEFu, double sampleRate = 48000.0)
 {
     Lfo lfo;
-    lfo.sampleRate = 48000.0;
+    lfo.sampleRate = sampleRate;
     lfo.state = seed;
     lfo.restart(startPhase);
     return lfo;
@@ -103,13 +103,15 @@ TEST(Lfo, RatesSyncDivisionsAndTheirLimits)
         { 2.0f, 25.0f, 1.0f, 120.0, 5.0, 5 },    // a sync choice past the table runs at 1 Hz
         { 500.0f, 0.0f, 1.0f, 120.0, 1.0, 200 }, // limited to 200 Hz
     };
-    for (const Case& c : cases) {
-        Lfo lfo = startedLfo();
-        Params p = baseParams();
-        p[lfoparam::rate] = c.rate;
-        p[lfoparam::sync] = c.sync;
-        const int wraps = countWraps(lfo, p, c.seconds, c.bpm, nullptr, c.rateScale);
-        EXPECT_NEAR(wraps, c.wraps, 1) << "rate " << c.rate << " sync " << c.sync;
+    for (const double sampleRate : { 44100.0, 48000.0, 192000.0 }) {
+        for (const Case& c : cases) {
+            Lfo lfo = startedLfo(0.0, 1u, sampleRate);
+            Params p = baseParams();
+            p[lfoparam::rate] = c.rate;
+            p[lfoparam::sync] = c.sync;
+            const int wraps = countWraps(lfo, p, c.seconds, c.bpm, nullptr, c.rateScale);
+            EXPECT_NEAR(wraps, c.wraps, 1) << "rate " << c.rate << " sync " << c.sync << " at " << sampleRate;
+        }
     }
 
     // A rate of 0 still moves, at 0.001 Hz: after 10 s the phase is 0.01.

@@ -4,7 +4,9 @@
 #include "fx/FxRegistry.h"
 #include "tests/engine/PartTestKit.h"
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <numbers>
 
 namespace orrery {
@@ -100,6 +102,82 @@ TEST_F(PartProcess, RacksRunOnlyWithEffectsOnAndAnEffectInASlot)
     EXPECT_EQ(aux->callCount, 2);
     EXPECT_NEAR(left[kBlock - 1], 0.5f, 1e-5f);
     EXPECT_NEAR(right[kBlock - 1], 0.0f, 1e-6f);
+}
+
+TEST_F(PartProcess, AuxSendsReturnOnlyWhenEffectsRun)
+{
+    struct Case {
+        const char* what;
+        bool effects;
+        bool slotInUse;   // a probe (adding nothing) in the silent layer B's rack
+        double expected;  // output over the dry layer: the aux comes back at "Aux Return" 0.7
+    };
+    const Case cases[] = {
+        { "effects on, no effect in any slot: the sends are dropped", true, false, 1.0 },
+        { "effects off: the sends are dropped", false, true, 1.0 },
+        { "effects running: the sends return", true, true, 1.7 },
+    };
+    auto renderNote = [&](float send, const Case& c) {
+        SetUp();
+        while (multi->waveBank->getTable(2) == nullptr)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        setLayer(0, layer::auxSend, send);
+        setPatch(patch::fxOn, c.effects ? 1.0f : 0.0f);
+        if (c.slotInUse)
+            probeIn(1);
+        render({ { PartEvent::noteOn, 0, 1, 57, 0.8f } });
+        double energy = 0.0;
+        for (int b = 0; b < 8; ++b) {
+            render();
+            for (float x : left)
+                energy += double(x) * x;
+        }
+        return std::sqrt(energy);
+    };
+    for (const Case& c : cases) {
+        const double dry = renderNote(0.0f, c);
+        ASSERT_GT(dry, 0.0) << c.what;
+        EXPECT_NEAR(renderNote(1.0f, c) / dry, c.expected, 1e-4) << c.what;
+    }
+}
+
+TEST_F(PartProcess, ArpeggiatorNotesPlayAtTheirOffsetsAndReachTheCapture)
+{
+    struct Captured {
+        int note;
+        bool on;
+        long at;  // samples from the first call
+    };
+    std::vector<Captured> captured;
+    long blockStart = 0;  // start of the current call, from the key-down call
+    part().captureCallback = [&](int note, float, bool on, int offset) {
+        captured.push_back({ note, on, blockStart + offset });
+    };
+    setPartParam(kArpBase, 1.0f);  // on; "1/16" at 120 BPM: a step every 6000 samples, gate 0.8
+    render();
+    render({ { PartEvent::noteOn, 0, 1, 60, 0.8f } });  // time 0: the key-down call
+    // The key went to the arpeggiator, whose first step plays it at once.
+    ASSERT_FALSE(captured.empty());
+    EXPECT_EQ(part().arp.heldCount(), 1);
+    ASSERT_NE(voicePlaying(60), nullptr);
+    EXPECT_EQ(voicePlaying(60)->channel, 1);
+    for (int b = 0; b < 100; ++b) {
+        blockStart += kBlock;
+        render();
+    }
+    ASSERT_GE(captured.size(), 4u);
+    const Captured expected[] = { { 60, true, 0 }, { 60, false, 4800 }, { 60, true, 6000 }, { 60, false, 10800 } };
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(captured[static_cast<std::size_t>(i)].note, expected[i].note) << i;
+        EXPECT_EQ(captured[static_cast<std::size_t>(i)].on, expected[i].on) << i;
+        EXPECT_EQ(captured[static_cast<std::size_t>(i)].at, expected[i].at) << i;
+    }
+
+    // Turning the arpeggiator off lets go of its voices.
+    setPartParam(kArpBase, 0.0f);
+    render();
+    for (Voice* v : voicesOf())
+        EXPECT_TRUE(v->released);
 }
 
 TEST_F(PartProcess, AmbienceIdlesAtOrBelowOneThousandth)

@@ -6,6 +6,7 @@
 #include "engine/Voice.h"
 #include "params/ParamLayout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <memory>
@@ -44,7 +45,8 @@ struct SampleVoiceRig {
         const ParamLayout& layout = ParamLayout::get();
         for (int l = 0; l < kNumLayers; ++l)
             for (int o = 0; o < kParamsPerLayer; ++o)
-                snapshot[static_cast<std::size_t>(l * kParamsPerLayer + o)] = layout.layerDefs[static_cast<std::size_t>(o)].defaultValue;
+                snapshot[static_cast<std::size_t>(l * kParamsPerLayer + o)]
+                    = layout.layerDefs[static_cast<std::size_t>(o)].defaultValue;
         for (int k = 0; k < kNumPatchParams; ++k) {
             const float v = layout.patchDefs[static_cast<std::size_t>(k)].defaultValue;
             snapshot[static_cast<std::size_t>(kPatchParamBase + k)] = v;
@@ -64,6 +66,40 @@ struct SampleVoiceRig {
     }
 
     Voice::Layer& layer() { return voice->layers[kLayer]; }
+
+    // A new note on layer 0 as the part starts one (note fields, glide at rest, layer seed), then
+    // the layer's own start: envelopes, oscillator-voice layout, players or grain pools.
+    void startNote(int noteNumber, float noteVelocity = 1.0f)
+    {
+        Voice& v = *voice;
+        v.note = noteNumber;
+        v.velocity = noteVelocity;
+        v.keytrack = static_cast<float>(noteNumber - 60) / 60.0f;
+        v.active = true;
+        v.released = false;
+        v.age = 0.0;
+        v.vibratoPhase = 0.0;
+        ctx.layerActive[kLayer] = true;
+        Voice::Layer& y = layer();
+        y.rng = 0x2545f491u;
+        y.pitch = y.glideTarget = y.glideStart = static_cast<float>(noteNumber);
+        y.glideTime = 0.0;
+        v.startLayer(kLayer, ctx, false);
+    }
+
+    // Renders `total` samples of layer 0 through renderLayer in voice chunks, as the part does
+    // (cleared chunk buffers, the voice clock advanced after each); stops early once the layer
+    // has ended.
+    void renderLayer(std::vector<float>& left, std::vector<float>& right, int total)
+    {
+        left.assign(static_cast<std::size_t>(total), 0.0f);
+        right.assign(static_cast<std::size_t>(total), 0.0f);
+        for (int at = 0; at < total && layer().active; at += kVoiceChunk) {
+            const int n = std::min(kVoiceChunk, total - at);
+            voice->renderLayer(kLayer, ctx, left.data() + at, right.data() + at, n);
+            voice->age += n / voice->sampleRate;
+        }
+    }
     void set(std::string_view id, float value)
     {
         const int offset = offsetOf(id);
@@ -91,7 +127,8 @@ inline dsp::SampleZone sineZone(int rootNote, float fineCents, double seconds, d
     const auto n = static_cast<std::size_t>(seconds * zoneRate);
     z.left.resize(n);
     for (std::size_t i = 0; i < n; ++i)
-        z.left[i] = amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / zoneRate));
+        z.left[i]
+            = amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(i) / zoneRate));
     return z;
 }
 

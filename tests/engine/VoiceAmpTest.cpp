@@ -9,7 +9,8 @@
 #include <vector>
 
 using namespace orrery;
-using namespace orrery::test;
+using namespace orrery::test::stages;
+using orrery::test::AllocScope;
 namespace lp = orrery::layerparam;
 namespace fp = orrery::filterparam;
 namespace pp = orrery::patchparam;
@@ -22,8 +23,8 @@ constexpr float kSqrt2 = std::numbers::sqrt2_v<float>;
 
 // The filter and amp stage of layer 0 alone, at unity gain unless a test changes it: level 0 dB,
 // no velocity sensitivity, both filters off, note 60 (no key tracking offset).
-struct AmpRig : VoiceRig {
-    AmpRig() : VoiceRig(kRate)
+struct AmpRig : StageRig {
+    AmpRig() : StageRig(kRate)
     {
         param(0, lp::level) = 0.0f;
         param(0, lp::velSens) = 0.0f;
@@ -324,7 +325,7 @@ TEST(VoiceAmp, NonFiniteControlValuesNeverReachTheOutput)
         { -1, pp::filterMacro, inf }, { -1, pp::vibrato, nan }, { -1, pp::qzFader, nan }, { -1, pp::gFilterRes, nan },
     };
     for (const Poison& c : cases) {
-        VoiceRig rig(kRate);
+        StageRig rig(kRate);
         rig.ctx.wavetables[0] = waveTable("analog/saw");
         rig.param(0, lp::filterRouting) = 1.0f;
         rig.param(0, lp::filterBase[1] + fp::type) = static_cast<float>(kHp12);

@@ -26,7 +26,8 @@ Stereo sine(double hz, float amplitude, int total)
     Stereo s;
     s.left.resize(static_cast<std::size_t>(total));
     for (int i = 0; i < total; ++i)
-        s.left[static_cast<std::size_t>(i)] = amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * i / kRigRate));
+        s.left[static_cast<std::size_t>(i)]
+            = amplitude * static_cast<float>(std::sin(2.0 * std::numbers::pi * hz * i / kRigRate));
     s.right = s.left;
     return s;
 }

@@ -36,7 +36,10 @@ struct GrainRig : SampleVoiceRig {
     }
 
     GrainPool& pool(int i = 0) { return layer().grainPools[i]; }
-    float playback() const { return static_cast<float>(noteHz(source->zones[0].rootNote + 0.01 * source->zones[0].fineCents)); }
+    float playback() const
+    {
+        return static_cast<float>(noteHz(source->zones[0].rootNote + 0.01 * source->zones[0].fineCents));
+    }
 
     // Renders through the sample stage, which hands the layer to the grain engine.
     void render(std::vector<float>& left, std::vector<float>& right, int total, int chunk = kChunk)
@@ -172,7 +175,8 @@ TEST(VoiceGrains, GrainPitchesComeFromTheQuantisedSetWithinRange)
             double lowest = 0.0, highest = 0.0;
             float left[kChunk], right[kChunk];
             for (int block = 0; block < 1500; ++block) {
-                rig.voice->renderGrains(SampleVoiceRig::kLayer, rig.ctx, rig.frame, rig.playback(), left, right, kChunk);
+                rig.voice->renderGrains(
+                    SampleVoiceRig::kLayer, rig.ctx, rig.frame, rig.playback(), left, right, kChunk);
                 for (const Grain& g : rig.pool().grains) {
                     if (!g.active || g.age > kChunk)
                         continue;
@@ -258,6 +262,61 @@ TEST(VoiceGrains, CloudFollowsPlaybackPitchAndVoiceOffset)
     const std::vector<float> lateLeft(l.begin() + 24000, l.end()), lateRight(r.begin() + 24000, r.end());
     EXPECT_GT(toneAmplitude(lateLeft, 500.0), 5.0 * toneAmplitude(lateLeft, fifth));
     EXPECT_GT(toneAmplitude(lateRight, fifth), 5.0 * toneAmplitude(lateRight, 500.0));
+}
+
+TEST(VoiceGrains, HostRateTimesTheGrainsFromPrepareThroughTheNoteStart)
+{
+    // A 48 kHz zone in a 44.1 kHz host: grains read 48/44.1 zone samples per output sample
+    // and last the grain size in host samples.
+    constexpr double kHost = 44100.0;
+    SampleVoiceRig rig;
+    rig.voice->prepare(kHost);
+    rig.voice->active = true;
+    rig.layer().active = true;
+    rig.ctx.sampleRate = kHost;
+    const auto source = sourceOf(sineZone(60, 0.0f, 1.0));
+    rig.ctx.sources[SampleVoiceRig::kLayer][0] = source.get();
+    rig.set("Mode", 1.0f);
+    rig.set("GranOn", 1.0f);
+    rig.set("GranPitchRand", 0.0f);
+    rig.set("GranSize", 100.0f);
+    rig.voice->startSamplePlayers(SampleVoiceRig::kLayer, rig.ctx);
+    ASSERT_NE(rig.layer().grainPools[0].zone, nullptr);
+
+    float left[kChunk], right[kChunk];
+    int seen = 0;
+    for (int block = 0; block < 400; ++block) {
+        std::fill_n(left, kChunk, 0.0f);
+        std::fill_n(right, kChunk, 0.0f);
+        rig.voice->renderSamples(SampleVoiceRig::kLayer, rig.ctx, rig.frame, left, right, kChunk);
+        for (const Grain& g : rig.layer().grainPools[0].grains) {
+            if (!g.active)
+                continue;
+            ++seen;
+            EXPECT_NEAR(g.increment, 48000.0 / kHost, 1e-6);
+            EXPECT_GE(g.length, static_cast<std::int64_t>(0.9 * 0.1 * kHost) - 1);
+            EXPECT_LE(g.length, static_cast<std::int64_t>(1.1 * 0.1 * kHost) + 1);
+        }
+    }
+    EXPECT_GT(seen, 0);
+}
+
+TEST(VoiceGrains, ThroughRenderLayerAGranularLayerOutlivesItsOneShotZone)
+{
+    SampleVoiceRig rig;
+    const auto source = sourceOf(sineZone(60, 0.0f, 0.05));
+    rig.ctx.sources[SampleVoiceRig::kLayer][0] = source.get();
+    rig.set("Mode", 1.0f);
+    rig.set("SmpLoop", 2.0f);
+    rig.set("GranOn", 1.0f);
+    rig.startNote(60);
+    ASSERT_NE(rig.layer().grainPools[0].zone, nullptr);
+
+    std::vector<float> left, right;
+    rig.renderLayer(left, right, 48000);  // 20 zone lengths
+    EXPECT_TRUE(rig.layer().active);
+    EXPECT_GT(rms(left, 24000), 0.01);
+    EXPECT_GT(rms(right, 24000), 0.01);
 }
 
 TEST(VoiceGrains, BlockSizeDoesNotChangeTheCloud)

@@ -8,7 +8,8 @@
 #include <vector>
 
 using namespace orrery;
-using namespace orrery::test;
+using namespace orrery::test::stages;
+using orrery::test::AllocScope;
 namespace lp = orrery::layerparam;
 
 namespace {
@@ -17,8 +18,8 @@ constexpr double kRate = 48000.0;
 
 // Renders `seconds` of the oscillator stage alone for layer 0 with a fixed frame: every laid-out
 // voice at frequency x 2^(offset/12), gains 1 left and right.
-struct OscRig : VoiceRig {
-    explicit OscRig(const char* wave = "analog/sine") : VoiceRig(kRate)
+struct OscRig : StageRig {
+    explicit OscRig(const char* wave = "analog/sine") : StageRig(kRate)
     {
         ctx.wavetables[0] = waveTable(wave);
         start(0, 69);
@@ -47,15 +48,19 @@ struct OscRig : VoiceRig {
 
 TEST(VoiceOscillator, InitPatchAtNote69Renders440Hz)
 {
-    VoiceRig rig(kRate);
-    rig.ctx.wavetables[0] = waveTable(static_cast<int>(rig.param(0, lp::wave)));
-    rig.start(0, 69, 0.8f);
-    std::vector<float> left, right;
-    rig.render(1.1, left, right);
-    const std::size_t settle = 4800;  // skip the filter's first 100 ms
-    EXPECT_NEAR(cents(peakFrequency(left, kRate, 400.0, 480.0, settle), 440.0), 0.0, 1.0);
-    EXPECT_NEAR(cents(peakFrequency(right, kRate, 400.0, 480.0, settle), 440.0), 0.0, 1.0);
-    EXPECT_GT(toneAmplitude(left, kRate, 440.0, settle), 0.05);
+    const std::pair<double, int> setups[] = { { 48000.0, 32 }, { 44100.0, 32 }, { 96000.0, 17 }, { 192000.0, 32 },
+                                              { 48000.0, 1 } };
+    for (const auto& [rate, chunk] : setups) {
+        StageRig rig(rate);
+        rig.ctx.wavetables[0] = waveTable(static_cast<int>(rig.param(0, lp::wave)));
+        rig.start(0, 69, 0.8f);
+        std::vector<float> left, right;
+        rig.render(0.6, left, right, chunk);
+        const auto settle = static_cast<std::size_t>(0.1 * rate);  // skip the filter's first 100 ms
+        EXPECT_NEAR(cents(peakFrequency(left, rate, 430.0, 450.0, settle), 440.0), 0.0, 1.0) << rate << " Hz";
+        EXPECT_NEAR(cents(peakFrequency(right, rate, 430.0, 450.0, settle), 440.0), 0.0, 1.0) << rate << " Hz";
+        EXPECT_GT(toneAmplitude(left, rate, 440.0, settle), 0.05) << rate << " Hz";
+    }
 }
 
 TEST(VoiceOscillator, AVoiceAtNyquistFallsSilentAlone)
@@ -201,7 +206,7 @@ TEST(VoiceOscillator, ExtremeSettingsStayFiniteAndAllocateNothing)
         { { lp::fmWave, 1e9f }, { lp::ringWave, -5 }, { lp::ringOn, 1 }, { lp::level, 6 }, { lp::filterBase[0], 500 } },
     };
     for (std::size_t c = 0; c < cases.size(); ++c) {
-        VoiceRig rig(kRate);
+        StageRig rig(kRate);
         rig.ctx.wavetables[0] = waveTable("analog/saw");
         for (const Setting& s : cases[c])
             rig.param(0, s.offset) = s.value;

@@ -6,7 +6,7 @@
 #include <vector>
 
 using namespace orrery;
-using namespace orrery::test;
+using namespace orrery::test::stages;
 namespace lp = orrery::layerparam;
 namespace pp = orrery::patchparam;
 
@@ -21,7 +21,7 @@ double semisOf(const LayerFrame& f, float reference = 440.0f)
 }
 
 // Runs the pitch stage of layer 0 for `seconds` (in 32-sample chunks); returns the last frame.
-LayerFrame runFor(VoiceRig& rig, double seconds)
+LayerFrame runFor(StageRig& rig, double seconds)
 {
     LayerFrame f;
     const long chunks = std::lround(seconds / kChunkSeconds);
@@ -51,7 +51,7 @@ TEST(VoicePitch, FrequencyFollowsNoteTuningAndOffsets)
         { 30, 440.0f, 0, 0, 0, 0, 0, 440.0 * std::exp2(-9.0 / 12.0) },
     };
     for (const TuneCase& c : cases) {
-        VoiceRig rig(kRate);
+        StageRig rig(kRate);
         rig.ctx.referenceFrequency = c.reference;
         rig.ctx.transpose = c.transpose;
         rig.param(0, lp::octave) = c.octave;
@@ -94,7 +94,7 @@ TEST(VoicePitch, GlideModesReachTheirPitchesOnTime)
         { 3, 1.0, 60, 72, 1.0, 72.0 },
     };
     for (const GlideCase& c : cases) {
-        VoiceRig rig(kRate);
+        StageRig rig(kRate);
         rig.param(0, lp::glideMode) = static_cast<float>(c.mode);
         rig.start(0, static_cast<int>(c.to));
         Voice::Layer& y = rig.layer(0);
@@ -108,7 +108,7 @@ TEST(VoicePitch, GlideModesReachTheirPitchesOnTime)
 
 TEST(VoicePitch, ExponentialGlideLandsExactlyOnceWithinATenthOfACent)
 {
-    VoiceRig rig(kRate);
+    StageRig rig(kRate);
     rig.param(0, lp::glideMode) = 1.0f;
     rig.start(0, 72);
     Voice::Layer& y = rig.layer(0);
@@ -127,7 +127,7 @@ TEST(VoicePitch, ExponentialGlideLandsExactlyOnceWithinATenthOfACent)
 
 TEST(VoicePitch, GlissandoGlidesInWholeSemitones)
 {
-    VoiceRig rig(kRate);
+    StageRig rig(kRate);
     rig.param(0, lp::gliss) = 1.0f;
     rig.start(0, 72);
     Voice::Layer& y = rig.layer(0);
@@ -148,7 +148,7 @@ TEST(VoicePitch, GlissandoGlidesInWholeSemitones)
 
 TEST(VoicePitch, AutoBendSlidesLinearlyIntoTheNote)
 {
-    VoiceRig rig(kRate);
+    StageRig rig(kRate);
     rig.param(0, lp::autoBendTime) = 0.2f;
     rig.start(0, 69);
     rig.layer(0).autoBend = 12.0f;
@@ -168,7 +168,7 @@ TEST(VoicePitch, PitchBendUsesSeparateUpAndDownRanges)
         { 1.0f, 2, 2, 2.0 }, { -1.0f, 2, 12, -12.0 }, { 0.5f, 7, 2, 3.5 }, { -0.25f, 2, 48, -12.0 }, { 1.0f, 0, 12, 0.0 },
     };
     for (const BendCase& c : cases) {
-        VoiceRig rig(kRate);
+        StageRig rig(kRate);
         rig.param(0, lp::bendUp) = c.up;
         rig.param(0, lp::bendDown) = c.down;
         rig.ctx.pitchBend = c.bend;
@@ -192,7 +192,7 @@ TEST(VoicePitch, MpeBendUsesThePatchRangeWhileTheGlobalRangeIsAtItsDefault)
         { 2.0f, 48.0f, 1.0f, 2.0 },
     };
     for (const MpeCase& c : cases) {
-        VoiceRig rig(kRate);
+        StageRig rig(kRate);
         rig.ctx.mpeBendRange = c.globalRange;
         rig.ctx.patchValues[pp::mpeBend] = c.patchRange;
         rig.start(0, 60);
@@ -217,7 +217,7 @@ TEST(VoicePitch, TuningScalesOffsetPitchClasses)
         { 12, 64, 0.0 },    // outside the table: no offset
     };
     for (const ScaleCase& c : cases) {
-        VoiceRig rig(kRate);
+        StageRig rig(kRate);
         rig.ctx.patchValues[pp::scale] = c.scale;
         rig.start(0, c.note);
         const double equal = 440.0 * std::exp2((c.note - 69) / 12.0);
@@ -226,7 +226,7 @@ TEST(VoicePitch, TuningScalesOffsetPitchClasses)
 }
 
 // Vibrato deviation (semitones) of each chunk of layer `l` over `seconds`.
-std::vector<double> vibratoTrace(VoiceRig& rig, double seconds, bool alsoLayerA)
+std::vector<double> vibratoTrace(StageRig& rig, double seconds, bool alsoLayerA)
 {
     std::vector<double> trace;
     const long chunks = std::lround(seconds / kChunkSeconds);
@@ -269,7 +269,7 @@ int signChanges(const std::vector<double>& x, double from, double to)
 TEST(VoicePitch, VibratoFadesInOverSixHundredMillisecondsWithOrWithoutLayerA)
 {
     for (bool layerAOn : { true, false }) {
-        VoiceRig rig(kRate);
+        StageRig rig(kRate);
         rig.ctx.patchValues[pp::vibrato] = 1.0f;   // 0.6 semitones at full depth
         rig.ctx.patchValues[pp::vibRate] = 0.45f;  // 8 x 0.45 + 2 = 5.6 Hz
         rig.start(1, 69);
@@ -311,7 +311,7 @@ TEST(VoicePitch, UnisonAndHarmonyGainsKeepTheLayerLoudness)
         { 4, 4, 0.8f, 0.2f, 1, 1, 1 },  { 4, 1, 1, 1, 0.1f, 0.9f, 0.5f },
     };
     for (const SpreadCase& c : cases) {
-        VoiceRig rig(kRate);
+        StageRig rig(kRate);
         rig.param(0, lp::uniOn) = 1.0f;
         rig.param(0, lp::uniMix) = c.mix;
         rig.param(0, lp::uniSpread) = c.spread;
@@ -330,7 +330,7 @@ TEST(VoicePitch, UnisonVoicesDetuneAndPanSymmetrically)
 {
     // One voice: no offset, centred at unit gain.
     {
-        VoiceRig rig(kRate);
+        StageRig rig(kRate);
         rig.param(0, lp::drift) = 0.0f;
         rig.param(0, lp::uniOn) = 1.0f;
         rig.param(0, lp::uniAnalog) = 0.0f;
@@ -342,7 +342,7 @@ TEST(VoicePitch, UnisonVoicesDetuneAndPanSymmetrically)
     }
     // Two voices, detune 20 cents, spread 1: -T and +T cents, hard left and right.
     {
-        VoiceRig rig(kRate);
+        StageRig rig(kRate);
         rig.param(0, lp::drift) = 0.0f;
         rig.param(0, lp::uniOn) = 1.0f;
         rig.param(0, lp::uniAnalog) = 0.0f;
@@ -361,7 +361,7 @@ TEST(VoicePitch, UnisonVoicesDetuneAndPanSymmetrically)
     // Unison off, Unison macro 1 and macro detune 0.5: five voices (laid out at start),
     // detune (1 + 1) x 15 x 2 = 60 cents at the outer voices, spread 0.9.
     {
-        VoiceRig rig(kRate);
+        StageRig rig(kRate);
         rig.param(0, lp::drift) = 0.0f;
         rig.ctx.patchValues[pp::unison] = 1.0f;
         rig.ctx.patchValues[pp::uniDetune] = 0.5f;
@@ -378,7 +378,7 @@ TEST(VoicePitch, UnisonVoicesDetuneAndPanSymmetrically)
 
 TEST(VoicePitch, HarmonyVoicesTakeTheirIntervalsLevelsDetuneAndSides)
 {
-    VoiceRig rig(kRate);
+    StageRig rig(kRate);
     rig.param(0, lp::drift) = 0.0f;
     rig.param(0, lp::uniOn) = 1.0f;
     rig.param(0, lp::uniAnalog) = 0.0f;
@@ -405,7 +405,7 @@ TEST(VoicePitch, HarmonyVoicesTakeTheirIntervalsLevelsDetuneAndSides)
 
 TEST(VoicePitch, AnalogDriftWandersWithinItsBound)
 {
-    VoiceRig rig(kRate);
+    StageRig rig(kRate);
     rig.param(0, lp::drift) = 1.0f;
     rig.param(0, lp::uniOn) = 1.0f;
     rig.param(0, lp::uniAnalog) = 1.0f;

@@ -50,7 +50,10 @@ Render renderSamples(SampleVoiceRig& rig, int total)
     return r;
 }
 
-std::vector<float> tail(const std::vector<float>& x, std::size_t from) { return { x.begin() + static_cast<long>(from), x.end() }; }
+std::vector<float> tail(const std::vector<float>& x, std::size_t from)
+{
+    return { x.begin() + static_cast<long>(from), x.end() };
+}
 
 struct PitchCase {
     const char* name;
@@ -278,13 +281,79 @@ TEST(VoiceSample, WithoutASourceTheStageAddsNothingAndTheLayerGoesOn)
     EXPECT_TRUE(std::all_of(r.left.begin(), r.left.end(), [](float v) { return v == 0.0f; }));
 }
 
+TEST(VoiceSample, ASourceStillLoadingStartsItsPlayersOnceThePartPublishesIt)
+{
+    SampleVoiceRig rig;
+    const auto source = sourceOf(sineZone(60, 0.0f, 1.0));
+    rig.set("Mode", 1.0f);
+    rig.set("SmpLoop", 2.0f);
+    rig.voice->note = 69;
+    rig.setPitch(69.0);
+
+    // Not yet published: nothing plays, the layer goes on.
+    Render before = renderSamples(rig, 4800);
+    EXPECT_EQ(before.endedAt, -1);
+    EXPECT_EQ(rms(before.left), 0.0);
+    EXPECT_EQ(rig.layer().sources[0], nullptr);
+
+    // Published mid-note: the players start from their start points at once.
+    rig.ctx.sources[SampleVoiceRig::kLayer][0] = source.get();
+    const Render after = renderSamples(rig, 9600);
+    EXPECT_EQ(rig.layer().sources[0], source.get());
+    EXPECT_EQ(after.endedAt, -1);
+    EXPECT_GT(std::fabs(after.left[8]), 0.0f);
+    EXPECT_NEAR(measureHz(after.left), 440.0, 0.2);
+}
+
+TEST(VoiceSample, ThroughRenderLayerAOneShotEndsTheLayerWhileTheAmpEnvelopeSustains)
+{
+    SampleVoiceRig rig;
+    const auto source = sourceOf(sineZone(60, 0.0f, 0.1));
+    rig.ctx.sources[SampleVoiceRig::kLayer][0] = source.get();
+    rig.set("Mode", 1.0f);
+    rig.set("SmpLoop", 2.0f);
+    rig.startNote(60);
+    ASSERT_TRUE(rig.layer().active);
+
+    std::vector<float> left, right;
+    rig.renderLayer(left, right, 24000);
+    EXPECT_FALSE(rig.layer().active);
+    EXPECT_FALSE(rig.layer().env[0].finished());  // the amp envelope did not end it: still at full level
+    EXPECT_GT(rig.layer().env[0].level, 0.99f);
+    EXPECT_GT(rms(std::vector<float>(left.begin() + 480, left.begin() + 4320)), 0.05);
+    EXPECT_EQ(rms(left, 4800 + 2 * kChunk), 0.0);
+}
+
+TEST(VoiceSample, ThroughRenderLayerALoadingSourceLeavesTheNoiseAudibleUntilPublished)
+{
+    SampleVoiceRig rig;
+    const auto source = sourceOf(sineZone(60, 0.0f, 1.0, kRigRate, 1000.0));
+    rig.set("Mode", 1.0f);
+    rig.set("Noise", 0.05f);
+    rig.set("NoiseColor", -1.0f);  // dark noise: little energy near the 1 kHz tone
+    rig.startNote(60);
+
+    std::vector<float> left, right;
+    rig.renderLayer(left, right, 9600);
+    EXPECT_TRUE(rig.layer().active);
+    EXPECT_GT(rms(left, 4800), 1e-4);  // the noise plays while the source loads
+    const double quietTone = toneAmplitude(std::vector<float>(left.begin() + 4800, left.end()), 1000.0);
+
+    rig.ctx.sources[SampleVoiceRig::kLayer][0] = source.get();
+    rig.renderLayer(left, right, 9600);
+    const double tone = toneAmplitude(std::vector<float>(left.begin() + 4800, left.end()), 1000.0);
+    EXPECT_GT(tone, 0.05);
+    EXPECT_GT(tone, 20.0 * quietTone);
+}
+
 TEST(VoiceSample, DamagedZoneAndNonFinitePitchStayFinite)
 {
     for (const float hz : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -5.0f }) {
         SampleVoiceRig rig;
         dsp::SampleZone zone = sineZone(60, 0.0f, 0.2);
         for (std::size_t i = 0; i < zone.left.size(); i += 97)
-            zone.left[i] = i % 2 == 0 ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
+            zone.left[i]
+                = i % 2 == 0 ? std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::infinity();
         const auto source = sourceOf(std::move(zone));
         rig.layer().sources[0] = source.get();
         rig.set("RingOn", 1.0f);

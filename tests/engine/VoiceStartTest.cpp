@@ -194,6 +194,21 @@ TEST(VoiceStart, LegatoRestartKeepsSoundingEnvelopes)
     EXPECT_GE(v.layers[0].env[kAmp].level, releasing);
 }
 
+TEST(VoiceStart, AStolenVoiceStartsItsNextAttackFromSilence)
+{
+    VoiceRig rig;
+    rig.env(0, kAmp, envparam::attack) = 1.0f;
+    rig.start();
+    rig.run(rig.samples(0.8));
+    ASSERT_NEAR(rig.voice->layers[0].env[kAmp].level, 0.8f, 1e-3f);
+    rig.voice->stop();  // stolen without a fade
+    for (const LayerEnvelope& env : rig.voice->layers[0].env)
+        EXPECT_EQ(env.stage, Done);
+    rig.start(67);
+    rig.run(rig.samples(0.1));
+    EXPECT_NEAR(rig.voice->layers[0].env[kAmp].level, 0.1f, 1e-3f);
+}
+
 TEST(VoiceStart, RetargetGlidesByTheLayerOrTheCallersTime)
 {
     struct Case {

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-namespace orrery::test {
+namespace orrery::test::stages {
 
 inline dsp::WavetableBank& testBank()
 {
@@ -50,8 +50,8 @@ inline const dsp::Wavetable* waveTable(const char* id)
     return index >= 0 ? waveTable(index) : nullptr;
 }
 
-struct VoiceRig {
-    explicit VoiceRig(double rate = 48000.0) : snapshot(kParamsPerPart, 0.0f), voice(std::make_unique<Voice>())
+struct StageRig {
+    explicit StageRig(double rate = 48000.0) : snapshot(kParamsPerPart, 0.0f), voice(std::make_unique<Voice>())
     {
         const ParamLayout& layout = ParamLayout::get();
         for (int l = 0; l < kNumLayers; ++l)
@@ -98,6 +98,27 @@ struct VoiceRig {
             y.envOut[e] = e == 0 ? 1.0f : 0.0f;
         }
         layOut(y, harmonyVoices, unison);
+    }
+
+    // A new note as the part starts it: note fields, per-layer seed and pitch, then the start
+    // code for every layer (real envelopes from their attack, the random layout and drift).
+    void startNote(int note, float velocity, std::uint32_t seed = 1234u)
+    {
+        Voice& v = *voice;
+        v.note = note;
+        v.velocity = velocity;
+        v.keytrack = static_cast<float>(note - 60) / 60.0f;
+        v.active = true;
+        v.released = false;
+        v.age = 0.0;
+        v.vibratoPhase = 0.0;
+        for (int l = 0; l < kNumLayers; ++l) {
+            v.layers[l].rng = seed * 0x9E3779B1u + 40503u * static_cast<std::uint32_t>(l + 1);
+            v.layers[l].pitch = v.layers[l].glideTarget = static_cast<float>(note);
+            v.layers[l].glideTime = 0.0;
+            v.startLayer(l, ctx, false);
+        }
+        v.computeSources(ctx);
     }
 
     static void layOut(Voice::Layer& y, int harmonyVoices, int unison)
@@ -199,4 +220,4 @@ inline double peakFrequency(const std::vector<float>& x, double rate, double lo,
 
 inline double cents(double hz, double reference) { return 1200.0 * std::log2(hz / reference); }
 
-} // namespace orrery::test
+} // namespace orrery::test::stages
