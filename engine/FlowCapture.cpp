@@ -1,5 +1,8 @@
 #include "engine/FlowCapture.h"
 
+#include "dsp/Fnv1a.h"
+#include "engine/UserFolders.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -124,6 +127,26 @@ void FlowCapture::drain()
     // Window: MIDI older than the oldest sample the rings still hold goes.
     while (!midiHistory.empty() && midiHistory.front().time < historyWritten - ring)
         midiHistory.pop_front();
+}
+
+juce::File FlowCapture::userFolder()
+{
+    return capturesFolderIn(PatchIO::renamedFolder(PatchIO::musicFolder()), kFormerCapturesHash);
+}
+
+juce::File FlowCapture::capturesFolderIn(const juce::File& product, std::optional<std::uint64_t> formerHash)
+{
+    const juce::File captures = product.getChildFile(kCapturesFolder);
+    if (captures.exists() || !formerHash.has_value())
+        return captures;
+    for (const juce::File& folder : product.findChildFiles(juce::File::findDirectories, false, "*")) {
+        const juce::String name = folder.getFileName();
+        if (dsp::fnv1a64(std::string_view(name.toRawUTF8(), name.getNumBytesAsUTF8())) == *formerHash) {
+            folder.moveFileTo(captures);
+            break;
+        }
+    }
+    return captures;
 }
 
 } // namespace orrery

@@ -14,10 +14,12 @@
 //   - prepare runs while audio is stopped (the host never prepares inside a block).
 // Before the first prepare() nothing is captured.
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_core/juce_core.h>
 
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <vector>
 
 namespace orrery {
@@ -27,6 +29,12 @@ inline constexpr int kCaptureFifoEvents = 4096;
 inline constexpr int kCaptureSeconds = 120;
 // Rates above this keep a shorter history instead of asking for rings of absurd size.
 inline constexpr double kMaxCaptureRate = 384000.0;
+
+inline constexpr const char* kCapturesFolder = "Captures";
+// The 64-bit FNV-1a hash of the former name of the captures folder. That name belongs to a
+// former catalogue this code does not have, so no hash is known and no former folder is
+// recognised; the search by hash is in place for when it is.
+inline constexpr std::optional<std::uint64_t> kFormerCapturesHash {};
 
 // One captured MIDI message (in memory only).
 struct CapturedMidi {
@@ -56,6 +64,14 @@ public:
     // Message thread: moves everything waiting into the history and trims MIDI that has left
     // the window of the rings.
     void drain();
+
+    // Message thread: the folder captures are saved in ("Captures" in the product folder inside
+    // the user's music folder), not created here.
+    static juce::File userFolder();
+    // "Captures" inside `product`; when it does not exist, the first direct sub-folder whose
+    // name hashes to `formerHash` is moved there first. Not created; a failed move leaves it
+    // missing.
+    static juce::File capturesFolderIn(const juce::File& product, std::optional<std::uint64_t> formerHash);
 
     // Ring length in samples per channel (0 before prepare).
     std::int64_t ringLength() const noexcept { return static_cast<std::int64_t>(historyLeft.size()); }

@@ -1,5 +1,8 @@
 #include "engine/FlowCapture.h"
+
+#include "dsp/Fnv1a.h"
 #include "engine/Multi.h"
+#include "engine/UserFolders.h"
 #include "fx/FxRegistry.h"
 #include "params/ParamIndex.h"
 #include "tests/engine/EngineTestKit.h"
@@ -309,8 +312,8 @@ TEST_F(EngineCapture, BlockMidiAndTheMasterOutputAreCaptured)
         differ += capture.historyLeft[static_cast<std::size_t>(i)] != mainL[static_cast<std::size_t>(i)]
                   || capture.historyRight[static_cast<std::size_t>(i)] != mainR[static_cast<std::size_t>(i)];
     EXPECT_EQ(differ, 0);
-    EXPECT_NEAR(mainL[999], 0.25f, 1e-6f);
-    EXPECT_NEAR(mainR[999], -0.125f, 1e-6f);
+    EXPECT_NEAR(mainL[100], 0.25f, 1e-6f);  // before the note: the probe alone
+    EXPECT_NEAR(mainR[100], -0.125f, 1e-6f);
 }
 
 TEST_F(EngineCapture, TheCaptureOfAMonoOutputIsStillStereo)
@@ -363,6 +366,64 @@ TEST_F(EngineCapture, ArpeggiatorNotesArriveAsChannelOneNoteMessages)
         EXPECT_EQ(m.bytes[1], cases[i].data1) << i;
         EXPECT_EQ(m.bytes[2], cases[i].data2) << i;
     }
+}
+
+} // namespace
+} // namespace orrery
+
+namespace orrery {
+namespace {
+
+// ---- the captures folder ------------------------------------------------------------------
+
+class CaptureFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("orrery-captures", "");
+        product = root.getChildFile("Tessella");
+        product.createDirectory();
+    }
+    void TearDown() override
+    {
+        PatchIO::setBaseFolders({}, {});
+        root.deleteRecursively();
+    }
+
+    juce::File root, product;
+};
+
+TEST_F(CaptureFolder, AFormerCapturesFolderIsMovedIntoPlace)
+{
+    const juce::File former = product.getChildFile("Old Takes");
+    ASSERT_TRUE(former.getChildFile("Take 1").createDirectory());
+    ASSERT_TRUE(product.getChildFile("Other").createDirectory());
+    const std::uint64_t hash = dsp::fnv1a64("Old Takes");
+
+    const juce::File captures = FlowCapture::capturesFolderIn(product, hash);
+    EXPECT_EQ(captures, product.getChildFile("Captures"));
+    EXPECT_TRUE(captures.getChildFile("Take 1").isDirectory());
+    EXPECT_FALSE(former.exists());
+    EXPECT_TRUE(product.getChildFile("Other").isDirectory());
+
+    // Once "Captures" exists, nothing else moves.
+    ASSERT_TRUE(product.getChildFile("Old Takes").createDirectory());
+    EXPECT_EQ(FlowCapture::capturesFolderIn(product, hash), captures);
+    EXPECT_TRUE(product.getChildFile("Old Takes").isDirectory());
+}
+
+TEST_F(CaptureFolder, WithoutAFormerFolderNothingIsCreated)
+{
+    ASSERT_TRUE(product.getChildFile("Unrelated").createDirectory());
+    EXPECT_FALSE(FlowCapture::capturesFolderIn(product, dsp::fnv1a64("Old Takes")).exists());
+    EXPECT_FALSE(FlowCapture::capturesFolderIn(product, std::nullopt).exists());
+    EXPECT_TRUE(product.getChildFile("Unrelated").isDirectory());
+
+    // The user folder: "Captures" in the product folder of the music folder, not created.
+    PatchIO::setBaseFolders(root.getChildFile("support"), root);
+    const juce::File user = FlowCapture::userFolder();
+    EXPECT_EQ(user, product.getChildFile("Captures"));
+    EXPECT_FALSE(user.exists());
 }
 
 } // namespace
