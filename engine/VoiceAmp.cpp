@@ -22,6 +22,13 @@ namespace pp = patchparam;
 constexpr int kAmplitudeSlot = 2;
 constexpr int kFilterEnv = 1;
 
+// The integer part of a choice or switch value; out-of-range and non-finite values cannot
+// overflow the conversion (they read as a value no table holds, or as 0).
+inline int wholePart(float v) noexcept
+{
+    return std::isfinite(v) ? static_cast<int>(std::clamp(v, -1.0e6f, 1.0e6f)) : 0;
+}
+
 // The zone-mix fade of a value on one of the three 0..127 ramps (In, Full, End, Out).
 float zoneFade(float value, const float* corners) noexcept
 {
@@ -62,8 +69,7 @@ void Voice::applyFiltersAndAmp(int layerIndex, const PartContext& ctx, const Lay
     for (int f = 0; f < 2; ++f) {
         const int base = lp::filterBase[f];
         dsp::VoiceFilter& filter = *filters[f];
-        const float typeValue = v[base + fp::type];
-        const int type = std::isfinite(typeValue) ? static_cast<int>(typeValue) : 0;
+        const int type = wholePart(v[base + fp::type]);
         if (type != layer.filterType[f]) {
             const dsp::EngineKind oldKind = filter.impl != nullptr ? filter.impl->type->kind : dsp::EngineKind::Off;
             filter.setType(type);
@@ -96,7 +102,7 @@ void Voice::applyFiltersAndAmp(int layerIndex, const PartContext& ctx, const Lay
     const bool on2 = filterOn(layer.filter2);
     float* copyLeft = scratch[0];
     float* copyRight = scratch[1];
-    if (static_cast<int>(v[lp::filterRouting]) == 1) {
+    if (wholePart(v[lp::filterRouting]) == 1) {
         std::copy(left, left + n, copyLeft);
         std::copy(right, right + n, copyRight);
         if (on1)
@@ -125,7 +131,7 @@ void Voice::applyFiltersAndAmp(int layerIndex, const PartContext& ctx, const Lay
     // Amplitude.
     float amplitude = std::max(1.0f + modSums[layerIndex * kNumLayerModSlots + kAmplitudeSlot], 0.0f);
     if (pv[pp::qzOn] >= 0.5f) {
-        const int mode = std::clamp(std::isfinite(pv[pp::qzMode]) ? static_cast<int>(pv[pp::qzMode]) : 0, 0, 2);
+        const int mode = std::clamp(wholePart(pv[pp::qzMode]), 0, 2);
         const float value = mode == 0 ? pv[pp::qzFader] : mode == 1 ? static_cast<float>(note) : 127.0f * velocity;
         amplitude *= zoneFade(value, v + lp::qzCorners + 4 * mode);
     }

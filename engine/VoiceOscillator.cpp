@@ -19,6 +19,13 @@ namespace {
 
 namespace lp = layerparam;
 
+// The integer part of a choice or switch value; out-of-range and non-finite values cannot
+// overflow the conversion (they read as a value no table holds, or as 0).
+inline int wholePart(float v) noexcept
+{
+    return std::isfinite(v) ? static_cast<int>(std::clamp(v, -1.0e6f, 1.0e6f)) : 0;
+}
+
 // Modulator waves of FM and ring modulation, for a phase y in [0, 1).
 using ModWave = float (*)(double y) noexcept;
 
@@ -32,8 +39,7 @@ constexpr int kNumModWaves = static_cast<int>(std::size(kModWaves));
 
 ModWave modWave(float choice) noexcept
 {
-    const int index = std::isfinite(choice) ? static_cast<int>(choice) : 0;
-    return kModWaves[std::clamp(index, 0, kNumModWaves - 1)];
+    return kModWaves[std::clamp(wholePart(choice), 0, kNumModWaves - 1)];
 }
 
 // Keeps a phase in [0, 1) whatever the increment (FM and ring ratios reach 16 cycles per

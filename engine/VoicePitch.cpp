@@ -22,6 +22,13 @@ namespace pp = patchparam;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr float kSqrt2 = std::numbers::sqrt2_v<float>;
 
+// The integer part of a choice or switch value; out-of-range and non-finite values cannot
+// overflow the conversion (they read as a value no table holds, or as 0).
+inline int wholePart(float v) noexcept
+{
+    return std::isfinite(v) ? static_cast<int>(std::clamp(v, -1.0e6f, 1.0e6f)) : 0;
+}
+
 enum GlideMode { Linear = 0, Exponential = 1, ConstantRate = 2, SCurve = 3 };
 
 float uniform(std::uint32_t& state) noexcept
@@ -84,9 +91,9 @@ void Voice::computeFrame(int layerIndex, const PartContext& ctx, int n, LayerFra
     const double dt = n / (sampleRate > 0.0 ? sampleRate : 48000.0);
 
     // 1-2. Glide, then the base pitch (optionally stepped in semitones while gliding).
-    advanceGlide(layer, static_cast<int>(v[lp::glideMode]), dt);
+    advanceGlide(layer, wholePart(v[lp::glideMode]), dt);
     float base = v[lp::keyTrack] >= 0.5f ? layer.pitch : 60.0f;
-    if (layer.glideTime > 0.0 && static_cast<int>(v[lp::gliss]) == 1)
+    if (layer.glideTime > 0.0 && wholePart(v[lp::gliss]) == 1)
         base = std::round(base);
 
     // 3. Auto-bend: the note starts AutoBend semitones away and slides linearly to its pitch.
@@ -123,7 +130,7 @@ void Voice::computeFrame(int layerIndex, const PartContext& ctx, int n, LayerFra
 
     // 7. Tuning scale by pitch class of the (rounded) base pitch.
     float scaleOffset = 0.0f;
-    const int scale = static_cast<int>(pv[pp::scale]);
+    const int scale = wholePart(pv[pp::scale]);
     if (scale >= 1 && scale < kNumScales) {
         const long rounded = std::lround(std::clamp(base, -1.0e6f, 1.0e6f));
         const int pitchClass = static_cast<int>(((rounded % 12) + 12) % 12);
