@@ -32,8 +32,10 @@ const FFT* FFT::get(int size)
     if (bits < 4)
         bits = 4;
 
-    static std::mutex planMutex;
-    static std::array<std::unique_ptr<FFT>, 17> plans;
+    // The plans live for the whole process and are never destroyed: a bank's build thread may
+    // still be transforming while static objects are torn down at exit.
+    static std::mutex& planMutex = *new std::mutex;
+    static auto& plans = *new std::array<std::unique_ptr<FFT>, 17>;
     std::lock_guard<std::mutex> lock(planMutex);
     auto& plan = plans[static_cast<std::size_t>(bits)];
     if (!plan)

@@ -295,3 +295,24 @@ TEST(WavetableBank, AudioThreadCallsAllocateNothing)
     EXPECT_EQ(scope.count(), 0u);
     EXPECT_TRUE(std::isfinite(sum));
 }
+
+namespace orrery::dsp {
+namespace {
+
+// A bank held in a static may still be building when the process exits; the build thread's
+// FFT plans must outlive it, or the exit crashes.
+TEST(WavetableBankDeathTest, ProcessExitWhileAStaticBankBuildsIsClean)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static const WavetableBank bank;
+            while (bank.getTable(1) == nullptr)
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
+} // namespace orrery::dsp
