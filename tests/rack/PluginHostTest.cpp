@@ -11,23 +11,18 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <lilv/lilv.h>
+#include "tests/support/Lv2Host.h"
+
 // The LV2 headers' inline helpers do not meet this project's warning flags.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wparentheses"
-#include <lv2/atom/forge.h>
-#include <lv2/buf-size/buf-size.h>
-#include <lv2/options/options.h>
 #include <lv2/patch/patch.h>
-#include <lv2/urid/urid.h>
 #pragma GCC diagnostic pop
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
-#include <cstdlib>
-#include <map>
 #include <set>
 #include <string>
 #include <thread>
@@ -94,115 +89,15 @@ juce::String expectedParamId(int index)
 
 // ---- LV2 ------------------------------------------------------------------------------------
 
-class UridMap {
-public:
-    LV2_URID map(const char* uri)
-    {
-        const auto it = ids.find(uri);
-        if (it != ids.end())
-            return it->second;
-        const auto id = static_cast<LV2_URID>(ids.size() + 1);
-        ids.emplace(uri, id);
-        uris.emplace(id, uri);
-        return id;
-    }
-    const char* unmap(LV2_URID id)
-    {
-        const auto it = uris.find(id);
-        return it != uris.end() ? it->second.c_str() : nullptr;
-    }
-
-    LV2_URID_Map mapFeatureData { this, [](LV2_URID_Map_Handle h, const char* uri) { return static_cast<UridMap*>(h)->map(uri); } };
-    LV2_URID_Unmap unmapFeatureData { this, [](LV2_URID_Unmap_Handle h, LV2_URID id) { return static_cast<UridMap*>(h)->unmap(id); } };
-
-private:
-    std::map<std::string, LV2_URID> ids;
-    std::map<LV2_URID, std::string> uris;
-};
-
 class Lv2Host : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        // The built bundle first; the system's LV2 specifications after it.
-        const std::string path = std::string(ORRERY_RACK_LV2_DIR) + ":/usr/lib/x86_64-linux-gnu/lv2:/usr/lib/lv2:/usr/local/lib/lv2";
-        setenv("LV2_PATH", path.c_str(), 1);
-        world = lilv_world_new();
-        lilv_world_load_all(world);
-        uriNode = lilv_new_uri(world, kUri);
-        plugin = lilv_plugins_get_by_uri(lilv_world_get_all_plugins(world), uriNode);
-    }
-    void TearDown() override
-    {
-        if (instance != nullptr) {
-            lilv_instance_deactivate(instance);
-            lilv_instance_free(instance);
-        }
-        lilv_node_free(uriNode);
-        lilv_world_free(world);
-    }
-
-    void instantiate()
-    {
-        const int32_t minBlock = 1;
-        const int32_t maxBlock = kBlock;
-        const float rate = static_cast<float>(kRate);
-        const LV2_URID intType = urids.map(LV2_ATOM__Int);
-        options = {
-            { LV2_OPTIONS_INSTANCE, 0, urids.map(LV2_BUF_SIZE__minBlockLength), sizeof(int32_t), intType, &minBlock },
-            { LV2_OPTIONS_INSTANCE, 0, urids.map(LV2_BUF_SIZE__maxBlockLength), sizeof(int32_t), intType, &maxBlock },
-            { LV2_OPTIONS_INSTANCE, 0, urids.map(LV2_BUF_SIZE__nominalBlockLength), sizeof(int32_t), intType, &maxBlock },
-            { LV2_OPTIONS_INSTANCE, 0, urids.map("http://lv2plug.in/ns/ext/parameters#sampleRate"), sizeof(float),
-              urids.map(LV2_ATOM__Float), &rate },
-            { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
-        };
-        mapFeature = { LV2_URID__map, &urids.mapFeatureData };
-        unmapFeature = { LV2_URID__unmap, &urids.unmapFeatureData };
-        optionsFeature = { LV2_OPTIONS__options, options.data() };
-        boundedFeature = { LV2_BUF_SIZE__boundedBlockLength, nullptr };
-        const LV2_Feature* features[] = { &mapFeature, &unmapFeature, &optionsFeature, &boundedFeature, nullptr };
-        instance = lilv_plugin_instantiate(plugin, kRate, features);
-        ASSERT_NE(instance, nullptr);
-
-        LilvNode* audio = lilv_new_uri(world, LV2_CORE__AudioPort);
-        LilvNode* atom = lilv_new_uri(world, LV2_ATOM__AtomPort);
-        LilvNode* input = lilv_new_uri(world, LV2_CORE__InputPort);
-        LilvNode* control = lilv_new_uri(world, LV2_CORE__ControlPort);
-        const uint32_t numPorts = lilv_plugin_get_num_ports(plugin);
-        controls.assign(numPorts, 0.0f);
-        std::vector<float> defaults(numPorts, 0.0f);
-        lilv_plugin_get_port_ranges_float(plugin, nullptr, nullptr, defaults.data());
-        for (uint32_t i = 0; i < numPorts; ++i) {
-            const LilvPort* port = lilv_plugin_get_port_by_index(plugin, i);
-            const bool isInput = lilv_port_is_a(plugin, port, input);
-            if (lilv_port_is_a(plugin, port, audio)) {
-                auto& list = isInput ? audioIn : audioOut;
-                list.emplace_back(kBlock, 0.0f);
-                lilv_instance_connect_port(instance, i, list.back().data());
-            } else if (lilv_port_is_a(plugin, port, atom)) {
-                lilv_instance_connect_port(instance, i, isInput ? atomIn.data() : atomOut.data());
-                (isInput ? atomInPorts : atomOutPorts)++;
-            } else if (lilv_port_is_a(plugin, port, control)) {
-                controls[i] = std::isnan(defaults[i]) ? 0.0f : defaults[i];
-                lilv_instance_connect_port(instance, i, &controls[i]);
-            }
-        }
-        lilv_node_free(audio);
-        lilv_node_free(atom);
-        lilv_node_free(input);
-        lilv_node_free(control);
-        lilv_instance_activate(instance);
-    }
-
     // Fills the input sequence: empty, or one patch:Set of a parameter to a plain value.
     void writeInputEvents(const char* paramId, float value)
     {
-        LV2_Atom_Forge forge;
-        lv2_atom_forge_init(&forge, &urids.mapFeatureData);
-        lv2_atom_forge_set_buffer(&forge, reinterpret_cast<uint8_t*>(atomIn.data()), atomIn.size() * sizeof(atomIn[0]));
-        LV2_Atom_Forge_Frame sequence;
-        lv2_atom_forge_sequence_head(&forge, &sequence, 0);
+        host.beginInput();
         if (paramId != nullptr) {
+            LV2_Atom_Forge& forge = host.forge;
+            orrery::test::UridMap& urids = host.urids;
             const std::string property = std::string(kUri) + ":" + paramId;
             lv2_atom_forge_frame_time(&forge, 0);
             LV2_Atom_Forge_Frame object;
@@ -213,43 +108,30 @@ protected:
             lv2_atom_forge_float(&forge, value);
             lv2_atom_forge_pop(&forge, &object);
         }
-        lv2_atom_forge_pop(&forge, &sequence);
+        host.endInput();
     }
 
     // Runs one block of the test tone; returns the largest difference between out and in.
     float runBlock(int offset, bool& finite)
     {
         // Copied into place: the plug-in holds the buffers' addresses.
-        for (size_t c = 0; c < audioIn.size(); ++c) {
+        for (size_t c = 0; c < host.audioIn.size(); ++c) {
             const auto tone = testTone(static_cast<int>(c), kBlock, offset);
-            std::copy(tone.begin(), tone.end(), audioIn[c].begin());
+            std::copy(tone.begin(), tone.end(), host.audioIn[c].begin());
         }
-        auto* out = reinterpret_cast<LV2_Atom_Sequence*>(atomOut.data());
-        out->atom.size = static_cast<uint32_t>(atomOut.size() * sizeof(atomOut[0]) - sizeof(LV2_Atom));
-        out->atom.type = 0;
-        lilv_instance_run(instance, kBlock);
+        host.run();
         writeInputEvents(nullptr, 0.0f);
         float diff = 0.0f;
-        for (size_t c = 0; c < audioOut.size(); ++c)
+        for (size_t c = 0; c < host.audioOut.size(); ++c)
             for (int i = 0; i < kBlock; ++i) {
-                const float y = audioOut[c][static_cast<size_t>(i)];
+                const float y = host.audioOut[c][static_cast<size_t>(i)];
                 finite = finite && std::isfinite(y);
-                diff = std::max(diff, std::fabs(y - audioIn[c][static_cast<size_t>(i)]));
+                diff = std::max(diff, std::fabs(y - host.audioIn[c][static_cast<size_t>(i)]));
             }
         return diff;
     }
 
-    LilvWorld* world = nullptr;
-    LilvNode* uriNode = nullptr;
-    const LilvPlugin* plugin = nullptr;
-    LilvInstance* instance = nullptr;
-    UridMap urids;
-    std::vector<LV2_Options_Option> options;
-    LV2_Feature mapFeature {}, unmapFeature {}, optionsFeature {}, boundedFeature {};
-    std::vector<std::vector<float>> audioIn, audioOut;
-    std::vector<uint64_t> atomIn = std::vector<uint64_t>(4096), atomOut = std::vector<uint64_t>(8192);
-    std::vector<float> controls;
-    int atomInPorts = 0, atomOutPorts = 0;
+    orrery::test::Lv2Host host { ORRERY_RACK_LV2_DIR, kUri, kRate, kBlock, 8192 };
 };
 
 TEST_F(Lv2Host, Lv2infoListsThePluginAndItsParameters)
@@ -277,18 +159,18 @@ TEST_F(Lv2Host, Lv2infoListsThePluginAndItsParameters)
 
 TEST_F(Lv2Host, LilvSeesSixtyNamedParameters)
 {
-    ASSERT_NE(plugin, nullptr) << "bundle not found under " << ORRERY_RACK_LV2_DIR;
-    LilvNode* name = lilv_plugin_get_name(plugin);
+    ASSERT_NE(host.plugin, nullptr) << "bundle not found under " << ORRERY_RACK_LV2_DIR;
+    LilvNode* name = lilv_plugin_get_name(host.plugin);
     EXPECT_STREQ(lilv_node_as_string(name), "Tessella FX Rack");
     lilv_node_free(name);
 
-    LilvNode* writable = lilv_new_uri(world, LV2_PATCH__writable);
-    LilvNode* label = lilv_new_uri(world, "http://www.w3.org/2000/01/rdf-schema#label");
-    LilvNodes* params = lilv_world_find_nodes(world, lilv_plugin_get_uri(plugin), writable, nullptr);
+    LilvNode* writable = lilv_new_uri(host.world, LV2_PATCH__writable);
+    LilvNode* label = lilv_new_uri(host.world, "http://www.w3.org/2000/01/rdf-schema#label");
+    LilvNodes* params = lilv_world_find_nodes(host.world, lilv_plugin_get_uri(host.plugin), writable, nullptr);
     std::set<std::string> names;
     LILV_FOREACH (nodes, it, params) {
         const LilvNode* param = lilv_nodes_get(params, it);
-        if (LilvNode* l = lilv_world_get(world, param, label, nullptr)) {
+        if (LilvNode* l = lilv_world_get(host.world, param, label, nullptr)) {
             names.insert(lilv_node_as_string(l));
             lilv_node_free(l);
         }
@@ -303,12 +185,12 @@ TEST_F(Lv2Host, LilvSeesSixtyNamedParameters)
 
 TEST_F(Lv2Host, RunsAudioThroughEmptyAndOccupiedSlots)
 {
-    ASSERT_NE(plugin, nullptr);
-    instantiate();
-    ASSERT_EQ(audioIn.size(), 2u);
-    ASSERT_EQ(audioOut.size(), 2u);
-    ASSERT_EQ(atomInPorts, 1);
-    ASSERT_EQ(atomOutPorts, 1);
+    ASSERT_NE(host.plugin, nullptr);
+    ASSERT_NO_FATAL_FAILURE(host.instantiate());
+    ASSERT_EQ(host.audioIn.size(), 2u);
+    ASSERT_EQ(host.audioOut.size(), 2u);
+    ASSERT_EQ(host.atomInPorts, 1);
+    ASSERT_EQ(host.atomOutPorts, 1);
 
     bool finite = true;
     writeInputEvents(nullptr, 0.0f);
