@@ -2,9 +2,8 @@
 // Shared by the sample, grain and colour stage tests: one prepared voice with a part snapshot at
 // the layer defaults, a context and a hand-made pitch frame, plus in-memory sine zones and the
 // small measurements the tests read (frequency, tone amplitude, level).
-#include "engine/PartContext.h"
-#include "engine/Voice.h"
 #include "params/ParamLayout.h"
+#include "tests/engine/VoiceRigBase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,29 +31,13 @@ inline int offsetOf(std::string_view id)
 
 inline double noteHz(double note) { return 440.0 * std::exp2((note - 69.0) / 12.0); }
 
-struct SampleVoiceRig {
+struct SampleVoiceRig : VoiceRigBase {
     static constexpr int kLayer = 0;
 
-    std::vector<float> snapshot = std::vector<float>(kParamsPerPart, 0.0f);
-    PartContext ctx;
-    std::unique_ptr<Voice> voice = std::make_unique<Voice>();
     LayerFrame frame;
 
-    SampleVoiceRig()
+    SampleVoiceRig() : VoiceRigBase(kRigRate)
     {
-        const ParamLayout& layout = ParamLayout::get();
-        for (int l = 0; l < kNumLayers; ++l)
-            for (int o = 0; o < kParamsPerLayer; ++o)
-                snapshot[static_cast<std::size_t>(l * kParamsPerLayer + o)]
-                    = layout.layerDefs[static_cast<std::size_t>(o)].defaultValue;
-        for (int k = 0; k < kNumPatchParams; ++k) {
-            const float v = layout.patchDefs[static_cast<std::size_t>(k)].defaultValue;
-            snapshot[static_cast<std::size_t>(kPatchParamBase + k)] = v;
-            ctx.patchValues[k] = v;
-        }
-        ctx.snapshot = snapshot.data();
-        ctx.sampleRate = kRigRate;
-        voice->prepare(kRigRate);
         voice->active = true;
         layer().active = true;
         layer().numOscVoices = 1;
@@ -71,12 +54,8 @@ struct SampleVoiceRig {
     // the layer's own start: envelopes, oscillator-voice layout, players or grain pools.
     void startNote(int noteNumber, float noteVelocity = 1.0f)
     {
+        setNote(noteNumber, noteVelocity);
         Voice& v = *voice;
-        v.note = noteNumber;
-        v.velocity = noteVelocity;
-        v.keytrack = static_cast<float>(noteNumber - 60) / 60.0f;
-        v.active = true;
-        v.released = false;
         v.age = 0.0;
         v.vibratoPhase = 0.0;
         ctx.layerActive[kLayer] = true;
@@ -105,7 +84,7 @@ struct SampleVoiceRig {
         const int offset = offsetOf(id);
         if (offset < 0)
             throw std::invalid_argument("unknown layer parameter");
-        snapshot[static_cast<std::size_t>(kLayer * kParamsPerLayer + offset)] = value;
+        param(kLayer, offset) = value;
     }
     void setPitch(double pitch)
     {

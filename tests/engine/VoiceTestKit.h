@@ -6,9 +6,7 @@
 #include "dsp/Fft.h"
 #include "dsp/WavetableBank.h"
 #include "engine/LayerOffsets.h"
-#include "engine/PartContext.h"
-#include "engine/Voice.h"
-#include "params/ParamLayout.h"
+#include "tests/engine/VoiceRigBase.h"
 
 #include <gtest/gtest.h>
 
@@ -50,25 +48,9 @@ inline const dsp::Wavetable* waveTable(const char* id)
     return index >= 0 ? waveTable(index) : nullptr;
 }
 
-struct StageRig {
-    explicit StageRig(double rate = 48000.0) : snapshot(kParamsPerPart, 0.0f), voice(std::make_unique<Voice>())
-    {
-        const ParamLayout& layout = ParamLayout::get();
-        for (int l = 0; l < kNumLayers; ++l)
-            for (int o = 0; o < kParamsPerLayer; ++o)
-                snapshot[static_cast<std::size_t>(l * kParamsPerLayer + o)] =
-                    layout.layerDefs[static_cast<std::size_t>(o)].defaultValue;
-        for (int k = 0; k < kNumPatchParams; ++k) {
-            const float d = layout.patchDefs[static_cast<std::size_t>(k)].defaultValue;
-            snapshot[static_cast<std::size_t>(kPatchParamBase + k)] = d;
-            ctx.patchValues[k] = d;
-        }
-        ctx.snapshot = snapshot.data();
-        ctx.sampleRate = rate;
-        voice->prepare(rate);
-    }
+struct StageRig : VoiceRigBase {
+    explicit StageRig(double rate = 48000.0) : VoiceRigBase(rate) {}
 
-    float& param(int layer, int offset) { return snapshot[static_cast<std::size_t>(layer * kParamsPerLayer + offset)]; }
     Voice::Layer& layer(int l) { return voice->layers[l]; }
 
     // Starts layer l as a note of the given pitch with a sustaining amp envelope (level 1) and
@@ -76,10 +58,7 @@ struct StageRig {
     // centred exactly: no random detune, start phase 0, drift at rest.
     void start(int l, int note, float velocity = 1.0f, int harmonyVoices = 1, int unison = 1)
     {
-        voice->active = true;
-        voice->note = note;
-        voice->velocity = velocity;
-        voice->keytrack = (note - 60) / 60.0f;
+        setNote(note, velocity);
         voice->age = 0.0;
         voice->vibratoPhase = 0.0;
         ctx.layerActive[l] = true;
@@ -104,16 +83,12 @@ struct StageRig {
     // code for every layer (real envelopes from their attack, the random layout and drift).
     void startNote(int note, float velocity, std::uint32_t seed = 1234u)
     {
+        setNote(note, velocity);
         Voice& v = *voice;
-        v.note = note;
-        v.velocity = velocity;
-        v.keytrack = static_cast<float>(note - 60) / 60.0f;
-        v.active = true;
-        v.released = false;
         v.age = 0.0;
         v.vibratoPhase = 0.0;
         for (int l = 0; l < kNumLayers; ++l) {
-            v.layers[l].rng = seed * 0x9E3779B1u + 40503u * static_cast<std::uint32_t>(l + 1);
+            v.layers[l].rng = layerSeed(seed, l);
             v.layers[l].pitch = v.layers[l].glideTarget = static_cast<float>(note);
             v.layers[l].glideTime = 0.0;
             v.startLayer(l, ctx, false);
@@ -170,10 +145,6 @@ struct StageRig {
         voice->age += n / voice->sampleRate;
         return f;
     }
-
-    std::vector<float> snapshot;
-    PartContext ctx;
-    std::unique_ptr<Voice> voice;
 };
 
 // Hann-windowed spectrum of x at frequency hz, scaled so that a sine of amplitude a reads a.
