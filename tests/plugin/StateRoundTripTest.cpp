@@ -181,13 +181,20 @@ TEST(StateRoundTrip, ThroughTheVst3IntoAnotherInstance)
     EXPECT_TRUE(pb[25]->getName(100).startsWith("Auto 10: ")) << pb[25]->getName(100);
     EXPECT_EQ(pb[17]->getName(100), "Auto 2");
 
-    // The same audio. The instances share the wave bank, which builds in the background; the
-    // wave part 1 plays is among the first it publishes.
-    a->prepareToPlay(kRate, kBlock);
-    b->prepareToPlay(kRate, kBlock);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    const std::vector<float> audioA = render(*a);
-    const std::vector<float> audioB = render(*b);
+    // The same audio. The instances share the wave bank, which builds in the background, so a
+    // table may be published between the two renders on a busy machine: render again (from a
+    // fresh prepare) until the bank no longer changes under them.
+    std::vector<float> audioA;
+    std::vector<float> audioB;
+    for (int attempt = 0; attempt < 60; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(attempt == 0 ? 1000 : 500));
+        a->prepareToPlay(kRate, kBlock);
+        b->prepareToPlay(kRate, kBlock);
+        audioA = render(*a);
+        audioB = render(*b);
+        if (audioA == audioB)
+            break;
+    }
     double energy = 0.0;
     for (float s : audioA)
         energy += static_cast<double>(s) * s;
