@@ -1,5 +1,6 @@
 #include "dsp/TwoPoleEngine.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orrery::dsp::detail {
@@ -159,10 +160,14 @@ void computeTwoPole(const Ctx& ctx) noexcept
 
 namespace {
 
-template <bool Hard, bool OnePole>
+constexpr int kNumCoeffs = kindLayout(EngineKind::TwoPole).numCoeffs;
+
+// Gliding is false when no coefficient moves in this block (held knobs): the per-sample
+// advance of the ramp would only add zeros, so it is left out.
+template <bool Hard, bool OnePole, bool Gliding>
 void runTwoPole(FilterCore& core, float* left, float* right, int n) noexcept
 {
-    Ramp<28> k;
+    Ramp<kNumCoeffs> k;
     k.load(core);
     float* io[2] = { left, right };
     float s1[2], s2[2], z[2], d[2];
@@ -173,7 +178,8 @@ void runTwoPole(FilterCore& core, float* left, float* right, int n) noexcept
         d[ch] = core.state[ch][3];
     }
     for (int i = 0; i < n; ++i) {
-        k.advance();
+        if constexpr (Gliding)
+            k.advance();
         const float* sat = k.c + 23;
         for (int ch = 0; ch < 2; ++ch) {
             const float xs = saturate<Hard>(io[ch][i] * k[20], sat);
@@ -203,11 +209,17 @@ void runTwoPole(FilterCore& core, float* left, float* right, int n) noexcept
 
 void processTwoPole(FilterCore& core, float* left, float* right, int n, bool hard) noexcept
 {
+    using Run = void (*)(FilterCore&, float*, float*, int) noexcept;
+    // Indexed by hard | onePole << 1 | gliding << 2.
+    constexpr Run kRuns[8] = {
+        &runTwoPole<false, false, false>, &runTwoPole<true, false, false>,
+        &runTwoPole<false, true, false>,  &runTwoPole<true, true, false>,
+        &runTwoPole<false, false, true>,  &runTwoPole<true, false, true>,
+        &runTwoPole<false, true, true>,   &runTwoPole<true, true, true>,
+    };
     const bool onePole = core.type->kindParam == 1;
-    if (hard)
-        onePole ? runTwoPole<true, true>(core, left, right, n) : runTwoPole<true, false>(core, left, right, n);
-    else
-        onePole ? runTwoPole<false, true>(core, left, right, n) : runTwoPole<false, false>(core, left, right, n);
+    const bool gliding = std::any_of(core.step, core.step + kNumCoeffs, [](float d) { return d != 0.0f; });
+    kRuns[(hard ? 1 : 0) | (onePole ? 2 : 0) | (gliding ? 4 : 0)](core, left, right, n);
 }
 
 } // namespace orrery::dsp::detail

@@ -73,6 +73,19 @@ public:
         return read(plan(a, position), phase);
     }
 
+    void processBlock(const double* phases, float position, float increment, float* out,
+                      int n) const noexcept override
+    {
+        const float a = std::fabs(increment);
+        if (!(a < 0.5f)) {
+            std::fill(out, out + n, 0.0f);
+            return;
+        }
+        const ReadPlan r = plan(a, position);
+        for (int k = 0; k < n; ++k)
+            out[k] = std::isfinite(phases[k]) ? read(r, phases[k]) : 0.0f;
+    }
+
     // What a read at one increment and position mixes: the mip level (blended with the next
     // finer one by x) and the frame (blended with the next one by frac).
     struct ReadPlan {
@@ -198,6 +211,25 @@ public:
         return 0.75f * s + 0.42f * base->process(3.0 * phase, position, 3.0f * increment);
     }
 
+    void processBlock(const double* phases, float position, float increment, float* out,
+                      int n) const noexcept override
+    {
+        if (variant != 0) {
+            Wavetable::processBlock(phases, position, increment, out, n);
+            return;
+        }
+        const float a = std::fabs(increment);
+        if (!(a < 0.5f)) {
+            std::fill(out, out + n, 0.0f);
+            return;
+        }
+        const TableImpl::ReadPlan plan = base->plan(a, position);
+        for (int k = 0; k < n; ++k) {
+            const double phase = phases[k];
+            out[k] = std::isfinite(phase) ? (base->read(plan, phase) - base->read(plan, phase + 0.5)) * 0.6f : 0.0f;
+        }
+    }
+
     void getPreview(float position, float* out, int count) const override
     {
         if (out == nullptr || count < 1)
@@ -221,6 +253,13 @@ private:
 };
 
 } // namespace
+
+void Wavetable::processBlock(const double* phases, float position, float increment, float* out,
+                             int n) const noexcept
+{
+    for (int k = 0; k < n; ++k)
+        out[k] = process(phases[k], position, increment);
+}
 
 namespace detail {
 

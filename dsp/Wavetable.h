@@ -4,7 +4,8 @@
 //
 // Threads: tables are built and published by the wavetable bank's build thread and never change
 // afterwards. process() is called per output sample on the audio thread (it allocates nothing
-// and is safe for any phase, position or increment, finite or not); getPreview() draws one cycle
+// and is safe for any phase, position or increment, finite or not; processBlock() is its run form
+// for oscillators that hold increment and position over a chunk); getPreview() draws one cycle
 // for the editor and is meant for the message thread.
 #include <memory>
 #include <vector>
@@ -21,6 +22,11 @@ public:
     // first frame, 1 = last frame; increment = frequency / sample rate (its sign is ignored).
     // An increment of 0.5 or more, or any non-finite phase or increment, gives silence.
     virtual float process(double phase, float position, float increment) const noexcept = 0;
+
+    // n samples at the given phases with one position and increment: exactly what n calls of
+    // process() return, but a table may choose its mip level and frame once for the whole run.
+    virtual void processBlock(const double* phases, float position, float increment, float* out,
+                              int n) const noexcept;
 
     // Writes count values of one cycle at that position; nothing when out is null or count < 1.
     virtual void getPreview(float position, float* out, int count) const = 0;

@@ -90,34 +90,51 @@ void runVoice(Voice::Layer& layer, int i, const OscSettings& s, const OscVoiceRu
     const double fmInc = inc * s.fmRatio;
     const double ringInc = inc * s.ringRatio;
 
-    for (int k = 0; k < n; ++k) {
-        if constexpr (Sync) {
-            syncPhase += inc;
-            if (syncPhase >= 1.0) {
-                syncPhase -= 1.0;
-                phase = s.syncRatio * syncPhase;
+    // The phases of a run come first, so the table picks its mip level and frame once per run
+    // instead of once per sample; the read and the mix follow.
+    double x[kVoiceChunk];
+    float ringGain[kVoiceChunk];
+    float sample[kVoiceChunk];
+    for (int start = 0; start < n; start += kVoiceChunk) {
+        const int m = std::min(kVoiceChunk, n - start);
+        for (int k = 0; k < m; ++k) {
+            if constexpr (Sync) {
+                syncPhase += inc;
+                if (syncPhase >= 1.0) {
+                    syncPhase -= 1.0;
+                    phase = s.syncRatio * syncPhase;
+                }
+            }
+            phase = wrap(phase + slaveInc);
+            double y = phase;
+
+            if constexpr (Fm) {
+                fmPhase = wrap(fmPhase + fmInc);
+                const float mod = s.fmWave(wrap(fmPhase + 0.25 * s.fmFeedback * feedback));
+                feedback = mod;
+                y = wrap(y + s.fmIndex * mod);
+            }
+            if constexpr (Symmetry)
+                y = y <= s.pivot ? 0.5 * y / s.pivot : 0.5 + 0.5 * (y - s.pivot) / (1.0 - s.pivot);
+            x[k] = y;
+
+            if constexpr (Ring) {
+                ringPhase = wrap(ringPhase + ringInc);
+                ringGain[k] = static_cast<float>((1.0 - s.ringDepth) + s.ringDepth * s.ringWave(ringPhase));
             }
         }
-        phase = wrap(phase + slaveInc);
-        double x = phase;
 
-        if constexpr (Fm) {
-            fmPhase = wrap(fmPhase + fmInc);
-            const float mod = s.fmWave(wrap(fmPhase + 0.25 * s.fmFeedback * feedback));
-            feedback = mod;
-            x = wrap(x + s.fmIndex * mod);
+        s.table->processBlock(x, s.position, run.bandInc, sample, m);
+
+        float* l = left + start;
+        float* r = right + start;
+        for (int k = 0; k < m; ++k) {
+            float v = sample[k];
+            if constexpr (Ring)
+                v *= ringGain[k];
+            l[k] += run.gainLeft * v;
+            r[k] += run.gainRight * v;
         }
-        if constexpr (Symmetry)
-            x = x <= s.pivot ? 0.5 * x / s.pivot : 0.5 + 0.5 * (x - s.pivot) / (1.0 - s.pivot);
-
-        float sample = s.table->process(x, s.position, run.bandInc);
-
-        if constexpr (Ring) {
-            ringPhase = wrap(ringPhase + ringInc);
-            sample *= static_cast<float>((1.0 - s.ringDepth) + s.ringDepth * s.ringWave(ringPhase));
-        }
-        left[k] += run.gainLeft * sample;
-        right[k] += run.gainRight * sample;
     }
 
     layer.phase[i] = phase;
