@@ -3,6 +3,8 @@
 // reads, into a temporary folder the fixture removes. WAV, AIFF, FLAC and Ogg Vorbis come from
 // the framework's writers; Opus is packed by hand from libopus packets into Ogg pages; MP3
 // comes from LAME.
+#include "tests/support/TempFolder.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <lame/lame.h>
@@ -177,7 +179,7 @@ inline bool writeMp3(const juce::File& file, const Signal& s)
 class TempFolder {
 public:
     TempFolder()
-        : folder(juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("orrery-test", ""))
+        : folder(orrery::test::uniqueTempFolder("orrery-test"))
     {
         folder.createDirectory();
     }

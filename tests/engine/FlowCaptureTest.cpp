@@ -7,6 +7,7 @@
 #include "params/ParamIndex.h"
 #include "tests/engine/EngineTestKit.h"
 #include "tests/support/AllocCounter.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -380,7 +381,7 @@ class CaptureFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        root = juce::File::getSpecialLocation(juce::File::tempDirectory).getNonexistentChildFile("orrery-captures", "");
+        root = orrery::test::uniqueTempFolder("orrery-captures");
         product = root.getChildFile("Tessella");
         product.createDirectory();
     }
