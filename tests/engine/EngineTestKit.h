@@ -124,4 +124,22 @@ inline unsigned receivers(const Multi& m)
     return mask;
 }
 
+// Marks pool voice v as sounding in part p and holding its sustain, as the voice engine's
+// note-on would leave it: a layer in its sustain stage keeps the voice alive while the part renders.
+inline Voice& holdVoice(Multi& multi, int p, int v, int note = 60, int channel = 1)
+{
+    Part& part = *multi.parts[static_cast<std::size_t>(p)];
+    Voice& voice = multi.voicePool.voices[static_cast<std::size_t>(v)];
+    voice.active = true;
+    voice.note = note;
+    voice.channel = channel;
+    voice.layers[0].active = true;
+    voice.layers[0].env[0].stage = Sustain;
+    voice.layers[0].env[0].level = 1.0f;
+    voice.layers[0].env[0].gate = true;
+    multi.voicePool.owners[static_cast<std::size_t>(v)] = &part;
+    part.activeVoices[part.numActiveVoices++] = &voice;
+    return voice;
+}
+
 } // namespace orrery::test

@@ -156,21 +156,7 @@ protected:
     Part& part(int p) { return *multi->parts[static_cast<std::size_t>(p)]; }
 
     // Marks pool voice v as sounding in part p, as the voice engine's note-on would.
-    Voice& giveVoice(int p, int v, int note = 60, int channel = 1)
-    {
-        Voice& voice = multi->voicePool.voices[static_cast<std::size_t>(v)];
-        voice.active = true;
-        voice.note = note;
-        voice.channel = channel;
-        // A layer holding its sustain keeps the voice alive while the part renders it.
-        voice.layers[0].active = true;
-        voice.layers[0].env[0].stage = Sustain;
-        voice.layers[0].env[0].level = 1.0f;
-        voice.layers[0].env[0].gate = true;
-        multi->voicePool.owners[static_cast<std::size_t>(v)] = &part(p);
-        part(p).activeVoices[part(p).numActiveVoices++] = &voice;
-        return voice;
-    }
+    Voice& giveVoice(int p, int v, int note = 60, int channel = 1) { return test::holdVoice(*multi, p, v, note, channel); }
 
     void process(int p, std::initializer_list<PartEvent> events, bool mpe = false)
     {

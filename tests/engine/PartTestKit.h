@@ -84,19 +84,7 @@ protected:
     }
 
     // Marks pool voice v as sounding in part p and holding its sustain, as if a note were playing.
-    Voice& holdVoice(int v, int note = 60, int p = 0)
-    {
-        Voice& voice = multi->voicePool.voices[static_cast<std::size_t>(v)];
-        voice.active = true;
-        voice.note = note;
-        voice.layers[0].active = true;
-        voice.layers[0].env[0].stage = Sustain;
-        voice.layers[0].env[0].level = 1.0f;
-        voice.layers[0].env[0].gate = true;
-        multi->voicePool.owners[static_cast<std::size_t>(v)] = &part(p);
-        part(p).activeVoices[part(p).numActiveVoices++] = &voice;
-        return voice;
-    }
+    Voice& holdVoice(int v, int note = 60, int p = 0) { return test::holdVoice(*multi, p, v, note); }
 
     std::unique_ptr<Multi> multi;
     std::vector<float> left, right;
