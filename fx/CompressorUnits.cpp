@@ -18,6 +18,8 @@ namespace {
 using dyn::dbToGain;
 using dyn::Envelope;
 using dyn::levelDb;
+using dyn::linkedPeak;
+using dyn::mixDryWet;
 
 constexpr float kSqrt2 = 1.4142135f;
 constexpr float kParamSmoothing = 0.030f; // seconds
@@ -25,6 +27,53 @@ constexpr float kParamSmoothing = 0.030f; // seconds
 inline int choice(float v) noexcept
 {
     return static_cast<int>(std::lround(v));
+}
+
+// The coloured wet path of the valve compressors: valve stage, DC blocker and output gain on
+// the compressed signal, then the dry/wet mix. The owner sets the valve's drive.
+struct ValveOutput {
+    ValveStage valve;
+    DcBlocker dcL;
+    DcBlocker dcR;
+    Smoother outputGain;
+    Smoother mix;
+
+    void prepare(float sampleRate, float dcCornerHz) noexcept
+    {
+        outputGain.setTimeConstant(kParamSmoothing, sampleRate);
+        mix.setTimeConstant(kParamSmoothing, sampleRate);
+        dcL.setCorner(sampleRate, dcCornerHz);
+        dcR.setCorner(sampleRate, dcCornerHz);
+    }
+
+    void reset() noexcept
+    {
+        dcL.reset();
+        dcR.reset();
+    }
+
+    void setTargets(float outputDb, float mixPercent, bool snap) noexcept
+    {
+        outputGain.setTarget(dbToGain(outputDb), snap);
+        mix.setTarget(mixPercent * 0.01f, snap);
+    }
+
+    // left/right hold the dry sample on entry and the output on return.
+    void process(float& left, float& right, float compressedL, float compressedR) noexcept
+    {
+        const float og = outputGain.next();
+        const float m = mix.next();
+        left = mixDryWet(left, og * dcL.process(valve.process(compressedL)), m);
+        right = mixDryWet(right, og * dcR.process(valve.process(compressedR)), m);
+    }
+};
+
+// Programme-dependent release: with dualStage a slower follower joins the first, so the
+// transients recover fast and the body slowly.
+inline float twoStageReduction(Envelope& first, Envelope& second, float gainDb, bool dualStage) noexcept
+{
+    const float fast = first.follow(gainDb);
+    return dualStage ? 0.6f * fast + 0.4f * second.follow(gainDb) : fast;
 }
 
 //==============================================================================================
@@ -67,14 +116,14 @@ protected:
         const float slope = dyn::slopeOfRatio(ratio);
         for (int i = 0; i < n; ++i) {
             const float l = left[i], r = right[i];
-            const float x = std::max(std::fabs(l), std::fabs(r));
+            const float x = linkedPeak(l, r);
             const float level = rmsMode ? std::sqrt(rms.detect(x * x)) * kSqrt2 : peak.detect(x);
             const float overshoot = levelDb(level, -120.0f) - threshold.next();
             const float gr = reduction.follow(dyn::softOrHardKnee(overshoot, knee, slope));
             const float gain = dbToGain(gr) * makeup.next();
             const float m = mix.next();
-            left[i] = l + m * (l * gain - l);
-            right[i] = r + m * (r * gain - r);
+            left[i] = mixDryWet(l, l * gain, m);
+            right[i] = mixDryWet(r, r * gain, m);
         }
         if (replaceNonFinite(left, right, n))
             reset();
@@ -95,7 +144,7 @@ private:
 //==============================================================================================
 class OptoLeveler final : public FxBase {
 public:
-    explicit OptoLeveler(const FxTypeInfo& typeInfo) : FxBase(typeInfo) { valve.set(1.25f, 0.06f); }
+    explicit OptoLeveler(const FxTypeInfo& typeInfo) : FxBase(typeInfo) { out.valve.set(1.25f, 0.06f); }
 
     void reset() override
     {
@@ -104,8 +153,7 @@ public:
         detector.state = 0.0f;
         fast.state = 0.0f;
         slow.state = 0.0f;
-        dcL.reset();
-        dcR.reset();
+        out.reset();
     }
 
 protected:
@@ -114,19 +162,15 @@ protected:
         detector.setTimes(sampleRateF, 2.0f, 25.0f, 0.0f, 0.0f);
         fast.setTimes(sampleRateF, 10.0f, 60.0f, 0.0f, 0.0f);
         slow.setTimes(sampleRateF, 400.0f, 1800.0f, 0.0f, 0.0f);
-        outputGain.setTimeConstant(kParamSmoothing, sampleRateF);
-        mix.setTimeConstant(kParamSmoothing, sampleRateF);
-        valve.set(1.25f, 0.06f);
-        dcL.setCorner(sampleRateF, 8.0f);
-        dcR.setCorner(sampleRateF, 8.0f);
+        out.prepare(sampleRateF, 8.0f);
+        out.valve.set(1.25f, 0.06f);
     }
 
     void onParamsChanged() noexcept override
     {
         threshold = -0.45f * params[0];
         limitMode = choice(params[2]) == 1;
-        outputGain.setTarget(dbToGain(params[1]), fresh);
-        mix.setTarget(params[4] * 0.01f, fresh);
+        out.setTargets(params[1], params[4], fresh);
         // The side chain hears highs louder, so bright material is levelled harder.
         const float fc = std::min(0.497f * sampleRateF, 2500.0f);
         emphasisL.highShelf(sampleRateF, fc, 0.6f, params[3] * 0.12f);
@@ -146,12 +190,7 @@ protected:
             const float g = dyn::softKnee(level - threshold, knee, slope);
             const float combined = 0.65f * fast.follow(g) + 0.35f * slow.follow(g);
             const float k = dbToGain(combined);
-            const float og = outputGain.next();
-            const float m = mix.next();
-            const float wl = og * dcL.process(valve.process(k * l));
-            const float wr = og * dcR.process(valve.process(k * r));
-            left[i] = l + m * (wl - l);
-            right[i] = r + m * (wr - r);
+            out.process(left[i], right[i], k * l, k * r);
         }
         if (replaceNonFinite(left, right, n))
             reset();
@@ -163,11 +202,7 @@ private:
     Envelope detector;
     Envelope fast;
     Envelope slow;
-    ValveStage valve;
-    DcBlocker dcL;
-    DcBlocker dcR;
-    Smoother outputGain;
-    Smoother mix;
+    ValveOutput out;
     float threshold = -15.75f;
     bool limitMode = false;
 };
@@ -181,18 +216,14 @@ public:
     {
         fast.state = 0.0f;
         slow.state = 0.0f;
-        dcL.reset();
-        dcR.reset();
+        out.reset();
     }
 
 protected:
     void onPrepare() override
     {
         inputGain.setTimeConstant(kParamSmoothing, sampleRateF);
-        outputGain.setTimeConstant(kParamSmoothing, sampleRateF);
-        mix.setTimeConstant(kParamSmoothing, sampleRateF);
-        dcL.setCorner(sampleRateF, 10.0f);
-        dcR.setCorner(sampleRateF, 10.0f);
+        out.prepare(sampleRateF, 10.0f);
     }
 
     void onParamsChanged() noexcept override
@@ -201,8 +232,7 @@ protected:
         static constexpr float knees[] = { 7.0f, 5.0f, 3.5f, 2.0f, 1.0f };
         static constexpr float thresholds[] = { -20.0f, -18.0f, -17.0f, -16.0f, -18.0f };
         inputGain.setTarget(dbToGain(params[0]), fresh);
-        outputGain.setTarget(dbToGain(params[1]), fresh);
-        mix.setTarget(params[5] * 0.01f, fresh);
+        out.setTargets(params[1], params[5], fresh);
         const int c = std::clamp(choice(params[4]), 0, 4);
         ratio = ratios[c];
         knee = knees[c];
@@ -223,19 +253,14 @@ protected:
         for (int i = 0; i < n; ++i) {
             const float l = left[i], r = right[i];
             const float gi = inputGain.next();
-            const float x = std::max(std::fabs(gi * l), std::fabs(gi * r));
+            const float x = linkedPeak(gi * l, gi * r);
             const float g = scale * dyn::softOrHardKnee(levelDb(x, -120.0f) - threshold, knee, slope);
             const float combined = 0.75f * fast.follow(g) + 0.25f * slow.follow(g);
             const float k = dbToGain(combined);
             // Deeper reduction drives the output stage harder: the limiter's grit.
             const float drive = std::max(allMode ? 1.35f - 0.06f * combined : 1.12f - 0.025f * combined, 0.05f);
-            valve.set(drive, 0.12f);
-            const float og = outputGain.next();
-            const float m = mix.next();
-            const float wl = og * dcL.process(valve.process(gi * l * k));
-            const float wr = og * dcR.process(valve.process(gi * r * k));
-            left[i] = l + m * (wl - l);
-            right[i] = r + m * (wr - r);
+            out.valve.set(drive, 0.12f);
+            out.process(left[i], right[i], gi * l * k, gi * r * k);
         }
         if (replaceNonFinite(left, right, n))
             reset();
@@ -244,12 +269,8 @@ protected:
 private:
     Envelope fast;
     Envelope slow;
-    ValveStage valve;
-    DcBlocker dcL;
-    DcBlocker dcR;
+    ValveOutput out;
     Smoother inputGain;
-    Smoother outputGain;
-    Smoother mix;
     float ratio = 4.0f;
     float knee = 7.0f;
     float threshold = -20.0f;
@@ -306,15 +327,12 @@ protected:
         const float slope = dyn::slopeOfRatio(ratio);
         for (int i = 0; i < n; ++i) {
             const float l = left[i], r = right[i];
-            const float level = levelDb(detector.detect(std::max(std::fabs(l), std::fabs(r))), -120.0f);
+            const float level = levelDb(detector.detect(linkedPeak(l, r)), -120.0f);
             const float g = dyn::softKnee(level - threshold.next(), 4.0f, slope);
-            float reductionDb = first.follow(g);
-            if (autoRelease)
-                reductionDb = 0.6f * reductionDb + 0.4f * second.follow(g);
-            const float gain = dbToGain(reductionDb) * makeup.next();
+            const float gain = dbToGain(twoStageReduction(first, second, g, autoRelease)) * makeup.next();
             const float m = mix.next();
-            left[i] = l + m * (l * gain - l);
-            right[i] = r + m * (r * gain - r);
+            left[i] = mixDryWet(l, l * gain, m);
+            right[i] = mixDryWet(r, r * gain, m);
         }
         if (replaceNonFinite(left, right, n))
             reset();
@@ -341,19 +359,15 @@ public:
         detector.state = 0.0f;
         first.state = 0.0f;
         second.state = 0.0f;
-        dcL.reset();
-        dcR.reset();
+        out.reset();
     }
 
 protected:
     void onPrepare() override
     {
         inputGain.setTimeConstant(kParamSmoothing, sampleRateF);
-        outputGain.setTimeConstant(kParamSmoothing, sampleRateF);
-        mix.setTimeConstant(kParamSmoothing, sampleRateF);
+        out.prepare(sampleRateF, 8.0f);
         detector.setTimes(sampleRateF, 0.05f, 15.0f, 0.0f, 0.0f);
-        dcL.setCorner(sampleRateF, 8.0f);
-        dcR.setCorner(sampleRateF, 8.0f);
     }
 
     void onParamsChanged() noexcept override
@@ -376,8 +390,7 @@ protected:
         knee = 12.0f + 18.0f * b;
         ratio = 4.0f + 8.0f * (1.0f - b);
         inputGain.setTarget(dbToGain(params[0]), fresh);
-        outputGain.setTarget(dbToGain(params[4]), fresh);
-        mix.setTarget(params[5] * 0.01f, fresh);
+        out.setTargets(params[4], params[5], fresh);
     }
 
     void processBlock(float* left, float* right, int n, const FxContext&) noexcept override
@@ -388,19 +401,12 @@ protected:
         for (int i = 0; i < n; ++i) {
             const float l = left[i], r = right[i];
             const float gi = inputGain.next();
-            const float level = levelDb(detector.detect(std::max(std::fabs(gi * l), std::fabs(gi * r))), -120.0f);
+            const float level = levelDb(detector.detect(linkedPeak(gi * l, gi * r)), -120.0f);
             const float g = dyn::softKnee(level - threshold, knee, slope);
-            float reductionDb = first.follow(g);
-            if (dualStage)
-                reductionDb = 0.6f * reductionDb + 0.4f * second.follow(g);
+            const float reductionDb = twoStageReduction(first, second, g, dualStage);
             const float k = dbToGain(reductionDb);
-            valve.set(std::max(1.35f - 0.015f * reductionDb, 0.05f), 0.03f);
-            const float og = outputGain.next();
-            const float m = mix.next();
-            const float wl = og * dcL.process(valve.process(gi * l * k));
-            const float wr = og * dcR.process(valve.process(gi * r * k));
-            left[i] = l + m * (wl - l);
-            right[i] = r + m * (wr - r);
+            out.valve.set(std::max(1.35f - 0.015f * reductionDb, 0.05f), 0.03f);
+            out.process(left[i], right[i], gi * l * k, gi * r * k);
         }
         if (replaceNonFinite(left, right, n))
             reset();
@@ -410,12 +416,8 @@ private:
     Envelope detector;
     Envelope first;
     Envelope second;
-    ValveStage valve;
-    DcBlocker dcL;
-    DcBlocker dcR;
+    ValveOutput out;
     Smoother inputGain;
-    Smoother outputGain;
-    Smoother mix;
     float threshold = -16.0f;
     float knee = 21.0f;
     float ratio = 8.0f;

@@ -95,4 +95,16 @@ inline float slopeOfRatio(float ratio) noexcept
     return 1.0f - 1.0f / std::max(ratio, 1.0f);
 }
 
+// What a stereo-linked detector hears: the louder channel's magnitude.
+inline float linkedPeak(float left, float right) noexcept
+{
+    return std::max(std::fabs(left), std::fabs(right));
+}
+
+// Dry/wet blend: 0 gives dry, 1 gives wet.
+inline float mixDryWet(float dry, float wet, float mix) noexcept
+{
+    return dry + mix * (wet - dry);
+}
+
 } // namespace orrery::fx::detail::dyn
