@@ -19,6 +19,8 @@ namespace {
 using dyn::dbToGain;
 using dyn::Envelope;
 using dyn::levelDb;
+using dyn::linkedPeak;
+using dyn::mixDryWet;
 using dyn::msCoefficientOrInstant;
 
 constexpr float kParamSmoothing = 0.030f;
@@ -26,6 +28,24 @@ constexpr float kParamSmoothing = 0.030f;
 inline int choice(float v) noexcept
 {
     return static_cast<int>(std::lround(v));
+}
+
+// A follower that holds its level for a while before it releases: `rising` (decided by the
+// caller) moves it with the attack coefficient and restarts the hold; otherwise it waits out
+// the hold and then moves with the release coefficient. Returns the flushed new level.
+inline float followWithHold(float& state, float target, bool rising, int& holdCounter, int holdLength,
+                            float attack, float release) noexcept
+{
+    if (rising) {
+        holdCounter = holdLength;
+        state += attack * (target - state);
+    } else if (holdCounter <= 0) {
+        state += release * (target - state);
+    } else {
+        --holdCounter;
+    }
+    state = flush(state);
+    return state;
 }
 
 //==============================================================================================
@@ -78,7 +98,7 @@ protected:
                 sl = sideChainL.process(sl);
                 sr = sideChainR.process(sr);
             }
-            const float level = levelDb(detector.detect(std::max(std::fabs(sl), std::fabs(sr))), -140.0f);
+            const float level = levelDb(detector.detect(linkedPeak(sl, sr)), -140.0f);
             float target = range;
             if (level > threshold) {
                 open = true;
@@ -170,17 +190,10 @@ protected:
         if (replaceNonFinite(left, right, n))
             reset();
         for (int i = 0; i < n; ++i) {
-            const float x = std::max(std::fabs(left[i]), std::fabs(right[i]));
-            if (x > level) {
-                holdCounter = holdLength;
-                level += detectAttack * (x - level);
-            } else if (holdCounter <= 0) {
-                level += detectRelease * (x - level);
-            } else {
-                --holdCounter;
-            }
-            level = flush(level);
-            const float t = levelDb(level, -100.0f);
+            const float x = linkedPeak(left[i], right[i]);
+            const float t = levelDb(followWithHold(level, x, x > level, holdCounter, holdLength, detectAttack,
+                                                   detectRelease),
+                                    -100.0f);
             // The fast follower trails rises (attack = how far the level runs ahead of it);
             // the slow follower trails falls (sustain = how far the level lags behind it).
             if (t < fast)
@@ -432,24 +445,16 @@ protected:
             reset();
         for (int i = 0; i < n; ++i) {
             const float l = left[i], r = right[i];
-            const float level = levelDb(detector.detect(std::max(std::fabs(l), std::fabs(r))), -120.0f);
+            const float level = levelDb(detector.detect(linkedPeak(l, r)), -120.0f);
             // The key ramps from 0 to 1 over the 6 dB above the threshold.
             const float key = std::clamp((level - threshold) / 6.0f, 0.0f, 1.0f);
-            if (follower <= key) {
-                holdCounter = holdLength;
-                follower += attack * (key - follower);
-            } else if (holdCounter <= 0) {
-                follower += release * (key - follower);
-            } else {
-                --holdCounter;
-            }
-            follower = flush(follower);
+            followWithHold(follower, key, follower <= key, holdCounter, holdLength, attack, release);
             const float u = swell ? 1.0f - follower : follower;
             const float duck = dbToGain(-u * amount.next());
             const float g = duck * outputGain.next();
             const float m = mix.next();
-            left[i] = l + m * (l * g - l);
-            right[i] = r + m * (r * g - r);
+            left[i] = mixDryWet(l, l * g, m);
+            right[i] = mixDryWet(r, r * g, m);
         }
         if (replaceNonFinite(left, right, n))
             reset();
