@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace orrery::fx::detail {
 namespace {
@@ -26,6 +27,20 @@ inline int choice(float v) noexcept
 inline float dbToGain(float db) noexcept
 {
     return std::exp(db * 0.115129255f);
+}
+
+// Index of a stepped control's position in its table of values.
+template <std::size_t N>
+int stepIndex(const float (&)[N], float v) noexcept
+{
+    return std::clamp(choice(v), 0, static_cast<int>(N) - 1);
+}
+
+// The table value at a stepped control's position.
+template <std::size_t N>
+float stepValue(const float (&table)[N], float v) noexcept
+{
+    return table[stepIndex(table, v)];
 }
 
 // Response codes of a band.
@@ -194,6 +209,28 @@ protected:
             band.dirty = true;
     }
 
+    // Butterworth cuts that drop out at the ends of their travel.
+    void setLowCut(int b, float hz) noexcept
+    {
+        setBand(b, highpass, hz, 0.0f, kButterworthQ, hz > 20.5f ? 1.0f : 0.0f);
+    }
+
+    void setHighCut(int b, float hz) noexcept
+    {
+        setBand(b, lowpass, hz, 0.0f, kButterworthQ, hz < 21900.0f ? 1.0f : 0.0f);
+    }
+
+    // Runs bandCount bands into the drive stage, whose drive spans minDrive..maxDrive over the
+    // drive amount.
+    void useDrive(int bandCount, float minDrive, float maxDrive, float driveBias) noexcept
+    {
+        numBands = bandCount;
+        driveOn = true;
+        driveMin = minDrive;
+        driveMax = maxDrive;
+        bias = driveBias;
+    }
+
     void setOutputGain(float gain) noexcept { outputGain.setTarget(gain, fresh); }
     void setDriveAmount(float amount) noexcept { driveAmount.setTarget(amount, fresh); }
 
@@ -268,23 +305,19 @@ public:
 protected:
     void onPrepareExtra() override
     {
-        numBands = 6;
-        driveOn = true;
-        driveMin = 0.05f;
-        driveMax = 3.0f;
-        bias = 0.04f;
+        useDrive(6, 0.05f, 3.0f, 0.04f);
         bands[0].skipWhenFlat = false;
         bands[5].skipWhenFlat = false;
     }
 
     void onParamsChanged() noexcept override
     {
-        setBand(0, highpass, params[0], 0.0f, kButterworthQ, params[0] > 20.5f ? 1.0f : 0.0f);
+        setLowCut(0, params[0]);
         setBand(1, lowShelf, 100.0f, params[1], 0.7f, 1.0f);
         setBand(2, bell, 400.0f, params[2], 0.7f + 0.045f * std::fabs(params[2]), 1.0f);
         setBand(3, bell, 2500.0f, params[3], 0.7f + 0.045f * std::fabs(params[3]), 1.0f);
         setBand(4, highShelf, 8000.0f, params[4], 0.7f, 1.0f);
-        setBand(5, lowpass, params[5], 0.0f, kButterworthQ, params[5] < 21900.0f ? 1.0f : 0.0f);
+        setHighCut(5, params[5]);
         setDriveAmount(params[6] * 0.01f);
         setOutputGain(dbToGain(params[7]));
     }
@@ -340,8 +373,8 @@ protected:
     {
         setBand(0, lowShelf, params[1], -0.5f * params[0], 0.5f, 1.0f);
         setBand(1, highShelf, params[1], 0.5f * params[0], 0.5f, 1.0f);
-        setBand(2, highpass, params[2], 0.0f, kButterworthQ, params[2] > 20.5f ? 1.0f : 0.0f);
-        setBand(3, lowpass, params[3], 0.0f, kButterworthQ, params[3] < 21900.0f ? 1.0f : 0.0f);
+        setLowCut(2, params[2]);
+        setHighCut(3, params[3]);
         setOutputGain(dbToGain(params[4]));
     }
 };
@@ -355,12 +388,8 @@ public:
 protected:
     void onPrepareExtra() override
     {
-        numBands = 4;
-        driveOn = true;
+        useDrive(4, 0.4f, 3.2f, 0.09f);
         preSampleOn = true;
-        driveMin = 0.4f;
-        driveMax = 3.2f;
-        bias = 0.09f;
         bands[0].skipWhenFlat = false;
         onePoleEnable.setTimeConstant(0.015f, sampleRateF);
         // The coefficients depend on the sample rate: force their computation after every
@@ -379,9 +408,9 @@ protected:
         static constexpr float hpHz[] = { 50.0f, 50.0f, 80.0f, 160.0f, 300.0f };
         static constexpr float lowHz[] = { 60.0f, 35.0f, 60.0f, 110.0f, 220.0f };
         static constexpr float midHz[] = { 360.0f, 700.0f, 1600.0f, 3200.0f, 4800.0f, 7200.0f };
-        const int hp = std::clamp(choice(params[0]), 0, 4);
-        const int low = std::clamp(choice(params[1]), 0, 4);
-        const int mid = std::clamp(choice(params[3]), 0, 5);
+        const int hp = stepIndex(hpHz, params[0]);
+        const int low = stepIndex(lowHz, params[1]);
+        const int mid = stepIndex(midHz, params[3]);
         const float hpEnable = hp >= 1 ? 1.0f : 0.0f;
         setBand(0, highpass, hpHz[hp], 0.0f, 1.0f, hpEnable);
         setBand(1, lowShelf, lowHz[low], low == 0 ? 0.0f : params[2], 0.95f, 1.0f);
@@ -439,11 +468,7 @@ public:
 protected:
     void onPrepareExtra() override
     {
-        numBands = 3;
-        driveOn = true;
-        driveMin = 0.3f;
-        driveMax = 3.5f;
-        bias = 0.02f;
+        useDrive(3, 0.3f, 3.5f, 0.02f);
     }
 
     void onParamsChanged() noexcept override
@@ -451,11 +476,11 @@ protected:
         static constexpr float lowHz[] = { 50.0f, 100.0f, 200.0f, 300.0f, 400.0f };
         static constexpr float midHz[] = { 400.0f, 800.0f, 1500.0f, 3000.0f, 5000.0f };
         static constexpr float highHz[] = { 2500.0f, 5000.0f, 7500.0f, 10000.0f, 12500.0f };
-        setBand(0, lowShelf, lowHz[std::clamp(choice(params[0]), 0, 4)], params[1],
+        setBand(0, lowShelf, stepValue(lowHz, params[0]), params[1],
                 0.55f + 0.55f * std::fabs(params[1]) / 12.0f, 1.0f);
-        setBand(1, bell, midHz[std::clamp(choice(params[2]), 0, 4)], params[3],
+        setBand(1, bell, stepValue(midHz, params[2]), params[3],
                 0.45f + 1.75f * std::fabs(params[3]) / 12.0f, 1.0f);
-        setBand(2, highShelf, highHz[std::clamp(choice(params[4]), 0, 4)], params[5],
+        setBand(2, highShelf, stepValue(highHz, params[4]), params[5],
                 0.55f + 0.55f * std::fabs(params[5]) / 12.0f, 1.0f);
         setDriveAmount(params[6] * 0.01f);
         setOutputGain(dbToGain(params[7]));
@@ -470,21 +495,17 @@ public:
 protected:
     void onPrepareExtra() override
     {
-        numBands = 4;
-        driveOn = true;
-        driveMin = 0.9f;
-        driveMax = 0.9f;
-        bias = 0.06f;
+        useDrive(4, 0.9f, 0.9f, 0.06f);
     }
 
     void onParamsChanged() noexcept override
     {
         static constexpr float lowHz[] = { 20.0f, 30.0f, 60.0f, 100.0f };
         static constexpr float highHz[] = { 3000.0f, 4000.0f, 5000.0f, 8000.0f, 10000.0f, 12000.0f, 16000.0f };
-        const float low = lowHz[std::clamp(choice(params[0]), 0, 3)];
+        const float low = stepValue(lowHz, params[0]);
         setBand(0, lowShelf, 1.1f * low, 1.35f * params[1], 1.1f, 1.0f);
         setBand(1, lowShelf, 0.65f * low, -1.75f * params[2], 0.42f, 1.0f);
-        setBand(2, bell, highHz[std::clamp(choice(params[3]), 0, 6)], 1.6f * params[4],
+        setBand(2, bell, stepValue(highHz, params[3]), 1.6f * params[4],
                 2.6f * std::pow(0.13461539f, std::min(params[5] / 10.0f, 1.0f)), 1.0f);
         setBand(3, highShelf, 10000.0f, -1.6f * params[6], 0.5f, 1.0f);
         setDriveAmount(0.0f);
@@ -499,11 +520,7 @@ public:
 protected:
     void onPrepareExtra() override
     {
-        numBands = 3;
-        driveOn = true;
-        driveMin = 0.9f;
-        driveMax = 0.9f;
-        bias = 0.06f;
+        useDrive(3, 0.9f, 0.9f, 0.06f);
     }
 
     void onParamsChanged() noexcept override
@@ -512,9 +529,9 @@ protected:
         static constexpr float dipHz[] = { 200.0f, 300.0f, 500.0f, 700.0f, 1000.0f, 1500.0f,
                                            2000.0f, 3000.0f, 4000.0f, 5000.0f, 7000.0f };
         static constexpr float highHz[] = { 1500.0f, 2000.0f, 3000.0f, 4000.0f, 5000.0f };
-        setBand(0, bell, lowHz[std::clamp(choice(params[0]), 0, 4)], params[1], 0.9f, 1.0f);
-        setBand(1, bell, dipHz[std::clamp(choice(params[2]), 0, 10)], -params[3], 1.1f, 1.0f);
-        setBand(2, bell, highHz[std::clamp(choice(params[4]), 0, 4)], params[5], 1.2f, 1.0f);
+        setBand(0, bell, stepValue(lowHz, params[0]), params[1], 0.9f, 1.0f);
+        setBand(1, bell, stepValue(dipHz, params[2]), -params[3], 1.1f, 1.0f);
+        setBand(2, bell, stepValue(highHz, params[4]), params[5], 1.2f, 1.0f);
         setDriveAmount(0.0f);
         setOutputGain(dbToGain(params[6]));
     }
@@ -529,11 +546,7 @@ public:
 protected:
     void onPrepareExtra() override
     {
-        numBands = 4;
-        driveOn = true;
-        driveMin = 0.3f;
-        driveMax = 4.0f;
-        bias = 0.1f;
+        useDrive(4, 0.3f, 4.0f, 0.1f);
         for (auto& b : bands)
             b.skipWhenFlat = false;
     }
