@@ -15,6 +15,7 @@
 namespace orrery::fx::detail {
 namespace {
 
+using dyn::applyGainMixed;
 using dyn::dbToGain;
 using dyn::Envelope;
 using dyn::levelDb;
@@ -121,9 +122,7 @@ protected:
             const float overshoot = levelDb(level, -120.0f) - threshold.next();
             const float gr = reduction.follow(dyn::softOrHardKnee(overshoot, knee, slope));
             const float gain = dbToGain(gr) * makeup.next();
-            const float m = mix.next();
-            left[i] = mixDryWet(l, l * gain, m);
-            right[i] = mixDryWet(r, r * gain, m);
+            applyGainMixed(left[i], right[i], gain, mix.next());
         }
         if (replaceNonFinite(left, right, n))
             reset();
@@ -330,9 +329,7 @@ protected:
             const float level = levelDb(detector.detect(linkedPeak(l, r)), -120.0f);
             const float g = dyn::softKnee(level - threshold.next(), 4.0f, slope);
             const float gain = dbToGain(twoStageReduction(first, second, g, autoRelease)) * makeup.next();
-            const float m = mix.next();
-            left[i] = mixDryWet(l, l * gain, m);
-            right[i] = mixDryWet(r, r * gain, m);
+            applyGainMixed(left[i], right[i], gain, mix.next());
         }
         if (replaceNonFinite(left, right, n))
             reset();

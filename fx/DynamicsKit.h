@@ -107,4 +107,11 @@ inline float mixDryWet(float dry, float wet, float mix) noexcept
     return dry + mix * (wet - dry);
 }
 
+// One gain on both channels, blended against the dry signal.
+inline void applyGainMixed(float& left, float& right, float gain, float mix) noexcept
+{
+    left = mixDryWet(left, left * gain, mix);
+    right = mixDryWet(right, right * gain, mix);
+}
+
 } // namespace orrery::fx::detail::dyn

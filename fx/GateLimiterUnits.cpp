@@ -16,11 +16,11 @@
 namespace orrery::fx::detail {
 namespace {
 
+using dyn::applyGainMixed;
 using dyn::dbToGain;
 using dyn::Envelope;
 using dyn::levelDb;
 using dyn::linkedPeak;
-using dyn::mixDryWet;
 using dyn::msCoefficientOrInstant;
 
 constexpr float kParamSmoothing = 0.030f;
@@ -452,9 +452,7 @@ protected:
             const float u = swell ? 1.0f - follower : follower;
             const float duck = dbToGain(-u * amount.next());
             const float g = duck * outputGain.next();
-            const float m = mix.next();
-            left[i] = mixDryWet(l, l * g, m);
-            right[i] = mixDryWet(r, r * g, m);
+            applyGainMixed(left[i], right[i], g, mix.next());
         }
         if (replaceNonFinite(left, right, n))
             reset();
