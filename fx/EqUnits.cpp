@@ -466,10 +466,7 @@ public:
     using EqUnit::EqUnit;
 
 protected:
-    void onPrepareExtra() override
-    {
-        useDrive(3, 0.3f, 3.5f, 0.02f);
-    }
+    void onPrepareExtra() override { useDrive(3, 0.3f, 3.5f, 0.02f); }
 
     void onParamsChanged() noexcept override
     {
@@ -493,10 +490,7 @@ public:
     using EqUnit::EqUnit;
 
 protected:
-    void onPrepareExtra() override
-    {
-        useDrive(4, 0.9f, 0.9f, 0.06f);
-    }
+    void onPrepareExtra() override { useDrive(4, 0.9f, 0.9f, 0.06f); }
 
     void onParamsChanged() noexcept override
     {
@@ -518,10 +512,7 @@ public:
     using EqUnit::EqUnit;
 
 protected:
-    void onPrepareExtra() override
-    {
-        useDrive(3, 0.9f, 0.9f, 0.06f);
-    }
+    void onPrepareExtra() override { useDrive(3, 0.9f, 0.9f, 0.06f); }
 
     void onParamsChanged() noexcept override
     {
