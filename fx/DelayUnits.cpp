@@ -84,20 +84,7 @@ protected:
         return static_cast<float>(delayTimeSeconds(timeMs, sync, ctx.bpm)) * sampleRateF;
     }
 
-    // Both heads aimed at their delays (at least 3 samples, at most the line allows); a fresh
-    // unit starts at its settings instead of gliding there.
-    void aimTaps(float left, float right) noexcept
-    {
-        const float targets[2] = { left, right };
-        for (int ch = 0; ch < 2; ++ch) {
-            GlideTap& tap = core.taps[ch];
-            tap.target = std::clamp(targets[ch], 3.0f, core.maxDelay);
-            if (fresh) {
-                tap.current = tap.target;
-                tap.fading = false;
-            }
-        }
-    }
+    void aimTaps(float left, float right) noexcept { core.aimTaps(left, right, fresh); }
 
     // One stereo sample through the core and the output stage.
     void tickAndMix(float& left, float& right, float feedL, float feedR, float inL, float inR) noexcept

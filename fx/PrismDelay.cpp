@@ -100,15 +100,7 @@ protected:
     void processBlock(float* left, float* right, int numSamples, const FxContext& ctx) noexcept override
     {
         const float t = static_cast<float>(delayTimeSeconds(params[time], params[sync], ctx.bpm)) * sampleRateF;
-        const float targets[2] = { t, 1.013f * t };
-        for (int ch = 0; ch < 2; ++ch) {
-            GlideTap& tap = core.taps[ch];
-            tap.target = std::clamp(targets[ch], 3.0f, core.maxDelay);
-            if (fresh) {
-                tap.current = tap.target;
-                tap.fading = false;
-            }
-        }
+        core.aimTaps(t, 1.013f * t, fresh);
 
         for (int i = 0; i < numSamples; ++i) {
             const float inL = finiteOrZero(left[i]);

@@ -14,6 +14,9 @@
 #include "fx/GlideTap.h"
 #include "fx/Smoother.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace orrery::fx::detail {
 
 struct StereoDelayCore {
@@ -57,6 +60,21 @@ struct StereoDelayCore {
 
     // Bucket-brigade tracking (only while bbdTracking): call once per 32-sample sub-block.
     void controlUpdate() noexcept;
+
+    // Both heads aimed at their delays in samples (at least 3, at most the lines allow);
+    // `snap` (a fresh unit) starts them at their settings instead of gliding there.
+    void aimTaps(float left, float right, bool snap) noexcept
+    {
+        const float targets[2] = { left, right };
+        for (int ch = 0; ch < 2; ++ch) {
+            GlideTap& tap = taps[ch];
+            tap.target = std::clamp(targets[ch], 3.0f, maxDelay);
+            if (snap) {
+                tap.current = tap.target;
+                tap.fading = false;
+            }
+        }
+    }
 
     // Aligns the right modulation LFO to the left one after stereoPhase changed.
     void alignStereoPhase() noexcept
