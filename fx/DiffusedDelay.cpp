@@ -115,13 +115,10 @@ protected:
                 const float dL = diffuse(inputDiffusers[0], 2, allpassLengths + 8, gi, inL);
                 const float dR = diffuse(inputDiffusers[1], 2, allpassLengths + 10, gi, inR);
 
-                // The taps are not modulated (depth 0), but the core's LFOs keep running.
-                const float md = core.modDepth.next();
-                const float offL = md * (core.modLfo[0].next() + 1.0f);
-                const float offR = md * (core.modLfo[1].next() + 1.0f);
+                // The taps are not modulated (depth 0), but the core's LFOs and wow keep running.
+                float m, n;
+                core.readTaps(m, n);
                 core.wow.next();
-                const float m = core.tone(0, core.taps[0].read(core.lines[0], offL));
-                const float n = core.tone(1, core.taps[1].read(core.lines[1], offR));
 
                 const float fb = core.feedback.next() * core.feedbackTrim;
                 const float c = core.cross.next();

@@ -115,11 +115,8 @@ protected:
             const float dR = allpassStep(inputDiffusers[1][1], allpassLengths[7], gi,
                                          allpassStep(inputDiffusers[1][0], allpassLengths[6], gi, inR));
 
-            const float md = core.modDepth.next();
-            const float offL = md * (core.modLfo[0].next() + 1.0f);
-            const float offR = md * (core.modLfo[1].next() + 1.0f);
-            const float m = core.tone(0, core.taps[0].read(core.lines[0], offL));
-            const float n = core.tone(1, core.taps[1].read(core.lines[1], offR));
+            float m, n;
+            core.readTaps(m, n);
 
             const float fb = core.feedback.next() * core.feedbackTrim;
             const float c = core.cross.next();

@@ -94,6 +94,17 @@ struct StereoDelayCore {
         return y;
     }
 
+    // Both heads read at their modulation offsets (no wow) and through the tone section; for
+    // units that run their own feedback path instead of tick.
+    void readTaps(float& outL, float& outR) noexcept
+    {
+        const float md = modDepth.next();
+        const float offL = md * (modLfo[0].next() + 1.0f);
+        const float offR = md * (modLfo[1].next() + 1.0f);
+        outL = tone(0, taps[0].read(lines[0], offL));
+        outR = tone(1, taps[1].read(lines[1], offR));
+    }
+
     // One stereo sample through both lines. Reads happen before writes, so the shortest delay
     // is 2 samples; units keep their targets at 3 or more.
     template <class Saturator>
