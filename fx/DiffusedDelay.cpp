@@ -72,21 +72,10 @@ protected:
 
     void onParamsChanged() noexcept override
     {
-        core.feedback.setTarget(std::clamp(params[feedback] / 100.0f, 0.0f, 1.0f) * 0.97f, fresh);
-        core.lowCutHz = 70.0f;
-        core.highCutHz = 1800.0f * std::pow(9.0f, params[tone] / 100.0f);
-        core.slope = 2;
-        core.bellDb = 0.0f;
+        core.setFeedbackPercent(params[feedback], fresh);
+        core.setTone(70.0f, 1800.0f * std::pow(9.0f, params[tone] / 100.0f), 2, 0.0f);
         core.updateFilters();
-        core.modDepth.setTarget(0.0f, fresh);
-        for (Lfo& lfo : core.modLfo) {
-            lfo.increment = 0.2f / sampleRateF;
-            lfo.shape = 0;
-        }
-        if (core.stereoPhase != 0.25f) {
-            core.stereoPhase = 0.25f;
-            core.alignStereoPhase();
-        }
+        core.setModulation(0.0f, 0.2f, 0, 0.25f, fresh);
         diffusion.setTarget(params[diffusionParam] / 100.0f, fresh);
         size.setTarget(0.3f + 1.7f * params[sizeParam] / 100.0f, fresh);
         modSamples.setTarget(sampleRateF * (params[mod] / 100.0f) * 0.0012f, fresh);

@@ -63,22 +63,10 @@ protected:
 
     void onParamsChanged() noexcept override
     {
-        core.feedback.setTarget(std::clamp(params[feedback] / 100.0f, 0.0f, 1.0f) * 0.97f, fresh);
-        core.lowCutHz = 80.0f;
-        core.highCutHz = 2000.0f * std::pow(2.0f, 3.0f * params[tone] / 100.0f);
-        core.slope = 2;
-        core.bellDb = 0.0f;
+        core.setFeedbackPercent(params[feedback], fresh);
+        core.setTone(80.0f, 2000.0f * std::pow(2.0f, 3.0f * params[tone] / 100.0f), 2, 0.0f);
         core.updateFilters();
-
-        core.modDepth.setTarget(std::min(sampleRateF * (params[smear] / 100.0f) * 0.0006f, 0.01f * sampleRateF), fresh);
-        for (Lfo& lfo : core.modLfo) {
-            lfo.increment = 0.35f / sampleRateF;
-            lfo.shape = 6;
-        }
-        if (core.stereoPhase != 0.5f) {
-            core.stereoPhase = 0.5f;
-            core.alignStereoPhase();
-        }
+        core.setModulation(sampleRateF * (params[smear] / 100.0f) * 0.0006f, 0.35f, 6, 0.5f, fresh);
 
         // Smear spreads the two sides' shifts apart by up to a semitone.
         const float s = 0.5f * params[smear] / 100.0f;

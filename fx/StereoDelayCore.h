@@ -61,6 +61,36 @@ struct StereoDelayCore {
     // Bucket-brigade tracking (only while bbdTracking): call once per 32-sample sub-block.
     void controlUpdate() noexcept;
 
+    // Feedback from a percentage, held to 0..100 % and scaled so the loop stays below unity.
+    void setFeedbackPercent(float percent, bool snap) noexcept
+    {
+        feedback.setTarget(std::clamp(percent / 100.0f, 0.0f, 1.0f) * 0.97f, snap);
+    }
+
+    // Depth in samples (kept to [0, 0.01 sampleRate]), LFO rate in Hz, LFO shape, and the
+    // right LFO's phase offset against the left.
+    void setModulation(float depthSamples, float rateHz, int shape, float phaseOffset, bool snap) noexcept
+    {
+        modDepth.setTarget(std::clamp(depthSamples, 0.0f, 0.01f * sampleRate), snap);
+        for (Lfo& lfo : modLfo) {
+            lfo.increment = std::max(rateHz, 0.0f) / sampleRate;
+            lfo.shape = shape;
+        }
+        if (phaseOffset != stereoPhase) {
+            stereoPhase = phaseOffset;
+            alignStereoPhase();
+        }
+    }
+
+    // The tone fields; updateFilters applies them.
+    void setTone(float lowHz, float highHz, int newSlope, float newBellDb) noexcept
+    {
+        lowCutHz = lowHz;
+        highCutHz = highHz;
+        slope = newSlope;
+        bellDb = newBellDb;
+    }
+
     // Both heads aimed at their delays in samples (at least 3, at most the lines allow);
     // `snap` (a fresh unit) starts them at their settings instead of gliding there.
     void aimTaps(float left, float right, bool snap) noexcept
