@@ -63,6 +63,49 @@ struct Cabinet {
     float output;
 };
 
+// Both channels' cabinet filters, designed for the cabinet chosen last.
+template <int MaxStages>
+struct CabinetChain {
+    CookbookBiquad filters[2][MaxStages];
+    int choice = -1;
+    int numStages = 0;
+    float output = 1.0f;
+
+    void reset() noexcept
+    {
+        for (auto& channel : filters)
+            for (auto& b : channel)
+                b.reset();
+    }
+
+    // Redesigns the filters when the choice changed or `force` is set; a choice outside the
+    // table takes its first entry.
+    template <std::size_t N>
+    void select(const Cabinet (&table)[N], int newChoice, double sampleRate, bool force) noexcept
+    {
+        static_assert(N > 0);
+        if (newChoice == choice && !force)
+            return;
+        choice = newChoice;
+        const Cabinet& cabinet = newChoice >= 1 && newChoice < static_cast<int>(N) ? table[newChoice] : table[0];
+        numStages = cabinet.numStages;
+        output = cabinet.output;
+        for (int j = 0; j < numStages; ++j) {
+            const CabStage& st = cabinet.stages[j];
+            for (auto& channel : filters)
+                channel[j].design(st.type, sampleRate, st.hz, st.q, st.db);
+        }
+    }
+
+    // Through the chosen stages, without the output factor.
+    float process(int channel, float x) noexcept
+    {
+        for (int j = 0; j < numStages; ++j)
+            x = filters[channel][j].process(x);
+        return x;
+    }
+};
+
 constexpr float kPlusOneDb = 1.1220185f;
 
 // ---------------------------------------------------------------------------------------------
@@ -147,9 +190,8 @@ public:
                 c.stageLp[j].reset();
             }
             c.envelope = 0.0f;
-            for (auto& b : c.cab)
-                b.reset();
         }
+        cabinet.reset();
     }
 
     void render(float* left, float* right, int numSamples) noexcept
@@ -188,9 +230,8 @@ public:
                         return 0.5f * (cubicClip(v) + tanhApprox(v));
                     });
                     x *= powerGain;
-                    for (int j = 0; j < cabStages; ++j)
-                        x = c.cab[j].process(x);
-                    x *= cabOutput * out;
+                    x = cabinet.process(ch, x);
+                    x *= cabinet.output * out;
                     *io[ch] = flush(x);
                 }
             }
@@ -249,18 +290,7 @@ protected:
             for (Smoother* s : { &stageDrive, &preNorm, &powerNorm, &output, &bass, &mid, &treble, &presence })
                 s->snap();
 
-        const int newCab = static_cast<int>(std::lround(params[6]));
-        if (newCab != cab || fresh) {
-            cab = newCab;
-            const Cabinet& cabinet = newCab >= 1 && newCab <= 4 ? kGuitarCabinets[newCab] : kGuitarCabinets[0];
-            cabStages = cabinet.numStages;
-            cabOutput = cabinet.output;
-            for (int j = 0; j < cabStages; ++j) {
-                const CabStage& st = cabinet.stages[j];
-                for (Channel& c : channels)
-                    c.cab[j].design(st.type, sampleRate, st.hz, st.q, st.db);
-            }
-        }
+        cabinet.select(kGuitarCabinets, static_cast<int>(std::lround(params[6])), sampleRate, fresh);
         if (fresh)
             updateTone();
     }
@@ -290,14 +320,11 @@ private:
         SvfSection bass, mid, treble, presence;
         float envelope = 0.0f;
         HalfbandStage<> power;
-        CookbookBiquad cab[kMaxGuitarCabStages];
     };
 
     Channel channels[2];
     int model = -1;
-    int cab = -1;
-    int cabStages = 0;
-    float cabOutput = 1.0f;
+    CabinetChain<kMaxGuitarCabStages> cabinet;
     float envAttack = 1.0f;
     float envRelease = 1.0f;
     Smoother stageDrive, preNorm, powerNorm, output;
@@ -350,9 +377,8 @@ public:
             c.fuzzLp.reset();
             c.stageLp.reset();
             c.dc.reset();
-            for (auto& b : c.cab)
-                b.reset();
         }
+        cabinet.reset();
     }
 
     void render(float* left, float* right, int numSamples) noexcept
@@ -414,18 +440,7 @@ protected:
             for (Smoother* s : { &drive, &norm, &output, &bass, &mid, &midFreq, &treble })
                 s->snap();
 
-        const int newCab = static_cast<int>(std::lround(params[6]));
-        if (newCab != cab || fresh) {
-            cab = newCab;
-            const Cabinet& cabinet = newCab >= 1 && newCab <= 3 ? kBassCabinets[newCab] : kBassCabinets[0];
-            cabStages = cabinet.numStages;
-            cabOutput = cabinet.output;
-            for (int j = 0; j < cabStages; ++j) {
-                const CabStage& st = cabinet.stages[j];
-                for (Channel& c : channels)
-                    c.cab[j].design(st.type, sampleRate, st.hz, st.q, st.db);
-            }
-        }
+        cabinet.select(kBassCabinets, static_cast<int>(std::lround(params[6])), sampleRate, fresh);
         if (fresh)
             updateTone();
     }
@@ -475,9 +490,8 @@ private:
                         x = c.dc.process(y) * nrm;
                     }
                     x = c.treble.process(c.mid.process(c.bass.process(x)));
-                    for (int j = 0; j < cabStages; ++j)
-                        x = c.cab[j].process(x);
-                    x *= cabOutput * out;
+                    x = cabinet.process(ch, x);
+                    x *= cabinet.output * out;
                     *io[ch] = flush(x);
                 }
             }
@@ -490,14 +504,11 @@ private:
         OnePole fuzzLp, stageLp;
         DcBlocker dc;
         SvfSection bass, mid, treble;
-        CookbookBiquad cab[kMaxBassCabStages];
     };
 
     Channel channels[2];
     int model = -1;
-    int cab = -1;
-    int cabStages = 0;
-    float cabOutput = 1.0f;
+    CabinetChain<kMaxBassCabStages> cabinet;
     Smoother drive, norm, output;
     Smoother bass, mid, midFreq, treble;
 };

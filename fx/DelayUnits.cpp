@@ -41,32 +41,16 @@ protected:
             tap.mode = static_cast<int>(mode);
     }
 
-    void setFeedbackPercent(float percent) noexcept
-    {
-        core.feedback.setTarget(std::clamp(percent / 100.0f, 0.0f, 1.0f) * 0.97f, fresh);
-    }
+    void setFeedbackPercent(float percent) noexcept { core.setFeedbackPercent(percent, fresh); }
 
-    // Depth in samples (kept to [0, 0.01 sampleRate]), LFO rate in Hz, LFO shape, and the
-    // right LFO's phase offset against the left.
     void setModulation(float depthSamples, float rateHz, int shape, float stereoPhase) noexcept
     {
-        core.modDepth.setTarget(std::clamp(depthSamples, 0.0f, 0.01f * sampleRateF), fresh);
-        for (Lfo& lfo : core.modLfo) {
-            lfo.increment = std::max(rateHz, 0.0f) / sampleRateF;
-            lfo.shape = shape;
-        }
-        if (stereoPhase != core.stereoPhase) {
-            core.stereoPhase = stereoPhase;
-            core.alignStereoPhase();
-        }
+        core.setModulation(depthSamples, rateHz, shape, stereoPhase, fresh);
     }
 
     void setTone(float lowCutHz, float highCutHz, int slope, float bellDb) noexcept
     {
-        core.lowCutHz = lowCutHz;
-        core.highCutHz = highCutHz;
-        core.slope = slope;
-        core.bellDb = bellDb;
+        core.setTone(lowCutHz, highCutHz, slope, bellDb);
     }
 
     void setOutput(float mixPercent, float widthAmount) noexcept
@@ -84,20 +68,7 @@ protected:
         return static_cast<float>(delayTimeSeconds(timeMs, sync, ctx.bpm)) * sampleRateF;
     }
 
-    // Both heads aimed at their delays (at least 3 samples, at most the line allows); a fresh
-    // unit starts at its settings instead of gliding there.
-    void aimTaps(float left, float right) noexcept
-    {
-        const float targets[2] = { left, right };
-        for (int ch = 0; ch < 2; ++ch) {
-            GlideTap& tap = core.taps[ch];
-            tap.target = std::clamp(targets[ch], 3.0f, core.maxDelay);
-            if (fresh) {
-                tap.current = tap.target;
-                tap.fading = false;
-            }
-        }
-    }
+    void aimTaps(float left, float right) noexcept { core.aimTaps(left, right, fresh); }
 
     // One stereo sample through the core and the output stage.
     void tickAndMix(float& left, float& right, float feedL, float feedR, float inL, float inR) noexcept

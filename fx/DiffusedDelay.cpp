@@ -72,21 +72,10 @@ protected:
 
     void onParamsChanged() noexcept override
     {
-        core.feedback.setTarget(std::clamp(params[feedback] / 100.0f, 0.0f, 1.0f) * 0.97f, fresh);
-        core.lowCutHz = 70.0f;
-        core.highCutHz = 1800.0f * std::pow(9.0f, params[tone] / 100.0f);
-        core.slope = 2;
-        core.bellDb = 0.0f;
+        core.setFeedbackPercent(params[feedback], fresh);
+        core.setTone(70.0f, 1800.0f * std::pow(9.0f, params[tone] / 100.0f), 2, 0.0f);
         core.updateFilters();
-        core.modDepth.setTarget(0.0f, fresh);
-        for (Lfo& lfo : core.modLfo) {
-            lfo.increment = 0.2f / sampleRateF;
-            lfo.shape = 0;
-        }
-        if (core.stereoPhase != 0.25f) {
-            core.stereoPhase = 0.25f;
-            core.alignStereoPhase();
-        }
+        core.setModulation(0.0f, 0.2f, 0, 0.25f, fresh);
         diffusion.setTarget(params[diffusionParam] / 100.0f, fresh);
         size.setTarget(0.3f + 1.7f * params[sizeParam] / 100.0f, fresh);
         modSamples.setTarget(sampleRateF * (params[mod] / 100.0f) * 0.0012f, fresh);
@@ -101,15 +90,7 @@ protected:
     void processBlock(float* left, float* right, int numSamples, const FxContext& ctx) noexcept override
     {
         const float t = static_cast<float>(delayTimeSeconds(params[time], params[sync], ctx.bpm)) * sampleRateF;
-        const float targets[2] = { t, 1.017f * t };
-        for (int ch = 0; ch < 2; ++ch) {
-            GlideTap& tap = core.taps[ch];
-            tap.target = std::clamp(targets[ch], 3.0f, core.maxDelay);
-            if (fresh) {
-                tap.current = tap.target;
-                tap.fading = false;
-            }
-        }
+        core.aimTaps(t, 1.017f * t, fresh);
 
         for (int start = 0; start < numSamples; start += kControlBlock) {
             const int end = std::min(start + kControlBlock, numSamples);
@@ -123,13 +104,10 @@ protected:
                 const float dL = diffuse(inputDiffusers[0], 2, allpassLengths + 8, gi, inL);
                 const float dR = diffuse(inputDiffusers[1], 2, allpassLengths + 10, gi, inR);
 
-                // The taps are not modulated (depth 0), but the core's LFOs keep running.
-                const float md = core.modDepth.next();
-                const float offL = md * (core.modLfo[0].next() + 1.0f);
-                const float offR = md * (core.modLfo[1].next() + 1.0f);
+                // The taps are not modulated (depth 0), but the core's LFOs and wow keep running.
+                float m, n;
+                core.readTaps(m, n);
                 core.wow.next();
-                const float m = core.tone(0, core.taps[0].read(core.lines[0], offL));
-                const float n = core.tone(1, core.taps[1].read(core.lines[1], offR));
 
                 const float fb = core.feedback.next() * core.feedbackTrim;
                 const float c = core.cross.next();

@@ -65,6 +65,46 @@ inline bool refreshDue(int& countdown) noexcept
     return false;
 }
 
+// The base-rate tail of the oversampled shapers: the DC blocker, then a Butterworth low-pass
+// whose corner (log2 of the frequency) is smoothed and redesigned every 16 samples.
+struct ToneTail {
+    DcBlocker dc[2];
+    SvfSection tone[2];
+    Smoother corner;
+    int refreshCountdown = 0;
+
+    void prepare(float sampleRate, float dcHz) noexcept
+    {
+        corner.setTimeConstant(0.04f, sampleRate);
+        for (auto& d : dc)
+            d.setCorner(sampleRate, dcHz);
+    }
+
+    void reset() noexcept
+    {
+        for (int ch = 0; ch < 2; ++ch) {
+            dc[ch].reset();
+            tone[ch].reset();
+        }
+        refreshCountdown = 0;
+    }
+
+    // Once per sample before the channels run; true when the low-pass was redesigned, so the
+    // owner can redesign filters of its own on the same beat.
+    bool advance(float sampleRate) noexcept
+    {
+        corner.next();
+        if (!refreshDue(refreshCountdown))
+            return false;
+        const float f = std::exp2(corner.current);
+        for (auto& t : tone)
+            t.lowpass(sampleRate, f, kButterworthQ);
+        return true;
+    }
+
+    float process(int channel, float wet) noexcept { return tone[channel].process(dcStep(dc[channel], wet)); }
+};
+
 // ---------------------------------------------------------------------------------------------
 // Multiband Distortion: three bands split by two Linkwitz-Riley crossovers, each driven
 // through the chosen character at 2x, summed with per-band make-up.
@@ -218,26 +258,20 @@ public:
         for (int ch = 0; ch < 2; ++ch) {
             tight[ch].reset();
             midBoost[ch].reset();
-            tone[ch].reset();
             interStage[ch].reset();
             oversampler[ch].reset();
-            dc[ch].reset();
         }
-        refreshCountdown = 0;
+        tail.reset();
     }
 
     void render(float* left, float* right, int numSamples) noexcept
     {
         for (int i = 0; i < numSamples; ++i) {
-            toneCorner.next();
             tightCorner.next();
-            if (refreshDue(refreshCountdown)) {
+            if (tail.advance(sampleRateF)) {
                 const float fTight = std::exp2(tightCorner.current);
-                const float fTone = std::exp2(toneCorner.current);
-                for (int ch = 0; ch < 2; ++ch) {
-                    tight[ch].highpass(sampleRateF, fTight, kButterworthQ);
-                    tone[ch].lowpass(sampleRateF, fTone, kButterworthQ);
-                }
+                for (auto& t : tight)
+                    t.highpass(sampleRateF, fTight, kButterworthQ);
             }
             const float g = drive.next();
             const float c = bias.next();
@@ -260,8 +294,7 @@ public:
                     const float l = lp.lowpass(u);
                     return tanhApprox(1.2f * b * l + 0.1f * c) - s0;
                 });
-                const float d = dcStep(dc[ch], n * o);
-                *io[ch] = mixOutput(x, tone[ch].process(d), go, m);
+                *io[ch] = mixOutput(x, tail.process(ch, n * o), go, m);
             }
         }
     }
@@ -272,24 +305,22 @@ protected:
         for (Smoother* s : { &drive, &outputGain, &mix })
             s->setTimeConstant(0.03f, sampleRateF);
         bias.setTimeConstant(0.05f, sampleRateF);
-        toneCorner.setTimeConstant(0.04f, sampleRateF);
+        tail.prepare(sampleRateF, 8.0f);
         tightCorner.setTimeConstant(0.04f, sampleRateF);
-        for (int ch = 0; ch < 2; ++ch) {
-            dc[ch].setCorner(sampleRateF, 8.0f);
-            interStage[ch].setCutoff(4.0f * sampleRateF, 9000.0f);
-        }
+        for (auto& lp : interStage)
+            lp.setCutoff(4.0f * sampleRateF, 9000.0f);
     }
 
     void onParamsChanged() noexcept override
     {
         drive.target = dbToGain(0.4f * params[0]);
         bias.target = 0.008f * params[2];
-        toneCorner.target = 10.965784f + 0.03f * params[1]; // log2(2000) + 3 octaves over the range
+        tail.corner.target = 10.965784f + 0.03f * params[1]; // log2(2000) + 3 octaves over the range
         tightCorner.target = std::log2(params[3]);
         outputGain.target = dbToGain(params[4]);
         mix.target = params[5] / 100.0f;
         if (fresh)
-            for (Smoother* s : { &drive, &bias, &toneCorner, &tightCorner, &outputGain, &mix })
+            for (Smoother* s : { &drive, &bias, &tail.corner, &tightCorner, &outputGain, &mix })
                 s->snap();
         for (auto& s : midBoost)
             s.bell(sampleRateF, 800.0f, 0.8f, 5.0f);
@@ -303,12 +334,10 @@ protected:
 private:
     SvfSection tight[2];
     SvfSection midBoost[2];
-    SvfSection tone[2];
     OnePole interStage[2];
     Oversampler4x<8> oversampler[2];
-    DcBlocker dc[2];
-    Smoother drive, bias, toneCorner, tightCorner, outputGain, mix;
-    int refreshCountdown = 0;
+    ToneTail tail;
+    Smoother drive, bias, tightCorner, outputGain, mix;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -757,21 +786,14 @@ public:
     {
         for (int ch = 0; ch < 2; ++ch) {
             oversampler[ch].reset();
-            dc[ch].reset();
-            tone[ch].reset();
         }
-        refreshCountdown = 0;
+        tail.reset();
     }
 
     void render(float* left, float* right, int numSamples) noexcept
     {
         for (int i = 0; i < numSamples; ++i) {
-            toneCorner.next();
-            if (refreshDue(refreshCountdown)) {
-                const float f = std::exp2(toneCorner.current);
-                for (auto& t : tone)
-                    t.lowpass(sampleRateF, f, kButterworthQ);
-            }
+            tail.advance(sampleRateF);
             const float g = drive.next();
             const float w = shape.next();
             const float b = bias.next();
@@ -790,8 +812,7 @@ public:
             for (int ch = 0; ch < 2; ++ch) {
                 const float x = *io[ch];
                 const float o = oversampler[ch].process(x, [&](float s) { return curve(g * s + b) - offset; });
-                const float d = dcStep(dc[ch], n * o);
-                *io[ch] = mixOutput(x, tone[ch].process(d), go, m);
+                *io[ch] = mixOutput(x, tail.process(ch, n * o), go, m);
             }
         }
     }
@@ -801,9 +822,7 @@ protected:
     {
         for (Smoother* s : { &drive, &shape, &bias, &outputGain, &mix })
             s->setTimeConstant(0.03f, sampleRateF);
-        toneCorner.setTimeConstant(0.04f, sampleRateF);
-        for (auto& d : dc)
-            d.setCorner(sampleRateF, 10.0f);
+        tail.prepare(sampleRateF, 10.0f);
     }
 
     void onParamsChanged() noexcept override
@@ -811,11 +830,11 @@ protected:
         drive.target = dbToGain(0.36f * params[0]);
         shape.target = 0.04f * params[1];
         bias.target = 0.005f * params[2];
-        toneCorner.target = std::log2(params[3]);
+        tail.corner.target = std::log2(params[3]);
         outputGain.target = dbToGain(params[4]);
         mix.target = params[5] / 100.0f;
         if (fresh)
-            for (Smoother* s : { &drive, &shape, &bias, &toneCorner, &outputGain, &mix })
+            for (Smoother* s : { &drive, &shape, &bias, &tail.corner, &outputGain, &mix })
                 s->snap();
     }
 
@@ -826,10 +845,8 @@ protected:
 
 private:
     Oversampler4x<8> oversampler[2];
-    DcBlocker dc[2];
-    SvfSection tone[2];
-    Smoother drive, shape, bias, toneCorner, outputGain, mix;
-    int refreshCountdown = 0;
+    ToneTail tail;
+    Smoother drive, shape, bias, outputGain, mix;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -845,21 +862,14 @@ public:
         for (int ch = 0; ch < 2; ++ch) {
             oversampler[ch].reset();
             foldState[ch][0] = foldState[ch][1] = 0.0f;
-            dc[ch].reset();
-            tone[ch].reset();
         }
-        refreshCountdown = 0;
+        tail.reset();
     }
 
     void render(float* left, float* right, int numSamples) noexcept
     {
         for (int i = 0; i < numSamples; ++i) {
-            toneCorner.next();
-            if (refreshDue(refreshCountdown)) {
-                const float f = std::exp2(toneCorner.current);
-                for (auto& t : tone)
-                    t.lowpass(sampleRateF, f, kButterworthQ);
-            }
+            tail.advance(sampleRateF);
             const float g = drive.next();
             const float th = std::max(threshold.next(), 0.02f);
             const float sy = symmetry.next();
@@ -890,8 +900,7 @@ public:
                         y = foldTriangle(1.7f * y + 0.15f * sy);
                     return y;
                 });
-                const float d = dcStep(dc[ch], c * o);
-                *io[ch] = mixOutput(x, tone[ch].process(d), go, m);
+                *io[ch] = mixOutput(x, tail.process(ch, c * o), go, m);
             }
         }
     }
@@ -901,9 +910,7 @@ protected:
     {
         for (Smoother* s : { &drive, &threshold, &symmetry, &outputGain, &mix })
             s->setTimeConstant(0.03f, sampleRateF);
-        toneCorner.setTimeConstant(0.04f, sampleRateF);
-        for (auto& d : dc)
-            d.setCorner(sampleRateF, 10.0f);
+        tail.prepare(sampleRateF, 10.0f);
     }
 
     void onParamsChanged() noexcept override
@@ -911,11 +918,11 @@ protected:
         drive.target = dbToGain(0.24f * params[0]);
         threshold.target = params[1] / 100.0f;
         symmetry.target = params[3] / 100.0f;
-        toneCorner.target = std::log2(params[4]);
+        tail.corner.target = std::log2(params[4]);
         outputGain.target = dbToGain(params[5]);
         mix.target = params[6] / 100.0f;
         if (fresh)
-            for (Smoother* s : { &drive, &threshold, &symmetry, &toneCorner, &outputGain, &mix })
+            for (Smoother* s : { &drive, &threshold, &symmetry, &tail.corner, &outputGain, &mix })
                 s->snap();
         stages = std::clamp(static_cast<int>(params[2] + 0.5f) + 1, 1, 4);
     }
@@ -928,11 +935,9 @@ protected:
 private:
     Oversampler4x<8> oversampler[2];
     float foldState[2][2] = {}; // per channel: previous normalised input, its antiderivative
-    DcBlocker dc[2];
-    SvfSection tone[2];
-    Smoother drive, threshold, symmetry, toneCorner, outputGain, mix;
+    ToneTail tail;
+    Smoother drive, threshold, symmetry, outputGain, mix;
     int stages = 1;
-    int refreshCountdown = 0;
 };
 
 } // namespace

@@ -63,22 +63,10 @@ protected:
 
     void onParamsChanged() noexcept override
     {
-        core.feedback.setTarget(std::clamp(params[feedback] / 100.0f, 0.0f, 1.0f) * 0.97f, fresh);
-        core.lowCutHz = 80.0f;
-        core.highCutHz = 2000.0f * std::pow(2.0f, 3.0f * params[tone] / 100.0f);
-        core.slope = 2;
-        core.bellDb = 0.0f;
+        core.setFeedbackPercent(params[feedback], fresh);
+        core.setTone(80.0f, 2000.0f * std::pow(2.0f, 3.0f * params[tone] / 100.0f), 2, 0.0f);
         core.updateFilters();
-
-        core.modDepth.setTarget(std::min(sampleRateF * (params[smear] / 100.0f) * 0.0006f, 0.01f * sampleRateF), fresh);
-        for (Lfo& lfo : core.modLfo) {
-            lfo.increment = 0.35f / sampleRateF;
-            lfo.shape = 6;
-        }
-        if (core.stereoPhase != 0.5f) {
-            core.stereoPhase = 0.5f;
-            core.alignStereoPhase();
-        }
+        core.setModulation(sampleRateF * (params[smear] / 100.0f) * 0.0006f, 0.35f, 6, 0.5f, fresh);
 
         // Smear spreads the two sides' shifts apart by up to a semitone.
         const float s = 0.5f * params[smear] / 100.0f;
@@ -100,15 +88,7 @@ protected:
     void processBlock(float* left, float* right, int numSamples, const FxContext& ctx) noexcept override
     {
         const float t = static_cast<float>(delayTimeSeconds(params[time], params[sync], ctx.bpm)) * sampleRateF;
-        const float targets[2] = { t, 1.013f * t };
-        for (int ch = 0; ch < 2; ++ch) {
-            GlideTap& tap = core.taps[ch];
-            tap.target = std::clamp(targets[ch], 3.0f, core.maxDelay);
-            if (fresh) {
-                tap.current = tap.target;
-                tap.fading = false;
-            }
-        }
+        core.aimTaps(t, 1.013f * t, fresh);
 
         for (int i = 0; i < numSamples; ++i) {
             const float inL = finiteOrZero(left[i]);
@@ -123,11 +103,8 @@ protected:
             const float dR = allpassStep(inputDiffusers[1][1], allpassLengths[7], gi,
                                          allpassStep(inputDiffusers[1][0], allpassLengths[6], gi, inR));
 
-            const float md = core.modDepth.next();
-            const float offL = md * (core.modLfo[0].next() + 1.0f);
-            const float offR = md * (core.modLfo[1].next() + 1.0f);
-            const float m = core.tone(0, core.taps[0].read(core.lines[0], offL));
-            const float n = core.tone(1, core.taps[1].read(core.lines[1], offR));
+            float m, n;
+            core.readTaps(m, n);
 
             const float fb = core.feedback.next() * core.feedbackTrim;
             const float c = core.cross.next();

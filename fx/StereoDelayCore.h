@@ -14,6 +14,9 @@
 #include "fx/GlideTap.h"
 #include "fx/Smoother.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace orrery::fx::detail {
 
 struct StereoDelayCore {
@@ -58,6 +61,51 @@ struct StereoDelayCore {
     // Bucket-brigade tracking (only while bbdTracking): call once per 32-sample sub-block.
     void controlUpdate() noexcept;
 
+    // Feedback from a percentage, held to 0..100 % and scaled so the loop stays below unity.
+    void setFeedbackPercent(float percent, bool snap) noexcept
+    {
+        feedback.setTarget(std::clamp(percent / 100.0f, 0.0f, 1.0f) * 0.97f, snap);
+    }
+
+    // Depth in samples (kept to [0, 0.01 sampleRate]), LFO rate in Hz, LFO shape, and the
+    // right LFO's phase offset against the left.
+    void setModulation(float depthSamples, float rateHz, int shape, float phaseOffset, bool snap) noexcept
+    {
+        modDepth.setTarget(std::clamp(depthSamples, 0.0f, 0.01f * sampleRate), snap);
+        for (Lfo& lfo : modLfo) {
+            lfo.increment = std::max(rateHz, 0.0f) / sampleRate;
+            lfo.shape = shape;
+        }
+        if (phaseOffset != stereoPhase) {
+            stereoPhase = phaseOffset;
+            alignStereoPhase();
+        }
+    }
+
+    // The tone fields; updateFilters applies them.
+    void setTone(float lowHz, float highHz, int newSlope, float newBellDb) noexcept
+    {
+        lowCutHz = lowHz;
+        highCutHz = highHz;
+        slope = newSlope;
+        bellDb = newBellDb;
+    }
+
+    // Both heads aimed at their delays in samples (at least 3, at most the lines allow);
+    // `snap` (a fresh unit) starts them at their settings instead of gliding there.
+    void aimTaps(float left, float right, bool snap) noexcept
+    {
+        const float targets[2] = { left, right };
+        for (int ch = 0; ch < 2; ++ch) {
+            GlideTap& tap = taps[ch];
+            tap.target = std::clamp(targets[ch], 3.0f, maxDelay);
+            if (snap) {
+                tap.current = tap.target;
+                tap.fading = false;
+            }
+        }
+    }
+
     // Aligns the right modulation LFO to the left one after stereoPhase changed.
     void alignStereoPhase() noexcept
     {
@@ -74,6 +122,17 @@ struct StereoDelayCore {
         if (bellActive)
             y = bell[channel].process(y);
         return y;
+    }
+
+    // Both heads read at their modulation offsets (no wow) and through the tone section; for
+    // units that run their own feedback path instead of tick.
+    void readTaps(float& outL, float& outR) noexcept
+    {
+        const float md = modDepth.next();
+        const float offL = md * (modLfo[0].next() + 1.0f);
+        const float offR = md * (modLfo[1].next() + 1.0f);
+        outL = tone(0, taps[0].read(lines[0], offL));
+        outR = tone(1, taps[1].read(lines[1], offR));
     }
 
     // One stereo sample through both lines. Reads happen before writes, so the shortest delay
