@@ -2,7 +2,6 @@
 // to 30 s), Dense Verb (pre-delay and a sparse random pattern of 192 taps per side, thinned by
 // "Density", in front of the network) and Hall Reverb (pre-delay, 24 early taps, diffusion and
 // a separate bass decay multiplier).
-#include "fx/FiniteGuard.h"
 #include "fx/FxBase.h"
 #include "fx/ReverbKit.h"
 #include "fx/ReverbUnits.h"
@@ -58,26 +57,23 @@ protected:
 
     void processBlock(float* left, float* right, int n, const FxContext&) noexcept override
     {
-        if (replaceNonFinite(left, right, n))
-            reset();
-        for (int start = 0; start < n; start += kReverbSubBlock) {
-            const int len = std::min(kReverbSubBlock, n - start);
-            diffusion.advance(len);
-            if (advanceControls(len, changed, size, decay, damping, mod)) {
-                network.setParams(0.3f + 1.3f * size.current, decay.current, damping.current, 1.25f, 280.0f, mod.current,
-                                  0.25f + 0.6f * mod.current);
-            }
-            output.control(len);
-            const float g = 0.2f + 0.55f * diffusion.current;
-            for (int i = start; i < start + len; ++i) {
+        float g = 0.0f; // the diffusers' coefficient, once per sub-block
+        runReverbBlock(
+            *this, output, left, right, n,
+            [&](int len) {
+                diffusion.advance(len);
+                if (advanceControls(len, changed, size, decay, damping, mod)) {
+                    network.setParams(0.3f + 1.3f * size.current, decay.current, damping.current, 1.25f, 280.0f, mod.current,
+                                      0.25f + 0.6f * mod.current);
+                }
+                g = 0.2f + 0.55f * diffusion.current;
+            },
+            [&](int i) {
                 float pL, pR, lateL, lateR;
                 preDelay.process(left[i], right[i], pL, pR);
                 network.process(diffuserL.process(pL, g), diffuserR.process(pR, g), lateL, lateR);
                 output.process(left[i], right[i], lateL, lateR);
-            }
-        }
-        if (replaceNonFinite(left, right, n))
-            reset();
+            });
     }
 
 private:
@@ -142,16 +138,15 @@ protected:
 
     void processBlock(float* left, float* right, int n, const FxContext&) noexcept override
     {
-        if (replaceNonFinite(left, right, n))
-            reset();
-        for (int start = 0; start < n; start += kReverbSubBlock) {
-            const int len = std::min(kReverbSubBlock, n - start);
-            if (advanceControls(len, changed, size, decay, damping, mod)) {
-                network.setParams(size.current + 0.25f, decay.current, damping.current, 1.15f, 300.0f, mod.current,
-                                  0.3f + 0.5f * mod.current);
-            }
-            output.control(len);
-            for (int i = start; i < start + len; ++i) {
+        runReverbBlock(
+            *this, output, left, right, n,
+            [&](int len) {
+                if (advanceControls(len, changed, size, decay, damping, mod)) {
+                    network.setParams(size.current + 0.25f, decay.current, damping.current, 1.15f, 300.0f, mod.current,
+                                      0.3f + 0.5f * mod.current);
+                }
+            },
+            [&](int i) {
                 float pL, pR, lateL, lateR;
                 preDelay.process(left[i], right[i], pL, pR);
                 tapRingL.write(pL);
@@ -164,10 +159,7 @@ protected:
                 network.process(vL, vR, lateL, lateR);
                 const float w = tapLevel.next();
                 output.process(left[i], right[i], lateL + w * vL, lateR + w * vR);
-            }
-        }
-        if (replaceNonFinite(left, right, n))
-            reset();
+            });
     }
 
 private:
@@ -269,18 +261,17 @@ protected:
 
     void processBlock(float* left, float* right, int n, const FxContext&) noexcept override
     {
-        if (replaceNonFinite(left, right, n))
-            reset();
-        for (int start = 0; start < n; start += kReverbSubBlock) {
-            const int len = std::min(kReverbSubBlock, n - start);
-            if (advanceControls(len, changed, size, decay, damping, bass, mod)) {
-                network.setParams(0.5f + size.current, decay.current, damping.current, bass.current, 300.0f, mod.current,
-                                  0.3f + 0.5f * mod.current);
-                early.sizeScale = std::max(0.5f + size.current, 0.05f);
-                early.setTone(std::min(1.5f * damping.current, 18000.0f));
-            }
-            output.control(len);
-            for (int i = start; i < start + len; ++i) {
+        runReverbBlock(
+            *this, output, left, right, n,
+            [&](int len) {
+                if (advanceControls(len, changed, size, decay, damping, bass, mod)) {
+                    network.setParams(0.5f + size.current, decay.current, damping.current, bass.current, 300.0f, mod.current,
+                                      0.3f + 0.5f * mod.current);
+                    early.sizeScale = std::max(0.5f + size.current, 0.05f);
+                    early.setTone(std::min(1.5f * damping.current, 18000.0f));
+                }
+            },
+            [&](int i) {
                 float pL, pR, eL, eR, lateL, lateR;
                 preDelay.process(left[i], right[i], pL, pR);
                 early.process(pL, pR, eL, eR);
@@ -288,10 +279,7 @@ protected:
                 const float dR = diffuserR.process(pR + 0.5f * eR, 0.62f);
                 network.process(dL, dR, lateL, lateR);
                 output.process(left[i], right[i], lateL + 0.35f * eL, lateR + 0.35f * eR);
-            }
-        }
-        if (replaceNonFinite(left, right, n))
-            reset();
+            });
     }
 
 private:

@@ -14,6 +14,7 @@
 // pad give the smallest power of two not below max(n, floor) + pad. Randomness comes from
 // fixed seeds, so every sample rate draws the same signs, phases and tap patterns.
 #include "fx/DelayLine.h"
+#include "fx/FiniteGuard.h"
 #include "fx/FxFilters.h"
 #include "fx/FxMath.h"
 #include "fx/SaturationCurves.h"
@@ -469,5 +470,26 @@ struct ReverbOutput {
 private:
     void design() noexcept;
 };
+
+// The block frame every reverb shares: a non-finite input or output resets the unit (its own
+// reset()), and the block runs in sub-blocks of kReverbSubBlock samples. Per sub-block
+// `control(len)` moves the unit's controls, then the output stage glides its filters; then
+// `sample(i)` runs once per sample index of the sub-block.
+template <class Unit, class Control, class Sample>
+inline void runReverbBlock(Unit& unit, ReverbOutput& output, float* left, float* right, int n, Control&& control,
+                           Sample&& sample) noexcept
+{
+    if (replaceNonFinite(left, right, n))
+        unit.reset();
+    for (int start = 0; start < n; start += kReverbSubBlock) {
+        const int len = std::min(kReverbSubBlock, n - start);
+        control(len);
+        output.control(len);
+        for (int i = start; i < start + len; ++i)
+            sample(i);
+    }
+    if (replaceNonFinite(left, right, n))
+        unit.reset();
+}
 
 } // namespace orrery::fx::detail

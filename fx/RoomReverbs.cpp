@@ -2,7 +2,6 @@
 // instrument drives every part's ambience through its "Size", "Decay" and "Mix") and Room
 // Reverb (pre-delay, 24 early taps, diffusion and an 8-line network, with separate early and
 // late levels).
-#include "fx/FiniteGuard.h"
 #include "fx/FxBase.h"
 #include "fx/ReverbKit.h"
 #include "fx/ReverbUnits.h"
@@ -49,25 +48,21 @@ protected:
 
     void processBlock(float* left, float* right, int n, const FxContext&) noexcept override
     {
-        if (replaceNonFinite(left, right, n))
-            reset();
-        for (int start = 0; start < n; start += kReverbSubBlock) {
-            const int len = std::min(kReverbSubBlock, n - start);
-            if (advanceControls(len, changed, size, decay, damping)) {
-                network.setParams(0.5f + 1.5f * size.current, decay.current, damping.current, 1.0f, 250.0f, 0.3f, 0.7f);
-                early.sizeScale = std::max(0.4f + 1.1f * size.current, 0.05f);
-                early.setTone(damping.current);
-            }
-            output.control(len);
-            for (int i = start; i < start + len; ++i) {
+        runReverbBlock(
+            *this, output, left, right, n,
+            [&](int len) {
+                if (advanceControls(len, changed, size, decay, damping)) {
+                    network.setParams(0.5f + 1.5f * size.current, decay.current, damping.current, 1.0f, 250.0f, 0.3f, 0.7f);
+                    early.sizeScale = std::max(0.4f + 1.1f * size.current, 0.05f);
+                    early.setTone(damping.current);
+                }
+            },
+            [&](int i) {
                 float eL, eR, lateL, lateR;
                 early.process(left[i], right[i], eL, eR);
                 network.process(eL, eR, lateL, lateR);
                 output.process(left[i], right[i], lateL + 0.8f * eL, lateR + 0.8f * eR);
-            }
-        }
-        if (replaceNonFinite(left, right, n))
-            reset();
+            });
     }
 
 private:
@@ -128,17 +123,16 @@ protected:
 
     void processBlock(float* left, float* right, int n, const FxContext&) noexcept override
     {
-        if (replaceNonFinite(left, right, n))
-            reset();
-        for (int start = 0; start < n; start += kReverbSubBlock) {
-            const int len = std::min(kReverbSubBlock, n - start);
-            if (advanceControls(len, changed, size, decay, damping)) {
-                network.setParams(0.5f + 2.0f * size.current, decay.current, damping.current, 1.1f, 250.0f, 0.25f, 0.5f);
-                early.sizeScale = std::max(0.3f + 1.7f * size.current, 0.05f);
-                early.setTone(damping.current);
-            }
-            output.control(len);
-            for (int i = start; i < start + len; ++i) {
+        runReverbBlock(
+            *this, output, left, right, n,
+            [&](int len) {
+                if (advanceControls(len, changed, size, decay, damping)) {
+                    network.setParams(0.5f + 2.0f * size.current, decay.current, damping.current, 1.1f, 250.0f, 0.25f, 0.5f);
+                    early.sizeScale = std::max(0.3f + 1.7f * size.current, 0.05f);
+                    early.setTone(damping.current);
+                }
+            },
+            [&](int i) {
                 float pL, pR, eL, eR, lateL, lateR;
                 preDelay.process(left[i], right[i], pL, pR);
                 early.process(pL, pR, eL, eR);
@@ -148,10 +142,7 @@ protected:
                 const float ge = earlyGain.next();
                 const float gl = lateGain.next();
                 output.process(left[i], right[i], ge * eL + gl * lateL, ge * eR + gl * lateR);
-            }
-        }
-        if (replaceNonFinite(left, right, n))
-            reset();
+            });
     }
 
 private:
