@@ -34,9 +34,7 @@ protected:
         diffuserR.prepare(sampleRateF, kDiffR);
         preDelay.prepare(sampleRateF, 0.51f);
         output.prepare(sampleRateF);
-        size.setTimeConstant(0.2f, sampleRateF);
-        decay.setTimeConstant(0.1f, sampleRateF);
-        damping.setTimeConstant(0.05f, sampleRateF);
+        prepareNetworkControls(sampleRateF, size, decay, damping);
         diffusion.setTimeConstant(0.05f, sampleRateF);
         mod.setTimeConstant(0.05f, sampleRateF);
     }
@@ -111,9 +109,7 @@ protected:
         sizeRing(tapRingR, static_cast<int>(0.096f * sampleRateF), -4, 12);
         drawPattern(tapsL, 43981u);
         drawPattern(tapsR, 19088743u);
-        size.setTimeConstant(0.2f, sampleRateF);
-        decay.setTimeConstant(0.1f, sampleRateF);
-        damping.setTimeConstant(0.05f, sampleRateF);
+        prepareNetworkControls(sampleRateF, size, decay, damping);
         mod.setTimeConstant(0.05f, sampleRateF);
         tapLevel.setTimeConstant(0.05f, sampleRateF);
     }
@@ -238,9 +234,7 @@ protected:
         diffuserR.prepare(sampleRateF, kDiffR);
         preDelay.prepare(sampleRateF, 0.51f);
         output.prepare(sampleRateF);
-        size.setTimeConstant(0.2f, sampleRateF);
-        decay.setTimeConstant(0.1f, sampleRateF);
-        damping.setTimeConstant(0.05f, sampleRateF);
+        prepareNetworkControls(sampleRateF, size, decay, damping);
         bass.setTimeConstant(0.05f, sampleRateF);
         mod.setTimeConstant(0.05f, sampleRateF);
     }
@@ -267,8 +261,7 @@ protected:
                 if (advanceControls(len, changed, size, decay, damping, bass, mod)) {
                     network.setParams(0.5f + size.current, decay.current, damping.current, bass.current, 300.0f, mod.current,
                                       0.3f + 0.5f * mod.current);
-                    early.sizeScale = std::max(0.5f + size.current, 0.05f);
-                    early.setTone(std::min(1.5f * damping.current, 18000.0f));
+                    early.setShape(0.5f + size.current, std::min(1.5f * damping.current, 18000.0f));
                 }
             },
             [&](int i) {

@@ -41,6 +41,15 @@ inline bool advanceControls(int len, bool& changed, Controls&... controls) noexc
     return update;
 }
 
+// The network controls glide alike in every reverb: the size slowest (its lines' lengths move
+// audibly), the decay faster, the damping fastest.
+inline void prepareNetworkControls(float rate, Smoother& size, Smoother& decay, Smoother& damping) noexcept
+{
+    size.setTimeConstant(0.2f, rate);
+    decay.setTimeConstant(0.1f, rate);
+    damping.setTimeConstant(0.05f, rate);
+}
+
 // Delay-line lengths in milliseconds: the first four feed network lines, the last four the
 // diffusers. Mutually prime-ish spacings keep the echo density even.
 inline constexpr float kHallMs[16] = { 31.7f, 37.1f, 41.9f, 46.3f, 51.7f, 56.3f, 61.1f, 66.7f,
@@ -317,7 +326,7 @@ struct ReverbDiffuser {
 //==============================================================================================
 // N taps per side spread over maxMs with a slight bias towards the start, gains falling with
 // the tap position and normalised to unit energy per side; about 30 % of the taps read the
-// other channel. The owning unit writes sizeScale (stretches every tap) and the tone corner.
+// other channel. The owning unit sets the stretch of every tap and the tone corner (setShape).
 template <int N>
 struct ReverbEarly {
     DelayLine left, right;
@@ -369,6 +378,14 @@ struct ReverbEarly {
     {
         setOnePole(toneLeft, sampleRate, hz);
         toneRight.G = toneLeft.G;
+    }
+
+    // The taps stretch by `stretch` (never below 0.05, so they never collapse onto the write
+    // point) and the tone corner moves to `hz`.
+    void setShape(float stretch, float hz) noexcept
+    {
+        sizeScale = std::max(stretch, 0.05f);
+        setTone(hz);
     }
 
     void process(float inLeft, float inRight, float& outLeft, float& outRight) noexcept

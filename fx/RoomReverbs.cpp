@@ -30,9 +30,7 @@ protected:
         network.prepare(sampleRateF, kSmallMs, 2.0f, 41905u);
         early.prepare(sampleRateF, 24.0f, 1.5f, 41906u);
         output.prepare(sampleRateF);
-        size.setTimeConstant(0.2f, sampleRateF);
-        decay.setTimeConstant(0.1f, sampleRateF);
-        damping.setTimeConstant(0.05f, sampleRateF);
+        prepareNetworkControls(sampleRateF, size, decay, damping);
     }
 
     void onParamsChanged() noexcept override
@@ -53,8 +51,7 @@ protected:
             [&](int len) {
                 if (advanceControls(len, changed, size, decay, damping)) {
                     network.setParams(0.5f + 1.5f * size.current, decay.current, damping.current, 1.0f, 250.0f, 0.3f, 0.7f);
-                    early.sizeScale = std::max(0.4f + 1.1f * size.current, 0.05f);
-                    early.setTone(damping.current);
+                    early.setShape(0.4f + 1.1f * size.current, damping.current);
                 }
             },
             [&](int i) {
@@ -97,9 +94,7 @@ protected:
         diffuserR.prepare(sampleRateF, kShortDiffR);
         preDelay.prepare(sampleRateF, 0.21f);
         output.prepare(sampleRateF);
-        size.setTimeConstant(0.2f, sampleRateF);
-        decay.setTimeConstant(0.1f, sampleRateF);
-        damping.setTimeConstant(0.05f, sampleRateF);
+        prepareNetworkControls(sampleRateF, size, decay, damping);
         earlyGain.setTimeConstant(0.04f, sampleRateF);
         lateGain.setTimeConstant(0.04f, sampleRateF);
     }
@@ -128,8 +123,7 @@ protected:
             [&](int len) {
                 if (advanceControls(len, changed, size, decay, damping)) {
                     network.setParams(0.5f + 2.0f * size.current, decay.current, damping.current, 1.1f, 250.0f, 0.25f, 0.5f);
-                    early.sizeScale = std::max(0.3f + 1.7f * size.current, 0.05f);
-                    early.setTone(damping.current);
+                    early.setShape(0.3f + 1.7f * size.current, damping.current);
                 }
             },
             [&](int i) {
