@@ -20,8 +20,7 @@ public:
     void reset() override
     {
         network.reset();
-        diffuserL.reset();
-        diffuserR.reset();
+        diffusers.reset();
         preDelay.reset();
         output.reset();
     }
@@ -30,8 +29,7 @@ protected:
     void onPrepare() override
     {
         network.prepare(sampleRateF, kHallMs, 1.6f, 81u);
-        diffuserL.prepare(sampleRateF, kDiffL);
-        diffuserR.prepare(sampleRateF, kDiffR);
+        diffusers.prepare(sampleRateF, kDiffL, kDiffR);
         preDelay.prepare(sampleRateF, 0.51f);
         output.prepare(sampleRateF);
         prepareNetworkControls(sampleRateF, size, decay, damping);
@@ -67,16 +65,17 @@ protected:
                 g = 0.2f + 0.55f * diffusion.current;
             },
             [&](int i) {
-                float pL, pR, lateL, lateR;
+                float pL, pR, dL, dR, lateL, lateR;
                 preDelay.process(left[i], right[i], pL, pR);
-                network.process(diffuserL.process(pL, g), diffuserR.process(pR, g), lateL, lateR);
+                diffusers.process(pL, pR, g, dL, dR);
+                network.process(dL, dR, lateL, lateR);
                 output.process(left[i], right[i], lateL, lateR);
             });
     }
 
 private:
     ReverbFdn<16> network;
-    ReverbDiffuser diffuserL, diffuserR;
+    ReverbDiffuserPair diffusers;
     ReverbPreDelay preDelay;
     ReverbOutput output;
     Smoother size, decay, damping, diffusion, mod;
@@ -219,8 +218,7 @@ public:
     {
         network.reset();
         early.reset();
-        diffuserL.reset();
-        diffuserR.reset();
+        diffusers.reset();
         preDelay.reset();
         output.reset();
     }
@@ -230,8 +228,7 @@ protected:
     {
         network.prepare(sampleRateF, kHallMs, 1.5f, 18961u);
         early.prepare(sampleRateF, 85.0f, 1.5f, 18962u);
-        diffuserL.prepare(sampleRateF, kDiffL);
-        diffuserR.prepare(sampleRateF, kDiffR);
+        diffusers.prepare(sampleRateF, kDiffL, kDiffR);
         preDelay.prepare(sampleRateF, 0.51f);
         output.prepare(sampleRateF);
         prepareNetworkControls(sampleRateF, size, decay, damping);
@@ -265,11 +262,10 @@ protected:
                 }
             },
             [&](int i) {
-                float pL, pR, eL, eR, lateL, lateR;
+                float pL, pR, eL, eR, dL, dR, lateL, lateR;
                 preDelay.process(left[i], right[i], pL, pR);
                 early.process(pL, pR, eL, eR);
-                const float dL = diffuserL.process(pL + 0.5f * eL, 0.62f);
-                const float dR = diffuserR.process(pR + 0.5f * eR, 0.62f);
+                diffusers.process(pL + 0.5f * eL, pR + 0.5f * eR, 0.62f, dL, dR);
                 network.process(dL, dR, lateL, lateR);
                 output.process(left[i], right[i], lateL + 0.35f * eL, lateR + 0.35f * eR);
             });
@@ -278,7 +274,7 @@ protected:
 private:
     ReverbFdn<16> network;
     ReverbEarly<24> early;
-    ReverbDiffuser diffuserL, diffuserR;
+    ReverbDiffuserPair diffusers;
     ReverbPreDelay preDelay;
     ReverbOutput output;
     Smoother size, decay, damping, bass, mod;

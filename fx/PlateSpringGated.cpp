@@ -350,8 +350,7 @@ public:
     void reset() override
     {
         network.reset();
-        diffuserL.reset();
-        diffuserR.reset();
+        diffusers.reset();
         preDelay.reset();
         output.reset();
         envelope = 0.0f;
@@ -363,8 +362,7 @@ protected:
     void onPrepare() override
     {
         network.prepare(sampleRateF, kRoomMs, 3.0f, 27262u);
-        diffuserL.prepare(sampleRateF, kDiffL);
-        diffuserR.prepare(sampleRateF, kDiffR);
+        diffusers.prepare(sampleRateF, kDiffL, kDiffR);
         preDelay.prepare(sampleRateF, 0.21f);
         output.prepare(sampleRateF);
         attack = 1.0f - std::exp(-1.0f / (0.0001f * sampleRateF));
@@ -410,16 +408,17 @@ protected:
                 } else {
                     gate = flush(gate - close * gate);
                 }
-                float pL, pR, lateL, lateR;
+                float pL, pR, dL, dR, lateL, lateR;
                 preDelay.process(left[i], right[i], pL, pR);
-                network.process(diffuserL.process(pL, 0.7f), diffuserR.process(pR, 0.7f), lateL, lateR);
+                diffusers.process(pL, pR, 0.7f, dL, dR);
+                network.process(dL, dR, lateL, lateR);
                 output.process(left[i], right[i], 1.4f * gate * lateL, 1.4f * gate * lateR);
             });
     }
 
 private:
     ReverbFdn<8> network;
-    ReverbDiffuser diffuserL, diffuserR;
+    ReverbDiffuserPair diffusers;
     ReverbPreDelay preDelay;
     ReverbOutput output;
     float attack = 0.5f, release = 0.5f, envelope = 0.0f;

@@ -3,7 +3,7 @@
 //
 //   ReverbFdn<N>      feedback delay network of N modulated lines (N = 8 or 16), Hadamard mixing,
 //                     per-line bass shelf and damping, a soft limiter in every feedback write
-//   ReverbDiffuser    four allpass stages in series
+//   ReverbDiffuser    four allpass stages in series (ReverbDiffuserPair: one per side)
 //   ReverbEarly<N>    N stereo early-reflection taps, some crossing to the other channel
 //   ReverbPreDelay    the smoothed pre-delay pair
 //   ReverbOutput      low cut, high cut, stereo width and the dry/wet mix, written over the dry pair
@@ -320,6 +320,29 @@ struct ReverbDiffuser {
         const float v = x + g * z;
         ring.write(flush(v));
         return z - g * v;
+    }
+};
+
+// The stereo pair of diffusers in front of a network, one delay table per side.
+struct ReverbDiffuserPair {
+    ReverbDiffuser left, right;
+
+    void prepare(float rate, const float* leftMs, const float* rightMs)
+    {
+        left.prepare(rate, leftMs);
+        right.prepare(rate, rightMs);
+    }
+
+    void reset() noexcept
+    {
+        left.reset();
+        right.reset();
+    }
+
+    void process(float inL, float inR, float g, float& outL, float& outR) noexcept
+    {
+        outL = left.process(inL, g);
+        outR = right.process(inR, g);
     }
 };
 

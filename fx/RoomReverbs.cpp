@@ -79,8 +79,7 @@ public:
     {
         network.reset();
         early.reset();
-        diffuserL.reset();
-        diffuserR.reset();
+        diffusers.reset();
         preDelay.reset();
         output.reset();
     }
@@ -90,8 +89,7 @@ protected:
     {
         network.prepare(sampleRateF, kRoomMs, 2.5f, 28685u);
         early.prepare(sampleRateF, 38.0f, 2.0f, 28686u);
-        diffuserL.prepare(sampleRateF, kShortDiffL);
-        diffuserR.prepare(sampleRateF, kShortDiffR);
+        diffusers.prepare(sampleRateF, kShortDiffL, kShortDiffR);
         preDelay.prepare(sampleRateF, 0.21f);
         output.prepare(sampleRateF);
         prepareNetworkControls(sampleRateF, size, decay, damping);
@@ -127,11 +125,10 @@ protected:
                 }
             },
             [&](int i) {
-                float pL, pR, eL, eR, lateL, lateR;
+                float pL, pR, eL, eR, dL, dR, lateL, lateR;
                 preDelay.process(left[i], right[i], pL, pR);
                 early.process(pL, pR, eL, eR);
-                const float dL = diffuserL.process(eL + 0.3f * pL, diffusion);
-                const float dR = diffuserR.process(eR + 0.3f * pR, diffusion);
+                diffusers.process(eL + 0.3f * pL, eR + 0.3f * pR, diffusion, dL, dR);
                 network.process(dL, dR, lateL, lateR);
                 const float ge = earlyGain.next();
                 const float gl = lateGain.next();
@@ -142,7 +139,7 @@ protected:
 private:
     ReverbFdn<8> network;
     ReverbEarly<24> early;
-    ReverbDiffuser diffuserL, diffuserR;
+    ReverbDiffuserPair diffusers;
     ReverbPreDelay preDelay;
     ReverbOutput output;
     Smoother size, decay, damping, earlyGain, lateGain;
