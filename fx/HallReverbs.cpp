@@ -2,7 +2,6 @@
 // to 30 s), Dense Verb (pre-delay and a sparse random pattern of 192 taps per side, thinned by
 // "Density", in front of the network) and Hall Reverb (pre-delay, 24 early taps, diffusion and
 // a separate bass decay multiplier).
-#include "fx/FiniteGuard.h"
 #include "fx/FxBase.h"
 #include "fx/ReverbKit.h"
 #include "fx/ReverbUnits.h"
@@ -21,8 +20,7 @@ public:
     void reset() override
     {
         network.reset();
-        diffuserL.reset();
-        diffuserR.reset();
+        diffusers.reset();
         preDelay.reset();
         output.reset();
     }
@@ -31,13 +29,10 @@ protected:
     void onPrepare() override
     {
         network.prepare(sampleRateF, kHallMs, 1.6f, 81u);
-        diffuserL.prepare(sampleRateF, kDiffL);
-        diffuserR.prepare(sampleRateF, kDiffR);
+        diffusers.prepare(sampleRateF, kDiffL, kDiffR);
         preDelay.prepare(sampleRateF, 0.51f);
         output.prepare(sampleRateF);
-        size.setTimeConstant(0.2f, sampleRateF);
-        decay.setTimeConstant(0.1f, sampleRateF);
-        damping.setTimeConstant(0.05f, sampleRateF);
+        prepareNetworkControls(sampleRateF, size, decay, damping);
         diffusion.setTimeConstant(0.05f, sampleRateF);
         mod.setTimeConstant(0.05f, sampleRateF);
     }
@@ -58,31 +53,29 @@ protected:
 
     void processBlock(float* left, float* right, int n, const FxContext&) noexcept override
     {
-        if (replaceNonFinite(left, right, n))
-            reset();
-        for (int start = 0; start < n; start += kReverbSubBlock) {
-            const int len = std::min(kReverbSubBlock, n - start);
-            diffusion.advance(len);
-            if (advanceControls(len, changed, size, decay, damping, mod)) {
-                network.setParams(0.3f + 1.3f * size.current, decay.current, damping.current, 1.25f, 280.0f, mod.current,
-                                  0.25f + 0.6f * mod.current);
-            }
-            output.control(len);
-            const float g = 0.2f + 0.55f * diffusion.current;
-            for (int i = start; i < start + len; ++i) {
-                float pL, pR, lateL, lateR;
+        float g = 0.0f; // the diffusers' coefficient, once per sub-block
+        runReverbBlock(
+            *this, output, left, right, n,
+            [&](int len) {
+                diffusion.advance(len);
+                if (advanceControls(len, changed, size, decay, damping, mod)) {
+                    network.setParams(0.3f + 1.3f * size.current, decay.current, damping.current, 1.25f, 280.0f, mod.current,
+                                      0.25f + 0.6f * mod.current);
+                }
+                g = 0.2f + 0.55f * diffusion.current;
+            },
+            [&](int i) {
+                float pL, pR, dL, dR, lateL, lateR;
                 preDelay.process(left[i], right[i], pL, pR);
-                network.process(diffuserL.process(pL, g), diffuserR.process(pR, g), lateL, lateR);
+                diffusers.process(pL, pR, g, dL, dR);
+                network.process(dL, dR, lateL, lateR);
                 output.process(left[i], right[i], lateL, lateR);
-            }
-        }
-        if (replaceNonFinite(left, right, n))
-            reset();
+            });
     }
 
 private:
     ReverbFdn<16> network;
-    ReverbDiffuser diffuserL, diffuserR;
+    ReverbDiffuserPair diffusers;
     ReverbPreDelay preDelay;
     ReverbOutput output;
     Smoother size, decay, damping, diffusion, mod;
@@ -115,9 +108,7 @@ protected:
         sizeRing(tapRingR, static_cast<int>(0.096f * sampleRateF), -4, 12);
         drawPattern(tapsL, 43981u);
         drawPattern(tapsR, 19088743u);
-        size.setTimeConstant(0.2f, sampleRateF);
-        decay.setTimeConstant(0.1f, sampleRateF);
-        damping.setTimeConstant(0.05f, sampleRateF);
+        prepareNetworkControls(sampleRateF, size, decay, damping);
         mod.setTimeConstant(0.05f, sampleRateF);
         tapLevel.setTimeConstant(0.05f, sampleRateF);
     }
@@ -142,16 +133,15 @@ protected:
 
     void processBlock(float* left, float* right, int n, const FxContext&) noexcept override
     {
-        if (replaceNonFinite(left, right, n))
-            reset();
-        for (int start = 0; start < n; start += kReverbSubBlock) {
-            const int len = std::min(kReverbSubBlock, n - start);
-            if (advanceControls(len, changed, size, decay, damping, mod)) {
-                network.setParams(size.current + 0.25f, decay.current, damping.current, 1.15f, 300.0f, mod.current,
-                                  0.3f + 0.5f * mod.current);
-            }
-            output.control(len);
-            for (int i = start; i < start + len; ++i) {
+        runReverbBlock(
+            *this, output, left, right, n,
+            [&](int len) {
+                if (advanceControls(len, changed, size, decay, damping, mod)) {
+                    network.setParams(size.current + 0.25f, decay.current, damping.current, 1.15f, 300.0f, mod.current,
+                                      0.3f + 0.5f * mod.current);
+                }
+            },
+            [&](int i) {
                 float pL, pR, lateL, lateR;
                 preDelay.process(left[i], right[i], pL, pR);
                 tapRingL.write(pL);
@@ -164,10 +154,7 @@ protected:
                 network.process(vL, vR, lateL, lateR);
                 const float w = tapLevel.next();
                 output.process(left[i], right[i], lateL + w * vL, lateR + w * vR);
-            }
-        }
-        if (replaceNonFinite(left, right, n))
-            reset();
+            });
     }
 
 private:
@@ -231,8 +218,7 @@ public:
     {
         network.reset();
         early.reset();
-        diffuserL.reset();
-        diffuserR.reset();
+        diffusers.reset();
         preDelay.reset();
         output.reset();
     }
@@ -242,13 +228,10 @@ protected:
     {
         network.prepare(sampleRateF, kHallMs, 1.5f, 18961u);
         early.prepare(sampleRateF, 85.0f, 1.5f, 18962u);
-        diffuserL.prepare(sampleRateF, kDiffL);
-        diffuserR.prepare(sampleRateF, kDiffR);
+        diffusers.prepare(sampleRateF, kDiffL, kDiffR);
         preDelay.prepare(sampleRateF, 0.51f);
         output.prepare(sampleRateF);
-        size.setTimeConstant(0.2f, sampleRateF);
-        decay.setTimeConstant(0.1f, sampleRateF);
-        damping.setTimeConstant(0.05f, sampleRateF);
+        prepareNetworkControls(sampleRateF, size, decay, damping);
         bass.setTimeConstant(0.05f, sampleRateF);
         mod.setTimeConstant(0.05f, sampleRateF);
     }
@@ -269,35 +252,29 @@ protected:
 
     void processBlock(float* left, float* right, int n, const FxContext&) noexcept override
     {
-        if (replaceNonFinite(left, right, n))
-            reset();
-        for (int start = 0; start < n; start += kReverbSubBlock) {
-            const int len = std::min(kReverbSubBlock, n - start);
-            if (advanceControls(len, changed, size, decay, damping, bass, mod)) {
-                network.setParams(0.5f + size.current, decay.current, damping.current, bass.current, 300.0f, mod.current,
-                                  0.3f + 0.5f * mod.current);
-                early.sizeScale = std::max(0.5f + size.current, 0.05f);
-                early.setTone(std::min(1.5f * damping.current, 18000.0f));
-            }
-            output.control(len);
-            for (int i = start; i < start + len; ++i) {
-                float pL, pR, eL, eR, lateL, lateR;
+        runReverbBlock(
+            *this, output, left, right, n,
+            [&](int len) {
+                if (advanceControls(len, changed, size, decay, damping, bass, mod)) {
+                    network.setParams(0.5f + size.current, decay.current, damping.current, bass.current, 300.0f, mod.current,
+                                      0.3f + 0.5f * mod.current);
+                    early.setShape(0.5f + size.current, std::min(1.5f * damping.current, 18000.0f));
+                }
+            },
+            [&](int i) {
+                float pL, pR, eL, eR, dL, dR, lateL, lateR;
                 preDelay.process(left[i], right[i], pL, pR);
                 early.process(pL, pR, eL, eR);
-                const float dL = diffuserL.process(pL + 0.5f * eL, 0.62f);
-                const float dR = diffuserR.process(pR + 0.5f * eR, 0.62f);
+                diffusers.process(pL + 0.5f * eL, pR + 0.5f * eR, 0.62f, dL, dR);
                 network.process(dL, dR, lateL, lateR);
                 output.process(left[i], right[i], lateL + 0.35f * eL, lateR + 0.35f * eR);
-            }
-        }
-        if (replaceNonFinite(left, right, n))
-            reset();
+            });
     }
 
 private:
     ReverbFdn<16> network;
     ReverbEarly<24> early;
-    ReverbDiffuser diffuserL, diffuserR;
+    ReverbDiffuserPair diffusers;
     ReverbPreDelay preDelay;
     ReverbOutput output;
     Smoother size, decay, damping, bass, mod;

@@ -4,7 +4,6 @@
 // loop of a delay, 28 stretched allpasses (the dispersive chirp), a low-pass and a DC blocker,
 // driven by a mono input whose upper band "Drip" emphasises. Gated Reverb: an 8-line network
 // whose output a threshold gate with hold and release opens and closes.
-#include "fx/FiniteGuard.h"
 #include "fx/FxBase.h"
 #include "fx/ReverbKit.h"
 #include "fx/ReverbUnits.h"
@@ -102,16 +101,16 @@ protected:
 
     void processBlock(float* left, float* right, int n, const FxContext&) noexcept override
     {
-        if (replaceNonFinite(left, right, n))
-            reset();
-        for (int start = 0; start < n; start += kReverbSubBlock) {
-            const int len = std::min(kReverbSubBlock, n - start);
-            output.control(len);
-            const float m = mod.current;
-            mod.advance(len);
-            const float increment = (0.5f + 0.7f * m) / sampleRateF;
-            const float depth = m * excursion;
-            for (int i = start; i < start + len; ++i) {
+        float increment = 0.0f, depth = 0.0f; // the tank modulation, once per sub-block
+        runReverbBlock(
+            *this, output, left, right, n,
+            [&](int len) {
+                const float m = mod.current;
+                mod.advance(len);
+                increment = (0.5f + 0.7f * m) / sampleRateF;
+                depth = m * excursion;
+            },
+            [&](int i) {
                 float pL, pR;
                 preDelay.process(left[i], right[i], pL, pR);
                 const float d = decayGain.next();
@@ -134,10 +133,7 @@ protected:
                     wetR += kRightTaps[k].sign * tapRead(tank[kRightTaps[k].line], rightTaps[k]);
                 }
                 output.process(left[i], right[i], 0.45f * wetL, 0.45f * wetR);
-            }
-        }
-        if (replaceNonFinite(left, right, n))
-            reset();
+            });
     }
 
 private:
@@ -311,16 +307,15 @@ protected:
 
     void processBlock(float* left, float* right, int n, const FxContext&) noexcept override
     {
-        if (replaceNonFinite(left, right, n))
-            reset();
-        for (int start = 0; start < n; start += kReverbSubBlock) {
-            const int len = std::min(kReverbSubBlock, n - start);
-            if (advanceControls(len, changed, decay, length, tension)) {
-                for (int i = 0; i < 3; ++i)
-                    tanks[i].setParams(length.current, 0.45f + 0.4f * tension.current - 0.03f * static_cast<float>(i), decay.current);
-            }
-            output.control(len);
-            for (int i = start; i < start + len; ++i) {
+        runReverbBlock(
+            *this, output, left, right, n,
+            [&](int len) {
+                if (advanceControls(len, changed, decay, length, tension)) {
+                    for (int i = 0; i < 3; ++i)
+                        tanks[i].setParams(length.current, 0.45f + 0.4f * tension.current - 0.03f * static_cast<float>(i), decay.current);
+                }
+            },
+            [&](int i) {
                 const float t = dripAmount.next();
                 const float x = 0.5f * (left[i] + right[i]);
                 const float low = drip.lowpass(x);
@@ -335,10 +330,7 @@ protected:
                 const float wetL = 0.8f * (g0 * o0 + 0.7f * o1 + o2);
                 const float wetR = 0.8f * (0.8f * g0 * o0 - o1 + 0.6f * o2);
                 output.process(left[i], right[i], wetL, wetR);
-            }
-        }
-        if (replaceNonFinite(left, right, n))
-            reset();
+            });
     }
 
 private:
@@ -358,8 +350,7 @@ public:
     void reset() override
     {
         network.reset();
-        diffuserL.reset();
-        diffuserR.reset();
+        diffusers.reset();
         preDelay.reset();
         output.reset();
         envelope = 0.0f;
@@ -371,8 +362,7 @@ protected:
     void onPrepare() override
     {
         network.prepare(sampleRateF, kRoomMs, 3.0f, 27262u);
-        diffuserL.prepare(sampleRateF, kDiffL);
-        diffuserR.prepare(sampleRateF, kDiffR);
+        diffusers.prepare(sampleRateF, kDiffL, kDiffR);
         preDelay.prepare(sampleRateF, 0.21f);
         output.prepare(sampleRateF);
         attack = 1.0f - std::exp(-1.0f / (0.0001f * sampleRateF));
@@ -400,15 +390,14 @@ protected:
 
     void processBlock(float* left, float* right, int n, const FxContext&) noexcept override
     {
-        if (replaceNonFinite(left, right, n))
-            reset();
-        for (int start = 0; start < n; start += kReverbSubBlock) {
-            const int len = std::min(kReverbSubBlock, n - start);
-            if (advanceControls(len, changed, size, decay)) {
-                network.setParams(0.6f + 2.2f * size.current, decay.current, 12000.0f, 0.9f, 200.0f, 0.15f, 0.6f);
-            }
-            output.control(len);
-            for (int i = start; i < start + len; ++i) {
+        runReverbBlock(
+            *this, output, left, right, n,
+            [&](int len) {
+                if (advanceControls(len, changed, size, decay)) {
+                    network.setParams(0.6f + 2.2f * size.current, decay.current, 12000.0f, 0.9f, 200.0f, 0.15f, 0.6f);
+                }
+            },
+            [&](int i) {
                 const float x = std::max(std::fabs(left[i]), std::fabs(right[i]));
                 envelope = flush(envelope + (x > envelope ? attack : release) * (x - envelope));
                 if (envelope > threshold)
@@ -419,19 +408,17 @@ protected:
                 } else {
                     gate = flush(gate - close * gate);
                 }
-                float pL, pR, lateL, lateR;
+                float pL, pR, dL, dR, lateL, lateR;
                 preDelay.process(left[i], right[i], pL, pR);
-                network.process(diffuserL.process(pL, 0.7f), diffuserR.process(pR, 0.7f), lateL, lateR);
+                diffusers.process(pL, pR, 0.7f, dL, dR);
+                network.process(dL, dR, lateL, lateR);
                 output.process(left[i], right[i], 1.4f * gate * lateL, 1.4f * gate * lateR);
-            }
-        }
-        if (replaceNonFinite(left, right, n))
-            reset();
+            });
     }
 
 private:
     ReverbFdn<8> network;
-    ReverbDiffuser diffuserL, diffuserR;
+    ReverbDiffuserPair diffusers;
     ReverbPreDelay preDelay;
     ReverbOutput output;
     float attack = 0.5f, release = 0.5f, envelope = 0.0f;

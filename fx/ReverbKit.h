@@ -3,7 +3,7 @@
 //
 //   ReverbFdn<N>      feedback delay network of N modulated lines (N = 8 or 16), Hadamard mixing,
 //                     per-line bass shelf and damping, a soft limiter in every feedback write
-//   ReverbDiffuser    four allpass stages in series
+//   ReverbDiffuser    four allpass stages in series (ReverbDiffuserPair: one per side)
 //   ReverbEarly<N>    N stereo early-reflection taps, some crossing to the other channel
 //   ReverbPreDelay    the smoothed pre-delay pair
 //   ReverbOutput      low cut, high cut, stereo width and the dry/wet mix, written over the dry pair
@@ -14,6 +14,7 @@
 // pad give the smallest power of two not below max(n, floor) + pad. Randomness comes from
 // fixed seeds, so every sample rate draws the same signs, phases and tap patterns.
 #include "fx/DelayLine.h"
+#include "fx/FiniteGuard.h"
 #include "fx/FxFilters.h"
 #include "fx/FxMath.h"
 #include "fx/SaturationCurves.h"
@@ -38,6 +39,15 @@ inline bool advanceControls(int len, bool& changed, Controls&... controls) noexc
     if (update)
         changed = false;
     return update;
+}
+
+// The network controls glide alike in every reverb: the size slowest (its lines' lengths move
+// audibly), the decay faster, the damping fastest.
+inline void prepareNetworkControls(float rate, Smoother& size, Smoother& decay, Smoother& damping) noexcept
+{
+    size.setTimeConstant(0.2f, rate);
+    decay.setTimeConstant(0.1f, rate);
+    damping.setTimeConstant(0.05f, rate);
 }
 
 // Delay-line lengths in milliseconds: the first four feed network lines, the last four the
@@ -313,10 +323,33 @@ struct ReverbDiffuser {
     }
 };
 
+// The stereo pair of diffusers in front of a network, one delay table per side.
+struct ReverbDiffuserPair {
+    ReverbDiffuser left, right;
+
+    void prepare(float rate, const float* leftMs, const float* rightMs)
+    {
+        left.prepare(rate, leftMs);
+        right.prepare(rate, rightMs);
+    }
+
+    void reset() noexcept
+    {
+        left.reset();
+        right.reset();
+    }
+
+    void process(float inL, float inR, float g, float& outL, float& outR) noexcept
+    {
+        outL = left.process(inL, g);
+        outR = right.process(inR, g);
+    }
+};
+
 //==============================================================================================
 // N taps per side spread over maxMs with a slight bias towards the start, gains falling with
 // the tap position and normalised to unit energy per side; about 30 % of the taps read the
-// other channel. The owning unit writes sizeScale (stretches every tap) and the tone corner.
+// other channel. The owning unit sets the stretch of every tap and the tone corner (setShape).
 template <int N>
 struct ReverbEarly {
     DelayLine left, right;
@@ -368,6 +401,14 @@ struct ReverbEarly {
     {
         setOnePole(toneLeft, sampleRate, hz);
         toneRight.G = toneLeft.G;
+    }
+
+    // The taps stretch by `stretch` (never below 0.05, so they never collapse onto the write
+    // point) and the tone corner moves to `hz`.
+    void setShape(float stretch, float hz) noexcept
+    {
+        sizeScale = std::max(stretch, 0.05f);
+        setTone(hz);
     }
 
     void process(float inLeft, float inRight, float& outLeft, float& outRight) noexcept
@@ -469,5 +510,26 @@ struct ReverbOutput {
 private:
     void design() noexcept;
 };
+
+// The block frame every reverb shares: a non-finite input or output resets the unit (its own
+// reset()), and the block runs in sub-blocks of kReverbSubBlock samples. Per sub-block
+// `control(len)` moves the unit's controls, then the output stage glides its filters; then
+// `sample(i)` runs once per sample index of the sub-block.
+template <class Unit, class Control, class Sample>
+inline void runReverbBlock(Unit& unit, ReverbOutput& output, float* left, float* right, int n, Control&& control,
+                           Sample&& sample) noexcept
+{
+    if (replaceNonFinite(left, right, n))
+        unit.reset();
+    for (int start = 0; start < n; start += kReverbSubBlock) {
+        const int len = std::min(kReverbSubBlock, n - start);
+        control(len);
+        output.control(len);
+        for (int i = start; i < start + len; ++i)
+            sample(i);
+    }
+    if (replaceNonFinite(left, right, n))
+        unit.reset();
+}
 
 } // namespace orrery::fx::detail

@@ -2,7 +2,6 @@
 // instrument drives every part's ambience through its "Size", "Decay" and "Mix") and Room
 // Reverb (pre-delay, 24 early taps, diffusion and an 8-line network, with separate early and
 // late levels).
-#include "fx/FiniteGuard.h"
 #include "fx/FxBase.h"
 #include "fx/ReverbKit.h"
 #include "fx/ReverbUnits.h"
@@ -31,9 +30,7 @@ protected:
         network.prepare(sampleRateF, kSmallMs, 2.0f, 41905u);
         early.prepare(sampleRateF, 24.0f, 1.5f, 41906u);
         output.prepare(sampleRateF);
-        size.setTimeConstant(0.2f, sampleRateF);
-        decay.setTimeConstant(0.1f, sampleRateF);
-        damping.setTimeConstant(0.05f, sampleRateF);
+        prepareNetworkControls(sampleRateF, size, decay, damping);
     }
 
     void onParamsChanged() noexcept override
@@ -49,25 +46,20 @@ protected:
 
     void processBlock(float* left, float* right, int n, const FxContext&) noexcept override
     {
-        if (replaceNonFinite(left, right, n))
-            reset();
-        for (int start = 0; start < n; start += kReverbSubBlock) {
-            const int len = std::min(kReverbSubBlock, n - start);
-            if (advanceControls(len, changed, size, decay, damping)) {
-                network.setParams(0.5f + 1.5f * size.current, decay.current, damping.current, 1.0f, 250.0f, 0.3f, 0.7f);
-                early.sizeScale = std::max(0.4f + 1.1f * size.current, 0.05f);
-                early.setTone(damping.current);
-            }
-            output.control(len);
-            for (int i = start; i < start + len; ++i) {
+        runReverbBlock(
+            *this, output, left, right, n,
+            [&](int len) {
+                if (advanceControls(len, changed, size, decay, damping)) {
+                    network.setParams(0.5f + 1.5f * size.current, decay.current, damping.current, 1.0f, 250.0f, 0.3f, 0.7f);
+                    early.setShape(0.4f + 1.1f * size.current, damping.current);
+                }
+            },
+            [&](int i) {
                 float eL, eR, lateL, lateR;
                 early.process(left[i], right[i], eL, eR);
                 network.process(eL, eR, lateL, lateR);
                 output.process(left[i], right[i], lateL + 0.8f * eL, lateR + 0.8f * eR);
-            }
-        }
-        if (replaceNonFinite(left, right, n))
-            reset();
+            });
     }
 
 private:
@@ -87,8 +79,7 @@ public:
     {
         network.reset();
         early.reset();
-        diffuserL.reset();
-        diffuserR.reset();
+        diffusers.reset();
         preDelay.reset();
         output.reset();
     }
@@ -98,13 +89,10 @@ protected:
     {
         network.prepare(sampleRateF, kRoomMs, 2.5f, 28685u);
         early.prepare(sampleRateF, 38.0f, 2.0f, 28686u);
-        diffuserL.prepare(sampleRateF, kShortDiffL);
-        diffuserR.prepare(sampleRateF, kShortDiffR);
+        diffusers.prepare(sampleRateF, kShortDiffL, kShortDiffR);
         preDelay.prepare(sampleRateF, 0.21f);
         output.prepare(sampleRateF);
-        size.setTimeConstant(0.2f, sampleRateF);
-        decay.setTimeConstant(0.1f, sampleRateF);
-        damping.setTimeConstant(0.05f, sampleRateF);
+        prepareNetworkControls(sampleRateF, size, decay, damping);
         earlyGain.setTimeConstant(0.04f, sampleRateF);
         lateGain.setTimeConstant(0.04f, sampleRateF);
     }
@@ -128,36 +116,30 @@ protected:
 
     void processBlock(float* left, float* right, int n, const FxContext&) noexcept override
     {
-        if (replaceNonFinite(left, right, n))
-            reset();
-        for (int start = 0; start < n; start += kReverbSubBlock) {
-            const int len = std::min(kReverbSubBlock, n - start);
-            if (advanceControls(len, changed, size, decay, damping)) {
-                network.setParams(0.5f + 2.0f * size.current, decay.current, damping.current, 1.1f, 250.0f, 0.25f, 0.5f);
-                early.sizeScale = std::max(0.3f + 1.7f * size.current, 0.05f);
-                early.setTone(damping.current);
-            }
-            output.control(len);
-            for (int i = start; i < start + len; ++i) {
-                float pL, pR, eL, eR, lateL, lateR;
+        runReverbBlock(
+            *this, output, left, right, n,
+            [&](int len) {
+                if (advanceControls(len, changed, size, decay, damping)) {
+                    network.setParams(0.5f + 2.0f * size.current, decay.current, damping.current, 1.1f, 250.0f, 0.25f, 0.5f);
+                    early.setShape(0.3f + 1.7f * size.current, damping.current);
+                }
+            },
+            [&](int i) {
+                float pL, pR, eL, eR, dL, dR, lateL, lateR;
                 preDelay.process(left[i], right[i], pL, pR);
                 early.process(pL, pR, eL, eR);
-                const float dL = diffuserL.process(eL + 0.3f * pL, diffusion);
-                const float dR = diffuserR.process(eR + 0.3f * pR, diffusion);
+                diffusers.process(eL + 0.3f * pL, eR + 0.3f * pR, diffusion, dL, dR);
                 network.process(dL, dR, lateL, lateR);
                 const float ge = earlyGain.next();
                 const float gl = lateGain.next();
                 output.process(left[i], right[i], ge * eL + gl * lateL, ge * eR + gl * lateR);
-            }
-        }
-        if (replaceNonFinite(left, right, n))
-            reset();
+            });
     }
 
 private:
     ReverbFdn<8> network;
     ReverbEarly<24> early;
-    ReverbDiffuser diffuserL, diffuserR;
+    ReverbDiffuserPair diffusers;
     ReverbPreDelay preDelay;
     ReverbOutput output;
     Smoother size, decay, damping, earlyGain, lateGain;
