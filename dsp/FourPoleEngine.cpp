@@ -13,19 +13,6 @@ float lowpassAt(float w, float k) noexcept { return 1.0f / std::hypot(1.0f - w *
 float highpassAt(float w, float k) noexcept { return w * w / std::hypot(1.0f - w * w, k * w); }
 float bandpassAt(float w, float k) noexcept { return w / std::hypot(1.0f - w * w, k * w); }
 
-void writeSection(float* t, int ch, const SvfCoeffs& c) noexcept
-{
-    t[0 + ch] = c.a11;
-    t[2 + ch] = c.a12;
-    t[4 + ch] = c.a21;
-    t[6 + ch] = c.a22;
-    t[8 + ch] = c.b1;
-    t[10 + ch] = c.b2;
-    t[12 + ch] = c.d;
-    t[14 + ch] = c.c1;
-    t[16 + ch] = c.c2;
-}
-
 } // namespace
 
 void fillSvf4(FilterCore& core, const Ctx& ctx, const Svf4Spec& spec) noexcept
@@ -38,8 +25,8 @@ void fillSvf4(FilterCore& core, const Ctx& ctx, const Svf4Spec& spec) noexcept
         const float hz = ctx.cutoff * (ch == 0 ? s : 1.0f / s);
         const float g1 = warpGain(hz * spec.ratio1, ctx.sampleRate);
         const float g2 = warpGain(hz * spec.ratio2, ctx.sampleRate);
-        writeSection(t, ch, svfSection(g1, spec.k1, spec.mix1LP, spec.mix1BP, spec.mix1HP, 0.0f, 1.0f));
-        writeSection(t + 18, ch, svfSection(g2, spec.k2, spec.mix2LP, spec.mix2BP, spec.mix2HP, spec.direct2, outGain));
+        writeSvfSection(t, ch, svfSection(g1, spec.k1, spec.mix1LP, spec.mix1BP, spec.mix1HP, 0.0f, 1.0f));
+        writeSvfSection(t + 18, ch, svfSection(g2, spec.k2, spec.mix2LP, spec.mix2BP, spec.mix2HP, spec.direct2, outGain));
     }
     t[36] = core.driveIn;
     t[37] = 1.0f / spec.limitThreshold;

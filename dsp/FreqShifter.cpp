@@ -1,5 +1,7 @@
 #include "dsp/FreqShifter.h"
 
+#include "dsp/FiniteBlock.h"
+
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
@@ -27,21 +29,6 @@ inline double runChain(FreqShifter::Section* sections, const double* coeffs, dou
         x = y;
     }
     return x;
-}
-
-bool allFinite(const float* x, int n) noexcept
-{
-    float acc[8] {};
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-        for (int j = 0; j < 8; ++j)
-            acc[j] += x[i + j] * 0.0f;
-    for (; i < n; ++i)
-        acc[0] += x[i] * 0.0f;
-    float sum = 0.0f;
-    for (float a : acc)
-        sum += a;
-    return sum == 0.0f;
 }
 
 inline void flush(double& v) noexcept

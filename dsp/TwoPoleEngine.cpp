@@ -24,6 +24,19 @@ SvfCoeffs svfSection(float g, float k, float mixLP, float mixBP, float mixHP, fl
     };
 }
 
+void writeSvfSection(float* t, int ch, const SvfCoeffs& c) noexcept
+{
+    t[0 + ch] = c.a11;
+    t[2 + ch] = c.a12;
+    t[4 + ch] = c.a21;
+    t[6 + ch] = c.a22;
+    t[8 + ch] = c.b1;
+    t[10 + ch] = c.b2;
+    t[12 + ch] = c.d;
+    t[14 + ch] = c.c1;
+    t[16 + ch] = c.c2;
+}
+
 float bpNorm(float k, float s) noexcept { return std::sqrt(s * (k > 0.02f ? k : 0.02f)); }
 
 std::array<float, 3> svfMorph(float m, float bp) noexcept
@@ -49,16 +62,7 @@ void fillSvf(FilterCore& core, const Ctx& ctx, const SvfSpec& spec) noexcept
     float* t = core.target;
     for (int ch = 0; ch < 2; ++ch) {
         const float g = warpGain(hz[ch], ctx.sampleRate);
-        const SvfCoeffs c = svfSection(g, spec.k, spec.mixLP, spec.mixBP, spec.mixHP, spec.mixDirect, outGain);
-        t[0 + ch] = c.a11;
-        t[2 + ch] = c.a12;
-        t[4 + ch] = c.a21;
-        t[6 + ch] = c.a22;
-        t[8 + ch] = c.b1;
-        t[10 + ch] = c.b2;
-        t[12 + ch] = c.d;
-        t[14 + ch] = c.c1;
-        t[16 + ch] = c.c2;
+        writeSvfSection(t, ch, svfSection(g, spec.k, spec.mixLP, spec.mixBP, spec.mixHP, spec.mixDirect, outGain));
         t[18 + ch] = g / (1.0f + g);
     }
     t[20] = core.driveIn;

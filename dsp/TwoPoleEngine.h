@@ -30,6 +30,10 @@ struct SvfCoeffs {
 SvfCoeffs svfSection(float g, float k, float mixLP, float mixBP, float mixHP, float mixDirect,
                      float outGain) noexcept;
 
+// Writes a section's nine coefficients for channel ch into a coefficient block, where each
+// coefficient holds its left and right values side by side.
+void writeSvfSection(float* target, int ch, const SvfCoeffs& c) noexcept;
+
 // Band-pass weight that keeps the peak level of a section with damping k comparable.
 float bpNorm(float k, float s) noexcept;
 

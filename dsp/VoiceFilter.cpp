@@ -3,6 +3,7 @@
 #include "dsp/AllpassEngine.h"
 #include "dsp/CombEngine.h"
 #include "dsp/DiodeLadderEngine.h"
+#include "dsp/FiniteBlock.h"
 #include "dsp/FourPoleEngine.h"
 #include "dsp/LadderEngine.h"
 #include "dsp/LoFiEngine.h"
@@ -71,23 +72,6 @@ void silence(float* left, float* right, int n) noexcept
 {
     std::fill(left, left + n, 0.0f);
     std::fill(right, right + n, 0.0f);
-}
-
-bool allFinite(const float* x, int n) noexcept
-{
-    // x * 0 is 0 for every finite x and NaN otherwise; the sums stay exactly 0 unless one was
-    // not. Eight independent sums let the compiler vectorise without reassociating.
-    float acc[8] {};
-    int i = 0;
-    for (; i + 8 <= n; i += 8)
-        for (int j = 0; j < 8; ++j)
-            acc[j] += x[i + j] * 0.0f;
-    for (; i < n; ++i)
-        acc[0] += x[i] * 0.0f;
-    float sum = 0.0f;
-    for (float a : acc)
-        sum += a;
-    return sum == 0.0f;
 }
 
 std::unique_ptr<FilterCore> makeCore()

@@ -12,6 +12,7 @@
 // Control values (envelopes, LFOs, pitch, modulated parameters) are computed once per call, so
 // the part calls with chunks of at most kVoiceChunk samples; a longer call is cut into such
 // chunks here, since the voice's scratch buffers hold no more.
+#include "dsp/FiniteBlock.h"
 #include "engine/LayerOffsets.h"
 #include "engine/PartContext.h"
 #include "engine/Voice.h"
@@ -20,19 +21,6 @@
 #include <cmath>
 
 namespace orrery {
-
-namespace {
-
-// Whether every sample is finite: x * 0 is 0 for finite x and NaN otherwise.
-bool allFinite(const float* x, int n) noexcept
-{
-    float acc = 0.0f;
-    for (int k = 0; k < n; ++k)
-        acc += x[k] * 0.0f;
-    return acc == 0.0f;
-}
-
-} // namespace
 
 void Voice::renderLayer(int layerIndex, const PartContext& ctx, float* left, float* right, int n) noexcept
 {
@@ -70,7 +58,7 @@ void Voice::renderLayer(int layerIndex, const PartContext& ctx, float* left, flo
     applyFiltersAndAmp(layerIndex, ctx, frame, left, right, n);
 
     // Last line of defence: whatever a stage let through, the part never receives NaN or inf.
-    if (!allFinite(left, n) || !allFinite(right, n)) {
+    if (!dsp::allFinite(left, n) || !dsp::allFinite(right, n)) {
         std::fill(left, left + n, 0.0f);
         std::fill(right, right + n, 0.0f);
     }
