@@ -1,5 +1,6 @@
 #include "engine/Arpeggiator.h"
 
+#include "dsp/XorShift32.h"
 #include "params/ChoiceLists.h"
 
 #include <algorithm>
@@ -349,10 +350,7 @@ void Arpeggiator::rebuildSequence(const float* params) noexcept
 
 float Arpeggiator::nextRandom() noexcept
 {
-    random ^= random << 13;
-    random ^= random >> 17;
-    random ^= random << 5;
-    return static_cast<float>(random >> 8) / 16777216.0f;
+    return dsp::drawUnit(random);
 }
 
 bool Arpeggiator::schedule(const ArpEvent& event) noexcept

@@ -1,5 +1,6 @@
 #include "engine/Lfo.h"
 
+#include "dsp/XorShift32.h"
 #include "params/ChoiceLists.h"
 
 #include <algorithm>
@@ -21,14 +22,9 @@ int wholePart(float v) noexcept
     return static_cast<int>(std::clamp(v, -1.0e6f, 1.0e6f));
 }
 
-// A generator step (xorshift32, shifts 13, 17, 5) and its top 24 bits as a value in [0, 1).
-std::uint32_t step(std::uint32_t x) noexcept
-{
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    return x;
-}
+using dsp::xorshift32;
+
+// A state's top 24 bits as a value in [0, 1).
 double unit(std::uint32_t x) noexcept { return static_cast<double>(x >> 8) / 16777216.0; }
 
 double heartbeatPulse(double p, double centre) noexcept
@@ -80,9 +76,9 @@ void Lfo::restart(double startPhase) noexcept
     phase = std::isfinite(startPhase) ? startPhase : 0.0;
     elapsed = 0.0;
     started = true;
-    const std::uint32_t x1 = step(state != 0 ? state : 0x9E3779B9u);
-    const std::uint32_t x2 = step(x1);
-    const std::uint32_t x3 = step(x2);
+    const std::uint32_t x1 = xorshift32(state != 0 ? state : 0x9E3779B9u);
+    const std::uint32_t x2 = xorshift32(x1);
+    const std::uint32_t x3 = xorshift32(x2);
     current = static_cast<float>(2.0 * unit(x1) - 1.0);
     previous = current;
     next = static_cast<float>(2.0 * unit(x2) - 1.0);
@@ -109,7 +105,7 @@ void Lfo::tick(int numSamples, const float* params, double bpm, float rateScale,
     const auto newCycle = [this] {
         previous = current;
         current = next;
-        state = step(state);
+        state = xorshift32(state);
         next = static_cast<float>(2.0 * unit(state) - 1.0);
         chaos = 3.9f * chaos * (1.0f - chaos);
     };

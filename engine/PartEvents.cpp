@@ -3,6 +3,7 @@
 // Part::process at each event's offset, and for the arpeggiator's notes.
 #include "engine/Part.h"
 
+#include "dsp/XorShift32.h"
 #include "engine/Multi.h"
 #include "engine/ParamRead.h"
 #include "engine/VoicePool.h"
@@ -35,19 +36,6 @@ constexpr int kAllNotesOff = 123;
 
 constexpr std::uint32_t kZeroSeed = 0x9E3779B9u;
 constexpr float kArpSlideSeconds = 0.06f;
-
-std::uint32_t xorshift(std::uint32_t x) noexcept
-{
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    return x;
-}
-
-float unitOf(std::uint32_t x) noexcept
-{
-    return static_cast<float>(x >> 8) / 16777216.0f;
-}
 
 } // namespace
 
@@ -305,7 +293,7 @@ Voice* Part::startVoice(int note, int channel, float velocity, float fromNote) n
 
     noteSeed = noteSeed * 1664525u + 1013904223u;
     const std::uint32_t h = (static_cast<std::uint32_t>(partNumber) * 7919u) ^ noteSeed;
-    voice->random = 2.0f * unitOf(xorshift(h != 0 ? h : kZeroSeed)) - 1.0f;
+    voice->random = 2.0f * dsp::unitOf(dsp::xorshift32(h != 0 ? h : kZeroSeed)) - 1.0f;
 
     ++voiceStamp;
     voice->startStamp = ++pool->startCounter;

@@ -3,6 +3,7 @@
 // analog drift, unison detune and spread and the harmony voices give every oscillator voice its
 // pitch offset and its left and right gains. The oscillator, sample and filter stages read the
 // result (LayerFrame) for the whole chunk, so pitch moves in steps of one chunk.
+#include "dsp/XorShift32.h"
 #include "engine/LayerOffsets.h"
 #include "engine/PartContext.h"
 #include "engine/Voice.h"
@@ -30,16 +31,6 @@ inline int wholePart(float v) noexcept
 }
 
 enum GlideMode { Linear = 0, Exponential = 1, ConstantRate = 2, SCurve = 3 };
-
-float uniform(std::uint32_t& state) noexcept
-{
-    std::uint32_t x = state;
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    state = x;
-    return static_cast<float>(x >> 8) * (1.0f / 16777216.0f);
-}
 
 // Moves layer.pitch one chunk along its glide.
 void advanceGlide(Voice::Layer& layer, int mode, double dt) noexcept
@@ -170,7 +161,7 @@ void Voice::computeFrame(int layerIndex, const PartContext& ctx, int n, LayerFra
     const float dl = static_cast<float>(n / (layer.sampleRate > 0.0 ? layer.sampleRate : 48000.0));
     const float driftAmount = (v[lp::drift] + 0.25f * analog) * 8.0f;
     for (int i = 0; i < kMaxOscVoices; ++i) {
-        const float u = uniform(layer.rng);
+        const float u = dsp::drawUnit(layer.rng);
         layer.driftVel[i] += dl * (-0.8f * layer.driftPos[i] + 6.0f * (2.0f * u - 1.0f) - 1.5f * layer.driftVel[i]);
         layer.driftPos[i] = std::clamp(layer.driftPos[i] + 4.0f * layer.driftVel[i] * dl, -1.5f, 1.5f);
         layer.driftCents[i] = driftAmount * layer.driftPos[i];

@@ -1,3 +1,4 @@
+#include "dsp/XorShift32.h"
 #include "engine/LayerOffsets.h"
 #include "engine/PartContext.h"
 #include "engine/Voice.h"
@@ -23,26 +24,11 @@ int wholePart(float v) noexcept
     return std::isfinite(v) ? static_cast<int>(std::clamp(v, -1.0e6f, 1.0e6f)) : 0;
 }
 
-std::uint32_t step(std::uint32_t x) noexcept
-{
-    x ^= x << 13;
-    x ^= x >> 17;
-    x ^= x << 5;
-    return x;
-}
-
 // A seed for a sub-generator: one step of the parent state, never the sticky zero state.
 std::uint32_t deriveSeed(std::uint32_t s) noexcept
 {
-    const std::uint32_t x = step(s);
+    const std::uint32_t x = dsp::xorshift32(s);
     return x != 0 ? x : kSeedZeroReplacement;
-}
-
-// Advances the layer generator and returns a uniform value in [0, 1).
-float draw(std::uint32_t& state) noexcept
-{
-    state = step(state);
-    return static_cast<float>(state >> 8) * (1.0f / 16777216.0f);
 }
 
 bool isRestartable(int stage) noexcept { return stage == Idle || stage == Release || stage == Done; }
@@ -175,8 +161,8 @@ void Voice::startLayer(int layerIndex, const PartContext& ctx, bool legato) noex
     for (int h = 0; h < harmony; ++h) {
         for (int j = 0; j < perHarmony && count < capacity; ++j) {
             const float pos = perHarmony < 2 ? 0.0f : 2.0f * static_cast<float>(j) / static_cast<float>(perHarmony - 1) - 1.0f;
-            const float u = draw(layer.rng);
-            const float u2 = draw(layer.rng);
+            const float u = dsp::drawUnit(layer.rng);
+            const float u2 = dsp::drawUnit(layer.rng);
             layer.harmonyIndex[count] = h;
             layer.unisonPos[count] = pos;
             layer.panPos[count] = pos;
@@ -195,7 +181,7 @@ void Voice::startLayer(int layerIndex, const PartContext& ctx, bool legato) noex
         layer.ringPhase[i] = 0.0;
         layer.fmFeedback[i] = 0.0f;
         layer.driftVel[i] = 0.0f;
-        layer.driftPos[i] = 2.0f * (2.0f * draw(layer.rng) - 1.0f);
+        layer.driftPos[i] = 2.0f * (2.0f * dsp::drawUnit(layer.rng) - 1.0f);
     }
 
     // A new note starts its filters from silence on the coefficients of its own first chunk,
@@ -250,10 +236,10 @@ void Voice::startSamplePlayers(int layerIndex, const PartContext& ctx) noexcept
         const int pools = std::min(layer.numOscVoices, kGrainPools);
         for (int i = 0; i < pools; ++i) {
             GrainPool& pool = layer.grainPools[i];
-            layer.rng = step(layer.rng);
+            layer.rng = dsp::xorshift32(layer.rng);
             const dsp::SampleZone* zone = source->findZone(key, vel, 0);
             pool.zone = zone != nullptr && zone->left.size() >= 64 ? zone : nullptr;
-            pool.state = step(layer.rng != 0 ? layer.rng : kGrainSeedZeroReplacement);
+            pool.state = dsp::xorshift32(layer.rng != 0 ? layer.rng : kGrainSeedZeroReplacement);
             pool.spawnTimer = 0.0;
             pool.playhead = 0.0;
             pool.gain = -1.0f;
@@ -272,7 +258,7 @@ void Voice::startSamplePlayers(int layerIndex, const PartContext& ctx) noexcept
 
     const int players = std::min(layer.numOscVoices, kPlayersPerZone0);
     for (int i = 0; i < players; ++i) {
-        layer.rng = step(layer.rng);
+        layer.rng = dsp::xorshift32(layer.rng);
         const std::uint32_t seed = layer.rng;
         layer.players[i].start(source, key, vel, params, seed);
         if (i >= kPlayersPerMorphZone)

@@ -3,6 +3,7 @@
 // phase (so slow rates never stall), the seven shapes of the effect LFO and a xorshift random
 // pair that steps once per cycle. Free-running at a rate in Hz, or tempo-synced by a
 // kSyncChoices note value and locked to the song position while the transport plays.
+#include "dsp/XorShift32.h"
 #include "fx/FxMath.h"
 #include "fx/FxSync.h"
 #include "fx/FxUnit.h"
@@ -33,10 +34,7 @@ struct FilterLfo {
     void drawRandom() noexcept
     {
         previous = current;
-        rng ^= rng << 13;
-        rng ^= rng >> 17;
-        rng ^= rng << 5;
-        current = static_cast<float>(rng >> 8) * (1.0f / 16777216.0f) * 2.0f - 1.0f;
+        current = dsp::drawUnit(rng) * 2.0f - 1.0f;
     }
 
     // The value of the shape at the current phase, -1 to 1.

@@ -2,6 +2,7 @@
 // The effect LFO: a plain record its owner sets up field by field and steps once per sample
 // (or per control tick). Seven shapes; the random shapes draw one value per cycle, at the wrap.
 // Audio thread; no transcendental library calls (the sine is the parabolic approximation).
+#include "dsp/XorShift32.h"
 #include "fx/FxMath.h"
 
 #include <cmath>
@@ -36,10 +37,7 @@ struct Lfo {
         if (phase >= 1.0f) {
             phase -= std::floor(phase);
             previous = current;
-            rng ^= rng << 13;
-            rng ^= rng >> 17;
-            rng ^= rng << 5;
-            current = static_cast<float>(rng >> 8) * (1.0f / 16777216.0f) * 2.0f - 1.0f;
+            current = dsp::drawUnit(rng) * 2.0f - 1.0f;
         }
         return value;
     }
