@@ -1,5 +1,7 @@
 #include "engine/PartOutputStage.h"
 
+#include "fx/FxFilters.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -29,46 +31,20 @@ constexpr BandDesign kBandDesigns[3] = {
     { BandShape::highShelf, 5000.0 },
 };
 
-// Audio-EQ-cookbook shelves (slope 1) and peak (Q 0.7), normalised by a0.
+// Audio-EQ-cookbook shelves (slope 1, which is Q = 1/sqrt 2) and peak (Q 0.7), designed by the
+// effect units' cookbook and run here in direct form I.
 void designBand(PartOutputStage::Band& band, BandShape shape, double frequency, double sampleRate, float gainDb) noexcept
 {
-    const double w0 = 2.0 * std::numbers::pi * std::min(frequency, 0.49 * sampleRate) / sampleRate;
-    const double cw = std::cos(w0);
-    const double sw = std::sin(w0);
-    const double a = std::pow(10.0, gainDb / 40.0);
-    double b0, b1, b2, a0, a1, a2;
-    if (shape == BandShape::peak) {
-        const double alpha = sw / (2.0 * 0.7);
-        b0 = 1.0 + alpha * a;
-        b1 = -2.0 * cw;
-        b2 = 1.0 - alpha * a;
-        a0 = 1.0 + alpha / a;
-        a1 = -2.0 * cw;
-        a2 = 1.0 - alpha / a;
-    } else {
-        const double alpha = sw / 2.0 * std::sqrt(2.0);  // shelf slope 1
-        const double k = 2.0 * std::sqrt(a) * alpha;
-        if (shape == BandShape::lowShelf) {
-            b0 = a * ((a + 1.0) - (a - 1.0) * cw + k);
-            b1 = 2.0 * a * ((a - 1.0) - (a + 1.0) * cw);
-            b2 = a * ((a + 1.0) - (a - 1.0) * cw - k);
-            a0 = (a + 1.0) + (a - 1.0) * cw + k;
-            a1 = -2.0 * ((a - 1.0) + (a + 1.0) * cw);
-            a2 = (a + 1.0) + (a - 1.0) * cw - k;
-        } else {
-            b0 = a * ((a + 1.0) + (a - 1.0) * cw + k);
-            b1 = -2.0 * a * ((a - 1.0) + (a + 1.0) * cw);
-            b2 = a * ((a + 1.0) + (a - 1.0) * cw - k);
-            a0 = (a + 1.0) - (a - 1.0) * cw + k;
-            a1 = 2.0 * ((a - 1.0) - (a + 1.0) * cw);
-            a2 = (a + 1.0) - (a - 1.0) * cw - k;
-        }
-    }
-    band.b0 = static_cast<float>(b0 / a0);
-    band.b1 = static_cast<float>(b1 / a0);
-    band.b2 = static_cast<float>(b2 / a0);
-    band.a1 = static_cast<float>(a1 / a0);
-    band.a2 = static_cast<float>(a2 / a0);
+    using fx::detail::CookbookBiquad;
+    constexpr int kCookbookType[] = { CookbookBiquad::lowShelf, CookbookBiquad::peaking, CookbookBiquad::highShelf };
+    const double q = shape == BandShape::peak ? 0.7 : std::numbers::sqrt2 / 2.0;
+    CookbookBiquad design;
+    design.design(kCookbookType[static_cast<int>(shape)], sampleRate, frequency, q, gainDb);
+    band.b0 = static_cast<float>(design.b0);
+    band.b1 = static_cast<float>(design.b1);
+    band.b2 = static_cast<float>(design.b2);
+    band.a1 = static_cast<float>(design.a1);
+    band.a2 = static_cast<float>(design.a2);
     band.gainDb = gainDb;
 }
 
