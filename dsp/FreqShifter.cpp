@@ -1,6 +1,6 @@
 #include "dsp/FreqShifter.h"
 
-#include "dsp/FiniteBlock.h"
+#include "dsp/NonFinite.h"
 
 #include <cmath>
 #include <initializer_list>

@@ -3,9 +3,12 @@
 // is given; ids are resolved through the engine's wavetable bank and sound-source library and
 // the filter and effect tables, an id none of them knows is reported on the standard error
 // stream with a line beginning "[factory] ", and the patch is still appended. The factory
-// library assembly (FactoryPatches::build) calls them in its library order.
-#include "engine/PatchData.h"
+// library assembly (FactoryPatches::build) calls them in the library order that
+// libraryCategories gives; the plug-in entry point hands that list to the processor.
+#include "engine/library/FactoryPatches.h"
+#include "engine/patch/PatchData.h"
 
+#include <span>
 #include <vector>
 
 namespace orrery {
@@ -39,6 +42,11 @@ void addClassics(std::vector<PatchData>& out, Multi& multi);
 void addLive(std::vector<PatchData>& out, Multi& multi);
 // The Source Morph showcase patches, filed under other categories; called last.
 void addQuadzone(std::vector<PatchData>& out, Multi& multi);
+
+inline constexpr int kNumCategories = 24;
+
+// The 24 category functions in library order: Pads first, the Source Morph showcase last.
+std::span<const FactoryPatches::Category> libraryCategories() noexcept;
 
 } // namespace factory
 } // namespace orrery

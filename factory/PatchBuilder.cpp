@@ -1,7 +1,7 @@
 #include "factory/PatchBuilder.h"
 
-#include "dsp/FilterTypes.h"
-#include "engine/Multi.h"
+#include "dsp/filter/FilterTypes.h"
+#include "engine/multi/Multi.h"
 #include "fx/FxRegistry.h"
 #include "params/ParamLayout.h"
 

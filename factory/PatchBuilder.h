@@ -13,7 +13,7 @@
 // the wavetable bank, the sound-source library, the filter table or the effect registry does
 // not know gives one line beginning "[factory] " on the standard error stream, and the patch is
 // still built. Runs on the thread that constructs the processor; the builder is never shared.
-#include "engine/PatchData.h"
+#include "engine/patch/PatchData.h"
 
 #include <array>
 #include <initializer_list>

@@ -1,6 +1,6 @@
 #include "params/ParamLayout.h"
 
-#include "dsp/FilterTypes.h"
+#include "dsp/filter/FilterTypes.h"
 #include "fx/FxRegistry.h"
 
 #include <cassert>

@@ -6,7 +6,7 @@
 // worstBlockUs / budgetUs above 1 would mean a 64-sample host block could overrun. Blocks are timed
 // on the thread's CPU clock, so a preemption by another process does not count as a spike.
 // memoryMB is the heap an instance keeps after prepare (the synthesised spectra dominate it).
-#include "fx/ConvStage.h"
+#include "fx/kit/ConvStage.h"
 #include "fx/FxRegistry.h"
 
 #include "dsp/XorShift32.h"

@@ -3,7 +3,7 @@
 // noise in 512-sample blocks at the type's defaults; rtRatio is audio seconds per CPU second.
 // The delay engine's core is measured on its own as well.
 #include "fx/FxRegistry.h"
-#include "fx/StereoDelayCore.h"
+#include "fx/kit/StereoDelayCore.h"
 
 #include "dsp/XorShift32.h"
 

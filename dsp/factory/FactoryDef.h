@@ -8,7 +8,7 @@
 // ...). A category whose renderers are not built registers its rows with an empty build function:
 // the library lists such a source, reports it unavailable and, if asked, publishes it without
 // zones.
-#include "dsp/SoundSource.h"
+#include "dsp/sample/SoundSource.h"
 #include "dsp/factory/ZoneBuilder.h"
 
 #include <functional>

@@ -7,7 +7,7 @@
 // loop and the seam carries no jump in the processing state. Lengths are samples at 48 kHz.
 //
 // All functions work only on what they are given; worker threads call them for different zones.
-#include "dsp/SampleZone.h"
+#include "dsp/sample/SampleZone.h"
 
 #include <cstdint>
 #include <functional>

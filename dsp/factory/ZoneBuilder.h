@@ -7,8 +7,8 @@
 //
 // Runs on the sound-source library's loader thread; renderers may run concurrently for
 // different zones and must keep all working state local.
-#include "dsp/SampleZone.h"
-#include "dsp/SoundSource.h"
+#include "dsp/sample/SampleZone.h"
+#include "dsp/sample/SoundSource.h"
 #include "dsp/factory/Rng.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 // Formant shaping shared by the vocal waves and the talking basses: blending two entries of the
 // vowel table and the envelope of their five resonances over frequency.
-#include "dsp/Vowels.h"
+#include "dsp/filter/Vowels.h"
 #include "dsp/waves/WaveBlocks.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "dsp/Vowels.h"
+#include "dsp/filter/Vowels.h"
 #include "dsp/waves/Formants.h"
 #include "dsp/waves/WaveBlocks.h"
 #include "dsp/waves/WaveFamilies.h"

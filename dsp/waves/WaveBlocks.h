@@ -3,7 +3,7 @@
 // shapes, spectral roll-offs, phase functions and a seeded hash for repeatable "random" values.
 // All pure functions in double precision; the sampled cycles go through Spectrum::fromTime.
 #include "dsp/Spectrum.h"
-#include "dsp/WaveDefs.h"
+#include "dsp/wavetable/WaveDefs.h"
 
 #include <cstdint>
 

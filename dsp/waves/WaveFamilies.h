@@ -1,7 +1,7 @@
 #pragma once
 // The eleven wave families in list order. Each family function appends its waves to the recipe
 // list with Builder::add, in the order of its wave list; makeWaveDefs() walks this table.
-#include "dsp/WaveDefs.h"
+#include "dsp/wavetable/WaveDefs.h"
 
 namespace orrery::dsp::detail {
 

@@ -1,6 +1,6 @@
 #include "dsp/FreqShifter.h"
 
-#include "tests/dsp/FilterTestKit.h"
+#include "tests/dsp/filter/FilterTestKit.h"
 #include "tests/support/AllocCounter.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #pragma once
 // Shared by the engine tests: a probe effect unit that records how a rack calls it (and can
 // act in the middle of a block), and small helpers to build MIDI and set engine parameters.
-#include "engine/FxRackRuntime.h"
-#include "engine/Multi.h"
+#include "engine/multi/FxRackRuntime.h"
+#include "engine/multi/Multi.h"
 #include "params/ParamIndex.h"
 
 #include <array>

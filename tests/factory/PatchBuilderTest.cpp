@@ -1,6 +1,6 @@
 #include "factory/PatchBuilder.h"
 
-#include "engine/Multi.h"
+#include "engine/multi/Multi.h"
 #include "fx/FxRegistry.h"
 #include "params/ParamLayout.h"
 

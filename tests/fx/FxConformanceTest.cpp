@@ -7,11 +7,11 @@
 // what they claim to catch.
 #include "fx/FxBase.h"
 #include "fx/FxChoices.h"
-#include "fx/FxLfo.h"
+#include "fx/kit/FxLfo.h"
 #include "fx/FxRegistry.h"
 #include "fx/FxSync.h"
-#include "fx/StereoDelayCore.h"
-#include "fx/Smoother.h"
+#include "fx/kit/StereoDelayCore.h"
+#include "fx/kit/Smoother.h"
 
 #include "dsp/XorShift32.h"
 #include "tests/support/AllocCounter.h"

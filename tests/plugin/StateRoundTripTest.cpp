@@ -2,7 +2,7 @@
 // restored into one instance, saved by it and restored into a second instance gives the same
 // parameters, view state, patch lock, automation bindings and MIDI-learn table, and both
 // instances then render the same audio.
-#include "engine/OrreryProcessor.h"
+#include "engine/processor/OrreryProcessor.h"
 #include "fx/FxRegistry.h"
 #include "params/ParamLayout.h"
 

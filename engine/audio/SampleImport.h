@@ -1,0 +1,56 @@
+#pragma once
+// Sample import: the user's own audio as sound sources a sample layer can play.
+//
+// In:   one audio file (WAV, AIFF, FLAC, Ogg Vorbis, Opus or MP3), or a folder of WAV, AIFF and
+//       FLAC files whose names carry note names.
+// Out:  a user SoundSource ("user:" + full path) published in the process-wide library: one
+//       zone for a file, one zone per file for a folder, spread over the keyboard between their
+//       root keys. Each zone is normalised to a peak of 0.89 and keeps a loop stored in its file.
+// Threads: message thread only; reading blocks the caller while the audio is decoded.
+//
+// Files come from anywhere, so nothing in them is trusted: a file that no reader accepts, that
+// is empty, or that claims an absurd rate or channel count is refused; claimed lengths are
+// bounded by what the file can hold; roots and loops are clamped into the zone; non-finite
+// samples become silence. A refused import returns -1 and leaves the library as it was.
+#include "dsp/sample/SampleZone.h"
+#include "dsp/sample/SoundSourceLibrary.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+
+namespace orrery {
+
+inline constexpr const char* kUserSourcePrefix = "user:";
+inline constexpr int kMaxImportSeconds = 600;      // the longest audio read from one file
+inline constexpr float kImportPeak = 0.89f;        // peak after normalisation
+// Files a multisample folder lists. No reader here takes ".caf" (Core Audio formats are not
+// available on this platform), so such files are skipped like any unreadable one.
+inline constexpr const char* kMultisamplePattern = "*.wav;*.aif;*.aiff;*.flac;*.caf";
+
+// Plausibility limits for what a file header may claim.
+inline constexpr double kMinImportRate = 1000.0;
+inline constexpr double kMaxImportRate = 384000.0;
+inline constexpr int kMaxImportChannels = 64;
+// A compressed file cannot plausibly decode to more frames per byte than this (digital
+// silence in the largest blocks stays well below it); it bounds what a corrupt header can ask.
+inline constexpr std::int64_t kMaxFramesPerCompressedByte = 4096;
+
+class SampleImport {
+public:
+    // One file as a user source with one zone; the library index or -1.
+    static int importAudioFile(dsp::SoundSourceLibrary& library, const juce::File& file);
+    // The readable audio files directly inside a folder as one user source; the index or -1.
+    static int importMultisampleFolder(dsp::SoundSourceLibrary& library, const juce::File& folder);
+
+    // Reads one file into a zone whose fields hold their defaults: channels, rate, root key and
+    // loop. False (the zone then undefined) when no reader accepts the file.
+    static bool loadZone(const juce::File& file, dsp::SampleZone& zone);
+
+    // The root key a file name (without extension) gives: a note name ("C3" = 60, "Bb2",
+    // "F#-1"), searched from the end; else the last number below 128 standing alone between
+    // "_", "-", " " and "."; else 60.
+    static int rootFromName(const juce::String& name);
+};
+
+} // namespace orrery

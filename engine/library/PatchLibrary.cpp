@@ -1,0 +1,244 @@
+#include "engine/library/PatchLibrary.h"
+
+#include "dsp/Fnv1a.h"
+#include "engine/patch/PatchFile.h"
+#include "engine/library/UserFolders.h"
+#include "engine/patch/XmlFile.h"
+
+#include <algorithm>
+#include <string_view>
+#include <utility>
+
+namespace orrery {
+
+namespace {
+
+constexpr const char* kMetaFileName = "Browser.xml";
+constexpr const char* kVariationsFolder = "Variations";
+constexpr const char* kPatchExtension = ".orrpatch";
+// Thousands of ratings fit in well under a megabyte; anything far larger is not our file.
+constexpr std::int64_t kMaxMetaBytes = 16 * 1024 * 1024;
+
+std::vector<std::string> splitKey(const std::string& key)
+{
+    std::vector<std::string> pieces;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t slash = key.find('/', from);
+        pieces.push_back(key.substr(from, slash == std::string::npos ? std::string::npos : slash - from));
+        if (slash == std::string::npos)
+            return pieces;
+        from = slash + 1;
+    }
+}
+
+} // namespace
+
+PatchLibrary::PatchLibrary(Multi& engine, legacy::FormerNames formerNames)
+    : multi(&engine), former(formerNames)
+{
+    readMeta();
+}
+
+void PatchLibrary::readMeta()
+{
+    for (const juce::File& folder : PatchIO::userFolders({})) {
+        const juce::File file = folder.getChildFile(kMetaFileName);
+        if (!file.existsAsFile())
+            continue;
+        juce::String error;
+        const std::unique_ptr<juce::XmlElement> root = parseXmlFile(file, kMaxMetaBytes, error);
+        if (root == nullptr)
+            return;  // the first file found decides, even when it does not parse
+        for (const juce::XmlElement* e : root->getChildIterator()) {
+            const std::string key = e->getStringAttribute("key").toStdString();
+            if (hasTag(*e, "Rating"))
+                ratings[migrateKey(key)] = e->getIntAttribute("stars", 0);
+            else if (hasTag(*e, "Hidden"))
+                hidden.insert(migrateKey(key));
+        }
+        return;
+    }
+}
+
+bool PatchLibrary::saveMeta() const
+{
+    juce::XmlElement root("OrreryBrowser");
+    for (const auto& [key, stars] : ratings) {
+        juce::XmlElement* e = root.createNewChildElement("Rating");
+        e->setAttribute("key", juce::String::fromUTF8(key.c_str()));
+        e->setAttribute("stars", stars);
+    }
+    for (const std::string& key : hidden)
+        root.createNewChildElement("Hidden")->setAttribute("key", juce::String::fromUTF8(key.c_str()));
+    return writeXmlFile(root, PatchIO::userDataFolder().getChildFile(kMetaFileName));
+}
+
+std::string PatchLibrary::migrateKey(const std::string& key) const
+{
+    std::vector<std::string> pieces = splitKey(key);
+    if (pieces.size() < 3)
+        return key;
+    bool renamed = false;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (const char* current = legacy::lookup(i == 0 ? former.libraries : former.patches, pieces[i])) {
+            pieces[i] = current;
+            renamed = true;
+        }
+    }
+    if (!renamed)
+        return key;
+    std::string out = pieces[0];
+    for (std::size_t i = 1; i < pieces.size(); ++i)
+        out += "/" + pieces[i];
+    return out;
+}
+
+void PatchLibrary::setFactoryPatches(std::vector<PatchData> list)
+{
+    patches = std::move(list);
+    for (PatchData& p : patches) {
+        p.factory = true;
+        if (p.library.empty() || p.library == "User")
+            p.library = "Factory";
+    }
+    featureCache.clear();
+    for (const PatchData& p : patches)
+        featureCache.push_back(features(p));
+}
+
+void PatchLibrary::rescanUser()
+{
+    std::erase_if(patches, [](const PatchData& p) { return !p.factory; });
+    (void) PatchIO::userPatchFolder();
+    const juce::Array<juce::File> folders = PatchIO::userFolders("Patches");
+    const std::optional<std::uint64_t> formerVariations = legacy::formerHashOf(former.libraries, kVariationsFolder);
+
+    for (const juce::File& file : PatchIO::findUserFiles("Patches", "*.orrpatch", true)) {
+        PatchData entry;
+        if (!PatchIO::loadFromFile(file, *multi, entry))
+            continue;
+        if (entry.library.empty() || entry.library == "Factory")
+            entry.library = "User";
+        for (const juce::File& folder : folders) {
+            if (!file.isAChildOf(folder))
+                continue;
+            const juce::String relative = file.getParentDirectory().getRelativePathFrom(folder).replaceCharacter('\\', '/');
+            const std::string first = relative.upToFirstOccurrenceOf("/", false, false).toStdString();
+            if (first == kVariationsFolder || (formerVariations && !first.empty() && dsp::fnv1a64(first) == *formerVariations))
+                entry.library = kVariationsFolder;
+        }
+        entry.factory = false;
+        patches.push_back(std::move(entry));
+    }
+
+    featureCache.clear();
+    featureCache.reserve(patches.size());
+    for (const PatchData& p : patches)
+        featureCache.push_back(features(p));
+}
+
+int PatchLibrary::getRating(int index) const
+{
+    if (index < 0 || index >= size())
+        return 0;
+    const auto found = ratings.find((*this)[index].key());
+    return found != ratings.end() ? found->second : 0;
+}
+
+bool PatchLibrary::setRating(int index, int stars)
+{
+    if (index < 0 || index >= size())
+        return false;
+    ratings[(*this)[index].key()] = std::clamp(stars, 0, kMaxStars);
+    return saveMeta();
+}
+
+bool PatchLibrary::isHidden(int index) const
+{
+    if (index < 0 || index >= size())
+        return false;
+    return hidden.count((*this)[index].key()) != 0;
+}
+
+bool PatchLibrary::setHidden(int index, bool hide)
+{
+    if (index < 0 || index >= size())
+        return false;
+    if (hide)
+        hidden.insert((*this)[index].key());
+    else
+        hidden.erase((*this)[index].key());
+    return saveMeta();
+}
+
+int PatchLibrary::findByName(const std::string& name) const
+{
+    auto scan = [this](std::string_view wanted) {
+        for (std::size_t i = 0; i < patches.size(); ++i)
+            if (patches[i].name == wanted)
+                return static_cast<int>(i);
+        return -1;
+    };
+    if (const int found = scan(name); found >= 0)
+        return found;
+    // A former name is followed once: a rename table can never send the search in circles.
+    const char* current = legacy::lookup(former.patches, name);
+    return current != nullptr ? scan(current) : -1;
+}
+
+int PatchLibrary::listWrittenPatch(PatchData entry, bool replaceSamePath)
+{
+    std::vector<float> f = features(entry);
+    if (replaceSamePath) {
+        for (std::size_t i = 0; i < patches.size(); ++i) {
+            if (!patches[i].factory && patches[i].filePath == entry.filePath) {
+                patches[i] = std::move(entry);
+                featureCache[i] = std::move(f);
+                return static_cast<int>(i);
+            }
+        }
+    }
+    patches.push_back(std::move(entry));
+    featureCache.push_back(std::move(f));
+    return static_cast<int>(patches.size()) - 1;
+}
+
+int PatchLibrary::saveUserPatch(PatchData entry)
+{
+    const juce::String category = juce::String::fromUTF8(entry.category.c_str());
+    const juce::String name = juce::String::fromUTF8(entry.name.c_str());
+    // Typed names become one folder and one file name each: never a path that leaves them.
+    if (!PatchIO::isSafeFileName(category) || !PatchIO::isSafeFileName(name))
+        return -1;
+    const juce::File folder = PatchIO::userPatchFolder().getChildFile(juce::File::createLegalFileName(category));
+    const juce::File file = folder.getChildFile(juce::File::createLegalFileName(name) + kPatchExtension);
+    if (file.getParentDirectory() != folder || folder.getParentDirectory() != PatchIO::userPatchFolder())
+        return -1;
+    entry.library = "User";
+    entry.factory = false;
+    entry.filePath = file.getFullPathName().toStdString();
+    if (!PatchIO::saveToFile(entry, *multi, file) || !file.existsAsFile())
+        return -1;
+    return listWrittenPatch(std::move(entry), true);
+}
+
+int PatchLibrary::saveVariation(PatchData entry)
+{
+    const juce::File folder = PatchIO::userPatchFolder().getChildFile(kVariationsFolder);
+    juce::String prefix = juce::File::createLegalFileName(juce::String::fromUTF8(entry.name.c_str()));
+    if (prefix.isEmpty() || !PatchIO::isSafeFileName(prefix))
+        prefix = "Variation";
+    const juce::File file = folder.getNonexistentChildFile(prefix, kPatchExtension, true);
+    if (file.getParentDirectory() != folder)
+        return -1;
+    entry.name = file.getFileNameWithoutExtension().toStdString();
+    entry.library = kVariationsFolder;
+    entry.factory = false;
+    entry.filePath = file.getFullPathName().toStdString();
+    if (!PatchIO::saveToFile(entry, *multi, file) || !file.existsAsFile())
+        return -1;
+    return listWrittenPatch(std::move(entry), false);
+}
+
+} // namespace orrery

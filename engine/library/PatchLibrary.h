@@ -1,0 +1,113 @@
+#pragma once
+// The catalogue of every patch the instrument knows.
+//
+// In:   the factory patches (FactoryPatches::build), the user's patch files found in the user
+//       folders, and the metadata file "Browser.xml" (star ratings and hidden patches).
+// Out:  the entries, addressed by library index: the factory entries first, in their library
+//       order, then the user entries in the order found; ratings and hidden flags keyed by the
+//       patch key (library/category/name); browser queries and the similarity search.
+// Threads: message thread only (processor construction, editor, the host's program calls). No
+//       lock; the audio thread never touches the library.
+//
+// A rating or hidden flag belongs to a key, not to an entry: entries with equal keys share it,
+// and the metadata file keeps keys that no entry has. Every change rewrites the whole file.
+// Nothing is listed that is not a factory patch or a patch file on disk: a user patch enters
+// the library only once its file was written.
+#include "engine/patch/LegacyNames.h"
+#include "engine/patch/PatchData.h"
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace orrery {
+
+class Multi;
+
+class PatchLibrary {
+public:
+    // A browser query: directory filters (empty = any), tags that must all be present, free
+    // search words, rating and hidden filters, and the sort order.
+    struct Query {
+        std::string library;
+        std::string category;
+        std::string subCategory;
+        std::set<std::string> tags;
+        std::string search;
+        int minRating = 0;
+        bool showHidden = false;
+        bool favouritesOnly = false;  // rated 4 or 5
+        int sort = 0;                 // 0 name, 1 category, 2 rating, 3 library; others by name
+    };
+
+    static constexpr int kNumFeatures = 59;
+    static constexpr int kMaxStars = 5;
+
+    // An empty library that reads the metadata file of the user folders. `former` holds the
+    // tables that recognise keys and folder names of a former version.
+    explicit PatchLibrary(Multi& multi, legacy::FormerNames former = {});
+
+    // The factory patches become the first entries: factory flag set, an empty or "User"
+    // library named "Factory". Any entries held before are replaced. Then call rescanUser.
+    void setFactoryPatches(std::vector<PatchData> list);
+    // Replaces the user entries by the patch files now in the user folders (the current
+    // "Patches" folder is created when missing) and rebuilds the feature cache.
+    void rescanUser();
+
+    int size() const noexcept { return static_cast<int>(patches.size()); }
+    bool empty() const noexcept { return patches.empty(); }
+    // Index arguments lie within 0..size() - 1; callers take them from the library itself.
+    const PatchData& operator[](int index) const { return patches[static_cast<std::size_t>(index)]; }
+    const std::vector<PatchData>& entries() const noexcept { return patches; }
+
+    // Stars of the entry's key, 0 when it has none (a file value is taken as written). The
+    // rating and hidden calls ignore an index outside the library (0, false, nothing stored).
+    int getRating(int index) const;
+    // Stores stars clamped to 0..5 under the entry's key and rewrites the metadata file; false
+    // when the file could not be written (the rating is held in memory all the same).
+    bool setRating(int index, int stars);
+    bool isHidden(int index) const;
+    bool setHidden(int index, bool hide);
+    // Writes "Browser.xml" to the product folder; false when the write failed.
+    bool saveMeta() const;
+
+    // Index of the first entry with exactly this name (or the current name of a former one);
+    // -1 when none.
+    int findByName(const std::string& name) const;
+    // The current form of a key written by a former version.
+    std::string migrateKey(const std::string& key) const;
+
+    // Saves a user patch as Patches/<category>/<name>.orrpatch (library "User") and lists it:
+    // it replaces the user entry read from the same file, or is appended. Returns its index,
+    // or -1 when the category or name cannot be a file name inside its folder or the file
+    // could not be written; the library is unchanged then.
+    int saveUserPatch(PatchData entry);
+    // Saves a variation into Patches/Variations under a file name not yet taken (the
+    // framework's numbering: "Name(2)", "Name(3)", ...); the entry takes the file's name and
+    // library "Variations" and is appended. Returns its index, or -1 when the file could not be written.
+    int saveVariation(PatchData entry);
+
+    // Library indices passing every filter of the query, in its sort order.
+    std::vector<int> query(const Query& q) const;
+    // The 59-value vector the similarity search compares: category, tags and a few values.
+    std::vector<float> features(const PatchData& patch) const;
+    // Library indices by similarity to `reference`, most similar first; the reference itself
+    // (same name and library) and hidden entries are left out. `count` <= 0 means all.
+    std::vector<int> soundMatch(const PatchData& reference, int count) const;
+
+private:
+    void readMeta();
+    // A written patch file enters the library: replacing the user entry of the same path or
+    // appended. Returns its index.
+    int listWrittenPatch(PatchData entry, bool replaceSamePath);
+
+    Multi* multi;
+    std::vector<PatchData> patches;
+    std::vector<std::vector<float>> featureCache;
+    std::map<std::string, int> ratings;
+    std::set<std::string> hidden;
+    legacy::FormerNames former;
+};
+
+} // namespace orrery

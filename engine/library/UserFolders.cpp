@@ -1,0 +1,116 @@
+#include "engine/library/UserFolders.h"
+
+namespace orrery::PatchIO {
+
+namespace {
+
+juce::File& applicationSupportOverride()
+{
+    static juce::File folder;
+    return folder;
+}
+
+juce::File& musicOverride()
+{
+    static juce::File folder;
+    return folder;
+}
+
+juce::File childFolderCreated(const juce::String& name)
+{
+    juce::File folder = userDataFolder().getChildFile(name);
+    if (!folder.isDirectory())
+        (void) folder.createDirectory();
+    return folder;
+}
+
+} // namespace
+
+juce::File applicationSupportFolder()
+{
+    if (applicationSupportOverride() != juce::File())
+        return applicationSupportOverride();
+    const juce::File data = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory);
+#if JUCE_MAC
+    return data.getChildFile("Application Support");
+#else
+    return data;
+#endif
+}
+
+juce::File musicFolder()
+{
+    if (musicOverride() != juce::File())
+        return musicOverride();
+    return juce::File::getSpecialLocation(juce::File::userMusicDirectory);
+}
+
+void setBaseFolders(const juce::File& applicationSupport, const juce::File& music)
+{
+    applicationSupportOverride() = applicationSupport;
+    musicOverride() = music;
+}
+
+juce::File renamedFolder(const juce::File& parent)
+{
+    const juce::File target = parent.getChildFile(kProductFolder);
+    if (!target.exists()) {
+        bool moved = false;
+        if (const juce::File old = parent.getChildFile(kFormerProductFolder); old.isDirectory())
+            moved = old.moveFileTo(target);
+        if (!moved)
+            if (const juce::File old = parent.getChildFile(kFormerCodeNameFolder); old.isDirectory())
+                (void) old.moveFileTo(target);
+    }
+    if (!target.exists())
+        (void) target.createDirectory();
+    return target;
+}
+
+juce::File userDataFolder()
+{
+    return renamedFolder(applicationSupportFolder());
+}
+
+juce::Array<juce::File> userFolders(const juce::String& sub)
+{
+    juce::Array<juce::File> folders;
+    const juce::File current = userDataFolder();
+    folders.add(sub.isEmpty() ? current : current.getChildFile(sub));
+    const juce::File base = applicationSupportFolder();
+    for (const char* former : { kFormerProductFolder, kFormerCodeNameFolder }) {
+        const juce::File folder = sub.isEmpty() ? base.getChildFile(former) : base.getChildFile(former).getChildFile(sub);
+        if (folder.isDirectory())
+            folders.add(folder);
+    }
+    return folders;
+}
+
+juce::Array<juce::File> findUserFiles(const juce::String& sub, const juce::String& wildcard, bool recursive)
+{
+    const juce::Array<juce::File> folders = userFolders(sub);
+    juce::Array<juce::File> files;
+    for (int j = 0; j < folders.size(); ++j) {
+        if (!folders[j].isDirectory())
+            continue;
+        for (const juce::File& file : folders[j].findChildFiles(juce::File::findFiles, recursive, wildcard)) {
+            // A file of a former folder is shadowed by anything at its place in the current one.
+            if (j > 0 && folders[0].getChildFile(file.getRelativePathFrom(folders[j])).exists())
+                continue;
+            files.add(file);
+        }
+    }
+    return files;
+}
+
+juce::File userPatchFolder()
+{
+    return childFolderCreated("Patches");
+}
+
+juce::File userMultiFolder()
+{
+    return childFolderCreated("Multis");
+}
+
+} // namespace orrery::PatchIO

@@ -1,0 +1,134 @@
+#include "engine/patch/MultiFile.h"
+
+#include "engine/multi/Multi.h"
+#include "engine/patch/PatchIO.h"
+#include "engine/patch/XmlFile.h"
+#include "params/ParamLayout.h"
+
+#include <cmath>
+
+namespace orrery::PatchIO {
+
+namespace {
+
+constexpr int kMpeBendRangeIndex = kGlobalBase + 10;
+
+bool readsAsTrue(const juce::String& text)
+{
+    const juce::juce_wchar c = text.trimStart()[0];
+    return c == '1' || c == 't' || c == 'T' || c == 'y' || c == 'Y';
+}
+
+} // namespace
+
+std::unique_ptr<juce::XmlElement> multiToXml(Multi& multi, const std::array<PatchData, kNumParts>& records)
+{
+    const ParamLayout& layout = ParamLayout::get();
+    auto e = std::make_unique<juce::XmlElement>(kMultiTag);
+    e->setAttribute("version", 1);
+    for (int p = 0; p < kNumParts; ++p) {
+        auto* part = e->createNewChildElement("Part");
+        part->setAttribute("index", p);
+        PatchData patch = capture(multi, p);
+        const PatchData& record = records[static_cast<std::size_t>(p)];
+        patch.name = record.name;
+        patch.category = record.category;
+        patch.subCategory = record.subCategory;
+        patch.library = record.library;
+        patch.author = record.author;
+        patch.description = record.description;
+        patch.tags = record.tags;
+        part->addChildElement(toXml(patch, multi).release());
+        auto* mix = part->createNewChildElement("Mix");
+        for (int k = 0; k < kNumMixParams; ++k)
+            mix->setAttribute(juce::String(layout.mixDefs[static_cast<std::size_t>(k)].id),
+                              static_cast<double>(multi.params.values[p * kParamsPerPart + kPartMixBase + k]));
+    }
+    auto* global = e->createNewChildElement("Global");
+    if (multi.params.values[kMpeBendRangeIndex] != layout.def(kMpeBendRangeIndex).defaultValue)
+        global->setAttribute("mpeBendLive", 1);
+    // Back to front: prepending is constant time.
+    for (int i = kNumParams - 1; i >= kGlobalBase; --i) {
+        const float v = multi.params.values[i];
+        if (v == layout.def(i).defaultValue)
+            continue;
+        auto ve = std::make_unique<juce::XmlElement>("V");
+        ve->setAttribute("i", juce::String(layout.fullId(i)));
+        writeValue(*ve, i, v, multi);
+        global->prependChildElement(ve.release());
+    }
+    return e;
+}
+
+void multiFromXml(Multi& multi, const juce::XmlElement& element, std::array<PatchData, kNumParts>& records,
+                  ReadReport* report)
+{
+    const ParamLayout& layout = ParamLayout::get();
+    const SoundLock noLock;
+    for (const auto* part : childrenWithTag(element, "Part")) {
+        if (!part->hasAttribute("index"))
+            continue;
+        const int index = part->getIntAttribute("index", -1);
+        if (index < 0 || index >= kNumParts)
+            continue;
+        if (const auto* patchElement = firstChild(*part, kPatchTag)) {
+            PatchData patch = fromXml(*patchElement, multi, report);
+            apply(multi, index, patch, noLock);
+            records[static_cast<std::size_t>(index)] = std::move(patch);
+        }
+        if (const auto* mix = firstChild(*part, "Mix"))
+            for (int k = 0; k < kNumMixParams; ++k) {
+                const juce::String id(layout.mixDefs[static_cast<std::size_t>(k)].id);
+                if (mix->hasAttribute(id))
+                    multi.params.set(index * kParamsPerPart + kPartMixBase + k,
+                                     static_cast<float>(mix->getDoubleAttribute(id)));
+            }
+    }
+
+    multi.params.resetRange(kGlobalBase, kNumParams);
+    if (const auto* global = firstChild(element, "Global")) {
+        const bool mpeBendLive = readsAsTrue(global->getStringAttribute("mpeBendLive"));
+        for (const auto* v : childrenWithTag(*global, "V")) {
+            const juce::String id = v->getStringAttribute("i");
+            const int index = layout.findByFullId(id.toStdString());
+            if (index < 0) {
+                if (report != nullptr && report->unknownIds.size() < 64)
+                    report->unknownIds.addIfNotAlreadyThere(id);
+                continue;
+            }
+            if (index < kGlobalBase || (index == kMpeBendRangeIndex && !mpeBendLive))
+                continue;
+            const float value = readValue(*v, index, multi);
+            if (!std::isfinite(value)) {
+                if (report != nullptr)
+                    ++report->droppedValues;
+                continue;
+            }
+            multi.params.set(index, value);
+        }
+    }
+    multi.syncResources();
+}
+
+bool saveMultiToFile(Multi& multi, const std::array<PatchData, kNumParts>& records, const juce::File& file)
+{
+    return writeXmlFile(*multiToXml(multi, records), file);
+}
+
+bool loadMultiFromFile(const juce::File& file, Multi& multi, std::array<PatchData, kNumParts>& records,
+                       ReadReport* report)
+{
+    ReadReport local;
+    ReadReport& r = report != nullptr ? *report : local;
+    auto xml = parseXmlFile(file, kMaxMultiFileBytes, r.error);
+    if (xml == nullptr)
+        return false;
+    if (!hasTag(*xml, kMultiTag)) {
+        r.error = "\"" + file.getFileName() + "\" is not a Tessella multi (its root element is <" + xml->getTagName() + ">).";
+        return false;
+    }
+    multiFromXml(multi, *xml, records, &r);
+    return true;
+}
+
+} // namespace orrery::PatchIO

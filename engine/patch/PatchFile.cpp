@@ -1,0 +1,309 @@
+#include "engine/patch/PatchFile.h"
+
+#include "dsp/filter/FilterTypes.h"
+#include "dsp/Fnv1a.h"
+#include "engine/multi/Multi.h"
+#include "engine/patch/XmlFile.h"
+#include "fx/FxRegistry.h"
+#include "params/ParamLayout.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace orrery::PatchIO {
+
+namespace {
+
+constexpr int kMaxReportedIds = 64;
+
+// A double read from a file as a float; NaN when it does not fit (the caller drops it).
+float narrowToFloat(double d) noexcept
+{
+    if (!std::isfinite(d) || std::abs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+        return std::numeric_limits<float>::quiet_NaN();
+    return static_cast<float>(d);
+}
+
+float readNumber(const juce::String& text) noexcept
+{
+    return narrowToFloat(text.getDoubleValue());
+}
+
+bool readsBackAs(const juce::String& text, float value) noexcept
+{
+    return readNumber(text) == value;
+}
+
+// Six decimals, the form every reader of these files knows; a value six decimals cannot hold
+// (small or finely set values) gets the shortest text that reads back as the same float.
+std::string formatNumber(float value)
+{
+    if (!std::isfinite(value))
+        return std::isnan(value) ? "nan" : (value > 0.0f ? "inf" : "-inf");
+    const juce::String six(static_cast<double>(value), 6);
+    if (readsBackAs(six, value))
+        return six.toStdString();
+    char buf[96];
+    auto r = std::to_chars(buf, buf + sizeof(buf), value, std::chars_format::fixed);
+    if (r.ec == std::errc() && readsBackAs(juce::String(buf, static_cast<std::size_t>(r.ptr - buf)), value))
+        return std::string(buf, r.ptr);
+    r = std::to_chars(buf, buf + sizeof(buf), value, std::chars_format::general, 9);
+    return std::string(buf, r.ptr);
+}
+
+bool isChoiceKind(std::uint8_t kind) noexcept
+{
+    return kind == ParamKind::ModSource || kind == ParamKind::ModTarget;
+}
+
+// Name of a modulation choice after renaming a former one.
+juce::String currentChoiceName(const juce::String& text, const legacy::FormerNames& former)
+{
+    if (const char* renamed = legacy::lookup(former.modChoices, text.toStdString()))
+        return juce::String::fromUTF8(renamed);
+    return text;
+}
+
+juce::String str(const std::string& s)
+{
+    return juce::String::fromUTF8(s.data(), static_cast<int>(s.size()));
+}
+
+} // namespace
+
+std::string encodeValue(int index, float value, Multi& multi, bool& isText)
+{
+    isText = false;
+    if (index < 0 || index >= kNumParams)
+        return formatNumber(value);
+    const ParamDef& def = ParamLayout::get().def(index);
+    const float rounded = std::round(value);  // halves away from zero
+    const bool whole = std::isfinite(rounded) && std::abs(rounded) < 1.0e6f;
+    const int n = whole ? static_cast<int>(rounded) : -1;
+
+    const char* id = nullptr;
+    std::string name;
+    switch (def.kind) {
+    case ParamKind::Wave:
+        if (n >= 0 && n < multi.waveBank->getNumWaves())
+            name = multi.waveBank->getInfo(n).id;
+        break;
+    case ParamKind::FilterType:
+        if (n >= 0 && n < dsp::detail::kNumFilterTypes)
+            id = dsp::detail::kTypeDefs[n].id;
+        break;
+    case ParamKind::FxType:
+        if (n >= 0 && n < fx::fxTypeCount())
+            id = fx::getFxTypeInfo(n).id;
+        break;
+    case ParamKind::ModSource:
+    case ParamKind::ModTarget:
+        if (def.choices != nullptr && n >= 0 && n < static_cast<int>(def.choices->size()))
+            name = (*def.choices)[static_cast<std::size_t>(n)];
+        break;
+    default:
+        break;
+    }
+    if (id != nullptr)
+        name = id;
+    if (!name.empty()) {
+        isText = true;
+        return name;
+    }
+    return formatNumber(value);
+}
+
+float decodeValue(int index, const juce::String& text, Multi& multi, const legacy::FormerNames& former)
+{
+    if (index < 0 || index >= kNumParams)
+        return 0.0f;
+    const ParamDef& def = ParamLayout::get().def(index);
+    switch (def.kind) {
+    case ParamKind::Wave:
+        return static_cast<float>(std::max(0, multi.waveBank->findById(text.toStdString())));
+    case ParamKind::FilterType:
+        return static_cast<float>(std::max(0, dsp::findFilterTypeById(text.toRawUTF8())));
+    case ParamKind::FxType:
+        return static_cast<float>(std::max(0, fx::findFxTypeIndex(text.toRawUTF8())));
+    case ParamKind::ModSource:
+    case ParamKind::ModTarget: {
+        if (def.choices == nullptr)
+            return 0.0f;
+        const std::string name = currentChoiceName(text, former).toStdString();
+        for (std::size_t k = 0; k < def.choices->size(); ++k)
+            if ((*def.choices)[k] == name)
+                return static_cast<float>(k);
+        return 0.0f;
+    }
+    default:
+        return readNumber(text);
+    }
+}
+
+void writeValue(juce::XmlElement& v, int index, float value, Multi& multi)
+{
+    bool isText = false;
+    const std::string text = encodeValue(index, value, multi, isText);
+    if (!isText) {
+        v.setAttribute("v", str(text));
+        return;
+    }
+    v.setAttribute("s", str(text));
+    // Some choice names repeat ("Spread"); the position tells them apart on reading.
+    if (isChoiceKind(ParamLayout::get().def(index).kind))
+        v.setAttribute("n", static_cast<int>(std::round(value)));
+}
+
+float readValue(const juce::XmlElement& v, int index, Multi& multi, const legacy::FormerNames& former)
+{
+    if (v.hasAttribute("s")) {
+        const juce::String text = v.getStringAttribute("s");
+        if (index >= 0 && index < kNumParams && v.hasAttribute("n")) {
+            const ParamDef& def = ParamLayout::get().def(index);
+            const int n = v.getIntAttribute("n", -1);
+            if (isChoiceKind(def.kind) && def.choices != nullptr && n >= 0
+                && n < static_cast<int>(def.choices->size())
+                && (*def.choices)[static_cast<std::size_t>(n)] == currentChoiceName(text, former).toStdString())
+                return static_cast<float>(n);
+        }
+        return decodeValue(index, text, multi, former);
+    }
+    if (v.hasAttribute("v"))
+        return readNumber(v.getStringAttribute("v"));
+    return 0.0f;
+}
+
+std::unique_ptr<juce::XmlElement> toXml(const PatchData& patch, Multi& multi)
+{
+    const ParamLayout& layout = ParamLayout::get();
+    auto e = std::make_unique<juce::XmlElement>(kPatchTag);
+    e->setAttribute("version", 1);
+    e->setAttribute("name", str(patch.name));
+    e->setAttribute("category", str(patch.category));
+    e->setAttribute("subCategory", str(patch.subCategory));
+    e->setAttribute("library", str(patch.library));
+    e->setAttribute("author", str(patch.author));
+    e->setAttribute("description", str(patch.description));
+    juce::StringArray tags;
+    for (const std::string& t : patch.tags)
+        tags.add(str(t));
+    e->setAttribute("tags", tags.joinIntoString(","));
+
+    for (int l = 0; l < kNumLayers; ++l)
+        for (int z = 0; z < kLayerZones; ++z) {
+            if (patch.sources[l][z].empty())
+                continue;
+            auto* s = e->createNewChildElement("Source");
+            s->setAttribute("layer", l);
+            if (z != 0)
+                s->setAttribute("zone", z);
+            s->setAttribute("id", str(patch.sources[l][z]));
+        }
+
+    auto* values = e->createNewChildElement("Values");
+    // Built back to front: prepending is constant time, appending walks the whole list.
+    for (auto it = patch.values.rbegin(); it != patch.values.rend(); ++it) {
+        const auto [i, v] = *it;
+        // An index outside the part block has no part-relative id; written as one it would
+        // read back as a different parameter.
+        if (i < 0 || i >= kParamsPerPart)
+            continue;
+        auto ve = std::make_unique<juce::XmlElement>("V");
+        ve->setAttribute("i", str(layout.fullId(i).substr(3)));
+        writeValue(*ve, i, v, multi);
+        values->prependChildElement(ve.release());
+    }
+    return e;
+}
+
+PatchData fromXml(const juce::XmlElement& element, Multi& multi, ReadReport* report, const legacy::FormerNames& former)
+{
+    const ParamLayout& layout = ParamLayout::get();
+    PatchData p;
+    p.name = element.getStringAttribute("name", "Untitled").toStdString();
+    p.category = element.getStringAttribute("category", "Uncategorized").toStdString();
+    p.subCategory = element.getStringAttribute("subCategory").toStdString();
+    p.library = element.getStringAttribute("library", "User").toStdString();
+    if (const char* renamed = legacy::lookup(former.libraries, p.library))
+        p.library = renamed;
+    p.author = element.getStringAttribute("author").toStdString();
+    if (!p.author.empty())
+        for (std::uint64_t h : former.authors)
+            if (h == dsp::fnv1a64(p.author))
+                p.author = legacy::kFactoryAuthor;
+    if (p.author == legacy::kFactoryAuthor) {
+        if (const char* renamed = legacy::lookup(former.patches, p.name))
+            p.name = renamed;
+        if (const char* renamed = legacy::lookup(former.patches, p.subCategory))
+            p.subCategory = renamed;
+    }
+    p.description = element.getStringAttribute("description").toStdString();
+    juce::StringArray tags;
+    tags.addTokens(element.getStringAttribute("tags"), ",", "");
+    for (const juce::String& t : tags)
+        if (const juce::String trimmed = t.trim(); trimmed.isNotEmpty())
+            p.tags.push_back(trimmed.toStdString());
+
+    for (const auto* s : childrenWithTag(element, "Source")) {
+        const int layer = s->getIntAttribute("layer", -1);
+        const int zone = s->getIntAttribute("zone", 0);
+        if (layer >= 0 && layer < kNumLayers && zone >= 0 && zone < kLayerZones)
+            p.sources[layer][zone] = s->getStringAttribute("id").toStdString();
+    }
+
+    if (const auto* values = firstChild(element, "Values")) {
+        for (const auto* v : childrenWithTag(*values, "V")) {
+            const juce::String id = v->getStringAttribute("i");
+            const int index = layout.findByFullId(("p1." + id).toStdString());
+            if (index < 0) {
+                if (report != nullptr && report->unknownIds.size() < kMaxReportedIds)
+                    report->unknownIds.addIfNotAlreadyThere(id);
+                continue;
+            }
+            const float value = index < kPatchParamEnd ? readValue(*v, index, multi, former) : 0.0f;
+            if (index >= kPatchParamEnd || !std::isfinite(value)) {
+                if (report != nullptr)
+                    ++report->droppedValues;
+                continue;
+            }
+            p.values.emplace_back(index, value);
+        }
+    }
+    return p;
+}
+
+bool saveToFile(const PatchData& patch, Multi& multi, const juce::File& file)
+{
+    return writeXmlFile(*toXml(patch, multi), file);
+}
+
+bool loadFromFile(const juce::File& file, Multi& multi, PatchData& out, ReadReport* report)
+{
+    ReadReport local;
+    ReadReport& r = report != nullptr ? *report : local;
+    auto xml = parseXmlFile(file, kMaxPatchFileBytes, r.error);
+    if (xml == nullptr)
+        return false;
+    if (!hasTag(*xml, kPatchTag)) {
+        r.error = "\"" + file.getFileName() + "\" is not a Tessella patch (its root element is <" + xml->getTagName() + ">).";
+        return false;
+    }
+    PatchData p = fromXml(*xml, multi, &r);
+    p.filePath = file.getFullPathName().toStdString();
+    p.factory = false;
+    out = std::move(p);
+    return true;
+}
+
+bool isSafeFileName(const juce::String& name)
+{
+    if (name.isEmpty() || name == "." || name == ".." || name.getNumBytesAsUTF8() > 200 || name.trim() != name)
+        return false;
+    for (const juce::juce_wchar c : name)
+        if (c < 0x20 || c == 0x7f || juce::String("/\\:<>\"|?*").containsChar(c))
+            return false;
+    return true;
+}
+
+} // namespace orrery::PatchIO

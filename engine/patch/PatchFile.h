@@ -1,0 +1,78 @@
+#pragma once
+// Patch elements and ".orrpatch" files.
+//
+// The element OrreryPatch holds one PatchData: metadata as attributes, one Source per
+// non-empty layer zone, and Values with one V per stored value. Parameters are named by their
+// text id without the part prefix ("LA.Wave"); waves, filter types and effect types by their
+// ids and modulation choices by their names (a modulation choice also carries its position,
+// because some names repeat), so files survive reordered tables. Every other value is a
+// number. The same element describes each part inside multi files and the plug-in state.
+//
+// Reading is defensive: files above a size cap, unparsable or foreign XML are refused and
+// leave the caller's record untouched; unknown ids are skipped and reported; non-finite
+// numbers are dropped (the parameter keeps its default). Values are made valid (clamped,
+// rounded) when applied to a part, not here.
+//
+// Threads: whoever calls (message thread, or the host's state thread); no shared state except
+// the wavetable bank's wave list, which never changes.
+#include "engine/patch/LegacyNames.h"
+#include "engine/patch/PatchData.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace orrery {
+
+class Multi;
+
+namespace PatchIO {
+
+inline constexpr const char* kPatchExtension = ".orrpatch";
+inline constexpr const char* kPatchTag = "OrreryPatch";
+// A patch file holds at most a few hundred kilobytes; anything far larger is not one.
+inline constexpr std::int64_t kMaxPatchFileBytes = 4 << 20;
+
+// What reading left out. `error` is set when nothing was read (the reason, for the user).
+struct ReadReport {
+    juce::String error;
+    juce::StringArray unknownIds;  // parameter ids this build does not know (left at default)
+    int droppedValues = 0;         // values skipped: not finite, or outside the patch's range
+};
+
+std::unique_ptr<juce::XmlElement> toXml(const PatchData& patch, Multi& multi);
+
+// A fresh record filled from the element (its tag name is not checked). Former names are
+// renamed through the given tables.
+PatchData fromXml(const juce::XmlElement& element, Multi& multi, ReadReport* report = nullptr,
+                  const legacy::FormerNames& former = {});
+
+// One value as text: an id or name (isText) or a number with six decimals, more where six
+// would not read back as the same float. `index` is a flat index; only its definition matters.
+std::string encodeValue(int index, float value, Multi& multi, bool& isText);
+// An id or name back to its index (0 when unknown), or a number for the other kinds.
+float decodeValue(int index, const juce::String& text, Multi& multi, const legacy::FormerNames& former = {});
+
+// Writes the value attributes of one V element ("s" or "v"; modulation choices also "n", the
+// choice's position) and reads them back; a V with neither reads as 0. Shared by multi files.
+void writeValue(juce::XmlElement& v, int index, float value, Multi& multi);
+float readValue(const juce::XmlElement& v, int index, Multi& multi, const legacy::FormerNames& former = {});
+
+// Creates the parent folder when missing and replaces the file through a temporary file, so a
+// failed write leaves any old file as it was. True only when the file is on disk.
+bool saveToFile(const PatchData& patch, Multi& multi, const juce::File& file);
+
+// True when the file held a patch: `out` becomes it, with filePath set and the factory flag
+// clear. False, with `out` untouched and report->error saying why, when the file is missing,
+// too large, not XML or not a patch (root element other than OrreryPatch, letter case ignored).
+bool loadFromFile(const juce::File& file, Multi& multi, PatchData& out, ReadReport* report = nullptr);
+
+// True when a name typed by the user can become a single file or folder name: not empty, not
+// "." or "..", no path separators, drive colons or control characters, no leading or trailing
+// space. Names that fail must not be turned into paths.
+bool isSafeFileName(const juce::String& name);
+
+} // namespace PatchIO
+} // namespace orrery

@@ -1,0 +1,241 @@
+#include "engine/patch/PluginState.h"
+
+#include "engine/patch/MultiFile.h"
+#include "engine/processor/OrreryProcessor.h"
+#include "engine/patch/XmlFile.h"
+#include "params/ParamLayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace orrery::PluginState {
+
+namespace {
+
+constexpr std::uint8_t kChunkMagic[4] = { 'V', 'C', '2', '!' };
+
+template <typename Fn>
+void forEachHostParam(OrreryProcessor& processor, Fn&& fn)
+{
+    for (BridgeParam* p : processor.fixedParams)
+        fn(*p);
+    for (BridgeParam* p : processor.autoParams)
+        fn(*p);
+}
+
+// Host writes not yet taken by the audio thread are discarded; every bound parameter shows
+// the engine's current value.
+void bringHostParamsInStep(OrreryProcessor& processor)
+{
+    const ParamLayout& layout = ParamLayout::get();
+    forEachHostParam(processor, [&](BridgeParam& p) {
+        p.dirty.store(false, std::memory_order_release);
+        const int index = p.boundIndex.load(std::memory_order_acquire);
+        if (index < 0 || index >= kNumParams)
+            return;
+        const float n = layout.def(index).toNormalised(processor.multi.params.values[index]);
+        p.value.store(n, std::memory_order_release);
+        p.lastSent = n;
+    });
+}
+
+float finiteOr(double value, float fallback)
+{
+    return std::isfinite(value) ? static_cast<float>(value) : fallback;
+}
+
+struct LearnMap {
+    int cc;
+    int channel;
+    int param;
+    float min;
+    float max;
+};
+
+void restoreView(OrreryProcessor& processor, const juce::XmlElement& ui)
+{
+    processor.editedPart.store(std::clamp(ui.getIntAttribute("part", 0), 0, kNumParts - 1), std::memory_order_release);
+    juce::String page = ui.getStringAttribute("page", "MAIN");
+    if (page == "PAD")
+        page = "VORTEX";  // the page's former name
+    processor.pageName = page;
+    // A zoom that is not a number would reach the editor's layout; the current one stays.
+    const double scale = ui.getDoubleAttribute("scale", 1.0);
+    if (std::isfinite(scale) && scale > 0.0)
+        processor.zoom = static_cast<float>(scale);
+    processor.multiName = ui.getStringAttribute("multiName", "New Multi");
+    processor.keyboardVisible = ui.getBoolAttribute("keyboard", false);
+}
+
+void restoreAutomation(OrreryProcessor& processor, const juce::XmlElement* automation)
+{
+    const ParamLayout& layout = ParamLayout::get();
+    for (BridgeParam* p : processor.autoParams) {
+        p->boundIndex.store(-1, std::memory_order_release);
+        p->lastSent = -1.0f;
+    }
+    if (automation == nullptr)
+        return;
+    const int numSlots = static_cast<int>(processor.autoParams.size());
+    for (const auto* slot : childrenWithTag(*automation, "Slot")) {
+        const int index = slot->getIntAttribute("index", -1);
+        const int param = slot->hasAttribute("param") ? layout.findByFullId(slot->getStringAttribute("param").toStdString()) : -1;
+        if (index < 0 || index >= numSlots || param < 0)
+            continue;
+        BridgeParam& p = *processor.autoParams[static_cast<std::size_t>(index)];
+        p.boundIndex.store(param, std::memory_order_release);
+        p.value.store(layout.def(param).toNormalised(processor.multi.params.values[param]), std::memory_order_release);
+    }
+}
+
+void restoreMidiLearn(OrreryProcessor& processor, const juce::XmlElement* learn)
+{
+    const ParamLayout& layout = ParamLayout::get();
+    std::vector<LearnMap> maps;
+    if (learn != nullptr)
+        for (const auto* map : childrenWithTag(*learn, "Map")) {
+            LearnMap m;
+            m.cc = map->getIntAttribute("cc", -1);
+            m.channel = map->getIntAttribute("ch", 0);
+            m.param = map->hasAttribute("param") ? layout.findByFullId(map->getStringAttribute("param").toStdString()) : -1;
+            // The range is normalised; anything else would drive the parameter out of it.
+            m.min = std::clamp(finiteOr(map->getDoubleAttribute("min", 0.0), 0.0f), 0.0f, 1.0f);
+            m.max = std::clamp(finiteOr(map->getDoubleAttribute("max", 1.0), 1.0f), 0.0f, 1.0f);
+            if (m.cc >= 0 && m.cc <= 127 && m.param >= 0 && m.channel >= 0 && m.channel <= 16)
+                maps.push_back(m);
+        }
+
+    MidiMapping* table = processor.multi.midiLearn;
+    for (int e = 0; e < kNumMidiMappings; ++e) {
+        table[e].cc.store(-1, std::memory_order_release);
+        table[e].paramIndex.store(-1, std::memory_order_release);
+    }
+    for (const LearnMap& m : maps) {
+        int target = -1;
+        for (int e = 0; e < kNumMidiMappings && target < 0; ++e)
+            if (table[e].paramIndex.load(std::memory_order_relaxed) == m.param)
+                target = e;
+        for (int e = 0; e < kNumMidiMappings && target < 0; ++e)
+            if (table[e].cc.load(std::memory_order_relaxed) < 0)
+                target = e;
+        if (target < 0)
+            continue;
+        MidiMapping& entry = table[target];
+        entry.cc.store(-1, std::memory_order_release);
+        entry.channel.store(m.channel, std::memory_order_release);
+        entry.paramIndex.store(m.param, std::memory_order_release);
+        entry.min.store(m.min, std::memory_order_release);
+        entry.max.store(m.max, std::memory_order_release);
+        entry.cc.store(m.cc, std::memory_order_release);
+    }
+}
+
+} // namespace
+
+std::unique_ptr<juce::XmlElement> toXml(OrreryProcessor& processor)
+{
+    const ParamLayout& layout = ParamLayout::get();
+    Multi& multi = processor.multi;
+    forEachHostParam(processor, [&](BridgeParam& p) {
+        const int index = p.boundIndex.load(std::memory_order_acquire);
+        if (p.dirty.exchange(false, std::memory_order_acq_rel) && index >= 0 && index < kNumParams)
+            multi.params.set(index, layout.def(index).fromNormalised(p.value.load(std::memory_order_acquire)));
+    });
+
+    auto state = std::make_unique<juce::XmlElement>(kStateTag);
+    state->setAttribute("version", 1);
+    state->addChildElement(PatchIO::multiToXml(multi, processor.partRecords).release());
+
+    auto* ui = state->createNewChildElement("UI");
+    ui->setAttribute("part", processor.editedPart.load(std::memory_order_acquire));
+    ui->setAttribute("page", processor.pageName);
+    ui->setAttribute("scale", static_cast<double>(processor.zoom));
+    ui->setAttribute("multiName", processor.multiName);
+    ui->setAttribute("keyboard", processor.keyboardVisible ? 1 : 0);
+
+    auto* lock = state->createNewChildElement("SoundLock");
+    for (const SoundLockFlag& f : kSoundLockFlags)
+        lock->setAttribute(f.name, processor.soundLock.*f.flag ? 1 : 0);
+
+    auto* automation = state->createNewChildElement("Automation");
+    for (std::size_t s = 0; s < processor.autoParams.size(); ++s) {
+        const int index = processor.autoParams[s]->boundIndex.load(std::memory_order_acquire);
+        if (index < 0 || index >= kNumParams)
+            continue;
+        auto* slot = automation->createNewChildElement("Slot");
+        slot->setAttribute("index", static_cast<int>(s));
+        slot->setAttribute("param", juce::String(layout.fullId(index)));
+    }
+
+    auto* learn = state->createNewChildElement("MidiLearn");
+    for (const MidiMapping& m : multi.midiLearn) {
+        const int cc = m.cc.load(std::memory_order_acquire);
+        const int param = m.paramIndex.load(std::memory_order_acquire);
+        if (cc < 0 || param < 0 || param >= kNumParams)
+            continue;
+        auto* map = learn->createNewChildElement("Map");
+        map->setAttribute("cc", cc);
+        map->setAttribute("ch", m.channel.load(std::memory_order_acquire));
+        map->setAttribute("param", juce::String(layout.fullId(param)));
+        map->setAttribute("min", static_cast<double>(m.min.load(std::memory_order_acquire)));
+        map->setAttribute("max", static_cast<double>(m.max.load(std::memory_order_acquire)));
+    }
+    return state;
+}
+
+bool restore(OrreryProcessor& processor, const void* data, int sizeInBytes, juce::String* error)
+{
+    juce::String why;
+    auto fail = [&](const juce::String& reason) {
+        if (error != nullptr)
+            *error = reason;
+        return false;
+    };
+    if (data == nullptr || sizeInBytes <= 8 || std::memcmp(data, kChunkMagic, 4) != 0)
+        return fail("not a Tessella state");
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    const std::uint32_t length = juce::ByteOrder::littleEndianInt(bytes + 4);
+    if (length == 0)
+        return fail("the state is empty");
+    const std::int64_t textBytes = std::min<std::int64_t>(length, sizeInBytes - 8);
+    if (textBytes > kMaxStateBytes)
+        return fail("the state is too large");
+    auto xml = parseXmlText(juce::String::fromUTF8(reinterpret_cast<const char*>(bytes + 8), static_cast<int>(textBytes)), why);
+    if (xml == nullptr)
+        return fail("the state is not readable: " + why);
+    if (!hasTag(*xml, kStateTag))
+        return fail("not a Tessella state (its root element is <" + xml->getTagName() + ">)");
+    restoreXml(processor, *xml);
+    return true;
+}
+
+void restoreXml(OrreryProcessor& processor, const juce::XmlElement& state)
+{
+    Multi& multi = processor.multi;
+    bringHostParamsInStep(processor);
+
+    if (const auto* multiElement = firstChild(state, PatchIO::kMultiTag)) {
+        for (const std::unique_ptr<Part>& part : multi.parts)
+            part->requestSilence();
+        PatchIO::multiFromXml(multi, *multiElement, processor.partRecords);
+        // A record keeps a patch's identity and sources; its values live in the store.
+        for (PatchData& record : processor.partRecords)
+            record.values.clear();
+    }
+
+    if (const auto* ui = firstChild(state, "UI"))
+        restoreView(processor, *ui);
+
+    if (const auto* lock = firstChild(state, "SoundLock"))
+        for (const SoundLockFlag& f : kSoundLockFlags)
+            processor.soundLock.*f.flag = lock->getBoolAttribute(f.name, false);
+
+    restoreAutomation(processor, firstChild(state, "Automation"));
+    restoreMidiLearn(processor, firstChild(state, "MidiLearn"));
+    bringHostParamsInStep(processor);
+    processor.updateHostDisplay(juce::AudioProcessor::ChangeDetails().withParameterInfoChanged(true));
+}
+
+} // namespace orrery::PluginState

@@ -1,0 +1,99 @@
+#include "engine/processor/BridgeParam.h"
+
+#include "params/ParamIndex.h"
+#include "params/ParamLayout.h"
+
+#include <algorithm>
+
+namespace orrery {
+
+namespace {
+
+// The normalised default of a flat index; 0 for an index outside the layout.
+float normalisedDefault(int index)
+{
+    if (index < 0 || index >= kNumParams)
+        return 0.0f;
+    const ParamDef& d = ParamLayout::get().def(index);
+    return d.toNormalised(d.defaultValue);
+}
+
+} // namespace
+
+BridgeParam::BridgeParam(OrreryProcessor& owner, int slotNumber, int bound, juce::String name)
+    : processor(owner)
+    , slot(slotNumber)
+    , isAutoSlot(bound < 0)
+    , fixedName(std::move(name))
+    , boundIndex(bound)
+    , value(bound < 0 ? 0.0f : normalisedDefault(bound))
+{
+}
+
+BridgeParam::~BridgeParam() = default;
+
+float BridgeParam::getValue() const
+{
+    return value.load(std::memory_order_acquire);
+}
+
+void BridgeParam::setValue(float newValue)
+{
+    // A NaN from the host reads as 0 rather than travelling into the engine.
+    const float v = newValue > 0.0f ? std::min(newValue, 1.0f) : 0.0f;
+    value.store(v, std::memory_order_release);
+    dirty.store(true, std::memory_order_release);
+}
+
+float BridgeParam::getDefaultValue() const
+{
+    return normalisedDefault(boundIndex.load(std::memory_order_acquire));
+}
+
+juce::String BridgeParam::getName(int maximumStringLength) const
+{
+    juce::String name = fixedName;
+    if (isAutoSlot) {
+        name = "Auto " + juce::String(slot + 1);
+        const int index = boundIndex.load(std::memory_order_acquire);
+        if (index >= 0 && index < kNumParams)
+            name << ": " << juce::String::fromUTF8(ParamLayout::get().displayName(index).c_str());
+    }
+    return maximumStringLength >= 0 ? name.substring(0, maximumStringLength) : name;
+}
+
+juce::String BridgeParam::getLabel() const
+{
+    return {};
+}
+
+int BridgeParam::getNumSteps() const
+{
+    return 0x7fffffff;
+}
+
+juce::String BridgeParam::getText(float normalisedValue, int) const
+{
+    const int index = boundIndex.load(std::memory_order_acquire);
+    if (index < 0 || index >= kNumParams)
+        return juce::String(normalisedValue, 3);
+    const ParamDef& d = ParamLayout::get().def(index);
+    return juce::String::fromUTF8(d.format(d.fromNormalised(normalisedValue)).c_str());
+}
+
+float BridgeParam::getValueForText(const juce::String& text) const
+{
+    return text.trimStart().getFloatValue();
+}
+
+bool BridgeParam::isAutomatable() const
+{
+    return true;
+}
+
+juce::String BridgeParam::getParameterID() const
+{
+    return (isAutoSlot ? "auto" : "fixed") + juce::String(slot + 1);
+}
+
+} // namespace orrery

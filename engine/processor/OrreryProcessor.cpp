@@ -1,0 +1,359 @@
+#include "engine/processor/OrreryProcessor.h"
+
+#include "params/ParamRead.h"
+#include "engine/patch/PatchIO.h"
+#include "engine/patch/PluginState.h"
+#include "engine/processor/Version.h"
+#include "params/ParamLayout.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orrery {
+
+namespace {
+
+constexpr int kNumAutoSlots = 64;
+constexpr int kMixVolume = kPartMixBase + 0;
+constexpr int kMixPan = kPartMixBase + 1;
+constexpr float kEchoThreshold = 0.00001f;
+// Room for 8192 three-byte messages in one block before the block's MIDI copy has to grow.
+constexpr std::size_t kBlockMidiBytes = 8192 * (3 + sizeof(juce::int32) + sizeof(juce::uint16));
+
+} // namespace
+
+juce::AudioProcessor::BusesProperties OrreryProcessor::makeBuses()
+{
+    auto buses = BusesProperties().withOutput("Main", juce::AudioChannelSet::stereo(), true);
+    for (int k = 2; k <= 8; ++k)
+        buses = buses.withOutput("Out " + juce::String(k), juce::AudioChannelSet::stereo(), false);
+    return buses;
+}
+
+OrreryProcessor::OrreryProcessor()
+    : OrreryProcessor(std::span<const FactoryPatches::Category> {})
+{
+}
+
+OrreryProcessor::OrreryProcessor(std::span<const FactoryPatches::Category> factoryCategories)
+    : juce::AudioProcessor(makeBuses())
+{
+    // The editor may queue MIDI before the host prepares audio.
+    uiMidi.reset(multi.sampleRate);
+    blockMidi.ensureSize(kBlockMidiBytes);
+
+    for (int p = 0; p < kNumParts; ++p) {
+        const juce::String partName = "Part " + juce::String(p + 1);
+        auto volume = std::make_unique<BridgeParam>(*this, 2 * p, p * kParamsPerPart + kMixVolume, partName + " Volume");
+        auto pan = std::make_unique<BridgeParam>(*this, 2 * p + 1, p * kParamsPerPart + kMixPan, partName + " Pan");
+        fixedParams.push_back(volume.get());
+        addParameter(volume.release());
+        fixedParams.push_back(pan.get());
+        addParameter(pan.release());
+    }
+    for (int i = 0; i < kNumAutoSlots; ++i) {
+        auto slot = std::make_unique<BridgeParam>(*this, i, -1, juce::String());
+        autoParams.push_back(slot.get());
+        addParameter(slot.release());
+    }
+
+    // The library reads its metadata, takes the factory patches (which only need the banks'
+    // id lists, not their finished tables) and then the user's files; the program calls see it
+    // only once it is complete.
+    auto lib = std::make_unique<PatchLibrary>(multi);
+    lib->setFactoryPatches(FactoryPatches::build(multi, factoryCategories));
+    lib->rescanUser();
+    library = std::move(lib);
+
+    for (PatchData& record : partRecords)
+        record.name = "Init Patch";
+    if (!library->empty()) {
+        PatchIO::apply(multi, 0, (*library)[0], soundLock);
+        partRecords[0] = (*library)[0];
+        partRecords[0].values.clear();
+    }
+
+    startTimerHz(30);
+}
+
+OrreryProcessor::~OrreryProcessor()
+{
+    stopTimer();
+}
+
+const juce::String OrreryProcessor::getName() const
+{
+    return kProductName;
+}
+
+void OrreryProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    multi.prepare(sampleRate, maximumExpectedSamplesPerBlock);
+    keyboardState.reset();
+    uiMidi.reset(sampleRate > 0.0 ? sampleRate : 48000.0);
+}
+
+void OrreryProcessor::releaseResources() {}
+
+void OrreryProcessor::takeHostValues() noexcept
+{
+    const ParamLayout& layout = ParamLayout::get();
+    auto take = [&](BridgeParam* p) {
+        if (!p->dirty.exchange(false, std::memory_order_acq_rel))
+            return;
+        const int index = p->boundIndex.load(std::memory_order_acquire);
+        if (index >= 0 && index < kNumParams)
+            multi.params.set(index, layout.def(index).fromNormalised(p->value.load(std::memory_order_acquire)));
+    };
+    for (BridgeParam* p : fixedParams)
+        take(p);
+    for (BridgeParam* p : autoParams)
+        take(p);
+}
+
+void OrreryProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const int numSamples = buffer.getNumSamples();
+
+    takeHostValues();
+    copyWellFormedMidi(midi, numSamples);
+    keyboardState.processNextMidiBuffer(blockMidi, 0, numSamples, true);
+    uiMidi.removeNextBlockOfMessages(blockMidi, numSamples);
+
+    // Transport: the host's when it plays; otherwise an internal position that keeps moving
+    // at the host's (or the default) tempo. Non-finite or non-positive host values are not
+    // taken: they would stick in the internal position for good.
+    HostInfo transport;
+    bool hostPlaying = false;
+    if (juce::AudioPlayHead* head = getPlayHead()) {
+        if (const auto position = head->getPosition()) {
+            if (const auto bpm = position->getBpm(); bpm && std::isfinite(*bpm) && *bpm > 0.0)
+                transport.bpm = *bpm;
+            if (const auto ppq = position->getPpqPosition(); ppq && std::isfinite(*ppq))
+                transport.ppq = *ppq;
+            hostPlaying = position->getIsPlaying();
+        }
+    }
+    if (hostPlaying) {
+        internalPpq = transport.ppq;
+        transport.playing = true;
+    } else {
+        internalPpq += numSamples / multi.sampleRate * transport.bpm / 60.0;
+        transport.ppq = internalPpq;
+        transport.playing = false;
+    }
+    hostBpm.store(transport.bpm, std::memory_order_release);
+
+    buffer.clear();
+    multi.processBlock(blockMidi, numSamples, transport, outputBusesFor(buffer));
+}
+
+OutputBuses OrreryProcessor::outputBusesFor(juce::AudioBuffer<float>& buffer) const noexcept
+{
+    OutputBuses outputs;
+    const int numChannels = buffer.getNumChannels();
+    auto channelOf = [&](const Bus* bus, int channel) -> float* {
+        const int index = bus->getChannelIndexInProcessBlockBuffer(channel);
+        return index >= 0 && index < numChannels ? buffer.getWritePointer(index) : nullptr;
+    };
+    if (const Bus* main = getBus(false, 0); main != nullptr && main->getNumberOfChannels() > 0) {
+        outputs.mainLeft = channelOf(main, 0);
+        if (main->getNumberOfChannels() >= 2)
+            outputs.mainRight = channelOf(main, 1);
+    }
+    for (int k = 0; k < kNumExtraOutputs; ++k) {
+        const Bus* bus = getBus(false, k + 1);
+        if (bus != nullptr && bus->isEnabled() && bus->getNumberOfChannels() == 2) {
+            outputs.left[k] = channelOf(bus, 0);
+            outputs.right[k] = channelOf(bus, 1);
+            if (outputs.left[k] == nullptr || outputs.right[k] == nullptr)
+                outputs.left[k] = outputs.right[k] = nullptr;
+        }
+    }
+    return outputs;
+}
+
+void OrreryProcessor::copyWellFormedMidi(const juce::MidiBuffer& midi, int numSamples) noexcept
+{
+    blockMidi.clear();
+    for (const juce::MidiMessageMetadata m : midi) {
+        if (m.samplePosition < 0 || m.samplePosition >= numSamples)
+            continue;  // outside the block: reaches no part
+        if (m.numBytes < 1 || m.data[0] < 0x80 || m.data[0] == 0xF0 || m.data[0] == 0xF7 || m.data[0] == 0xFF)
+            continue;  // orphan data, system exclusive, meta events
+        const int needed = juce::MidiMessage::getMessageLengthFromFirstByte(m.data[0]);
+        if (m.numBytes < needed)
+            continue;  // cut short
+        bool dataOk = true;
+        for (int i = 1; i < needed; ++i)
+            dataOk = dataOk && m.data[i] < 0x80;
+        if (dataOk)
+            blockMidi.addEvent(m.data, needed, m.samplePosition);
+    }
+}
+
+double OrreryProcessor::getTailLengthSeconds() const
+{
+    return 8.0;
+}
+
+bool OrreryProcessor::acceptsMidi() const
+{
+    return true;
+}
+
+bool OrreryProcessor::producesMidi() const
+{
+    return false;
+}
+
+bool OrreryProcessor::isMidiEffect() const
+{
+    return false;
+}
+
+juce::AudioProcessorEditor* OrreryProcessor::createEditor()
+{
+    // The framework's generic editor until the instrument's own editor exists.
+    return new juce::GenericAudioProcessorEditor(*this);
+}
+
+bool OrreryProcessor::hasEditor() const
+{
+    return true;
+}
+
+int OrreryProcessor::getNumPrograms()
+{
+    return library != nullptr ? std::max(1, library->size()) : 1;
+}
+
+int OrreryProcessor::getCurrentProgram()
+{
+    return currentProgram;
+}
+
+void OrreryProcessor::setCurrentProgram(int index)
+{
+    if (library == nullptr || index < 0 || index >= library->size())
+        return;
+    currentProgram = index;
+    loadPatch(editedPart.load(std::memory_order_acquire), index);
+}
+
+const juce::String OrreryProcessor::getProgramName(int index)
+{
+    if (library == nullptr || index < 0 || index >= library->size())
+        return "Init";
+    return juce::String::fromUTF8((*library)[index].name.c_str());
+}
+
+void OrreryProcessor::loadPatch(int part, int index)
+{
+    if (library == nullptr || index < 0 || index >= library->size() || part < 0 || part >= kNumParts)
+        return;
+    const SoundLock lock = soundLock;  // one lock for the whole load
+    PatchIO::apply(multi, part, (*library)[index], lock);
+    PatchData& record = partRecords[static_cast<std::size_t>(part)];
+    record = (*library)[index];
+    record.values.clear();
+}
+
+void OrreryProcessor::changeProgramName(int, const juce::String&) {}
+
+void OrreryProcessor::getStateInformation(juce::MemoryBlock& destination)
+{
+    copyXmlToBinary(*PluginState::toXml(*this), destination);
+}
+
+void OrreryProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    // A chunk that is not ours leaves the instance as it is; the host is told nothing.
+    PluginState::restore(*this, data, sizeInBytes);
+}
+
+bool OrreryProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    const juce::AudioChannelSet main = layouts.outputBuses.isEmpty() ? juce::AudioChannelSet() : layouts.outputBuses[0];
+    if (main != juce::AudioChannelSet::stereo() && main != juce::AudioChannelSet::mono())
+        return false;
+    for (int i = 1; i < layouts.outputBuses.size(); ++i)
+        if (!layouts.outputBuses[i].isDisabled() && layouts.outputBuses[i] != juce::AudioChannelSet::stereo())
+            return false;
+    return layouts.inputBuses.isEmpty();
+}
+
+void OrreryProcessor::timerCallback()
+{
+    multi.syncResources();
+    echoToHost();
+}
+
+void OrreryProcessor::echoToHost()
+{
+    const ParamLayout& layout = ParamLayout::get();
+    auto echo = [&](BridgeParam* p) {
+        const int index = p->boundIndex.load(std::memory_order_acquire);
+        // A host change the audio thread has not taken yet wins.
+        if (index < 0 || index >= kNumParams || p->dirty.load(std::memory_order_acquire))
+            return;
+        const float n = layout.def(index).toNormalised(loadParam(multi.params, index));
+        if (std::abs(n - p->value.load(std::memory_order_acquire)) > kEchoThreshold
+            && std::abs(n - p->lastSent) > kEchoThreshold) {
+            p->value.store(n, std::memory_order_release);
+            p->lastSent = n;
+            p->sendValueChangedMessageToListeners(n);
+        }
+    };
+    for (BridgeParam* p : fixedParams)
+        echo(p);
+    for (BridgeParam* p : autoParams)
+        echo(p);
+}
+
+BridgeParam* OrreryProcessor::findHostParam(int index) const noexcept
+{
+    if (index < 0)
+        return nullptr;
+    for (BridgeParam* p : autoParams)
+        if (p->boundIndex.load(std::memory_order_acquire) == index)
+            return p;
+    for (BridgeParam* p : fixedParams)
+        if (p->boundIndex.load(std::memory_order_acquire) == index)
+            return p;
+    return nullptr;
+}
+
+void OrreryProcessor::uiSetParam(int index, float plainValue)
+{
+    multi.params.set(index, plainValue);
+    if (index < 0 || index >= kNumParams)
+        return;
+    if (BridgeParam* p = findHostParam(index))
+        p->setValueNotifyingHost(ParamLayout::get().def(index).toNormalised(loadParam(multi.params, index)));
+}
+
+void OrreryProcessor::uiGesture(int index, bool begin)
+{
+    if (BridgeParam* p = findHostParam(index)) {
+        if (begin)
+            p->beginChangeGesture();
+        else
+            p->endChangeGesture();
+    }
+}
+
+void OrreryProcessor::resetMulti()
+{
+    for (const std::unique_ptr<Part>& part : multi.parts)
+        part->requestSilence();
+    multi.initMulti();
+    for (PatchData& record : partRecords) {
+        record = PatchData {};
+        record.name = "Init Patch";
+    }
+    multi.syncResources();
+}
+
+} // namespace orrery

@@ -1,0 +1,129 @@
+#pragma once
+// The instrument's plug-in processor: the object a host's plug-in wrapper constructs.
+//
+// In:   the host's calls (buses, prepare, process, programs, editor), its MIDI and transport,
+//       host automation through the 80 BridgeParams; the editor's edits (uiSetParam,
+//       uiGesture, resetMulti), its on-screen keyboard and its MIDI collector.
+// Out:  audio on "Main" (stereo or mono) and the optional stereo outputs "Out 2".."Out 8";
+//       engine values echoed to the host parameters at 30 Hz.
+// Threads: processBlock runs on the audio thread and takes no lock of its own (the only locks
+//       on its path are inside the framework's keyboard state and MIDI collector); the
+//       constructor, the timer and the editor entry points run on the message thread.
+//
+// Construction order: buses; the engine with every parameter at its default (the process-wide
+// wavetable bank and sound-source library start building in the background and never block
+// it); the editor's view state, keyboard state and MIDI collector; the 16 fixed and 64
+// automation host parameters; the patch library (its metadata file, the factory patches with
+// their level trims, then the user patches); the part records named "Init Patch"; the first
+// library patch applied to part 1; the 30 Hz timer, started last.
+#include "engine/processor/BridgeParam.h"
+#include "engine/library/FactoryPatches.h"
+#include "engine/multi/Multi.h"
+#include "engine/patch/PatchData.h"
+#include "engine/library/PatchLibrary.h"
+#include "engine/patch/SoundLock.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace orrery {
+
+class OrreryProcessor : public juce::AudioProcessor, public juce::Timer {
+public:
+    // The engine alone, with no factory patches (tests that need no library).
+    OrreryProcessor();
+    // An instance whose factory library comes from the given category functions. The plug-in
+    // entry point hands in the factory content (factory::libraryCategories()), which builds on
+    // the engine and so cannot be named from here.
+    explicit OrreryProcessor(std::span<const FactoryPatches::Category> factoryCategories);
+    ~OrreryProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
+    void changeProgramName(int index, const juce::String& newName) override;
+    void getStateInformation(juce::MemoryBlock& destination) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+    void timerCallback() override;
+
+    // ---- editor entry points (message thread) ----------------------------------------------
+
+    // One edit: stores the plain value (clamped and rounded by the store) and tells the host
+    // parameter bound to the index, if any, its new normalised value.
+    void uiSetParam(int index, float plainValue);
+    // Begin (true) or end (false) of a drag on the host parameter bound to the index, if any.
+    void uiGesture(int index, bool begin);
+    // Every part silenced (through the audio thread), the engine back to its defaults, resources
+    // synchronised.
+    void resetMulti();
+
+    // Library patch `index` into `part` (0..7) under the patch lock as it is now; the part's
+    // record becomes that patch without its values. An index outside the library is ignored.
+    void loadPatch(int part, int index);
+
+    // The host parameter bound to a flat index: the first automation slot bound to it, else
+    // the fixed parameter; null when none is.
+    BridgeParam* findHostParam(int index) const noexcept;
+
+    // The channels of a process buffer the mixer writes: the main output (no right channel
+    // when mono) and each of outputs 2..8 that the host enabled as stereo.
+    OutputBuses outputBusesFor(juce::AudioBuffer<float>& buffer) const noexcept;
+
+    Multi multi;
+    std::unique_ptr<PatchLibrary> library;  // empty only while the constructor runs
+    // The identity and sources of the patch last loaded into each part; values live in the store.
+    std::array<PatchData, kNumParts> partRecords;
+    SoundLock soundLock;  // passed to every patch load; saved with the state
+
+    std::atomic<int> editedPart { 0 };  // the part the editor edits and program changes load into
+    juce::String pageName { "MAIN" };
+    juce::String multiName { "New Multi" };
+    bool keyboardVisible = false;
+    float zoom = 1.0f;
+    juce::MidiKeyboardState keyboardState;
+    juce::MidiMessageCollector uiMidi;
+    std::atomic<double> hostBpm { 120.0 };
+    std::vector<BridgeParam*> fixedParams;  // not owning: the framework owns the parameters
+    std::vector<BridgeParam*> autoParams;
+    int currentProgram = 0;
+    double internalPpq = 0.0;  // the position the audio thread advances while the host gives none
+
+private:
+    // "Main" stereo and enabled; "Out 2".."Out 8" stereo and disabled; no input.
+    static BusesProperties makeBuses();
+    // The block's MIDI as the engine and the framework's keyboard state see it: the host's
+    // messages inside the block that are well-formed short messages (system exclusive, meta
+    // events, messages cut short and bytes that cannot be MIDI data are left out), then the
+    // notes of the on-screen keyboard and the editor's MIDI. Reserved at construction, so a
+    // block allocates only when it carries thousands of messages.
+    void copyWellFormedMidi(const juce::MidiBuffer& midi, int numSamples) noexcept;
+    juce::MidiBuffer blockMidi;
+
+    // Takes every dirty host value into the store: the audio thread at the start of a block.
+    void takeHostValues() noexcept;
+    // Echoes engine values that changed to the host parameters (timer).
+    void echoToHost();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(OrreryProcessor)
+};
+
+} // namespace orrery

@@ -1,0 +1,335 @@
+#include "dsp/sample/SoundSourceLibrary.h"
+
+#include "dsp/XorShift32.h"
+#include "dsp/factory/FactoryDef.h"
+
+#include <juce_core/juce_core.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace orrery::dsp {
+namespace {
+
+using namespace std::chrono_literals;
+using detail::FactoryDef;
+using detail::makeDef;
+
+const SoundSource* waitForSource(const SoundSourceLibrary& lib, int index)
+{
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < until) {
+        if (const SoundSource* s = lib.getSource(index))
+            return s;
+        std::this_thread::sleep_for(1ms);
+    }
+    return nullptr;
+}
+
+void appendZone(SoundSource& s, float value)
+{
+    SampleZone z;
+    z.left.assign(256, value);
+    s.zones.push_back(std::move(z));
+}
+
+// A build that holds the loader until the test opens it.
+struct Gate {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool entered = false;
+    bool open = false;
+
+    void pass()
+    {
+        std::unique_lock<std::mutex> l(lock);
+        entered = true;
+        changed.notify_all();
+        changed.wait(l, [this] { return open; });
+    }
+    void waitEntered()
+    {
+        std::unique_lock<std::mutex> l(lock);
+        changed.wait(l, [this] { return entered; });
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> l(lock);
+        open = true;
+        changed.notify_all();
+    }
+};
+
+struct TestDefs {
+    std::atomic<int> quickBuilds { 0 };
+    std::atomic<int> throwingBuilds { 0 };
+    std::atomic<int> afterBuilds { 0 };
+    Gate gate;
+
+    enum { quick, throwing, gated, after, unbuilt, count };
+
+    std::vector<FactoryDef> make()
+    {
+        std::vector<FactoryDef> defs;
+        defs.push_back(makeDef("test/quick", "Quick", "Test", "Renders one zone.", true, [this](SoundSource& s) {
+            ++quickBuilds;
+            appendZone(s, 0.5f);
+        }));
+        defs.push_back(makeDef("test/throwing", "Throwing", "Test", "Fails half way.", false, [this](SoundSource& s) {
+            ++throwingBuilds;
+            appendZone(s, 0.5f);
+            throw std::runtime_error("render failed");
+        }));
+        defs.push_back(makeDef("test/gated", "Gated", "Test", "Waits for the test.", true, [this](SoundSource& s) {
+            gate.pass();
+            appendZone(s, 0.25f);
+        }));
+        defs.push_back(makeDef("test/after", "After", "Test", "Queued behind the gate.", true, [this](SoundSource& s) {
+            ++afterBuilds;
+            appendZone(s, 0.125f);
+        }));
+        defs.push_back(makeDef("test/unbuilt", "Unbuilt", "Test", "No renderer yet.", true, {}));
+        return defs;
+    }
+};
+
+std::unique_ptr<SoundSource> userSource(const std::string& id, const std::string& category = {})
+{
+    auto s = std::make_unique<SoundSource>();
+    s->id = id;
+    s->name = id.substr(id.find_last_of('/') + 1);
+    s->category = category;
+    appendZone(*s, 0.7f);
+    return s;
+}
+
+TEST(SoundSourceLibrary, FactoryListingBeforeAnythingRenders)
+{
+    const auto defs = detail::makeFactoryDefs();
+    SoundSourceLibrary lib;
+    EXPECT_EQ(lib.numSources(), 156);
+    EXPECT_EQ(lib.getSource(0), nullptr);
+
+    const SourceInfo first = lib.getInfo(0);
+    EXPECT_EQ(first.id, defs[0].id);
+    EXPECT_EQ(first.name, defs[0].name);
+    EXPECT_EQ(first.category, defs[0].category);
+    EXPECT_EQ(first.description, defs[0].description);
+    EXPECT_FALSE(first.user);
+    for (int bad : { -1, 156, 5000 }) {
+        const SourceInfo none = lib.getInfo(bad);
+        EXPECT_TRUE(none.id.empty() && none.name.empty() && none.category.empty() && none.description.empty());
+        EXPECT_FALSE(none.user);
+        EXPECT_FALSE(lib.isAvailable(bad));
+        lib.request(bad);   // not a factory index: ignored
+        EXPECT_EQ(lib.getSource(bad), nullptr);
+    }
+    EXPECT_EQ(lib.numSources(), 156);
+    for (int i = 0; i < 156; ++i)
+        EXPECT_EQ(lib.isAvailable(i), static_cast<bool>(defs[static_cast<std::size_t>(i)].build)) << defs[static_cast<std::size_t>(i)].id;
+}
+
+TEST(SoundSourceLibrary, IdLookupIncludingTheRetiredKick)
+{
+    SoundSourceLibrary lib;
+    EXPECT_EQ(lib.findIndexById("factory:keys/tine_ep"), 0);
+    EXPECT_EQ(lib.findIndexById("factory:fx/thunder"), 155);
+    EXPECT_EQ(lib.findIndexById("factory:perc/kick_boom"), 86);
+    EXPECT_EQ(lib.findIndexById("factory:perc/kick_808"), 86);
+    EXPECT_EQ(lib.findIndexById(""), -1);
+    EXPECT_EQ(lib.findIndexById("factory:perc/kick_909"), -1);
+    const int u = lib.addUserSource(userSource("user:/samples/kick.wav"));
+    EXPECT_GE(u, 156);
+    EXPECT_EQ(lib.findIndexById("user:/samples/kick.wav"), u);
+}
+
+TEST(SoundSourceLibrary, AFactorySourceWithoutItsGeneratorIsPublishedWithoutZones)
+{
+    TestDefs t;
+    SoundSourceLibrary lib(t.make());
+    EXPECT_FALSE(lib.isAvailable(TestDefs::unbuilt));
+    EXPECT_TRUE(lib.isAvailable(TestDefs::quick));
+    lib.request(TestDefs::unbuilt);
+    const SoundSource* s = waitForSource(lib, TestDefs::unbuilt);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->id, "factory:test/unbuilt");
+    EXPECT_TRUE(s->zones.empty());
+    EXPECT_EQ(s->findZone(60, 100, 0), nullptr);
+}
+
+TEST(SoundSourceLibrary, RequestsRenderEachSourceOnce)
+{
+    TestDefs t;
+    SoundSourceLibrary lib(t.make());
+    EXPECT_EQ(lib.getSource(TestDefs::quick), nullptr);
+    lib.request(TestDefs::quick);
+    lib.request(TestDefs::quick);
+    const SoundSource* s = waitForSource(lib, TestDefs::quick);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->name, "Quick");
+    EXPECT_EQ(s->category, "Test");
+    EXPECT_FALSE(s->user);
+    EXPECT_TRUE(s->pitched);
+    ASSERT_EQ(s->zones.size(), 1u);
+    lib.request(TestDefs::quick);
+
+    // A build that throws leaves a published source without zones, never retried.
+    lib.request(TestDefs::throwing);
+    const SoundSource* failed = waitForSource(lib, TestDefs::throwing);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_TRUE(failed->zones.empty());
+    EXPECT_FALSE(failed->pitched);
+    lib.request(TestDefs::throwing);
+
+    // Requests are served in order: once this one is out, the earlier ones have been handled.
+    lib.request(TestDefs::after);
+    ASSERT_NE(waitForSource(lib, TestDefs::after), nullptr);
+    EXPECT_EQ(t.quickBuilds.load(), 1);
+    EXPECT_EQ(t.throwingBuilds.load(), 1);
+    EXPECT_EQ(lib.getSource(TestDefs::quick), s);
+}
+
+TEST(SoundSourceLibrary, UserSourcesArePublishedAtOnce)
+{
+    TestDefs t;
+    SoundSourceLibrary lib(t.make());
+    const int factory = TestDefs::count;
+    EXPECT_EQ(lib.addUserSource(nullptr), -1);
+
+    auto first = userSource("user:/a/pad.wav");
+    const SoundSource* raw = first.get();
+    EXPECT_EQ(lib.addUserSource(std::move(first)), factory);
+    EXPECT_EQ(first, nullptr) << "the library took the source";
+    EXPECT_EQ(lib.addUserSource(userSource("user:/a/drums.wav", "Drums")), factory + 1);
+    EXPECT_EQ(lib.numSources(), factory + 2);
+
+    EXPECT_EQ(lib.getSource(factory), raw);
+    EXPECT_TRUE(raw->user);
+    EXPECT_EQ(raw->category, "User");
+    const SourceInfo info = lib.getInfo(factory);
+    EXPECT_EQ(info.id, "user:/a/pad.wav");
+    EXPECT_EQ(info.name, "pad.wav");
+    EXPECT_EQ(info.category, "User");
+    EXPECT_EQ(info.description, "User audio");
+    EXPECT_TRUE(info.user);
+    EXPECT_EQ(lib.getInfo(factory + 1).category, "Drums");
+    EXPECT_TRUE(lib.isAvailable(factory + 1));
+    lib.request(factory);   // user indices are not requested
+    EXPECT_EQ(lib.findIndexById("user:/a/drums.wav"), factory + 1);
+}
+
+TEST(SoundSourceLibrary, TheFullLibraryRefusesFurtherSources)
+{
+    SoundSourceLibrary lib;
+    for (int i = lib.numSources(); i < kMaxSoundSources; ++i)
+        ASSERT_EQ(lib.addUserSource(userSource("user:/many/" + std::to_string(i))), i);
+    EXPECT_EQ(lib.numSources(), kMaxSoundSources);
+    auto extra = userSource("user:/many/extra");
+    EXPECT_EQ(lib.addUserSource(std::move(extra)), -1);
+    ASSERT_NE(extra, nullptr) << "a refused source stays with its owner";
+    EXPECT_EQ(lib.numSources(), kMaxSoundSources);
+    EXPECT_EQ(lib.getInfo(kMaxSoundSources - 1).id, "user:/many/4095");
+    EXPECT_NE(lib.getSource(kMaxSoundSources - 1), nullptr);
+}
+
+TEST(SoundSourceLibrary, DestructionWaitsForTheRenderInProgressAndDropsTheQueue)
+{
+    TestDefs t;
+    auto lib = std::make_unique<SoundSourceLibrary>(t.make());
+    lib->request(TestDefs::gated);
+    lib->request(TestDefs::after);
+    t.gate.waitEntered();
+
+    std::atomic<bool> destroyed { false };
+    std::thread destroyer([&] {
+        lib.reset();
+        destroyed = true;
+    });
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(destroyed.load()) << "destruction must wait for the render in progress";
+    t.gate.release();
+    destroyer.join();
+    EXPECT_TRUE(destroyed.load());
+    EXPECT_EQ(t.afterBuilds.load(), 0) << "a queued request is never built";
+}
+
+TEST(SoundSourceLibrary, SharedByEveryHolderAndBuiltAnewAfterTheLast)
+{
+    {
+        juce::SharedResourcePointer<SoundSourceLibrary> a;
+        juce::SharedResourcePointer<SoundSourceLibrary> b;
+        EXPECT_EQ(&*a, &*b);
+        EXPECT_EQ(a->addUserSource(userSource("user:/shared.wav")), 156);
+        EXPECT_EQ(b->numSources(), 157);
+    }
+    juce::SharedResourcePointer<SoundSourceLibrary> fresh;
+    EXPECT_EQ(fresh->numSources(), 156);
+}
+
+// Run under ThreadSanitizer: concurrent requests, reads of published sources, listings, lookups
+// and imports, then destruction while the loader still has work queued.
+TEST(SoundSourceLibrary, ConcurrentUseIsRaceFree)
+{
+    std::vector<FactoryDef> defs;
+    for (int i = 0; i < 48; ++i) {
+        defs.push_back(makeDef(("test/s" + std::to_string(i)).c_str(), "S", "Test", "d", true, [i](SoundSource& s) {
+            SampleZone z;
+            z.left.assign(static_cast<std::size_t>(2000 + 100 * i), static_cast<float>(i));
+            s.zones.push_back(std::move(z));
+        }));
+    }
+    auto lib = std::make_unique<SoundSourceLibrary>(std::move(defs));
+    std::atomic<bool> stop { false };
+    std::atomic<long> checked { 0 };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            XorShift32 rng(static_cast<std::uint32_t>(t + 1));
+            int added = 0;
+            while (!stop.load()) {
+                const int i = static_cast<int>(rng.next() % 60u) - 4;
+                lib->request(i);
+                if (const SoundSource* s = lib->getSource(i)) {
+                    if (!s->zones.empty() && !s->zones[0].left.empty())
+                        checked += s->zones[0].left.back() >= 0.0f ? 1 : 0;
+                }
+                (void)lib->getInfo(lib->numSources() - 1);
+                (void)lib->findIndexById("user:/t" + std::to_string(t) + "/0");
+                (void)lib->isAvailable(i);
+                if (added < 20)
+                    lib->addUserSource(userSource("user:/t" + std::to_string(t) + "/" + std::to_string(added++)));
+            }
+        });
+    }
+    std::this_thread::sleep_for(200ms);
+    stop = true;
+    for (std::thread& th : threads)
+        th.join();
+    EXPECT_GT(checked.load(), 0);
+    EXPECT_EQ(lib->numSources(), 48 + 80);
+    lib.reset();
+
+    // Holders made and dropped on several threads: creation and destruction under the shared lock.
+    std::vector<std::thread> holders;
+    for (int t = 0; t < 4; ++t) {
+        holders.emplace_back([] {
+            for (int k = 0; k < 5; ++k) {
+                juce::SharedResourcePointer<SoundSourceLibrary> holder;
+                holder->request(k);
+                (void)holder->getSource(k);
+                (void)holder->getInfo(k);
+            }
+        });
+    }
+    for (std::thread& th : holders)
+        th.join();
+}
+
+} // namespace
+} // namespace orrery::dsp

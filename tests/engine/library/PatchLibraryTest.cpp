@@ -1,0 +1,253 @@
+#include "engine/library/PatchLibrary.h"
+
+#include "dsp/Fnv1a.h"
+#include "engine/multi/Multi.h"
+#include "engine/patch/PatchFile.h"
+#include "tests/engine/library/LibraryTestKit.h"
+
+#include <gtest/gtest.h>
+
+namespace orrery {
+namespace {
+
+using test::makePatch;
+
+class PatchLibraryTest : public testing::Test {
+protected:
+    static Multi& engine()
+    {
+        static Multi multi;
+        return multi;
+    }
+    juce::File patches() const { return folders.product().getChildFile("Patches"); }
+    void writePatch(const juce::File& file, const PatchData& p) { ASSERT_TRUE(PatchIO::saveToFile(p, engine(), file)); }
+    std::vector<std::string> names(const PatchLibrary& lib) const
+    {
+        std::vector<std::string> out;
+        for (const PatchData& p : lib.entries())
+            out.push_back(p.name);
+        return out;
+    }
+
+    test::TempUserFolders folders;
+};
+
+TEST_F(PatchLibraryTest, FactoryEntriesComeFirstThenTheUserFiles)
+{
+    writePatch(patches().getChildFile("Pads/Mine.orrpatch"), makePatch("Mine", "Pads", "Factory"));
+    writePatch(patches().getChildFile("Variations/Deep/Below/Varied.orrpatch"), makePatch("Varied", "Keys", "Bundle"));
+    writePatch(patches().getChildFile("Keys/Other.orrpatch"), makePatch("Other", "Keys", "Bundle"));
+    ASSERT_TRUE(patches().getChildFile("Keys/Broken.orrpatch").replaceWithText("<not a patch"));
+    ASSERT_TRUE(patches().getChildFile("Keys/Foreign.orrpatch").replaceWithText("<OrreryMulti version=\"1\"/>"));
+
+    PatchLibrary lib(engine());
+    lib.setFactoryPatches({ makePatch("Velvet Horizon", "Pads", "User"), makePatch("Second", "Keys", ""),
+                            makePatch("Third", "Keys", "Bundled") });
+    lib.rescanUser();
+
+    ASSERT_EQ(lib.size(), 6);
+    EXPECT_EQ(lib[0].name, "Velvet Horizon");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(lib[i].factory) << i;
+    EXPECT_EQ(lib[0].library, "Factory");
+    EXPECT_EQ(lib[1].library, "Factory");
+    EXPECT_EQ(lib[2].library, "Bundled") << "other library names stay as written";
+    for (int i = 3; i < 6; ++i) {
+        EXPECT_FALSE(lib[i].factory) << i;
+        EXPECT_TRUE(juce::File(lib[i].filePath).existsAsFile()) << i;
+        const std::string& n = lib[i].name;
+        const std::string expected = n == "Mine" ? "User" : n == "Varied" ? "Variations" : "Bundle";
+        EXPECT_EQ(lib[i].library, expected) << n;
+    }
+}
+
+TEST_F(PatchLibraryTest, RatingsAndHiddenFlagsSurviveARestart)
+{
+    const std::vector<PatchData> factory { makePatch("A"), makePatch("B"), makePatch("A") };  // two share a key
+    {
+        PatchLibrary lib(engine());
+        lib.setFactoryPatches(factory);
+        lib.rescanUser();
+        EXPECT_TRUE(lib.setRating(0, 7));
+        EXPECT_EQ(lib.getRating(0), 5);
+        EXPECT_EQ(lib.getRating(2), 5) << "entries with equal keys share their rating";
+        EXPECT_TRUE(lib.setRating(1, -1));
+        EXPECT_EQ(lib.getRating(1), 0);
+        EXPECT_TRUE(lib.setHidden(2, true));
+        EXPECT_TRUE(lib.isHidden(0));
+    }
+    const std::unique_ptr<juce::XmlElement> xml = juce::parseXML(folders.product().getChildFile("Browser.xml"));
+    ASSERT_NE(xml, nullptr);
+    EXPECT_EQ(xml->getTagName(), "OrreryBrowser");
+    EXPECT_EQ(xml->getNumChildElements(), 3);
+    EXPECT_EQ(xml->getChildElement(0)->getStringAttribute("key"), "Factory/Pads/A");
+    EXPECT_EQ(xml->getChildElement(1)->getIntAttribute("stars", -1), 0) << "a rating of 0 is written too";
+    EXPECT_EQ(xml->getChildElement(2)->getTagName(), "Hidden");
+
+    PatchLibrary again(engine());
+    again.setFactoryPatches(factory);
+    again.rescanUser();
+    EXPECT_EQ(again.getRating(0), 5);
+    EXPECT_EQ(again.getRating(1), 0);
+    EXPECT_TRUE(again.isHidden(0));
+    EXPECT_FALSE(again.isHidden(1));
+    EXPECT_TRUE(again.setHidden(0, false));
+    EXPECT_FALSE(again.isHidden(2));
+}
+
+TEST_F(PatchLibraryTest, MetadataIsReadAsWrittenFromTheFirstFolderHoldingIt)
+{
+    // A current folder exists, so the former one stays and is read only when the current one
+    // has no metadata file.
+    ASSERT_TRUE(folders.product().createDirectory());
+    const juce::File former = folders.appSupport.getChildFile("Brocatel/Browser.xml");
+    ASSERT_TRUE(former.getParentDirectory().createDirectory());
+    ASSERT_TRUE(former.replaceWithText("<Whatever><RATING key=\"Factory/Pads/A\" stars=\"9\"/><rating key=\"Factory/Pads/A\" stars=\"3\"/>"
+                                       "<Hidden key=\"Factory/Pads/B\"/><Rating stars=\"2\"/></Whatever>"));
+    PatchLibrary lib(engine());
+    lib.setFactoryPatches({ makePatch("A"), makePatch("B") });
+    EXPECT_EQ(lib.getRating(0), 3) << "a later element for the same key wins";
+    EXPECT_TRUE(lib.isHidden(1));
+
+    ASSERT_TRUE(former.replaceWithText("<Whatever><Rating key=\"Factory/Pads/A\" stars=\"9\"/></Whatever>"));
+    PatchLibrary taken(engine());
+    taken.setFactoryPatches({ makePatch("A") });
+    EXPECT_EQ(taken.getRating(0), 9) << "stars are taken as written until set again";
+
+    ASSERT_TRUE(folders.product().getChildFile("Browser.xml").replaceWithText("not xml at all"));
+    PatchLibrary broken(engine());
+    broken.setFactoryPatches({ makePatch("A") });
+    EXPECT_EQ(broken.getRating(0), 0) << "the current folder's file decides, even unreadable";
+}
+
+TEST_F(PatchLibraryTest, AFailedMetadataWriteIsReportedAndTheRatingStaysInMemory)
+{
+    PatchLibrary lib(engine());
+    lib.setFactoryPatches({ makePatch("A") });
+    ASSERT_TRUE(folders.product().getChildFile("Browser.xml").createDirectory());
+    EXPECT_FALSE(lib.setRating(0, 4));
+    EXPECT_EQ(lib.getRating(0), 4);
+    EXPECT_FALSE(lib.setHidden(0, true));
+    EXPECT_TRUE(lib.isHidden(0));
+
+    EXPECT_FALSE(lib.setRating(1, 3)) << "an index outside the library stores nothing";
+    EXPECT_EQ(lib.getRating(-1), 0);
+    EXPECT_FALSE(lib.isHidden(1));
+}
+
+TEST_F(PatchLibraryTest, RescanFollowsFilesRemovedFromDisk)
+{
+    writePatch(patches().getChildFile("Pads/One.orrpatch"), makePatch("One"));
+    writePatch(patches().getChildFile("Pads/Two.orrpatch"), makePatch("Two"));
+    writePatch(patches().getChildFile("Pads/Three.orrpatch"), makePatch("Three"));
+    PatchLibrary lib(engine());
+    lib.setFactoryPatches({ makePatch("F") });
+    lib.rescanUser();
+    ASSERT_EQ(lib.size(), 4);
+    const int two = lib.findByName("Two");
+    ASSERT_GT(two, 0);
+    const std::string after = two + 1 < lib.size() ? lib[two + 1].name : "";
+
+    ASSERT_TRUE(juce::File(lib[two].filePath).deleteFile());
+    lib.rescanUser();
+    EXPECT_EQ(lib.size(), 3);
+    EXPECT_EQ(lib.findByName("Two"), -1);
+    if (!after.empty()) {
+        EXPECT_EQ(lib.findByName(after), two) << "later user entries move down by one";
+    }
+    EXPECT_EQ(lib[0].name, "F");
+}
+
+TEST_F(PatchLibraryTest, FormerNamesAreRecognisedThroughTheirHashes)
+{
+    static constexpr legacy::Rename kLibraries[] = {
+        { dsp::fnv1a64("Old Core"), "Tessella Core" },
+        { dsp::fnv1a64("Spielarten"), "Variations" },
+    };
+    static constexpr legacy::Rename kPatches[] = { { dsp::fnv1a64("Old Horizon"), "Velvet Horizon" } };
+    legacy::FormerNames former;
+    former.libraries = kLibraries;
+    former.patches = kPatches;
+
+    const juce::File meta = folders.product().getChildFile("Browser.xml");
+    ASSERT_TRUE(meta.getParentDirectory().createDirectory());
+    ASSERT_TRUE(meta.replaceWithText("<OrreryBrowser><Rating key=\"Old Core/Pads/Old Horizon\" stars=\"4\"/>"
+                                     "<Hidden key=\"Old Core/Pads/Old Horizon/x\"/></OrreryBrowser>"));
+    writePatch(patches().getChildFile("Spielarten/V.orrpatch"), makePatch("V", "Keys", "User"));
+
+    PatchLibrary lib(engine(), former);
+    lib.setFactoryPatches({ makePatch("Velvet Horizon", "Pads", "Tessella Core") });
+    lib.rescanUser();
+    EXPECT_EQ(lib.getRating(0), 4);
+    EXPECT_EQ(lib.migrateKey("Old Core/Pads/Old Horizon/x"), "Tessella Core/Pads/Velvet Horizon/x");
+    EXPECT_EQ(lib.migrateKey("Old Core/Pads"), "Old Core/Pads") << "fewer than three pieces stay";
+    EXPECT_EQ(lib.migrateKey("User//Plain"), "User//Plain");
+    EXPECT_EQ(lib.findByName("Old Horizon"), 0);
+    EXPECT_EQ(lib.findByName("Nobody"), -1);
+    ASSERT_EQ(lib.size(), 2);
+    EXPECT_EQ(lib[1].library, "Variations") << "a folder with the former name of the variations folder";
+}
+
+TEST_F(PatchLibraryTest, SavedUserPatchesAreListedOnlyOnceOnDisk)
+{
+    PatchLibrary lib(engine());
+    lib.setFactoryPatches({ makePatch("F") });
+    lib.rescanUser();
+
+    const int first = lib.saveUserPatch(makePatch("Warm Thing", "Pads", "Factory"));
+    ASSERT_EQ(first, 1);
+    EXPECT_EQ(lib[1].library, "User");
+    EXPECT_FALSE(lib[1].factory);
+    EXPECT_EQ(juce::File(lib[1].filePath), patches().getChildFile("Pads/Warm Thing.orrpatch"));
+    EXPECT_TRUE(juce::File(lib[1].filePath).existsAsFile());
+
+    PatchData changed = makePatch("Warm Thing", "Pads", "User", { "Warm" });
+    EXPECT_EQ(lib.saveUserPatch(changed), 1) << "the same file replaces its entry";
+    EXPECT_EQ(lib.size(), 2);
+    EXPECT_EQ(lib[1].tags, std::vector<std::string> { "Warm" });
+
+    // Unsafe names: refused, nothing written anywhere, nothing listed.
+    for (const auto& [name, category] : std::vector<std::pair<std::string, std::string>> {
+             { "..", "Pads" }, { "../../Escape", "Pads" }, { "a/b", "Pads" }, { "ok", ".." }, { "ok", "../Up" },
+             { "ok", "x\\y" }, { "", "Pads" } }) {
+        EXPECT_EQ(lib.saveUserPatch(makePatch(name, category)), -1) << name << " in " << category;
+    }
+    EXPECT_EQ(lib.size(), 2);
+    EXPECT_EQ(folders.appSupport.findChildFiles(juce::File::findFiles, true, "*.orrpatch").size(), 1);
+
+    // A write that fails (a file stands where the category folder should be) lists nothing.
+    ASSERT_TRUE(patches().getChildFile("Blocked").replaceWithText("in the way"));
+    EXPECT_EQ(lib.saveUserPatch(makePatch("Lost", "Blocked")), -1);
+    EXPECT_EQ(lib.size(), 2);
+    EXPECT_EQ(lib.findByName("Lost"), -1);
+}
+
+TEST_F(PatchLibraryTest, VariationsTakeFreeFileNamesAndAreListedUnderVariations)
+{
+    PatchLibrary lib(engine());
+    lib.setFactoryPatches({});
+    lib.rescanUser();
+    const int a = lib.saveVariation(makePatch("Init Patch (Mild Variation)", "Pads", "User"));
+    const int b = lib.saveVariation(makePatch("Init Patch (Mild Variation)", "Pads", "User"));
+    ASSERT_EQ(a, 0);
+    ASSERT_EQ(b, 1);
+    EXPECT_EQ(lib[0].name, "Init Patch (Mild Variation)");
+    EXPECT_EQ(lib[1].name, "Init Patch (Mild Variation)(2)");  // the framework's numbering
+    EXPECT_EQ(lib[1].library, "Variations");
+    EXPECT_EQ(juce::File(lib[1].filePath).getParentDirectory(), patches().getChildFile("Variations"));
+
+    const int escaped = lib.saveVariation(makePatch("../../Out", "Pads"));
+    ASSERT_GE(escaped, 0);
+    EXPECT_EQ(juce::File(lib[escaped].filePath).getParentDirectory(), patches().getChildFile("Variations"));
+
+    ASSERT_TRUE(patches().getChildFile("Variations").deleteRecursively());
+    ASSERT_TRUE(patches().getChildFile("Variations").replaceWithText("in the way"));
+    EXPECT_EQ(lib.saveVariation(makePatch("Lost")), -1);
+    EXPECT_EQ(lib.size(), 3);
+
+    lib.rescanUser();
+    EXPECT_EQ(lib.size(), 0) << "the blocked folder took the earlier variations with it";
+}
+
+} // namespace
+} // namespace orrery

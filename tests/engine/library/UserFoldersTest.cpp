@@ -1,0 +1,111 @@
+#include "engine/library/UserFolders.h"
+
+#include <gtest/gtest.h>
+
+namespace orrery {
+namespace {
+
+// Every test gets an empty application-support and music folder of its own.
+class UserFoldersTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = juce::File::createTempFile("orrery-folders");
+        ASSERT_TRUE(root.createDirectory());
+        appSupport = root.getChildFile("Application Support");
+        ASSERT_TRUE(appSupport.createDirectory());
+        PatchIO::setBaseFolders(appSupport, root.getChildFile("Music"));
+    }
+    void TearDown() override
+    {
+        PatchIO::setBaseFolders({}, {});
+        root.deleteRecursively();
+    }
+    juce::File put(const juce::String& relativePath, const juce::String& text = "x")
+    {
+        const juce::File f = appSupport.getChildFile(relativePath);
+        EXPECT_TRUE(f.getParentDirectory().createDirectory());
+        EXPECT_TRUE(f.replaceWithText(text));
+        return f;
+    }
+    juce::StringArray relativeNames(const juce::Array<juce::File>& files) const
+    {
+        juce::StringArray names;
+        for (const juce::File& f : files)
+            names.add(f.getRelativePathFrom(appSupport).replaceCharacter('\\', '/'));
+        names.sort(false);
+        return names;
+    }
+
+    juce::File root, appSupport;
+};
+
+TEST_F(UserFoldersTest, FreshMachineGetsAnEmptyProductFolder)
+{
+    const juce::File data = PatchIO::userDataFolder();
+    EXPECT_EQ(data, appSupport.getChildFile("Tessella"));
+    EXPECT_TRUE(data.isDirectory());
+    EXPECT_TRUE(PatchIO::userPatchFolder().isDirectory());
+    EXPECT_TRUE(PatchIO::userMultiFolder().isDirectory());
+    EXPECT_EQ(PatchIO::userFolders("").getFirst(), data);
+    EXPECT_EQ(PatchIO::userFolders("Patches").size(), 1);
+}
+
+TEST_F(UserFoldersTest, FormerProductFolderIsMovedIntoPlace)
+{
+    put("Brocatel/Patches/Pads/Old.orrpatch", "old");
+    const juce::File data = PatchIO::userDataFolder();
+    EXPECT_EQ(data.getChildFile("Patches/Pads/Old.orrpatch").loadFileAsString(), "old");
+    EXPECT_FALSE(appSupport.getChildFile("Brocatel").exists());
+}
+
+TEST_F(UserFoldersTest, WithBothFormerFoldersTheProductOneMovesAndTheCodeNameOneIsStillRead)
+{
+    put("Brocatel/Patches/A.orrpatch");
+    put("Orrery/Patches/B.orrpatch");
+    const juce::Array<juce::File> folders = PatchIO::userFolders("Patches");
+    ASSERT_EQ(folders.size(), 2);
+    EXPECT_EQ(folders[0], appSupport.getChildFile("Tessella/Patches"));
+    EXPECT_EQ(folders[1], appSupport.getChildFile("Orrery/Patches"));
+    EXPECT_FALSE(appSupport.getChildFile("Brocatel").exists());
+    EXPECT_EQ(relativeNames(PatchIO::findUserFiles("Patches", "*.orrpatch", true)),
+              juce::StringArray({ "Orrery/Patches/B.orrpatch", "Tessella/Patches/A.orrpatch" }));
+}
+
+TEST_F(UserFoldersTest, CodeNameFolderMovesWhenItIsTheOnlyOne)
+{
+    put("Orrery/Multis/M.orrmulti");
+    EXPECT_TRUE(PatchIO::userDataFolder().getChildFile("Multis/M.orrmulti").existsAsFile());
+    EXPECT_FALSE(appSupport.getChildFile("Orrery").exists());
+}
+
+TEST_F(UserFoldersTest, ExistingProductFolderKeepsFormerFoldersWhereTheyAre)
+{
+    put("Tessella/Patches/Pads/Same.orrpatch", "current");
+    put("Brocatel/Patches/Pads/Same.orrpatch", "former");
+    put("Brocatel/Patches/Keys/Only.orrpatch");
+    put("Brocatel/Patches/Keys/.hidden.orrpatch");
+    put("Brocatel/Patches/Keys/notes.txt");
+    const juce::Array<juce::File> folders = PatchIO::userFolders("Patches");
+    ASSERT_EQ(folders.size(), 2);
+    EXPECT_EQ(folders[1], appSupport.getChildFile("Brocatel/Patches"));
+
+    const juce::Array<juce::File> files = PatchIO::findUserFiles("Patches", "*.orrpatch", true);
+    EXPECT_EQ(relativeNames(files), juce::StringArray({ "Brocatel/Patches/Keys/.hidden.orrpatch",
+                                                         "Brocatel/Patches/Keys/Only.orrpatch",
+                                                         "Tessella/Patches/Pads/Same.orrpatch" }));
+    EXPECT_EQ(files.getFirst().getParentDirectory().getParentDirectory(), folders[0]) << "current folder first";
+    EXPECT_TRUE(PatchIO::findUserFiles("Patches", "*.orrpatch", false).isEmpty()) << "no files at the top level";
+}
+
+TEST_F(UserFoldersTest, AFileInTheWayIsNotReplaced)
+{
+    put("Tessella", "not a folder");
+    put("Brocatel/Patches/A.orrpatch");
+    EXPECT_TRUE(PatchIO::userDataFolder().existsAsFile());
+    EXPECT_TRUE(appSupport.getChildFile("Brocatel").isDirectory());
+    EXPECT_TRUE(PatchIO::findUserFiles("Patches", "*.orrpatch", true).size() == 1);
+}
+
+} // namespace
+} // namespace orrery

@@ -1,0 +1,226 @@
+#include "engine/patch/MultiFile.h"
+#include "engine/processor/OrreryProcessor.h"
+#include "engine/patch/PluginState.h"
+#include "params/ParamLayout.h"
+#include "tests/engine/patch/PatchTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace orrery {
+namespace {
+
+using namespace test;
+
+constexpr int kCutoff = 104;  // part 1 layer A filter 1 cutoff
+
+void setMap(MidiMapping& m, int cc, int channel, int param, float min, float max)
+{
+    m.cc = -1;
+    m.channel = channel;
+    m.paramIndex = param;
+    m.min = min;
+    m.max = max;
+    m.cc = cc;
+}
+
+juce::MemoryBlock chunkOf(const juce::String& xml)
+{
+    juce::MemoryBlock block;
+    auto e = juce::parseXML(xml);
+    EXPECT_NE(e, nullptr);
+    juce::AudioProcessor::copyXmlToBinary(*e, block);
+    return block;
+}
+
+class PluginStateTest : public ::testing::Test {
+protected:
+    // A processor with something in every part of its state.
+    void fill(OrreryProcessor& p)
+    {
+        randomize(p.multi, 0, kNumParams, 61);
+        p.partRecords[1].name = "Bell Pad";
+        p.partRecords[1].category = "Pads";
+        p.editedPart = 5;
+        p.pageName = "ARP";
+        p.zoom = 1.25f;
+        p.multiName = "Evening Set";
+        p.keyboardVisible = true;
+        p.soundLock.filt = true;
+        p.soundLock.vortex = true;
+        p.autoParams[0]->boundIndex = kCutoff;
+        p.autoParams[17]->boundIndex = kGlobalBase;
+        setMap(p.multi.midiLearn[0], 74, 0, kCutoff, 0.1f, 0.9f);
+        setMap(p.multi.midiLearn[1], 1, 3, kGlobalBase + 8, 1.0f, 0.0f);
+    }
+
+    juce::MemoryBlock save(OrreryProcessor& p)
+    {
+        juce::MemoryBlock block;
+        p.getStateInformation(block);
+        return block;
+    }
+
+    std::unique_ptr<OrreryProcessor> a = std::make_unique<OrreryProcessor>();
+    std::unique_ptr<OrreryProcessor> b = std::make_unique<OrreryProcessor>();
+};
+
+TEST_F(PluginStateTest, ChunkFormat)
+{
+    const juce::MemoryBlock block = save(*a);
+    ASSERT_GT(block.getSize(), 9u);
+    EXPECT_EQ(std::memcmp(block.getData(), "VC2!", 4), 0);
+    const auto* bytes = static_cast<const std::uint8_t*>(block.getData());
+    EXPECT_EQ(juce::ByteOrder::littleEndianInt(bytes + 4), block.getSize() - 9);
+    EXPECT_EQ(bytes[block.getSize() - 1], 0);
+    const juce::String text = juce::String::fromUTF8(reinterpret_cast<const char*>(bytes + 8), static_cast<int>(block.getSize() - 9));
+    EXPECT_TRUE(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    EXPECT_FALSE(text.containsChar('\n'));
+    auto xml = juce::parseXML(text);
+    ASSERT_NE(xml, nullptr);
+    const char* children[] = { "OrreryMulti", "UI", "SoundLock", "Automation", "MidiLearn" };
+    ASSERT_EQ(xml->getNumChildElements(), 5);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(xml->getChildElement(k)->getTagName(), children[k]);
+}
+
+TEST_F(PluginStateTest, RestoringIntoAnotherInstanceGivesTheSameInstrument)
+{
+    fill(*a);
+    const juce::MemoryBlock block = save(*a);
+    b->setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+
+    EXPECT_EQ(firstDifference(a->multi, b->multi, 0, kNumParams), -1);
+    EXPECT_EQ(b->partRecords[1].name, "Bell Pad");
+    EXPECT_TRUE(b->partRecords[1].values.empty());
+    EXPECT_EQ(b->editedPart.load(), 5);
+    EXPECT_EQ(b->pageName, "ARP");
+    EXPECT_EQ(b->zoom, 1.25f);
+    EXPECT_EQ(b->multiName, "Evening Set");
+    EXPECT_TRUE(b->keyboardVisible);
+    for (const SoundLockFlag& f : kSoundLockFlags)
+        EXPECT_EQ(b->soundLock.*f.flag, a->soundLock.*f.flag) << f.name;
+    for (std::size_t s = 0; s < a->autoParams.size(); ++s) {
+        EXPECT_EQ(b->autoParams[s]->boundIndex.load(), a->autoParams[s]->boundIndex.load()) << s;
+        EXPECT_EQ(b->autoParams[s]->getName(100), a->autoParams[s]->getName(100));
+    }
+    const float n = ParamLayout::get().def(kCutoff).toNormalised(b->multi.params.values[kCutoff]);
+    EXPECT_EQ(b->autoParams[0]->getValue(), n);
+    for (int e = 0; e < kNumMidiMappings; ++e) {
+        const MidiMapping& x = a->multi.midiLearn[e];
+        const MidiMapping& y = b->multi.midiLearn[e];
+        ASSERT_EQ(y.cc.load(), x.cc.load()) << e;
+        if (x.cc.load() < 0)
+            continue;
+        EXPECT_EQ(y.channel.load(), x.channel.load());
+        EXPECT_EQ(y.paramIndex.load(), x.paramIndex.load());
+        EXPECT_EQ(y.min.load(), x.min.load());
+        EXPECT_EQ(y.max.load(), x.max.load());
+    }
+    for (const auto& part : b->multi.parts)
+        EXPECT_TRUE(part->silencePending());
+    // Saving the restored instance gives the same chunk.
+    EXPECT_EQ(save(*b), block);
+}
+
+TEST_F(PluginStateTest, SavingTakesAPendingHostValue)
+{
+    BridgeParam& volume = *a->fixedParams[0];
+    volume.setValue(0.25f);  // the host moved it; no block has run since
+    const juce::MemoryBlock block = save(*a);
+    EXPECT_FALSE(volume.dirty.load());
+    const int index = volume.boundIndex.load();
+    EXPECT_EQ(a->multi.params.values[index], ParamLayout::get().def(index).fromNormalised(0.25f));
+    b->setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+    EXPECT_EQ(b->multi.params.values[index], a->multi.params.values[index]);
+}
+
+TEST_F(PluginStateTest, ViewAutomationAndMidiLearnEdgeCases)
+{
+    fill(*b);
+    const juce::MemoryBlock block = chunkOf(
+        "<OrreryState version=\"1\">"
+        "<UI part=\"12\" page=\"PAD\" scale=\"nan\"/>"
+        "<Automation><Slot index=\"64\" param=\"p1.LA.On\"/><Slot index=\"2\" param=\"p1.No.Such\"/>"
+        "<Slot index=\"3\" param=\"p1.LA.On\"/><Slot index=\"3\" param=\"p1.LA.Mute\"/></Automation>"
+        "<MidiLearn><Map cc=\"10\" ch=\"0\" param=\"p1.LA.Level\" min=\"0.2\" max=\"0.8\"/>"
+        "<Map cc=\"200\" param=\"p1.LA.Pan\"/><Map cc=\"11\" param=\"p1.Nothing\"/>"
+        "<Map cc=\"12\" ch=\"2\" param=\"p1.LA.Level\" min=\"-5\" max=\"nan\"/></MidiLearn>"
+        "</OrreryState>");
+    const float cutoff = b->multi.params.values[kCutoff];
+    b->setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+
+    EXPECT_EQ(b->editedPart.load(), 7);
+    EXPECT_EQ(b->pageName, "VORTEX");
+    EXPECT_EQ(b->zoom, 1.25f);  // not a number: kept
+    EXPECT_EQ(b->multiName, "New Multi");
+    EXPECT_FALSE(b->keyboardVisible);
+    EXPECT_TRUE(b->soundLock.filt);  // no SoundLock element: the lock stays
+    EXPECT_EQ(b->multi.params.values[kCutoff], cutoff);  // no multi: the engine stays
+    for (std::size_t s = 0; s < b->autoParams.size(); ++s)
+        EXPECT_EQ(b->autoParams[s]->boundIndex.load(), s == 3 ? 1 : -1) << s;
+
+    const int level = ParamLayout::get().findByFullId("p1.LA.Level");
+    int used = 0;
+    for (const MidiMapping& m : b->multi.midiLearn)
+        used += m.cc.load() >= 0 ? 1 : 0;
+    EXPECT_EQ(used, 1);
+    const MidiMapping& m = b->multi.midiLearn[0];
+    EXPECT_EQ(m.cc.load(), 12);
+    EXPECT_EQ(m.channel.load(), 2);
+    EXPECT_EQ(m.paramIndex.load(), level);
+    EXPECT_EQ(m.min.load(), 0.0f);
+    EXPECT_EQ(m.max.load(), 1.0f);
+}
+
+TEST_F(PluginStateTest, ChunksThatAreNotOursChangeNothing)
+{
+    fill(*b);
+    const juce::MemoryBlock before = save(*b);
+    juce::MemoryBlock zeroLength = chunkOf("<OrreryState/>");
+    static_cast<std::uint8_t*>(zeroLength.getData())[4] = 0;
+    static_cast<std::uint8_t*>(zeroLength.getData())[5] = 0;
+    juce::MemoryBlock wrongMagic = before;
+    static_cast<char*>(wrongMagic.getData())[0] = 'X';
+    juce::MemoryBlock cut(before.getData(), before.getSize() / 2);
+    const juce::MemoryBlock cases[] = {
+        juce::MemoryBlock(before.getData(), 8), zeroLength, wrongMagic, cut,
+        chunkOf("<OrreryMulti version=\"1\"/>"), chunkOf("<OrreryPatch/>"),
+    };
+    for (const juce::MemoryBlock& c : cases) {
+        b->setStateInformation(c.getData(), static_cast<int>(c.getSize()));
+        EXPECT_EQ(save(*b), before);
+    }
+    b->setStateInformation(nullptr, 0);
+    EXPECT_EQ(save(*b), before);
+}
+
+TEST_F(PluginStateTest, WithoutAutomationOrMidiLearnTheyAreCleared)
+{
+    fill(*b);
+    const juce::MemoryBlock block = chunkOf("<orrerystate><SoundLock src=\"1\"/></orrerystate>");
+    b->setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+    EXPECT_TRUE(b->soundLock.src);
+    EXPECT_FALSE(b->soundLock.filt);
+    for (BridgeParam* p : b->autoParams)
+        EXPECT_EQ(p->boundIndex.load(), -1);
+    for (const MidiMapping& m : b->multi.midiLearn)
+        EXPECT_LT(m.cc.load(), 0);
+}
+
+TEST_F(PluginStateTest, MoreMapsThanTheTableHoldsKeepTheFirst)
+{
+    juce::String xml = "<OrreryState><MidiLearn>";
+    for (int k = 0; k < kNumMidiMappings + 10; ++k)
+        xml << "<Map cc=\"" << (k % 128) << "\" param=\"" << juce::String(ParamLayout::get().fullId(k)) << "\"/>";
+    xml << "</MidiLearn></OrreryState>";
+    const juce::MemoryBlock block = chunkOf(xml);
+    b->setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+    for (int e = 0; e < kNumMidiMappings; ++e)
+        EXPECT_EQ(b->multi.midiLearn[e].paramIndex.load(), e);
+}
+
+} // namespace
+} // namespace orrery

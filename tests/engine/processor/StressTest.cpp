@@ -1,0 +1,125 @@
+// The message thread resets the multi, swaps effect units, edits parameters, MIDI learn and
+// automation bindings while the audio thread renders blocks of every size with MIDI and a host
+// thread automates. Run under the thread sanitizer (a second build with
+// -DORRERY_SANITIZER=thread) this proves the hand-over between the threads is clean.
+// ORRERY_STRESS_SECONDS sets the run time (default: a short run for CTest).
+#include "engine/processor/OrreryProcessor.h"
+#include "fx/FxRegistry.h"
+#include "tests/engine/EngineTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <random>
+#include <thread>
+
+namespace orrery {
+namespace {
+
+using namespace test;
+
+double stressSeconds()
+{
+    if (const char* env = std::getenv("ORRERY_STRESS_SECONDS"))
+        return std::max(0.1, std::atof(env));
+    return 0.5;
+}
+
+TEST(EngineStress, ResettingTheMultiWhileAudioRunsIsClean)
+{
+    auto proc = std::make_unique<OrreryProcessor>();
+    proc->prepareToPlay(48000.0, 256);
+    Multi& multi = proc->multi;
+    const int effectTypes[] = { 0, fx::findFxTypeIndex("utility"), fx::findFxTypeIndex("stereo_imager") };
+
+    std::atomic<bool> stop { false };
+    std::atomic<long> blocks { 0 };
+    std::atomic<bool> finite { true };
+
+    std::thread audio([&] {
+        std::mt19937 rng(7);
+        juce::AudioBuffer<float> buffer(2, 1024);
+        juce::MidiBuffer midi;
+        midi.ensureSize(4096);
+        const int sizes[] = { 1, 13, 64, 256, 600, 1024 };
+        while (!stop.load()) {
+            const int n = sizes[rng() % std::size(sizes)];
+            buffer.setSize(2, n, false, false, true);
+            midi.clear();
+            for (int i = 0; i < 8; ++i) {
+                const int note = 36 + static_cast<int>(rng() % 48);
+                const int ch = 1 + static_cast<int>(rng() % 16);
+                midi.addEvent(juce::MidiMessage::noteOn(ch, note, 0.8f), static_cast<int>(rng() % n));
+                midi.addEvent(juce::MidiMessage::noteOff(ch, note), static_cast<int>(rng() % n));
+                midi.addEvent(juce::MidiMessage::controllerEvent(ch, static_cast<int>(rng() % 128), 64),
+                              static_cast<int>(rng() % n));
+            }
+            proc->processBlock(buffer, midi);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < n; ++i)
+                    if (!std::isfinite(buffer.getSample(c, i)))
+                        finite = false;
+            blocks.fetch_add(1);
+        }
+    });
+
+    std::thread host([&] {
+        std::mt19937 rng(11);
+        const auto& params = proc->getParameters();
+        while (!stop.load()) {
+            params[static_cast<int>(rng() % 80)]->setValue(static_cast<float>(rng() % 1000) / 999.0f);
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    });
+
+    std::mt19937 rng(3);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(stressSeconds());
+    int passes = 0;
+    while (std::chrono::steady_clock::now() < end || passes < 20) {
+        ++passes;
+        const int type = effectTypes[rng() % 3];
+        proc->uiSetParam(multiFxParamIndex(static_cast<int>(rng() % kNumMultiRacks), static_cast<int>(rng() % 4), 0),
+                         static_cast<float>(type));
+        proc->uiSetParam(partFxParamIndex(static_cast<int>(rng() % 8), static_cast<int>(rng() % 6), 0, 0),
+                         static_cast<float>(type));
+        proc->uiSetParam(mixParamIndex(static_cast<int>(rng() % 8), static_cast<int>(rng() % kNumMixParams)),
+                         static_cast<float>(rng() % 16));
+        proc->uiSetParam(globalParamIndex(static_cast<int>(rng() % 12)), static_cast<float>(rng() % 4));
+
+        // MIDI learn, as the editor's menus do it.
+        multi.learnRequest.store(static_cast<int>(rng() % kNumParams));
+        MidiMapping& entry = multi.midiLearn[rng() % kNumMidiMappings];
+        entry.cc.store(-1, std::memory_order_release);
+        entry.channel.store(0, std::memory_order_release);
+        entry.paramIndex.store(mixParamIndex(0, mix::pan), std::memory_order_release);
+        entry.min.store(0.0f, std::memory_order_release);
+        entry.max.store(1.0f, std::memory_order_release);
+        entry.cc.store(static_cast<int>(rng() % 128), std::memory_order_release);
+        multi.learnedIndex.exchange(-1);
+        multi.learnFullIndex.exchange(-1);
+
+        // Automation bindings.
+        proc->autoParams[rng() % 64]->boundIndex.store(rng() % 2 == 0 ? -1 : static_cast<int>(rng() % kNumParams));
+
+        proc->keyboardState.noteOn(1, 60, 0.5f);
+        proc->keyboardState.noteOff(1, 60, 0.0f);
+        if (passes % 4 == 0)
+            proc->resetMulti();
+        proc->timerCallback();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+
+    stop = true;
+    audio.join();
+    host.join();
+    proc->timerCallback();
+
+    EXPECT_GT(blocks.load(), 10);
+    EXPECT_TRUE(finite.load());
+}
+
+} // namespace
+} // namespace orrery
