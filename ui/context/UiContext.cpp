@@ -1,0 +1,112 @@
+#include "ui/context/UiContext.h"
+
+#include "engine/processor/OrreryProcessor.h"
+#include "fx/FxRegistry.h"
+#include "params/ParamLayout.h"
+
+#include <algorithm>
+
+namespace orrery::ui {
+
+UiContext::UiContext() = default;
+UiContext::~UiContext() = default;
+
+void UiContext::setFxType(int typeParam, int fxType) const
+{
+    // Only a slot's type field may be given: the eight writes below land after it.
+    if (processor == nullptr || typeParam < 0 || typeParam >= kNumParams
+        || ParamLayout::get().def(typeParam).kind != ParamKind::FxType)
+        return;
+
+    processor->uiSetParam(typeParam, static_cast<float>(fxType));
+    const fx::FxTypeInfo& info = fx::getFxTypeInfo(fxType);
+    for (int j = 0; j < fx::kMaxFxParams; ++j)
+        processor->uiSetParam(typeParam + 2 + j, j < info.numParams ? info.params[j].def : 0.0f);
+    processor->multi.syncResources();
+}
+
+int UiContext::modTargetFor(int paramIndex) const
+{
+    if (paramIndex < 0 || paramIndex >= kGlobalBase)
+        return 0;
+
+    const ParamLayout& layout = ParamLayout::get();
+    const auto& targets = layout.modTargets;
+    const auto firstOf = [&](std::uint8_t kind, int layer, int param) {
+        for (std::size_t t = 1; t < targets.size(); ++t)
+            if (targets[t].kind == kind && targets[t].layer == layer && targets[t].param == param)
+                return static_cast<int>(t);
+        return 0;
+    };
+
+    const int o = paramIndex % kParamsPerPart;
+    if (o < kPatchParamBase) {
+        const int layer = o / kParamsPerLayer;
+        const int i = o % kParamsPerLayer;
+        int id = i;
+        if (i == 88 || i == 89 || i == 90) {  // Octave and Coarse move the pitch, Fine the fine pitch
+            id = i == 90 ? kLayerTargetFinePitch : kLayerTargetPitch;
+            if (std::find(layout.layerTargets.begin(), layout.layerTargets.end(), id) == layout.layerTargets.end())
+                return 0;
+        } else if (i >= static_cast<int>(layout.layerTargetIndex.size())
+                   || layout.layerTargetIndex[static_cast<std::size_t>(i)] < 0) {
+            return 0;
+        }
+        return firstOf(ModTargetKind::Layer, layer, id);
+    }
+    if (o < kModMatrixBase)
+        return firstOf(ModTargetKind::Patch, 0, o - kPatchParamBase);
+    if (o >= kFxRackBase && o < kArpBase) {
+        const int s = (o - kFxRackBase) / kFxSlotParams;  // rack * 4 + slot
+        const int f = (o - kFxRackBase) % kFxSlotParams;
+        if (f < 2)
+            return 0;
+        return firstOf(ModTargetKind::Fx, 0, s * fx::kMaxFxParams + f - 2);
+    }
+    return 0;
+}
+
+void UiContext::showMenu(const juce::PopupMenu& menu, juce::Component* target, int maxColumns,
+                         std::function<void(int)> onResult)
+{
+    auto answer = [token = std::weak_ptr<int>(alive), onResult = std::move(onResult)](int result) {
+        if (!token.expired() && onResult)
+            onResult(result);
+    };
+    if (presentMenu) {
+        presentMenu(menu, target, std::move(answer));
+        return;
+    }
+    auto options = juce::PopupMenu::Options().withTargetComponent(target);
+    if (maxColumns > 0)
+        options = options.withMaximumNumColumns(maxColumns);
+    juce::PopupMenu shown(menu);
+    shown.showMenuAsync(options, std::move(answer));
+}
+
+void UiContext::askForText(const juce::String& title, const juce::String& message, const juce::String& text,
+                           std::function<void(const juce::String&)> onOk)
+{
+    auto confirmed = [token = std::weak_ptr<int>(alive), onOk = std::move(onOk)](const juce::String& entered) {
+        if (!token.expired() && onOk)
+            onOk(entered);
+    };
+    if (promptText) {
+        promptText(title, message, text, std::move(confirmed));
+        return;
+    }
+
+    auto* window = new juce::AlertWindow(title, message, juce::MessageBoxIconType::NoIcon);
+    window->addTextEditor("v", text);
+    window->addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
+    window->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
+    juce::Component::SafePointer<juce::AlertWindow> safe(window);
+    // The callback runs before the window deletes itself, so the field can still be read.
+    window->enterModalState(true, juce::ModalCallbackFunction::create([safe, confirmed](int result) {
+                                if (result == 1 && safe != nullptr)
+                                    confirmed(safe->getTextEditorContents("v"));
+                            }),
+                            true);
+}
+
+} // namespace orrery::ui
