@@ -1,0 +1,54 @@
+#include "ui/widgets/ParamWidget.h"
+
+#include "engine/processor/OrreryProcessor.h"
+#include "params/ParamLayout.h"
+#include "params/ParamRead.h"
+
+namespace orrery::ui {
+
+ParamWidget::ParamWidget(UiContext& context, std::function<int()> index)
+    : ctx(context)
+    , indexFn(std::move(index))
+{
+}
+
+int ParamWidget::currentIndex() const
+{
+    if (!indexFn || ctx.processor == nullptr)
+        return -1;
+    const int i = indexFn();
+    return i >= 0 && i < kNumParams ? i : -1;
+}
+
+float ParamWidget::storedValue(int index) const
+{
+    return loadParam(ctx.processor->multi.params, index);
+}
+
+const ParamDef& ParamWidget::definition(int index)
+{
+    return ParamLayout::get().def(index);
+}
+
+bool ParamWidget::pressIsNotAnEdit(const juce::MouseEvent& e, int index)
+{
+    if (index < 0)
+        return true;
+    if (e.mods.isPopupMenu()) {
+        ctx.showParamMenu(index, this);
+        return true;
+    }
+    return false;
+}
+
+void ParamWidget::write(int index, float plainValue) const
+{
+    ctx.processor->uiSetParam(index, plainValue);
+}
+
+void ParamWidget::gesture(int index, bool begin) const
+{
+    ctx.processor->uiGesture(index, begin);
+}
+
+} // namespace orrery::ui

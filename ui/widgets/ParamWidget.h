@@ -1,0 +1,46 @@
+#pragma once
+// The base of every control that edits one parameter.
+//
+// A parameter widget never stores a flat index: it calls its index function again at every
+// paint and mouse event, so a widget built once follows the edited part (and whatever else the
+// function reads) with nothing but a repaint. It reads the plain value straight from the
+// processor's ParamStore and writes only through OrreryProcessor::uiSetParam; drags are
+// bracketed by OrreryProcessor::uiGesture. A right-click or ctrl-click opens the parameter
+// context menu and changes nothing.
+//
+// Threads: message thread only; values are read without a lock while the audio thread may write
+// them (a read sees the old or the new value).
+#include "params/ParamDef.h"
+#include "ui/context/UiContext.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+namespace orrery::ui {
+
+class ParamWidget : public juce::Component, public juce::SettableTooltipClient {
+public:
+    // The flat index the widget edits now: the index function's result, or -1 when the function
+    // is empty or yields an index outside the layout (the widget then edits nothing).
+    int currentIndex() const;
+
+    UiContext& ctx;
+    std::function<int()> indexFn;
+
+protected:
+    ParamWidget(UiContext& context, std::function<int()> index);
+
+    // The stored plain value and the definition of a valid index.
+    float storedValue(int index) const;
+    static const ParamDef& definition(int index);
+
+    // The press rules every widget starts with: true when the widget must ignore the press (no
+    // parameter, or a popup click, which opens the context menu here).
+    bool pressIsNotAnEdit(const juce::MouseEvent& e, int index);
+
+    void write(int index, float plainValue) const;
+    void gesture(int index, bool begin) const;
+};
+
+} // namespace orrery::ui
