@@ -34,7 +34,7 @@ bool ParamWidget::pressIsNotAnEdit(const juce::MouseEvent& e, int index)
 {
     if (index < 0)
         return true;
-    if (e.mods.isPopupMenu()) {
+    if (isPopupClick(e.mods)) {
         ctx.showParamMenu(index, this);
         return true;
     }

@@ -12,6 +12,7 @@
 // them (a read sees the old or the new value).
 #include "params/ParamDef.h"
 #include "ui/context/UiContext.h"
+#include "ui/widgets/PopupClick.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -25,7 +25,7 @@ void ValueBox::mouseDown(const juce::MouseEvent& e)
 void ValueBox::mouseDrag(const juce::MouseEvent& e)
 {
     const int i = currentIndex();
-    if (i < 0 || e.mods.isPopupMenu())
+    if (i < 0 || isPopupClick(e.mods))
         return;
     const ParamDef& d = definition(i);
     const float step = ParamKind::keepsFractions(d.kind) ? (d.max - d.min) / 300.0f : 1.0f / 6.0f;
@@ -36,7 +36,7 @@ void ValueBox::mouseDrag(const juce::MouseEvent& e)
 void ValueBox::mouseUp(const juce::MouseEvent& e)
 {
     const int i = currentIndex();
-    if (!e.mods.isPopupMenu() && i >= 0)
+    if (!isPopupClick(e.mods) && i >= 0)
         gesture(i, false);
 }
 
