@@ -11,6 +11,7 @@ packages=(
   libflac-dev libvorbis-dev libogg-dev libopus-dev libopusfile-dev libmp3lame-dev libpng-dev libjpeg-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   lilv-utils liblilv-dev xvfb xauth locales
+  fonts-dejavu-core
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "ui/pagekit/ActionButton.h"
 
 #include "ui/look/Colours.h"
+#include "ui/widgets/PopupClick.h"
 #include "ui/look/Font.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ ActionButton::ActionButton(juce::String labelText, std::function<void()> action)
 void ActionButton::mouseUp(const juce::MouseEvent& e)
 {
     const bool inside = e.x >= 0 && e.x < getWidth() && e.y >= 0 && e.y < getHeight();
-    if (isEnabled() && inside && !e.mods.isPopupMenu() && onClick)
+    if (isEnabled() && inside && !isPopupClick(e.mods) && onClick)
         onClick();
 }
 

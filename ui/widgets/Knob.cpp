@@ -18,6 +18,7 @@ namespace {
 constexpr float kPi = juce::MathConstants<float>::pi;
 constexpr float kTravelStart = -0.75f * kPi;
 constexpr float kTravelEnd = 0.75f * kPi;
+constexpr float kRingRoom = 10.0f;
 
 // Angle of a travel position, clockwise from 12 o'clock.
 float angleOf(float n)
@@ -230,7 +231,9 @@ void Knob::paint(juce::Graphics& g)
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
     const float hk = std::max(h - 14.0f, 0.0f);
-    const float side = std::min(w, hk) - 2.0f;
+    // The square leaves room around the arc for the modulation ring (radius + 3.5, 1.6 wide) and
+    // its dot (5 across), so neither is cut off at the knob's edges.
+    const float side = std::max(std::min(w, hk) - kRingRoom, 0.0f);
     const float left = w / 2.0f - side / 2.0f;
     const float top = hk / 2.0f - side / 2.0f;
     const float cx = w / 2.0f;
