@@ -1,4 +1,4 @@
-// UiContext::fillChoiceMenu and the menu pieces it shares with the parameter context menu.
+// UiContext::fillChoiceMenu and the menu helpers it shares with the parameter context menu.
 #include "ui/context/ChoiceMenus.h"
 
 #include "dsp/filter/FilterTypes.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The pieces of the choice menus that callers outside the context use: the modulation-source
+// The parts of the choice menus that callers outside the context use: the modulation-source
 // sub-menus and the one inverse of UiContext::fillChoiceMenu's item ids.
 #include "params/ParamDef.h"
 
