@@ -230,15 +230,13 @@ TEST(AmpModelPins, CabinetsHaveTheirPublishedResponses)
     };
     const double kFreqs[] = { 60, 100, 180, 450, 1000, 2200, 3200, 4500, 6500 };
     for (const CabCase& cab : kCabs) {
-        const bool guitar = std::string(cab.id) == "guitar_amp";
         const std::vector<ParamSetting> base = { { "Model", 0 }, { "Gain", 0 } };
         for (double f : kFreqs) {
             std::vector<ParamSetting> off = base, on = base;
             off.push_back({ "Cab", 0 });
             on.push_back({ "Cab", static_cast<float>(cab.choice) });
             // The same signal reaches the cabinet in both renders, so the ratio is the cabinet's.
-            const double amp = guitar ? 0.01 : 0.01;
-            const double measured = gainDb(cab.id, on, f, amp) - gainDb(cab.id, off, f, amp);
+            const double measured = gainDb(cab.id, on, f, 0.01) - gainDb(cab.id, off, f, 0.01);
             double expect = cab.output;
             for (const Biquad& s : cab.stages)
                 expect *= cookbookMagnitude(s, f, kRate);

@@ -191,8 +191,8 @@ TEST(ImpulseRecipes, TinCanCombsAtItsDelayAndDecaysFast)
     }
 }
 
-// Glass Sphere: noise high-passed at 1200 Hz and 24 partials between 1500 and 9000 Hz: almost no
-// energy below 1 kHz and none of note above 10 kHz; the two sides draw different partials.
+// Glass Sphere: noise high-passed at 1200 Hz and fading over 1.8 s, and 24 partials between 1500
+// and 9000 Hz: almost no energy below 1 kHz; the two sides draw different partials.
 TEST(ImpulseRecipes, GlassSphereIsBrightWithPartialsInItsBand)
 {
     const std::vector<double> left = powerSpectrum(ir(kGlassSphere, 0));
@@ -219,6 +219,24 @@ TEST(ImpulseRecipes, GlassSphereIsBrightWithPartialsInItsBand)
             shared += (k > j ? k - j : j - k) < 4 ? 1 : 0;
     }
     EXPECT_LT(shared, 3) << "the two sides should ring at different partials";
+
+    // Above 10 kHz only the hiss sounds, and it falls 60 dB in 1.8 s: 33.3 dB from 0.2 s to 1.2 s.
+    const auto* fft = dsp::detail::FFT::get(4096);
+    auto highBand = [&](const std::vector<float>& x, double at) {
+        std::vector<std::complex<double>> bins(4096);
+        const int start = static_cast<int>(at * kRate) - 2048;
+        for (int i = 0; i < 4096; ++i)
+            bins[static_cast<std::size_t>(i)] = (0.5 - 0.5 * std::cos(kTwoPi * i / 4096.0)) * x[static_cast<std::size_t>(start + i)];
+        fft->transform(bins.data(), false);
+        double e = 0.0;
+        for (int k = static_cast<int>(10000.0 / kRate * 4096.0); k < 2048; ++k)
+            e += std::norm(bins[static_cast<std::size_t>(k)]);
+        return e;
+    };
+    for (int ch = 0; ch < 2; ++ch) {
+        const std::vector<float> x = ir(kGlassSphere, ch);
+        EXPECT_NEAR(db(highBand(x, 1.2) / highBand(x, 0.2)), -60.0 * 1.0 / 1.8, 1.0) << (ch == 0 ? "left" : "right");
+    }
 }
 
 // Rubber Bounce: 6 ms bursts from 20 ms (30 ms on the right), each gap and amplitude 0.8 of the
