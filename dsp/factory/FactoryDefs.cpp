@@ -30,8 +30,10 @@ std::function<void(SoundSource&)> planBuild(const ZonePlan& plan, ZoneRenderer r
 
 FactoryDef makePlannedDef(const FactoryRow& row, const char* category, ZoneRenderer render)
 {
-    return makeDef(row.shortId, row.name, category, row.description, !row.plan.single,
-                   planBuild(row.plan, std::move(render)));
+    FactoryDef def = makeDef(row.shortId, row.name, category, row.description, !row.plan.single,
+                             planBuild(row.plan, std::move(render)));
+    def.plan = row.plan;
+    return def;
 }
 
 std::vector<FactoryDef> makeFactoryDefs()

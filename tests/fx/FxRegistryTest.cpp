@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -167,22 +166,18 @@ TEST(FxRegistry, IndexZeroAndOutOfRangeCreateNothing)
     EXPECT_EQ(createFx(93), nullptr);
 }
 
-// Informative: which types still lack a unit. Units land over time; nothing here fails.
-TEST(FxRegistry, ListsTypesWithoutUnit)
+// Every registered type builds a unit: a row whose factory is missing would leave its slot
+// silent in racks and patches that name it.
+TEST(FxRegistry, EveryTypeHasAUnit)
 {
     std::string missing;
-    int withUnit = 0;
     for (int i = 1; i < fxTypeCount(); ++i) {
-        if (createFx(i) != nullptr) {
-            ++withUnit;
-        } else {
+        if (createFx(i) == nullptr) {
             missing += missing.empty() ? "" : ", ";
             missing += getFxTypeInfo(i).id;
         }
     }
-    RecordProperty("typesWithUnit", withUnit);
-    std::printf("[ info ] %d of 92 effect types have a unit%s%s\n", withUnit, missing.empty() ? "" : "; without: ",
-                missing.c_str());
+    EXPECT_EQ(missing, "") << "types without a unit";
 }
 
 } // namespace

@@ -2,11 +2,15 @@
 
 #include "engine/patch/PatchFile.h"
 #include "params/ParamIndex.h"
+#include "params/ParamLayout.h"
+#include "tests/engine/EngineTestKit.h"
 #include "tests/engine/library/LibraryTestKit.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <iterator>
 #include <memory>
 
 namespace orrery {
@@ -117,6 +121,134 @@ TEST_F(ProcessorLibrary, AnEmptyLibraryReportsOneInitProgram)
     EXPECT_EQ(proc->partRecords[0].name, "Init Patch");
     proc->setCurrentProgram(0);
     EXPECT_EQ(proc->getCurrentProgram(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// A program change under the patch lock: the edited part takes the program's patch, except the
+// groups whose lock flag is set, which keep exactly what they had.
+
+struct LockGroup {
+    const char* flag;
+    bool SoundLock::*member;
+    int first, last;   // part offsets; a layer group names layer A's range
+    bool perLayer;
+};
+
+constexpr LockGroup kLockGroups[] = {
+    { "src", &SoundLock::src, 3, 87, true },           { "filt", &SoundLock::filt, 103, 120, true },
+    { "env", &SoundLock::env, 121, 312, true },        { "lfo", &SoundLock::lfo, 313, 332, true },
+    { "fx", &SoundLock::fx, 1763, 2002, false },       { "arp", &SoundLock::arp, 2003, 2244, false },
+    { "mod", &SoundLock::mod, 1379, 1762, false },     { "vortex", &SoundLock::vortex, 2245, 2555, false },
+};
+
+// Two values of the parameter at a part offset, both in its range and neither its default: what
+// the part holds before the change, and what the program's patch holds.
+struct Probe {
+    int offset;
+    float before, patched;
+};
+
+bool hasThreeValues(int offset)
+{
+    const ParamDef& d = ParamLayout::get().def(offset);
+    return d.max - d.min >= 2.0f;
+}
+
+Probe probeAt(int offset)
+{
+    const ParamDef& d = ParamLayout::get().def(offset);
+    const float mid = std::round((d.min + d.max) / 2.0f);
+    const float candidates[] = { d.min, d.max, mid };
+    float picked[2] = {};
+    int n = 0;
+    for (float v : candidates)
+        if (n < 2 && v != d.defaultValue)
+            picked[n++] = v;
+    return { offset, picked[0], picked[1] };
+}
+
+// For each group: the first offset of its first layer (or block) and the last of its last layer
+// with a range of at least three values.
+std::vector<Probe> probesOf(const LockGroup& g)
+{
+    const int lastBase = g.perLayer ? 3 * kParamsPerLayer : 0;
+    std::vector<Probe> out;
+    for (int o = g.first; o <= g.last; ++o)
+        if (hasThreeValues(o)) {
+            out.push_back(probeAt(o));
+            break;
+        }
+    for (int o = g.last; o >= g.first; --o)
+        if (hasThreeValues(lastBase + o)) {
+            out.push_back(probeAt(lastBase + o));
+            break;
+        }
+    return out;
+}
+
+constexpr int kLayerALevel = 99, kLayerAPan = 100;
+const char* const kSourceBefore = "factory:keys/tine_ep";
+const char* const kSourcePatched = "factory:plucked/harp";
+
+void addLockPrograms(std::vector<PatchData>& out, Multi&)
+{
+    out.push_back(makePatch("Plain", "Pads"));
+    PatchData p = makePatch("Everything Else", "Keys");
+    for (const LockGroup& g : kLockGroups)
+        for (const Probe& probe : probesOf(g))
+            p.values.emplace_back(probe.offset, probe.patched);
+    p.values.emplace_back(kLayerALevel, -3.0f);
+    p.values.emplace_back(kPatchLevel, -9.0f);
+    p.sources[0][0] = kSourcePatched;
+    out.push_back(std::move(p));
+}
+constexpr std::array<FactoryPatches::Category, 1> kLockPrograms { &addLockPrograms };
+
+TEST_F(ProcessorLibrary, ProgramChangeKeepsTheLockedGroupsOfTheEditedPart)
+{
+    constexpr int kPart = 2;
+    // No flag, then each flag alone: every group but the locked one follows the program.
+    for (int locked = -1; locked < static_cast<int>(std::size(kLockGroups)); ++locked) {
+        SCOPED_TRACE(locked < 0 ? "no lock" : kLockGroups[locked].flag);
+        proc = std::make_unique<OrreryProcessor>(kLockPrograms);
+        if (locked >= 0)
+            proc->soundLock.*(kLockGroups[locked].member) = true;
+        proc->editedPart.store(kPart);
+        proc->prepareToPlay(48000.0, 64);
+        Multi& multi = proc->multi;
+        for (const LockGroup& g : kLockGroups)
+            for (const Probe& probe : probesOf(g))
+                multi.params.set(kPart * kParamsPerPart + probe.offset, probe.before);
+        multi.params.set(kPart * kParamsPerPart + kLayerAPan, 0.5f);   // never locked, not in the patch
+        multi.setLayerSourceById(kPart, 0, kSourceBefore, 0);
+        Voice& held = test::holdVoice(multi, kPart, 0);
+        Voice& other = test::holdVoice(multi, kPart + 1, 1);
+
+        proc->setCurrentProgram(1);
+        // The audio thread honours the silence at its next block.
+        juce::AudioBuffer<float> buffer(2, 64);
+        juce::MidiBuffer midi;
+        proc->processBlock(buffer, midi);
+
+        EXPECT_EQ(proc->getCurrentProgram(), 1);
+        EXPECT_EQ(proc->partRecords[kPart].name, "Everything Else");
+        for (int gi = 0; gi < static_cast<int>(std::size(kLockGroups)); ++gi)
+            for (const Probe& probe : probesOf(kLockGroups[gi]))
+                EXPECT_EQ(value(kPart, probe.offset), gi == locked ? probe.before : probe.patched)
+                    << kLockGroups[gi].flag << " offset " << probe.offset;
+        // Never-locked parameters always follow the patch, or return to their defaults.
+        EXPECT_EQ(value(kPart, kLayerALevel), -3.0f);
+        EXPECT_EQ(value(kPart, kPatchLevel), -9.0f);
+        EXPECT_EQ(value(kPart, kLayerAPan), ParamLayout::get().def(kLayerAPan).defaultValue);
+        const bool sourcesLocked = locked >= 0 && kLockGroups[locked].member == &SoundLock::src;
+        EXPECT_EQ(multi.getLayerSourceId(kPart, 0, 0), sourcesLocked ? kSourceBefore : kSourcePatched);
+        // The edited part's voices fade out; other parts play on.
+        EXPECT_TRUE(held.fading);
+        EXPECT_TRUE(other.active);
+        EXPECT_FALSE(other.fading);
+        // The part that is not edited keeps its patch.
+        EXPECT_EQ(value(kPart + 1, kPatchLevel), 0.0f);
+    }
 }
 
 } // namespace
