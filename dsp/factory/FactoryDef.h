@@ -12,26 +12,11 @@
 #include "dsp/factory/ZoneBuilder.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace orrery::dsp::detail {
-
-struct FactoryDef {
-    std::string id;            // "factory:" + short id, e.g. "factory:keys/tine_ep"
-    std::string name;          // display name
-    std::string category;      // browser category
-    std::string description;   // one line for the browser
-    bool pitched = true;       // false for the single-zone sources
-    std::function<void(SoundSource&)> build;   // appends the rendered zones; empty: not built yet
-};
-
-FactoryDef makeDef(const char* shortId, const char* name, const char* category, const char* description,
-                   bool pitched, std::function<void(SoundSource&)> build);
-
-// The 156 definitions, category by category: Keys, Plucked, Mallets & Bells, Bowed, Vocal,
-// Winds, Brass, Organ, Percussion, Textures, Noise, Atmospheres, Hits & FX.
-std::vector<FactoryDef> makeFactoryDefs();
 
 // How a source lays out its zones: one zone per root of rootsEvery(rootLo, rootHi, rootStep)
 // in `layers` velocity layers, or a single zone over all keys and velocities.
@@ -44,6 +29,25 @@ struct ZonePlan {
 };
 
 constexpr ZonePlan kSingleZone { .single = true };
+
+struct FactoryDef {
+    std::string id;            // "factory:" + short id, e.g. "factory:keys/tine_ep"
+    std::string name;          // display name
+    std::string category;      // browser category
+    std::string description;   // one line for the browser
+    bool pitched = true;       // false for the single-zone sources
+    std::function<void(SoundSource&)> build;   // appends the rendered zones; empty: not built yet
+    std::optional<ZonePlan> plan;              // the zones build lays out, when registered with it
+};
+
+// A definition; `plan` states the zones `build` renders so tools and tests can check them
+// without reading the category's code.
+FactoryDef makeDef(const char* shortId, const char* name, const char* category, const char* description,
+                   bool pitched, std::function<void(SoundSource&)> build, std::optional<ZonePlan> plan = std::nullopt);
+
+// The 156 definitions, category by category: Keys, Plucked, Mallets & Bells, Bowed, Vocal,
+// Winds, Brass, Organ, Percussion, Textures, Noise, Atmospheres, Hits & FX.
+std::vector<FactoryDef> makeFactoryDefs();
 
 // One row of a category's table.
 struct FactoryRow {
