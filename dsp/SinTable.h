@@ -16,9 +16,14 @@ const float* sinTable();
 inline float fastSinCycles(double x) noexcept
 {
     static const float* const s = sinTable();
-    double f = x - std::floor(x);
-    if (!(f >= 0.0 && f <= 1.0))
-        f = 0.0;
+    // floor by truncation (exact for every phase a renderer or voice produces; no libm call).
+    double f = 0.0;
+    if (std::abs(x) < 9.0e15) {
+        double whole = static_cast<double>(static_cast<long long>(x));
+        if (whole > x)
+            whole -= 1.0;
+        f = x - whole;
+    }
     int k = static_cast<int>(f * 4096.0);
     if (k > kSinTableSize - 1)
         k = kSinTableSize - 1;

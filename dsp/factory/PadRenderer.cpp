@@ -110,8 +110,7 @@ void renderVoice(const PadVoice& v, const PadParams& p, std::int64_t loop, Buffe
             const double frac = static_cast<double>(k) / static_cast<double>(kBlock);
             const double drift = d0 + (d1 - d0) * frac;
             const double amp = a0 + (a1 - a0) * frac;
-            double phase = base + drift;
-            phase -= std::floor(phase);
+            const double phase = wrapPhase(base + drift);
             const double value = v.frame == nullptr ? fastSinCycles(phase) : readMip(v.frame, v.mip, phase);
             base += increment;
             if (base >= 1.0)
@@ -209,6 +208,8 @@ void filterStage(const PadParams& p, double f0, std::int64_t lead, std::int64_t 
     const int set = std::min(p.vowelSet, kNumVowelVoices - 1);
     const double attack = std::max(0.01, std::min(p.attackSec, static_cast<double>(lead) / kFactoryRate - 0.1));
     const double loopLength = static_cast<double>(loop);
+    // Past the fade-in the envelope is exactly 1.
+    const auto fadeEnd = static_cast<std::int64_t>(std::ceil(attack * kFactoryRate)) + 1;
 
     Svf svfL, svfR;
     FormantFilter formantL, formantR;
@@ -230,7 +231,7 @@ void filterStage(const PadParams& p, double f0, std::int64_t lead, std::int64_t 
                 formantR.set(v, 1.04, 1.4);
             }
         }
-        const double env = smoothstep(std::min(1.0, (static_cast<double>(i) / kFactoryRate) / attack));
+        const double env = i < fadeEnd ? smoothstep(std::min(1.0, (static_cast<double>(i) / kFactoryRate) / attack)) : 1.0;
         const auto j = static_cast<std::size_t>(i);
         const double lpL = svfL.process(buf.left[j]).low;
         const double lpR = svfR.process(buf.right[j]).low;
@@ -253,9 +254,15 @@ void lowCut(double hz, std::vector<double>& x)
 void reverb(const PadParams& p, std::int64_t lead, std::int64_t loop, Rng& rng, Buffers& buf)
 {
     Reverb room(p.reverbDecay, 1.0, 7000.0, rng.next());
-    // Pass A's wet signal is kept only for the lead-in: from the loop start on, pass B's is used.
+    const double dry = 1.0 - 0.5 * p.reverbMix;
+    const auto total = static_cast<std::int64_t>(buf.left.size());
+    // The blend reads the last `blend` samples of the period, so it never reaches further back
+    // than one period.
+    const std::int64_t blend = std::min({ kMaxReverbBlend, lead, loop });
+    const std::int64_t tail = std::min(total - (lead + loop), loop);
+
+    // Pass A: the wet signal is kept only for the lead-in; from the loop start on, pass B's is used.
     std::vector<double> aL(static_cast<std::size_t>(lead)), aR(static_cast<std::size_t>(lead));
-    std::vector<double> bL(static_cast<std::size_t>(loop)), bR(static_cast<std::size_t>(loop));
     double unusedL = 0.0, unusedR = 0.0;
     for (std::int64_t i = 0; i < lead + loop; ++i) {
         const auto j = static_cast<std::size_t>(i);
@@ -264,34 +271,44 @@ void reverb(const PadParams& p, std::int64_t lead, std::int64_t loop, Rng& rng, 
         else
             room.process(buf.left[j], buf.right[j], unusedL, unusedR);
     }
+
+    // Pass B mixes the loop in place as it goes (each dry sample has been fed by then). Its
+    // first samples serve the tail after the loop again, its last ones the lead-in blend.
+    std::vector<double> headL(static_cast<std::size_t>(tail)), headR(static_cast<std::size_t>(tail));
+    std::vector<double> endL(static_cast<std::size_t>(blend)), endR(static_cast<std::size_t>(blend));
     for (std::int64_t i = 0; i < loop; ++i) {
         const auto j = static_cast<std::size_t>(lead + i);
-        room.process(buf.left[j], buf.right[j], bL[static_cast<std::size_t>(i)], bR[static_cast<std::size_t>(i)]);
-    }
-
-    // The blend reads the last `blend` samples of the period, so it never reaches further back
-    // than one period.
-    const std::int64_t blend = std::min({ kMaxReverbBlend, lead, loop });
-    const double dry = 1.0 - 0.5 * p.reverbMix;
-    const auto total = static_cast<std::int64_t>(buf.left.size());
-    for (std::int64_t i = 0; i < total; ++i) {
         double wetL, wetR;
-        const auto j = static_cast<std::size_t>(i);
-        if (i < lead - blend) {
-            wetL = aL[j];
-            wetR = aR[j];
-        } else if (i < lead) {
-            const double t = static_cast<double>(i - lead + blend) / static_cast<double>(blend);
-            const auto b = static_cast<std::size_t>(loop - lead + i);
-            wetL = (1.0 - t) * aL[j] + t * bL[b];
-            wetR = (1.0 - t) * aR[j] + t * bR[b];
-        } else {
-            const auto b = static_cast<std::size_t>((i - lead) % loop);
-            wetL = bL[b];
-            wetR = bR[b];
+        room.process(buf.left[j], buf.right[j], wetL, wetR);
+        if (i < tail) {
+            headL[static_cast<std::size_t>(i)] = wetL;
+            headR[static_cast<std::size_t>(i)] = wetR;
+        }
+        if (i >= loop - blend) {
+            endL[static_cast<std::size_t>(i - (loop - blend))] = wetL;
+            endR[static_cast<std::size_t>(i - (loop - blend))] = wetR;
         }
         buf.left[j] = p.reverbMix * wetL + dry * buf.left[j];
         buf.right[j] = p.reverbMix * wetR + dry * buf.right[j];
+    }
+
+    for (std::int64_t i = 0; i < lead; ++i) {
+        const auto j = static_cast<std::size_t>(i);
+        double wetL = aL[j], wetR = aR[j];
+        if (i >= lead - blend) {
+            const double t = static_cast<double>(i - lead + blend) / static_cast<double>(blend);
+            const auto b = static_cast<std::size_t>(i - (lead - blend));   // period sample loop - lead + i
+            wetL = (1.0 - t) * aL[j] + t * endL[b];
+            wetR = (1.0 - t) * aR[j] + t * endR[b];
+        }
+        buf.left[j] = p.reverbMix * wetL + dry * buf.left[j];
+        buf.right[j] = p.reverbMix * wetR + dry * buf.right[j];
+    }
+    for (std::int64_t i = lead + loop; i < total; ++i) {
+        const auto j = static_cast<std::size_t>(i);
+        const auto b = static_cast<std::size_t>((i - lead - loop) % tail);   // period sample (i - lead) mod loop
+        buf.left[j] = p.reverbMix * headL[b] + dry * buf.left[j];
+        buf.right[j] = p.reverbMix * headR[b] + dry * buf.right[j];
     }
 }
 

@@ -19,6 +19,18 @@ constexpr double smoothstep(double x) noexcept
 
 constexpr double clamp01(double x) noexcept { return x < 0.0 ? 0.0 : (x > 1.0 ? 1.0 : x); }
 
+// x - floor(x) for |x| below 2^53, by truncation (no libm call in per-sample loops); 0 for
+// larger or non-finite x.
+inline double wrapPhase(double x) noexcept
+{
+    if (!(std::abs(x) < 9.0e15))
+        return 0.0;
+    double whole = static_cast<double>(static_cast<long long>(x));
+    if (whole > x)
+        whole -= 1.0;
+    return x - whole;
+}
+
 // The nearest integer, halves away from zero.
 inline std::int64_t nearest(double x) noexcept { return static_cast<std::int64_t>(std::llround(x)); }
 

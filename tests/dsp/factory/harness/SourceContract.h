@@ -26,6 +26,12 @@
 // Pinning: run the suite with ORRERY_FACTORY_HASHES=print to print each source's hash as a row
 // field (".hash = 0x...ull") instead of comparing it; paste the values into the table. A row
 // with hash 0 fails with its value in the message.
+//
+// A category joins by: its test file (tests/dsp/factory/Factory<Category>Test.cpp) with the
+// table, the instantiation and one expectPlaysInProcessor call (ProcessorPlayback.h), listed
+// in tests/dsp/factory/CMakeLists.txt; its sources registered with their zone plan
+// (makePlannedDef, or makeDef with the plan); its name taken off the list of categories without
+// renderers in FactoryDefsTest.cpp. bench/factory_sources_bench picks it up by itself.
 #include "dsp/factory/FactoryDef.h"
 #include "dsp/sample/SampleZone.h"
 #include "dsp/sample/SoundSource.h"
