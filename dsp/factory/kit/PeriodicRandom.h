@@ -2,7 +2,8 @@
 // A smooth random curve that repeats exactly every `period` samples: signed control values
 // drawn from the zone's Rng, spaced evenly over the period and joined by the Catmull-Rom cubic
 // around the circle, so value and slope are continuous across the wrap. Modulation drawn from
-// it (drift, wobble, sweeps, envelopes of partials) loops seamlessly.
+// it (drift, wobble, sweeps, envelopes of partials, a player's bow and brightness wobble) loops
+// seamlessly. It is the one smooth random curve of the factory renderers.
 #include "dsp/factory/Rng.h"
 
 #include <cstdint>

@@ -3,7 +3,8 @@
 // low-pass, a loop gain, a DC blocker and up to eight dispersion all-passes. init tunes the line
 // so the whole loop (filters' phase delays included) lasts one period of the fundamental and
 // sets the gain so the fundamental falls by 60 dB in the requested time. The string can start
-// sharp or flat and glide to pitch, and can rise in pitch with its own amplitude (tension).
+// sharp or flat and glide to pitch, and can buzz against a bridge that shortens the loop while
+// its output is positive (tension: the cycle bends and the upper partials grow).
 // pluckExcitation makes the burst fed into the loop. Double precision at 48 kHz.
 //
 // Typical use: init, then tick once per output sample, feeding the burst first and zeros after.
@@ -19,7 +20,7 @@ struct StringParams {
     double brightness = 0.5;   // 0 .. 1: loss filter coefficient 0.78 - 0.765 brightness
     double dispersion = 0.0;   // all-pass coefficient magnitude, 0 .. 0.85: stiffness
     int stages = 0;            // all-pass stages, 0 .. 8
-    double tension = 0.0;      // pitch rise with the string's own output; 0 = none
+    double tension = 0.0;      // loop shortening while the output is positive (buzz); 0 = none
     double glideCents = 0.0;   // pitch offset at the start; 0 = none
     double glideMs = 1.0;      // time constant of the glide back to pitch (at least 1)
 };

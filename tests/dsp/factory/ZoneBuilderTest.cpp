@@ -194,6 +194,31 @@ TEST(ZoneBuilder, OneAndFourThreadsRenderBitIdenticalZones)
     EXPECT_TRUE(sameSamples(serial, again));
 }
 
+TEST(ZoneBuilder, ScopedThreadCountGovernsBuildZonesOnItsThreadOnly)
+{
+    const auto roots = rootsEvery(36, 84, 12);
+    Recorder one, four;
+    four.gatherThreads = 4;
+    SoundSource a, b;
+    a.id = b.id = "factory:textures/tonal_sand";
+    {
+        const ScopedZoneThreads serial(1);
+        buildZones(a, roots, 1, testRenderer(&one));
+        {
+            const ScopedZoneThreads parallel(5);
+            buildZones(b, roots, 1, testRenderer(&four));
+        }
+        SoundSource c;
+        c.id = a.id;
+        Recorder again;
+        buildZones(c, roots, 1, testRenderer(&again));   // the outer count is back
+        EXPECT_EQ(again.threads.size(), 1u);
+    }
+    EXPECT_EQ(one.threads.size(), 1u);
+    EXPECT_EQ(four.threads.size(), 4u);
+    EXPECT_TRUE(sameSamples(a, b));
+}
+
 TEST(ZoneBuilder, ZonesAreNormalisedToTheSamePeak)
 {
     SoundSource s;

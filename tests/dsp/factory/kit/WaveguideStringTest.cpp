@@ -80,6 +80,25 @@ TEST(WaveguideString, GlidesToPitchFromSharpAndFromFlat)
     EXPECT_GT(flat.lineSize(), tuned.lineSize());
 }
 
+TEST(WaveguideString, TensionBuzzesWithoutDetuning)
+{
+    // The loop shortens only while the output is positive: each cycle is bent (a buzzing
+    // bridge), so the upper partials grow while the fundamental keeps its pitch.
+    const double f = 220.0;
+    const std::vector<double> loose = pluck(f, { .decay = 2.0, .brightness = 0.8 }, 96000);
+    const std::vector<double> taut = pluck(f, { .decay = 2.0, .brightness = 0.8, .tension = 1.0 }, 96000);
+    auto edge = [](const std::vector<double>& y) {   // slope energy over signal energy
+        double e = 0.0, d = 0.0;
+        for (std::size_t i = 4800; i < 14400; ++i) {
+            e += y[i] * y[i];
+            d += (y[i] - y[i - 1]) * (y[i] - y[i - 1]);
+        }
+        return d / e;
+    };
+    EXPECT_GT(edge(taut), 1.3 * edge(loose));
+    EXPECT_NEAR(cents(toneHz(taut, 4800, 48000, f), f), 0.0, 2.0);
+}
+
 TEST(PluckExcitation, SizesPulseAndDraws)
 {
     Rng rng(9u);
