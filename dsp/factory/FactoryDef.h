@@ -35,12 +35,12 @@ struct FactoryDef {
     std::string category;      // browser category
     std::string description;   // one line for the browser
     bool pitched = true;       // false for the single-zone sources
-    ZonePlan plan = kSingleZone; // the zone layout build renders
+    ZonePlan plan = kSingleZone; // the zone layout build renders, so tools and tests can check it
     std::function<void(SoundSource&)> build;   // appends the rendered zones; empty: not built yet
 };
 
 FactoryDef makeDef(const char* shortId, const char* name, const char* category, const char* description,
-                   bool pitched, std::function<void(SoundSource&)> build);
+                   bool pitched, std::function<void(SoundSource&)> build, ZonePlan plan = kSingleZone);
 
 // The 156 definitions, category by category: Keys, Plucked, Mallets & Bells, Bowed, Vocal,
 // Winds, Brass, Organ, Percussion, Textures, Noise, Atmospheres, Hits & FX.

@@ -5,7 +5,7 @@
 namespace orrery::dsp::detail {
 
 FactoryDef makeDef(const char* shortId, const char* name, const char* category, const char* description,
-                   bool pitched, std::function<void(SoundSource&)> build)
+                   bool pitched, std::function<void(SoundSource&)> build, ZonePlan plan)
 {
     FactoryDef def;
     def.id = std::string("factory:") + shortId;
@@ -14,6 +14,7 @@ FactoryDef makeDef(const char* shortId, const char* name, const char* category, 
     def.description = description;
     def.pitched = pitched;
     def.build = std::move(build);
+    def.plan = plan;
     return def;
 }
 
@@ -30,10 +31,8 @@ std::function<void(SoundSource&)> planBuild(const ZonePlan& plan, ZoneRenderer r
 
 FactoryDef makePlannedDef(const FactoryRow& row, const char* category, ZoneRenderer render)
 {
-    FactoryDef def = makeDef(row.shortId, row.name, category, row.description, !row.plan.single,
-                             planBuild(row.plan, std::move(render)));
-    def.plan = row.plan;
-    return def;
+    return makeDef(row.shortId, row.name, category, row.description, !row.plan.single,
+                   planBuild(row.plan, std::move(render)), row.plan);
 }
 
 std::vector<FactoryDef> makeFactoryDefs()

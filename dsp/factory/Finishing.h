@@ -7,6 +7,7 @@
 // loop and the seam carries no jump in the processing state. Lengths are samples at 48 kHz.
 //
 // All functions work only on what they are given; worker threads call them for different zones.
+#include "dsp/factory/kit/BakeLoop.h"
 #include "dsp/sample/SampleZone.h"
 
 #include <cstdint>
@@ -29,12 +30,6 @@ void finishOneShot(SampleZone& zone, double fadeMs);
 
 void finishLoop(SampleZone& zone, std::int64_t loopStart, std::int64_t loopEnd, std::int64_t crossfade,
                 bool equalPower, double tailSeconds);
-
-// One channel: blends the last samples of the loop [s, e) into the samples before s, so the jump
-// from e - 1 back to s continues the waveform, then repeats the loop from s over `tail` samples
-// after e (never growing x).
-void bakeLoop(std::vector<float>& x, std::int64_t s, std::int64_t e, std::int64_t crossfade, bool equalPower,
-              std::int64_t tail);
 
 using StereoProcess = std::function<void(double inL, double inR, std::int64_t index, double& outL, double& outR)>;
 using MonoProcess = std::function<double(double in, std::int64_t index)>;

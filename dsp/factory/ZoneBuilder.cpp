@@ -145,9 +145,24 @@ void buildZonesWithThreads(SoundSource& source, const std::vector<int>& roots, i
             source.zones.push_back(std::move(z));
 }
 
+namespace {
+thread_local unsigned zoneThreadsOverride = 0;   // 0: ask the hardware
+}
+
+ScopedZoneThreads::ScopedZoneThreads(unsigned hardwareThreads) noexcept : previous(zoneThreadsOverride)
+{
+    zoneThreadsOverride = hardwareThreads > 0 ? hardwareThreads : 1;
+}
+
+ScopedZoneThreads::~ScopedZoneThreads()
+{
+    zoneThreadsOverride = previous;
+}
+
 void buildZones(SoundSource& source, const std::vector<int>& roots, int layers, const ZoneRenderer& render)
 {
-    buildZonesWithThreads(source, roots, layers, render, std::thread::hardware_concurrency());
+    const unsigned threads = zoneThreadsOverride != 0 ? zoneThreadsOverride : std::thread::hardware_concurrency();
+    buildZonesWithThreads(source, roots, layers, render, threads);
 }
 
 void buildSingle(SoundSource& source, const ZoneRenderer& render)

@@ -49,8 +49,24 @@ void buildZones(SoundSource& source, const std::vector<int>& roots, int layers, 
 void buildSingle(SoundSource& source, const ZoneRenderer& render);
 
 // buildZones as if the hardware reported `hardwareThreads` threads (the worker count follows
-// from it); buildZones passes std::thread::hardware_concurrency().
+// from it); buildZones passes std::thread::hardware_concurrency(), or the count a
+// ScopedZoneThreads on the calling thread sets.
 void buildZonesWithThreads(SoundSource& source, const std::vector<int>& roots, int layers,
                            const ZoneRenderer& render, unsigned hardwareThreads);
+
+// While alive, buildZones calls made on this thread act as if the hardware reported
+// `hardwareThreads` threads: 1 renders every zone on the calling thread, 5 or more uses the
+// calling thread and three workers. Lets a registered build function be timed on one core or
+// checked for the same result on one and four threads.
+class ScopedZoneThreads {
+public:
+    explicit ScopedZoneThreads(unsigned hardwareThreads) noexcept;
+    ~ScopedZoneThreads();
+    ScopedZoneThreads(const ScopedZoneThreads&) = delete;
+    ScopedZoneThreads& operator=(const ScopedZoneThreads&) = delete;
+
+private:
+    unsigned previous;
+};
 
 } // namespace orrery::dsp::detail

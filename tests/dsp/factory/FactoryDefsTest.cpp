@@ -29,7 +29,7 @@ constexpr CategoryBlock kBlocks[] = {
 // category leaves this list when its generators land.
 constexpr const char* kCategoriesWithoutRenderers[] = {
     "Keys", "Plucked", "Mallets & Bells", "Bowed", "Vocal", "Winds", "Brass",
-    "Organ", "Percussion", "Textures", "Noise", "Atmospheres", "Hits & FX",
+    "Organ", "Percussion", "Textures", "Noise", "Hits & FX",
 };
 
 TEST(FactoryDefs, CategoriesInOrderWithTheirGroupWords)
@@ -117,6 +117,7 @@ TEST(FactoryDefs, PlannedBuildsFollowTheirPlan)
     const FactoryDef a = makePlannedDef(layered, "Keys", render);
     EXPECT_EQ(a.id, "factory:test/layered");
     EXPECT_TRUE(a.pitched);
+    EXPECT_EQ(a.plan.rootStep, 9);
     SoundSource s;
     s.id = a.id;
     a.build(s);

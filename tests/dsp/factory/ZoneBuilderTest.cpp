@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -46,15 +47,22 @@ struct Recorder {
     std::mutex lock;
     std::vector<std::pair<int, std::uint32_t>> seen;   // (root * 10 + layer, rng state on entry)
     std::set<std::thread::id> threads;
+    // When set, a render waits (at most a few seconds) until this many threads have arrived, so
+    // a worker that starts late on a busy machine still finds a zone to render.
+    std::size_t gatherThreads = 0;
+    std::condition_variable arrived;
 };
 
 ZoneRenderer testRenderer(Recorder* rec, int jitterMs = 0)
 {
     return [rec, jitterMs](SampleZone& z, int root, int layer, Rng& rng) {
         if (rec != nullptr) {
-            std::lock_guard<std::mutex> guard(rec->lock);
+            std::unique_lock<std::mutex> guard(rec->lock);
             rec->seen.emplace_back(root * 10 + layer, rng.state);
             rec->threads.insert(std::this_thread::get_id());
+            rec->arrived.notify_all();
+            rec->arrived.wait_for(guard, std::chrono::seconds(10),
+                                  [rec] { return rec->threads.size() >= rec->gatherThreads; });
         }
         if (jitterMs > 0)   // uneven work, so zones finish out of order
             std::this_thread::sleep_for(std::chrono::milliseconds(1 + (root * 7 + layer) % jitterMs));
@@ -173,6 +181,7 @@ TEST(ZoneBuilder, OneAndFourThreadsRenderBitIdenticalZones)
 {
     const auto roots = rootsEvery(24, 96, 9);
     Recorder serialRec, parallelRec;
+    parallelRec.gatherThreads = 4;
     SoundSource serial, parallel, again;
     serial.id = parallel.id = again.id = "factory:keys/felt_piano";
     buildZonesWithThreads(serial, roots, 2, testRenderer(&serialRec, 5), 1);
@@ -183,6 +192,31 @@ TEST(ZoneBuilder, OneAndFourThreadsRenderBitIdenticalZones)
     ASSERT_EQ(serial.zones.size(), 18u);
     EXPECT_TRUE(sameSamples(serial, parallel));
     EXPECT_TRUE(sameSamples(serial, again));
+}
+
+TEST(ZoneBuilder, ScopedThreadCountGovernsBuildZonesOnItsThreadOnly)
+{
+    const auto roots = rootsEvery(36, 84, 12);
+    Recorder one, four;
+    four.gatherThreads = 4;
+    SoundSource a, b;
+    a.id = b.id = "factory:textures/tonal_sand";
+    {
+        const ScopedZoneThreads serial(1);
+        buildZones(a, roots, 1, testRenderer(&one));
+        {
+            const ScopedZoneThreads parallel(5);
+            buildZones(b, roots, 1, testRenderer(&four));
+        }
+        SoundSource c;
+        c.id = a.id;
+        Recorder again;
+        buildZones(c, roots, 1, testRenderer(&again));   // the outer count is back
+        EXPECT_EQ(again.threads.size(), 1u);
+    }
+    EXPECT_EQ(one.threads.size(), 1u);
+    EXPECT_EQ(four.threads.size(), 4u);
+    EXPECT_TRUE(sameSamples(a, b));
 }
 
 TEST(ZoneBuilder, ZonesAreNormalisedToTheSamePeak)

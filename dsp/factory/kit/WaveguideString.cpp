@@ -1,0 +1,158 @@
+#include "dsp/factory/kit/WaveguideString.h"
+
+#include "dsp/factory/ZoneBuilder.h"
+#include "dsp/factory/kit/KitMath.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+namespace orrery::dsp::detail {
+
+namespace {
+
+constexpr double kDcPole = 0.9997;
+constexpr int kMaxStages = 8;
+constexpr double kMaxBurstSamples = 10.0 * kFactoryRate;   // a burst longer than this is never a pluck
+
+double tunableHz(double f0) noexcept
+{
+    if (!(f0 >= 1.0))
+        return 1.0;
+    return f0 > 23520.0 ? 23520.0 : f0;
+}
+
+} // namespace
+
+void WaveguideString::init(double f0, const StringParams& p)
+{
+    using C = std::complex<double>;
+    f0 = tunableHz(f0);
+    const double c = p.brightness < 0.0 ? 0.78 : 0.78 - 0.765 * std::min(p.brightness, 1.0);
+    lossCoefficient = std::isfinite(c) ? c : 0.78;
+
+    const double w = 2.0 * std::numbers::pi * f0 / kFactoryRate;
+    const C z = std::polar(1.0, -w);
+    const C loss = (1.0 - lossCoefficient) / (1.0 - lossCoefficient * z);
+    const C dc = (1.0 - z) / (1.0 - kDcPole * z);
+
+    int n = std::clamp(p.stages, 0, kMaxStages);
+    const double d = std::isfinite(p.dispersion) ? p.dispersion : 0.0;
+    allpassCoefficient = -std::clamp(d, 0.0, 0.85);
+    double tau = 0.0;
+    if (p.stages > 0) {
+        double phi = std::arg((allpassCoefficient + z) / (1.0 + allpassCoefficient * z));
+        if (phi > 0.0)
+            phi -= 2.0 * std::numbers::pi;
+        tau = -phi / w;
+    }
+    const double base = kFactoryRate / f0 + std::arg(loss) / w + std::arg(dc) / w;
+    auto lineDelay = [&](int k) { return base - k * tau; };
+    while (n > 0 && lineDelay(n) < 3.0)
+        --n;
+    stageCount = n;
+    delay = std::max(lineDelay(n), 2.0);
+
+    const double decay = p.decay >= 0.01 ? p.decay : 0.01;
+    gain = std::pow(10.0, -3.0 / (f0 * decay)) / (std::abs(loss) * std::abs(dc));
+    gain = std::min(gain, 0.99999);
+
+    tension = std::isfinite(p.tension) ? p.tension : 0.0;
+    glide = p.glideCents != 0.0 && std::isfinite(p.glideCents) ? std::exp2(p.glideCents / 1200.0) - 1.0 : 0.0;
+    glideFactor = std::exp(-1.0 / ((p.glideMs >= 1.0 ? p.glideMs : 1.0) * 0.001 * kFactoryRate));
+
+    // A string that starts flat reads further back than its tuned delay: the line holds the
+    // longest delay the glide asks for, so the read never wraps onto fresh samples.
+    maxReadDelay = glide < 0.0 ? delay / (1.0 + glide) : delay;
+    int size = 16;
+    while (size < static_cast<int>(maxReadDelay) + 24)
+        size *= 2;
+    line.assign(static_cast<std::size_t>(size), 0.0);
+    mask = size - 1;
+    maxReadDelay = static_cast<double>(size - 4);
+    writeIndex = 0;
+    lossState = 0.0;
+    dcIn = dcOut = 0.0;
+    apIn.fill(0.0);
+    apOut.fill(0.0);
+    lastOutput = 0.0;
+}
+
+double WaveguideString::tick(double x) noexcept
+{
+    double d = delay;
+    if (glide != 0.0) {
+        d = delay / (1.0 + glide);
+        glide *= glideFactor;
+    }
+    if (tension > 0.0)
+        d -= 0.04 * tension * delay * std::clamp(3.0 * lastOutput, 0.0, 1.0);
+    d = std::clamp(d, 2.0, maxReadDelay);
+
+    const int k = static_cast<int>(d);
+    const double h = d - k;
+    const double lm1 = -h * (h - 1.0) * (h - 2.0) / 6.0;
+    const double l0 = (h + 1.0) * (h - 1.0) * (h - 2.0) / 2.0;
+    const double l1 = -(h + 1.0) * h * (h - 2.0) / 2.0;
+    const double l2 = (h + 1.0) * h * (h - 1.0) / 6.0;
+    auto at = [this](int i) { return line[static_cast<std::size_t>(i & mask)]; };
+    const int w = writeIndex;
+    const double v = lm1 * at(w - k + 1) + l0 * at(w - k) + l1 * at(w - k - 1) + l2 * at(w - k - 2);
+
+    lossState = (1.0 - lossCoefficient) * v + lossCoefficient * lossState;
+    const double u = gain * lossState;
+    double y = u - dcIn + kDcPole * dcOut;
+    dcIn = u;
+    dcOut = y;
+    for (int s = 0; s < stageCount; ++s) {
+        const auto j = static_cast<std::size_t>(s);
+        const double out = allpassCoefficient * y + apIn[j] - allpassCoefficient * apOut[j];
+        apIn[j] = y;
+        apOut[j] = out;
+        y = out;
+    }
+    lastOutput = y;
+    line[static_cast<std::size_t>(w)] = x + y;
+    writeIndex = (w + 1) & mask;
+    return y;
+}
+
+std::vector<double> pluckExcitation(double f0, double brightness, double position, Rng& rng, double lengthPeriods,
+                                    double noise)
+{
+    const double period = kFactoryRate / tunableHz(f0);
+    const double wanted = period * lengthPeriods;
+    const int length = wanted >= 8.0 ? static_cast<int>(std::min(wanted, kMaxBurstSamples)) : 8;
+    const double pos = std::isfinite(position) ? std::clamp(position, 0.02, 0.5) : 0.5;
+    const int comb = std::max(static_cast<int>(nearest(period * pos)), 1);
+
+    std::vector<double> buffer(static_cast<std::size_t>(length + comb), 0.0);
+    const double pulse = 1.0 - noise;
+    for (int k = 0; k < length; ++k) {
+        const double v = 2.0 * rng.uniform() - 1.0;
+        const double s = std::sin((k + 0.5) * std::numbers::pi / length);
+        buffer[static_cast<std::size_t>(k)] = s * s * (noise * v + (k < length / 2 ? pulse : -pulse));
+    }
+
+    const double f1 = brightness < 0.0 ? 600.0 : 600.0 + 13400.0 * std::min(brightness, 1.0);
+    auto coefficient = [](double hz) {
+        const double f = hz >= 1.0 ? std::min(hz, 23520.0) : 1.0;
+        return 1.0 - std::exp(-2.0 * std::numbers::pi * f / kFactoryRate);
+    };
+    const double alpha1 = coefficient(f1);
+    const double alpha2 = coefficient(1.5 * f1);
+    double u = 0.0, s = 0.0;
+    for (double& x : buffer) {
+        u += alpha1 * (x - u);
+        s += alpha2 * (u - s);
+        x = s;
+    }
+
+    std::vector<double> out(buffer.size());
+    for (std::size_t k = 0; k < buffer.size(); ++k)
+        out[k] = buffer[k] - (k >= static_cast<std::size_t>(comb) ? buffer[k - static_cast<std::size_t>(comb)] : 0.0);
+    return out;
+}
+
+} // namespace orrery::dsp::detail

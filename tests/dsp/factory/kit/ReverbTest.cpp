@@ -1,0 +1,97 @@
+// The generators' reverb: reproducible from its seed, silent until the first line returns, its
+// argument limits, and a tail that falls by 60 dB in the decay time.
+#include "dsp/factory/kit/Reverb.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace orrery::dsp::detail {
+namespace {
+
+struct Wet {
+    std::vector<double> left, right;
+};
+
+Wet impulseResponse(Reverb r, std::size_t n)
+{
+    Wet w { std::vector<double>(n), std::vector<double>(n) };
+    for (std::size_t i = 0; i < n; ++i)
+        r.process(i == 0 ? 1.0 : 0.0, i == 0 ? -0.5 : 0.0, w.left[i], w.right[i]);
+    return w;
+}
+
+TEST(Reverb, SameArgumentsAndSeedRepeatAndSeedZeroIsTheGoldenRatioSeed)
+{
+    const Wet a = impulseResponse(Reverb(2.0, 1.0, 6000.0, 1234u), 20000);
+    const Wet b = impulseResponse(Reverb(2.0, 1.0, 6000.0, 1234u), 20000);
+    EXPECT_EQ(a.left, b.left);
+    EXPECT_EQ(a.right, b.right);
+    EXPECT_EQ(impulseResponse(Reverb(2.0, 1.0, 6000.0, 0u), 20000).left,
+              impulseResponse(Reverb(2.0, 1.0, 6000.0, 2654435769u), 20000).left);
+    EXPECT_NE(impulseResponse(Reverb(2.0, 1.0, 6000.0, 99u), 20000).left, a.left);
+}
+
+TEST(Reverb, ArgumentLimits)
+{
+    auto same = [](Reverb x, Reverb y) {
+        const Wet a = impulseResponse(std::move(x), 12000), b = impulseResponse(std::move(y), 12000);
+        return a.left == b.left && a.right == b.right;
+    };
+    EXPECT_TRUE(same(Reverb(0.01, 1.0, 6000.0, 7u), Reverb(0.05, 1.0, 6000.0, 7u)));
+    EXPECT_TRUE(same(Reverb(1.0, 1.0, 0.5, 7u), Reverb(1.0, 1.0, 1.0, 7u)));
+    EXPECT_TRUE(same(Reverb(1.0, 1.0, 30000.0, 7u), Reverb(1.0, 1.0, 23520.0, 7u)));
+    EXPECT_TRUE(same(Reverb(1.0, NAN, 6000.0, 7u), Reverb(1.0, 1.0, 6000.0, 7u)));
+
+    const Reverb tiny(1.0, 0.001, 6000.0, 7u);
+    for (int i = 0; i < Reverb::kLines; ++i)
+        EXPECT_EQ(tiny.lineLength(i), 8);
+    for (int i = 0; i < Reverb::kDiffusers; ++i)
+        EXPECT_EQ(tiny.diffuserLength(i), 4);
+    const Reverb base(1.0, 1.0, 6000.0, 7u);
+    EXPECT_GE(base.lineLength(0), static_cast<int>(0.97 * 1427));
+    EXPECT_LE(base.lineLength(7), static_cast<int>(1.03 * 3109));
+    EXPECT_EQ(base.diffuserLength(2), 379);
+}
+
+TEST(Reverb, SilenceStaysSilentAndTheFirstEchoWaitsForTheShortestLine)
+{
+    Reverb r(3.0, 1.0, 7000.0, 5u);
+    for (int i = 0; i < 5000; ++i) {
+        double l = 1.0, rr = 1.0;
+        r.process(0.0, 0.0, l, rr);
+        ASSERT_EQ(l, 0.0);
+        ASSERT_EQ(rr, 0.0);
+    }
+    const Reverb shape(3.0, 1.0, 7000.0, 5u);
+    int shortest = shape.lineLength(0);
+    for (int i = 1; i < Reverb::kLines; ++i)
+        shortest = std::min(shortest, shape.lineLength(i));
+    const Wet w = impulseResponse(shape, 6000);
+    for (int i = 0; i < shortest; ++i) {
+        ASSERT_EQ(w.left[static_cast<std::size_t>(i)], 0.0) << i;
+        ASSERT_EQ(w.right[static_cast<std::size_t>(i)], 0.0) << i;
+    }
+    EXPECT_TRUE(std::any_of(w.left.begin(), w.left.end(), [](double x) { return x != 0.0; }));
+}
+
+TEST(Reverb, TailFallsSixtyDecibelsInTheDecayTime)
+{
+    const double decay = 1.5;
+    const std::size_t n = 4 * 48000;
+    const Wet w = impulseResponse(Reverb(decay, 1.0, 23520.0, 11u), n);
+    auto energyDb = [&](double fromSec) {
+        const auto from = static_cast<std::size_t>(fromSec * 48000.0);
+        double e = 0.0;
+        for (std::size_t i = from; i < from + 4800; ++i)
+            e += w.left[i] * w.left[i] + w.right[i] * w.right[i];
+        return 10.0 * std::log10(e);
+    };
+    // Over one second the level falls by 60 / decay dB (the damping is out of the way).
+    EXPECT_NEAR(energyDb(0.5) - energyDb(1.5), 60.0 / decay, 4.0);
+}
+
+} // namespace
+} // namespace orrery::dsp::detail

@@ -1,0 +1,123 @@
+// The waveguide string measured: tuning and decay time, stage dropping at high pitches, the
+// glide back to pitch (sharp or flat), and the pluck burst's size and draws.
+#include "dsp/factory/kit/WaveguideString.h"
+#include "tests/dsp/factory/kit/KitTestTools.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace orrery::dsp::detail {
+namespace {
+
+using namespace kittest;
+
+std::vector<double> pluck(double f0, const StringParams& p, std::size_t n)
+{
+    WaveguideString s;
+    s.init(f0, p);
+    Rng rng(3u);
+    const std::vector<double> burst = pluckExcitation(f0, 0.6, 0.2, rng, 1.0, 0.3);
+    std::vector<double> y(n);
+    for (std::size_t i = 0; i < n; ++i)
+        y[i] = s.tick(i < burst.size() ? burst[i] : 0.0);
+    return y;
+}
+
+TEST(WaveguideString, TunedAndDecaysInItsTime)
+{
+    struct Case {
+        double hz;
+        StringParams params;
+    };
+    const Case kCases[] = {
+        { 440.0, { .decay = 2.0, .brightness = 0.5 } },
+        { 110.0, { .decay = 2.0, .brightness = 0.9 } },
+        { 1000.0, { .decay = 2.0, .brightness = 0.7, .dispersion = 0.3, .stages = 4 } },
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.hz);
+        const std::vector<double> y = pluck(c.hz, c.params, 3 * 48000);
+        EXPECT_NEAR(cents(toneHz(y, 4800, 48000, c.hz), c.hz), 0.0, 1.0);
+        // The fundamental falls 60 dB in 2 s: 30 dB from 0.25 s to 1.25 s.
+        const double early = std::abs(toneAt(y, 9600, 14400, c.hz));
+        const double late = std::abs(toneAt(y, 57600, 62400, c.hz));
+        EXPECT_NEAR(20.0 * std::log10(late / early), -30.0, 1.5);
+    }
+}
+
+TEST(WaveguideString, HighPitchesDropStagesButKeepTwoSamplesOfDelay)
+{
+    WaveguideString s;
+    s.init(12000.0, { .dispersion = 0.85, .stages = 8 });
+    EXPECT_LT(s.stagesUsed(), 8);
+    EXPECT_GE(s.loopDelay(), 3.0);
+    s.init(23000.0, { .dispersion = 0.85, .stages = 8 });
+    EXPECT_EQ(s.stagesUsed(), 0);
+    EXPECT_GE(s.loopDelay(), 2.0);
+    s.init(0.0, {});   // no frequency: tuned to 1 Hz, still a working string
+    EXPECT_TRUE(std::isfinite(s.tick(1.0)));
+    s.init(440.0, { .decay = 1e6 });
+    EXPECT_LE(s.loopGain(), 0.99999);
+}
+
+TEST(WaveguideString, GlidesToPitchFromSharpAndFromFlat)
+{
+    const double f = 220.0;
+    for (double glide : { 100.0, -100.0 }) {
+        SCOPED_TRACE(glide);
+        const std::vector<double> y = pluck(f, { .decay = 3.0, .brightness = 0.8, .glideCents = glide, .glideMs = 60.0 },
+                                            2 * 48000);
+        // Early on the string sounds well off pitch in the glide's direction; after ten time
+        // constants it is in tune. The flat start needs a longer line than the tuned one.
+        EXPECT_GT(std::copysign(1.0, glide) * cents(toneHz(y, 0, 4800, f, 2400), f), 30.0);
+        EXPECT_NEAR(cents(toneHz(y, 28800, 96000, f), f), 0.0, 1.0);
+    }
+    WaveguideString flat;
+    flat.init(f, { .glideCents = -1200.0 });
+    WaveguideString tuned;
+    tuned.init(f, {});
+    EXPECT_GT(flat.lineSize(), tuned.lineSize());
+}
+
+TEST(WaveguideString, TensionBuzzesWithoutDetuning)
+{
+    // The loop shortens only while the output is positive: each cycle is bent (a buzzing
+    // bridge), so the upper partials grow while the fundamental keeps its pitch.
+    const double f = 220.0;
+    const std::vector<double> loose = pluck(f, { .decay = 2.0, .brightness = 0.8 }, 96000);
+    const std::vector<double> taut = pluck(f, { .decay = 2.0, .brightness = 0.8, .tension = 1.0 }, 96000);
+    auto edge = [](const std::vector<double>& y) {   // slope energy over signal energy
+        double e = 0.0, d = 0.0;
+        for (std::size_t i = 4800; i < 14400; ++i) {
+            e += y[i] * y[i];
+            d += (y[i] - y[i - 1]) * (y[i] - y[i - 1]);
+        }
+        return d / e;
+    };
+    EXPECT_GT(edge(taut), 1.3 * edge(loose));
+    EXPECT_NEAR(cents(toneHz(taut, 4800, 48000, f), f), 0.0, 2.0);
+}
+
+TEST(PluckExcitation, SizesPulseAndDraws)
+{
+    Rng rng(9u);
+    const std::vector<double> burst = pluckExcitation(100.0, 1.0, 0.25, rng, 0.5, 0.0);
+    EXPECT_EQ(burst.size(), 360u);   // L = 240, D = 120
+    Rng expect(9u);
+    for (int i = 0; i < 240; ++i)
+        expect.next();
+    EXPECT_EQ(rng.state, expect.state);
+    // Without noise the low-passed pulse rises in its first half and falls in its second.
+    EXPECT_GT(burst[100], 0.0);
+    EXPECT_LT(burst[200], 0.0);
+
+    Rng a(1u), b(1u), c(1u), d(1u);
+    EXPECT_EQ(pluckExcitation(100.0, 0.5, 0.9, a, 1.0, 0.5), pluckExcitation(100.0, 0.5, 0.5, b, 1.0, 0.5));
+    EXPECT_EQ(pluckExcitation(100.0, 0.5, 0.0, c, 1.0, 0.5), pluckExcitation(100.0, 0.5, 0.02, d, 1.0, 0.5));
+    Rng e(1u);
+    EXPECT_EQ(pluckExcitation(20000.0, 0.5, 0.25, e, 0.5, 0.5).size(), 8u + 1u);   // 8 at least, D = 1
+}
+
+} // namespace
+} // namespace orrery::dsp::detail
