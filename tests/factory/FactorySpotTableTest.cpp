@@ -326,8 +326,9 @@ TEST_P(SpotTable, CategoryMatchesItsTable)
     }
     // A patch without a trim row has no trim.
     for (const auto& [order, name] : names) {
-        if (!trims.contains(order))
+        if (!trims.contains(order)) {
             EXPECT_FALSE(FactoryPatches::trims().contains(name)) << name << " is trimmed but its table has no trim";
+        }
     }
 }
 
