@@ -80,6 +80,7 @@ FxRackProcessor::FxRackProcessor(UnitFactory factory)
     // Every slot changes type at most once per pass, so this bounds the list between passes
     // in the common case; it may still grow on the message thread.
     retired.reserve(2 * kNumSlots);
+    monoRight.assign(static_cast<std::size_t>(blockSize.load()), 0.0f);
     startTimerHz(kSyncRateHz);
 }
 
@@ -220,6 +221,7 @@ void FxRackProcessor::prepareToPlay(double newSampleRate, int maximumExpectedSam
     const juce::ScopedLock sl(lock);
     sampleRate = newSampleRate;
     blockSize.store(std::max(maximumExpectedSamplesPerBlock, kMinBlockSize));
+    monoRight.assign(static_cast<std::size_t>(blockSize.load()), 0.0f);
     for (auto& slot : slots) {
         FxUnitHolder* h = slot.load();
         if (h != nullptr && h->unit != nullptr) {
@@ -238,7 +240,7 @@ void FxRackProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
     const int numChannels = buffer.getNumChannels();
     const int n = numChannels > 0 ? buffer.getNumSamples() : 0;
     float* left = numChannels > 0 ? buffer.getWritePointer(0) : nullptr;
-    float* right = numChannels > 1 ? buffer.getWritePointer(1) : left;
+    float* right = numChannels > 1 ? buffer.getWritePointer(1) : nullptr;
 
     fx::FxContext context;
     if (auto* head = getPlayHead()) {
@@ -251,6 +253,9 @@ void FxRackProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
         }
     }
 
+    // The units that run this block, in slot order, with their values set.
+    std::array<fx::FxUnit*, kNumSlots> active {};
+    int numActive = 0;
     for (int s = 0; s < kNumSlots; ++s) {
         const size_t si = static_cast<size_t>(s);
         FxUnitHolder* h = slots[si].load();
@@ -266,11 +271,26 @@ void FxRackProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
         for (int j = 0; j < info.numParams; ++j)
             unit.setParam(j, plainFromSlotValue(info.params[j],
                                                 slotValues[si][static_cast<size_t>(j)]->load(std::memory_order_relaxed)));
-        for (int offset = 0; offset < n;) {
-            const int chunk = std::min(n - offset, blockSize.load(std::memory_order_relaxed));
-            unit.process(left + offset, right + offset, chunk, context);
-            offset += chunk;
+        active[static_cast<size_t>(numActive++)] = &unit;
+    }
+
+    // Chunk by chunk, every unit in series: each sees blocks no longer than it was prepared for,
+    // and a mono chunk fits the prepared right channel.
+    const bool mono = right == nullptr;
+    for (int offset = 0; numActive > 0 && offset < n;) {
+        int chunk = std::min(n - offset, blockSize.load(std::memory_order_relaxed));
+        float* l = left + offset;
+        float* r = right != nullptr ? right + offset : monoRight.data();
+        if (mono) {
+            chunk = std::min(chunk, static_cast<int>(monoRight.size()));
+            std::copy(l, l + chunk, r);
         }
+        for (int u = 0; u < numActive; ++u)
+            active[static_cast<size_t>(u)]->process(l, r, chunk, context);
+        if (mono)
+            for (int i = 0; i < chunk; ++i)
+                l[i] = 0.5f * (l[i] + r[i]);
+        offset += chunk;
     }
 
     blockCounter.fetch_add(1);

@@ -6,7 +6,9 @@
 // Out: the processed bus; the saved state tree `OrreryFxRack` with each slot's type id.
 // Threads:
 //   - audio thread: processBlock reads the host values with atomic loads and each slot's
-//     holder once per block; it never locks, creates or frees a unit.
+//     holder once per block; it never locks, creates or frees a unit. On a mono bus the units
+//     still run in stereo: channel 0 is copied into a prepared right channel and the result
+//     is folded back to the mean of both sides, so no unit ever writes one buffer twice.
 //   - message thread: the 20 Hz timer runs syncSlots, which turns type changes into units
 //     (built, prepared and reset under `lock`), publishes them by an atomic exchange and frees
 //     retired holders once no audio callback can still be using them.
@@ -107,6 +109,9 @@ private:
     double sampleRate = 48000.0;
     // Written under `lock` by prepareToPlay, read by the audio thread between chunks.
     std::atomic<int> blockSize { 512 };
+    // The right channel the units see on a mono bus; as long as `blockSize`, sized by the
+    // constructor and prepareToPlay (which the host never calls while a block runs).
+    std::vector<float> monoRight;
 
     // The host values as the framework keeps them: atomic raw values read without a lock.
     std::array<std::atomic<float>*, kNumSlots> typeValues {};

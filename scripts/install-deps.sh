@@ -10,7 +10,7 @@ packages=(
   libxrandr-dev libxcursor-dev libxcomposite-dev libgl-dev libcurl4-gnutls-dev
   libflac-dev libvorbis-dev libogg-dev libopus-dev libopusfile-dev libmp3lame-dev libpng-dev libjpeg-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  lilv-utils liblilv-dev xvfb xauth locales
+  lilv-utils liblilv-dev sordi xvfb xauth locales
   fonts-dejavu-core
 )
 

@@ -40,6 +40,16 @@ constexpr KindEngine kKindEngines[kNumEngineKinds] = {
 };
 
 // 48 kHz lines hold 1928 samples: the lowest comb tuning (25 Hz) plus interpolation room.
+// A rate of 1000 Hz or less (or not a number) is no rate at all and reads as 48 kHz; any other
+// is held to the range the effect units accept, so an absurd host value cannot size the comb
+// lines beyond memory.
+float preparedRate(double sampleRate) noexcept
+{
+    if (!(sampleRate > 1000.0))
+        return 48000.0f;
+    return static_cast<float>(std::clamp(sampleRate, 8000.0, 384000.0));
+}
+
 int delayLengthFor(float sampleRate) noexcept { return static_cast<int>(std::ceil(sampleRate / 25.0f)) + 8; }
 
 void snap(FilterCore& core) noexcept
@@ -119,7 +129,7 @@ void VoiceFilter::prepare(double sampleRate)
         selectRow(*impl, typeIndex);
     }
     FilterCore& core = *impl;
-    core.sampleRate = sampleRate > 1000.0 ? static_cast<float>(sampleRate) : 48000.0f;
+    core.sampleRate = preparedRate(sampleRate);
     const int length = delayLengthFor(core.sampleRate);
     if (length != core.delayLength) {
         core.delayLength = length;

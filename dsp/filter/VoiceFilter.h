@@ -27,8 +27,9 @@ struct VoiceFilter {
     VoiceFilter(VoiceFilter&&) noexcept;
     VoiceFilter& operator=(VoiceFilter&&) noexcept;
 
-    // sampleRate <= 1000 reads as 48000. Sizes the comb lines for the rate, clears the state and
-    // makes the next setParams start on its targets.
+    // sampleRate <= 1000 (or NaN) reads as 48000; any other rate is held to 8000..384000. Sizes
+    // the comb lines for the rate, clears the state and makes the next setParams start on its
+    // targets.
     void prepare(double sampleRate);
 
     // An index outside the table selects "off". A type of the same kind and kind parameter

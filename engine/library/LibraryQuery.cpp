@@ -3,6 +3,7 @@
 #include "engine/library/PatchLibrary.h"
 
 #include "params/ParamIndex.h"
+#include "params/ParamLayout.h"
 
 #include <algorithm>
 #include <cctype>
@@ -66,6 +67,16 @@ std::string searchText(const PatchData& p)
     for (const std::string& tag : p.tags)
         text += " " + tag;
     return lowered(std::move(text));
+}
+
+// A patch value as the engine would hold it: the default when it is not a number, otherwise
+// clamped to the parameter's range. User files can hold anything, and the logarithms below
+// must only ever see values of the range.
+double engineValue(const PatchData& patch, int index)
+{
+    const ParamDef& d = ParamLayout::get().def(index);
+    const float v = patch.get(index);
+    return static_cast<double>(std::isfinite(v) ? std::clamp(v, d.min, d.max) : d.defaultValue);
 }
 
 bool hasTag(const PatchData& p, const std::string& tag)
@@ -145,7 +156,7 @@ std::vector<float> PatchLibrary::features(const PatchData& patch) const
     int active = 0, sampleLayers = 0;
     double granular = 0.0, unison = 0.0, fm = 0.0, attack = 0.0, release = 0.0, cutoff = 0.0;
     for (int l = 0; l < kNumLayers; ++l) {
-        auto get = [&](int offset) { return static_cast<double>(patch.get(l * kParamsPerLayer + offset)); };
+        auto get = [&](int offset) { return engineValue(patch, l * kParamsPerLayer + offset); };
         if (get(kLayerOn) < 0.5)
             continue;
         ++active;
@@ -160,7 +171,7 @@ std::vector<float> PatchLibrary::features(const PatchData& patch) const
     const double n = std::max(active, 1);
     const double layerValues[] = {
         sampleLayers / n, (active - sampleLayers) / n, granular / n, unison / n, fm / n,
-        0.4 * attack / n, 0.5 * release / n, 2.0 * (cutoff / n) / 10.0, 2.0 * patch.get(kArpOn),
+        0.4 * attack / n, 0.5 * release / n, 2.0 * (cutoff / n) / 10.0, 2.0 * engineValue(patch, kArpOn),
     };
     for (std::size_t k = 0; k < std::size(layerValues); ++k)
         f[static_cast<std::size_t>(kLayerBase) + k] = static_cast<float>(layerValues[k]);
@@ -185,7 +196,8 @@ std::vector<int> PatchLibrary::soundMatch(const PatchData& reference, int count)
             ff += static_cast<double>(f[k]) * f[k];
         }
         const double similarity = c.empty() ? 0.0 : dot / (std::sqrt(cc * ff) + 1e-6);
-        ranked.emplace_back(similarity, static_cast<int>(i));
+        // A score that is not a number would break the sort's ordering; it ranks as unrelated.
+        ranked.emplace_back(std::isfinite(similarity) ? similarity : 0.0, static_cast<int>(i));
     }
     std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     const std::size_t keep = count <= 0 ? ranked.size() : std::min(ranked.size(), static_cast<std::size_t>(count));

@@ -92,10 +92,8 @@ constexpr int kNumGrooves = static_cast<int>(std::size(kGrooves));
 
 constexpr double kSpeedFactors[] = { 0.5, 1.0, 2.0 };
 
-// The transport's tempo is trusted only within these bounds: below the lower one a step would
-// last minutes, above the upper one a block could hold thousands of steps.
+// Below this tempo a step would last minutes; slower tempos run at it.
 constexpr double kMinTempo = 20.0;
-constexpr double kMaxTempo = 1000.0;
 
 // Positions beyond this many beats are not a musical transport (and would overflow the step counter).
 constexpr double kMaxPositionBeats = 1.0e12;
@@ -480,7 +478,7 @@ void Arpeggiator::runClock(const float* params, double tempo, double position, b
     double rateBeats = rate >= 0.0f && rate < static_cast<float>(kNumArpRates) ? kArpRates[static_cast<int>(rate)].beats : 0.25;
     rateBeats /= kSpeedFactors[choice(params[kSpeed], static_cast<int>(std::size(kSpeedFactors)))];
     const int steps = patternLength(params);
-    const double bpm = std::isfinite(tempo) ? std::clamp(tempo, kMinTempo, kMaxTempo) : 120.0;
+    const double bpm = std::isfinite(tempo) ? std::max(tempo, kMinTempo) : 120.0;
     const double samplesPerBeat = sampleRate * 60.0 / bpm;
     const double samplesPerStep = rateBeats * samplesPerBeat;
     const bool hostPlaying = playing && std::isfinite(position) && std::abs(position) < kMaxPositionBeats;
@@ -492,9 +490,12 @@ void Arpeggiator::runClock(const float* params, double tempo, double position, b
         // step is k modulo the length, so the pattern lines up with the host's bars.
         if (!wasPlaying)
             hasLastHostStep = false;
+        // Steps past the call's limit are passed over; the next call starts from the host's
+        // position again.
         const double endBeats = position + numSamples / samplesPerBeat;
+        int fired = 0;
         for (auto k = static_cast<std::int64_t>(std::ceil(position / rateBeats - 1e-9));
-             static_cast<double>(k) * rateBeats < endBeats; ++k) {
+             static_cast<double>(k) * rateBeats < endBeats && fired < kArpMaxStepsPerCall; ++k) {
             if (hasLastHostStep && k == lastHostStep)
                 continue;
             const int step = static_cast<int>(((k % steps) + steps) % steps);
@@ -502,12 +503,26 @@ void Arpeggiator::runClock(const float* params, double tempo, double position, b
                      samplesPerStep);
             lastHostStep = k;
             hasLastHostStep = true;
+            ++fired;
         }
     } else {
-        while (freePosition < numSamples) {
+        int fired = 0;
+        while (freePosition < numSamples && fired < kArpMaxStepsPerCall) {
             fireStep(params, freeCounter % steps, freePosition, samplesPerStep);
             freeCounter = (freeCounter + 1) % steps;
             freePosition += samplesPerStep;
+            ++fired;
+        }
+        if (freePosition < numSamples) {
+            // More steps than a call may fire: the rest pass silently, and the counter and
+            // position move on as if they had played.
+            const double skipped = std::ceil((numSamples - freePosition) / samplesPerStep);
+            if (std::isfinite(skipped)) {
+                freeCounter = (freeCounter + static_cast<int>(std::fmod(skipped, static_cast<double>(steps)))) % steps;
+                freePosition = std::max(freePosition + skipped * samplesPerStep, static_cast<double>(numSamples));
+            } else {
+                freePosition = numSamples;
+            }
         }
         freePosition -= numSamples;
     }

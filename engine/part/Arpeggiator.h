@@ -14,6 +14,10 @@ namespace orrery {
 inline constexpr int kArpMaxHeld = 32;
 inline constexpr int kArpMaxSequence = 128;
 inline constexpr int kArpMaxPending = 256;
+// The most steps one clock call fires. Far above any musical tempo at any block size (a step
+// every 32 samples in a block of 8192); only an absurd tempo reaches it, and its further steps
+// in that call are passed over, which bounds the work per call.
+inline constexpr int kArpMaxStepsPerCall = 256;
 
 // One scheduled note event; offset in samples from the start of the current part call.
 struct ArpEvent {
@@ -42,8 +46,10 @@ public:
     void rebuildSequence(const float* params) noexcept;
     void fireStep(const float* params, int step, double offset, double samplesPerStep) noexcept;
 
-    // The clock of one part call: fires the steps that fall into numSamples, host-synced while
-    // `playing` (tempo and position after the part's clock factor), free-running otherwise.
+    // The clock of one part call: fires the steps that fall into numSamples (at most
+    // kArpMaxStepsPerCall), host-synced while `playing` (tempo and position after the part's
+    // clock factor), free-running otherwise. Tempos below 20 BPM run at 20; a tempo that is
+    // not a number runs at 120.
     void runClock(const float* params, double tempo, double position, bool playing, int numSamples) noexcept;
 
     // Moves the pending events due in this call into `out` (at most maxEvents, sorted by offset,

@@ -4,6 +4,7 @@
 #include "engine/patch/PatchIO.h"
 #include "engine/patch/XmlFile.h"
 #include "params/ParamLayout.h"
+#include "params/ParamRead.h"
 
 #include <cmath>
 
@@ -42,14 +43,14 @@ std::unique_ptr<juce::XmlElement> multiToXml(Multi& multi, const std::array<Patc
         auto* mix = part->createNewChildElement("Mix");
         for (int k = 0; k < kNumMixParams; ++k)
             mix->setAttribute(juce::String(layout.mixDefs[static_cast<std::size_t>(k)].id),
-                              static_cast<double>(multi.params.values[p * kParamsPerPart + kPartMixBase + k]));
+                              static_cast<double>(loadParam(multi.params, p * kParamsPerPart + kPartMixBase + k)));
     }
     auto* global = e->createNewChildElement("Global");
-    if (multi.params.values[kMpeBendRangeIndex] != layout.def(kMpeBendRangeIndex).defaultValue)
+    if (loadParam(multi.params, kMpeBendRangeIndex) != layout.def(kMpeBendRangeIndex).defaultValue)
         global->setAttribute("mpeBendLive", 1);
     // Back to front: prepending is constant time.
     for (int i = kNumParams - 1; i >= kGlobalBase; --i) {
-        const float v = multi.params.values[i];
+        const float v = loadParam(multi.params, i);
         if (v == layout.def(i).defaultValue)
             continue;
         auto ve = std::make_unique<juce::XmlElement>("V");

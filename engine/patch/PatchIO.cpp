@@ -2,6 +2,9 @@
 
 #include "engine/multi/Multi.h"
 #include "params/ParamLayout.h"
+#include "params/ParamRead.h"
+
+#include <atomic>
 
 namespace orrery::PatchIO {
 
@@ -11,10 +14,10 @@ PatchData capture(Multi& multi, int part)
     if (part < 0 || part >= kNumParts)
         return patch;
     const ParamLayout& layout = ParamLayout::get();
-    const float* values = multi.params.values + part * kParamsPerPart;
+    const int base = part * kParamsPerPart;
     for (int i = 0; i < kPatchParamEnd; ++i)
-        if (values[i] != layout.def(i).defaultValue)
-            patch.values.emplace_back(i, values[i]);
+        if (const float v = loadParam(multi.params, base + i); v != layout.def(i).defaultValue)
+            patch.values.emplace_back(i, v);
     for (int l = 0; l < kNumLayers; ++l)
         for (int z = 0; z < kLayerZones; ++z)
             patch.sources[l][z] = multi.getLayerSourceId(part, l, z);
@@ -32,10 +35,12 @@ void apply(Multi& multi, int part, const PatchData& patch, const SoundLock& lock
     multi.parts[static_cast<std::size_t>(part)]->requestSilence();
 
     // Defaults straight into the array: a reset is not an edit, so the change counter moves
-    // once, below, not 2556 times.
+    // once, below, not 2556 times. Each is one atomic store, as the store's own writes are,
+    // because the audio thread reads these values meanwhile.
     for (int i = 0; i < kPatchParamEnd; ++i)
         if (!lock.protects(i))
-            multi.params.values[base + i] = layout.def(i).defaultValue;
+            std::atomic_ref<float>(multi.params.values[base + i])
+                .store(layout.def(i).defaultValue, std::memory_order_relaxed);
 
     for (const auto& [i, v] : patch.values)
         if (i >= 0 && i < kPatchParamEnd && !lock.protects(i))
@@ -47,7 +52,7 @@ void apply(Multi& multi, int part, const PatchData& patch, const SoundLock& lock
                 multi.setLayerSourceById(part, l, patch.sources[l][z], z);
 
     // Readers watching the change counter must see the load even when the patch held no values.
-    multi.params.set(base, multi.params.values[base]);
+    multi.params.set(base, loadParam(multi.params, base));
     multi.syncResources();
 }
 

@@ -4,6 +4,7 @@
 #include "engine/processor/OrreryProcessor.h"
 #include "engine/patch/XmlFile.h"
 #include "params/ParamLayout.h"
+#include "params/ParamRead.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +36,7 @@ void bringHostParamsInStep(OrreryProcessor& processor)
         const int index = p.boundIndex.load(std::memory_order_acquire);
         if (index < 0 || index >= kNumParams)
             return;
-        const float n = layout.def(index).toNormalised(processor.multi.params.values[index]);
+        const float n = layout.def(index).toNormalised(loadParam(processor.multi.params, index));
         p.value.store(n, std::memory_order_release);
         p.lastSent = n;
     });
@@ -86,7 +87,7 @@ void restoreAutomation(OrreryProcessor& processor, const juce::XmlElement* autom
             continue;
         BridgeParam& p = *processor.autoParams[static_cast<std::size_t>(index)];
         p.boundIndex.store(param, std::memory_order_release);
-        p.value.store(layout.def(param).toNormalised(processor.multi.params.values[param]), std::memory_order_release);
+        p.value.store(layout.def(param).toNormalised(loadParam(processor.multi.params, param)), std::memory_order_release);
     }
 }
 

@@ -18,13 +18,20 @@ float normalisedDefault(int index)
     return d.toNormalised(d.defaultValue);
 }
 
+// "fixed1".."fixed16" for the part volumes and pans, "auto1".."auto64" for the slots.
+juce::String hostId(int slotNumber, bool autoSlot)
+{
+    return (autoSlot ? "auto" : "fixed") + juce::String(slotNumber + 1);
+}
+
 } // namespace
 
-BridgeParam::BridgeParam(OrreryProcessor& owner, int slotNumber, int bound, juce::String name)
-    : processor(owner)
+BridgeParam::BridgeParam(OrreryProcessor& owner, int slotNumber, int bound, juce::String fixedParamName)
+    : juce::AudioProcessorParameterWithID(juce::ParameterID(hostId(slotNumber, bound < 0), 1), fixedParamName)
+    , processor(owner)
     , slot(slotNumber)
     , isAutoSlot(bound < 0)
-    , fixedName(std::move(name))
+    , fixedName(std::move(fixedParamName))
     , boundIndex(bound)
     , value(bound < 0 ? 0.0f : normalisedDefault(bound))
 {
@@ -52,14 +59,14 @@ float BridgeParam::getDefaultValue() const
 
 juce::String BridgeParam::getName(int maximumStringLength) const
 {
-    juce::String name = fixedName;
+    juce::String shown = fixedName;
     if (isAutoSlot) {
-        name = "Auto " + juce::String(slot + 1);
+        shown = "Auto " + juce::String(slot + 1);
         const int index = boundIndex.load(std::memory_order_acquire);
         if (index >= 0 && index < kNumParams)
-            name << ": " << juce::String::fromUTF8(ParamLayout::get().displayName(index).c_str());
+            shown << ": " << juce::String::fromUTF8(ParamLayout::get().displayName(index).c_str());
     }
-    return maximumStringLength >= 0 ? name.substring(0, maximumStringLength) : name;
+    return maximumStringLength >= 0 ? shown.substring(0, maximumStringLength) : shown;
 }
 
 juce::String BridgeParam::getLabel() const
@@ -84,16 +91,6 @@ juce::String BridgeParam::getText(float normalisedValue, int) const
 float BridgeParam::getValueForText(const juce::String& text) const
 {
     return text.trimStart().getFloatValue();
-}
-
-bool BridgeParam::isAutomatable() const
-{
-    return true;
-}
-
-juce::String BridgeParam::getParameterID() const
-{
-    return (isAutoSlot ? "auto" : "fixed") + juce::String(slot + 1);
 }
 
 } // namespace orrery

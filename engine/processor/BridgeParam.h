@@ -4,6 +4,11 @@
 // automation slots ("auto1".."auto64") that the editor binds to any parameter or leaves
 // unbound.
 //
+// The ids travel through juce::AudioProcessorParameterWithID because that is where the format
+// wrappers look for them (an LV2 parameter's URI, a VST3 parameter's id); any other parameter
+// class is identified by its index alone. The name, label and text stay this class's own, so an
+// automation slot still renames itself after the parameter it is bound to.
+//
 // Threads: the host calls setValue on any thread; it only stores the normalised value and
 // raises `dirty` (both atomic). The audio thread takes dirty values into the ParamStore at the
 // start of its next block; the processor's timer (message thread) echoes engine changes back
@@ -16,10 +21,10 @@ namespace orrery {
 
 class OrreryProcessor;
 
-class BridgeParam : public juce::HostedAudioProcessorParameter {
+class BridgeParam : public juce::AudioProcessorParameterWithID {
 public:
-    // boundIndex < 0 makes an automation slot; otherwise a fixed parameter named `name`.
-    BridgeParam(OrreryProcessor& owner, int slotNumber, int boundIndex, juce::String name);
+    // boundIndex < 0 makes an automation slot; otherwise a fixed parameter named `fixedParamName`.
+    BridgeParam(OrreryProcessor& owner, int slotNumber, int boundIndex, juce::String fixedParamName);
     ~BridgeParam() override;
 
     float getValue() const override;
@@ -30,8 +35,6 @@ public:
     int getNumSteps() const override;
     juce::String getText(float normalisedValue, int maximumStringLength) const override;
     float getValueForText(const juce::String& text) const override;
-    bool isAutomatable() const override;
-    juce::String getParameterID() const override;
 
     OrreryProcessor& processor;
     const int slot;

@@ -18,6 +18,14 @@ juce::String expectedParamName(int i)
     return "Auto " + juce::String(i - 15);
 }
 
+// The id a VST3 host keeps with its automation: the wrapper's hash of the parameter's text id
+// ("fixed1".."fixed16", "auto1".."auto64"), kept positive.
+juce::String expectedVst3Id(int i)
+{
+    const juce::String textId = i < 16 ? "fixed" + juce::String(i + 1) : "auto" + juce::String(i - 15);
+    return juce::String(static_cast<juce::uint32>(textId.hashCode()) & 0x7fffffffu);
+}
+
 class InstrumentVst3 : public ::testing::Test {
 protected:
     void SetUp() override { format.findAllTypesForFile(types, ORRERY_INSTRUMENT_VST3); }
@@ -50,8 +58,10 @@ TEST_F(InstrumentVst3, HostSeesTheInstrumentItsBusesAndParameters)
     // The wrapper may append its own bypass parameter after the instrument's 80.
     const auto& params = p->getParameters();
     ASSERT_GE(params.size(), 80);
-    for (int i = 0; i < 80; ++i)
+    for (int i = 0; i < 80; ++i) {
         EXPECT_EQ(params[i]->getName(100), expectedParamName(i)) << i;
+        EXPECT_EQ(p->getHostedParameter(i)->getParameterID(), expectedVst3Id(i)) << i;
+    }
 
     p->prepareToPlay(kRate, kBlock);
     juce::AudioBuffer<float> buffer(p->getTotalNumOutputChannels(), kBlock);

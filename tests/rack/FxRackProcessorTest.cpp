@@ -390,19 +390,6 @@ TEST_F(RackWithProbes, LongHostBlocksAreCutToThePreparedSize)
     EXPECT_EQ(ProbeUnit::log.lastMaxBlock, 1024);
 }
 
-TEST_F(RackWithProbes, MonoLayoutPassesChannelZeroAsBothSides)
-{
-    juce::AudioProcessor::BusesLayout mono;
-    mono.inputBuses.add(juce::AudioChannelSet::mono());
-    mono.outputBuses.add(juce::AudioChannelSet::mono());
-    ASSERT_TRUE(rack->setBusesLayout(mono));
-    setPlain(*rack, "slot1_type", 4.0f);
-    rack->syncSlots();
-    const auto out = runBlock(*rack, 1, 32);
-    EXPECT_TRUE(ProbeUnit::log.sameChannelPointers);
-    EXPECT_FLOAT_EQ(out.getSample(0, 5), 0.5f) << "halved once, not twice";
-}
-
 class FixedPlayHead : public juce::AudioPlayHead {
 public:
     juce::Optional<PositionInfo> getPosition() const override

@@ -15,7 +15,6 @@ struct ProbeLog {
     static constexpr int kMaxCalls = 64;
     std::array<int, kMaxCalls> chunkSizes {};
     int calls = 0;
-    bool sameChannelPointers = false;
     fx::FxContext lastContext {};
     int prepares = 0;
     int lastMaxBlock = 0;
@@ -49,7 +48,6 @@ public:
         if (log.calls < ProbeLog::kMaxCalls)
             log.chunkSizes[static_cast<size_t>(log.calls)] = numSamples;
         ++log.calls;
-        log.sameChannelPointers = left == right;
         log.lastContext = ctx;
         for (int i = 0; i < numSamples; ++i) {
             left[i] *= 0.5f;

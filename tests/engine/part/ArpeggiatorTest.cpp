@@ -385,11 +385,12 @@ TEST_F(ArpTest, HostileValuesKeepTheClockSane)
     ASSERT_EQ(ons.size(), 3u);
     EXPECT_EQ(ons[2].sample, 12000);
 
-    // An absurd tempo is held at 1000 BPM: 720 samples per 1/16.
+    // A tempo below 20 BPM runs at 20: 36000 samples per 1/16.
     fresh();
     press({ kC4 });
-    ons = onsOf(run(7200, 512, { .playing = false, .tempo = 1.0e9 }));
-    EXPECT_EQ(ons.size(), 10u);
+    ons = onsOf(run(72001, 512, { .playing = false, .tempo = 5.0 }));
+    ASSERT_EQ(ons.size(), 3u);
+    EXPECT_EQ(ons[2].sample, 72000);
 
     // A non-finite position while playing falls back to the free-running clock.
     fresh();

@@ -1,6 +1,6 @@
 // The message thread resets the multi, swaps effect units, edits parameters, MIDI learn and
-// automation bindings while the audio thread renders blocks of every size with MIDI and a host
-// thread automates. Run under the thread sanitizer (a second build with
+// automation bindings, or saves and restores whole states, while the audio thread renders
+// blocks of every size with MIDI and a host thread automates. Run under the thread sanitizer (a second build with
 // -DORRERY_SANITIZER=thread) this proves the hand-over between the threads is clean.
 // ORRERY_STRESS_SECONDS sets the run time (default: a short run for CTest).
 #include "engine/processor/OrreryProcessor.h"
@@ -28,24 +28,38 @@ double stressSeconds()
     return 0.5;
 }
 
-TEST(EngineStress, ResettingTheMultiWhileAudioRunsIsClean)
-{
-    auto proc = std::make_unique<OrreryProcessor>();
-    proc->prepareToPlay(48000.0, 256);
-    Multi& multi = proc->multi;
-    const int effectTypes[] = { 0, fx::findFxTypeIndex("utility"), fx::findFxTypeIndex("stereo_imager") };
+// The audio thread (blocks of every size with notes and controllers, so learned controllers
+// fire) and a host thread moving the 80 host parameters, running until stop().
+class AudioAndHost {
+public:
+    explicit AudioAndHost(OrreryProcessor& processor) : proc(processor)
+    {
+        audio = std::thread([this] { renderLoop(); });
+        host = std::thread([this] { automateLoop(); });
+    }
+    ~AudioAndHost() { stop(); }
 
-    std::atomic<bool> stop { false };
+    void stop()
+    {
+        stopping = true;
+        if (audio.joinable())
+            audio.join();
+        if (host.joinable())
+            host.join();
+    }
+
     std::atomic<long> blocks { 0 };
     std::atomic<bool> finite { true };
 
-    std::thread audio([&] {
+private:
+    void renderLoop()
+    {
         std::mt19937 rng(7);
         juce::AudioBuffer<float> buffer(2, 1024);
         juce::MidiBuffer midi;
         midi.ensureSize(4096);
         const int sizes[] = { 1, 13, 64, 256, 600, 1024 };
-        while (!stop.load()) {
+        while (!stopping.load()) {
             const int n = sizes[rng() % std::size(sizes)];
             buffer.setSize(2, n, false, false, true);
             midi.clear();
@@ -57,23 +71,52 @@ TEST(EngineStress, ResettingTheMultiWhileAudioRunsIsClean)
                 midi.addEvent(juce::MidiMessage::controllerEvent(ch, static_cast<int>(rng() % 128), 64),
                               static_cast<int>(rng() % n));
             }
-            proc->processBlock(buffer, midi);
+            proc.processBlock(buffer, midi);
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < n; ++i)
                     if (!std::isfinite(buffer.getSample(c, i)))
                         finite = false;
             blocks.fetch_add(1);
         }
-    });
+    }
 
-    std::thread host([&] {
+    void automateLoop()
+    {
         std::mt19937 rng(11);
-        const auto& params = proc->getParameters();
-        while (!stop.load()) {
+        const auto& params = proc.getParameters();
+        while (!stopping.load()) {
             params[static_cast<int>(rng() % 80)]->setValue(static_cast<float>(rng() % 1000) / 999.0f);
             std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
-    });
+    }
+
+    OrreryProcessor& proc;
+    std::atomic<bool> stopping { false };
+    std::thread audio, host;
+};
+
+// MIDI learn as the editor's menus set it: the entry's controller number goes in last.
+void learn(Multi& multi, std::mt19937& rng, int paramIndex)
+{
+    multi.learnRequest.store(static_cast<int>(rng() % kNumParams));
+    MidiMapping& entry = multi.midiLearn[rng() % kNumMidiMappings];
+    entry.cc.store(-1, std::memory_order_release);
+    entry.channel.store(0, std::memory_order_release);
+    entry.paramIndex.store(paramIndex, std::memory_order_release);
+    entry.min.store(0.0f, std::memory_order_release);
+    entry.max.store(1.0f, std::memory_order_release);
+    entry.cc.store(static_cast<int>(rng() % 128), std::memory_order_release);
+    multi.learnedIndex.exchange(-1);
+    multi.learnFullIndex.exchange(-1);
+}
+
+TEST(EngineStress, ResettingTheMultiWhileAudioRunsIsClean)
+{
+    auto proc = std::make_unique<OrreryProcessor>();
+    proc->prepareToPlay(48000.0, 256);
+    Multi& multi = proc->multi;
+    const int effectTypes[] = { 0, fx::findFxTypeIndex("utility"), fx::findFxTypeIndex("stereo_imager") };
+    AudioAndHost running(*proc);
 
     std::mt19937 rng(3);
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(stressSeconds());
@@ -89,17 +132,7 @@ TEST(EngineStress, ResettingTheMultiWhileAudioRunsIsClean)
                          static_cast<float>(rng() % 16));
         proc->uiSetParam(globalParamIndex(static_cast<int>(rng() % 12)), static_cast<float>(rng() % 4));
 
-        // MIDI learn, as the editor's menus do it.
-        multi.learnRequest.store(static_cast<int>(rng() % kNumParams));
-        MidiMapping& entry = multi.midiLearn[rng() % kNumMidiMappings];
-        entry.cc.store(-1, std::memory_order_release);
-        entry.channel.store(0, std::memory_order_release);
-        entry.paramIndex.store(mixParamIndex(0, mix::pan), std::memory_order_release);
-        entry.min.store(0.0f, std::memory_order_release);
-        entry.max.store(1.0f, std::memory_order_release);
-        entry.cc.store(static_cast<int>(rng() % 128), std::memory_order_release);
-        multi.learnedIndex.exchange(-1);
-        multi.learnFullIndex.exchange(-1);
+        learn(multi, rng, mixParamIndex(0, mix::pan));
 
         // Automation bindings.
         proc->autoParams[rng() % 64]->boundIndex.store(rng() % 2 == 0 ? -1 : static_cast<int>(rng() % kNumParams));
@@ -112,13 +145,58 @@ TEST(EngineStress, ResettingTheMultiWhileAudioRunsIsClean)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
 
-    stop = true;
-    audio.join();
-    host.join();
+    running.stop();
     proc->timerCallback();
 
-    EXPECT_GT(blocks.load(), 10);
-    EXPECT_TRUE(finite.load());
+    EXPECT_GT(running.blocks.load(), 10);
+    EXPECT_TRUE(running.finite.load());
+}
+
+TEST(EngineStress, RestoringStatesWhileAudioMidiLearnAndAutomationRunIsClean)
+{
+    auto proc = std::make_unique<OrreryProcessor>();
+    proc->prepareToPlay(48000.0, 256);
+    Multi& multi = proc->multi;
+    std::mt19937 rng(5);
+
+    // Three states that differ in their sounds, mix, automation bindings and learned
+    // controllers, saved before anything runs.
+    std::vector<juce::MemoryBlock> states(3);
+    for (std::size_t k = 0; k < states.size(); ++k) {
+        proc->resetMulti();
+        for (int e = 0; e < 12; ++e) {
+            proc->uiSetParam(mixParamIndex(static_cast<int>(rng() % 8), static_cast<int>(rng() % kNumMixParams)),
+                             static_cast<float>(rng() % 16));
+            proc->autoParams[rng() % 64]->boundIndex.store(static_cast<int>(rng() % kNumParams));
+            learn(multi, rng, static_cast<int>(rng() % kNumParams));
+        }
+        proc->uiSetParam(partFxParamIndex(static_cast<int>(k), 0, 0, 0),
+                         static_cast<float>(fx::findFxTypeIndex(k == 1 ? "stereo_imager" : "utility")));
+        proc->timerCallback();
+        proc->getStateInformation(states[k]);
+    }
+
+    AudioAndHost running(*proc);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(stressSeconds());
+    int passes = 0;
+    juce::MemoryBlock saved;
+    while (std::chrono::steady_clock::now() < end || passes < 20) {
+        ++passes;
+        const juce::MemoryBlock& state = states[rng() % states.size()];
+        proc->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+        learn(multi, rng, static_cast<int>(rng() % kNumParams));
+        proc->autoParams[rng() % 64]->boundIndex.store(rng() % 2 == 0 ? -1 : static_cast<int>(rng() % kNumParams));
+        proc->timerCallback();
+        saved.reset();
+        proc->getStateInformation(saved);
+        EXPECT_GT(saved.getSize(), 8u);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    running.stop();
+    proc->timerCallback();
+
+    EXPECT_GT(running.blocks.load(), 10);
+    EXPECT_TRUE(running.finite.load());
 }
 
 } // namespace
