@@ -17,7 +17,7 @@ void addCinematic(std::vector<PatchData>& out, Multi& multi)
     const int lfo1A = modSource("LFO 1 (A)"), lfo2A = modSource("LFO 2 (A)"), lfo1B = modSource("LFO 3 (B)");
     const int wheel = modSource("Mod Wheel");
 
-    {
+    {  // 1
         PatchBuilder p = cinematic("Trailer Braam", "Hits", "Cinematic Horizons",
                                    { "Epic", "Dark", "Aggressive", "Gritty", "Hybrid" },
                                    "The trailer braam: low brass, distorted saws and sub, with a swelling filter.");
@@ -33,7 +33,7 @@ void addCinematic(std::vector<PatchData>& out, Multi& multi)
         p.fx(1, "grand_verb", { { "Mix", 30 }, { "Decay", 6 }, { "Size", 80 }, { "Pre-Delay", 30 } });
         out.push_back(p.build());
     }
-    {
+    {  // 2
         // Short string stabs played by the arpeggiator: up-down sixteenths over 16 steps, the
         // downbeat of each beat loudest.
         PatchBuilder p = cinematic("Ostinato Engine", "Ostinato", "Cinematic Horizons",
@@ -62,10 +62,11 @@ void addCinematic(std::vector<PatchData>& out, Multi& multi)
         p.fx(0, "hall_reverb", { { "Mix", 25 }, { "Decay", 2.5 }, { "Pre-Delay", 25 } });
         out.push_back(p.build());
     }
-    {
+    {  // 3
         PatchBuilder p = cinematic("Tension Cluster", "Tension", "Cinematic Horizons",
                                    { "Eerie", "Dark", "Evolving", "Organic", "Sad" },
-                                   "Strings with a Harmony minor-second cluster and slow random detune - unbearable suspense.");
+                                   "Strings with a Harmony minor-second cluster "
+                                   "and slow random detune - unbearable suspense.");
         p.layer(kLayerA).sample("factory:bowed/string_ensemble").harmonia(1, 0.4, -11, 0.25, 0, 0)
             .set(123, 1).set(125, 1).set(126, 1).set(127, 2).filter(0, "smooth_lp", 2500, 0, 0, 0.5)
             .set(323, 8).set(324, 0.3).set(325, 0).set(327, 0).set(328, 0).set(330, 1);
@@ -74,7 +75,7 @@ void addCinematic(std::vector<PatchData>& out, Multi& multi)
         p.fx(0, "grand_verb", { { "Mix", 30 }, { "Decay", 6 }, { "Size", 80 }, { "Pre-Delay", 30 } });
         out.push_back(p.build());
     }
-    {
+    {  // 4
         PatchBuilder p = cinematic("Heroes Choir & Brass", "Ensemble", "Cinematic Horizons",
                                    { "Epic", "Lush", "Organic", "Happy", "Bright" },
                                    "Choir aah and French horns together for triumphant themes.");
@@ -87,7 +88,7 @@ void addCinematic(std::vector<PatchData>& out, Multi& multi)
         p.fx(0, "hall_reverb", { { "Mix", 32 }, { "Decay", 4.5 }, { "Pre-Delay", 25 } });
         out.push_back(p.build());
     }
-    {
+    {  // 5
         PatchBuilder p = cinematic("Interstellar Organ", "Ambient", "Cinematic Horizons",
                                    { "Epic", "Evolving", "Organic", "Sad", "Airy" },
                                    "Pipe organ swelling slowly into an octave shimmer - space, time and gravity.");
@@ -98,12 +99,13 @@ void addCinematic(std::vector<PatchData>& out, Multi& multi)
         p.fx(0, "shimmer_verb", { { "Mix", 35 }, { "Decay", 12 }, { "Shimmer", 35 } });
         out.push_back(p.build());
     }
-    {
+    {  // 6
         // LFO 2 is a 25 % pulse synced to dotted eighths gating the saw; its free Rate of 0 is
         // never heard.
         PatchBuilder p = cinematic("Dark Pulse Underscore", "Tension", "Pulse & Motion",
                                    { "Dark", "Rhythmic", "Eerie", "Analog", "Modern" },
-                                   "Low synth pulsing on a dotted rhythm under a dark drone - modern thriller underscore.");
+                                   "Low synth pulsing on a dotted rhythm under "
+                                   "a dark drone - modern thriller underscore.");
         p.layer(kLayerA).synth("analog/saw", 0).set(88, -1).filter(0, "diode_lp24", 350, 0.3, 0, 0.5)
             .set(123, 0.01).set(125, 1).set(126, 1).set(127, 0.5)
             .set(323, 5).set(324, 0).set(325, 10).set(327, 0).set(328, 0).set(330, 1);
@@ -114,7 +116,7 @@ void addCinematic(std::vector<PatchData>& out, Multi& multi)
         p.fx(0, "grand_verb", { { "Mix", 25 }, { "Decay", 5 }, { "Size", 80 }, { "Pre-Delay", 30 } });
         out.push_back(p.build());
     }
-    {
+    {  // 7
         PatchBuilder p = cinematic("Hope Rising", "Ambient", "Cinematic Horizons",
                                    { "Happy", "Epic", "Lush", "Airy", "Evolving" },
                                    "Strings, piano harmonics and shimmer blooming upward - the hopeful finale.");
@@ -126,10 +128,11 @@ void addCinematic(std::vector<PatchData>& out, Multi& multi)
         p.fx(0, "shimmer_verb", { { "Mix", 32 }, { "Decay", 9 }, { "Shimmer", 40 } });
         out.push_back(p.build());
     }
-    {
+    {  // 8
         PatchBuilder p = cinematic("Horror Drone Strings", "Tension", "Cinematic Horizons",
                                    { "Eerie", "Dark", "Gritty", "Evolving", "Aggressive" },
-                                   "Detuned tremolo strings with chaotic pitch wandering and a ring-modulated undertone.");
+                                   "Detuned tremolo strings with chaotic pitch "
+                                   "wandering and a ring-modulated undertone.");
         p.layer(kLayerA).sample("factory:bowed/string_ensemble").set(123, 0.5).set(125, 1).set(126, 1).set(127, 1.5)
             .set(323, 1).set(324, 12).set(325, 0).set(327, 0).set(328, 0).set(330, 1)  // tremolo
             .set(99, -6)
@@ -142,7 +145,7 @@ void addCinematic(std::vector<PatchData>& out, Multi& multi)
         p.fx(0, "grand_verb", { { "Mix", 30 }, { "Decay", 6 }, { "Size", 80 }, { "Pre-Delay", 30 } });
         out.push_back(p.build());
     }
-    {
+    {  // 9
         PatchBuilder p = cinematic("Taiko Thunder Hit", "Hits", "Cinematic Horizons",
                                    { "Epic", "Aggressive", "Organic", "Dark", "Static" },
                                    "Timpani, impact and distant thunder layered into one massive percussive hit.");
@@ -153,7 +156,7 @@ void addCinematic(std::vector<PatchData>& out, Multi& multi)
         p.set(1334, 6);
         out.push_back(p.build());
     }
-    {
+    {  // 10
         PatchBuilder p = cinematic("Starship Bridge", "Sci-Fi", "Strange Machines",
                                    { "Eerie", "Digital", "Cold", "Evolving", "Static" },
                                    "Deep-space hum with resonating hull tones and soft computer chirps.");
@@ -166,7 +169,7 @@ void addCinematic(std::vector<PatchData>& out, Multi& multi)
         p.fx(0, "grand_verb", { { "Mix", 30 }, { "Decay", 6 }, { "Size", 80 }, { "Pre-Delay", 30 } });
         out.push_back(p.build());
     }
-    {
+    {  // 11
         PatchBuilder p = cinematic("Ethereal Soundtrack Pad", "Ambient", "Cinematic Horizons",
                                    { "Airy", "Dreamy", "Lush", "Sad", "Evolving" },
                                    "Bowed glass and boys choir woven into a weightless soundtrack pad.");
@@ -177,7 +180,7 @@ void addCinematic(std::vector<PatchData>& out, Multi& multi)
         p.fx(0, "grand_verb", { { "Mix", 35 }, { "Decay", 8 }, { "Size", 80 }, { "Pre-Delay", 30 } });
         out.push_back(p.build());
     }
-    {
+    {  // 12
         PatchBuilder p = cinematic("Battle Drums Ensemble", "Hits", "Cinematic Horizons",
                                    { "Epic", "Aggressive", "Rhythmic", "Organic", "Dark" },
                                    "Frame drum, tom and timpani stacked for war-drum ensembles.");
@@ -189,10 +192,11 @@ void addCinematic(std::vector<PatchData>& out, Multi& multi)
         p.set(1334, 8);
         out.push_back(p.build());
     }
-    {
+    {  // 13
         PatchBuilder p = cinematic("Desert Lament", "Solo", "Cinematic Horizons",
                                    { "Sad", "Organic", "Intimate", "Airy", "Eerie" },
-                                   "Solo oboe-like lament with expressive glide, vibrato and an endless desert reverb.");
+                                   "Solo oboe-like lament with expressive glide, "
+                                   "vibrato and an endless desert reverb.");
         p.layer(kLayerA).sample("factory:winds/oboe").set(123, 0.08).set(125, 1).set(126, 1).set(127, 0.6)
             .filter(0, "smooth_lp", 3500, 0, 0, 0.5)
             .set(94, 0.1).set(95, 0).set(96, 0);  // linear glide
@@ -205,11 +209,12 @@ void addCinematic(std::vector<PatchData>& out, Multi& multi)
         p.fx(0, "grand_verb", { { "Mix", 35 }, { "Decay", 8 }, { "Size", 80 }, { "Pre-Delay", 30 } });
         out.push_back(p.build());
     }
-    {
+    {  // 14
         // The string bed sits at -30 dB until the wheel raises it.
         PatchBuilder p = cinematic("Felt Motif Underscore", "Ambient", "Cinematic Horizons",
                                    { "Sad", "Intimate", "Soft", "Dreamy", "Organic" },
-                                   "Felt piano with a soft string bed that enters on the mod wheel - instant drama underscore.");
+                                   "Felt piano with a soft string bed that enters "
+                                   "on the mod wheel - instant drama underscore.");
         p.layer(kLayerA).sample("factory:keys/felt_piano").set(101, 0.6).set(99, -6);
         p.layer(kLayerB).sample("factory:bowed/viola_ensemble")
             .set(123, 1.5).set(125, 1).set(126, 1).set(127, 2).set(99, -30).filter(0, "smooth_lp", 2000, 0, 0, 0.5);

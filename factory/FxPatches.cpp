@@ -16,11 +16,12 @@ void addFx(std::vector<PatchData>& out, Multi& multi)
     };
     const int lfo2A = modSource("LFO 2 (A)"), modEnvA = modSource("A Mod Env"), modEnvB = modSource("B Mod Env");
 
-    {
+    {  // 1
         // An 8-second mod envelope carries the filters and the pitch up together.
         PatchBuilder p = effect("Eight Second Riser", "Risers", "EDM Toolkit",
                                 { "Epic", "Evolving", "Aggressive", "Modern", "Bright" },
-                                "Noise and supersaw riser: an 8-second mod envelope sweeps filter and pitch up an octave.");
+                                "Noise and supersaw riser: an 8-second mod "
+                                "envelope sweeps filter and pitch up an octave.");
         p.layer(kLayerA).synth("noise/white_spectrum", 0).filter(0, "svf_bp", 300, 0.4, 0, 0.5)
             .set(123, 0.5).set(125, 1).set(126, 1).set(127, 1.5).set(251, 8).set(253, 1).set(254, 1).set(255, 1);
         p.layer(kLayerB).synth("analog/supersaw", 0).set(31, 1).set(32, 5).set(33, 25).set(34, 0.7).set(36, 1)
@@ -32,7 +33,7 @@ void addFx(std::vector<PatchData>& out, Multi& multi)
         p.fx(1, "grand_verb", { { "Mix", 30 }, { "Decay", 6 }, { "Size", 80 }, { "Pre-Delay", 30 } });
         out.push_back(p.build());
     }
-    {
+    {  // 2
         PatchBuilder p = effect("Tonal Riser Sweep", "Risers", "Cinematic Horizons",
                                 { "Epic", "Evolving", "Bright", "Hybrid", "Modern" },
                                 "Tonal riser sample doubled with a filtered noise riser.");
@@ -41,7 +42,7 @@ void addFx(std::vector<PatchData>& out, Multi& multi)
         p.fx(0, "hall_reverb", { { "Mix", 25 }, { "Decay", 4 }, { "Pre-Delay", 25 } });
         out.push_back(p.build());
     }
-    {
+    {  // 3
         PatchBuilder p = effect("Cinematic Impact Boom", "Impacts", "Cinematic Horizons",
                                 { "Epic", "Dark", "Aggressive", "Static", "Hybrid" },
                                 "Trailer impact with a sub drop tail and huge hall.");
@@ -51,7 +52,7 @@ void addFx(std::vector<PatchData>& out, Multi& multi)
         p.set(1334, 6);
         out.push_back(p.build());
     }
-    {
+    {  // 4
         // The comb follows the keyboard fully (filter Key Track 1), so the keys tune the slam.
         PatchBuilder p = effect("Metal Impact Hit", "Impacts", "Strange Machines",
                                 { "Metallic", "Aggressive", "Cold", "Static", "Gritty" },
@@ -62,7 +63,7 @@ void addFx(std::vector<PatchData>& out, Multi& multi)
         p.set(1334, 6);
         out.push_back(p.build());
     }
-    {
+    {  // 5
         PatchBuilder p = effect("Downsweep Exit", "Sweeps", "EDM Toolkit",
                                 { "Dark", "Modern", "Evolving", "Wide", "Digital" },
                                 "Downward sweep for transitions with a phasing tail.");
@@ -71,7 +72,7 @@ void addFx(std::vector<PatchData>& out, Multi& multi)
         p.fx(1, "hall_reverb", { { "Mix", 25 }, { "Decay", 3.5 }, { "Pre-Delay", 25 } });
         out.push_back(p.build());
     }
-    {
+    {  // 6
         PatchBuilder p = effect("Upsweep Whoosh", "Sweeps", "EDM Toolkit",
                                 { "Bright", "Modern", "Airy", "Evolving", "Wide" },
                                 "Upsweep and whoosh layered for build-up transitions.");
@@ -80,7 +81,7 @@ void addFx(std::vector<PatchData>& out, Multi& multi)
         p.fx(0, "hall_reverb", { { "Mix", 25 }, { "Decay", 3 }, { "Pre-Delay", 25 } });
         out.push_back(p.build());
     }
-    {
+    {  // 7
         // Auto-Bend 36 is stored as written; the parameter's range holds it to 24 semitones when
         // the patch plays, so the synth zap dives two octaves.
         PatchBuilder p = effect("Laser Zap Gun", "Sci-Fi", "Strange Machines",
@@ -92,7 +93,7 @@ void addFx(std::vector<PatchData>& out, Multi& multi)
         p.fx(0, "stereo_delay", { { "Sync", 5 }, { "Feedback", 30 }, { "Mix", 20 }, { "High Cut", 6000 } });
         out.push_back(p.build());
     }
-    {
+    {  // 8
         PatchBuilder p = effect("FM Zap Blips", "Sci-Fi", "FM Revival",
                                 { "Digital", "Happy", "Bright", "Rhythmic", "Modern" },
                                 "FM zap sample with a ratio-swept FM blip on top.");
@@ -105,7 +106,7 @@ void addFx(std::vector<PatchData>& out, Multi& multi)
         p.fx(0, "ping_pong_delay", { { "Sync", 5 }, { "Feedback", 30 }, { "Mix", 20 } });
         out.push_back(p.build());
     }
-    {
+    {  // 9
         PatchBuilder p = effect("Sub Drop Bomb", "Impacts", "EDM Toolkit",
                                 { "Dark", "Aggressive", "Epic", "Static", "Modern" },
                                 "Sub drop with a synthetic sine dive and saturation.");
@@ -117,7 +118,7 @@ void addFx(std::vector<PatchData>& out, Multi& multi)
         p.set(1334, 4);
         out.push_back(p.build());
     }
-    {
+    {  // 10
         PatchBuilder p = effect("Reverse Cymbal Swell", "Swells", "Cinematic Horizons",
                                 { "Epic", "Evolving", "Metallic", "Bright", "Airy" },
                                 "Reversed cymbal swelling into the downbeat.");
@@ -125,7 +126,7 @@ void addFx(std::vector<PatchData>& out, Multi& multi)
         p.fx(0, "hall_reverb", { { "Mix", 22 }, { "Decay", 3 }, { "Pre-Delay", 25 } });
         out.push_back(p.build());
     }
-    {
+    {  // 11
         PatchBuilder p = effect("Glitch Burst Machine", "Glitch", "Strange Machines",
                                 { "Digital", "Gritty", "Rhythmic", "Aggressive", "Modern" },
                                 "Glitch bursts run through stutter and bit reduction.");
@@ -134,7 +135,7 @@ void addFx(std::vector<PatchData>& out, Multi& multi)
         p.fx(1, "bitcrusher", { { "Bits", 8 }, { "Mix", 50 } });
         out.push_back(p.build());
     }
-    {
+    {  // 12
         PatchBuilder p = effect("Tape Stop Drop", "Glitch", "EDM Toolkit",
                                 { "Vintage", "Gritty", "Modern", "Rhythmic", "Static" },
                                 "Tape stop effect sample with half-speed smear.");
@@ -143,7 +144,7 @@ void addFx(std::vector<PatchData>& out, Multi& multi)
         p.fx(1, "room_reverb", { { "Mix", 15 }, { "Decay", 0.8 } });
         out.push_back(p.build());
     }
-    {
+    {  // 13
         // A sample-and-hold LFO synced to 1/16 jumps the pitch; its free Rate of 0 is never heard.
         PatchBuilder p = effect("Sci-Fi Computer", "Sci-Fi", "Strange Machines",
                                 { "Digital", "Happy", "Rhythmic", "Vintage", "Bright" },
@@ -155,7 +156,7 @@ void addFx(std::vector<PatchData>& out, Multi& multi)
         p.fx(0, "stereo_delay", { { "Sync", 6 }, { "Feedback", 25 }, { "Mix", 15 }, { "High Cut", 6000 } });
         out.push_back(p.build());
     }
-    {
+    {  // 14
         PatchBuilder p = effect("Alarm Siren", "Sci-Fi", "Strange Machines",
                                 { "Aggressive", "Eerie", "Static", "Gritty", "Digital" },
                                 "Triangle-LFO siren sweeping a fifth up and down, with a megaphone tone.");
@@ -167,7 +168,7 @@ void addFx(std::vector<PatchData>& out, Multi& multi)
         p.fx(1, "hall_reverb", { { "Mix", 20 }, { "Decay", 2.5 }, { "Pre-Delay", 25 } });
         out.push_back(p.build());
     }
-    {
+    {  // 15
         PatchBuilder p = effect("Radio Tuning", "Noise", "Strange Machines",
                                 { "Vintage", "Eerie", "Gritty", "Evolving", "Digital" },
                                 "Shortwave radio tuning: static, frequency-shifted whistles and random pitch drift.");

@@ -30,9 +30,10 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
     const int lfo1A = modSource("LFO 1 (A)"), lfo2A = modSource("LFO 2 (A)"), modEnvA = modSource("A Mod Env");
     const int velocity = modSource("Velocity"), wheel = modSource("Mod Wheel"), aftertouch = modSource("Aftertouch");
 
-    {
+    {  // 1
         PatchBuilder p = lead("Lucky Solo", "Analog", "Lead Theory", { "Warm", "Analog", "Vintage", "Epic", "Clean" },
-                              "The prog-rock portamento lead: saw and square through a ladder filter, glide and wheel vibrato.");
+                              "The prog-rock portamento lead: saw and square "
+                              "through a ladder filter, glide and wheel vibrato.");
         p.layer(kLayerA).synth("analog/saw", 0)
             .filter(0, "ladder_lp24", 1600, 0.2, 0.15, 0.5).set(109, 0.25).set(110, 0)
             .set(187, 0.005).set(189, 0.6).set(190, 0.4).set(191, 0.3)
@@ -46,7 +47,7 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
         p.fx(1, "hall_reverb", { { "Mix", 18 }, { "Decay", 2.5 }, { "Pre-Delay", 25 } });
         out.push_back(p.build());
     }
-    {
+    {  // 2
         PatchBuilder p = lead("Hard Sync Lead", "Analog", "Analog Legends",
                               { "Bright", "Aggressive", "Analog", "Vintage", "Gritty" },
                               "Hard-sync lead with the sync sweep on the filter envelope and on aftertouch.");
@@ -62,7 +63,7 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
         p.set(1332, 6);
         out.push_back(p.build());
     }
-    {
+    {  // 3
         PatchBuilder p = lead("Screaming Resonance", "Analog", "Lead Theory",
                               { "Aggressive", "Gritty", "Analog", "Bright", "Epic" },
                               "Overdriven three-voice saw stack through a screaming resonant filter.");
@@ -77,10 +78,11 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
         p.set(1332, 3.5);
         out.push_back(p.build());
     }
-    {
+    {  // 4
         PatchBuilder p = lead("Duophonic Lead", "Analog", "Analog Legends",
                               { "Bright", "Analog", "Vintage", "Happy", "Gritty" },
-                              "Duophonic-style lead: pulse plus saw a fifth up with S-curve glide and bend down for squeals.");
+                              "Duophonic-style lead: pulse plus saw a fifth up "
+                              "with S-curve glide and bend down for squeals.");
         p.layer(kLayerA).synth("analog/pulse_pwm", 0.3).filter(0, "edge_lp", 2800, 0.3, 0, 0.5)
             .set(123, 0.003).set(125, 1).set(126, 1).set(127, 0.2).set(92, 2).set(93, 12);
         p.layer(kLayerB).synth("analog/saw", 0).set(89, 7).set(99, -10).filter(0, "edge_lp", 2800, 0.3, 0, 0.5)
@@ -91,7 +93,7 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
         p.fx(0, "room_reverb", { { "Mix", 18 }, { "Decay", 0.8 } });
         out.push_back(p.build());
     }
-    {
+    {  // 5
         PatchBuilder p = lead("Gritty Mono Saw", "Analog", "Live Stage",
                               { "Gritty", "Aggressive", "Analog", "Modern", "Static" },
                               "Single saw driven into a power filter and tube stage - cuts through any mix.");
@@ -105,7 +107,7 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
         p.set(1332, 6);
         out.push_back(p.build());
     }
-    {
+    {  // 6
         PatchBuilder p = lead("Stacked Fifth Lead", "Analog", "Lead Theory",
                               { "Epic", "Bright", "Analog", "Wide", "Vintage" },
                               "Harmony fifth-and-octave stack for huge single-finger lead lines.");
@@ -118,7 +120,7 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
         p.fx(1, "hall_reverb", { { "Mix", 20 }, { "Decay", 2.5 }, { "Pre-Delay", 25 } });
         out.push_back(p.build());
     }
-    {
+    {  // 7
         PatchBuilder p = lead("Laser Lead", "Digital", "EDM Toolkit",
                               { "Bright", "Digital", "Modern", "Aggressive", "Wide" },
                               "Piercing laser lead wavetable with unison and a fast attack pitch zap.");
@@ -132,7 +134,7 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
         p.fx(1, "hall_reverb", { { "Mix", 18 }, { "Decay", 2.5 }, { "Pre-Delay", 25 } });
         out.push_back(p.build());
     }
-    {
+    {  // 8
         // The one polyphonic lead: six voices, no mono voicing.
         PatchBuilder p = lead("Trance Supersaw Lead", "Digital", "EDM Toolkit",
                               { "Bright", "Epic", "Wide", "Modern", "Lush" },
@@ -147,7 +149,7 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
         p.set(1332, -5.9);
         out.push_back(p.build());
     }
-    {
+    {  // 9
         PatchBuilder p = lead("Hyper Saw Lead", "Digital", "EDM Toolkit",
                               { "Bright", "Aggressive", "Modern", "Wide", "Digital" },
                               "Hyper-saw wavetable with portamento and a sidechain-style pump.");
@@ -158,7 +160,7 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
         p.fx(1, "stereo_delay", { { "Sync", 9 }, { "Feedback", 30 }, { "Mix", 18 }, { "High Cut", 6000 } });
         out.push_back(p.build());
     }
-    {
+    {  // 10
         PatchBuilder p = lead("Phase Distortion Lead", "Digital", "FM Revival",
                               { "Bright", "Digital", "Vintage", "Clean", "Happy" },
                               "Phase-distortion lead: resonance-like peak swept by the mod wheel.");
@@ -174,10 +176,11 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
         p.set(1332, 2.7);
         out.push_back(p.build());
     }
-    {
+    {  // 11
         PatchBuilder p = lead("Phase Reso Lead", "Digital", "FM Revival",
                               { "Bright", "Digital", "Vintage", "Gritty", "Rhythmic" },
-                              "Resonant phase-distortion saw with the resonance swept down by the mod envelope on every note.");
+                              "Resonant phase-distortion saw with the resonance "
+                              "swept down by the mod envelope on every note.");
         p.layer(kLayerA).synth("digital/cz_reso_saw", 0.8)
             .set(123, 0.003).set(125, 1).set(126, 1).set(127, 0.2)
             .set(251, 0.001).set(253, 0.5).set(254, 0.3).set(255, 0.2)
@@ -189,7 +192,7 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
         p.fx(0, "stereo_delay", { { "Sync", 8 }, { "Feedback", 30 }, { "Mix", 18 }, { "High Cut", 6000 } });
         out.push_back(p.build());
     }
-    {
+    {  // 12
         PatchBuilder p = lead("Square Chip Lead", "Digital", "Digital Frontiers",
                               { "Happy", "Digital", "Vintage", "Bright", "Clean" },
                               "8-bit console square with delayed vibrato and a crunchy bit reduction.");
@@ -202,10 +205,11 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
         p.fx(0, "stereo_delay", { { "Sync", 8 }, { "Feedback", 25 }, { "Mix", 15 }, { "High Cut", 6000 } });
         out.push_back(p.build());
     }
-    {
+    {  // 13
         PatchBuilder p = lead("Westcoast Fold Lead", "Digital", "Strange Machines",
                               { "Bright", "Gritty", "Modern", "Evolving", "Metallic" },
-                              "West-coast wavefolder lead: envelope and aftertouch drive the fold amount for liquid harmonics.");
+                              "West-coast wavefolder lead: envelope and aftertouch "
+                              "drive the fold amount for liquid harmonics.");
         p.layer(kLayerA).synth("analog/west_fold", 0.2).set(23, 1).set(24, 6).set(25, 0.25).set(26, 1)  // sine fold
             .filter(0, "subtle_lp", 6000, 0, 0, 0.5)
             .set(123, 0.003).set(125, 1).set(126, 1).set(127, 0.25)
@@ -218,7 +222,7 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
         p.fx(0, "plate_reverb", { { "Mix", 20 }, { "Decay", 2 } });
         out.push_back(p.build());
     }
-    {
+    {  // 14
         PatchBuilder p = lead("Rave Stack Lead", "Digital", "EDM Toolkit",
                               { "Aggressive", "Vintage", "Wide", "Gritty", "Epic" },
                               "Early-90s rave lead: detuned PWM choir, upward bend into each note and wide chorus.");
@@ -231,7 +235,7 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
         p.set(1332, 4.2);
         out.push_back(p.build());
     }
-    {
+    {  // 15
         PatchBuilder p = lead("FM Brass Lead", "FM", "FM Revival",
                               { "Bright", "Digital", "Vintage", "Aggressive", "Epic" },
                               "FM brass lead: index swells with the envelope like a real brass player.");
@@ -246,7 +250,7 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
         p.set(1332, 2.4);
         out.push_back(p.build());
     }
-    {
+    {  // 16
         PatchBuilder p = lead("Crystal Bell Lead", "FM", "FM Revival",
                               { "Bright", "Clean", "Digital", "Happy", "Metallic" },
                               "FM bell wavetable carrying a lead line, with a sine body and glassy delay.");
@@ -260,7 +264,7 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
         p.fx(1, "plate_reverb", { { "Mix", 22 }, { "Decay", 2.5 } });
         out.push_back(p.build());
     }
-    {
+    {  // 17
         PatchBuilder p = lead("Erhu Expressive", "Organic", "Organic Spaces",
                               { "Organic", "Sad", "Intimate", "Warm", "Vintage" },
                               "Solo erhu with portamento and aftertouch vibrato - sing the melody.");
@@ -274,7 +278,7 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
         p.fx(0, "hall_reverb", { { "Mix", 25 }, { "Decay", 2.5 }, { "Pre-Delay", 25 } });
         out.push_back(p.build());
     }
-    {
+    {  // 18
         PatchBuilder p = lead("Solo Violin Lead", "Organic", "Organic Spaces",
                               { "Organic", "Sad", "Epic", "Intimate", "Warm" },
                               "Solo violin with delayed vibrato, legato slides and expressive wheel brightness.");
@@ -287,7 +291,7 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
         p.fx(0, "hall_reverb", { { "Mix", 28 }, { "Decay", 2.8 }, { "Pre-Delay", 25 } });
         out.push_back(p.build());
     }
-    {
+    {  // 19
         PatchBuilder p = lead("Breath Flute Lead", "Organic", "Lead Theory",
                               { "Soft", "Airy", "Organic", "Intimate", "Warm" },
                               "Synth flute: sine-triangle tone with breath noise that follows aftertouch.");
@@ -300,7 +304,7 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
         p.fx(0, "plate_reverb", { { "Mix", 25 }, { "Decay", 2.5 } });
         out.push_back(p.build());
     }
-    {
+    {  // 20
         PatchBuilder p = lead("Talkbox Lead", "Vocal", "Voices & Choirs",
                               { "Happy", "Vintage", "Gritty", "Organic", "Rhythmic" },
                               "Talkbox wavetable: the mod wheel moves the mouth from 'oo' to 'ah'.");
@@ -313,7 +317,7 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
         p.set(1332, 6);
         out.push_back(p.build());
     }
-    {
+    {  // 21
         PatchBuilder p = lead("Robot Formant Lead", "Vocal", "Strange Machines",
                               { "Digital", "Eerie", "Modern", "Gritty", "Rhythmic" },
                               "Robot voice wavetable with a stepped random formant LFO - a machine that sings.");
@@ -329,7 +333,7 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
         p.set(1332, 3.3);
         out.push_back(p.build());
     }
-    {
+    {  // 22
         PatchBuilder p = lead("Theremin Ghost", "Vintage", "Cinematic Horizons",
                               { "Eerie", "Vintage", "Soft", "Sad", "Airy" },
                               "Theremin: pure sine with very long glide, wide vibrato and haunted spring reverb.");
@@ -342,7 +346,7 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
         p.fx(1, "hall_reverb", { { "Mix", 25 }, { "Decay", 3.5 }, { "Pre-Delay", 25 } });
         out.push_back(p.build());
     }
-    {
+    {  // 23
         PatchBuilder p = lead("Glide Whistle", "Vintage", "Lead Theory",
                               { "Happy", "Clean", "Soft", "Bright", "Intimate" },
                               "Whistled sine an octave up with breath and natural scoops between notes.");
@@ -355,10 +359,11 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
         p.fx(0, "room_reverb", { { "Mix", 22 }, { "Decay", 1 } });
         out.push_back(p.build());
     }
-    {
+    {  // 24
         PatchBuilder p = lead("Bitwise Acid Lead", "Digital", "Strange Machines",
                               { "Aggressive", "Digital", "Gritty", "Modern", "Rhythmic" },
-                              "Bitwise wavetable through a resonant filter with envelope squelch and bitwise waveshaping.");
+                              "Bitwise wavetable through a resonant filter "
+                              "with envelope squelch and bitwise waveshaping.");
         p.layer(kLayerA).synth("digital/bitwise", 0.3)
             .set(23, 1).set(24, 7).set(25, 0.2).set(26, 0.4)  // bitwise waveshaper
             .filter(0, "fat_lp", 1200, 0.6, 0, 0.5).set(109, 0.3).set(110, 0.6)

@@ -26,7 +26,7 @@ void addLive(std::vector<PatchData>& out, Multi& multi)
     const int lfo1A = modSource("LFO 1 (A)"), lfo2A = modSource("LFO 2 (A)");
     const int velocity = modSource("Velocity"), wheel = modSource("Mod Wheel"), aftertouch = modSource("Aftertouch");
 
-    {
+    {  // 1
         // The tremolo's Depth is parked at 0: the wheel alone brings it in.
         PatchBuilder p = stage("Stage Tine EP", "Electric Piano", { "Warm", "Vintage", "Clean", "Organic", "Intimate" },
                                "Gig-ready tine EP: velocity bark, wheel adds stereo tremolo depth, small room.");
@@ -38,7 +38,7 @@ void addLive(std::vector<PatchData>& out, Multi& multi)
         p.set(1334, 16);
         out.push_back(p.build());
     }
-    {
+    {  // 2
         PatchBuilder p = stage("Stage Reed Piano", "Electric Piano",
                                { "Warm", "Vintage", "Gritty", "Organic", "Rhythmic" },
                                "Reed EP with a gentle amp bite - plays great with a band.");
@@ -47,9 +47,10 @@ void addLive(std::vector<PatchData>& out, Multi& multi)
         p.fx(1, "room_reverb", { { "Mix", 12 }, { "Decay", 0.6 } });
         out.push_back(p.build());
     }
-    {
+    {  // 3
         PatchBuilder p = stage("Stage Felt Piano", "Piano", { "Soft", "Warm", "Intimate", "Organic", "Clean" },
-                               "Felt piano with a slightly brighter voicing for the stage and compression to sit in a mix.");
+                               "Felt piano with a slightly brighter voicing "
+                               "for the stage and compression to sit in a mix.");
         p.layer(kLayerA).sample("factory:keys/felt_piano").set(101, 0.7);
         p.fx(0, "channel_strip_eq", { { "Low Cut", 60 }, { "Low", 1.5 }, { "High", 3 }, { "High Cut", 22000 } });
         p.fx(1, "compressor", { { "Threshold", -20 }, { "Ratio", 2.5 }, { "Makeup", 2 } });
@@ -57,7 +58,7 @@ void addLive(std::vector<PatchData>& out, Multi& multi)
         p.set(1334, 24);
         out.push_back(p.build());
     }
-    {
+    {  // 4
         // The rotary's Speed rests on Slow; the wheel pushes it to Fast.
         PatchBuilder p = stage("Stage Drawbar Organ", "Organ", { "Warm", "Vintage", "Organic", "Gritty", "Happy" },
                                "Drawbar organ with a mild preamp drive and rotary on the wheel (up = fast).");
@@ -67,7 +68,7 @@ void addLive(std::vector<PatchData>& out, Multi& multi)
         p.mod(wheel, commonFx(1, 0), 0.5);
         out.push_back(p.build());
     }
-    {
+    {  // 5
         PatchBuilder p = stage("Stage Strings", "Strings", { "Lush", "Organic", "Warm", "Clean", "Epic" },
                                "Fast-speaking string ensemble for comping; wheel brightens and swells.");
         p.layer(kLayerA).sample("factory:bowed/string_ensemble").set(123, 0.06).set(125, 1).set(126, 1).set(127, 0.5)
@@ -77,7 +78,7 @@ void addLive(std::vector<PatchData>& out, Multi& multi)
         p.fx(0, "hall_reverb", { { "Mix", 18 }, { "Decay", 2 }, { "Pre-Delay", 25 } });
         out.push_back(p.build());
     }
-    {
+    {  // 6
         PatchBuilder p = stage("Stage Brass Section", "Brass", { "Bright", "Epic", "Organic", "Happy", "Aggressive" },
                                "Brass ensemble tightened with a synth brass layer for punchy live hits.");
         p.layer(kLayerA).sample("factory:brass/ensemble")
@@ -90,7 +91,7 @@ void addLive(std::vector<PatchData>& out, Multi& multi)
         p.fx(0, "room_reverb", { { "Mix", 15 }, { "Decay", 0.9 } });
         out.push_back(p.build());
     }
-    {
+    {  // 7
         PatchBuilder p = stage("EP & Strings Stack", "Layers", { "Lush", "Warm", "Vintage", "Soft", "Hybrid" },
                                "Tine EP stacked with soft strings that fade in with the wheel - ballad essential.");
         p.layer(kLayerA).sample("factory:keys/tine_ep").set(101, 0.7).set(99, -6);
@@ -101,7 +102,7 @@ void addLive(std::vector<PatchData>& out, Multi& multi)
         p.fx(1, "room_reverb", { { "Mix", 18 }, { "Decay", 1 } });
         out.push_back(p.build());
     }
-    {
+    {  // 8
         PatchBuilder p = stage("Piano & Pad Stack", "Layers", { "Lush", "Soft", "Warm", "Dreamy", "Hybrid" },
                                "Felt piano over a warm synth pad - the worship and pop ballad staple.");
         p.layer(kLayerA).sample("factory:keys/felt_piano").set(101, 0.7).set(99, -6);
@@ -112,7 +113,7 @@ void addLive(std::vector<PatchData>& out, Multi& multi)
         p.set(1334, 24);
         out.push_back(p.build());
     }
-    {
+    {  // 9
         // The envelope filter's Mix is parked at 0: the wheel blends the wah in.
         PatchBuilder p = stage("Stage Clav", "Clav", { "Bright", "Rhythmic", "Vintage", "Gritty", "Happy" },
                                "Tight funky clav with a touch of auto-wah on the wheel.");
@@ -122,7 +123,7 @@ void addLive(std::vector<PatchData>& out, Multi& multi)
         p.mod(wheel, commonFx(0, 7), 0.8);
         out.push_back(p.build());
     }
-    {
+    {  // 10
         PatchBuilder p = stage("Stage Synth Lead", "Lead", { "Bright", "Analog", "Aggressive", "Clean", "Vintage" },
                                "Two detuned saws, mono with fingered glide, wheel vibrato and aftertouch brightness.");
         p.layer(kLayerA).synth("analog/saw", 0).filter(0, "ladder_lp24", 2600, 0.2, 0, 0.5)
@@ -138,7 +139,7 @@ void addLive(std::vector<PatchData>& out, Multi& multi)
         p.fx(0, "stereo_delay", { { "Sync", 9 }, { "Feedback", 22 }, { "Mix", 12 }, { "High Cut", 6000 } });
         out.push_back(p.build());
     }
-    {
+    {  // 11
         PatchBuilder p = stage("Stage Poly Synth", "Synth", { "Warm", "Analog", "Lush", "Vintage", "Wide" },
                                "All-purpose poly synth: quick attack, mellow filter, chorus. Wheel opens it up.");
         p.layer(kLayerA).synth("analog/saw", 0).set(31, 1).set(32, 2).set(33, 10).set(34, 0.7).set(36, 1)
@@ -150,7 +151,7 @@ void addLive(std::vector<PatchData>& out, Multi& multi)
         p.fx(1, "room_reverb", { { "Mix", 16 }, { "Decay", 1 } });
         out.push_back(p.build());
     }
-    {
+    {  // 12
         PatchBuilder p = stage("Stage Choir Pad", "Choir", { "Airy", "Lush", "Organic", "Soft", "Epic" },
                                "Aah choir with faster attack for live comping, layered with a soft synth vox.");
         p.layer(kLayerA).sample("factory:vocal/choir_aah")
@@ -160,7 +161,7 @@ void addLive(std::vector<PatchData>& out, Multi& multi)
         p.fx(0, "hall_reverb", { { "Mix", 22 }, { "Decay", 3 }, { "Pre-Delay", 25 } });
         out.push_back(p.build());
     }
-    {
+    {  // 13
         PatchBuilder p = stage("Left Hand Synth Bass", "Bass", { "Warm", "Analog", "Rhythmic", "Clean", "Static" },
                                "Punchy, mono-summed synth bass voiced for left-hand bass lines on stage.");
         p.layer(kLayerA).synth("analog/saw", 0)
@@ -174,7 +175,7 @@ void addLive(std::vector<PatchData>& out, Multi& multi)
         p.fx(0, "mono_bass", { { "Frequency", 140 } });
         out.push_back(p.build());
     }
-    {
+    {  // 14
         PatchBuilder p = stage("Organ & Strings Stack", "Layers", { "Warm", "Lush", "Organic", "Vintage", "Epic" },
                                "Drawbar organ with strings underneath - the soul/gospel ballad stack.");
         p.layer(kLayerA).synth("organ/jazz_888", 0).set(123, 0.003).set(125, 1).set(126, 1).set(127, 0.08).set(99, -7);
@@ -185,7 +186,7 @@ void addLive(std::vector<PatchData>& out, Multi& multi)
         p.fx(1, "room_reverb", { { "Mix", 16 }, { "Decay", 1 } });
         out.push_back(p.build());
     }
-    {
+    {  // 15
         PatchBuilder p = stage("Stage Vibes", "Mallets", { "Warm", "Soft", "Vintage", "Clean", "Intimate" },
                                "Vibraphone with motor tremolo on the wheel.");
         p.layer(kLayerA).sample("factory:mallet/vibraphone").set(101, 0.7)
@@ -194,7 +195,7 @@ void addLive(std::vector<PatchData>& out, Multi& multi)
         p.fx(0, "room_reverb", { { "Mix", 16 }, { "Decay", 1 } });
         out.push_back(p.build());
     }
-    {
+    {  // 16
         // One reed sample three times: in tune, 14 cents sharp to the left, 12 cents flat to the right.
         PatchBuilder p = stage("Musette Accordion", "Organ", { "Happy", "Vintage", "Organic", "Bright", "Intimate" },
                                "French musette: three detuned reed voices beating against each other.");
@@ -207,7 +208,7 @@ void addLive(std::vector<PatchData>& out, Multi& multi)
         p.fx(0, "room_reverb", { { "Mix", 15 }, { "Decay", 0.8 } });
         out.push_back(p.build());
     }
-    {
+    {  // 17
         PatchBuilder p = stage("Stage Square Lead", "Lead", { "Bright", "Clean", "Happy", "Analog", "Vintage" },
                                "Hollow square-wave lead with delayed vibrato - cuts through without harshness.");
         p.layer(kLayerA).synth("analog/square", 0).filter(0, "ota_lp24", 3500, 0.1, 0, 0.5)
