@@ -4,7 +4,186 @@
 
 namespace orrery::factory {
 
-// The FX patches. Their recipes are not written yet: the category adds no patch.
-void addFx(std::vector<PatchData>&, Multi&) {}
+// The FX patches: risers, impacts, sweeps, science-fiction sounds, glitches and noises. Most
+// play an effect sample with Keytrack (91) off, so every key gives the same sound. Offsets in
+// the layer writes are the layer parameter rows (123.. amp envelope, 251.. mod envelope,
+// 323.. LFO 2: wave, rate, sync, -, delay, fade in, -, trigger).
+void addFx(std::vector<PatchData>& out, Multi& multi)
+{
+    auto effect = [&multi](const char* name, const char* sub, const char* library,
+                           std::initializer_list<const char*> tags, const char* description) {
+        return make(multi, name, "FX", sub, library, tags, description);
+    };
+    const int lfo2A = modSource("LFO 2 (A)"), modEnvA = modSource("A Mod Env"), modEnvB = modSource("B Mod Env");
+
+    {  // 1
+        // An 8-second mod envelope carries the filters and the pitch up together.
+        PatchBuilder p = effect("Eight Second Riser", "Risers", "EDM Toolkit",
+                                { "Epic", "Evolving", "Aggressive", "Modern", "Bright" },
+                                "Noise and supersaw riser: an 8-second mod "
+                                "envelope sweeps filter and pitch up an octave.");
+        p.layer(kLayerA).synth("noise/white_spectrum", 0).filter(0, "svf_bp", 300, 0.4, 0, 0.5)
+            .set(123, 0.5).set(125, 1).set(126, 1).set(127, 1.5).set(251, 8).set(253, 1).set(254, 1).set(255, 1);
+        p.layer(kLayerB).synth("analog/supersaw", 0).set(31, 1).set(32, 5).set(33, 25).set(34, 0.7).set(36, 1)
+            .filter(0, "ota_lp24", 400, 0.3, 0, 0.5).set(123, 2).set(125, 1).set(126, 1).set(127, 1.5).set(99, -10);
+        p.mod(modEnvA, allLayersTarget(104), 0.45);
+        p.mod(modEnvA, allLayersTarget(kPitchTarget), 0.5);
+        p.set(1334, 4);
+        p.fx(0, "ping_pong_delay", { { "Sync", 8 }, { "Feedback", 40 }, { "Mix", 25 } });
+        p.fx(1, "grand_verb", { { "Mix", 30 }, { "Decay", 6 }, { "Size", 80 }, { "Pre-Delay", 30 } });
+        out.push_back(p.build());
+    }
+    {  // 2
+        PatchBuilder p = effect("Tonal Riser Sweep", "Risers", "Cinematic Horizons",
+                                { "Epic", "Evolving", "Bright", "Hybrid", "Modern" },
+                                "Tonal riser sample doubled with a filtered noise riser.");
+        p.layer(kLayerA).sample("factory:fx/tonal_riser").set(99, -4);
+        p.layer(kLayerB).sample("factory:fx/noise_riser").set(91, 0).set(99, -10);
+        p.fx(0, "hall_reverb", { { "Mix", 25 }, { "Decay", 4 }, { "Pre-Delay", 25 } });
+        out.push_back(p.build());
+    }
+    {  // 3
+        PatchBuilder p = effect("Cinematic Impact Boom", "Impacts", "Cinematic Horizons",
+                                { "Epic", "Dark", "Aggressive", "Static", "Hybrid" },
+                                "Trailer impact with a sub drop tail and huge hall.");
+        p.layer(kLayerA).sample("factory:fx/cinematic_impact").set(91, 0).set(99, -5);
+        p.layer(kLayerB).sample("factory:fx/sub_drop").set(91, 0).set(99, -8);
+        p.fx(0, "hall_reverb", { { "Mix", 28 }, { "Decay", 5 }, { "Pre-Delay", 25 } });
+        p.set(1334, 6);
+        out.push_back(p.build());
+    }
+    {  // 4
+        // The comb follows the keyboard fully (filter Key Track 1), so the keys tune the slam.
+        PatchBuilder p = effect("Metal Impact Hit", "Impacts", "Strange Machines",
+                                { "Metallic", "Aggressive", "Cold", "Static", "Gritty" },
+                                "Metal slam through a pitched comb resonance - tune the impact with the keyboard.");
+        p.layer(kLayerA).sample("factory:fx/metal_impact")
+            .filter(0, "comb_pos", 200, 0.5, 0, 0.5).set(108, 1).set(120, 0.5);
+        p.fx(0, "grand_verb", { { "Mix", 25 }, { "Decay", 4 }, { "Size", 80 }, { "Pre-Delay", 30 } });
+        p.set(1334, 6);
+        out.push_back(p.build());
+    }
+    {  // 5
+        PatchBuilder p = effect("Downsweep Exit", "Sweeps", "EDM Toolkit",
+                                { "Dark", "Modern", "Evolving", "Wide", "Digital" },
+                                "Downward sweep for transitions with a phasing tail.");
+        p.layer(kLayerA).sample("factory:fx/downsweep").set(91, 0).set(99, -4);
+        p.fx(0, "flanger", { { "Mix", 30 }, { "Rate", 0.1 } });
+        p.fx(1, "hall_reverb", { { "Mix", 25 }, { "Decay", 3.5 }, { "Pre-Delay", 25 } });
+        out.push_back(p.build());
+    }
+    {  // 6
+        PatchBuilder p = effect("Upsweep Whoosh", "Sweeps", "EDM Toolkit",
+                                { "Bright", "Modern", "Airy", "Evolving", "Wide" },
+                                "Upsweep and whoosh layered for build-up transitions.");
+        p.layer(kLayerA).sample("factory:fx/upsweep").set(91, 0).set(99, -5);
+        p.layer(kLayerB).sample("factory:fx/whoosh").set(91, 0).set(99, -8);
+        p.fx(0, "hall_reverb", { { "Mix", 25 }, { "Decay", 3 }, { "Pre-Delay", 25 } });
+        out.push_back(p.build());
+    }
+    {  // 7
+        // Auto-Bend 36 is stored as written; the parameter's range holds it to 24 semitones when
+        // the patch plays, so the synth zap dives two octaves.
+        PatchBuilder p = effect("Laser Zap Gun", "Sci-Fi", "Strange Machines",
+                                { "Digital", "Aggressive", "Bright", "Modern", "Static" },
+                                "Laser zap sample plus a synth zap that dives three octaves in 120 ms.");
+        p.layer(kLayerA).sample("factory:fx/laser_zap").set(91, 0).set(99, -8);
+        p.layer(kLayerB).synth("analog/square", 0).set(97, 36).set(98, 0.12)
+            .set(123, 0.001).set(125, 0.2).set(126, 0).set(127, 0.1).filter(0, "svf_lp", 6000, 0, 0, 0.5).set(99, -10);
+        p.fx(0, "stereo_delay", { { "Sync", 5 }, { "Feedback", 30 }, { "Mix", 20 }, { "High Cut", 6000 } });
+        out.push_back(p.build());
+    }
+    {  // 8
+        PatchBuilder p = effect("FM Zap Blips", "Sci-Fi", "FM Revival",
+                                { "Digital", "Happy", "Bright", "Rhythmic", "Modern" },
+                                "FM zap sample with a ratio-swept FM blip on top.");
+        p.layer(kLayerA).sample("factory:fx/fm_zap").set(99, -6);
+        p.layer(kLayerB).synth("analog/sine", 0).set(13, 1).set(14, 0.5).set(15, 7).set(18, 0).set(17, 0)  // FM, sine
+            .set(123, 0.001).set(125, 0.15).set(126, 0).set(127, 0.1)
+            .set(251, 0.001).set(253, 0.12).set(254, 0).set(255, 0.1)
+            .set(99, -12);
+        p.mod(modEnvB, layerTarget(kLayerB, 15), 0.4);
+        p.fx(0, "ping_pong_delay", { { "Sync", 5 }, { "Feedback", 30 }, { "Mix", 20 } });
+        out.push_back(p.build());
+    }
+    {  // 9
+        PatchBuilder p = effect("Sub Drop Bomb", "Impacts", "EDM Toolkit",
+                                { "Dark", "Aggressive", "Epic", "Static", "Modern" },
+                                "Sub drop with a synthetic sine dive and saturation.");
+        p.layer(kLayerA).sample("factory:fx/sub_drop").set(91, 0).set(99, -4);
+        p.layer(kLayerB).synth("analog/sine", 0).set(97, 24).set(98, 1.5)
+            .set(123, 0.001).set(125, 2).set(126, 0).set(127, 0.5)
+            .set(99, -10).set(103, 0);  // filter 1 off
+        p.fx(0, "tube_saturator", { { "Drive", 30 }, { "Mix", 60 } });
+        p.set(1334, 4);
+        out.push_back(p.build());
+    }
+    {  // 10
+        PatchBuilder p = effect("Reverse Cymbal Swell", "Swells", "Cinematic Horizons",
+                                { "Epic", "Evolving", "Metallic", "Bright", "Airy" },
+                                "Reversed cymbal swelling into the downbeat.");
+        p.layer(kLayerA).sample("factory:fx/reverse_cymbal").set(91, 0).set(99, -4);
+        p.fx(0, "hall_reverb", { { "Mix", 22 }, { "Decay", 3 }, { "Pre-Delay", 25 } });
+        out.push_back(p.build());
+    }
+    {  // 11
+        PatchBuilder p = effect("Glitch Burst Machine", "Glitch", "Strange Machines",
+                                { "Digital", "Gritty", "Rhythmic", "Aggressive", "Modern" },
+                                "Glitch bursts run through stutter and bit reduction.");
+        p.layer(kLayerA).sample("factory:fx/glitch_burst").set(91, 0).set(99, -4);
+        p.fx(0, "stutter_glitch", { { "Chance", 60 }, { "Mix", 80 } });
+        p.fx(1, "bitcrusher", { { "Bits", 8 }, { "Mix", 50 } });
+        out.push_back(p.build());
+    }
+    {  // 12
+        PatchBuilder p = effect("Tape Stop Drop", "Glitch", "EDM Toolkit",
+                                { "Vintage", "Gritty", "Modern", "Rhythmic", "Static" },
+                                "Tape stop effect sample with half-speed smear.");
+        p.layer(kLayerA).sample("factory:fx/tape_stop").set(91, 0).set(99, -4);
+        p.fx(0, "half_speed", { { "Mix", 40 } });
+        p.fx(1, "room_reverb", { { "Mix", 15 }, { "Decay", 0.8 } });
+        out.push_back(p.build());
+    }
+    {  // 13
+        // A sample-and-hold LFO synced to 1/16 jumps the pitch; its free Rate of 0 is never heard.
+        PatchBuilder p = effect("Sci-Fi Computer", "Sci-Fi", "Strange Machines",
+                                { "Digital", "Happy", "Rhythmic", "Vintage", "Bright" },
+                                "Retro computer bleeps: sample-and-hold LFO jumping the pitch of a square wave.");
+        p.layer(kLayerA).synth("analog/square", 0).set(88, 1).set(123, 0.002).set(125, 1).set(126, 1).set(127, 0.1)
+            .filter(0, "svf_lp", 5000, 0, 0, 0.5)
+            .set(323, 7).set(324, 0).set(325, 14).set(327, 0).set(328, 0).set(330, 1);
+        p.mod(lfo2A, layerTarget(kLayerA, kPitchTarget), 0.5);
+        p.fx(0, "stereo_delay", { { "Sync", 6 }, { "Feedback", 25 }, { "Mix", 15 }, { "High Cut", 6000 } });
+        out.push_back(p.build());
+    }
+    {  // 14
+        PatchBuilder p = effect("Alarm Siren", "Sci-Fi", "Strange Machines",
+                                { "Aggressive", "Eerie", "Static", "Gritty", "Digital" },
+                                "Triangle-LFO siren sweeping a fifth up and down, with a megaphone tone.");
+        p.layer(kLayerA).synth("analog/saw_square", 0).set(123, 0.05).set(125, 1).set(126, 1).set(127, 0.3)
+            .filter(0, "classic_bp12", 1500, 0.2, 0, 0.5)
+            .set(323, 1).set(324, 0.4).set(325, 0).set(327, 0).set(328, 0).set(330, 1);
+        p.mod(lfo2A, layerTarget(kLayerA, kPitchTarget), 0.15);
+        p.fx(0, "lo_fi_radio", { { "Model", 2 }, { "Distortion", 40 }, { "Mix", 80 } });
+        p.fx(1, "hall_reverb", { { "Mix", 20 }, { "Decay", 2.5 }, { "Pre-Delay", 25 } });
+        out.push_back(p.build());
+    }
+    {  // 15
+        PatchBuilder p = effect("Radio Tuning", "Noise", "Strange Machines",
+                                { "Vintage", "Eerie", "Gritty", "Evolving", "Digital" },
+                                "Shortwave radio tuning: static, frequency-shifted whistles and random pitch drift.");
+        p.layer(kLayerA).synth("noise/static", 0).set(123, 0.05).set(125, 1).set(126, 1).set(127, 0.3)
+            .filter(0, "svf_bp", 1500, 0.3, 0, 0.5).set(99, -6)
+            .set(323, 8).set(324, 1.5).set(325, 0).set(327, 0).set(328, 0).set(330, 1);
+        p.layer(kLayerB).synth("analog/sine", 0).set(88, 1)
+            .set(123, 0.05).set(125, 1).set(126, 1).set(127, 0.3)
+            .set(99, -12)
+            .set(83, 1).set(84, 50).set(85, 0).set(87, 1).set(86, 0);  // frequency shifter, in series
+        p.mod(lfo2A, layerTarget(kLayerA, 104), 0.25);
+        p.mod(lfo2A, layerTarget(kLayerB, 84), 0.15);
+        p.fx(0, "lo_fi_radio", { { "Model", 1 }, { "Mix", 80 } });
+        out.push_back(p.build());
+    }
+}
 
 } // namespace orrery::factory
