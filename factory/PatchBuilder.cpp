@@ -231,6 +231,15 @@ PatchBuilder make(Multi& multi, const char* name, const char* category, const ch
     return b;
 }
 
+int modSource(const char* name)
+{
+    const std::vector<std::string>& names = ParamLayout::get().modSourceNames;
+    for (std::size_t i = 0; name != nullptr && i < names.size(); ++i)
+        if (names[i] == name)
+            return static_cast<int>(i);
+    return 0;
+}
+
 int modTarget(int kind, int layer, int param)
 {
     const ParamLayout& layout = ParamLayout::get();

@@ -14,6 +14,7 @@
 // not know gives one line beginning "[factory] " on the standard error stream, and the patch is
 // still built. Runs on the thread that constructs the processor; the builder is never shared.
 #include "engine/patch/PatchData.h"
+#include "params/ModTargetDef.h"
 
 #include <array>
 #include <initializer_list>
@@ -85,6 +86,18 @@ PatchBuilder make(Multi& multi, const char* name, const char* category, const ch
 // The position in the modulation-target list of the first target of `kind` with parameter
 // `param` (and, for one-layer targets, layer `layer`); 0 ("None") when there is none.
 int modTarget(int kind, int layer, int param);
+
+// The layers as the recipes name them, and the special layer targets.
+inline constexpr int kLayerA = 0, kLayerB = 1, kLayerC = 2, kLayerD = 3;
+inline constexpr int kPitchTarget = -1, kFinePitchTarget = -2, kAmplitudeTarget = -3;
+
+// A parameter (layer offset or special target) of one layer, and of all layers at once.
+inline int layerTarget(int layer, int param) { return modTarget(ModTargetKind::Layer, layer, param); }
+inline int allLayersTarget(int param) { return modTarget(ModTargetKind::AllLayers, 0, param); }
+
+// The position of a source in the modulation-source list by its name ("LFO 2 (A)", "Mod
+// Wheel"); 0 ("None") when no source has that name.
+int modSource(const char* name);
 
 } // namespace factory
 } // namespace orrery
