@@ -1,7 +1,7 @@
 #pragma once
-// Names in which the factory category files write their recipes: layers, the layer offsets and
-// patch-level indices that recipes set by hand, modulation sources by their text in the source
-// list, and the three kinds of modulation target the factory patches aim at.
+// Names in which factory category files can write their recipes: the layer offsets and
+// patch-level indices that recipes set by hand, and effect parameters as modulation targets
+// (layers, sources and layer targets are named beside the builder).
 //
 // The offsets are the parameter model's row order, a file format that never changes; the names
 // only keep the recipes readable. Layer rows the voice already names (layerparam) are reused;
@@ -11,15 +11,11 @@
 #include "params/ModTargetDef.h"
 #include "params/ParamIndex.h"
 
-#include <string_view>
-
 namespace orrery::factory {
 
 namespace recipe {
 
 using namespace layerparam;
-
-inline constexpr int A = 0, B = 1, C = 2, D = 3;
 
 // Filter 1's rows, for single writes and modulation targets (filter writes the first five).
 inline constexpr int f1Type = 103, f1Cutoff = 104, f1Resonance = 105, f1Variant = 107, f1KeyTrack = 108,
@@ -40,20 +36,9 @@ inline constexpr int lfo2Wave = 323, lfo2Rate = 324, lfo2Sync = 325, lfo2Delay =
 inline constexpr int patchLevel = kPatchParamBase + 0, patchVoices = kPatchParamBase + 2,
                      voiceMode = kPatchParamBase + 3;
 
-// Pseudo-parameters of the layer target list.
-inline constexpr int pitch = kLayerTargetPitch, amplitude = kLayerTargetAmplitude;
-
 } // namespace recipe
 
-// The position of `name` in the parameter model's modulation-source list ("Velocity",
-// "LFO 2 (A)", "B Mod Env", ...). An unknown name is reported with a "[factory] " line and
-// gives 0, "None".
-int modSource(std::string_view name);
-
-// Modulation targets as the recipes name them: one layer's parameter, a parameter of all
-// layers, and parameter `param` of effect slot `slot` in the patch Common rack.
-inline int layerTarget(int layer, int param) { return modTarget(ModTargetKind::Layer, layer, param); }
-inline int allLayersTarget(int param) { return modTarget(ModTargetKind::AllLayers, 0, param); }
+// Parameter `param` of the unit in slot `slot` of the patch Common rack, as a modulation target.
 inline int commonFxTarget(int slot, int param)
 {
     constexpr int kTargetsPerSlot = 8, kTargetsPerRack = kFxSlotsPerRack * kTargetsPerSlot;

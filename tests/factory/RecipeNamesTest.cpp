@@ -1,49 +1,53 @@
 #include "factory/RecipeNames.h"
 
-#include <gtest/gtest.h>
+#include "params/ParamLayout.h"
 
-#include <string>
+#include <gtest/gtest.h>
 
 namespace orrery::factory {
 namespace {
 
-// The names the category files write resolve to the positions files and the matrix store:
-// sources by their list text, targets by kind, layer and parameter.
-TEST(RecipeNames, SourcesResolveByTheirListText)
-{
-    struct Case { const char* name; int index; };
-    const Case cases[] = { { "None", 0 },       { "LFO 1 (A)", 1 },   { "LFO 2 (A)", 2 },     { "A Mod Env", 11 },
-                           { "B Mod Env", 14 }, { "Velocity", 21 },   { "Mod Wheel", 23 },    { "Aftertouch", 25 },
-                           { "Vortex Angle", 45 } };
-    for (const Case& c : cases)
-        EXPECT_EQ(modSource(c.name), c.index) << c.name;
-}
-
-TEST(RecipeNames, UnknownSourceIsReportedAndGivesNone)
-{
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(modSource("Velocty"), 0);
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err.rfind("[factory] ", 0), 0u) << err;
-    EXPECT_NE(err.find("Velocty"), std::string::npos) << err;
-}
-
-TEST(RecipeNames, TargetsResolveByKindLayerAndParameter)
+// The names the category files write by are the rows of the parameter table they mean: each
+// name is checked against the persistent id of its row.
+TEST(RecipeNames, OffsetNamesAreTheirParameterRows)
 {
     using namespace recipe;
-    struct Case { int target; int expected; const char* what; };
-    const Case cases[] = {
-        { layerTarget(A, shape), 6, "A: Shape" },
-        { layerTarget(B, level), 61, "B: Level" },
-        { layerTarget(B, fmDepth), 67, "B: FM Depth" },
-        { layerTarget(A, amplitude), 3, "A: Amplitude" },
-        { allLayersTarget(pitch), 229, "All: Pitch" },
-        { allLayersTarget(f1Cutoff), 262, "All: Filter 1 Cutoff" },
-        { commonFxTarget(0, 0), 466, "FX Patch Common 1: Param 1" },
-        { commonFxTarget(1, 0), 474, "FX Patch Common 2: Param 1" },
+    struct Case { int offset; const char* id; };
+    const Case layerCases[] = {
+        { f1Type, "F1Type" },           { f1Cutoff, "F1Cutoff" },        { f1Resonance, "F1Res" },
+        { f1Variant, "F1Variant" },     { f1KeyTrack, "F1KeyTrack" },    { f1EnvAmount, "F1EnvAmt" },
+        { f1EnvVelocity, "F1VelSens" }, { ampAttack, "EAmpAttack" },     { ampDecay, "EAmpDecay" },
+        { ampSustain, "EAmpSustain" },  { ampRelease, "EAmpRelease" },   { filtAttack, "EFiltAttack" },
+        { filtDecay, "EFiltDecay" },    { filtSustain, "EFiltSustain" }, { filtRelease, "EFiltRelease" },
+        { modAttack, "EModAttack" },    { modDecay, "EModDecay" },       { modSustain, "EModSustain" },
+        { modRelease, "EModRelease" },  { lfo1Wave, "Lfo1Wave" },        { lfo1Rate, "Lfo1Rate" },
+        { lfo1Sync, "Lfo1Sync" },       { lfo1Delay, "Lfo1Delay" },      { lfo1Fade, "Lfo1Fade" },
+        { lfo1Trigger, "Lfo1Retrig" },  { lfo2Wave, "Lfo2Wave" },        { lfo2Rate, "Lfo2Rate" },
+        { lfo2Sync, "Lfo2Sync" },       { lfo2Delay, "Lfo2Delay" },      { lfo2Fade, "Lfo2Fade" },
+        { lfo2Trigger, "Lfo2Retrig" },
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(c.target, c.expected) << c.what;
+    const ParamLayout& layout = ParamLayout::get();
+    for (const Case& c : layerCases)
+        EXPECT_EQ(layout.layerDefs[static_cast<std::size_t>(c.offset)].id, c.id) << c.offset;
+
+    const Case patchCases[] = { { patchLevel, "Level" }, { patchVoices, "Voices" }, { voiceMode, "VoiceMode" } };
+    for (const Case& c : patchCases)
+        EXPECT_EQ(layout.patchDefs[static_cast<std::size_t>(c.offset - kPatchParamBase)].id, c.id) << c.offset;
+}
+
+TEST(RecipeNames, CommonRackParametersAreEffectTargets)
+{
+    const ParamLayout& layout = ParamLayout::get();
+    struct Case { int slot; int param; const char* name; };
+    const Case cases[] = { { 0, 0, "FX Patch Common 1: Param 1" },
+                           { 1, 0, "FX Patch Common 2: Param 1" },
+                           { 3, 7, "FX Patch Common 4: Param 8" } };
+    for (const Case& c : cases) {
+        const int target = commonFxTarget(c.slot, c.param);
+        ASSERT_GT(target, 0) << c.name;
+        EXPECT_EQ(layout.modTargets[static_cast<std::size_t>(target)].name, c.name);
+    }
+    EXPECT_EQ(commonFxTarget(0, 0), 466);
 }
 
 } // namespace
