@@ -18,8 +18,8 @@ void addAtmospheres(std::vector<PatchData>& out, Multi& multi)
     {  // 1
         PatchBuilder p = make(multi, "Frozen Lake Morning", kAtmospheres, "Cold", "Ambient Dreams",
                               { "Cold", "Airy", "Evolving", "Wide", "Eerie" },
-                              "Frozen-lake atmosphere with a glassy ice-field grain layer drifting across the "
-                              "stereo field.");
+                              "Frozen-lake atmosphere with a glassy ice-field "
+                              "grain layer drifting across the stereo field.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:atmos/frozen_lake");
         a.set(123, 1.5).set(125, 2).set(126, 1).set(127, 4);  // amp envelope
@@ -75,8 +75,8 @@ void addAtmospheres(std::vector<PatchData>& out, Multi& multi)
     {  // 4
         PatchBuilder p = make(multi, "Dark Matter Rising", kAtmospheres, "Dark", "Cinematic Horizons",
                               { "Dark", "Eerie", "Evolving", "Epic", "Hybrid" },
-                              "Dark matter source with a swelling resonant band-pass that sweeps up over twelve "
-                              "seconds.");
+                              "Dark matter source with a swelling resonant "
+                              "band-pass that sweeps up over twelve seconds.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:atmos/dark_matter");
         a.set(123, 2).set(125, 2).set(126, 1).set(127, 5);  // amp envelope
@@ -164,8 +164,8 @@ void addAtmospheres(std::vector<PatchData>& out, Multi& multi)
     {  // 9
         PatchBuilder p = make(multi, "Evolving Spectra Field", kAtmospheres, "Evolving", "Digital Frontiers",
                               { "Evolving", "Digital", "Cold", "Wide", "Modern" },
-                              "Spectral atmosphere through a dual frequency shifter for shimmering inharmonic "
-                              "movement.");
+                              "Spectral atmosphere through a dual frequency "
+                              "shifter for shimmering inharmonic movement.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:atmos/evolving_spectra");
         a.set(123, 1.5).set(125, 2).set(126, 1).set(127, 4);  // amp envelope
@@ -211,8 +211,8 @@ void addAtmospheres(std::vector<PatchData>& out, Multi& multi)
     {  // 12
         PatchBuilder p = make(multi, "Deep Space Station", kAtmospheres, "Space", "Strange Machines",
                               { "Eerie", "Dark", "Digital", "Cold", "Evolving" },
-                              "Deep space texture through a comb filter whose pitch drifts like a failing "
-                              "transmitter.");
+                              "Deep space texture through a comb filter "
+                              "whose pitch drifts like a failing transmitter.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:textures/deep_space");
         a.set(123, 1.5).set(125, 2).set(126, 1).set(127, 4);  // amp envelope
@@ -289,8 +289,8 @@ void addAtmospheres(std::vector<PatchData>& out, Multi& multi)
     {  // 16
         PatchBuilder p = make(multi, "Spectral Choir Cloud", kAtmospheres, "Vocal", "Granular Worlds",
                               { "Granular", "Airy", "Dreamy", "Evolving", "Wide" },
-                              "Spectral choir grains with the read head slowly scanning the source; wheel adds "
-                              "pitch scatter.");
+                              "Spectral choir grains with the read head slowly "
+                              "scanning the source; wheel adds pitch scatter.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:textures/spectral_choir");
         a.granular(0.1, 0.25, 300, 0.7, 0.3, 0, 1);
@@ -383,8 +383,8 @@ void addAtmospheres(std::vector<PatchData>& out, Multi& multi)
     {  // 22
         PatchBuilder p = make(multi, "Event Horizon", kAtmospheres, "Space", "Cinematic Horizons",
                               { "Dark", "Epic", "Evolving", "Eerie", "Wide" },
-                              "Downward-spiralling barber-pole phaser on a dark pad, swallowed by a gargantuan "
-                              "reverb.");
+                              "Downward-spiralling barber-pole phaser on a "
+                              "dark pad, swallowed by a gargantuan reverb.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.synth("hybrid/dark_matter", 0);
         a.set(31, 1).set(32, 4).set(33, 20).set(34, 1).set(36, 1);  // unison

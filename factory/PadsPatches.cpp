@@ -67,8 +67,8 @@ void addPads(std::vector<PatchData>& out, Multi& multi)
     {  // 3
         PatchBuilder p = make(multi, "Honey Haze", kPads, "Warm", "Hybrid Instruments",
                               { "Warm", "Lush", "Hybrid", "Dreamy", "Soft" },
-                              "Warm analog pad sample blended with a tri-saw synth layer and a gently breathing "
-                              "low-pass.");
+                              "Warm analog pad sample blended with a tri-saw "
+                              "synth layer and a gently breathing low-pass.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:atmos/warm_analog");
         a.filter(0, "smooth_lp", 3000, 0, 0, 0.5);
@@ -150,8 +150,8 @@ void addPads(std::vector<PatchData>& out, Multi& multi)
     {  // 7
         PatchBuilder p = make(multi, "Glass Cathedral", kPads, "Evolving", "Tessella Core",
                               { "Bright", "Evolving", "Lush", "Airy", "Hybrid" },
-                              "Vowel wavetable scanned by a slow LFO, glass marimba sparkle and a cathedral-sized "
-                              "shimmer.");
+                              "Vowel wavetable scanned by a slow LFO, glass "
+                              "marimba sparkle and a cathedral-sized shimmer.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.synth("vocal/glass_vowels", 0.2);
         a.set(31, 1).set(32, 4).set(33, 14).set(34, 0.7).set(36, 1);  // unison
@@ -233,8 +233,8 @@ void addPads(std::vector<PatchData>& out, Multi& multi)
     {  // 11
         PatchBuilder p = make(multi, "Tidal Bloom", kPads, "Evolving", "Ambient Dreams",
                               { "Evolving", "Bright", "Lush", "Airy", "Digital" },
-                              "Additive spectral bloom that opens over eight seconds; aftertouch adds harmonic "
-                              "brilliance.");
+                              "Additive spectral bloom that opens over eight "
+                              "seconds; aftertouch adds harmonic brilliance.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.synth("additive/spectral_bloom", 0);
         a.set(31, 1).set(32, 4).set(33, 9).set(34, 0.7).set(36, 1);  // unison
@@ -251,8 +251,8 @@ void addPads(std::vector<PatchData>& out, Multi& multi)
     {  // 12
         PatchBuilder p = make(multi, "Orbital Bloom", kPads, "Evolving", "Tessella Core",
                               { "Evolving", "Wide", "Lush", "Modern", "Hybrid" },
-                              "Two contrasting wavetables crossfaded with the Vortex: X morphs timbre, Y opens "
-                              "filters, radius adds detune.");
+                              "Two contrasting wavetables crossfaded with the Vortex: "
+                              "X morphs timbre, Y opens filters, radius adds detune.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.synth("hybrid/celestial_pad", 0);
         a.set(31, 1).set(32, 3).set(33, 10).set(34, 0.7).set(36, 1);  // unison
@@ -309,8 +309,8 @@ void addPads(std::vector<PatchData>& out, Multi& multi)
     {  // 14
         PatchBuilder p = make(multi, "Crystal Canopy", kPads, "Bright", "Tessella Core",
                               { "Bright", "Airy", "Cold", "Wide", "Clean" },
-                              "Ice-crystal wavetable with high-passed air, wide unison and a shimmering octave "
-                              "tail.");
+                              "Ice-crystal wavetable with high-passed air, "
+                              "wide unison and a shimmering octave tail.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.synth("hybrid/ice_crystals", 0.4);
         a.set(31, 1).set(32, 5).set(33, 11).set(34, 0.9).set(36, 1);  // unison
@@ -364,8 +364,8 @@ void addPads(std::vector<PatchData>& out, Multi& multi)
     {  // 17
         PatchBuilder p = make(multi, "Silver Lining", kPads, "Bright", "FM Revival",
                               { "Bright", "Clean", "Digital", "Happy", "Static" },
-                              "Gentle two-operator FM pad, with velocity adding modulator depth for a brighter "
-                              "edge.");
+                              "Gentle two-operator FM pad, with velocity "
+                              "adding modulator depth for a brighter edge.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.synth("analog/sine", 0);
         a.set(13, 1).set(14, 0.25).set(15, 2).set(18, 0.05).set(17, 0);  // FM
@@ -523,8 +523,8 @@ void addPads(std::vector<PatchData>& out, Multi& multi)
     {  // 25
         PatchBuilder p = make(multi, "Ethereal Voices Pad", kPads, "Vocal", "Voices & Choirs",
                               { "Airy", "Lush", "Dreamy", "Organic", "Soft" },
-                              "Choir ooh sample doubled by an aah-ooh vowel wavetable that morphs with the mod "
-                              "wheel.");
+                              "Choir ooh sample doubled by an aah-ooh vowel "
+                              "wavetable that morphs with the mod wheel.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:vocal/choir_ooh");
         a.set(123, 0.9).set(125, 2).set(126, 1).set(127, 2.8);  // amp envelope
@@ -543,8 +543,8 @@ void addPads(std::vector<PatchData>& out, Multi& multi)
     {  // 26
         PatchBuilder p = make(multi, "Breath of Angels", kPads, "Vocal", "Granular Worlds",
                               { "Airy", "Granular", "Dreamy", "Soft", "Intimate" },
-                              "Breathy female vocal frozen into long overlapping grains, octave-quantised sparkle "
-                              "on the wheel.");
+                              "Breathy female vocal frozen into long overlapping "
+                              "grains, octave-quantised sparkle on the wheel.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:vocal/breathy_female");
         a.granular(0.35, 0.02, 260, 0.7, 0.15, 0, 0.8);
@@ -559,8 +559,8 @@ void addPads(std::vector<PatchData>& out, Multi& multi)
     {  // 27
         PatchBuilder p = make(multi, "Vowel Motion Pad", kPads, "Vocal", "Voices & Choirs",
                               { "Evolving", "Warm", "Organic", "Lush", "Analog" },
-                              "Tenor AEIOU wavetable cycling through vowels with a formant filter tracking the "
-                              "motion.");
+                              "Tenor AEIOU wavetable cycling through vowels "
+                              "with a formant filter tracking the motion.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.synth("vocal/tenor_aeiou", 0);
         a.set(31, 1).set(32, 4).set(33, 12).set(34, 0.7).set(36, 1);  // unison
@@ -610,8 +610,8 @@ void addPads(std::vector<PatchData>& out, Multi& multi)
     {  // 30
         PatchBuilder p = make(multi, "Weightless", kPads, "Warm", "Ambient Dreams",
                               { "Soft", "Dreamy", "Warm", "Intimate", "Static" },
-                              "Sine-triangle pad with a breath of noise, almost no attack transient, floating in "
-                              "velvet reverb.");
+                              "Sine-triangle pad with a breath of noise, almost "
+                              "no attack transient, floating in velvet reverb.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.synth("analog/sine_tri", 0);
         a.set(31, 1).set(32, 3).set(33, 6).set(34, 0.7).set(36, 1);  // unison

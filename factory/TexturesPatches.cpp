@@ -18,8 +18,8 @@ void addTextures(std::vector<PatchData>& out, Multi& multi)
     {  // 1
         PatchBuilder p = make(multi, "Singing Sand Sweep", kTextures, "Granular", "Granular Worlds",
                               { "Granular", "Organic", "Evolving", "Airy", "Soft" },
-                              "Tonal sand texture with the grain head scanning forward and a slow resonant filter "
-                              "tide.");
+                              "Tonal sand texture with the grain head scanning "
+                              "forward and a slow resonant filter tide.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:textures/tonal_sand");
         a.granular(0, 0.3, 80, 0.6, 0.4, 0, 0.9);
@@ -34,8 +34,8 @@ void addTextures(std::vector<PatchData>& out, Multi& multi)
     {  // 2
         PatchBuilder p = make(multi, "Glass Shimmer Bed", kTextures, "Bright", "Tessella Core",
                               { "Bright", "Airy", "Metallic", "Evolving", "Clean" },
-                              "Glass shimmer texture doubled an octave up with Harmony and a sparkling shimmer "
-                              "reverb.");
+                              "Glass shimmer texture doubled an octave up "
+                              "with Harmony and a sparkling shimmer reverb.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:textures/glass_shimmer");
         a.harmonia(12, 0.35, 0, 0);
@@ -145,8 +145,8 @@ void addTextures(std::vector<PatchData>& out, Multi& multi)
     {  // 9
         PatchBuilder p = make(multi, "Rusted Machinery", kTextures, "Metallic", "Strange Machines",
                               { "Metallic", "Gritty", "Dark", "Rhythmic", "Aggressive" },
-                              "Bowed metal through a folding waveshaper and comb, with a stepped LFO grinding the "
-                              "timbre.");
+                              "Bowed metal through a folding waveshaper and "
+                              "comb, with a stepped LFO grinding the timbre.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:bowed/bowed_metal");
         a.set(23, 1).set(24, 2).set(25, 0.35).set(26, 0.6);  // waveshaper
@@ -246,8 +246,8 @@ void addTextures(std::vector<PatchData>& out, Multi& multi)
     {  // 15
         PatchBuilder p = make(multi, "Fractal Bloom", kTextures, "Digital", "Digital Frontiers",
                               { "Digital", "Evolving", "Bright", "Wide", "Modern" },
-                              "Fractal sine table with mod-envelope shape sweep, a harmony voice a fifth up and "
-                              "stereo ping-pong.");
+                              "Fractal sine table with mod-envelope shape sweep, "
+                              "a harmony voice a fifth up and stereo ping-pong.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.synth("digital/fractal_sine", 0);
         a.harmonia(7, 0.4, 0, 0);
@@ -298,8 +298,8 @@ void addTextures(std::vector<PatchData>& out, Multi& multi)
     {  // 18
         PatchBuilder p = make(multi, "Thunderhead", kTextures, "Noise", "Cinematic Horizons",
                               { "Dark", "Epic", "Organic", "Aggressive", "Static" },
-                              "Distant thunder rolling under a brown-noise storm; the wheel brings the storm "
-                              "closer.");
+                              "Distant thunder rolling under a brown-noise "
+                              "storm; the wheel brings the storm closer.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:fx/thunder");
         a.set(91, 0);  // keytrack

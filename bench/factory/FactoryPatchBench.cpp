@@ -1,6 +1,6 @@
 // What the factory library costs: for every factory patch, the audio thread's time while it
-// holds an 8-note chord (rtRatio = processing time / audio time; "core%" the same as a share
-// of one core; the goal is at most 15 %), and the construction of a processor that builds the
+// holds an 8-note chord (rtRatio = the audio thread's processor time / audio time; "core%"
+// the same as a share of one core; the goal is at most 15 %), and the construction of a processor that builds the
 // complete library (the goal is at most 100 ms). Each patch plays in a fresh engine, after
 // its waves and sources are built and one second of warm-up; user folders are temporary.
 //
@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <thread>
@@ -77,6 +78,15 @@ void waitForResources(Multi& multi, const PatchData& patch)
     multi.syncResources();
 }
 
+// The calling thread's processor time: the audio thread's own cost, not inflated by other
+// programs sharing the machine.
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1.0e-9 * static_cast<double>(t.tv_nsec);
+}
+
 void patchCpu(benchmark::State& state, std::size_t index)
 {
     const PatchData& patch = library()[index];
@@ -97,12 +107,12 @@ void patchCpu(benchmark::State& state, std::size_t index)
     for (int b = 0; b * kBlock < static_cast<int>(kWarmUpSeconds * kRate); ++b)
         multi->processBlock(none, kBlock, HostInfo {}, buses);
 
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadCpuSeconds();
     for (auto _ : state) {
         multi->processBlock(none, kBlock, HostInfo {}, buses);
         benchmark::DoNotOptimize(left.data());
     }
-    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double elapsed = threadCpuSeconds() - start;
     const double rtRatio = elapsed / (static_cast<double>(state.iterations()) * kBlock / kRate);
     state.counters["rtRatio"] = rtRatio;
     state.counters["core%"] = 100.0 * rtRatio;

@@ -102,7 +102,9 @@ TEST_F(InstrumentLv2, ANoteSequenceRendersFiniteAudibleSoundThenSilence)
     // All notes off, then the releases: silence.
     run({ { 0, { 0xB0, 123, 0 } }, { 0, { 0xE0, 0x00, 0x40 } } });
     float tail = 1.0f;
-    for (int b = 0; b < 400 && tail > 0.0f; ++b)  // up to about 2 s
+    // Part 1 plays the first factory patch, whose releases and reverb ring on for several
+    // seconds: up to about 20 s.
+    for (int b = 0; b < 4000 && tail > 0.0f; ++b)
         tail = run({});
     EXPECT_EQ(tail, 0.0f);
     EXPECT_TRUE(finite);
