@@ -1,0 +1,48 @@
+#pragma once
+// Names in which factory category files can write their recipes: the layer offsets and
+// patch-level indices that recipes set by hand, and effect parameters as modulation targets
+// (layers, sources and layer targets are named beside the builder).
+//
+// The offsets are the parameter model's row order, a file format that never changes; the names
+// only keep the recipes readable. Layer rows the voice already names (layerparam) are reused;
+// the envelope, LFO and filter-1 side rows are spelled out here as the recipes address them.
+#include "engine/voice/LayerOffsets.h"
+#include "factory/PatchBuilder.h"
+#include "params/ModTargetDef.h"
+#include "params/ParamIndex.h"
+
+namespace orrery::factory {
+
+namespace recipe {
+
+using namespace layerparam;
+
+// Filter 1's rows, for single writes and modulation targets (filter writes the first five).
+inline constexpr int f1Type = 103, f1Cutoff = 104, f1Resonance = 105, f1Variant = 107, f1KeyTrack = 108,
+                     f1EnvAmount = 109, f1EnvVelocity = 110;
+
+// The envelope stages recipes set: amp (121..), filter (185..) and mod (249..) envelope blocks.
+inline constexpr int ampAttack = 123, ampDecay = 125, ampSustain = 126, ampRelease = 127;
+inline constexpr int filtAttack = 187, filtDecay = 189, filtSustain = 190, filtRelease = 191;
+inline constexpr int modAttack = 251, modDecay = 253, modSustain = 254, modRelease = 255;
+
+// LFO 1 (313..) and LFO 2 (323..) of a layer.
+inline constexpr int lfo1Wave = 313, lfo1Rate = 314, lfo1Sync = 315, lfo1Delay = 317, lfo1Fade = 318,
+                     lfo1Trigger = 320;
+inline constexpr int lfo2Wave = 323, lfo2Rate = 324, lfo2Sync = 325, lfo2Delay = 327, lfo2Fade = 328,
+                     lfo2Trigger = 330;
+
+// Patch-level indices within the part block.
+inline constexpr int patchLevel = kPatchParamBase + 0, patchVoices = kPatchParamBase + 2,
+                     voiceMode = kPatchParamBase + 3;
+
+} // namespace recipe
+
+// Parameter `param` of the unit in slot `slot` of the patch Common rack, as a modulation target.
+inline int commonFxTarget(int slot, int param)
+{
+    constexpr int kTargetsPerSlot = 8, kTargetsPerRack = kFxSlotsPerRack * kTargetsPerSlot;
+    return modTarget(ModTargetKind::Fx, 0, PatchBuilder::kCommonRack * kTargetsPerRack + slot * kTargetsPerSlot + param);
+}
+
+} // namespace orrery::factory
