@@ -188,7 +188,7 @@ TEST_F(Variations, AVariationIsFiledListedAndRemembered)
 TEST_F(Variations, HistoryKeepsTheLastFiftyAndAppliesThemWhole)
 {
     for (int i = 0; i < 51; ++i) {
-        proc->partRecords[0].name = std::to_string(i).insert(0, "V");
+        proc->partRecords[0].name = (juce::String("V") + juce::String(i)).toStdString();
         ASSERT_TRUE(panel().makeVariation(1, static_cast<unsigned>(i + 1)));
     }
     ASSERT_EQ(proc->variations.size(), 50u);
