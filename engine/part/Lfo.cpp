@@ -89,6 +89,11 @@ void Lfo::restart(double startPhase) noexcept
 void Lfo::tick(int numSamples, const float* params, double bpm, float rateScale, float depthOffset,
                const double* ppq) noexcept
 {
+    shape(advance(numSamples, params, bpm, rateScale, ppq), params, depthOffset);
+}
+
+double Lfo::advance(int numSamples, const float* params, double bpm, float rateScale, const double* ppq) noexcept
+{
     const double dt = sampleRate > 0.0 ? std::max(numSamples, 0) / sampleRate : 0.0;
     elapsed += dt;
 
@@ -129,7 +134,11 @@ void Lfo::tick(int numSamples, const float* params, double bpm, float rateScale,
             newCycle();
         }
     }
+    return dt;
+}
 
+void Lfo::shape(double dt, const float* params, float depthOffset) noexcept
+{
     const int wave = wholePart(params[lfoparam::wave]);
     double w = wave >= 0 && wave < kNumLfoWaves ? kWaves[wave](phase, *this) : 0.0;
 
