@@ -5,13 +5,16 @@
 //
 //   render_hashes > before.txt   ...change...   render_hashes > after.txt   diff before.txt after.txt
 //
-// `render_hashes --quick` leaves out the factory patch sweep. Not a test: it prints hashes and
-// asserts nothing, so it never fails on a sound change that is meant.
+// `render_hashes --quick` leaves out the factory patch sweep; `render_hashes --fx [id]` hashes
+// the effect units instead (every type, or those whose id contains `id`): three parameter sets,
+// each in blocks of 1, 17 and 512 samples. Not a test: it prints hashes and asserts nothing, so
+// it never fails on a sound change that is meant.
 #include "dsp/Fnv1a.h"
 #include "engine/patch/PatchIO.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "factory/FactoryCategories.h"
 #include "fx/FxRegistry.h"
+#include "fx/FxUnit.h"
 #include "params/ParamLayout.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -460,11 +463,84 @@ void factoryPatches()
     std::printf("%-24s %08x\n", "factory_all", all);
 }
 
+// ---- effect units -----------------------------------------------------------------------------
+
+// One unit: 1.5 s of seeded noise with a burst of silence and a click, then 1 s of silence (the
+// tail), in blocks of `block` samples; halfway through the noise the parameters move to
+// `moved`, so the smoothers glide while the unit runs.
+std::uint32_t fxRender(int type, const std::vector<float>& start, const std::vector<float>& moved, int block)
+{
+    auto unit = fx::createFx(type);
+    if (unit == nullptr)
+        return 0;
+    unit->prepare(kRate, 512);
+    unit->reset();
+    for (std::size_t j = 0; j < start.size(); ++j)
+        unit->setParam(static_cast<int>(j), start[j]);
+    constexpr int kLength = 120000;
+    std::vector<float> left(kLength), right(kLength);
+    std::uint32_t x = 0x2545F491u;
+    for (int i = 0; i < 72000; ++i) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        const float v = static_cast<float>(x >> 8) / 8388608.0f - 1.0f;
+        const bool gap = i >= 30000 && i < 40000;
+        left[static_cast<std::size_t>(i)] = gap ? 0.0f : 0.4f * v;
+        right[static_cast<std::size_t>(i)] = gap ? 0.0f : 0.4f * (i % 3 == 0 ? -v : v);
+    }
+    left[40000] = 1.0f;
+    const fx::FxContext ctx { .bpm = 120.0, .ppqPosition = 0.0, .isPlaying = true };
+    for (int pos = 0; pos < kLength;) {
+        if (pos <= 36000 && pos + block > 36000)
+            for (std::size_t j = 0; j < moved.size(); ++j)
+                unit->setParam(static_cast<int>(j), moved[j]);
+        const int n = std::min(block, kLength - pos);
+        unit->process(left.data() + pos, right.data() + pos, n, ctx);
+        pos += n;
+    }
+    std::uint32_t h = dsp::fnv1a32(std::string_view(reinterpret_cast<const char*>(left.data()), sizeof(float) * left.size()));
+    return dsp::fnv1a32(std::string_view(reinterpret_cast<const char*>(right.data()), sizeof(float) * right.size()), h);
+}
+
+void fxHashes(const std::string& only)
+{
+    for (int t = 1; t < fx::fxTypeCount(); ++t) {
+        const fx::FxTypeInfo& info = fx::getFxTypeInfo(t);
+        if (std::string(info.id).find(only) == std::string::npos || fx::createFx(t) == nullptr)
+            continue;
+        // Defaults; then every value at a quarter of its range moving to three quarters; then
+        // a seeded draw moving to the defaults.
+        std::vector<float> defaults, quarter, threeQuarters, drawn;
+        std::uint32_t seed = dsp::fnv1a32(info.id);
+        for (int j = 0; j < info.numParams; ++j) {
+            const fx::FxParamInfo& p = info.params[j];
+            defaults.push_back(p.def);
+            quarter.push_back(p.min + 0.25f * (p.max - p.min));
+            threeQuarters.push_back(p.min + 0.75f * (p.max - p.min));
+            seed = seed * 1664525u + 1013904223u;
+            drawn.push_back(p.min + static_cast<float>(seed >> 8) / 16777216.0f * (p.max - p.min));
+        }
+        const std::vector<float>* sets[3][2] = { { &defaults, &defaults }, { &quarter, &threeQuarters }, { &drawn, &defaults } };
+        for (int k = 0; k < 3; ++k) {
+            std::printf("fx %-22s set %d", info.id, k);
+            for (int block : { 1, 17, 512 })
+                std::printf("  %08x", fxRender(t, *sets[k][0], *sets[k][1], block));
+            std::printf("\n");
+            std::fflush(stdout);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
+    if (argc > 1 && std::strcmp(argv[1], "--fx") == 0) {
+        fxHashes(argc > 2 ? argv[2] : "");
+        return 0;
+    }
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
     for (const Scenario& s : kScenarios) {
         const Result result = s.run();
