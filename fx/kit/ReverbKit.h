@@ -80,6 +80,36 @@ inline float tapRead(const DelayLine& ring, int n) noexcept
     return ring.buffer[static_cast<std::size_t>((ring.writeIndex - d) & ring.mask)];
 }
 
+// tapRead as it would read `ahead` writes from now: the chunked loops read a whole stretch
+// of samples before writing it, each read placed where the per-sample order would have made it.
+inline float tapReadAhead(const DelayLine& ring, int ahead, int n) noexcept
+{
+    const int d = n < 1 ? 1 : (n > ring.mask ? ring.mask : n);
+    return ring.buffer[static_cast<std::size_t>((ring.writeIndex + ahead - d) & ring.mask)];
+}
+
+// `len` successive tapReadAhead(ring, ahead + i, n) into out: the samples of one distance for
+// a stretch of the loop, copied in at most two pieces so the loops over them vectorise.
+inline void readRun(const DelayLine& ring, int ahead, int n, float* out, int len) noexcept
+{
+    const int d = n < 1 ? 1 : (n > ring.mask ? ring.mask : n);
+    const int first = (ring.writeIndex + ahead - d) & ring.mask;
+    const int size = ring.mask + 1;
+    const int head = std::min(len, size - first);
+    std::copy_n(ring.buffer.data() + first, head, out);
+    std::copy_n(ring.buffer.data(), len - head, out + head);
+}
+
+// `len` successive write() calls.
+inline void writeRun(DelayLine& ring, const float* in, int len) noexcept
+{
+    const int size = ring.mask + 1;
+    const int head = std::min(len, size - ring.writeIndex);
+    std::copy_n(in, head, ring.buffer.data() + ring.writeIndex);
+    std::copy_n(in + head, len - head, ring.buffer.data());
+    ring.writeIndex = (ring.writeIndex + len) & ring.mask;
+}
+
 // One-pole low-pass corner for the reverbs: held to [1 Hz, 0.49 rate].
 inline void setOnePole(OnePole& filter, float rate, float hz) noexcept
 {
@@ -464,6 +494,28 @@ struct ReverbPreDelay {
             outRight = right.linear(d + 1.0f);
         }
     }
+
+    // process() over a stretch of samples; a settled length is read once.
+    void processBlock(const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept
+    {
+        if (!samples.settled()) {
+            for (int i = 0; i < n; ++i)
+                process(inLeft[i], inRight[i], outLeft[i], outRight[i]);
+            return;
+        }
+        const float d = samples.current;
+        for (int i = 0; i < n; ++i) {
+            left.write(inLeft[i]);
+            right.write(inRight[i]);
+            if (d < 1.0f) {
+                outLeft[i] = inLeft[i];
+                outRight[i] = inRight[i];
+            } else {
+                outLeft[i] = left.linear(d + 1.0f);
+                outRight[i] = right.linear(d + 1.0f);
+            }
+        }
+    }
 };
 
 //==============================================================================================
@@ -507,9 +559,53 @@ struct ReverbOutput {
         right = right * d + (mid - side) * g;
     }
 
+    // process() over a stretch of samples; settled width and gains are read once.
+    void processBlock(float* left, float* right, const float* wetLeft, const float* wetRight, int n) noexcept
+    {
+        if (!(width.settled() && dry.settled() && wet.settled())) {
+            for (int i = 0; i < n; ++i)
+                process(left[i], right[i], wetLeft[i], wetRight[i]);
+            return;
+        }
+        const float w = width.current, d = dry.current, g = wet.current;
+        for (int i = 0; i < n; ++i) {
+            float a = wetLeft[i], b = wetRight[i];
+            if (lowCutActive) {
+                a = highpassL.process(a);
+                b = highpassR.process(b);
+            }
+            if (highCutActive) {
+                a = lowpassL.process(a);
+                b = lowpassR.process(b);
+            }
+            const float mid = 0.5f * (a + b);
+            const float side = 0.5f * (a - b) * w;
+            left[i] = left[i] * d + (mid + side) * g;
+            right[i] = right[i] * d + (mid - side) * g;
+        }
+    }
+
 private:
     void design() noexcept;
 };
+
+// runReverbBlock with `chunk(start, len)` taking each whole sub-block at once, for units that
+// run their stages one after another over the sub-block.
+template <class Unit, class Control, class Chunk>
+inline void runReverbChunks(Unit& unit, ReverbOutput& output, float* left, float* right, int n, Control&& control,
+                            Chunk&& chunk) noexcept
+{
+    if (dsp::silenceNonFinite(left, right, n))
+        unit.reset();
+    for (int start = 0; start < n; start += kReverbSubBlock) {
+        const int len = std::min(kReverbSubBlock, n - start);
+        control(len);
+        output.control(len);
+        chunk(start, len);
+    }
+    if (dsp::silenceNonFinite(left, right, n))
+        unit.reset();
+}
 
 // The block frame every reverb shares: a non-finite input or output resets the unit (its own
 // reset()), and the block runs in sub-blocks of kReverbSubBlock samples. Per sub-block

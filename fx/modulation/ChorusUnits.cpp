@@ -134,7 +134,7 @@ private:
                 for (int i = 0; i < len; ++i) {
                     const float d = Steady ? depth.current : dv[i];
                     const float l = Steady ? delay.current : lv[i];
-                    const float sweep = 0.5f + 0.5f * sweepSine(phis[c][i] + offset[j]);
+                    const float sweep = 0.5f + 0.5f * parabolicSineBelowTwo(phis[c][i] + offset[j]);
                     reach[c][j][i] = (l + d * sweep) * msToSamples;
                 }
 
@@ -173,19 +173,6 @@ private:
     // stereo offset of at most 1/4 and a voice offset below 3/4): the same value without the
     // rounding call.
     static float wrapBelowTwo(float u) noexcept { return u >= 1.0f ? u - 1.0f : u; }
-
-    // parabolicSine for such a phase, term for term.
-    static float sweepSine(float u) noexcept
-    {
-        float t = wrapBelowTwo(u);
-        if (!(t < 0.5f))
-            t -= 1.0f;
-        const float x = t * kTwoPi;
-        const float ax = x < 0.0f ? -x : x;
-        const float y = 1.2732395f * x - 0.4052847f * x * ax;
-        const float ay = y < 0.0f ? -y : y;
-        return y + 0.225f * (y * ay - y);
-    }
 
     DelayLine ringLeft;
     DelayLine ringRight;
