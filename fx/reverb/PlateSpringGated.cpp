@@ -132,8 +132,17 @@ private:
         else
             for (int i = 0; i < len; ++i)
                 gain[i] = decayGain.next();
-        for (int i = 0; i < len; ++i)
+        // The three one-pole recursions side by side, so their latencies overlap: the input's
+        // bandwidth filter and each half's damping of what its first delay hands on (read a
+        // full line back, before any of this run is written).
+        float qL[kChunk], qR[kChunk];
+        readRun(tank[firstL], 0, tankLength[firstL], qL, len);
+        readRun(tank[firstR], 0, tankLength[firstR], qR, len);
+        for (int i = 0; i < len; ++i) {
             b[i] = bandwidth.lowpass(0.5f * (pL[i] + pR[i]));
+            qL[i] = dampL.lowpass(qL[i]);
+            qR[i] = dampR.lowpass(qR[i]);
+        }
         for (int k = 0; k < 4; ++k)
             diffuse(inputDiffusers[k], inputLength[k], k < 2 ? diffusionEarly : diffusionLate, b, len);
         for (int i = 0; i < len; ++i) {
@@ -151,8 +160,8 @@ private:
             inL[i] = b[i] + spread + gain[i] * endR[i];
             inR[i] = b[i] - spread + gain[i] * endL[i];
         }
-        half(0, inL, phase, 0.0f, depth, gain, dampL, firstL, decayL, secondL, len);
-        half(1, inR, phase, 0.25f, depth, gain, dampR, firstR, decayR, secondR, len);
+        half(0, inL, phase, 0.0f, depth, gain, qL, firstL, decayL, secondL, len);
+        half(1, inR, phase, 0.25f, depth, gain, qR, firstR, decayR, secondR, len);
 
         // The taps as each sample's pass read them, just after its own writes.
         float wetL[kChunk] {}, wetR[kChunk] {}, tap[kChunk];
@@ -189,13 +198,13 @@ private:
         writeRun(ring, v, len);
     }
 
-    // One half of the tank over the run: modulated allpass, first delay with damping, decay
-    // diffuser, second delay (whose end feeds the other half).
+    // One half of the tank over the run: modulated allpass, first delay (`q`: its damped
+    // output), decay diffuser, second delay (whose end feeds the other half).
     void half(int side, const float* in, const float* phase, float phaseOffset, float depth, const float* d,
-              OnePole& damp, PlateLine first, PlateLine diffuser, PlateLine second, int len) noexcept
+              const float* q, PlateLine first, PlateLine diffuser, PlateLine second, int len) noexcept
     {
         DelayLine& ap = modulated[side];
-        float reach[kChunk], z[kChunk], v[kChunk], a[kChunk], q[kChunk];
+        float reach[kChunk], z[kChunk], v[kChunk], a[kChunk];
         // The phase is below 1 plus the right half's quarter.
         for (int i = 0; i < len; ++i)
             reach[i] = modulatedBase[side] + depth * (1.0f + parabolicSineBelowTwo(phase[i] + phaseOffset));
@@ -221,9 +230,6 @@ private:
         }
         writeRun(ap, v, len);
 
-        readRun(tank[first], 0, tankLength[first], q, len);
-        for (int i = 0; i < len; ++i)
-            q[i] = damp.lowpass(q[i]);
         for (int i = 0; i < len; ++i)
             a[i] = flush(softLimit(a[i]));
         writeRun(tank[first], a, len);
