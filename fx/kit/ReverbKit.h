@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace orrery::fx::detail {
 
@@ -88,6 +89,15 @@ inline float tapReadAhead(const DelayLine& ring, int ahead, int n) noexcept
     return ring.buffer[static_cast<std::size_t>((ring.writeIndex + ahead - d) & ring.mask)];
 }
 
+// A copy of n floats; a whole sub-block is a fixed size the compiler writes out inline.
+inline void copyRun(const float* from, int n, float* to) noexcept
+{
+    if (n == kReverbSubBlock)
+        std::memcpy(to, from, sizeof(float) * kReverbSubBlock);
+    else
+        std::copy_n(from, n, to);
+}
+
 // `len` successive tapReadAhead(ring, ahead + i, n) into out: the samples of one distance for
 // a stretch of the loop, copied in at most two pieces so the loops over them vectorise.
 inline void readRun(const DelayLine& ring, int ahead, int n, float* out, int len) noexcept
@@ -96,8 +106,9 @@ inline void readRun(const DelayLine& ring, int ahead, int n, float* out, int len
     const int first = (ring.writeIndex + ahead - d) & ring.mask;
     const int size = ring.mask + 1;
     const int head = std::min(len, size - first);
-    std::copy_n(ring.buffer.data() + first, head, out);
-    std::copy_n(ring.buffer.data(), len - head, out + head);
+    copyRun(ring.buffer.data() + first, head, out);
+    if (head < len)
+        std::copy_n(ring.buffer.data(), len - head, out + head);
 }
 
 // `len` successive write() calls.
@@ -105,8 +116,9 @@ inline void writeRun(DelayLine& ring, const float* in, int len) noexcept
 {
     const int size = ring.mask + 1;
     const int head = std::min(len, size - ring.writeIndex);
-    std::copy_n(in, head, ring.buffer.data() + ring.writeIndex);
-    std::copy_n(in + head, len - head, ring.buffer.data());
+    copyRun(in, head, ring.buffer.data() + ring.writeIndex);
+    if (head < len)
+        std::copy_n(in + head, len - head, ring.buffer.data());
     ring.writeIndex = (ring.writeIndex + len) & ring.mask;
 }
 
