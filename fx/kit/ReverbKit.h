@@ -428,6 +428,7 @@ struct ReverbEarly {
             leftGain[k] *= nL;
             rightGain[k] *= nR;
         }
+        placeTaps();
         reset();
     }
 
@@ -451,6 +452,7 @@ struct ReverbEarly {
     {
         sizeScale = std::max(stretch, 0.05f);
         setTone(hz);
+        placeTaps();
     }
 
     void process(float inLeft, float inRight, float& outLeft, float& outRight) noexcept
@@ -459,11 +461,40 @@ struct ReverbEarly {
         right.write(inRight);
         float sumL = 0.0f, sumR = 0.0f;
         for (int k = 0; k < N; ++k) {
-            sumL += leftGain[k] * (leftCross[k] ? right : left).linear(sizeScale * leftTap[k]);
-            sumR += rightGain[k] * (rightCross[k] ? left : right).linear(sizeScale * rightTap[k]);
+            sumL += leftGain[k] * read(leftCross[k] ? right : left, leftWhole[k], leftFrac[k]);
+            sumR += rightGain[k] * read(rightCross[k] ? left : right, rightWhole[k], rightFrac[k]);
         }
         outLeft = toneLeft.lowpass(sumL);
         outRight = toneRight.lowpass(sumR);
+    }
+
+private:
+    // Each tap's DelayLine::linear split once per shape: its whole samples and its fraction.
+    int leftWhole[N] = {}, rightWhole[N] = {};
+    float leftFrac[N] = {}, rightFrac[N] = {};
+
+    void placeTaps() noexcept
+    {
+        const auto place = [this](float d, int& whole, float& frac) {
+            const float top = static_cast<float>(left.mask - 2);
+            if (!(d >= 1.0f))
+                d = 1.0f;
+            if (d > top)
+                d = top;
+            whole = static_cast<int>(d);
+            frac = d - static_cast<float>(whole);
+        };
+        for (int k = 0; k < N; ++k) {
+            place(sizeScale * leftTap[k], leftWhole[k], leftFrac[k]);
+            place(sizeScale * rightTap[k], rightWhole[k], rightFrac[k]);
+        }
+    }
+
+    static float read(const DelayLine& ring, int whole, float frac) noexcept
+    {
+        const float y0 = ring.buffer[static_cast<std::size_t>((ring.writeIndex - whole) & ring.mask)];
+        const float y1 = ring.buffer[static_cast<std::size_t>((ring.writeIndex - whole - 1) & ring.mask)];
+        return y0 + frac * (y1 - y0);
     }
 };
 
