@@ -363,6 +363,33 @@ struct ReverbDiffuser {
         ring.write(flush(v));
         return z - g * v;
     }
+
+    // stage() over a run of at most kReverbSubBlock samples, in place. A delay at least the
+    // run's length reads the whole run before writing it (the same values, in loops that
+    // vectorise); a shorter one steps sample by sample.
+    static void stageRun(DelayLine& ring, int delaySamples, float g, float* x, int len) noexcept
+    {
+        if (delaySamples < len) {
+            for (int i = 0; i < len; ++i)
+                x[i] = stage(ring, delaySamples, x[i], g);
+            return;
+        }
+        float z[kReverbSubBlock], v[kReverbSubBlock];
+        readRun(ring, 0, delaySamples, z, len);
+        for (int i = 0; i < len; ++i) {
+            const float vi = x[i] + g * z[i];
+            v[i] = flush(vi);
+            x[i] = z[i] - g * vi;
+        }
+        writeRun(ring, v, len);
+    }
+
+    // process() over a run, in place: the four stages one after another.
+    void processRun(float* x, float g, int len) noexcept
+    {
+        for (int k = 0; k < 4; ++k)
+            stageRun(stages[k], delay[k], g, x, len);
+    }
 };
 
 // The stereo pair of diffusers in front of a network, one delay table per side.

@@ -144,7 +144,7 @@ private:
             qR[i] = dampR.lowpass(qR[i]);
         }
         for (int k = 0; k < 4; ++k)
-            diffuse(inputDiffusers[k], inputLength[k], k < 2 ? diffusionEarly : diffusionLate, b, len);
+            ReverbDiffuser::stageRun(inputDiffusers[k], inputLength[k], k < 2 ? diffusionEarly : diffusionLate, b, len);
         for (int i = 0; i < len; ++i) {
             lfoPhase += increment;
             if (lfoPhase >= 1.0f)
@@ -178,24 +178,6 @@ private:
             wetR[i] *= 0.45f;
         }
         output.processBlock(left, right, wetL, wetR, len);
-    }
-
-    // One input allpass over the run in place: ReverbDiffuser::stage per sample.
-    static void diffuse(DelayLine& ring, int delaySamples, float g, float* x, int len) noexcept
-    {
-        if (delaySamples < len) {
-            for (int i = 0; i < len; ++i)
-                x[i] = ReverbDiffuser::stage(ring, delaySamples, x[i], g);
-            return;
-        }
-        float z[kChunk], v[kChunk];
-        readRun(ring, 0, delaySamples, z, len);
-        for (int i = 0; i < len; ++i) {
-            const float vi = x[i] + g * z[i];
-            v[i] = flush(vi);
-            x[i] = z[i] - g * vi;
-        }
-        writeRun(ring, v, len);
     }
 
     // One half of the tank over the run: modulated allpass, first delay (`q`: its damped
