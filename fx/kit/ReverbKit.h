@@ -574,17 +574,38 @@ struct ReverbPreDelay {
             return;
         }
         const float d = samples.current;
-        for (int i = 0; i < n; ++i) {
-            left.write(inLeft[i]);
-            right.write(inRight[i]);
+        // DelayLine::linear(d + 1) split once; every read comes after its own sample's write,
+        // so a run is written first and then read back at the same places.
+        float r = d + 1.0f;
+        const float top = static_cast<float>(left.mask - 2);
+        if (!(r >= 1.0f))
+            r = 1.0f;
+        if (r > top)
+            r = top;
+        const int whole = static_cast<int>(r);
+        const float frac = r - static_cast<float>(whole);
+        for (int done = 0; done < n; done += kReverbSubBlock) {
+            const int len = std::min(kReverbSubBlock, n - done);
+            writeRun(left, inLeft + done, len);
+            writeRun(right, inRight + done, len);
             if (d < 1.0f) {
-                outLeft[i] = inLeft[i];
-                outRight[i] = inRight[i];
-            } else {
-                outLeft[i] = left.linear(d + 1.0f);
-                outRight[i] = right.linear(d + 1.0f);
+                std::copy_n(inLeft + done, len, outLeft + done);
+                std::copy_n(inRight + done, len, outRight + done);
+                continue;
             }
+            lerpRun(left, whole, frac, outLeft + done, len);
+            lerpRun(right, whole, frac, outRight + done, len);
         }
+    }
+
+private:
+    static void lerpRun(const DelayLine& ring, int whole, float frac, float* out, int len) noexcept
+    {
+        float y0[kReverbSubBlock], y1[kReverbSubBlock];
+        readRun(ring, 1 - len, whole, y0, len);
+        readRun(ring, 1 - len, whole + 1, y1, len);
+        for (int i = 0; i < len; ++i)
+            out[i] = y0[i] + frac * (y1[i] - y0[i]);
     }
 };
 
