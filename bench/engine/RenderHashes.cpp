@@ -5,9 +5,9 @@
 //
 //   render_hashes > before.txt   ...change...   render_hashes > after.txt   diff before.txt after.txt
 //
-// `render_hashes --quick` leaves out the factory patch sweep; `render_hashes --fx [id]` hashes
-// the effect units instead (every type, or those whose id contains `id`): three parameter sets,
-// each in blocks of 1, 17 and 512 samples. Not a test: it prints hashes and asserts nothing, so
+// `render_hashes --quick` leaves out the factory patch sweep; `render_hashes --fx [id [rate]]`
+// hashes the effect units instead (every type, or those whose id contains `id`, at 48 kHz or the
+// given rate): three parameter sets, each in blocks of 1, 17 and 512 samples. Not a test: it prints hashes and asserts nothing, so
 // it never fails on a sound change that is meant.
 #include "dsp/Fnv1a.h"
 #include "engine/patch/PatchIO.h"
@@ -22,6 +22,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -468,12 +469,12 @@ void factoryPatches()
 // One unit: 1.5 s of seeded noise with a burst of silence and a click, then 1 s of silence (the
 // tail), in blocks of `block` samples; halfway through the noise the parameters move to
 // `moved`, so the smoothers glide while the unit runs.
-std::uint32_t fxRender(int type, const std::vector<float>& start, const std::vector<float>& moved, int block)
+std::uint32_t fxRender(int type, const std::vector<float>& start, const std::vector<float>& moved, int block, double rate)
 {
     auto unit = fx::createFx(type);
     if (unit == nullptr)
         return 0;
-    unit->prepare(kRate, 512);
+    unit->prepare(rate, 512);
     unit->reset();
     for (std::size_t j = 0; j < start.size(); ++j)
         unit->setParam(static_cast<int>(j), start[j]);
@@ -503,7 +504,7 @@ std::uint32_t fxRender(int type, const std::vector<float>& start, const std::vec
     return dsp::fnv1a32(std::string_view(reinterpret_cast<const char*>(right.data()), sizeof(float) * right.size()), h);
 }
 
-void fxHashes(const std::string& only)
+void fxHashes(const std::string& only, double rate)
 {
     for (int t = 1; t < fx::fxTypeCount(); ++t) {
         const fx::FxTypeInfo& info = fx::getFxTypeInfo(t);
@@ -525,7 +526,7 @@ void fxHashes(const std::string& only)
         for (int k = 0; k < 3; ++k) {
             std::printf("fx %-22s set %d", info.id, k);
             for (int block : { 1, 17, 512 })
-                std::printf("  %08x", fxRender(t, *sets[k][0], *sets[k][1], block));
+                std::printf("  %08x", fxRender(t, *sets[k][0], *sets[k][1], block, rate));
             std::printf("\n");
             std::fflush(stdout);
         }
@@ -538,7 +539,7 @@ int main(int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     if (argc > 1 && std::strcmp(argv[1], "--fx") == 0) {
-        fxHashes(argc > 2 ? argv[2] : "");
+        fxHashes(argc > 2 ? argv[2] : "", argc > 3 ? std::atof(argv[3]) : kRate);
         return 0;
     }
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;

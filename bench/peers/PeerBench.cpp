@@ -386,9 +386,9 @@ int main(int argc, char** argv)
     const std::string only = argc > 1 ? argv[1] : "";
     const juce::ScopedJuceInitialiser_GUI juceInit;
     const std::string state = initPatchState();
-    // Holds the instrument's library open for the whole run, so its process-wide wave tables
-    // are built once, not again for every case.
-    const Hosted keeper(ORRERY_INSTRUMENT_LV2_DIR, ORRERY_INSTRUMENT_LV2_URI);
+    // Holds the instrument's library open while its cases run, so its process-wide wave
+    // tables are built once, not again for every case; the effect cases run after it is gone.
+    std::unique_ptr<Hosted> keeper;
 
     const Case cases[] = {
         { "instrument idle, no note", "ZynAddSubFX idle", [&] { return instrument(state, 0); }, [] { return zyn(0); } },
@@ -407,6 +407,10 @@ int main(int argc, char** argv)
     for (const Case& c : cases) {
         if (std::string(c.name).find(only) == std::string::npos)
             continue;
+        if (std::string(c.name).rfind("FX Rack", 0) == 0)
+            keeper.reset();
+        else if (keeper == nullptr)
+            keeper = std::make_unique<Hosted>(ORRERY_INSTRUMENT_LV2_DIR, ORRERY_INSTRUMENT_LV2_URI);
         const Prepared oursHosted = c.ours();
         const Prepared peerHosted = c.peer();
         settle();

@@ -72,9 +72,11 @@ protected:
         excursion = 16.0f * scale;
         for (int k = 0; k < 2; ++k)
             sizeRing(modulated[k], static_cast<int>(modulatedBase[k] + 2.0f * excursion), -4, 12);
+        nearestTap = 1 << 30;
         for (int k = 0; k < 7; ++k) {
             leftTaps[k] = std::max(static_cast<int>(scale * static_cast<float>(kLeftTaps[k].samples)), 1);
             rightTaps[k] = std::max(static_cast<int>(scale * static_cast<float>(kRightTaps[k].samples)), 1);
+            nearestTap = std::min({ nearestTap, leftTaps[k], rightTaps[k] });
         }
         preDelay.prepare(sampleRateF, 0.51f);
         output.prepare(sampleRateF);
@@ -132,16 +134,28 @@ private:
         else
             for (int i = 0; i < len; ++i)
                 gain[i] = decayGain.next();
-        // The three one-pole recursions side by side, so their latencies overlap: the input's
-        // bandwidth filter and each half's damping of what its first delay hands on (read a
-        // full line back, before any of this run is written).
-        float qL[kChunk], qR[kChunk];
+        // The recursions side by side, so their latencies overlap: the input's bandwidth
+        // filter, each half's damping of what its first delay hands on (read a full line
+        // back, before any of this run is written) and, when every output tap lies further
+        // back than the run is long, the output stage on taps read before the run's writes.
+        float qL[kChunk], qR[kChunk], wetL[kChunk], wetR[kChunk];
         readRun(tank[firstL], 0, tankLength[firstL], qL, len);
         readRun(tank[firstR], 0, tankLength[firstR], qR, len);
-        for (int i = 0; i < len; ++i) {
-            b[i] = bandwidth.lowpass(0.5f * (pL[i] + pR[i]));
-            qL[i] = dampL.lowpass(qL[i]);
-            qR[i] = dampR.lowpass(qR[i]);
+        const bool tapsAhead = nearestTap > len;
+        if (tapsAhead) {
+            readTaps(1, wetL, wetR, len);
+            for (int i = 0; i < len; ++i) {
+                b[i] = bandwidth.lowpass(0.5f * (pL[i] + pR[i]));
+                qL[i] = dampL.lowpass(qL[i]);
+                qR[i] = dampR.lowpass(qR[i]);
+                output.process(left[i], right[i], wetL[i], wetR[i]);
+            }
+        } else {
+            for (int i = 0; i < len; ++i) {
+                b[i] = bandwidth.lowpass(0.5f * (pL[i] + pR[i]));
+                qL[i] = dampL.lowpass(qL[i]);
+                qR[i] = dampR.lowpass(qR[i]);
+            }
         }
         for (int k = 0; k < 4; ++k)
             ReverbDiffuser::stageRun(inputDiffusers[k], inputLength[k], k < 2 ? diffusionEarly : diffusionLate, b, len);
@@ -163,13 +177,24 @@ private:
         half(0, inL, phase, 0.0f, depth, gain, qL, firstL, decayL, secondL, len);
         half(1, inR, phase, 0.25f, depth, gain, qR, firstR, decayR, secondR, len);
 
-        // The taps as each sample's pass read them, just after its own writes.
-        float wetL[kChunk] {}, wetR[kChunk] {}, tap[kChunk];
+        if (!tapsAhead) {
+            // The taps as each sample's pass read them, just after its own writes.
+            readTaps(1 - len, wetL, wetR, len);
+            output.processBlock(left, right, wetL, wetR, len);
+        }
+    }
+
+    // The output taps of a run, `ahead` writes from now for its first sample.
+    void readTaps(int ahead, float* wetL, float* wetR, int len) const noexcept
+    {
+        float tap[kChunk];
+        std::fill_n(wetL, len, 0.0f);
+        std::fill_n(wetR, len, 0.0f);
         for (int k = 0; k < 7; ++k) {
-            readRun(tank[kLeftTaps[k].line], 1 - len, leftTaps[k], tap, len);
+            readRun(tank[kLeftTaps[k].line], ahead, leftTaps[k], tap, len);
             for (int i = 0; i < len; ++i)
                 wetL[i] += kLeftTaps[k].sign * tap[i];
-            readRun(tank[kRightTaps[k].line], 1 - len, rightTaps[k], tap, len);
+            readRun(tank[kRightTaps[k].line], ahead, rightTaps[k], tap, len);
             for (int i = 0; i < len; ++i)
                 wetR[i] += kRightTaps[k].sign * tap[i];
         }
@@ -177,7 +202,6 @@ private:
             wetL[i] *= 0.45f;
             wetR[i] *= 0.45f;
         }
-        output.processBlock(left, right, wetL, wetR, len);
     }
 
     // One half of the tank over the run: modulated allpass, first delay (`q`: its damped
@@ -238,6 +262,7 @@ private:
     int inputLength[4] = {};
     int tankLength[kPlateLines] = {};
     int leftTaps[7] = {}, rightTaps[7] = {};
+    int nearestTap = 1;
     float modulatedBase[2] = {};
     float scale = 1.0f, excursion = 16.0f;
     float diffusionEarly = 0.6f, diffusionLate = 0.5f;
