@@ -313,14 +313,17 @@ void Part::tickLfos(int t, int n) noexcept
 {
     // Tempo-locked LFOs follow the transport at the start of their own sub-block, so a synced
     // LFO moves smoothly inside a long host block instead of jumping once per block.
+    // Only the LFOs a route listens to need their output in every sub-block; the others move
+    // their clocks and are shaped once, when the call ends (settleLfos).
     const double position = positionAt(t);
     const double* ppq = clockPlaying ? &position : nullptr;
-    for (int l = 0; l < kNumLayers; ++l) {
-        const float* values = snapshot.data() + l * kParamsPerLayer;
-        lfos[2 * l].tick(n, values + kLayerLfo1, clockTempo, 1.0f, 0.0f, ppq);
-        lfos[2 * l + 1].tick(n, values + kLayerLfo2, clockTempo, 1.0f, 0.0f, ppq);
+    for (int k = 0; k < 2 * kNumLayers; ++k) {
+        if (lfoListened & (1u << k))
+            lfos[k].tick(n, lfoValues(k), clockTempo, 1.0f, 0.0f, ppq);
+        else
+            lfos[k].advance(n, lfoValues(k), clockTempo, 1.0f, ppq);
     }
-    lfoUnsettled = 0;
+    lfoUnsettled = static_cast<std::uint8_t>(lfoUnsettled | ~lfoListened);
 }
 
 void Part::evaluateModulation() noexcept
@@ -616,6 +619,9 @@ bool Part::process(const PartEvent* events, int numEvents, int numSamples, const
         outputStage.process(outLeft, outRight, n, context.patchValues);
         t = end;
     }
+    // A full call leaves every LFO output as its last tick left it (before any late event
+    // restarts an LFO below).
+    settleLfos();
     // Events timed past the sub-block (the routing never sends them) still count: a note-off
     // must never be lost.
     for (; nextEvent < numEvents; ++nextEvent)
