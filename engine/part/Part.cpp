@@ -501,6 +501,9 @@ void Part::doze(int numSamples, float* left, float* right) noexcept
     moveVortex(numSamples);
     numArpEvents = 0;
     const bool routed = routes.numPartRoutes + routes.numVoiceRoutes > 0;
+    Lfo::Pace paces[2 * kNumLayers];
+    for (int k = 0; k < 2 * kNumLayers; ++k)
+        paces[k] = lfos[k].pace(lfoValues(k), clockTempo, 1.0f);
     for (int t = 0; t < numSamples;) {
         const int n = std::min(kSubBlock, numSamples - t);
         const double position = positionAt(t);
@@ -509,7 +512,7 @@ void Part::doze(int numSamples, float* left, float* right) noexcept
             if (lfoListened & (1u << k))
                 lfos[k].tick(n, lfoValues(k), clockTempo, 1.0f, 0.0f, ppq);
             else
-                lfos[k].advance(n, lfoValues(k), clockTempo, 1.0f, ppq);
+                lfos[k].advance(n, paces[k], ppq);
         }
         if (routed)
             evaluateRoutes();
