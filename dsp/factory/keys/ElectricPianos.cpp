@@ -26,10 +26,13 @@ struct Phase {
 
     explicit Phase(double hz) : increment(hz / kEpRate) {}
 
+    // Every increment is below one cycle (all partials lie below the 96 kHz rate), so one
+    // subtraction brings the phase back into [0, 1).
     void advance() noexcept
     {
         value += increment;
-        value -= static_cast<double>(static_cast<long long>(value));   // back into [0, 1)
+        if (value >= 1.0)
+            value -= 1.0;
     }
 };
 
@@ -85,10 +88,11 @@ void renderFmEp(SampleZone& zone, int root, int layer, int layers, Rng& rng, con
     std::vector<double> buffer(static_cast<std::size_t>(std::max<std::int64_t>(n, 0)));
     for (std::int64_t i = 0; i < n; ++i) {
         const double index = (0.22 + 0.78 * eI) * indexScale;
-        const double y1 = fmSine(phi.value, index, sine(phi.value));
+        const double carrier = sine(phi.value);   // also the modulator of y1 and the bell once it has gone
+        const double y1 = fmSine(phi.value, index, carrier);
         const double y2 = fmSine(phi2.value, 0.7 * index, sine(phi2.value));
         const double bellIndex = eB * bright * vel * voice.bellIndex;
-        const double bell = bellIndex > 0.0001 ? fmSine(phi.value, bellIndex, sine(phiBell.value)) : sine(phi.value);
+        const double bell = bellIndex > 0.0001 ? fmSine(phi.value, bellIndex, sine(phiBell.value)) : carrier;
         double x = e1 * (0.62 * y1 + 0.38 * y2) + bellGain * e2 * bell;
         if (voice.thirdLevel > 0.0)
             x += bright * vel * voice.thirdLevel * e3 * sine(phi3.value);
