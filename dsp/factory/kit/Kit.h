@@ -9,8 +9,8 @@
 //   filters    Biquad (lowPass, highPass, bandPass, peaking, resonator), Svf, DcBlocker,
 //              BodyResonator, FormantFilter with Vowel / kVowels
 //   sources    BasicShapes via shapes(), FastOsc, chooseMipLevel / readMip, PeriodicRandom,
-//              addModal with Mode and Strike, WaveguideString with StringParams,
-//              pluckExcitation
+//              addModal with Mode and Strike, renderModalNote with ModalNote,
+//              WaveguideString with StringParams, pluckExcitation
 //   space      Reverb
 //   rate       decimate2 (96 kHz renders to 48 kHz zones)
 //
@@ -29,6 +29,7 @@
 #include "dsp/factory/kit/FastOsc.h"
 #include "dsp/factory/kit/KitMath.h"
 #include "dsp/factory/kit/Modal.h"
+#include "dsp/factory/kit/ModalNote.h"
 #include "dsp/factory/kit/PeriodicRandom.h"
 #include "dsp/factory/kit/ResonatorBanks.h"
 #include "dsp/factory/kit/Reverb.h"
