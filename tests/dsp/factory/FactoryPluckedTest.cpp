@@ -138,7 +138,7 @@ TEST(PluckedSources, FundamentalDecaysInTheDefinitionsTime)
         ASSERT_LE(b + window, x.size());
         const double dropDb = 20.0 * std::log10(windowedLevel(x, a, window, hz) / windowedLevel(x, b, window, hz));
         const double t60 = 60.0 * (c.to - c.from) / dropDb;
-        EXPECT_NEAR(t60, c.t60, 0.15 * c.t60);
+        EXPECT_NEAR(t60, c.t60, 0.1 * c.t60);
     }
 }
 

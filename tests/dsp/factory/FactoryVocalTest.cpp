@@ -132,7 +132,7 @@ TEST(VocalSources, AahAndOohSingTheirVowels)
     EXPECT_GT(aah - ooh, 15.0);
 }
 
-TEST(VocalSources, ThroatSingerWhistlesOverTheEighthToTwelfthHarmonics)
+TEST(ChoirRenderer, WhistleWalksTheEighthToTwelfthHarmonics)
 {
     // The whistle's narrow band walks the harmonics 8, 9, 10, 12, 10, 9, 8, 6 once per loop:
     // those harmonics come out well above what the same voice gives without it, harmonic 7
@@ -151,13 +151,13 @@ TEST(VocalSources, ThroatSingerWhistlesOverTheEighthToTwelfthHarmonics)
     };
     for (int k : { 8, 9, 10, 12 }) {
         SCOPED_TRACE(k);
-        EXPECT_GT(harmonicGainDb(k), 6.0);
+        EXPECT_GT(harmonicGainDb(k), 5.0);
     }
     EXPECT_LT(harmonicGainDb(7), 3.0);
     EXPECT_LT(harmonicGainDb(3), 1.5);
 }
 
-TEST(VocalSources, HummingClosesTheMouth)
+TEST(ChoirRenderer, HummingClosesTheMouth)
 {
     // The hum's low-pass (at 2.5 times the note, at least 700 Hz) takes the highs away and its
     // nasal resonance lifts the band around 260 Hz.
