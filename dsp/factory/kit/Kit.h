@@ -7,7 +7,7 @@
 //              timeConstantFactor, noteHz, snapToLoop, centsAbove (KitMath.h)
 //              fastSinCycles, sinTable (dsp/SinTable.h)
 //   filters    Biquad (lowPass, highPass, bandPass, peaking, resonator), Svf, DcBlocker,
-//              BodyResonator, FormantFilter with Vowel / kVowels
+//              BodyResonator, FormantFilter with Vowel / kVowels, blendVowels
 //   sources    BasicShapes via shapes(), FastOsc, chooseMipLevel / readMip, PeriodicRandom,
 //              addModal with Mode and Strike, renderModalNote with ModalNote,
 //              WaveguideString with StringParams, pluckExcitation
@@ -34,5 +34,6 @@
 #include "dsp/factory/kit/ResonatorBanks.h"
 #include "dsp/factory/kit/Reverb.h"
 #include "dsp/factory/kit/Svf.h"
+#include "dsp/factory/kit/VowelBlend.h"
 #include "dsp/factory/kit/WaveguideString.h"
 #include "dsp/filter/Vowels.h"

@@ -8,6 +8,7 @@
 //
 // It checks that the output is finite and clearly audible, and, for `harmonic`, that it sounds
 // at the played note (within 10 cents: the layer's own analogue drift is part of the sound).
+// A looped source is measured from 1 s on, once it has settled; a one-shot from 0.25 s on.
 #include "tests/dsp/factory/harness/SourceContract.h"
 
 #include <string>
