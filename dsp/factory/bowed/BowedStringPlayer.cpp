@@ -230,13 +230,13 @@ constexpr Bowing kBowings[] = { { 1.0, 1.0 }, { 0.5, 1.0 }, { 0.5, 0.6 }, { 0.25
 std::vector<double> renderPlayer(const BowDef& def, double frequency, std::int64_t length, Rng& rng,
                                  double& measuredCents, bool measure)
 {
-    PlayerBuffers buffers;
+    BowedPlayerBuffers buffers;
     renderPlayer(def, frequency, length, rng, measuredCents, measure, buffers);
     return std::move(buffers.note);
 }
 
 const std::vector<double>& renderPlayer(const BowDef& def, double frequency, std::int64_t length, Rng& rng,
-                                        double& measuredCents, bool measure, PlayerBuffers& buffers)
+                                        double& measuredCents, bool measure, BowedPlayerBuffers& buffers)
 {
     length = std::max<std::int64_t>(length, 0);
     std::vector<double>& out = buffers.string;

@@ -70,13 +70,13 @@ std::vector<double> renderPlayer(const BowDef& def, double frequency, std::int64
 
 // The working memory of renderPlayer. A section renders its players through one of these, so
 // each player reuses the pages the last one touched instead of faulting in fresh ones.
-struct PlayerBuffers {
+struct BowedPlayerBuffers {
     std::vector<double> string;   // the string's own output
     std::vector<double> note;     // the finished note
 };
 
 // renderPlayer into buffers.note, which it returns.
 const std::vector<double>& renderPlayer(const BowDef& def, double frequency, std::int64_t length, Rng& rng,
-                                        double& measuredCents, bool measure, PlayerBuffers& buffers);
+                                        double& measuredCents, bool measure, BowedPlayerBuffers& buffers);
 
 } // namespace orrery::dsp::detail

@@ -99,7 +99,7 @@ void renderBowedString(SampleZone& zone, int root, const BowDef& def, Rng& rng)
     const std::int64_t total = nearest((def.loopStart + def.loopLength + kTailSeconds) * kFactoryRate);
     double cents = 0.0;
 
-    PlayerBuffers buffers;
+    BowedPlayerBuffers buffers;
     std::vector<double> analysis;
     if (def.players <= 1 && def.room <= 0.0) {
         const std::vector<double>& out = renderPlayer(def, f0, total, rng, cents, true, buffers);

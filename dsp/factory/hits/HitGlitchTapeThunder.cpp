@@ -44,7 +44,7 @@ void glitchBurst(SampleZone& zone, Rng& rng)
     FastOsc square { .table = shapes().squareWave.data() };
     for (int k = 0; k < kGrain; ++k) {
         const double osc = square.tick((1.0 + 2.0 * k / kGrain) * 220.0 / kFactoryRate);
-        grain[static_cast<std::size_t>(k)] = 0.6 * osc + 0.4 * noiseDraw(rng);
+        grain[static_cast<std::size_t>(k)] = 0.6 * osc + 0.4 * hitNoise(rng);
     }
 
     // Fragments of it, each at one of five rates, crushed to a few levels and thrown somewhere in
@@ -112,7 +112,7 @@ void thunder(SampleZone& zone, Rng& rng)
 
     std::array<float, kRumblePoints> rumble {};
     for (float& r : rumble)
-        r = static_cast<float>(noiseDraw(rng));
+        r = static_cast<float>(hitNoise(rng));
     auto point = [&rumble](int k) { return rumble[static_cast<std::size_t>((k % kRumblePoints + kRumblePoints) % kRumblePoints)]; };
 
     Biquad lowL = Biquad::lowPass(180.0, 0.7);
@@ -124,8 +124,8 @@ void thunder(SampleZone& zone, Rng& rng)
         const auto f = static_cast<float>(q - i0);
         const float v = catmullRom(point(i0 - 1), point(i0), point(i0 + 1), point(i0 + 2), f);
         const double env = std::exp(-t / 1.6) * (1.0 - std::exp(-4.0 * t)) * (0.6 + 0.4 * std::abs(v));
-        b.left[static_cast<std::size_t>(i)] = 3.0 * env * lowL.process(noiseDraw(rng));
-        b.right[static_cast<std::size_t>(i)] = 3.0 * env * lowR.process(noiseDraw(rng));
+        b.left[static_cast<std::size_t>(i)] = 3.0 * env * lowL.process(hitNoise(rng));
+        b.right[static_cast<std::size_t>(i)] = 3.0 * env * lowR.process(hitNoise(rng));
     }
 
     // Six crackles of band-passed noise in the first half second, each placed in the field.
@@ -136,7 +136,7 @@ void thunder(SampleZone& zone, Rng& rng)
         Biquad band = Biquad::bandPass(centre, 1.0);
         const std::int64_t count = std::min<std::int64_t>(7200, n - start);
         for (std::int64_t m = 0; m < count; ++m) {
-            const double value = 0.6 * std::exp(-static_cast<double>(m) / 1440.0) * band.process(noiseDraw(rng));
+            const double value = 0.6 * std::exp(-static_cast<double>(m) / 1440.0) * band.process(hitNoise(rng));
             b.left[static_cast<std::size_t>(start + m)] += value * std::cos(angle);
             b.right[static_cast<std::size_t>(start + m)] += value * std::sin(angle);
         }

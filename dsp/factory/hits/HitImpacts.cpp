@@ -64,7 +64,7 @@ void impactBoom(SampleZone& zone, Rng& rng)
     for (std::int64_t i = 0; i < n; ++i) {
         const double t = timeOf(i);
         const double body = softClip(1.6 * fastSinCycles(phase)) * std::exp(-t / 1.2) * (1.0 - std::exp(-t / 0.002));
-        rumble += 0.1111348342196351 * (noiseDraw(rng) - rumble);   // one pole at 900 Hz
+        rumble += 0.1111348342196351 * (hitNoise(rng) - rumble);   // one pole at 900 Hz
         const double noise = std::exp(-t / 0.12) * rumble * 1.5;
         b.left[static_cast<std::size_t>(i)] = body + noise;
         b.right[static_cast<std::size_t>(i)] = body + 0.9 * noise;
@@ -160,7 +160,7 @@ void reverseCymbal(SampleZone& zone, Rng& rng)
         addModal(channel->data(), n, 420.0, modes, strike, rng, 0.5);
         Biquad hiss = Biquad::highPass(2500.0, 0.7);
         for (std::int64_t i = 0; i < n; ++i)
-            (*channel)[static_cast<std::size_t>(i)] += 0.5 * hiss.process(noiseDraw(rng)) * std::exp(-timeOf(i) / 0.45);
+            (*channel)[static_cast<std::size_t>(i)] += 0.5 * hiss.process(hitNoise(rng)) * std::exp(-timeOf(i) / 0.45);
         std::reverse(channel->begin(), channel->end());
     }
     finishHit(zone, b, rng, kNoRoom, 6.0);

@@ -41,8 +41,8 @@ void noiseRiser(SampleZone& zone, Rng& rng)
             right.setCutoff(1.07 * fc, k);
         }
         const double e = std::pow(s, 1.8) * closing(s, 200.0);
-        b.left[static_cast<std::size_t>(i)] = left.process(noiseDraw(rng)).band * e;
-        b.right[static_cast<std::size_t>(i)] = right.process(noiseDraw(rng)).band * e;
+        b.left[static_cast<std::size_t>(i)] = left.process(hitNoise(rng)).band * e;
+        b.right[static_cast<std::size_t>(i)] = right.process(hitNoise(rng)).band * e;
     }
     finishHit(zone, b, rng, { .decaySeconds = 2.0, .size = 1.2, .wet = 0.3 }, 30.0);
 }
@@ -78,8 +78,8 @@ void tonalRiser(SampleZone& zone, Rng& rng)
             sumR += x * panR[j];
         }
         const double e = std::pow(s, 1.2) * closing(s, 200.0);
-        const double noiseL = noiseDraw(rng);
-        const double noiseR = noiseDraw(rng);
+        const double noiseL = hitNoise(rng);
+        const double noiseR = hitNoise(rng);
         b.left[static_cast<std::size_t>(i)] = e * (left.process(sumL).low + 0.1 * s * noiseL);
         b.right[static_cast<std::size_t>(i)] = e * (right.process(sumR).low + 0.1 * s * noiseR);
     }
@@ -101,8 +101,8 @@ void sweep(SampleZone& zone, Rng& rng, bool up)
         const double e = up ? std::pow(s, 1.5) * closing(s, 100.0) : std::pow(1.0 - s, 1.5) * (1.0 - std::exp(-60.0 * s));
         // Swings across the field 1.12 times.
         const double angle = (0.5 + 0.4 * std::sin(s * 2.5132741228718345 * 2.8)) * kHalfPi;
-        b.left[static_cast<std::size_t>(i)] = std::cos(angle) * e * left.process(noiseDraw(rng)).band * 1.4;
-        b.right[static_cast<std::size_t>(i)] = std::sin(angle) * e * right.process(noiseDraw(rng)).band * 1.4;
+        b.left[static_cast<std::size_t>(i)] = std::cos(angle) * e * left.process(hitNoise(rng)).band * 1.4;
+        b.right[static_cast<std::size_t>(i)] = std::sin(angle) * e * right.process(hitNoise(rng)).band * 1.4;
     }
     finishHit(zone, b, rng, { .decaySeconds = 1.8, .size = 1.2, .wet = 0.3 }, 25.0);
 }
@@ -121,8 +121,8 @@ void whoosh(SampleZone& zone, Rng& rng)
             right.setCutoff(1.1 * fc, 0.7142857142857143);
         }
         const double angle = std::clamp(1.2 * s - 0.1, 0.0, 1.0) * kHalfPi;
-        b.left[static_cast<std::size_t>(i)] = std::cos(angle) * bell * left.process(noiseDraw(rng)).band * 1.6;
-        b.right[static_cast<std::size_t>(i)] = std::sin(angle) * bell * right.process(noiseDraw(rng)).band * 1.6;
+        b.left[static_cast<std::size_t>(i)] = std::cos(angle) * bell * left.process(hitNoise(rng)).band * 1.6;
+        b.right[static_cast<std::size_t>(i)] = std::sin(angle) * bell * right.process(hitNoise(rng)).band * 1.6;
     }
     finishHit(zone, b, rng, kNoRoom, 20.0);
 }

@@ -28,7 +28,7 @@ struct HitRoom {
 inline constexpr HitRoom kNoRoom {};
 
 // One bipolar draw: a noise sample.
-inline double noiseDraw(Rng& rng) { return 2.0 * rng.uniform() - 1.0; }
+inline double hitNoise(Rng& rng) { return 2.0 * rng.uniform() - 1.0; }
 
 // The stereo tail: with a room, one seed draw for the reverb (6 kHz damping), whose wet output
 // is added to the dry pair; then a DC blocker on each channel; then the zone takes the samples
