@@ -116,13 +116,19 @@ void periodicProcessStereo(std::vector<double>& left, std::vector<double>& right
     }
 
     const std::int64_t end = start + period;
-    // All scratch first: running out of memory leaves the buffers untouched.
-    std::vector<double> headL(static_cast<std::size_t>(end)), headR(static_cast<std::size_t>(end));
+    // All scratch first: running out of memory leaves the buffers untouched. Only the head's
+    // lead-in is kept; its pass through the loop only carries the state on.
+    std::vector<double> headL(static_cast<std::size_t>(start)), headR(static_cast<std::size_t>(start));
     std::vector<double> loopL(static_cast<std::size_t>(period)), loopR(static_cast<std::size_t>(period));
 
-    for (std::int64_t i = 0; i < end; ++i) {
+    for (std::int64_t i = 0; i < start; ++i) {
         const auto k = static_cast<std::size_t>(i);
         process(left[k], right[k], i, headL[k], headR[k]);
+    }
+    for (std::int64_t i = start; i < end; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        double discardL = 0.0, discardR = 0.0;
+        process(left[k], right[k], i, discardL, discardR);
     }
     // The loop once more, from the state the first pass reached at the loop end: one period of
     // the steady state, which wraps seamlessly from its last sample to its first.

@@ -7,10 +7,10 @@
 //              timeConstantFactor, noteHz, snapToLoop, centsAbove (KitMath.h)
 //              fastSinCycles, sinTable (dsp/SinTable.h)
 //   filters    Biquad (lowPass, highPass, bandPass, peaking, resonator), Svf, DcBlocker,
-//              BodyResonator, FormantFilter with Vowel / kVowels
+//              BodyResonator, FormantFilter with Vowel / kVowels, blendVowels
 //   sources    BasicShapes via shapes(), FastOsc, chooseMipLevel / readMip, PeriodicRandom,
-//              addModal with Mode and Strike, WaveguideString with StringParams,
-//              pluckExcitation
+//              addModal with Mode and Strike, renderModalNote with ModalNote,
+//              WaveguideString with StringParams, pluckExcitation
 //   space      Reverb
 //   rate       decimate2 (96 kHz renders to 48 kHz zones)
 //
@@ -29,9 +29,11 @@
 #include "dsp/factory/kit/FastOsc.h"
 #include "dsp/factory/kit/KitMath.h"
 #include "dsp/factory/kit/Modal.h"
+#include "dsp/factory/kit/ModalNote.h"
 #include "dsp/factory/kit/PeriodicRandom.h"
 #include "dsp/factory/kit/ResonatorBanks.h"
 #include "dsp/factory/kit/Reverb.h"
 #include "dsp/factory/kit/Svf.h"
+#include "dsp/factory/kit/VowelBlend.h"
 #include "dsp/factory/kit/WaveguideString.h"
 #include "dsp/filter/Vowels.h"

@@ -28,8 +28,7 @@ constexpr CategoryBlock kBlocks[] = {
 // Categories whose renderers are not built yet: their sources are listed but unavailable. A
 // category leaves this list when its generators land.
 constexpr const char* kCategoriesWithoutRenderers[] = {
-    "Keys", "Plucked", "Mallets & Bells", "Bowed", "Vocal", "Winds", "Brass",
-    "Organ", "Percussion", "Textures", "Noise", "Hits & FX",
+    "Textures", "Noise",
 };
 
 TEST(FactoryDefs, CategoriesInOrderWithTheirGroupWords)
