@@ -41,6 +41,24 @@ private:
     Display* display = nullptr;
 };
 
+// Two copies of the framework share one Xlib in this process (the host's and the plug-in's), and
+// each window is torn down by one copy while the other may still have requests about it in flight:
+// X answers those with BadWindow or BadDrawable, asynchronously. A host keeps running through them
+// (the framework's own handler ignores them); Xlib's default handler would end the process. Which
+// handler is active depends on the order the two copies came up in, so the test sets a tolerant
+// one itself once both are up.
+int xErrorsSeen = 0;
+int tolerateXError(Display*, XErrorEvent*)
+{
+    ++xErrorsSeen;
+    return 0;
+}
+
+void tolerateXErrors()
+{
+    XSetErrorHandler(tolerateXError);
+}
+
 bool onDisplayWithWindowManagerAtoms()
 {
     static const WindowManagerAtoms atoms;
@@ -53,6 +71,16 @@ constexpr int kBlock = 256;
 void pump(int ms)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
+}
+
+// Runs the message loop until the condition holds (or about five seconds pass): the host's window,
+// the plug-in's view and its saved zoom follow each other through posted messages, which take
+// longer on a loaded machine.
+template <typename Condition>
+void pumpUntil(Condition done)
+{
+    for (int waited = 0; waited < 5000 && !done(); waited += 20)
+        pump(20);
 }
 
 // The instrument's own state inside the host's VST3 state: its "UI" element.
@@ -92,6 +120,7 @@ protected:
         juce::String error;
         plugin = format.createInstanceFromDescription(*types[0], kRate, kBlock, error);
         ASSERT_NE(plugin, nullptr) << error;
+        tolerateXErrors();
     }
     void TearDown() override
     {
@@ -103,10 +132,12 @@ protected:
     std::unique_ptr<juce::AudioProcessorEditor> open()
     {
         std::unique_ptr<juce::AudioProcessorEditor> view(plugin->createEditorIfNeeded());
+        tolerateXErrors();
         if (view == nullptr)
             return view;
         view->addToDesktop(juce::ComponentPeer::windowHasDropShadow);
         view->setVisible(true);
+        tolerateXErrors();
         pump(300);
         return view;
     }
@@ -147,13 +178,20 @@ TEST_F(InstrumentVst3Editor, OpensResizesWithinItsLimitsClosesAndReopensAtTheSav
     for (const Resize r : { Resize { 1000, 1000, 770, 1000 }, Resize { 5000, 3000, 2800, 2800 }, Resize { 100, 100, 770, 770 },
                             Resize { 1610, 989, 1610, 1610 } }) {
         view->setSize(r.askW, r.askH);
-        pump(300);
+        pumpUntil([&] {
+            const int w = view->getWidth(), h = view->getHeight();
+            return w >= r.minW && w <= r.maxW && std::abs(static_cast<double>(w) / h - 1400.0 / 860.0) < 0.005;
+        });
         const int w = view->getWidth(), h = view->getHeight();
         EXPECT_GE(w, r.minW) << r.askW << " x " << r.askH;
         EXPECT_LE(w, r.maxW) << r.askW << " x " << r.askH;
         EXPECT_TRUE(w >= 770 && w <= 2800 && h >= 473 && h <= 1720) << w << " x " << h;
         EXPECT_NEAR(static_cast<double>(w) / h, 1400.0 / 860.0, 0.005) << w << " x " << h;
     }
+    pumpUntil([&] {
+        auto saved = instrumentUi(*plugin);
+        return saved != nullptr && std::abs(saved->getDoubleAttribute("scale") - 1.15) < 0.001;
+    });
     close(view);
 
     // The saved zoom: the width the last resize left.
@@ -163,6 +201,7 @@ TEST_F(InstrumentVst3Editor, OpensResizesWithinItsLimitsClosesAndReopensAtTheSav
 
     view = open();
     ASSERT_NE(view, nullptr);
+    pumpUntil([&] { return view->getWidth() == 1610; });
     expectSize(*view, 1610, 989);
 
     // Audio keeps running with the view open, and after it closes.
@@ -186,7 +225,10 @@ TEST_F(InstrumentVst3Editor, AStateFromAnotherSessionOpensAtItsZoom)
     auto view = open();
     ASSERT_NE(view, nullptr);
     view->setSize(1820, 1118);
-    pump(300);
+    pumpUntil([&] {
+        auto saved = instrumentUi(*plugin);
+        return saved != nullptr && std::abs(saved->getDoubleAttribute("scale") - 1.3) < 0.001;
+    });
     close(view);
     juce::MemoryBlock state;
     plugin->getStateInformation(state);
@@ -199,6 +241,7 @@ TEST_F(InstrumentVst3Editor, AStateFromAnotherSessionOpensAtItsZoom)
     plugin->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
     view = open();
     ASSERT_NE(view, nullptr);
+    pumpUntil([&] { return view->getWidth() == 1820; });
     expectSize(*view, 1820, 1118);
     close(view);
 }
