@@ -29,7 +29,7 @@ constexpr CategoryBlock kBlocks[] = {
 // category leaves this list when its generators land.
 constexpr const char* kCategoriesWithoutRenderers[] = {
     "Keys", "Plucked", "Mallets & Bells", "Bowed", "Vocal", "Winds", "Brass",
-    "Organ", "Percussion", "Textures", "Hits & FX",
+    "Organ", "Percussion", "Hits & FX",
 };
 
 TEST(FactoryDefs, CategoriesInOrderWithTheirGroupWords)
