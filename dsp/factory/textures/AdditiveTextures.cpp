@@ -75,12 +75,25 @@ void spectralChoir(SampleZone& zone, int root, Rng& rng)
         toRight[static_cast<std::size_t>(j)] = std::sin(theta);
         drift[static_cast<std::size_t>(j)] = PeriodicRandom(ctx.loopLength, (j % 4) + 5, rng);
     }
-    phase[0] = 0.0;
+    phase[0] = 0.0;   // slot 0 never sounds
 
-    std::array<double, kSlots> amp {}, gainL {}, gainR {}, step {};
-    for (int j = 1; j < kSlots; ++j)
-        step[static_cast<std::size_t>(j)] = ctx.loopHz * j / kFactoryRate;
+    // The sounding harmonics, those below 20160 Hz (slots 1 .. top - 1), run as unit phasors
+    // turned by a fixed step every sample, starting at their drawn phases; the others are
+    // silent and never turn.
+    std::size_t top = 1;
+    while (top < kSlots && ctx.loopHz * static_cast<double>(top) < kMaxPartialHz)
+        ++top;
+    std::array<double, kSlots> re {}, im {}, turnRe {}, turnIm {};
+    for (std::size_t j = 1; j < top; ++j) {
+        const double start = 2.0 * std::numbers::pi * phase[j];
+        re[j] = std::cos(start);
+        im[j] = std::sin(start);
+        const double step = 2.0 * std::numbers::pi * ctx.loopHz * static_cast<double>(j) / kFactoryRate;
+        turnRe[j] = std::cos(step);
+        turnIm[j] = std::sin(step);
+    }
 
+    std::array<double, kSlots> amp {}, gainL {}, gainR {};
     const auto n = static_cast<std::size_t>(ctx.totalLength);
     const double loop = static_cast<double>(ctx.loopLength);
     std::vector<double> left(n), right(n);
@@ -120,20 +133,20 @@ void spectralChoir(SampleZone& zone, int root, Rng& rng)
                 gainR[j] = a * toRight[j];
             }
         }
-        double sumL = 0.0, sumR = 0.0;
-        for (std::size_t j = 1; j < kSlots; ++j) {
-            if (!(amp[j] > 0.0))
-                continue;   // a silent harmonic keeps its phase
-            const double x = fastSinCycles(phase[j]);
-            phase[j] += step[j];
-            if (phase[j] >= 1.0)
-                phase[j] -= 1.0;
-            sumL += x * gainL[j];
-            sumR += x * gainR[j];
+        // Four partial sums per channel, so the additions do not wait on one another.
+        double sumL[4] = {}, sumR[4] = {};
+        for (std::size_t j = 1; j < top; ++j) {
+            sumL[j & 3] += im[j] * gainL[j];
+            sumR[j & 3] += im[j] * gainR[j];
+        }
+        for (std::size_t j = 1; j < top; ++j) {
+            const double r = re[j] * turnRe[j] - im[j] * turnIm[j];
+            im[j] = re[j] * turnIm[j] + im[j] * turnRe[j];
+            re[j] = r;
         }
         const double w = fadeIn(at, 38400.0);
-        left[i] = w * sumL;
-        right[i] = w * sumR;
+        left[i] = w * ((sumL[0] + sumL[1]) + (sumL[2] + sumL[3]));
+        right[i] = w * ((sumR[0] + sumR[1]) + (sumR[2] + sumR[3]));
     }
     finish(zone, ctx, left, right, 40.0);
 }

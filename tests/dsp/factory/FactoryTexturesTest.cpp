@@ -44,7 +44,7 @@ const SourceCase kTexturesSources[] = {
       .hash = 0x304e697d6643f651ull },
     { .id = "factory:textures/ice_field", .pitch = PitchCheck::skip, .why = "unpitched",
       .hash = 0xcd3768ce66367501ull },
-    { .id = "factory:textures/spectral_choir", .hash = 0xd62b296c80bce9c1ull },
+    { .id = "factory:textures/spectral_choir", .hash = 0x993b876bb1b0012aull },
     { .id = "factory:textures/singing_wires", .partialRatio = 2.0,
       .why = "the gusts swell and fade the wires, spreading the fundamental by about a hertz (tens of cents at the "
              "lowest root); the octave, where the first and third wires meet, stands clear",
