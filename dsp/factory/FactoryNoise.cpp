@@ -5,9 +5,10 @@
 // Every renderer follows one frame. Event buffers (crackles, drops) are drawn first and summed
 // into one loop-length buffer per channel. Then each channel draws one period of white noise,
 // tiles it over the whole zone and draws its slow modulators; the two channels' per-sample
-// processes then run through periodicProcessStereo, so filter memories wrap with the loop too. A 150 ms smoothstep
-// brings the bed in and finishLoop bakes a 256-sample crossfade and the tail. Since the noise,
-// the modulators and the events all repeat with the loop, the loop is seamless by construction.
+// processes then run through periodicProcessStereo, so filter memories wrap with the loop
+// too. A 150 ms smoothstep brings the bed in and finishLoop bakes a 256-sample crossfade and
+// the tail. Since the noise, the modulators and the events all repeat with the loop, the loop
+// is seamless by construction.
 // The order of draws is part of each source's sound: change it and the source renders anew.
 #include "dsp/factory/FactoryDef.h"
 #include "dsp/factory/kit/Kit.h"
@@ -74,7 +75,7 @@ void renderBed(SampleZone& zone, Rng& rng, const NoiseLayout& layout, const Chan
             processes[c] = makeProcess(c, rng);
     }
     // Both channels in one periodic pass: each channel's process sees exactly what it would see
-    // alone, and the pass needs half the scratch memory of two.
+    // alone.
     if (processes[0] && processes[1]) {
         periodicProcessStereo(channels[0], channels[1], { layout.start, p },
                               [&processes](double inL, double inR, std::int64_t i, double& outL, double& outR) {

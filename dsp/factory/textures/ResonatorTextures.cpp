@@ -2,8 +2,8 @@
 // drops, low-passed or gusting noise) rings tuned filters or strings. The resonators keep
 // state across the loop point, so the processing runs through periodicProcessStereo: the
 // loop is processed a second time from the state the first pass left, and that steady period
-// becomes the loop. The complete mono render runs twice, left then right, each pass with fresh
-// draws and its resonators detuned by the pass's ratio.
+// becomes the loop. Each channel is one mono pass, left then right, each with fresh draws and
+// its resonators detuned by the pass's ratio.
 #include "dsp/factory/textures/TextureRenderers.h"
 
 #include "dsp/factory/Finishing.h"
@@ -36,8 +36,8 @@ struct Pass {
 // Makes the pass of detune ratio rho, drawing its excitation from the zone's generator.
 using MakePass = std::function<Pass(double rho)>;
 
-// Left pass, then right pass, then both processed together: each channel's resonators see
-// exactly what they would see alone, and one periodic pass needs half the scratch memory of two.
+// Left pass, then right pass (their draws in that order), then both processed together: each
+// channel's resonators see exactly what they would see alone.
 void twoPasses(SampleZone& zone, const Ctx& ctx, double leftRatio, double rightRatio, const MakePass& makePass)
 {
     Pass left = makePass(leftRatio);

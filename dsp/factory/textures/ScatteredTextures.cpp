@@ -1,8 +1,7 @@
 // The scattered-event textures: a fixed number of short events (sine pings, chime strikes,
 // vowel grains, ice cracks and groans), each mixed into one loop cycle per channel at a random
-// place, wrapping at the loop end. The cycle is then
-// tiled over the zone, so the loop is seamless by construction: nothing with state runs across
-// the loop point.
+// place, wrapping at the loop end. The cycle is then tiled over the zone, so the loop is
+// seamless by construction: nothing with state runs across the loop point.
 #include "dsp/factory/textures/TextureRenderers.h"
 
 #include "dsp/SinTable.h"

@@ -5,7 +5,7 @@
 // ignore it.
 //
 //   resonators (ResonatorTextures.cpp)  noise or grains through tuned filters or strings, made
-//                                       periodic with periodicProcess, one pass per channel
+//                                       periodic over the loop, one pass per channel
 //   scattered events (ScatteredTextures.cpp)  short events mixed into one loop cycle
 //   additive (AdditiveTextures.cpp)     sine partials with whole cycles per loop
 #include "dsp/factory/Rng.h"
