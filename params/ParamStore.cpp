@@ -36,7 +36,7 @@ void ParamStore::set(int index, float value) noexcept
             v = roundParamValue(v);
     }
     std::atomic_ref<float>(values[index]).store(v, std::memory_order_relaxed);
-    changeCount.fetch_add(1, std::memory_order_relaxed);
+    changeCount.fetch_add(1, std::memory_order_release);  // after the values it announces
 }
 
 void ParamStore::resetRange(int first, int end) noexcept
@@ -46,7 +46,7 @@ void ParamStore::resetRange(int first, int end) noexcept
     const int hi = std::clamp(end, lo, kNumParams);
     for (int i = lo; i < hi; ++i)
         std::atomic_ref<float>(values[i]).store(layout.def(i).defaultValue, std::memory_order_relaxed);
-    changeCount.fetch_add(1, std::memory_order_relaxed);
+    changeCount.fetch_add(1, std::memory_order_release);  // after the values it announces
 }
 
 } // namespace orrery

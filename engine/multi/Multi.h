@@ -107,6 +107,8 @@ public:
     void beginMix(int numSamples) noexcept;
     // Mixes `partBuffer`, holding part p's output, into its destination and the aux sends.
     void mixPart(int part, int numSamples, int start, const OutputBuses& outputs) noexcept;
+    // The gain part p ramps to in this sub-block: mute, solo, volume and the mod-wheel window.
+    float partTargetGain(int part) const noexcept;
     void finishMix(int numSamples, int start, const HostInfo& host, const OutputBuses& outputs) noexcept;
 
     // ---- state -----------------------------------------------------------------------------

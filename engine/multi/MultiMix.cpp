@@ -86,10 +86,15 @@ void Multi::renderSubBlock(int numSamples, int start, const HostInfo& host, cons
     const float velocityCurve = loadParam(params, kGlobalVelCurve);
     const bool mpe = loadParam(params, kGlobalMpe) >= 0.5f;
     for (int p = 0; p < kNumParts; ++p) {
-        parts[static_cast<std::size_t>(p)]->process(partEvents[p].data(), partEventCount[p], numSamples, host,
-                                                    referenceFrequency, velocityCurve, mpe, partBuffer[0].data(),
-                                                    partBuffer[1].data());
-        mixPart(p, numSamples, start, outputs);
+        const bool silent = parts[static_cast<std::size_t>(p)]->process(
+            partEvents[p].data(), partEventCount[p], numSamples, host, referenceFrequency, velocityCurve, mpe,
+            partBuffer[0].data(), partBuffer[1].data());
+        // Zeros mixed in would change nothing (the buses start at +0 and sums of zeros stay
+        // there), so a dozing part only moves its gain on.
+        if (silent)
+            partGain[p] = partTargetGain(p);
+        else
+            mixPart(p, numSamples, start, outputs);
     }
     finishMix(numSamples, start, host, outputs);
 }
@@ -107,7 +112,7 @@ void Multi::beginMix(int n) noexcept
     anySolo = loudestSolo >= 0.5f;
 }
 
-void Multi::mixPart(int p, int n, int start, const OutputBuses& outputs) noexcept
+float Multi::partTargetGain(int p) const noexcept
 {
     const int base = p * kParamsPerPart;
     float g = 0.0f;
@@ -124,6 +129,13 @@ void Multi::mixPart(int p, int n, int start, const OutputBuses& outputs) noexcep
         const float high = fadeHi < 127.0f ? std::clamp((fadeHi - w) / 16.0f + 1.0f, 0.0f, 1.0f) : 1.0f;
         g *= std::sqrt(low * high);
     }
+    return g;
+}
+
+void Multi::mixPart(int p, int n, int start, const OutputBuses& outputs) noexcept
+{
+    const int base = p * kParamsPerPart;
+    const float g = partTargetGain(p);
 
     // Constant power, normalised to unity at the centre.
     const float theta = (loadParam(params, base + kMixPan) + 1.0f) * (kHalfPi * 0.5f);

@@ -89,9 +89,16 @@ void Lfo::restart(double startPhase) noexcept
 void Lfo::tick(int numSamples, const float* params, double bpm, float rateScale, float depthOffset,
                const double* ppq) noexcept
 {
-    const double dt = sampleRate > 0.0 ? std::max(numSamples, 0) / sampleRate : 0.0;
-    elapsed += dt;
+    shape(advance(numSamples, params, bpm, rateScale, ppq), params, depthOffset);
+}
 
+double Lfo::advance(int numSamples, const float* params, double bpm, float rateScale, const double* ppq) noexcept
+{
+    return advance(numSamples, pace(params, bpm, rateScale), ppq);
+}
+
+Lfo::Pace Lfo::pace(const float* params, double bpm, float rateScale) const noexcept
+{
     // Rate: free in Hz, or one cycle per sync division at the given tempo.
     const int sync = wholePart(params[lfoparam::sync]);
     double rate = 1.0;
@@ -100,7 +107,20 @@ void Lfo::tick(int numSamples, const float* params, double bpm, float rateScale,
     else if (sync < kNumSyncDivs)
         rate = bpm / 60.0 / kSyncDivs[sync].beats;
     rate *= rateScale;
-    rate = std::isfinite(rate) ? std::clamp(rate, 0.001, 200.0) : 0.001;
+    Pace p;
+    p.rate = std::isfinite(rate) ? std::clamp(rate, 0.001, 200.0) : 0.001;
+    p.lockable = sync >= 1 && sync < kNumSyncDivs && wholePart(params[lfoparam::trigger]) == 0;
+    if (p.lockable) {
+        p.beats = kSyncDivs[sync].beats;
+        p.startPhase = std::isfinite(params[lfoparam::phase]) ? params[lfoparam::phase] : 0.0;
+    }
+    return p;
+}
+
+double Lfo::advance(int numSamples, const Pace& pace, const double* ppq) noexcept
+{
+    const double dt = sampleRate > 0.0 ? std::max(numSamples, 0) / sampleRate : 0.0;
+    elapsed += dt;
 
     const auto newCycle = [this] {
         previous = current;
@@ -113,23 +133,24 @@ void Lfo::tick(int numSamples, const float* params, double bpm, float rateScale,
     // A free-trigger synced LFO follows the song position while the transport plays, so it
     // lands on the same phase at the same bar however the song was started; every other
     // setting runs from its own phase.
-    const bool tempoLocked = ppq != nullptr && sync >= 1 && sync < kNumSyncDivs && wholePart(params[lfoparam::trigger]) == 0
-                             && std::isfinite(*ppq);
-    if (tempoLocked) {
-        const double startPhase = std::isfinite(params[lfoparam::phase]) ? params[lfoparam::phase] : 0.0;
-        const double x = *ppq / kSyncDivs[sync].beats + startPhase;
+    if (pace.lockable && ppq != nullptr && std::isfinite(*ppq)) {
+        const double x = *ppq / pace.beats + pace.startPhase;
         const double newPhase = x - std::floor(x);
         if (newPhase < phase - 0.5)
             newCycle();
         phase = newPhase;
     } else {
-        phase += rate * dt;
+        phase += pace.rate * dt;
         if (phase >= 1.0) {
             phase -= std::floor(phase);
             newCycle();
         }
     }
+    return dt;
+}
 
+void Lfo::shape(double dt, const float* params, float depthOffset) noexcept
+{
     const int wave = wholePart(params[lfoparam::wave]);
     double w = wave >= 0 && wave < kNumLfoWaves ? kWaves[wave](phase, *this) : 0.0;
 

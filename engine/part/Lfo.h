@@ -34,6 +34,25 @@ struct Lfo {
     void tick(int numSamples, const float* params, double bpm, float rateScale, float depthOffset,
               const double* ppq) noexcept;
 
+    // The two halves of tick(), for a caller that moves an LFO nobody listens to: advance()
+    // moves the clock (phase, elapsed time, the random values of each new cycle) and returns
+    // the step in seconds; shape() sets `smoothed` and `output` from where the clock stands.
+    // Without smoothing, shape() depends only on the clock and `params`, so a run of advance()
+    // calls followed by one shape() with the same params ends exactly where ticks would.
+    double advance(int numSamples, const float* params, double bpm, float rateScale, const double* ppq) noexcept;
+    void shape(double dt, const float* params, float depthOffset) noexcept;
+
+    // What advance() reads from the values and the tempo, worked out once for a caller that
+    // advances the same LFO several times under the same values.
+    struct Pace {
+        double rate = 1.0;        // cycles per second, when not locked to the song position
+        double beats = 1.0;       // the sync division's length, when it may be
+        double startPhase = 0.0;
+        bool lockable = false;    // a synced free-trigger LFO follows the song position
+    };
+    Pace pace(const float* params, double bpm, float rateScale) const noexcept;
+    double advance(int numSamples, const Pace& pace, const double* ppq) noexcept;
+
     // Starts a new phrase or note from the generator `state` the caller has just set: phase =
     // startPhase, elapsed 0, marked started, and the random values and chaos drawn from three
     // steps of the generator (which keeps the last of them).

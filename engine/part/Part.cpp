@@ -1,10 +1,14 @@
 // The part's processing chain for one processor sub-block.
 //
-// Block preparation (once per call): snapshot, clock, context, controller sources, Vortex
-// motion, modulation routes, arpeggiator clock. Then sub-blocks of at most 64 samples, cut
-// earlier at every event, each running: events, part LFOs, part routes and patch values,
-// voices (chunks of 32 samples with their voice routes), layer / aux / common racks, ambience
-// and the output stage. A part with no voice for 12 s sleeps and renders zeros.
+// Block preparation (once per call): snapshot and modulation routes (only when the store has
+// changed), clock, context, controller sources, Vortex motion, arpeggiator clock. Then
+// sub-blocks of at most 64 samples, cut earlier at every event, each running: events, part
+// LFOs, part routes and patch values, voices (chunks of 32 samples with their voice routes),
+// layer / aux / common racks, ambience and the output stage. A part with no voice for 12 s
+// sleeps and renders zeros; while it also has no held note, no event and no arpeggiator work,
+// a call only dozes: it moves what carries over to later calls (LFO clocks, Vortex glide,
+// smoothed routes, the sleep counter) exactly as a full call would, and nothing else, so a
+// silent part costs next to nothing and wakes as if it had run all along.
 #include "engine/part/Part.h"
 
 #include "engine/multi/Multi.h"
@@ -14,7 +18,9 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace orrery {
@@ -91,6 +97,7 @@ void Part::prepare(double newSampleRate, int newBlockSize)
     slideVoice = nullptr;
     lastVoice = nullptr;
     silentSamples = kAsleepSamples;
+    snapshotValid = false;  // the routes' smoothing depends on the rate
 }
 
 bool Part::owns(const Voice* voice) const noexcept
@@ -107,6 +114,54 @@ int Part::sleepThreshold() const noexcept
 void Part::takeSnapshot() noexcept
 {
     loadParams(multi->params, partNumber * kParamsPerPart, kParamsPerPart, snapshot.data());
+}
+
+void Part::refreshSnapshot() noexcept
+{
+    // The counter is read before the values: a write that lands during the copy moves it
+    // again, so the next call copies once more.
+    const int count = multi->params.changeCount.load(std::memory_order_acquire);
+    if (snapshotValid && count == snapshotCount)
+        return;
+    settleLfos();
+    takeSnapshot();
+    snapshotCount = count;
+    snapshotValid = true;
+    routes.build(snapshot.data(), sampleRate);
+
+    // The LFOs whose every value matters: those a route reads (its source, morph or via
+    // source; for a layer route the editor's ring shows its source) and those that smooth.
+    const auto listen = [this](int source) {
+        if (source >= src::lfo1 && source < src::lfo1 + 2 * kNumLayers)
+            lfoListened = static_cast<std::uint8_t>(lfoListened | (1u << (source - src::lfo1)));
+    };
+    lfoListened = 0;
+    for (int i = 0; i < routes.numPartRoutes; ++i) {
+        const ModRoute& r = routes.partRoutes[i];
+        listen(r.source);
+        listen(r.morphTo);
+        listen(r.via);
+    }
+    for (int i = 0; i < routes.numVoiceRoutes; ++i)
+        listen(routes.voiceRoutes[i].source);
+    for (int k = 0; k < 2 * kNumLayers; ++k)
+        if (lfoValues(k)[lfoparam::smooth] > 0.0f)
+            lfoListened = static_cast<std::uint8_t>(lfoListened | (1u << k));
+}
+
+const float* Part::lfoValues(int k) const noexcept
+{
+    return snapshot.data() + (k / 2) * kParamsPerLayer + (k % 2 == 0 ? kLayerLfo1 : kLayerLfo2);
+}
+
+void Part::settleLfos() noexcept
+{
+    // Without smoothing an LFO's output depends only on its clock and its values, which have
+    // not changed since its last advance.
+    for (int k = 0; k < 2 * kNumLayers; ++k)
+        if (lfoUnsettled & (1u << k))
+            lfos[k].shape(0.0, lfoValues(k), 0.0f);
+    lfoUnsettled = 0;
 }
 
 void Part::compactVoices() noexcept
@@ -190,6 +245,17 @@ void Part::moveVortex(int numSamples) noexcept
     }
     if (!std::isfinite(targetX) || !std::isfinite(targetY))
         targetX = targetY = 0.0f;
+    // Arrived at a still target, the glide below would leave every value as it is (a zero
+    // step added to the target), so there is nothing to do. A negative zero target is the one
+    // exception: adding the zero step turns it positive.
+    const auto still = [](float at, float target) {
+        return std::bit_cast<std::uint32_t>(at) == std::bit_cast<std::uint32_t>(target)
+               && !(target == 0.0f && std::signbit(target));
+    };
+    const bool moving = v[kVortexPlay] >= 0.5f && points > 1;
+    if (vortexSourcesSet && !moving && still(vortexXY[0], targetX) && still(vortexXY[1], targetY))
+        return;
+    vortexSourcesSet = true;
     const auto c = static_cast<float>(std::exp(-numSamples / (kVortexGlideSeconds * sampleRate)));
     vortexXY[0] = targetX + (vortexXY[0] - targetX) * c;
     vortexXY[1] = targetY + (vortexXY[1] - targetY) * c;
@@ -247,16 +313,26 @@ void Part::tickLfos(int t, int n) noexcept
 {
     // Tempo-locked LFOs follow the transport at the start of their own sub-block, so a synced
     // LFO moves smoothly inside a long host block instead of jumping once per block.
+    // Only the LFOs a route listens to need their output in every sub-block; the others move
+    // their clocks and are shaped once, when the call ends (settleLfos).
     const double position = positionAt(t);
     const double* ppq = clockPlaying ? &position : nullptr;
-    for (int l = 0; l < kNumLayers; ++l) {
-        const float* values = snapshot.data() + l * kParamsPerLayer;
-        lfos[2 * l].tick(n, values + kLayerLfo1, clockTempo, 1.0f, 0.0f, ppq);
-        lfos[2 * l + 1].tick(n, values + kLayerLfo2, clockTempo, 1.0f, 0.0f, ppq);
+    for (int k = 0; k < 2 * kNumLayers; ++k) {
+        if (lfoListened & (1u << k))
+            lfos[k].tick(n, lfoValues(k), clockTempo, 1.0f, 0.0f, ppq);
+        else
+            lfos[k].advance(n, lfoValues(k), clockTempo, 1.0f, ppq);
     }
+    lfoUnsettled = static_cast<std::uint8_t>(lfoUnsettled | ~lfoListened);
 }
 
 void Part::evaluateModulation() noexcept
+{
+    evaluateRoutes();
+    computePatchValues(snapshot.data(), patchMod, context.patchValues);
+}
+
+void Part::evaluateRoutes() noexcept
 {
     // Part-level source values: the controllers and Vortex of the context, the part LFOs,
     // and the last voice's envelopes and per-note values.
@@ -275,7 +351,6 @@ void Part::evaluateModulation() noexcept
 
     routes.evaluatePartRoutes(levelSources, lastActive ? lastVoice->sourceValues : nullptr, routeValue, patchMod,
                               fxMod, fxModActive, liveMod);
-    computePatchValues(snapshot.data(), patchMod, context.patchValues);
 }
 
 void Part::renderVoices(int t, int n) noexcept
@@ -412,16 +487,67 @@ void Part::runAmbience(float* left, float* right, int n) noexcept
     unit.process(left, right, n, fxContext);
 }
 
-void Part::process(const PartEvent* events, int numEvents, int numSamples, const HostInfo& host,
+bool Part::canDoze(int numEvents) const noexcept
+{
+    return numEvents == 0 && numActiveVoices == 0 && heldNotes == 0 && isAsleep() && !arpOn
+           && !(snapshot[kArpBase] >= 0.5f) && arp.pendingCount() == 0;
+}
+
+void Part::doze(int numSamples, float* left, float* right) noexcept
+{
+    // What a full call would do, less everything whose result the next full call computes
+    // afresh before reading it (context, patch values, voices, racks, output stage).
+    updateControllerSources();
+    moveVortex(numSamples);
+    numArpEvents = 0;
+    const bool routed = routes.numPartRoutes + routes.numVoiceRoutes > 0;
+    Lfo::Pace paces[2 * kNumLayers];
+    for (int k = 0; k < 2 * kNumLayers; ++k)
+        paces[k] = lfos[k].pace(lfoValues(k), clockTempo, 1.0f);
+    for (int t = 0; t < numSamples;) {
+        const int n = std::min(kSubBlock, numSamples - t);
+        const double position = positionAt(t);
+        const double* ppq = clockPlaying ? &position : nullptr;
+        for (int k = 0; k < 2 * kNumLayers; ++k) {
+            if (lfoListened & (1u << k))
+                lfos[k].tick(n, lfoValues(k), clockTempo, 1.0f, 0.0f, ppq);
+            else
+                lfos[k].advance(n, paces[k], ppq);
+        }
+        if (routed)
+            evaluateRoutes();
+        t += n;
+    }
+    lfoUnsettled = static_cast<std::uint8_t>(lfoUnsettled | ~lfoListened);
+    if (routed) {
+        routeResultsCleared = false;
+    } else if (!routeResultsCleared) {
+        // What evaluating no route leaves: no patch or effect modulation.
+        std::fill(std::begin(patchMod), std::end(patchMod), 0.0f);
+        for (int j = 0; j < kNumPartRacks; ++j) {
+            std::fill(std::begin(fxMod[j]), std::end(fxMod[j]), 0.0f);
+            fxModActive[j] = false;
+        }
+        routeResultsCleared = true;
+    }
+    silentSamples = static_cast<int>(std::min<std::int64_t>(std::int64_t(silentSamples) + numSamples, kAsleepSamples));
+    std::fill_n(left, numSamples, 0.0f);
+    std::fill_n(right, numSamples, 0.0f);
+    activeVoiceCount.store(0, std::memory_order_relaxed);
+    peakLeft.store(std::max(0.0f, 0.9f * peakLeft.load(std::memory_order_relaxed)), std::memory_order_relaxed);
+    peakRight.store(std::max(0.0f, 0.9f * peakRight.load(std::memory_order_relaxed)), std::memory_order_relaxed);
+}
+
+bool Part::process(const PartEvent* events, int numEvents, int numSamples, const HostInfo& host,
                    float referenceFrequency, float velocityCurve, bool mpe, float* left, float* right) noexcept
 {
     const juce::ScopedNoDenormals noDenormals;
-    if (silenceRequested.exchange(false, std::memory_order_acq_rel))
+    if (silenceRequested.load(std::memory_order_acquire) && silenceRequested.exchange(false, std::memory_order_acq_rel))
         silenceAll();
     if (numSamples <= 0)
-        return;
+        return false;
 
-    takeSnapshot();
+    refreshSnapshot();
 
     const float clockChoice = snapshot[kClockSpeedOffset];
     const int clock = std::isfinite(clockChoice) ? std::clamp(static_cast<int>(clockChoice), 0, 2) : 1;
@@ -433,10 +559,19 @@ void Part::process(const PartEvent* events, int numEvents, int numSamples, const
     mpeEnabled = mpe;
     velocityCurveOffset = velocityCurve;
 
+    if (canDoze(numEvents)) {
+        context.tempo = clockTempo;
+        context.position = clockPosition;
+        context.playing = clockPlaying;
+        context.referenceFrequency = referenceFrequency;
+        doze(numSamples, left, right);
+        return true;
+    }
+    routeResultsCleared = false;
+
     prepareContext(referenceFrequency);
     updateControllerSources();
     moveVortex(numSamples);
-    routes.build(snapshot.data(), sampleRate);
     // Patch values before the first sub-block, for notes started at its first sample.
     computePatchValues(snapshot.data(), patchMod, context.patchValues);
     runArpeggiator(events, numEvents, numSamples);
@@ -487,6 +622,9 @@ void Part::process(const PartEvent* events, int numEvents, int numSamples, const
         outputStage.process(outLeft, outRight, n, context.patchValues);
         t = end;
     }
+    // A full call leaves every LFO output as its last tick left it (before any late event
+    // restarts an LFO below).
+    settleLfos();
     // Events timed past the sub-block (the routing never sends them) still count: a note-off
     // must never be lost.
     for (; nextEvent < numEvents; ++nextEvent)
@@ -503,6 +641,7 @@ void Part::process(const PartEvent* events, int numEvents, int numSamples, const
     }
     peakLeft.store(std::max(peakL, 0.9f * peakLeft.load(std::memory_order_relaxed)), std::memory_order_relaxed);
     peakRight.store(std::max(peakR, 0.9f * peakRight.load(std::memory_order_relaxed)), std::memory_order_relaxed);
+    return false;
 }
 
 } // namespace orrery

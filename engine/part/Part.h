@@ -4,7 +4,8 @@
 //
 // In:   the part's PartEvents of each sub-block (already filtered by channel, key and velocity
 //       range), the sub-block's transport, the global tuning, velocity curve and MPE switch, and
-//       its parameter block, copied from the ParamStore once per call into `snapshot`.
+//       its parameter block, copied from the ParamStore into `snapshot` when the store's change
+//       counter has moved since the last copy.
 // Out:  the part's stereo output of the sub-block, written completely into the caller's pair;
 //       runtime values for the editor (peaks, live modulation, voice count).
 // Threads: process() and everything it calls run on the audio thread. The message thread
@@ -53,8 +54,9 @@ public:
     void prepare(double newSampleRate, int newBlockSize);
 
     // Renders one sub-block of 1..blockSize samples into left/right (overwritten completely).
-    // `events` are this sub-block's events in ascending offset order.
-    void process(const PartEvent* events, int numEvents, int numSamples, const HostInfo& host,
+    // `events` are this sub-block's events in ascending offset order. True when the part only
+    // dozed (see doze()): left/right are then all zeros.
+    bool process(const PartEvent* events, int numEvents, int numSamples, const HostInfo& host,
                  float referenceFrequency, float velocityCurveOffset, bool mpe, float* left, float* right) noexcept;
 
     // Applies one event to the part's controller and voice state.
@@ -109,7 +111,8 @@ public:
     // The bank the layers' wavetables come from (the multi's process-wide handle).
     dsp::WavetableBank* waveBank = nullptr;
 
-    // The part's parameter block, copied from the store at the start of every call.
+    // The part's parameter block, copied from the store at the start of a call when the store
+    // has changed since the last copy (and after prepare).
     std::vector<float> snapshot;
 
     // What the voices read.
@@ -169,6 +172,7 @@ public:
     // Vortex.
     float vortexXY[2] {};
     double motionPosition = 0.0;
+    bool vortexSourcesSet = false;  // the Vortex sources in context.partSources hold vortexXY's values
 
     // Tone tilt, tone EQ, master filter, level and pan, limiter.
     PartOutputStage outputStage;
@@ -199,7 +203,20 @@ public:
 
 private:
     int sleepThreshold() const noexcept;
+    // Copies the part's values when the store's change counter moved (or after prepare) and
+    // rebuilds what depends only on them: the modulation routes and the LFOs routes listen to.
+    void refreshSnapshot() noexcept;
     void takeSnapshot() noexcept;
+    // True when a call can only render silence and move clocks: asleep, no voice, no held note,
+    // no event, the arpeggiator off with nothing pending.
+    bool canDoze(int numEvents) const noexcept;
+    // Such a call: the LFO clocks, the Vortex glide, the modulation routes (when there are any)
+    // and the sleep counter move exactly as a full call would move them; nothing else is done.
+    void doze(int numSamples, float* left, float* right) noexcept;
+    // Brings the outputs of LFOs that doze() only advanced up to date (before the values they
+    // were advanced under change).
+    void settleLfos() noexcept;
+    const float* lfoValues(int k) const noexcept;  // part LFO k's ten values in the snapshot
     void compactVoices() noexcept;
     void prepareContext(float referenceFrequency) noexcept;
     void updateControllerSources() noexcept;
@@ -208,7 +225,8 @@ private:
     void applyArpEvent(const ArpEvent& event) noexcept;
     double positionAt(int t) const noexcept;  // transport position t samples into the call
     void tickLfos(int t, int n) noexcept;
-    void evaluateModulation() noexcept;
+    void evaluateModulation() noexcept;  // evaluateRoutes, then the modulated patch values
+    void evaluateRoutes() noexcept;
     void renderVoices(int t, int n) noexcept;
     void renderEffects(float* left, float* right, int t, int n) noexcept;
     void runAmbience(float* left, float* right, int n) noexcept;
@@ -216,6 +234,16 @@ private:
     void noteOff(int note, int channel) noexcept;
     void restartLfos() noexcept;
     int voiceMode() const noexcept;
+
+    // Snapshot bookkeeping: the change count the snapshot was taken at, and whether it is valid.
+    int snapshotCount = 0;
+    bool snapshotValid = false;
+    // Bit k: part LFO k feeds a route or smooths its output, so it must be ticked in full.
+    std::uint8_t lfoListened = 0;
+    // Bit k: part LFO k was only advanced; its output and smoothed value wait for settleLfos().
+    std::uint8_t lfoUnsettled = 0;
+    // The route results hold the zeros of a part without routes (set by doze, cleared by a full call).
+    bool routeResultsCleared = false;
 
     int partNumber = 0;
     Multi* multi = nullptr;

@@ -99,7 +99,9 @@ void OrreryProcessor::takeHostValues() noexcept
 {
     const ParamLayout& layout = ParamLayout::get();
     auto take = [&](BridgeParam* p) {
-        if (!p->dirty.exchange(false, std::memory_order_acq_rel))
+        // A plain load first: most blocks move no host parameter, and the exchange is a locked
+        // read-modify-write.
+        if (!p->dirty.load(std::memory_order_relaxed) || !p->dirty.exchange(false, std::memory_order_acq_rel))
             return;
         const int index = p->boundIndex.load(std::memory_order_acquire);
         if (index >= 0 && index < kNumParams)

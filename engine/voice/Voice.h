@@ -110,6 +110,10 @@ struct Voice {
         bool active = false;
         bool zoneMorph = false;
         int filterType[2] { -1, -1 };
+        // The knobs each filter's targets were last computed from (bit patterns; NaN-filled
+        // until the first computation): equal knobs would only compute the same targets again.
+        std::uint32_t filterKnobs[2][4] { { 0x7fc00000u, 0x7fc00000u, 0x7fc00000u, 0x7fc00000u },
+                                          { 0x7fc00000u, 0x7fc00000u, 0x7fc00000u, 0x7fc00000u } };
     };
 
     // Per-note expression (sources "MPE Glide", "MPE Slide", "MPE Pressure", "Poly Aftertouch").

@@ -8,6 +8,8 @@
 #include "engine/voice/Voice.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <numbers>
 
@@ -93,7 +95,15 @@ void Voice::applyFiltersAndAmp(int layerIndex, const PartContext& ctx, const Lay
         const float drive = std::clamp(eff(layerIndex, v, base + fp::drive), 0.0f, 1.0f);
         const float variant = std::clamp(eff(layerIndex, v, base + fp::variant), 0.0f, 1.0f);
         // Writes only the finite knobs, recomputes the targets and snaps them in after a reset.
+        // Knobs bit for bit as last time, on a filter not about to snap, would recompute the
+        // targets it already holds (a type change in between computed them from these knobs).
+        const std::uint32_t knobs[4] = { std::bit_cast<std::uint32_t>(cutoff), std::bit_cast<std::uint32_t>(resonance),
+                                         std::bit_cast<std::uint32_t>(drive), std::bit_cast<std::uint32_t>(variant) };
+        std::uint32_t* last = layer.filterKnobs[f];
+        if (filter.impl != nullptr && !filter.impl->fresh && std::equal(knobs, knobs + 4, last))
+            continue;
         filter.setParams(cutoff, resonance, drive, variant);
+        std::copy(knobs, knobs + 4, last);
     }
     const float balance = std::clamp(eff(layerIndex, v, lp::filterBalance), 0.0f, 1.0f);
 

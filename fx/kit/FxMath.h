@@ -35,4 +35,18 @@ inline float parabolicSine(float u) noexcept
     return y + 0.225f * (y * ay - y);
 }
 
+// parabolicSine for a phase known to lie in [0, 2), term for term the same value: the floor is
+// a comparison there, so loops over many phases vectorise.
+inline float parabolicSineBelowTwo(float u) noexcept
+{
+    float t = u >= 1.0f ? u - 1.0f : u;
+    if (!(t < 0.5f))
+        t -= 1.0f;
+    const float x = t * kTwoPi;
+    const float ax = x < 0.0f ? -x : x;
+    const float y = 1.2732395f * x - 0.4052847f * x * ax;
+    const float ay = y < 0.0f ? -y : y;
+    return y + 0.225f * (y * ay - y);
+}
+
 } // namespace orrery::fx::detail

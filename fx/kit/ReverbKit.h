@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace orrery::fx::detail {
 
@@ -78,6 +79,47 @@ inline float tapRead(const DelayLine& ring, int n) noexcept
 {
     const int d = n < 1 ? 1 : (n > ring.mask ? ring.mask : n);
     return ring.buffer[static_cast<std::size_t>((ring.writeIndex - d) & ring.mask)];
+}
+
+// tapRead as it would read `ahead` writes from now: the chunked loops read a whole stretch
+// of samples before writing it, each read placed where the per-sample order would have made it.
+inline float tapReadAhead(const DelayLine& ring, int ahead, int n) noexcept
+{
+    const int d = n < 1 ? 1 : (n > ring.mask ? ring.mask : n);
+    return ring.buffer[static_cast<std::size_t>((ring.writeIndex + ahead - d) & ring.mask)];
+}
+
+// A copy of n floats; a whole sub-block is a fixed size the compiler writes out inline.
+inline void copyRun(const float* from, int n, float* to) noexcept
+{
+    if (n == kReverbSubBlock)
+        std::memcpy(to, from, sizeof(float) * kReverbSubBlock);
+    else
+        std::copy_n(from, n, to);
+}
+
+// `len` successive tapReadAhead(ring, ahead + i, n) into out: the samples of one distance for
+// a stretch of the loop, copied in at most two pieces so the loops over them vectorise.
+inline void readRun(const DelayLine& ring, int ahead, int n, float* out, int len) noexcept
+{
+    const int d = n < 1 ? 1 : (n > ring.mask ? ring.mask : n);
+    const int first = (ring.writeIndex + ahead - d) & ring.mask;
+    const int size = ring.mask + 1;
+    const int head = std::min(len, size - first);
+    copyRun(ring.buffer.data() + first, head, out);
+    if (head < len)
+        std::copy_n(ring.buffer.data(), len - head, out + head);
+}
+
+// `len` successive write() calls.
+inline void writeRun(DelayLine& ring, const float* in, int len) noexcept
+{
+    const int size = ring.mask + 1;
+    const int head = std::min(len, size - ring.writeIndex);
+    copyRun(in, head, ring.buffer.data() + ring.writeIndex);
+    if (head < len)
+        std::copy_n(in + head, len - head, ring.buffer.data());
+    ring.writeIndex = (ring.writeIndex + len) & ring.mask;
 }
 
 // One-pole low-pass corner for the reverbs: held to [1 Hz, 0.49 rate].
@@ -321,6 +363,33 @@ struct ReverbDiffuser {
         ring.write(flush(v));
         return z - g * v;
     }
+
+    // stage() over a run of at most kReverbSubBlock samples, in place. A delay at least the
+    // run's length reads the whole run before writing it (the same values, in loops that
+    // vectorise); a shorter one steps sample by sample.
+    static void stageRun(DelayLine& ring, int delaySamples, float g, float* x, int len) noexcept
+    {
+        if (delaySamples < len) {
+            for (int i = 0; i < len; ++i)
+                x[i] = stage(ring, delaySamples, x[i], g);
+            return;
+        }
+        float z[kReverbSubBlock], v[kReverbSubBlock];
+        readRun(ring, 0, delaySamples, z, len);
+        for (int i = 0; i < len; ++i) {
+            const float vi = x[i] + g * z[i];
+            v[i] = flush(vi);
+            x[i] = z[i] - g * vi;
+        }
+        writeRun(ring, v, len);
+    }
+
+    // process() over a run, in place: the four stages one after another.
+    void processRun(float* x, float g, int len) noexcept
+    {
+        for (int k = 0; k < 4; ++k)
+            stageRun(stages[k], delay[k], g, x, len);
+    }
 };
 
 // The stereo pair of diffusers in front of a network, one delay table per side.
@@ -386,6 +455,7 @@ struct ReverbEarly {
             leftGain[k] *= nL;
             rightGain[k] *= nR;
         }
+        placeTaps();
         reset();
     }
 
@@ -409,6 +479,7 @@ struct ReverbEarly {
     {
         sizeScale = std::max(stretch, 0.05f);
         setTone(hz);
+        placeTaps();
     }
 
     void process(float inLeft, float inRight, float& outLeft, float& outRight) noexcept
@@ -417,11 +488,40 @@ struct ReverbEarly {
         right.write(inRight);
         float sumL = 0.0f, sumR = 0.0f;
         for (int k = 0; k < N; ++k) {
-            sumL += leftGain[k] * (leftCross[k] ? right : left).linear(sizeScale * leftTap[k]);
-            sumR += rightGain[k] * (rightCross[k] ? left : right).linear(sizeScale * rightTap[k]);
+            sumL += leftGain[k] * read(leftCross[k] ? right : left, leftWhole[k], leftFrac[k]);
+            sumR += rightGain[k] * read(rightCross[k] ? left : right, rightWhole[k], rightFrac[k]);
         }
         outLeft = toneLeft.lowpass(sumL);
         outRight = toneRight.lowpass(sumR);
+    }
+
+private:
+    // Each tap's DelayLine::linear split once per shape: its whole samples and its fraction.
+    int leftWhole[N] = {}, rightWhole[N] = {};
+    float leftFrac[N] = {}, rightFrac[N] = {};
+
+    void placeTaps() noexcept
+    {
+        const auto place = [this](float d, int& whole, float& frac) {
+            const float top = static_cast<float>(left.mask - 2);
+            if (!(d >= 1.0f))
+                d = 1.0f;
+            if (d > top)
+                d = top;
+            whole = static_cast<int>(d);
+            frac = d - static_cast<float>(whole);
+        };
+        for (int k = 0; k < N; ++k) {
+            place(sizeScale * leftTap[k], leftWhole[k], leftFrac[k]);
+            place(sizeScale * rightTap[k], rightWhole[k], rightFrac[k]);
+        }
+    }
+
+    static float read(const DelayLine& ring, int whole, float frac) noexcept
+    {
+        const float y0 = ring.buffer[static_cast<std::size_t>((ring.writeIndex - whole) & ring.mask)];
+        const float y1 = ring.buffer[static_cast<std::size_t>((ring.writeIndex - whole - 1) & ring.mask)];
+        return y0 + frac * (y1 - y0);
     }
 };
 
@@ -463,6 +563,49 @@ struct ReverbPreDelay {
             outLeft = left.linear(d + 1.0f);
             outRight = right.linear(d + 1.0f);
         }
+    }
+
+    // process() over a stretch of samples; a settled length is read once.
+    void processBlock(const float* inLeft, const float* inRight, float* outLeft, float* outRight, int n) noexcept
+    {
+        if (!samples.settled()) {
+            for (int i = 0; i < n; ++i)
+                process(inLeft[i], inRight[i], outLeft[i], outRight[i]);
+            return;
+        }
+        const float d = samples.current;
+        // DelayLine::linear(d + 1) split once; every read comes after its own sample's write,
+        // so a run is written first and then read back at the same places.
+        float r = d + 1.0f;
+        const float top = static_cast<float>(left.mask - 2);
+        if (!(r >= 1.0f))
+            r = 1.0f;
+        if (r > top)
+            r = top;
+        const int whole = static_cast<int>(r);
+        const float frac = r - static_cast<float>(whole);
+        for (int done = 0; done < n; done += kReverbSubBlock) {
+            const int len = std::min(kReverbSubBlock, n - done);
+            writeRun(left, inLeft + done, len);
+            writeRun(right, inRight + done, len);
+            if (d < 1.0f) {
+                std::copy_n(inLeft + done, len, outLeft + done);
+                std::copy_n(inRight + done, len, outRight + done);
+                continue;
+            }
+            lerpRun(left, whole, frac, outLeft + done, len);
+            lerpRun(right, whole, frac, outRight + done, len);
+        }
+    }
+
+private:
+    static void lerpRun(const DelayLine& ring, int whole, float frac, float* out, int len) noexcept
+    {
+        float y0[kReverbSubBlock], y1[kReverbSubBlock];
+        readRun(ring, 1 - len, whole, y0, len);
+        readRun(ring, 1 - len, whole + 1, y1, len);
+        for (int i = 0; i < len; ++i)
+            out[i] = y0[i] + frac * (y1[i] - y0[i]);
     }
 };
 
@@ -507,9 +650,53 @@ struct ReverbOutput {
         right = right * d + (mid - side) * g;
     }
 
+    // process() over a stretch of samples; settled width and gains are read once.
+    void processBlock(float* left, float* right, const float* wetLeft, const float* wetRight, int n) noexcept
+    {
+        if (!(width.settled() && dry.settled() && wet.settled())) {
+            for (int i = 0; i < n; ++i)
+                process(left[i], right[i], wetLeft[i], wetRight[i]);
+            return;
+        }
+        const float w = width.current, d = dry.current, g = wet.current;
+        for (int i = 0; i < n; ++i) {
+            float a = wetLeft[i], b = wetRight[i];
+            if (lowCutActive) {
+                a = highpassL.process(a);
+                b = highpassR.process(b);
+            }
+            if (highCutActive) {
+                a = lowpassL.process(a);
+                b = lowpassR.process(b);
+            }
+            const float mid = 0.5f * (a + b);
+            const float side = 0.5f * (a - b) * w;
+            left[i] = left[i] * d + (mid + side) * g;
+            right[i] = right[i] * d + (mid - side) * g;
+        }
+    }
+
 private:
     void design() noexcept;
 };
+
+// runReverbBlock with `chunk(start, len)` taking each whole sub-block at once, for units that
+// run their stages one after another over the sub-block.
+template <class Unit, class Control, class Chunk>
+inline void runReverbChunks(Unit& unit, ReverbOutput& output, float* left, float* right, int n, Control&& control,
+                            Chunk&& chunk) noexcept
+{
+    if (dsp::silenceNonFinite(left, right, n))
+        unit.reset();
+    for (int start = 0; start < n; start += kReverbSubBlock) {
+        const int len = std::min(kReverbSubBlock, n - start);
+        control(len);
+        output.control(len);
+        chunk(start, len);
+    }
+    if (dsp::silenceNonFinite(left, right, n))
+        unit.reset();
+}
 
 // The block frame every reverb shares: a non-finite input or output resets the unit (its own
 // reset()), and the block runs in sub-blocks of kReverbSubBlock samples. Per sub-block

@@ -60,6 +60,8 @@ protected:
         setupRing(ringRight, 0.08f, sampleRateF);
         for (Smoother* s : { &depth, &delay, &feedback, &mix, &spread })
             s->setTimeConstant(0.06f, sampleRateF);
+        // Shorter than the nearest read (2 ms, less the sweep's overshoot) by a sample's margin.
+        chunkLength = std::clamp(static_cast<int>(0.0019f * sampleRateF) - 2, 1, kMaxChunk);
     }
 
     void onParamsChanged() noexcept override
@@ -76,36 +78,101 @@ protected:
 
     void processBlock(float* left, float* right, int numSamples, const FxContext&) noexcept override
     {
-        const float increment = params[0] / sampleRateF;
-        const float msToSamples = 0.001f * sampleRateF;
-        const float n = static_cast<float>(voices);
-        const float voiceNorm = 1.0f / std::sqrt(n);
-        for (int i = 0; i < numSamples; ++i) {
-            const float phi = phase;
-            phase = wrapPhase(phase + increment);
-            const float d = depth.next();
-            const float l = delay.next();
-            const float fb = feedback.next();
-            const float m = mix.next();
-            const float s = spread.next();
-            left[i] = voicesOf(ringLeft, toneLeft, dsp::finiteOrZero(left[i]), phi, d, l, fb, m, n, voiceNorm, msToSamples);
-            right[i] = voicesOf(ringRight, toneRight, dsp::finiteOrZero(right[i]), phi + 0.25f * s, d, l, fb, m, n, voiceNorm, msToSamples);
+        // With every control settled, next() would hand back the same value for the whole block:
+        // the steady loop reads them once.
+        const bool steady = depth.settled() && delay.settled() && feedback.settled() && mix.settled() && spread.settled();
+        for (int done = 0; done < numSamples;) {
+            const int len = std::min(chunkLength, numSamples - done);
+            if (steady)
+                runChunk<true>(left + done, right + done, len);
+            else
+                runChunk<false>(left + done, right + done, len);
+            done += len;
         }
     }
 
 private:
-    float voicesOf(DelayLine& ring, OnePole& tone, float x, float phi, float d, float l, float fb, float m, float n,
-                   float voiceNorm, float msToSamples) noexcept
+    static constexpr int kMaxChunk = 64;
+
+    // One stretch of samples in three passes: the sweep of every voice at every sample, the
+    // delay-line reads, then per sample the feedback write, the tone filter and the mix. The
+    // passes keep each sample's arithmetic as it was; they may be separated because no voice
+    // reads closer than 2 ms (less the sweep's overshoot), so within a chunk shorter than that
+    // every read finds only samples written before the chunk began.
+    template <bool Steady>
+    void runChunk(float* left, float* right, int len) noexcept
     {
-        float sum = 0.0f;
-        for (int j = 0; j < voices; ++j) {
-            const float sweep = 0.5f + 0.5f * parabolicSine(phi + static_cast<float>(j) / n);
-            sum += ring.hermite((l + d * sweep) * msToSamples);
+        const float increment = params[0] / sampleRateF;
+        const float msToSamples = 0.001f * sampleRateF;
+        const float n = static_cast<float>(voices);
+        const float voiceNorm = 1.0f / std::sqrt(n);
+        float offset[4];  // the voices' phase offsets j / n
+        for (int j = 0; j < 4; ++j)
+            offset[j] = static_cast<float>(j) / n;
+
+        float phiL[kMaxChunk], phiR[kMaxChunk];
+        float dv[kMaxChunk], lv[kMaxChunk], fbv[kMaxChunk], mv[kMaxChunk];
+        for (int i = 0; i < len; ++i) {
+            const float phi = phase;
+            phase = wrapBelowTwo(phase + increment);
+            if constexpr (Steady) {
+                phiR[i] = phi + 0.25f * spread.current;
+            } else {
+                dv[i] = depth.next();
+                lv[i] = delay.next();
+                fbv[i] = feedback.next();
+                mv[i] = mix.next();
+                phiR[i] = phi + 0.25f * spread.next();
+            }
+            phiL[i] = phi;
         }
-        ring.write(ringValue(x + softClip(fb * sum / n)));
-        const float y = tone.lowpass(sum * voiceNorm);
-        return x + m * (y - x);
+
+        float reach[2][4][kMaxChunk];  // delay of voice j at each sample, in samples
+        const float* phis[2] = { phiL, phiR };
+        for (int c = 0; c < 2; ++c)
+            for (int j = 0; j < voices; ++j)
+                for (int i = 0; i < len; ++i) {
+                    const float d = Steady ? depth.current : dv[i];
+                    const float l = Steady ? delay.current : lv[i];
+                    const float sweep = 0.5f + 0.5f * parabolicSineBelowTwo(phis[c][i] + offset[j]);
+                    reach[c][j][i] = (l + d * sweep) * msToSamples;
+                }
+
+        DelayLine* rings[2] = { &ringLeft, &ringRight };
+        float sum[2][kMaxChunk];
+        for (int c = 0; c < 2; ++c) {
+            const DelayLine& ring = *rings[c];
+            for (int i = 0; i < len; ++i) {
+                // The write position this sample will have had in the per-sample order.
+                const int at = (ring.writeIndex + i) & ring.mask;
+                float s = 0.0f;
+                for (int j = 0; j < voices; ++j)
+                    s += hermiteRead(ring.buffer.data(), ring.mask, at, reach[c][j][i]);
+                sum[c][i] = s;
+            }
+        }
+
+        float* io[2] = { left, right };
+        OnePole* tones[2] = { &toneLeft, &toneRight };
+        for (int c = 0; c < 2; ++c) {
+            DelayLine& ring = *rings[c];
+            OnePole& tone = *tones[c];
+            float* x = io[c];
+            for (int i = 0; i < len; ++i) {
+                const float fb = Steady ? feedback.current : fbv[i];
+                const float m = Steady ? mix.current : mv[i];
+                const float in = dsp::finiteOrZero(x[i]);
+                ring.write(ringValue(in + softClip(fb * sum[c][i] / n)));
+                const float y = tone.lowpass(sum[c][i] * voiceNorm);
+                x[i] = in + m * (y - in);
+            }
+        }
     }
+
+    // u - floor(u) for 0 <= u < 2, the only phases the chorus forms (a phase below 1 plus the
+    // stereo offset of at most 1/4 and a voice offset below 3/4): the same value without the
+    // rounding call.
+    static float wrapBelowTwo(float u) noexcept { return u >= 1.0f ? u - 1.0f : u; }
 
     DelayLine ringLeft;
     DelayLine ringRight;
@@ -118,6 +185,7 @@ private:
     Smoother spread;
     float phase = 0.0f;
     int voices = 2;
+    int chunkLength = 1;
 };
 
 class EnsembleFx final : public FxBase {

@@ -252,7 +252,7 @@ protected:
 
     void processBlock(float* left, float* right, int n, const FxContext&) noexcept override
     {
-        runReverbBlock(
+        runReverbChunks(
             *this, output, left, right, n,
             [&](int len) {
                 if (advanceControls(len, changed, size, decay, damping, bass, mod)) {
@@ -261,13 +261,25 @@ protected:
                     early.setShape(0.5f + size.current, std::min(1.5f * damping.current, 18000.0f));
                 }
             },
-            [&](int i) {
-                float pL, pR, eL, eR, dL, dR, lateL, lateR;
-                preDelay.process(left[i], right[i], pL, pR);
-                early.process(pL, pR, eL, eR);
-                diffusers.process(pL + 0.5f * eL, pR + 0.5f * eR, 0.62f, dL, dR);
-                network.process(dL, dR, lateL, lateR);
-                output.process(left[i], right[i], lateL + 0.35f * eL, lateR + 0.35f * eR);
+            [&](int start, int len) {
+                // Stage after stage over the sub-block; each stage keeps its samples' order.
+                float pL[kReverbSubBlock], pR[kReverbSubBlock], eL[kReverbSubBlock], eR[kReverbSubBlock];
+                float dL[kReverbSubBlock], dR[kReverbSubBlock], wetL[kReverbSubBlock], wetR[kReverbSubBlock];
+                preDelay.processBlock(left + start, right + start, pL, pR, len);
+                for (int i = 0; i < len; ++i) {
+                    early.process(pL[i], pR[i], eL[i], eR[i]);
+                    dL[i] = pL[i] + 0.5f * eL[i];
+                    dR[i] = pR[i] + 0.5f * eR[i];
+                }
+                diffusers.left.processRun(dL, 0.62f, len);
+                diffusers.right.processRun(dR, 0.62f, len);
+                for (int i = 0; i < len; ++i) {
+                    float lateL, lateR;
+                    network.process(dL[i], dR[i], lateL, lateR);
+                    wetL[i] = lateL + 0.35f * eL[i];
+                    wetR[i] = lateR + 0.35f * eR[i];
+                }
+                output.processBlock(left + start, right + start, wetL, wetR, len);
             });
     }
 

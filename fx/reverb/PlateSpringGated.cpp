@@ -72,9 +72,11 @@ protected:
         excursion = 16.0f * scale;
         for (int k = 0; k < 2; ++k)
             sizeRing(modulated[k], static_cast<int>(modulatedBase[k] + 2.0f * excursion), -4, 12);
+        nearestTap = 1 << 30;
         for (int k = 0; k < 7; ++k) {
             leftTaps[k] = std::max(static_cast<int>(scale * static_cast<float>(kLeftTaps[k].samples)), 1);
             rightTaps[k] = std::max(static_cast<int>(scale * static_cast<float>(kRightTaps[k].samples)), 1);
+            nearestTap = std::min({ nearestTap, leftTaps[k], rightTaps[k] });
         }
         preDelay.prepare(sampleRateF, 0.51f);
         output.prepare(sampleRateF);
@@ -102,7 +104,7 @@ protected:
     void processBlock(float* left, float* right, int n, const FxContext&) noexcept override
     {
         float increment = 0.0f, depth = 0.0f; // the tank modulation, once per sub-block
-        runReverbBlock(
+        runReverbChunks(
             *this, output, left, right, n,
             [&](int len) {
                 const float m = mod.current;
@@ -110,50 +112,144 @@ protected:
                 increment = (0.5f + 0.7f * m) / sampleRateF;
                 depth = m * excursion;
             },
-            [&](int i) {
-                float pL, pR;
-                preDelay.process(left[i], right[i], pL, pR);
-                const float d = decayGain.next();
-                float b = bandwidth.lowpass(0.5f * (pL + pR));
-                b = ReverbDiffuser::stage(inputDiffusers[0], inputLength[0], b, diffusionEarly);
-                b = ReverbDiffuser::stage(inputDiffusers[1], inputLength[1], b, diffusionEarly);
-                b = ReverbDiffuser::stage(inputDiffusers[2], inputLength[2], b, diffusionLate);
-                b = ReverbDiffuser::stage(inputDiffusers[3], inputLength[3], b, diffusionLate);
-                lfoPhase += increment;
-                if (lfoPhase >= 1.0f)
-                    lfoPhase -= 1.0f;
-                const float endL = tapRead(tank[secondL], tankLength[secondL]);
-                const float endR = tapRead(tank[secondR], tankLength[secondR]);
-                const float spread = 0.3f * (pL - pR);
-                half(0, b + spread + d * endR, lfoPhase, depth, d, dampL, firstL, decayL, secondL);
-                half(1, b - spread + d * endL, lfoPhase + 0.25f, depth, d, dampR, firstR, decayR, secondR);
-                float wetL = 0.0f, wetR = 0.0f;
-                for (int k = 0; k < 7; ++k) {
-                    wetL += kLeftTaps[k].sign * tapRead(tank[kLeftTaps[k].line], leftTaps[k]);
-                    wetR += kRightTaps[k].sign * tapRead(tank[kRightTaps[k].line], rightTaps[k]);
-                }
-                output.process(left[i], right[i], 0.45f * wetL, 0.45f * wetR);
-            });
+            [&](int start, int len) { runChunk(left + start, right + start, len, increment, depth); });
     }
 
 private:
-    // One half of the tank: modulated allpass, first delay with damping, decay diffuser,
-    // second delay (whose end feeds the other half).
-    void half(int side, float in, float phase, float depth, float d, OnePole& damp, PlateLine first, PlateLine diffuser,
-              PlateLine second) noexcept
+    static constexpr int kChunk = kReverbSubBlock;
+
+    // One sub-block, stage after stage: pre-delay, input filter and diffusers, the tank's two
+    // halves, the output taps and stage. Every sample meets the same arithmetic as in a
+    // sample-by-sample pass: each stage keeps its own order, and a stage reads a whole run of
+    // a delay line before writing its own run only where the distance is at least the run's
+    // length, so every read finds what the per-sample order would have found. The tank's lines
+    // and its modulated allpasses are hundreds of samples long even at 8 kHz; the input
+    // diffusers, shorter at low rates, fall back to the per-sample step when they must.
+    void runChunk(float* left, float* right, int len, float increment, float depth) noexcept
+    {
+        float pL[kChunk], pR[kChunk], gain[kChunk], b[kChunk], phase[kChunk];
+        preDelay.processBlock(left, right, pL, pR, len);
+        if (decayGain.settled())
+            std::fill_n(gain, len, decayGain.current);
+        else
+            for (int i = 0; i < len; ++i)
+                gain[i] = decayGain.next();
+        // The recursions side by side, so their latencies overlap: the input's bandwidth
+        // filter, each half's damping of what its first delay hands on (read a full line
+        // back, before any of this run is written) and, when every output tap lies further
+        // back than the run is long, the output stage on taps read before the run's writes.
+        float qL[kChunk], qR[kChunk], wetL[kChunk], wetR[kChunk];
+        readRun(tank[firstL], 0, tankLength[firstL], qL, len);
+        readRun(tank[firstR], 0, tankLength[firstR], qR, len);
+        const bool tapsAhead = nearestTap > len;
+        if (tapsAhead) {
+            readTaps(1, wetL, wetR, len);
+            for (int i = 0; i < len; ++i) {
+                b[i] = bandwidth.lowpass(0.5f * (pL[i] + pR[i]));
+                qL[i] = dampL.lowpass(qL[i]);
+                qR[i] = dampR.lowpass(qR[i]);
+                output.process(left[i], right[i], wetL[i], wetR[i]);
+            }
+        } else {
+            for (int i = 0; i < len; ++i) {
+                b[i] = bandwidth.lowpass(0.5f * (pL[i] + pR[i]));
+                qL[i] = dampL.lowpass(qL[i]);
+                qR[i] = dampR.lowpass(qR[i]);
+            }
+        }
+        for (int k = 0; k < 4; ++k)
+            ReverbDiffuser::stageRun(inputDiffusers[k], inputLength[k], k < 2 ? diffusionEarly : diffusionLate, b, len);
+        for (int i = 0; i < len; ++i) {
+            lfoPhase += increment;
+            if (lfoPhase >= 1.0f)
+                lfoPhase -= 1.0f;
+            phase[i] = lfoPhase;
+        }
+
+        float endL[kChunk], endR[kChunk], inL[kChunk], inR[kChunk];
+        readRun(tank[secondL], 0, tankLength[secondL], endL, len);
+        readRun(tank[secondR], 0, tankLength[secondR], endR, len);
+        for (int i = 0; i < len; ++i) {
+            const float spread = 0.3f * (pL[i] - pR[i]);
+            inL[i] = b[i] + spread + gain[i] * endR[i];
+            inR[i] = b[i] - spread + gain[i] * endL[i];
+        }
+        half(0, inL, phase, 0.0f, depth, gain, qL, firstL, decayL, secondL, len);
+        half(1, inR, phase, 0.25f, depth, gain, qR, firstR, decayR, secondR, len);
+
+        if (!tapsAhead) {
+            // The taps as each sample's pass read them, just after its own writes.
+            readTaps(1 - len, wetL, wetR, len);
+            output.processBlock(left, right, wetL, wetR, len);
+        }
+    }
+
+    // The output taps of a run, `ahead` writes from now for its first sample.
+    void readTaps(int ahead, float* wetL, float* wetR, int len) const noexcept
+    {
+        float tap[kChunk];
+        std::fill_n(wetL, len, 0.0f);
+        std::fill_n(wetR, len, 0.0f);
+        for (int k = 0; k < 7; ++k) {
+            readRun(tank[kLeftTaps[k].line], ahead, leftTaps[k], tap, len);
+            for (int i = 0; i < len; ++i)
+                wetL[i] += kLeftTaps[k].sign * tap[i];
+            readRun(tank[kRightTaps[k].line], ahead, rightTaps[k], tap, len);
+            for (int i = 0; i < len; ++i)
+                wetR[i] += kRightTaps[k].sign * tap[i];
+        }
+        for (int i = 0; i < len; ++i) {
+            wetL[i] *= 0.45f;
+            wetR[i] *= 0.45f;
+        }
+    }
+
+    // One half of the tank over the run: modulated allpass, first delay (`q`: its damped
+    // output), decay diffuser, second delay (whose end feeds the other half).
+    void half(int side, const float* in, const float* phase, float phaseOffset, float depth, const float* d,
+              const float* q, PlateLine first, PlateLine diffuser, PlateLine second, int len) noexcept
     {
         DelayLine& ap = modulated[side];
-        const float z = ap.linear(modulatedBase[side] + depth * (1.0f + parabolicSine(phase)));
-        const float v = in - 0.7f * z;
-        ap.write(flush(v));
-        const float a = 0.7f * v + z;
-        const float q = damp.lowpass(tapRead(tank[first], tankLength[first]));
-        tank[first].write(flush(softLimit(a)));
-        const float c = std::clamp(d + 0.15f, 0.25f, 0.5f);
-        const float z2 = tapRead(tank[diffuser], tankLength[diffuser]);
-        const float w2 = c * z2 + d * q;
-        tank[diffuser].write(flush(w2));
-        tank[second].write(flush(z2 - c * w2));
+        float reach[kChunk], z[kChunk], v[kChunk], a[kChunk];
+        // The phase is below 1 plus the right half's quarter.
+        for (int i = 0; i < len; ++i)
+            reach[i] = modulatedBase[side] + depth * (1.0f + parabolicSineBelowTwo(phase[i] + phaseOffset));
+        {
+            // ap.linear(reach) as each sample would have read it.
+            const float top = static_cast<float>(ap.mask - 2);
+            for (int i = 0; i < len; ++i) {
+                float r = reach[i];
+                if (!(r >= 1.0f))
+                    r = 1.0f;
+                if (r > top)
+                    r = top;
+                const int whole = static_cast<int>(r);
+                const float y0 = ap.buffer[static_cast<std::size_t>((ap.writeIndex + i - whole) & ap.mask)];
+                const float y1 = ap.buffer[static_cast<std::size_t>((ap.writeIndex + i - whole - 1) & ap.mask)];
+                z[i] = y0 + (r - static_cast<float>(whole)) * (y1 - y0);
+            }
+        }
+        for (int i = 0; i < len; ++i) {
+            const float vi = in[i] - 0.7f * z[i];
+            v[i] = flush(vi);
+            a[i] = 0.7f * vi + z[i];
+        }
+        writeRun(ap, v, len);
+
+        for (int i = 0; i < len; ++i)
+            a[i] = flush(softLimit(a[i]));
+        writeRun(tank[first], a, len);
+
+        float z2[kChunk], w2[kChunk], out[kChunk];
+        readRun(tank[diffuser], 0, tankLength[diffuser], z2, len);
+        for (int i = 0; i < len; ++i) {
+            const float c = std::clamp(d[i] + 0.15f, 0.25f, 0.5f);
+            const float w = c * z2[i] + d[i] * q[i];
+            w2[i] = flush(w);
+            out[i] = flush(z2[i] - c * w);
+        }
+        writeRun(tank[diffuser], w2, len);
+        writeRun(tank[second], out, len);
     }
 
     DelayLine inputDiffusers[4];
@@ -166,6 +262,7 @@ private:
     int inputLength[4] = {};
     int tankLength[kPlateLines] = {};
     int leftTaps[7] = {}, rightTaps[7] = {};
+    int nearestTap = 1;
     float modulatedBase[2] = {};
     float scale = 1.0f, excursion = 16.0f;
     float diffusionEarly = 0.6f, diffusionLate = 0.5f;

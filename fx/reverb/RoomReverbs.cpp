@@ -116,7 +116,7 @@ protected:
 
     void processBlock(float* left, float* right, int n, const FxContext&) noexcept override
     {
-        runReverbBlock(
+        runReverbChunks(
             *this, output, left, right, n,
             [&](int len) {
                 if (advanceControls(len, changed, size, decay, damping)) {
@@ -124,15 +124,27 @@ protected:
                     early.setShape(0.3f + 1.7f * size.current, damping.current);
                 }
             },
-            [&](int i) {
-                float pL, pR, eL, eR, dL, dR, lateL, lateR;
-                preDelay.process(left[i], right[i], pL, pR);
-                early.process(pL, pR, eL, eR);
-                diffusers.process(eL + 0.3f * pL, eR + 0.3f * pR, diffusion, dL, dR);
-                network.process(dL, dR, lateL, lateR);
-                const float ge = earlyGain.next();
-                const float gl = lateGain.next();
-                output.process(left[i], right[i], ge * eL + gl * lateL, ge * eR + gl * lateR);
+            [&](int start, int len) {
+                // Stage after stage over the sub-block; each stage keeps its samples' order.
+                float pL[kReverbSubBlock], pR[kReverbSubBlock], eL[kReverbSubBlock], eR[kReverbSubBlock];
+                float dL[kReverbSubBlock], dR[kReverbSubBlock], wetL[kReverbSubBlock], wetR[kReverbSubBlock];
+                preDelay.processBlock(left + start, right + start, pL, pR, len);
+                for (int i = 0; i < len; ++i) {
+                    early.process(pL[i], pR[i], eL[i], eR[i]);
+                    dL[i] = eL[i] + 0.3f * pL[i];
+                    dR[i] = eR[i] + 0.3f * pR[i];
+                }
+                diffusers.left.processRun(dL, diffusion, len);
+                diffusers.right.processRun(dR, diffusion, len);
+                for (int i = 0; i < len; ++i) {
+                    float lateL, lateR;
+                    network.process(dL[i], dR[i], lateL, lateR);
+                    const float ge = earlyGain.next();
+                    const float gl = lateGain.next();
+                    wetL[i] = ge * eL[i] + gl * lateL;
+                    wetR[i] = ge * eR[i] + gl * lateR;
+                }
+                output.processBlock(left + start, right + start, wetL, wetR, len);
             });
     }
 

@@ -66,9 +66,18 @@ void Lv2Host::instantiate()
     unmapFeature = { LV2_URID__unmap, &urids.unmapFeatureData };
     optionsFeature = { LV2_OPTIONS__options, options.data() };
     boundedFeature = { LV2_BUF_SIZE__boundedBlockLength, nullptr };
-    const LV2_Feature* features[] = { &mapFeature, &unmapFeature, &optionsFeature, &boundedFeature, nullptr };
+    workerSchedule.handle = this;
+    workerSchedule.schedule_work = [](LV2_Worker_Schedule_Handle h, uint32_t size, const void* data) {
+        auto* self = static_cast<Lv2Host*>(h);
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        self->workQueue.emplace_back(bytes, bytes + size);
+        return LV2_WORKER_SUCCESS;
+    };
+    workerFeature = { LV2_WORKER__schedule, &workerSchedule };
+    const LV2_Feature* features[] = { &mapFeature, &unmapFeature, &optionsFeature, &boundedFeature, &workerFeature, nullptr };
     instance = lilv_plugin_instantiate(plugin, sampleRate, features);
     ASSERT_NE(instance, nullptr);
+    worker = static_cast<const LV2_Worker_Interface*>(lilv_instance_get_extension_data(instance, LV2_WORKER__interface));
 
     LilvNode* audio = lilv_new_uri(world, LV2_CORE__AudioPort);
     LilvNode* atom = lilv_new_uri(world, LV2_ATOM__AtomPort);
@@ -117,10 +126,42 @@ void Lv2Host::endInput()
 
 void Lv2Host::run()
 {
+    runBlock();
+    doScheduledWork();
+}
+
+void Lv2Host::runBlock()
+{
     auto* out = reinterpret_cast<LV2_Atom_Sequence*>(atomOut.data());
     out->atom.size = static_cast<uint32_t>(atomOut.size() * sizeof(atomOut[0]) - sizeof(LV2_Atom));
     out->atom.type = 0;
     lilv_instance_run(instance, static_cast<uint32_t>(blockSize));
+}
+
+void Lv2Host::doScheduledWork()
+{
+    if (worker == nullptr || worker->work == nullptr) {
+        workQueue.clear();
+        return;
+    }
+    const LV2_Handle handle = lilv_instance_get_handle(instance);
+    const auto respond = [](LV2_Worker_Respond_Handle h, uint32_t size, const void* data) {
+        auto* self = static_cast<Lv2Host*>(h);
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        self->workResponses.emplace_back(bytes, bytes + size);
+        return LV2_WORKER_SUCCESS;
+    };
+    for (std::size_t i = 0; i < workQueue.size(); ++i) {
+        const std::vector<uint8_t> job = workQueue[i];  // work() may schedule more
+        worker->work(handle, respond, this, static_cast<uint32_t>(job.size()), job.data());
+    }
+    workQueue.clear();
+    if (worker->work_response != nullptr)
+        for (const auto& r : workResponses)
+            worker->work_response(handle, static_cast<uint32_t>(r.size()), r.data());
+    workResponses.clear();
+    if (worker->end_run != nullptr)
+        worker->end_run(handle);
 }
 
 } // namespace orrery::test

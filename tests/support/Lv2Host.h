@@ -10,6 +10,7 @@
 #include <lv2/atom/forge.h>
 #include <lv2/options/options.h>
 #include <lv2/urid/urid.h>
+#include <lv2/worker/worker.h>
 #pragma GCC diagnostic pop
 
 #include <cstddef>
@@ -53,7 +54,13 @@ public:
     void endInput();
 
     // One block: the output sequence is offered its whole buffer first, as the protocol asks.
+    // Work the plug-in scheduled during the block is done after it, on this thread, and its
+    // responses are delivered at once (a host without a worker thread; plug-ins such as the
+    // DPF-built ones refuse to load without the worker feature).
     void run();
+    // The two halves of run(), for a caller that times the plug-in's own block alone.
+    void runBlock();
+    void doScheduledWork();
 
     const char* const uri;
     const double sampleRate;
@@ -76,7 +83,10 @@ private:
     const std::int32_t maxBlock;
     const float rate;
     std::vector<LV2_Options_Option> options;
-    LV2_Feature mapFeature {}, unmapFeature {}, optionsFeature {}, boundedFeature {};
+    LV2_Feature mapFeature {}, unmapFeature {}, optionsFeature {}, boundedFeature {}, workerFeature {};
+    LV2_Worker_Schedule workerSchedule {};
+    const LV2_Worker_Interface* worker = nullptr;
+    std::vector<std::vector<std::uint8_t>> workQueue, workResponses;
     LV2_Atom_Forge_Frame sequence {};
 };
 

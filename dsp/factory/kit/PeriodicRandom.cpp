@@ -33,10 +33,13 @@ float PeriodicRandom::at(std::int64_t i) const noexcept
     const double p = (static_cast<double>(n) / static_cast<double>(period)) * static_cast<double>(r);
     const int k = std::min(static_cast<int>(p), n - 1);
     const float t = static_cast<float>(p - static_cast<double>(k));
-    const auto wrapped = [n](int j) { return j < 0 ? j + n : (j >= n ? j - n : j); };
+    // j runs from k - 1 to k + 2, so one step wraps it (callers read this per sample; no division).
     const auto at = [&](int j) {
-        const int w = n >= 3 ? wrapped(j) : ((j % n) + n) % n;
-        return points[static_cast<std::size_t>(w)];
+        if (n >= 3)
+            j = j < 0 ? j + n : (j >= n ? j - n : j);
+        else
+            j = ((j % n) + n) % n;
+        return points[static_cast<std::size_t>(j)];
     };
     return catmullRom(at(k - 1), at(k), at(k + 1), at(k + 2), t);
 }

@@ -154,6 +154,31 @@ TEST(BakeLoop, TailRepeatsTheLoopAndShortFadesChangeNothing)
     EXPECT_EQ(z[59], x[1 + 29 % 29]);
 }
 
+// The blend before the loop end: the last n loop samples fade from their own material (here 0)
+// to the n samples before the loop start (here 1 and 2), with equal-power or linear gains at
+// t = (j + 1) / (n + 1), so the jump back to the loop start continues what preceded it.
+TEST(BakeLoop, CrossfadeGainsAreEqualPowerOrLinear)
+{
+    struct Case { bool equalPower; std::int64_t crossfade; std::int64_t n; };
+    constexpr Case kCases[] = { { true, 16, 16 }, { false, 16, 16 }, { true, 64, 40 }, { false, 3, 3 } };
+    for (const Case& c : kCases) {
+        std::vector<float> x(120, 0.0f);
+        for (std::int64_t i = 0; i < 40; ++i)
+            x[static_cast<std::size_t>(i)] = (i % 2 == 0) ? 1.0f : 2.0f;
+        const std::vector<float> raw = x;
+        bakeLoop(x, 40, 80, c.crossfade, c.equalPower, 0);
+        for (std::int64_t j = 0; j < c.n; ++j) {
+            const double t = static_cast<double>(j + 1) / static_cast<double>(c.n + 1);
+            const double gIn = c.equalPower ? std::sin(t * std::numbers::pi / 2.0) : t;
+            const double before = (40 - c.n + j) % 2 == 0 ? 1.0 : 2.0;
+            EXPECT_NEAR(x[static_cast<std::size_t>(80 - c.n + j)], gIn * before, 1e-6)
+                << (c.equalPower ? "equal power" : "linear") << " n " << c.n << " j " << j;
+        }
+        for (std::int64_t i = 0; i < 80 - c.n; ++i)
+            EXPECT_EQ(x[static_cast<std::size_t>(i)], raw[static_cast<std::size_t>(i)]);   // nothing before the blend moves
+    }
+}
+
 // A one-pole low-pass: the stateful process the periodic runs make seamless.
 struct OnePole {
     double y = 0.0;
