@@ -12,6 +12,7 @@
 //              addModal with Mode and Strike, renderModalNote with ModalNote,
 //              WaveguideString with StringParams, pluckExcitation
 //   space      Reverb
+//   events     addWrapped (events mixed into a loop cycle, wrapping at its end) (LoopBuffer.h)
 //   rate       decimate2 (96 kHz renders to 48 kHz zones)
 //
 // Everything runs at 48 kHz (kFactoryRate) in double precision unless a name says otherwise,
@@ -28,6 +29,7 @@
 #include "dsp/factory/kit/Decimate.h"
 #include "dsp/factory/kit/FastOsc.h"
 #include "dsp/factory/kit/KitMath.h"
+#include "dsp/factory/kit/LoopBuffer.h"
 #include "dsp/factory/kit/Modal.h"
 #include "dsp/factory/kit/ModalNote.h"
 #include "dsp/factory/kit/PeriodicRandom.h"

@@ -20,9 +20,16 @@ float PeriodicRandom::at(std::int64_t i) const noexcept
     const int n = static_cast<int>(points.size());
     if (n == 0)
         return 0.0f;
-    std::int64_t r = i % period;
-    if (r < 0)
-        r += period;
+    // Renderers call this once per sample: the index wraps by comparison where it can (the
+    // index within the first two periods, the neighbours of a control point), not by division.
+    std::int64_t r = i;
+    if (r >= period)
+        r = r - period < period ? r - period : r % period;
+    if (r < 0) {
+        r %= period;
+        if (r < 0)
+            r += period;
+    }
     const double p = (static_cast<double>(n) / static_cast<double>(period)) * static_cast<double>(r);
     const int k = std::min(static_cast<int>(p), n - 1);
     const float t = static_cast<float>(p - static_cast<double>(k));
