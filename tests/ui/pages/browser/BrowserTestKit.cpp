@@ -34,7 +34,7 @@ std::vector<PatchData> generatedPatches(int count)
 
 BrowserFixture::BrowserFixture()
 {
-    fillLibrary(*proc);
+    fillLibrary(*proc, kPatches);
     ctx.refreshAll = [this] {
         ++refreshes;
         if (page != nullptr)
@@ -48,7 +48,7 @@ BrowserFixture::~BrowserFixture()
     page.reset();
 }
 
-void BrowserFixture::fillLibrary(OrreryProcessor& processor, int count)
+void fillLibrary(OrreryProcessor& processor, int count)
 {
     PatchLibrary& library = *processor.library;
     library.setFactoryPatches(generatedPatches(count));

@@ -15,6 +15,10 @@ namespace orrery::test {
 // Layer A's "shape" and filter 1 cutoff differ from patch to patch, and even patches play mono.
 std::vector<PatchData> generatedPatches(int count);
 
+// Puts the generated patches into a processor's library, with ratings (index % 6, every fifth one
+// unrated) and hidden entries (index % 9 == 4).
+void fillLibrary(OrreryProcessor& processor, int count);
+
 class BrowserFixture : public UiFixture {
 protected:
     static constexpr int kPatches = 60;
@@ -22,9 +26,6 @@ protected:
     BrowserFixture();
     ~BrowserFixture() override;
 
-    // Puts the generated patches into the library, with ratings (index % 6, every fifth one
-    // unrated) and hidden entries (index % 9 == 4).
-    static void fillLibrary(OrreryProcessor& processor, int count = kPatches);
     void openPage();
     // Runs the message loop briefly: posted refreshes, text-change messages, tree updates.
     void pump(int ms = 5);
