@@ -65,10 +65,12 @@ void FlagToggle::paint(juce::Graphics& g)
         g.fillRoundedRectangle(x0, T, L, std::max(y1 + J - T, 0.0f), 1.5f);
 
         // The shackle: up the left side, over the top in a half circle, and down the right side to
-        // the body when locked, or only a little way when open.
+        // the body when locked, or only a little way when open. At these sizes a right leg ending
+        // one pixel below the arc's centre nearly meets the body, so the open shackle also stands
+        // a tenth of the height higher, leaving a gap one can see.
         const float M = 0.62f * L;
         const float cx = x0 + L / 2.0f;
-        const float yc = y1 + 1.0f + M / 2.0f;
+        const float yc = y1 + 1.0f + M / 2.0f - (on ? 0.0f : 0.1f * E);
         const float radius = M / 2.0f;
         juce::Path shackle;
         shackle.startNewSubPath(cx - radius, T);
