@@ -107,7 +107,7 @@ const PageRow kPageRows[] = {
 
     { "STACK", &empty<false> },
 
-    { "BROWSER", &empty<false> },
+    { "BROWSER", &createBrowserPage },
 
     { "SYSTEM", &empty<false> },
 
