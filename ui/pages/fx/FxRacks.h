@@ -1,6 +1,5 @@
 #pragma once
-// The eleven effect racks as the editor numbers them, and the colours every piece of the effect
-// pages shares.
+// The eleven effect racks as the editor numbers them, and the colours all the effect pages share.
 //
 //   0..3  layer racks A..D of the edited part     4  its patch Aux rack     5  its patch Common rack
 //   6..9  multi Aux racks 1..4                   10  the Master rack

@@ -124,7 +124,10 @@ TEST_F(FxPageTest, ATypeWithANamedChoiceShowsAChoiceInItsColumnAndKnobsElsewhere
         EXPECT_EQ(strip(0).knobs[k]->isVisible(), used && !choice);
         EXPECT_EQ(strip(0).choices[k]->isVisible(), choice);
     }
-    // Knob k sits in column k.
+    ASSERT_NE(strip(0).choices[2]->info(), nullptr);
+    EXPECT_STREQ(strip(0).choices[2]->info()->name, info.params[2].name);
+    EXPECT_EQ(strip(0).choices[2]->currentChoice(), static_cast<int>(info.params[2].def));
+    // Control k sits in column k.
     EXPECT_EQ(strip(0).choices[2]->getX(), 226 + 2 * ((932 - 232) / 8));
 }
 

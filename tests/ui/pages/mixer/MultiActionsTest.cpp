@@ -110,6 +110,8 @@ TEST_F(MultiActions, SaveAddsTheExtensionAndLoadRestoresTheMulti)
     for (const PatchData& record : proc->partRecords)
         EXPECT_TRUE(record.values.empty());
     EXPECT_EQ(status(), "Loaded multi \"Evening\"");
+    for (const auto& part : proc->multi.parts)
+        EXPECT_TRUE(part->silencePending());
 }
 
 TEST_F(MultiActions, FilesThatAreNotMultisAreRefusedWithNothingChanged)
@@ -127,6 +129,7 @@ TEST_F(MultiActions, FilesThatAreNotMultisAreRefusedWithNothingChanged)
         EXPECT_EQ(status(), "Not a valid multi file");
         EXPECT_EQ(value(mix(0, 0)), -3.0f);
         EXPECT_EQ(proc->partRecords[0].name, "Mine");
+        EXPECT_FALSE(proc->multi.parts[0]->silencePending());
     }
 }
 
