@@ -93,15 +93,15 @@ const PageRow kPageRows[] = {
 
     { "LAYER D", &empty<true> },
 
-    { "FX", &empty<false> },
+    { "FX", &createFxPage },
 
     { "ARP", &empty<false> },
 
     { "MOD", &empty<false> },
 
-    { "MIXER", &empty<false> },
+    { "MIXER", &make<MultiPage> },
 
-    { "MULTI FX", &empty<false> },
+    { "MULTI FX", &make<MultiFxPage> },
 
     { "LIVE", &empty<false> },
 
