@@ -85,13 +85,13 @@ const PageRow kPageRows[] = {
 
     { "MAIN", &empty<true> },
 
-    { "LAYER A", &empty<true> },
+    { "LAYER A", &make<LayerPage, 0> },
 
-    { "LAYER B", &empty<true> },
+    { "LAYER B", &make<LayerPage, 1> },
 
-    { "LAYER C", &empty<true> },
+    { "LAYER C", &make<LayerPage, 2> },
 
-    { "LAYER D", &empty<true> },
+    { "LAYER D", &make<LayerPage, 3> },
 
     { "FX", &empty<false> },
 
