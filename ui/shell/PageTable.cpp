@@ -83,7 +83,7 @@ std::unique_ptr<Page> empty(UiContext& context)
 const PageRow kPageRows[] = {
     { "VORTEX", &empty<false> },
 
-    { "MAIN", &empty<true> },
+    { "MAIN", &make<MainPage> },
 
     { "LAYER A", &make<LayerPage, 0> },
 
