@@ -97,7 +97,7 @@ const PageRow kPageRows[] = {
 
     { "ARP", &empty<false> },
 
-    { "MOD", &empty<false> },
+    { "MOD", &make<ModPage> },
 
     { "MIXER", &empty<false> },
 
