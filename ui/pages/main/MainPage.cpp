@@ -130,6 +130,14 @@ void MainPage::paint(juce::Graphics& g)
     g.fillAll(Colours::background);
     static const char* const titles[] = { "", "Zone Mix Zoom", "Glide Zoom" };
     drawPanel(g, centreRect, titles[std::clamp(view, 0, 2)], Colours::text);
+    // The two zoom tabs stand alone in their column: a frame shows they are buttons.
+    for (const TabButton* t : { &zoneMixTab, &glideTab }) {
+        const auto r = t->getBounds().toFloat().reduced(0.5f, 1.5f);
+        g.setColour(Colours::panelLight);
+        g.fillRoundedRectangle(r, 4.0f);
+        g.setColour(Colours::panelEdge);
+        g.drawRoundedRectangle(r, 4.0f, 1.0f);
+    }
 }
 
 void MainPage::resized()

@@ -166,7 +166,15 @@ void ModPage::paint(juce::Graphics& g)
     const ParamStore& store = ctx.processor->multi.params;
 
     g.fillAll(Colours::background);
-    drawPanel(g, panel, "Mod Matrix", Colours::text);
+    // The top bar shares the title strip: the title keeps to its left end, the summary, the
+    // overview strip and the buttons follow it.
+    drawPanel(g, panel, juce::String(), Colours::text);
+    g.setColour(Colours::sectionBar);
+    g.fillRect(topBar);
+    g.setColour(Colours::text);
+    g.setFont(font(11.5f, true));
+    g.drawText("MOD MATRIX", titleArea.withTrimmedLeft(std::min(8, titleArea.getWidth())),
+               juce::Justification::centredLeft, true);
 
     const int used = usedModSlots(store, part);
     g.setColour(used > 0 ? Colours::text : Colours::textDim);
@@ -228,6 +236,8 @@ void ModPage::resized()
     sortBySource.setBounds(fromRight(108));
     fromRight(16);
     const int left = nonNegative(spanRight - spanX);
+    topBar = { 16, 10, IW, BH };
+    titleArea = { 16, 10, std::min(IW, 140), BH };
     summary = { spanX, 10, std::min(left, 190), BH };
     strip = { summary.getRight(), 10 + (BH - 8) / 2, nonNegative(spanRight - summary.getRight()), std::min(BH, 8) };
 

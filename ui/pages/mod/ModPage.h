@@ -46,7 +46,7 @@ public:
     std::array<int, kModSlotCount> order {};       // position -> slot
     pagekit::ActionButton sortBySource, sortByTarget, unsorted, clearAll;
 
-    juce::Rectangle<int> panel, header, summary, strip;
+    juce::Rectangle<int> panel, topBar, titleArea, header, summary, strip;
     ModSort sort = ModSort::slotOrder;
     std::vector<float> snapshot;  // the cleared matrix, 48 x 8 values in index order
     int snapshotPart = -1;
