@@ -3,6 +3,7 @@
 // layer's page, the layout at the base size and on a narrow page, and the page in the editor.
 #include "tests/ui/pages/main/MainTestKit.h"
 #include "tests/ui/shell/EditorTestKit.h"
+#include "ui/pages/layer/LayerSources.h"
 #include "ui/pages/main/MainPage.h"
 
 namespace orrery::test {
@@ -213,6 +214,25 @@ TEST_F(MainPageTest, LayerOffSwitchLeavesTheStripEditable)
     const std::vector<float> before = copyOfStore(store());
     editControl(page, *strip.level, menus, store());
     EXPECT_EQ(changedSince(store(), before), std::set<int> { layerParamIndex(0, 1, 99) });
+}
+
+TEST_F(MainPageTest, AFileDroppedOnAStripBecomesThatLayersSource)
+{
+    PageMouse(page).click(page.layersTab);
+    TempAudioFolder files;
+    const juce::File file = files.folder.getChildFile("strip_b_tone.wav");
+    writeWav(file, sine(330.0, 24000));
+    proc->editedPart = 2;
+    const int before = proc->multi.sourceLibrary->numSources();
+
+    ui::WaveView& preview = *page.layersView.strips[1].preview;
+    ASSERT_TRUE(preview.isInterestedInFileDrag({ file.getFullPathName() }));
+    preview.filesDropped({ file.getFullPathName() }, 10, 10);
+    EXPECT_EQ(proc->multi.requestedSource[2][1][0].load(), before);
+    EXPECT_EQ(proc->multi.requestedSource[2][0][0].load(), -1);
+    EXPECT_EQ(value(layerParamIndex(2, 1, 3)), 1.0f);  // layer B now plays samples
+    EXPECT_FALSE(ui::sourceName(ctx, before).isEmpty());
+    EXPECT_EQ(page.layersView.strips[1].source->nameText(), ui::sourceName(ctx, before));
 }
 
 TEST_F(MainPageTest, ColumnsAndViewsSitWhereTheLayoutPutsThem)
