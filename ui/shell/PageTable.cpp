@@ -83,21 +83,21 @@ std::unique_ptr<Page> empty(UiContext& context)
 const PageRow kPageRows[] = {
     { "VORTEX", &empty<false> },
 
-    { "MAIN", &empty<true> },
+    { "MAIN", &make<MainPage> },
 
-    { "LAYER A", &empty<true> },
+    { "LAYER A", &make<LayerPage, 0> },
 
-    { "LAYER B", &empty<true> },
+    { "LAYER B", &make<LayerPage, 1> },
 
-    { "LAYER C", &empty<true> },
+    { "LAYER C", &make<LayerPage, 2> },
 
-    { "LAYER D", &empty<true> },
+    { "LAYER D", &make<LayerPage, 3> },
 
     { "FX", &createFxPage },
 
     { "ARP", &empty<false> },
 
-    { "MOD", &empty<false> },
+    { "MOD", &make<ModPage> },
 
     { "MIXER", &make<MultiPage> },
 
