@@ -109,7 +109,7 @@ const PageRow kPageRows[] = {
 
     { "BROWSER", &empty<false> },
 
-    { "SYSTEM", &empty<false> },
+    { "SYSTEM", &createSystemPage },
 
     { "HELP", &empty<false> },
 };
