@@ -103,9 +103,9 @@ const PageRow kPageRows[] = {
 
     { "MULTI FX", &empty<false> },
 
-    { "LIVE", &empty<false> },
+    { "LIVE", &make<LivePage> },
 
-    { "STACK", &empty<false> },
+    { "STACK", &make<StackPage> },
 
     { "BROWSER", &empty<false> },
 
