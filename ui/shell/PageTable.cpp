@@ -111,7 +111,7 @@ const PageRow kPageRows[] = {
 
     { "SYSTEM", &createSystemPage },
 
-    { "HELP", &empty<false> },
+    { "HELP", &make<HelpPage> },
 };
 static_assert(std::size(kPageRows) == 16);
 
