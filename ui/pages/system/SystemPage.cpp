@@ -253,7 +253,8 @@ void SystemPage::resized()
     {
         const auto [x, y, W, H] = std::tuple(automationPanel.getX(), automationPanel.getY(), automationPanel.getWidth(),
                                              automationPanel.getHeight());
-        clearAutomationButton.setBounds(x + W - 88, y + 5, 80, 18);
+        // Narrow enough to stay clear of the centred panel title.
+        clearAutomationButton.setBounds(x + W - 66, y + 5, 60, 18);
         const int z = H - 16 > 20 ? H - 36 : 0;
         const int nh = std::min(28, z);
         automationList.setBounds(x + 8, y + 28, std::max(0, W - 16), (z - nh) - std::min(4, z - nh));
@@ -607,9 +608,11 @@ void SystemPage::paintInterface(juce::Graphics& g) const
     const double rate = proc.getSampleRate() > 0.0 ? proc.getSampleRate() : proc.multi.sampleRate;
     g.setColour(Colours::textDim);
     g.setFont(font(9.5f, false));
-    g.drawText(juce::String(juce::AudioProcessor::getWrapperTypeDescription(proc.wrapperType)) + "  |  " + juce::String(rate / 1000.0, 1)
-                   + " kHz",
-               versionArea, juce::Justification::centredRight, true);
+    // The plug-in format actually loaded; none when the processor runs outside a plug-in wrapper.
+    const juce::String format = proc.wrapperType == juce::AudioProcessor::wrapperType_Undefined
+                                    ? juce::String()
+                                    : juce::String(juce::AudioProcessor::getWrapperTypeDescription(proc.wrapperType)) + "  |  ";
+    g.drawText(format + juce::String(rate / 1000.0, 1) + " kHz", versionArea, juce::Justification::centredRight, true);
 
     const juce::Rectangle<int> c = cpuArea;
     g.setColour(Colours::textDim);
