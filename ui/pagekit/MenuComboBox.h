@@ -27,7 +27,7 @@ public:
                 return;
             safe->hidePopup();
             if (id > 0)
-                safe->setSelectedId(id);
+                safe->setSelectedId(id, juce::sendNotificationSync);
         });
     }
 
