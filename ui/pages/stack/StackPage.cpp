@@ -236,6 +236,12 @@ juce::String StackPage::noteName(int note)
     return juce::String(names[note % 12]) + juce::String(note / 12 - 2);
 }
 
+juce::String StackPage::lastNoteText() const
+{
+    const int last = ctx.processor != nullptr ? ctx.processor->multi.lastPlayedNote.load(std::memory_order_acquire) : -1;
+    return last >= 0 ? noteName(last) + "  (" + juce::String(last) + ")" : juce::String("-");
+}
+
 void StackPage::tick()
 {
     lanes.repaint();
@@ -266,14 +272,13 @@ void StackPage::paint(juce::Graphics& g)
     g.fillAll(juce::Colour(0xff393b41));
     drawPanel(g, { 10, 10, w - 20, h - 20 }, {}, juce::Colour(0xffdde2ea));
 
-    const int last = ctx.processor != nullptr ? ctx.processor->multi.lastPlayedNote.load(std::memory_order_acquire) : -1;
     g.setFont(font(11.0f, true));
     g.setColour(Colours::textDim);
     g.drawText("LAST NOTE", lastNoteArea.withWidth(std::min(70, lastNoteArea.getWidth())), juce::Justification::centredLeft,
                true);
     g.setColour(Colours::accent2);
     g.setFont(font(14.0f, true));
-    g.drawText(last >= 0 ? noteName(last) + "  (" + juce::String(last) + ")" : juce::String("-"),
+    g.drawText(lastNoteText(),
                lastNoteArea.withTrimmedLeft(std::min(74, lastNoteArea.getWidth())), juce::Justification::centredLeft,
                true);
 

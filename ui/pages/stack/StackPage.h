@@ -48,6 +48,8 @@ public:
 
     // "C3" for note 60, "-" before the first note.
     static juce::String noteName(int note);
+    // "C4  (72)", or "-" before the first note.
+    juce::String lastNoteText() const;
 
     Toggle splitModeToggle;
     StackLanes lanes;
