@@ -17,7 +17,8 @@ namespace {
 
 constexpr int kSplitMode = 7;  // global offset
 constexpr float kEndGrab = 8.0f;
-constexpr float kKeyStripGap = 44.0f;
+// The key strip (40) and, above it, a band for its octave labels clear of the last part's bar.
+constexpr float kKeyStripGap = 56.0f;
 
 // Part-mix offsets of the low and high value of each view, and the low end of its full range.
 struct ViewParams {
@@ -201,7 +202,7 @@ void StackLanes::paint(juce::Graphics& g)
             g.setColour(juce::Colour(0xff98a0ae));
             g.setFont(font(9.0f, false));
             g.drawText("C" + juce::String(n / 12 - 2), static_cast<int>(std::trunc(u * static_cast<float>(n))),
-                       static_cast<int>(std::trunc(H - k)) - 12, 30, 12, juce::Justification::centredLeft, false);
+                       static_cast<int>(std::trunc(H - k)) - 13, 30, 12, juce::Justification::centredLeft, false);
         }
     }
 }
