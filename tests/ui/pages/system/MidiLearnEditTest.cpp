@@ -166,6 +166,20 @@ TEST_F(MidiLearnEditTest, ClearAllAndCancel)
     EXPECT_FALSE(page.cancelLearnButton.isVisible());
 }
 
+TEST_F(MidiLearnEditTest, ARemovalAnsweredAfterThePageIsGoneDoesNothing)
+{
+    setEntry(0, 21, 0, kTune, 0.0f, 1.0f);
+    setEntry(1, 22, 0, kGlobalBase + 12, 0.0f, 1.0f);
+    auto other = std::make_unique<ui::SystemPage>(ctx);
+    other->setBounds(0, 0, 1100, 678);
+    Mouse(other->mappingRows[0]->removeButton).click(5.0f, 5.0f);
+    other->removeMapping(7);  // no such row: nothing happens
+    other.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    ASSERT_EQ(table().size(), 1u);
+    EXPECT_EQ(table()[0].cc, 22);
+}
+
 TEST_F(MidiLearnEditTest, ControllerBoxSteps)
 {
     struct Case {
