@@ -103,15 +103,15 @@ const PageRow kPageRows[] = {
 
     { "MULTI FX", &make<MultiFxPage> },
 
-    { "LIVE", &empty<false> },
+    { "LIVE", &make<LivePage> },
 
-    { "STACK", &empty<false> },
+    { "STACK", &make<StackPage> },
 
     { "BROWSER", &createBrowserPage },
 
-    { "SYSTEM", &empty<false> },
+    { "SYSTEM", &createSystemPage },
 
-    { "HELP", &empty<false> },
+    { "HELP", &make<HelpPage> },
 };
 static_assert(std::size(kPageRows) == 16);
 
