@@ -217,6 +217,16 @@ void EnvelopeView::paint(juce::Graphics& g)
 
     const std::vector<juce::Point<float>> points = handles();
     const bool breakpoints = breakpointMode();
+    // The hint lies under the curve and the handles, so a handle near the top stays whole. It is
+    // squeezed a little rather than cut short where the view is narrow.
+    g.setColour(Colours::textDim);
+    g.setFont(font(9.5f, false));
+    g.drawFittedText(breakpoints ? "double-click: add point  |  right-click point: delete / loop" : "drag handles",
+                     juce::Rectangle<float>(6.5f, 3.5f, static_cast<float>(std::max(w - 13, 0)),
+                                            static_cast<float>(std::max(h - 7, 0)))
+                         .toNearestInt(),
+                     juce::Justification::topRight, 1, 0.75f);
+
     if (breakpoints) {
         const int n = pointCount();
         const int loopStart = static_cast<int>(value(envparam::loopStart));
@@ -251,13 +261,6 @@ void EnvelopeView::paint(juce::Graphics& g)
 
     g.setColour(Colours::panelEdge);
     g.drawRoundedRectangle(0.5f, 0.5f, static_cast<float>(w - 1), static_cast<float>(h - 1), 4.0f, 1.0f);
-
-    g.setColour(Colours::textDim);
-    g.setFont(font(9.5f, false));
-    g.drawText(breakpoints ? "double-click: add point  |  right-click point: delete / loop" : "drag handles",
-               juce::Rectangle<float>(6.5f, 3.5f, static_cast<float>(std::max(w - 13, 0)),
-                                      static_cast<float>(std::max(h - 7, 0))),
-               juce::Justification::topRight, true);
 }
 
 void EnvelopeView::gesture(bool begin)

@@ -5,6 +5,7 @@
 #include "params/ParamRead.h"
 #include "ui/look/Colours.h"
 #include "ui/look/DrawPanel.h"
+#include "ui/look/Font.h"
 #include "ui/pages/layer/QuadzoneView.h"
 #include "ui/widgets/IndexFunctions.h"
 
@@ -50,6 +51,7 @@ constexpr KnobRow kEnvKnobs[] = { { 1, "Delay" },    { 2, "Attack" },   { 3, "Ho
 constexpr KnobRow kLfoKnobs[] = { { 1, "Rate" },    { 3, "Depth" },  { 4, "Delay" },
                                   { 5, "Fade In" }, { 6, "Phase" },  { 8, "Smooth" } };
 constexpr int kLfoWave = 0, kLfoSync = 2, kLfoTrigger = 7, kLfoUnipolar = 9;
+constexpr int kMinLfoKnobHeight = 44;
 constexpr KnobRow kAmpKnobs[] = { { 99, "Level" }, { 100, "Pan" }, { 101, "Velocity" }, { 102, "Aux Send" } };
 
 // The synthesis sections in tab order; MORPH is the zone morph view, the others parameter groups.
@@ -100,7 +102,7 @@ LayerPage::LayerPage(UiContext& context, int layerNumber)
     , sourceKind(context, layerParam(context, layerNumber, kMode), { "SYNTH", "SAMPLE" })
     , hardSync(context, layerParam(context, layerNumber, kHardSync), "HARD SYNC")
     , routing(context, layerParam(context, layerNumber, kRouting), { "SERIES", "PARALLEL" })
-    , balance(context, layerParam(context, layerNumber, kBalance), "Balance", colour)
+    , balance(context, layerParam(context, layerNumber, kBalance), colour)
     , pitch(context, layerNumber,
             { { 't', 91, "KEYTRACK" }, { 't', 96, "GLISSANDO" }, { 'c', 95, "Glide Mode" }, { 'v', 88, "Octave" },
               { 'v', 89, "Coarse" }, { 'v', 92, "Bend +" }, { 'v', 93, "Bend -" }, { 'k', 90, "Fine" },
@@ -296,6 +298,9 @@ void LayerPage::paint(juce::Graphics& g)
     g.fillAll(Colours::background);
     for (std::size_t i = 0; i < panels.size(); ++i)
         drawPanel(g, panels[i], kPanelTitles[i], colour);
+    g.setColour(juce::Colour(0xd9dde2ea));
+    g.setFont(font(11.0f, true));
+    g.drawFittedText("Balance", balanceCaption, juce::Justification::centredLeft, 1, 0.7f);
 }
 
 void LayerPage::resized()
@@ -413,7 +418,10 @@ void LayerPage::layoutFilters(juce::Rectangle<int> panel)
     const int gap = std::min(clampSize(ih - l1), 6);
     const int top2 = top1 + l1 + gap;
     const auto [l2, k2] = layoutRow(filters[1], top2, clampSize(ih - l1 - gap));
-    balance.setBounds(x0, top2 + k2 + 2, tw, clampSize(l2 - k2 - 2));
+    const juce::Rectangle<int> balanceArea(x0, top2 + k2 + 2, tw, clampSize(l2 - k2 - 2));
+    const int dial = std::min(balanceArea.getHeight(), tw);
+    balance.setBounds(balanceArea.withWidth(dial));
+    balanceCaption = balanceArea.withTrimmedLeft(dial + 6);
 }
 
 void LayerPage::layoutEnvelopes(juce::Rectangle<int> panel)
@@ -461,8 +469,9 @@ void LayerPage::layoutLfos(juce::Rectangle<int> panel)
     for (int b = 0; b < 3; ++b)
         boxes[b]->setBounds(x0 + (boxWidth + 4) * b, boxTop, boxWidth, boxHeight);
 
+    // The picture gives up height before the knob row under it gets too short to show a dial.
     const int viewTop = boxTop + boxHeight + 4;
-    const int viewHeight = std::min(clampSize(innerBottom - viewTop), 54);
+    const int viewHeight = std::min(clampSize(innerBottom - viewTop - 2 - kMinLfoKnobHeight), 54);
     lfoView.setBounds(x0, viewTop, inner, viewHeight);
 
     const int knobTop = viewTop + viewHeight + 2;

@@ -20,6 +20,7 @@
 #include "ui/pages/layer/ParamGroupView.h"
 #include "ui/pages/layer/SourceSelector.h"
 #include "ui/pages/layer/WaveView.h"
+#include "ui/pagekit/MiniKnob.h"
 #include "ui/shell/Page.h"
 #include "ui/widgets/ChoiceBox.h"
 #include "ui/widgets/Knob.h"
@@ -82,7 +83,10 @@ public:
     };
     std::array<FilterRow, 2> filters;
     Segmented routing;
-    Knob balance;
+    // The balance between the filters gets the height of a text line under filter 2's type box:
+    // a compact knob with its caption beside it.
+    pagekit::MiniKnob balance;
+    juce::Rectangle<int> balanceCaption;
     ParamGroupView pitch;
 
     std::vector<std::unique_ptr<TabButton>> envTabs;

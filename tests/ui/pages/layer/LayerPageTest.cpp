@@ -48,9 +48,10 @@ protected:
             mouse.click(c);
         } else if (auto* knob = dynamic_cast<ui::Knob*>(&c)) {
             mouse.dragUp(c, knob->normalised() > 0.5f ? -40.0f : 40.0f);
-        } else if (auto* box = dynamic_cast<ui::ValueBox*>(&c)) {
-            const ParamDef& d = ParamLayout::get().def(box->currentIndex());
-            mouse.dragUp(c, value(box->currentIndex()) > 0.5f * (d.min + d.max) ? -30.0f : 30.0f);
+        } else if (dynamic_cast<ui::ValueBox*>(&c) != nullptr || dynamic_cast<ui::pagekit::MiniKnob*>(&c) != nullptr) {
+            const int i = dynamic_cast<ui::ParamWidget&>(c).currentIndex();
+            const ParamDef& d = ParamLayout::get().def(i);
+            mouse.dragUp(c, value(i) > 0.5f * (d.min + d.max) ? -30.0f : 30.0f);
         } else {
             ADD_FAILURE() << "not a parameter control";
         }
@@ -96,7 +97,8 @@ TEST_F(LayerPageTest, PanelsAndControlsSitWhereTheLayoutPutsThem)
     EXPECT_EQ(page.filters[0].type->getBounds(), R(16, 290, 130, 36));
     EXPECT_EQ(page.filters[1].type->getBounds(), R(16, 368, 130, 36));
     EXPECT_EQ(page.routing.getBounds(), R(16, 330, 130, 20));
-    EXPECT_EQ(page.balance.getBounds(), R(16, 406, 130, 22));
+    EXPECT_EQ(page.balance.getBounds(), R(16, 406, 22, 22));
+    EXPECT_EQ(page.balanceCaption, R(44, 406, 102, 22));
     EXPECT_EQ(page.filters[0].knobs[0]->getBounds(), R(146, 290, 67, 72));
     EXPECT_EQ(page.filters[1].knobs[6]->getBounds(), R(146 + 6 * 67, 368, 67, 60));
     EXPECT_EQ(page.pitch.getBounds(), R(642, 288, 442, 140));
@@ -112,8 +114,9 @@ TEST_F(LayerPageTest, PanelsAndControlsSitWhereTheLayoutPutsThem)
     EXPECT_EQ(page.unipolar.getBounds(), R(762, 456, 90, 22));
     EXPECT_EQ(page.lfoWave.getBounds(), R(542, 482, 100, 34));
     EXPECT_EQ(page.lfoTrigger.getBounds(), R(750, 482, 100, 34));
-    EXPECT_EQ(page.lfoView.getBounds(), R(542, 520, 310, 54));
-    EXPECT_EQ(page.lfoKnobs[5]->getBounds(), R(542 + 5 * 51, 576, 51, 32));
+    // The LFO picture leaves the knob row 44 px, room for a dial.
+    EXPECT_EQ(page.lfoView.getBounds(), R(542, 520, 310, 42));
+    EXPECT_EQ(page.lfoKnobs[5]->getBounds(), R(542 + 5 * 51, 564, 51, 44));
 
     EXPECT_EQ(page.ampKnobs[0]->getBounds(), R(876, 470, 105, 70));
     EXPECT_EQ(page.ampKnobs[3]->getBounds(), R(981, 540, 105, 70));
