@@ -24,7 +24,7 @@ TEST(RecipeNames, OffsetNamesAreTheirParameterRows)
         { lfo1Sync, "Lfo1Sync" },       { lfo1Delay, "Lfo1Delay" },      { lfo1Fade, "Lfo1Fade" },
         { lfo1Trigger, "Lfo1Retrig" },  { lfo2Wave, "Lfo2Wave" },        { lfo2Rate, "Lfo2Rate" },
         { lfo2Sync, "Lfo2Sync" },       { lfo2Delay, "Lfo2Delay" },      { lfo2Fade, "Lfo2Fade" },
-        { lfo2Trigger, "Lfo2Retrig" },
+        { lfo2Trigger, "Lfo2Retrig" },  { lfo2Unipolar, "Lfo2Uni" },
     };
     const ParamLayout& layout = ParamLayout::get();
     for (const Case& c : layerCases)
@@ -33,6 +33,32 @@ TEST(RecipeNames, OffsetNamesAreTheirParameterRows)
     const Case patchCases[] = { { patchLevel, "Level" }, { patchVoices, "Voices" }, { voiceMode, "VoiceMode" } };
     for (const Case& c : patchCases)
         EXPECT_EQ(layout.patchDefs[static_cast<std::size_t>(c.offset - kPatchParamBase)].id, c.id) << c.offset;
+
+    const Case arpCases[] = {
+        { arpOn, "On" },           { arpMode, "Mode" },       { arpRate, "Rate" },         { arpOctaves, "Octaves" },
+        { arpGate, "Gate" },       { arpSwing, "Swing" },     { arpLength, "Length" },     { arpHumanity, "Humanity" },
+        { arpLife, "Life" },       { arpStrum, "Strum" },     { arpChord, "Chord" },       { arpVelMode, "VelMode" },
+        { arpGroove, "Groove" },   { arpStep(1), "S1Type" },  { arpStep(1) + 4, "S1Transp" },
+        { arpStep(2), "S2Type" },  { arpStep(32) + 1, "S32Vel" }, { arpStep(32) + 4, "S32Transp" },
+    };
+    for (const Case& c : arpCases)
+        EXPECT_EQ(layout.arpDefs[static_cast<std::size_t>(c.offset - kArpBase)].id, c.id) << c.offset;
+}
+
+// The step types are the positions of their names in a step's type choices.
+TEST(RecipeNames, StepTypesAreTheStepChoices)
+{
+    using namespace recipe;
+    const ParamDef& type = ParamLayout::get().arpDefs[static_cast<std::size_t>(arpStep(1) - kArpBase)];
+    ASSERT_NE(type.choices, nullptr);
+    struct Case { int value; const char* name; };
+    const Case cases[] = { { stepNote, "Note" },        { stepRest, "Rest" },          { stepTie, "Tie" },
+                           { stepChord, "Chord" },      { stepOctaveUp, "Oct +1" },    { stepOctaveDown, "Oct -1" },
+                           { stepFifth, "+5th" },       { stepRandom, "Random" } };
+    for (const Case& c : cases) {
+        ASSERT_LT(static_cast<std::size_t>(c.value), type.choices->size());
+        EXPECT_EQ((*type.choices)[static_cast<std::size_t>(c.value)], c.name);
+    }
 }
 
 TEST(RecipeNames, CommonRackParametersAreEffectTargets)
