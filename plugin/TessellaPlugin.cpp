@@ -1,9 +1,14 @@
 // The instrument's plug-in entry point: every format wrapper asks this function for a new
-// processor, which gets the whole factory library.
+// processor. Here the three layers meet: the processor (engine), the factory library it is
+// handed, and the editor it creates when the host shows the view.
 #include "engine/processor/OrreryProcessor.h"
 #include "factory/FactoryCategories.h"
+#include "ui/shell/OrreryEditor.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new orrery::OrreryProcessor(orrery::factory::libraryCategories());
+    return new orrery::OrreryProcessor(orrery::factory::libraryCategories(),
+                                       [](orrery::OrreryProcessor& p) -> juce::AudioProcessorEditor* {
+                                           return new orrery::ui::OrreryEditor(p);
+                                       });
 }

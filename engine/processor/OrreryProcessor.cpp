@@ -35,8 +35,10 @@ OrreryProcessor::OrreryProcessor()
 {
 }
 
-OrreryProcessor::OrreryProcessor(std::span<const FactoryPatches::Category> factoryCategories)
+OrreryProcessor::OrreryProcessor(std::span<const FactoryPatches::Category> factoryCategories,
+                                 EditorFactory makeEditor)
     : juce::AudioProcessor(makeBuses())
+    , editorFactory(makeEditor)
 {
     // The editor may queue MIDI before the host prepares audio.
     uiMidi.reset(multi.sampleRate);
@@ -217,7 +219,8 @@ bool OrreryProcessor::isMidiEffect() const
 
 juce::AudioProcessorEditor* OrreryProcessor::createEditor()
 {
-    // The framework's generic editor until the instrument's own editor exists.
+    if (editorFactory != nullptr)
+        return editorFactory(*this);
     return new juce::GenericAudioProcessorEditor(*this);
 }
 

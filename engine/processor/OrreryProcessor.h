@@ -38,10 +38,16 @@ class OrreryProcessor : public juce::AudioProcessor, public juce::Timer {
 public:
     // The engine alone, with no factory patches (tests that need no library).
     OrreryProcessor();
-    // An instance whose factory library comes from the given category functions. The plug-in
-    // entry point hands in the factory content (factory::libraryCategories()), which builds on
-    // the engine and so cannot be named from here.
-    explicit OrreryProcessor(std::span<const FactoryPatches::Category> factoryCategories);
+    // Makes the instrument's editor for a processor. The editor builds on the engine, so the
+    // engine cannot name it: whoever composes the plug-in hands the function in.
+    using EditorFactory = juce::AudioProcessorEditor* (*)(OrreryProcessor&);
+
+    // An instance whose factory library comes from the given category functions and whose editor
+    // comes from `makeEditor`. The plug-in entry point hands in the factory content
+    // (factory::libraryCategories()) and the editor, which build on the engine and so cannot be
+    // named from here. Without an editor function the framework's generic editor stands in.
+    explicit OrreryProcessor(std::span<const FactoryPatches::Category> factoryCategories,
+                             EditorFactory makeEditor = nullptr);
     ~OrreryProcessor() override;
 
     const juce::String getName() const override;
@@ -93,6 +99,9 @@ public:
     // The identity and sources of the patch last loaded into each part; values live in the store.
     std::array<PatchData, kNumParts> partRecords;
     SoundLock soundLock;  // passed to every patch load; saved with the state
+    // The side panel's patch variations, oldest first (at most 50): kept here so they outlive the
+    // editor; not saved with the state.
+    std::vector<PatchData> variations;
 
     std::atomic<int> editedPart { 0 };  // the part the editor edits and program changes load into
     juce::String pageName { "MAIN" };
@@ -108,6 +117,8 @@ public:
     double internalPpq = 0.0;  // the position the audio thread advances while the host gives none
 
 private:
+    EditorFactory editorFactory = nullptr;
+
     // "Main" stereo and enabled; "Out 2".."Out 8" stereo and disabled; no input.
     static BusesProperties makeBuses();
     // The block's MIDI as the engine and the framework's keyboard state see it: the host's

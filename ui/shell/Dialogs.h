@@ -1,0 +1,45 @@
+#pragma once
+// How the editor shell's windows reach the screen: file choosers, the save-patch form, message
+// boxes, the patch information call-out and revealing a folder in the file browser.
+//
+// Each member left empty uses the framework's real window (or the desktop's file browser). A
+// stand-in receives what the window would show and an answer function that does what the
+// window's completion would do; the editor tests install stand-ins, since these windows need a
+// display. Answers that arrive after the editor is gone do nothing.
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+namespace orrery::ui {
+
+struct Dialogs {
+    struct FileRequest {
+        juce::String title;
+        juce::File initial;     // folder to open in, or the file proposed for saving
+        juce::String pattern;   // "*.orrpatch"
+        bool save = false;      // save (warns before overwriting); otherwise open, files only
+    };
+    // The chosen file; an empty File when the chooser was cancelled.
+    using FileAnswer = std::function<void(const juce::File&)>;
+
+    // The save-patch form: what the dialog shows, and what the user left in it.
+    struct PatchForm {
+        juce::String title, message;
+        juce::String name;
+        juce::StringArray categories;  // the combo box's items, ids 1.. in order
+        juce::String category;         // the combo box's text (may be none of the items)
+        juce::String tags;             // comma separated
+    };
+    // result 1 for Save (or Return), 0 for Cancel (or Escape, or closing the window).
+    using FormAnswer = std::function<void(int result, const PatchForm& filled)>;
+
+    std::function<void(const FileRequest&, FileAnswer)> chooseFile;
+    std::function<void(const PatchForm&, FormAnswer)> patchForm;
+    std::function<void(const juce::String& title, const juce::String& message)> showMessage;
+    // The call-out owns `content` and points at `target`'s bounds on screen.
+    std::function<void(std::unique_ptr<juce::Component> content, juce::Component& target)> showCallOut;
+    std::function<void(const juce::File&)> reveal;
+};
+
+} // namespace orrery::ui

@@ -1,0 +1,88 @@
+// The editor's 30 Hz tick and its status line.
+#include "ui/shell/OrreryEditor.h"
+
+#include "engine/processor/OrreryProcessor.h"
+#include "params/ParamLayout.h"
+#include "params/ParamRead.h"
+#include "ui/shell/LayerMixer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orrery::ui {
+
+namespace {
+
+constexpr int kMidiChannelOffset = kPartMixBase + 4;
+constexpr int kModSourceField = 0;
+constexpr int kModTargetField = 3;
+
+} // namespace
+
+void OrreryEditor::notify(const juce::String& text)
+{
+    statusText = text;
+    statusTime = juce::Time::getMillisecondCounter();
+    statusLine.setText(text, juce::dontSendNotification);
+    statusLine.setVisible(text.isNotEmpty());
+    statusLine.toFront(false);
+}
+
+void OrreryEditor::timerCallback()
+{
+    const ParamStore& store = processor.multi.params;
+
+    // Unsigned arithmetic keeps the age right across a wrap of the 32-bit counter.
+    if (statusLine.isVisible() && juce::Time::getMillisecondCounter() - statusTime > kStatusTimeoutMs)
+        statusLine.setVisible(false);
+
+    const int part = std::clamp(processor.editedPart.load(), 0, kNumParts - 1);
+    if (part != lastEditedPart) {
+        lastEditedPart = part;
+        refreshAll();
+    }
+
+    Page* shown = page(currentPage);
+    const int changes = store.changeCount.load();
+    if (changes != lastChangeCount) {
+        lastChangeCount = changes;
+        if (shown != nullptr)
+            shown->repaint();
+        layerMixer->repaint();
+    }
+
+    if (shown != nullptr)
+        shown->tick();
+
+    // While the part sounds, knobs with modulation show it moving: 15 repaints a second, and only
+    // when some slot of the part has both a source and a target.
+    const int t = tickCount++;
+    if ((t & 1) != 0 && shown != nullptr && processor.multi.parts[static_cast<std::size_t>(part)]->activeVoiceCount.load() > 0) {
+        for (int slot = 0; slot < kModSlots; ++slot) {
+            const int base = part * kParamsPerPart + kModMatrixBase + slot * kModSlotFields;
+            if (loadParam(store, base + kModSourceField) >= 1.0f && loadParam(store, base + kModTargetField) >= 1.0f) {
+                shown->repaint();
+                break;
+            }
+        }
+    }
+
+    audition.tick();
+
+    if (keyboard->isVisible()) {
+        const float m = loadParam(store, part * kParamsPerPart + kMidiChannelOffset);
+        const int channel = std::clamp(std::isfinite(m) ? static_cast<int>(m) : 1, 1, 16);
+        if (channel != keyboard->getMidiChannel())
+            keyboard->setMidiChannel(channel);  // releases the keys held on the old channel first
+    }
+
+    const int learned = processor.multi.learnedIndex.exchange(-1);
+    if (learned >= 0 && learned < kNumParams)
+        notify("MIDI learned: " + juce::String(ParamLayout::get().displayName(learned)));
+    const int full = processor.multi.learnFullIndex.exchange(-1);
+    if (full >= 0 && full < kNumParams)
+        notify("All " + juce::String(kNumMidiMappings) + " MIDI learn slots are full: "
+               + juce::String(ParamLayout::get().displayName(full)) + " wasn't mapped");
+}
+
+} // namespace orrery::ui

@@ -1,0 +1,53 @@
+#pragma once
+// The layer mixer strip under the MAIN and LAYER pages: for each layer A..D of the edited part
+// its on switch, its mixer link and its level fader. Dragging the level of a linked layer moves
+// every linked layer by the same distance on the fader scale.
+//
+// Reads the edited part and the values at every paint and click; writes through
+// OrreryProcessor::uiSetParam; a level drag is one host gesture on the dragged layer's level.
+// A 10 Hz timer repaints, so changes made elsewhere appear. Message thread only.
+#include "ui/context/UiContext.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+
+namespace orrery::ui {
+
+class LayerMixer : public juce::Component, private juce::Timer {
+public:
+    static constexpr int kOnOffset = 0;
+    static constexpr int kLinkOffset = 70;
+    static constexpr int kLevelOffset = 99;
+
+    explicit LayerMixer(UiContext& context);
+    ~LayerMixer() override;
+
+    void paint(juce::Graphics& g) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+
+    // Column geometry of layer c (0..3) in local units.
+    struct Column {
+        int x0;
+        int trackWidth;
+        int fullWidth;  // max(column width, 120)
+        juce::Rectangle<float> track, thumb;
+        juce::Rectangle<int> faderHit, onButton, linkHit;
+    };
+    Column column(int c) const;
+    // The flat index of a layer parameter of the edited part.
+    int index(int layer, int offset) const;
+
+    UiContext& context;
+    int dragLayer = -1;
+    std::array<float, 4> dragStart {};
+
+private:
+    void timerCallback() override { repaint(); }
+    float level01(int layer) const;
+    bool isOn(int layer, int offset) const;
+};
+
+} // namespace orrery::ui

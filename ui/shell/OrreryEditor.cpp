@@ -1,0 +1,199 @@
+#include "ui/shell/OrreryEditor.h"
+
+#include "engine/processor/OrreryProcessor.h"
+#include "ui/look/Colours.h"
+#include "ui/look/Font.h"
+#include "ui/shell/LayerMixer.h"
+#include "ui/shell/PageTable.h"
+#include "ui/shell/bars/BrandBand.h"
+#include "ui/shell/bars/TopBar.h"
+#include "ui/shell/panel/PatchPanel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orrery::ui {
+
+namespace {
+
+constexpr int kTooltipDelayMs = 600;
+constexpr int kTimerHz = 30;
+constexpr double kAspect = static_cast<double>(OrreryEditor::kBaseWidth) / OrreryEditor::kBaseHeight;
+
+// The frame in base units.
+constexpr int kSideWidth = 300;
+constexpr int kFrameWidth = 1100;
+constexpr int kTopBarHeight = 54;
+constexpr int kBandHeight = 128;
+constexpr int kPageTop = kTopBarHeight + kBandHeight;
+constexpr int kPageHeightWithMixer = 624;
+constexpr int kPageHeightAlone = 678;
+constexpr int kMixerTop = 806;
+constexpr int kMixerHeight = 54;
+constexpr int kKeyboardHeight = 86;
+constexpr int kStatusHeight = 22;
+// The 52 white keys of notes 21..108 span 1098 of the 1100 units.
+constexpr float kKeyWidth = 21.115385f;
+constexpr int kLowestKey = 21;
+constexpr int kHighestKey = 108;
+
+// Window sizes are rounded: zoom 0.9 gives 1260 x 774 (a truncated product would give 1259 x 773).
+int scaled(float scale, int base)
+{
+    return juce::roundToInt(static_cast<double>(scale) * base);
+}
+
+} // namespace
+
+OrreryEditor::OrreryEditor(OrreryProcessor& owner)
+    : juce::AudioProcessorEditor(owner)
+    , processor(owner)
+    , tooltipWindow(this, kTooltipDelayMs)
+    , audition(owner.uiMidi)
+{
+    setLookAndFeel(&lookAndFeel);
+    juce::LookAndFeel::setDefaultLookAndFeel(&lookAndFeel);
+
+    context.processor = &processor;
+    context.showPage = [this](const juce::String& key) { showPage(key == "MULTI" ? juce::String("MIXER") : key); };
+    context.refreshAll = [this] { refreshAll(); };
+    context.notify = [this](const juce::String& text) { notify(text); };
+    context.setZoom = [this](float scale) { setBounds(getX(), getY(), scaled(scale, kBaseWidth), scaled(scale, kBaseHeight)); };
+
+    addAndMakeVisible(content);
+    content.setBounds(content.getX(), content.getY(), kBaseWidth, kBaseHeight);
+
+    topBar = std::make_unique<TopBar>(context, *this);
+    brandBand = std::make_unique<BrandBand>(context, *this);
+    patchPanel = std::make_unique<PatchPanel>(context, *this);
+    layerMixer = std::make_unique<LayerMixer>(context);
+    brandBand->onStep = [this](int delta) { patchPanel->step(delta); };
+    for (juce::Component* c : std::initializer_list<juce::Component*> { topBar.get(), brandBand.get(), patchPanel.get(),
+                                                                        layerMixer.get() })
+        content.addAndMakeVisible(c);
+
+    for (const PageRow& row : pageTable()) {
+        std::unique_ptr<Page> p = row.make(context);
+        p->setComponentID(row.key);
+        pages[row.key] = std::move(p);
+    }
+    for (auto& [key, p] : pages)
+        content.addChildComponent(*p);
+
+    keyboard = std::make_unique<juce::MidiKeyboardComponent>(processor.keyboardState,
+                                                             juce::MidiKeyboardComponent::horizontalKeyboard);
+    keyboard->setAvailableRange(kLowestKey, kHighestKey);
+    keyboard->setOctaveForMiddleC(3);
+    content.addChildComponent(*keyboard);
+
+    statusLine.setComponentID("statusLine");
+    statusLine.setFont(font(11.0f, false));
+    statusLine.setColour(juce::Label::backgroundColourId, Colours::knobTrack);
+    statusLine.setColour(juce::Label::textColourId, Colours::accent);
+    statusLine.setJustificationType(juce::Justification::centredLeft);
+    statusLine.setMinimumHorizontalScale(0.7f);
+    statusLine.setInterceptsMouseClicks(false, false);
+    content.addChildComponent(statusLine);
+
+    setResizable(true, true);
+    getConstrainer()->setFixedAspectRatio(kAspect);
+    setResizeLimits(scaled(kMinZoom, kBaseWidth), scaled(kMinZoom, kBaseHeight), scaled(kMaxZoom, kBaseWidth),
+                    scaled(kMaxZoom, kBaseHeight));
+
+    const float scale = std::isfinite(processor.zoom) ? std::clamp(processor.zoom, kMinZoom, kMaxZoom) : 1.0f;
+    setBounds(getX(), getY(), scaled(scale, kBaseWidth), scaled(scale, kBaseHeight));
+
+    ready = true;
+    showPage(pages.count(processor.pageName) != 0 ? processor.pageName : juce::String("MAIN"));
+    startTimerHz(kTimerHz);
+}
+
+OrreryEditor::~OrreryEditor()
+{
+    stopTimer();
+    // No note is left hanging: the audition chord and any key held on the on-screen keyboard are
+    // released before the view goes (clearing the key mappings releases the keys in use).
+    audition.release();
+    keyboard->clearKeyMappings();
+    // Another open editor may have installed its own look-and-feel since; leave that one in place.
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
+        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+    setLookAndFeel(nullptr);
+}
+
+void OrreryEditor::paint(juce::Graphics& g)
+{
+    g.fillAll(Colours::background);
+}
+
+void OrreryEditor::resized()
+{
+    const float scale = static_cast<float>(getWidth()) / static_cast<float>(kBaseWidth);
+    if (ready)
+        processor.zoom = scale;
+    content.setTransform(juce::AffineTransform::scale(scale));
+    patchPanel->setBounds(0, 0, kSideWidth, kBaseHeight);
+    topBar->setBounds(kSideWidth, 0, kFrameWidth, kTopBarHeight);
+    brandBand->setBounds(kSideWidth, kTopBarHeight, kFrameWidth, kBandHeight);
+    layoutPages();
+}
+
+Page* OrreryEditor::page(const juce::String& key) const
+{
+    const auto it = pages.find(key);
+    return it != pages.end() ? it->second.get() : nullptr;
+}
+
+void OrreryEditor::showPage(const juce::String& key)
+{
+    Page* shown = page(key);
+    if (shown == nullptr)
+        return;
+    currentPage = key;
+    processor.pageName = key;
+    for (auto& [k, p] : pages)
+        p->setVisible(k == key);
+    shown->refresh();
+    brandBand->update(key);
+    topBar->setModeHighlight(key);
+    patchPanel->rebuildCategories();
+    patchPanel->runQuery();
+    layoutPages();
+    repaint();
+}
+
+void OrreryEditor::refreshAll()
+{
+    for (auto& [key, p] : pages)
+        p->refresh();
+    brandBand->update(currentPage);
+    topBar->setModeHighlight(currentPage);
+    patchPanel->rebuildCategories();
+    patchPanel->runQuery();
+    repaint();
+}
+
+void OrreryEditor::layoutPages()
+{
+    const Page* shown = page(currentPage);
+    const bool mixer = shown != nullptr && shown->wantsLayerMixer();
+
+    for (auto& [key, p] : pages)
+        p->setBounds(kSideWidth, kPageTop, kFrameWidth, p->wantsLayerMixer() ? kPageHeightWithMixer : kPageHeightAlone);
+
+    layerMixer->setVisible(mixer);
+    layerMixer->setBounds(kSideWidth, kMixerTop, kFrameWidth, kMixerHeight);
+
+    const int bottom = mixer ? kMixerTop : kBaseHeight;
+    keyboard->setVisible(processor.keyboardVisible);
+    keyboard->setBounds(kSideWidth, bottom - kKeyboardHeight, kFrameWidth, kKeyboardHeight);
+    keyboard->setKeyWidth(kKeyWidth);
+    keyboard->setLowestVisibleKey(kLowestKey);
+    keyboard->toFront(false);
+
+    const int statusBottom = processor.keyboardVisible ? bottom - kKeyboardHeight : bottom;
+    statusLine.setBounds(kSideWidth, statusBottom - kStatusHeight, kFrameWidth, kStatusHeight);
+    statusLine.toFront(false);
+}
+
+} // namespace orrery::ui

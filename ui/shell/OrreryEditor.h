@@ -1,0 +1,137 @@
+#pragma once
+// The instrument's editor window.
+//
+// In:   the processor: parameter values and the change counter of its store, the edited part,
+//       the view state it keeps for the editor (page, zoom, keyboard, multi name), the part
+//       records, the library, the patch lock and the variations, meters, load, voice counts and
+//       MIDI-learn results.
+// Out:  parameter writes (always OrreryProcessor::uiSetParam), whole-patch and multi operations,
+//       MIDI from the on-screen keyboard and the audition chord, the view state.
+// Threads: message thread only; the host creates the editor when it shows the view and deletes
+//       it when it closes it, any number of times in an instance's life.
+//
+// Everything visible lives in one content component of 1400 x 860 base units; the editor scales
+// that component to the window's size (zoom 0.55 to 2.0, fixed aspect ratio), so no child ever
+// deals with the zoom. The frame: the side panel (0, 0, 300, 860), the header bar (300, 0, 1100,
+// 54), the brand band with the page tabs (300, 54, 1100, 128), then the page area from y 182 with
+// the layer mixer (300, 806, 1100, 54) under the pages that want it, and the on-screen keyboard
+// and status line over the bottom of the page area.
+//
+// The page host: all 16 pages (PageTable.h) are built when the editor opens and kept in a map by
+// key; showPage shows one, refreshAll refreshes them all, the 30 Hz timer ticks the one shown.
+#include "engine/patch/PatchData.h"
+#include "ui/context/UiContext.h"
+#include "ui/look/OrreryLookAndFeel.h"
+#include "ui/shell/Audition.h"
+#include "ui/shell/Dialogs.h"
+#include "ui/shell/Page.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+
+#include <map>
+#include <memory>
+
+namespace orrery {
+class OrreryProcessor;
+}
+
+namespace orrery::ui {
+
+class TopBar;
+class BrandBand;
+class PatchPanel;
+class LayerMixer;
+
+class OrreryEditor : public juce::AudioProcessorEditor, public juce::Timer {
+public:
+    static constexpr int kBaseWidth = 1400;
+    static constexpr int kBaseHeight = 860;
+    static constexpr float kMinZoom = 0.55f;
+    static constexpr float kMaxZoom = 2.0f;
+    static constexpr juce::uint32 kStatusTimeoutMs = 6000;
+
+    explicit OrreryEditor(OrreryProcessor& owner);
+    ~OrreryEditor() override;
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+
+    // ---- page host ----------------------------------------------------------------------------
+    // Shows the page of that key (exact, case-sensitive); a key that names no page changes nothing.
+    void showPage(const juce::String& key);
+    // Every page (hidden ones too), the brand band, the header bar and the side panel re-read the
+    // processor.
+    void refreshAll();
+    // Places the pages, the layer mixer, the keyboard and the status line for the page shown.
+    void layoutPages();
+    // The page of a key, or null.
+    Page* page(const juce::String& key) const;
+
+    // ---- timer and status line ----------------------------------------------------------------
+    // The 30 Hz tick: status timeout, edited part, repaint on parameter changes, the shown page's
+    // tick, modulation repaints, audition release, keyboard channel, MIDI-learn messages.
+    void timerCallback() override;
+    // Shows a message in the status line until the next one or for 6 s (empty text hides it).
+    void notify(const juce::String& text);
+
+    // ---- utility menu, file actions and dialogs -------------------------------------------------
+    void showUtilityMenu();
+    // Runs one utility menu id; 0 and unknown ids do nothing.
+    void utilityAction(int id);
+    // "Save Patch As...": the form for the edited part; saving happens on its answer.
+    void savePatchDialog();
+    // Opens a file chooser (or the stand-in in dialogs.chooseFile); the answer runs only while this
+    // editor still exists.
+    void chooseFile(const Dialogs::FileRequest& request, Dialogs::FileAnswer answer);
+    // Reveals a folder in the system's file browser (or the stand-in in dialogs.reveal).
+    void reveal(const juce::File& folder);
+    // A call-out owning `content`, pointing at `target` (or the stand-in in dialogs.showCallOut).
+    void showCallOut(std::unique_ptr<juce::Component> content, juce::Component& target);
+    // Loads a multi file into the engine and the part records and names the multi after the file;
+    // a file that is not a multi changes nothing and says so in the status line.
+    bool openMultiFile(const juce::File& file);
+
+    OrreryProcessor& processor;
+    OrreryLookAndFeel lookAndFeel;
+    UiContext context;
+    Dialogs dialogs;
+    juce::TooltipWindow tooltipWindow;
+    juce::Component content;
+    std::unique_ptr<TopBar> topBar;
+    std::unique_ptr<BrandBand> brandBand;
+    std::unique_ptr<PatchPanel> patchPanel;
+    std::unique_ptr<LayerMixer> layerMixer;
+    std::unique_ptr<juce::MidiKeyboardComponent> keyboard;
+    std::map<juce::String, std::unique_ptr<Page>> pages;
+    juce::String currentPage;
+    juce::String statusText;
+    juce::uint32 statusTime = 0;
+    juce::Label statusLine;
+    int lastChangeCount = 0;
+    int lastEditedPart = -1;
+    int tickCount = 0;
+    Audition audition;
+    bool ready = false;
+    std::unique_ptr<PatchData> patchClipboard;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+
+private:
+    void initPatch(int part);
+    void importPatch(int part);
+    void exportPatch(int part);
+    void copyPatch(int part);
+    void pastePatch(int part);
+    void initMulti();
+    void saveMulti();
+    void loadMulti();
+    void showAbout();
+    void savePatch(const Dialogs::PatchForm& form);
+
+    // Expires with the editor: late dialog answers check it first.
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(OrreryEditor)
+};
+
+} // namespace orrery::ui

@@ -1,0 +1,112 @@
+// "Save Patch As...": a small form asks for name, category and tags; the edited part's sound is
+// then written to Patches/<category>/<name>.orrpatch in the user folder and entered into the
+// library at once (replacing the entry of the same file), and the part's record becomes that
+// patch. Nothing is listed that is not on disk: a name or category that cannot be a file name, or
+// a write that fails, changes nothing and says so in the status line.
+#include "ui/shell/OrreryEditor.h"
+
+#include "engine/patch/PatchIO.h"
+#include "engine/processor/OrreryProcessor.h"
+
+#include <algorithm>
+
+namespace orrery::ui {
+
+namespace {
+
+const char* const kCategories[] = { "Pads",   "Keys",       "Bass",  "Leads",       "Plucks", "Bells",   "Textures",
+                                    "Atmospheres", "Arps",  "Strings", "Brass",     "Organs", "Pianos",  "Percussive",
+                                    "FX",     "Pulsing",    "Choirs", "EDM",        "Cinematic", "Synth Classics" };
+static_assert(std::size(kCategories) == 20);
+
+juce::String str(const std::string& s)
+{
+    return juce::String::fromUTF8(s.c_str());
+}
+
+// The framework's alert window with the form's fields; its answer runs before it deletes itself.
+void showForm(const Dialogs::PatchForm& form, Dialogs::FormAnswer answer)
+{
+    auto* window = new juce::AlertWindow(form.title, form.message, juce::MessageBoxIconType::NoIcon);
+    window->addTextEditor("name", form.name, "Name");
+    window->addComboBox("cat", form.categories, "Category");
+    window->getComboBoxComponent("cat")->setText(form.category, juce::dontSendNotification);
+    window->addTextEditor("tags", form.tags, "Tags (comma separated)");
+    window->addButton("Save", 1, juce::KeyPress(juce::KeyPress::returnKey));
+    window->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
+    juce::Component::SafePointer<juce::AlertWindow> safe(window);
+    window->enterModalState(true, juce::ModalCallbackFunction::create([safe, form, answer](int result) {
+                                Dialogs::PatchForm filled = form;
+                                if (safe != nullptr) {
+                                    filled.name = safe->getTextEditorContents("name");
+                                    filled.category = safe->getComboBoxComponent("cat")->getText();
+                                    filled.tags = safe->getTextEditorContents("tags");
+                                }
+                                answer(result, filled);
+                            }),
+                            true);
+}
+
+} // namespace
+
+void OrreryEditor::savePatchDialog()
+{
+    const int part = std::clamp(processor.editedPart.load(), 0, kNumParts - 1);
+    const PatchData& record = processor.partRecords[static_cast<std::size_t>(part)];
+
+    Dialogs::PatchForm form;
+    form.title = "Save Patch";
+    form.message = "Save the patch of Part " + juce::String(part + 1) + " to your user library.";
+    form.name = str(record.name);
+    for (const char* c : kCategories)
+        form.categories.add(c);
+    form.category = str(record.category);
+    juce::StringArray tags;
+    for (const std::string& t : record.tags)
+        tags.add(str(t));
+    form.tags = tags.joinIntoString(", ");
+
+    auto answer = [token = std::weak_ptr<int>(alive), this](int result, const Dialogs::PatchForm& filled) {
+        if (!token.expired() && result == 1)
+            savePatch(filled);
+    };
+    if (dialogs.patchForm)
+        dialogs.patchForm(form, std::move(answer));
+    else
+        showForm(form, std::move(answer));
+}
+
+void OrreryEditor::savePatch(const Dialogs::PatchForm& form)
+{
+    const juce::String name = form.name.trim();
+    if (name.isEmpty())
+        return;
+    std::vector<std::string> tags;
+    for (const juce::String& t : juce::StringArray::fromTokens(form.tags, ",", {}))
+        if (t.trim().isNotEmpty())
+            tags.push_back(t.trim().toStdString());
+
+    // The part is read again now: a host program change may have moved it while the form was open.
+    const int part = std::clamp(processor.editedPart.load(), 0, kNumParts - 1);
+    PatchData data = PatchIO::capture(processor.multi, part);
+    data.name = name.toStdString();
+    data.category = form.category.toStdString();
+    data.author = juce::SystemStats::getFullUserName().toStdString();
+    data.tags = tags;
+
+    const int entry = processor.library->saveUserPatch(data);
+    if (entry < 0) {
+        notify("Could not save \"" + name + "\" in \"" + form.category
+               + "\": names may not contain / \\ : < > \" | ? * and the file must be writable");
+        return;
+    }
+    PatchData& record = processor.partRecords[static_cast<std::size_t>(part)];
+    record = std::move(data);
+    record.values.clear();
+    record.library = "User";
+    // The record knows its file, so Revert finds this patch and not another of the same name.
+    record.filePath = (*processor.library)[entry].filePath;
+    refreshAll();
+}
+
+} // namespace orrery::ui

@@ -1,0 +1,278 @@
+// The utility menu of the header bar and what its items do: patch init, copy, paste, import and
+// export for the edited part; saving, loading and resetting the multi; the user folders, the About
+// box, page shortcuts and the keyboard. Also the windows these open, through Dialogs' stand-ins
+// when they are set.
+//
+// A file action reads the edited part once, when it starts; its chooser's answer lands in that
+// part even if the user switched parts while the chooser was open. Writes that fail say so in the
+// status line and change nothing; files that are not ours are refused with their reason.
+#include "ui/shell/OrreryEditor.h"
+
+#include "engine/library/UserFolders.h"
+#include "engine/patch/MultiFile.h"
+#include "engine/patch/PatchIO.h"
+#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/Version.h"
+#include "fx/FxRegistry.h"
+
+#include <algorithm>
+
+namespace orrery::ui {
+
+namespace {
+
+struct MenuRow {
+    int id;              // 0: a section header (text) or a separator (no text)
+    const char* text;
+};
+// The utility menu in order; the first header, the keyboard item and "Paste Patch"'s state are
+// filled in when the menu opens.
+const MenuRow kUtilityMenu[] = {
+    { 0, "Patch" },           { 2, "Save Patch As..." },     { 1, "Init Patch" },
+    { 3, "Import Patch File..." }, { 4, "Export Patch File..." }, { 5, "Copy Patch" },
+    { 6, "Paste Patch" },     { 0, "Multi" },                { 11, "Save Multi..." },
+    { 12, "Load Multi..." },  { 10, "Init Multi" },          { 0, "Tools" },
+    { 40, "Patch Browser" },  { 41, "Mod Matrix" },          { 42, "Show Keyboard" },
+    { 20, "Rescan User Patches" }, { 21, "Open User Folder" }, { 0, nullptr },
+    { 43, "Reference Guide" }, { 30, "About Tessella" },
+};
+
+constexpr int kPasteId = 6;
+constexpr int kKeyboardId = 42;
+
+juce::String str(const std::string& s)
+{
+    return juce::String::fromUTF8(s.c_str());
+}
+
+// A file name made from a name that came from a file or the saved state.
+juce::String legalName(const juce::String& name, const juce::String& fallback)
+{
+    const juce::String legal = juce::File::createLegalFileName(name).trim();
+    return legal.isEmpty() || legal == "." || legal == ".." ? fallback : legal;
+}
+
+} // namespace
+
+void OrreryEditor::showUtilityMenu()
+{
+    const int part = std::clamp(processor.editedPart.load(), 0, kNumParts - 1);
+    juce::PopupMenu menu;
+    bool first = true;
+    for (const MenuRow& row : kUtilityMenu) {
+        if (row.id == 0 && row.text == nullptr) {
+            menu.addSeparator();
+        } else if (row.id == 0) {
+            menu.addSectionHeader(first ? "Patch (Part " + juce::String(part + 1) + ")" : juce::String(row.text));
+            first = false;
+        } else if (row.id == kKeyboardId) {
+            menu.addItem(row.id, processor.keyboardVisible ? "Hide Keyboard" : "Show Keyboard");
+        } else {
+            menu.addItem(row.id, row.text, row.id != kPasteId || patchClipboard != nullptr);
+        }
+    }
+    context.showMenu(menu, nullptr, 0, [this](int id) { utilityAction(id); });
+}
+
+void OrreryEditor::utilityAction(int id)
+{
+    const int part = std::clamp(processor.editedPart.load(), 0, kNumParts - 1);
+    switch (id) {
+    case 1: initPatch(part); break;
+    case 2: savePatchDialog(); break;
+    case 3: importPatch(part); break;
+    case 4: exportPatch(part); break;
+    case 5: copyPatch(part); break;
+    case 6: pastePatch(part); break;
+    case 10: initMulti(); break;
+    case 11: saveMulti(); break;
+    case 12: loadMulti(); break;
+    case 20:
+        processor.library->rescanUser();
+        refreshAll();
+        break;
+    case 21: reveal(PatchIO::userDataFolder()); break;
+    case 30: showAbout(); break;
+    case 40: showPage("BROWSER"); break;
+    case 41: showPage("MOD"); break;
+    case 42:
+        processor.keyboardVisible = !processor.keyboardVisible;
+        layoutPages();
+        break;
+    case 43: showPage("HELP"); break;
+    default: break;
+    }
+}
+
+void OrreryEditor::initPatch(int part)
+{
+    processor.multi.parts[static_cast<std::size_t>(part)]->requestSilence();
+    processor.multi.resetPart(part);
+    PatchData& record = processor.partRecords[static_cast<std::size_t>(part)];
+    record = PatchData {};
+    record.name = "Init Patch";
+    processor.multi.syncResources();
+    refreshAll();
+}
+
+void OrreryEditor::importPatch(int part)
+{
+    chooseFile({ "Import Patch", PatchIO::userPatchFolder(), "*.orrpatch", false }, [this, part](const juce::File& r) {
+        if (r.getFullPathName().isEmpty() || !r.existsAsFile())
+            return;
+        PatchData data;
+        PatchIO::ReadReport report;
+        if (!PatchIO::loadFromFile(r, processor.multi, data, &report)) {
+            notify(report.error);
+            return;
+        }
+        // The whole patch replaces the part's sound, whatever the patch lock says.
+        PatchIO::apply(processor.multi, part, data, SoundLock {});
+        PatchData& record = processor.partRecords[static_cast<std::size_t>(part)];
+        record = std::move(data);
+        record.values.clear();
+        refreshAll();
+    });
+}
+
+void OrreryEditor::exportPatch(int part)
+{
+    const PatchData& record = processor.partRecords[static_cast<std::size_t>(part)];
+    const juce::File proposed
+        = PatchIO::userPatchFolder().getChildFile(legalName(str(record.name), "Patch") + PatchIO::kPatchExtension);
+    chooseFile({ "Export Patch", proposed, "*.orrpatch", true }, [this, part](const juce::File& r) {
+        if (r.getFullPathName().isEmpty())
+            return;
+        const PatchData& rec = processor.partRecords[static_cast<std::size_t>(part)];
+        PatchData data = PatchIO::capture(processor.multi, part);
+        data.name = rec.name;
+        data.category = rec.category;
+        data.tags = rec.tags;
+        data.description = rec.description;
+        const juce::File file = r.withFileExtension("orrpatch");
+        if (!PatchIO::saveToFile(data, processor.multi, file))
+            notify("Could not write " + file.getFullPathName());
+    });
+}
+
+void OrreryEditor::copyPatch(int part)
+{
+    const PatchData& record = processor.partRecords[static_cast<std::size_t>(part)];
+    auto clip = std::make_unique<PatchData>(PatchIO::capture(processor.multi, part));
+    clip->name = record.name;
+    clip->category = record.category;
+    clip->tags = record.tags;
+    patchClipboard = std::move(clip);
+}
+
+void OrreryEditor::pastePatch(int part)
+{
+    if (patchClipboard == nullptr)
+        return;
+    PatchIO::apply(processor.multi, part, *patchClipboard, SoundLock {});
+    PatchData& record = processor.partRecords[static_cast<std::size_t>(part)];
+    record = *patchClipboard;
+    record.values.clear();
+    refreshAll();
+}
+
+void OrreryEditor::initMulti()
+{
+    processor.resetMulti();
+    processor.multiName = "New Multi";
+    refreshAll();
+}
+
+void OrreryEditor::saveMulti()
+{
+    const juce::File proposed
+        = PatchIO::userMultiFolder().getChildFile(legalName(processor.multiName, "Multi") + PatchIO::kMultiExtension);
+    chooseFile({ "Save Multi", proposed, "*.orrmulti", true }, [this](const juce::File& r) {
+        if (r.getFullPathName().isEmpty())
+            return;
+        const juce::File file = r.withFileExtension("orrmulti");
+        if (!PatchIO::saveMultiToFile(processor.multi, processor.partRecords, file)) {
+            notify("Could not save the multi to " + file.getFullPathName());
+            return;
+        }
+        processor.multiName = file.getFileNameWithoutExtension();
+        refreshAll();
+    });
+}
+
+void OrreryEditor::loadMulti()
+{
+    chooseFile({ "Load Multi", PatchIO::userMultiFolder(), "*.orrmulti", false }, [this](const juce::File& r) {
+        if (r.getFullPathName().isNotEmpty())
+            openMultiFile(r);
+    });
+}
+
+bool OrreryEditor::openMultiFile(const juce::File& file)
+{
+    PatchIO::ReadReport report;
+    if (!PatchIO::loadMultiFromFile(file, processor.multi, processor.partRecords, &report)) {
+        notify(report.error);
+        return false;
+    }
+    for (PatchData& record : processor.partRecords)
+        record.values.clear();
+    processor.multiName = file.getFileNameWithoutExtension();
+    refreshAll();
+    return true;
+}
+
+void OrreryEditor::showAbout()
+{
+    const juce::String format = juce::AudioProcessor::getWrapperTypeDescription(processor.wrapperType);
+    const juce::String text = juce::String(kProductName) + " " + versionString() + "\n"
+                              + "Hybrid synthesizer / sampler " + format + "\n\n"
+                              + juce::String(processor.library->size()) + " patches, "
+                              + juce::String(processor.multi.waveBank->getNumWaves()) + " DSP waveforms, "
+                              + juce::String(processor.multi.sourceLibrary->numSources()) + " sample sources, "
+                              + juce::String(fx::fxTypeCount() - 1) + " FX units, 68 filter types.";
+    if (dialogs.showMessage) {
+        dialogs.showMessage(kProductName, text);
+        return;
+    }
+    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::InfoIcon, kProductName, text);
+}
+
+// ---- windows ------------------------------------------------------------------------------------
+
+void OrreryEditor::chooseFile(const Dialogs::FileRequest& request, Dialogs::FileAnswer answer)
+{
+    auto guarded = [token = std::weak_ptr<int>(alive), answer = std::move(answer)](const juce::File& f) {
+        if (!token.expired() && answer)
+            answer(f);
+    };
+    if (dialogs.chooseFile) {
+        dialogs.chooseFile(request, std::move(guarded));
+        return;
+    }
+    // A new chooser replaces the previous one; the editor's end destroys an open chooser, whose
+    // answer then never runs.
+    fileChooser = std::make_unique<juce::FileChooser>(request.title, request.initial, request.pattern);
+    const int chooserFlags = request.save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
+                                   : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    fileChooser->launchAsync(chooserFlags, [guarded](const juce::FileChooser& chooser) { guarded(chooser.getResult()); });
+}
+
+void OrreryEditor::reveal(const juce::File& folder)
+{
+    if (dialogs.reveal)
+        dialogs.reveal(folder);
+    else
+        folder.revealToUser();
+}
+
+void OrreryEditor::showCallOut(std::unique_ptr<juce::Component> calloutContent, juce::Component& target)
+{
+    if (dialogs.showCallOut) {
+        dialogs.showCallOut(std::move(calloutContent), target);
+        return;
+    }
+    juce::CallOutBox::launchAsynchronously(std::move(calloutContent), target.getScreenBounds(), nullptr);
+}
+
+} // namespace orrery::ui

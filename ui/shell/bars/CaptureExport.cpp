@@ -1,0 +1,119 @@
+#include "ui/shell/bars/CaptureExport.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace orrery::ui::CaptureExport {
+
+namespace {
+
+constexpr int kWavBufferBytes = 32768;
+constexpr int kMidiBufferBytes = 16384;
+
+// "Capture 2025-03-02 09-05-07", or with " (2)", " (3)", ... when that folder exists already.
+juce::File freshFolder(const juce::File& root, juce::Time now)
+{
+    const juce::String base = "Capture " + now.formatted("%Y-%m-%d %H-%M-%S");
+    juce::File folder = root.getChildFile(base);
+    for (int n = 2; folder.exists(); ++n)
+        folder = root.getChildFile(base + " (" + juce::String(n) + ")");
+    return folder;
+}
+
+bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
+{
+    (void) file.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream>(file, kWavBufferBytes);
+    if (!stream->openedOk())
+        return false;
+    juce::WavAudioFormat wav;
+    // The writer takes the stream only when it is made; otherwise the stream stays ours.
+    std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(stream.get(), sampleRate, 2, 24, {}, 0));
+    if (writer == nullptr)
+        return false;
+    stream.release();
+    const bool ok = writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples());
+    writer.reset();  // completes the header and closes the file
+    return ok && file.existsAsFile();
+}
+
+bool writeMidi(const juce::File& file, const juce::MidiMessageSequence& track)
+{
+    (void) file.deleteFile();
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote(kTicksPerQuarter);
+    midi.addTrack(track);
+    juce::FileOutputStream out(file, kMidiBufferBytes);
+    if (!out.openedOk() || !midi.writeTo(out, 1))
+        return false;
+    out.flush();
+    return out.getStatus().wasOk();
+}
+
+} // namespace
+
+juce::String Outcome::message() const
+{
+    if (folder == juce::File())
+        return "Nothing to capture yet - play something first";
+    if (!folderMade)
+        return "Capture failed: could not create " + folder.getFullPathName();
+    if (!wavWritten && !midiWritten)
+        return "Capture failed: could not write Capture.wav and Capture.mid in " + folder.getFullPathName();
+    if (!wavWritten)
+        return "Capture failed: could not write Capture.wav in " + folder.getFullPathName();
+    if (!midiWritten)
+        return "Capture failed: could not write Capture.mid in " + folder.getFullPathName();
+    return "Capture saved to " + folder.getFullPathName();
+}
+
+Outcome save(FlowCapture& capture, const juce::File& root, juce::Time now)
+{
+    Outcome out;
+    (void) root.createDirectory();
+    capture.drain();
+
+    const std::int64_t capacity = capture.ringLength();
+    const std::int64_t end = capture.historyWritten;
+    const std::int64_t n = std::min({ capacity, end, static_cast<std::int64_t>(capture.sampleRate * kSeconds) });
+    if (n < 1)
+        return out;
+
+    out.folder = freshFolder(root, now);
+    out.folderMade = out.folder.createDirectory().wasOk() && out.folder.isDirectory();
+    if (!out.folderMade)
+        return out;
+
+    // Leading silence is skipped; at least the last sample stays.
+    std::int64_t first = end - n;
+    auto at = [&](const std::vector<float>& ring, std::int64_t pos) { return ring[static_cast<std::size_t>(pos % capacity)]; };
+    while (first < end - 1 && std::abs(at(capture.historyLeft, first)) <= kSilence
+           && std::abs(at(capture.historyRight, first)) <= kSilence)
+        ++first;
+
+    const std::int64_t length = end - first;
+    juce::AudioBuffer<float> audio(2, static_cast<int>(length));
+    for (std::int64_t k = 0; k < length; ++k) {
+        audio.setSample(0, static_cast<int>(k), at(capture.historyLeft, first + k));
+        audio.setSample(1, static_cast<int>(k), at(capture.historyRight, first + k));
+    }
+    out.frames = length;
+    out.wavWritten = writeWav(out.folder.getChildFile("Capture.wav"), audio, capture.sampleRate);
+
+    juce::MidiMessageSequence track;
+    const double ticksPerSample = kTicksPerQuarter * 2.0 / capture.sampleRate;
+    for (const CapturedMidi& m : capture.midiHistory) {
+        if (m.time < first || m.size < 1 || m.size > 3)
+            continue;
+        const double tick = static_cast<double>(m.time - first) * ticksPerSample;
+        track.addEvent(juce::MidiMessage(m.bytes, m.size, tick));
+    }
+    track.updateMatchedPairs();
+    out.midiWritten = writeMidi(out.folder.getChildFile("Capture.mid"), track);
+    return out;
+}
+
+} // namespace orrery::ui::CaptureExport

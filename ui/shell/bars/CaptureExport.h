@@ -1,0 +1,37 @@
+#pragma once
+// Capture export: the capture history turned into files a user can drag into a project.
+//
+// The last 60 seconds at most of the master output, from its first audible sample on, as a stereo
+// 24-bit WAV, and the MIDI played from that sample on as a format-1 MIDI file (960 ticks per
+// quarter note, no tempo event, so 1920 ticks a second at the readers' 120 BPM): both in a new
+// folder "Capture <date time>" inside the captures folder. Two exports within one second get
+// distinct folders (" (2)", " (3)", ...), so neither overwrites nor appends to the other.
+//
+// Message thread only: it drains the history first, and the processor's timer, the only other
+// drainer, runs on the same thread.
+#include "engine/audio/FlowCapture.h"
+
+#include <juce_core/juce_core.h>
+
+namespace orrery::ui::CaptureExport {
+
+inline constexpr double kSeconds = 60.0;
+inline constexpr float kSilence = 0.0001f;
+inline constexpr int kTicksPerQuarter = 960;
+
+struct Outcome {
+    juce::File folder;         // the folder made; empty when there was nothing to capture
+    bool folderMade = false;
+    bool wavWritten = false;
+    bool midiWritten = false;
+    juce::int64 frames = 0;    // frames in the WAV
+
+    // The message for the status line.
+    juce::String message() const;
+};
+
+// Makes `root` when missing, drains the history and writes the two files into a new folder named
+// for `now` (local time).
+Outcome save(FlowCapture& capture, const juce::File& root, juce::Time now);
+
+} // namespace orrery::ui::CaptureExport

@@ -1,0 +1,65 @@
+#pragma once
+// The header bar across the top of the editor, right of the side panel (1100 x 54 units): the
+// utility and zoom menus, the keyboard switch, the capture button, HW, one button per part, MULTI,
+// SYSTEM, the master volume, the current multi's name with arrows that step through the saved
+// multis, the active performance modes and the OUT / CPU / VOICES readout.
+//
+// Reads the processor at every paint (15 Hz); keeps no state beyond its buttons' highlights.
+// Message thread only.
+#include "ui/shell/bars/IconButton.h"
+#include "ui/widgets/ParamSlider.h"
+#include "ui/widgets/TabButton.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <memory>
+
+namespace orrery::ui {
+
+class OrreryEditor;
+struct UiContext;
+
+class TopBar : public juce::Component, private juce::Timer {
+public:
+    static constexpr std::array<float, 6> kZooms = { 0.75f, 0.9f, 1.0f, 1.15f, 1.3f, 1.5f };
+
+    TopBar(UiContext& context, OrreryEditor& editor);
+    ~TopBar() override;
+
+    void resized() override;
+    void paint(juce::Graphics& g) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+
+    // Part, MULTI and SYSTEM highlights for the page shown.
+    void setModeHighlight(const juce::String& page);
+    void zoomMenu();
+    // Writes the last minute of audio and MIDI into a new capture folder and reports it.
+    void exportCapture();
+    // Loads the saved multi before (-1) or after (+1) the current one, wrapping around.
+    void stepMulti(int step);
+
+    // The texts the bar paints.
+    juce::String modeText() const;
+    juce::String readoutText() const;
+    static juce::String readoutText(float peakLeft, float peakRight, float cpuLoad, int voices);
+
+    UiContext& context;
+    OrreryEditor& editor;
+    IconButton menuButton;
+    IconButton zoomButton;
+    IconButton keyboardButton;
+    IconButton captureButton;
+    juce::TextButton hardwareButton;
+    std::array<std::unique_ptr<TabButton>, 8> partButtons;
+    TabButton multiButton;
+    TabButton systemButton;
+    ParamSlider masterSlider;
+    juce::Rectangle<int> multiBox;
+
+private:
+    void timerCallback() override;
+    void selectPart(int part);
+};
+
+} // namespace orrery::ui

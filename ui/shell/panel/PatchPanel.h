@@ -1,0 +1,97 @@
+#pragma once
+// The side panel at the left edge of the editor (300 x 860 units). On the part pages a compact
+// patch browser for the edited part: library and category filters, three list modes (Browse,
+// Search, Match), the list of library patches, buttons to step through it, load a random row,
+// revert, audition, open the BROWSER page, set the patch lock and make variations. On the four
+// multi pages the same list shows the saved multi files, and a click loads a multi.
+//
+// The panel keeps no copy of library data: rows hold library indices (or multi files) and read
+// the library whenever they paint or load. Its mode, sort order, search text and filters last as
+// long as the editor. Message thread only.
+#include "ui/shell/bars/IconButton.h"
+#include "ui/widgets/TabButton.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
+
+namespace orrery {
+class OrreryProcessor;
+}
+
+namespace orrery::ui {
+
+class OrreryEditor;
+struct UiContext;
+
+class PatchPanel : public juce::Component, public juce::ListBoxModel, private juce::Timer {
+public:
+    static constexpr int kSearchDelayMs = 200;
+    static constexpr int kMatchCount = 40;
+
+    PatchPanel(UiContext& context, OrreryEditor& editor);
+    ~PatchPanel() override;
+
+    void rebuildCategories();
+    void runQuery();
+    void loadRow(int row);
+    // Moves the selection by delta (-1 or +1), wrapping around, and loads that row.
+    void step(int delta);
+    void randomRow();
+    void revert();
+    void audition();
+    void setMode(int newMode);
+    void sortMenu();
+    // The patch lock menu and the variations menu (PatchPanelMenus.cpp).
+    void lockMenu();
+    void mutateMenu();
+    void lockChosen(int id);
+    void variationChosen(int id);
+    // Makes a variation of the edited part at a strength's amount with a given seed; false (with a
+    // status message) when its file could not be written, and then nothing changes.
+    bool makeVariation(int strength, unsigned seed);
+
+    bool onMultiPage() const;
+    // The text the art card shows, and the rows' texts.
+    juce::String cardText() const;
+    juce::String rowText(int row) const;
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+
+    int getNumRows() override;
+    void paintListBoxItem(int row, juce::Graphics& g, int width, int height, bool selected) override;
+    void listBoxItemClicked(int row, const juce::MouseEvent&) override;
+    void returnKeyPressed(int row) override;
+
+    UiContext& context;
+    OrreryEditor& editor;
+    juce::ComboBox directoryBox;
+    juce::ComboBox categoryBox;
+    TabButton browseTab;
+    TabButton searchTab;
+    TabButton matchTab;
+    juce::TextEditor searchField;
+    juce::ListBox list;
+    juce::TextButton sortButton;
+    juce::TextButton varyButton;
+    IconButton randomButton;
+    IconButton lockButton;
+    IconButton nextButton;
+    IconButton previousButton;
+    IconButton revertButton;
+    IconButton auditionButton;
+    IconButton browserButton;
+    juce::Rectangle<int> cardRect;
+    std::vector<int> rows;
+    juce::Array<juce::File> multiFiles;
+    int mode = 0;      // 0 Browse, 1 Search, 2 Match
+    int sortMode = 0;  // 0 Name, 1 Category, 2 Rating, 3 Library
+
+private:
+    void timerCallback() override { runQuery(); }
+    void selectAndLoad(int row);
+    OrreryProcessor& processor() const;
+};
+
+} // namespace orrery::ui

@@ -1,0 +1,131 @@
+// The side panel's two menus: the patch lock (which groups of the edited part a patch load or a
+// variation keeps) and the variations (a random variation of the part's sound at one of four
+// strengths, filed as a user patch under "Variations" and kept in the processor's history of the
+// last 50; any of them can be applied again).
+#include "ui/shell/panel/PatchPanel.h"
+
+#include "engine/patch/PatchIO.h"
+#include "engine/processor/OrreryProcessor.h"
+#include "ui/context/UiContext.h"
+#include "ui/shell/OrreryEditor.h"
+#include "ui/shell/panel/Mutator.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace orrery::ui {
+
+namespace {
+
+constexpr const char* kLockTexts[] = { "Sources / Oscillators", "Filters", "Envelopes", "LFOs",
+                                       "Effects",               "Arpeggiator", "Mod Matrix", "Vortex" };
+static_assert(std::size(kLockTexts) == std::size(kSoundLockFlags));
+constexpr int kUnlockAll = 9;
+constexpr int kHistoryBase = 100;
+constexpr std::size_t kMaxHistory = 50;
+
+} // namespace
+
+void PatchPanel::lockMenu()
+{
+    const SoundLock& lock = editor.processor.soundLock;
+    juce::PopupMenu menu;
+    menu.addSectionHeader("Patch Lock - keep while browsing");
+    for (std::size_t i = 0; i < std::size(kSoundLockFlags); ++i)
+        menu.addItem(static_cast<int>(i) + 1, kLockTexts[i], true, lock.*(kSoundLockFlags[i].flag));
+    menu.addSeparator();
+    menu.addItem(kUnlockAll, "Unlock All");
+    context.showMenu(menu, &lockButton, 0, [this](int id) { lockChosen(id); });
+}
+
+void PatchPanel::lockChosen(int id)
+{
+    SoundLock& lock = editor.processor.soundLock;
+    const int lockFlags = static_cast<int>(std::size(kSoundLockFlags));
+    if (id >= 1 && id <= lockFlags) {
+        bool& flag = lock.*(kSoundLockFlags[static_cast<std::size_t>(id - 1)].flag);
+        flag = !flag;
+    } else if (id == kUnlockAll) {
+        lock = SoundLock {};
+    } else {
+        return;
+    }
+    bool any = false;
+    for (const SoundLockFlag& f : kSoundLockFlags)
+        any = any || lock.*(f.flag);
+    lockButton.on = any;
+    lockButton.repaint();
+}
+
+void PatchPanel::mutateMenu()
+{
+    juce::PopupMenu menu;
+    for (std::size_t i = 0; i < std::size(Mutator::kStrengths); ++i)
+        menu.addItem(static_cast<int>(i) + 1, juce::String(Mutator::kStrengths[i].label) + " Variation");
+    const std::vector<PatchData>& history = editor.processor.variations;
+    if (!history.empty()) {
+        juce::PopupMenu sub;
+        for (std::size_t k = 0; k < history.size(); ++k)
+            sub.addItem(kHistoryBase + static_cast<int>(k), juce::String::fromUTF8(history[k].name.c_str()));
+        menu.addSubMenu("History", sub);
+    }
+    context.showMenu(menu, &varyButton, 0, [this](int id) { variationChosen(id); });
+}
+
+void PatchPanel::variationChosen(int id)
+{
+    OrreryProcessor& proc = editor.processor;
+    if (id >= kHistoryBase) {
+        const auto k = static_cast<std::size_t>(id - kHistoryBase);
+        if (k >= proc.variations.size())
+            return;
+        const int part = std::clamp(proc.editedPart.load(), 0, kNumParts - 1);
+        // An entry is applied whole, whatever the lock says now.
+        PatchIO::apply(proc.multi, part, proc.variations[k], SoundLock {});
+        PatchData& record = proc.partRecords[static_cast<std::size_t>(part)];
+        record = proc.variations[k];
+        record.values.clear();
+        if (context.refreshAll)
+            context.refreshAll();
+        return;
+    }
+    if (id >= 1 && id <= static_cast<int>(std::size(Mutator::kStrengths)))
+        makeVariation(id - 1, static_cast<unsigned>(juce::Random::getSystemRandom().nextInt()));
+}
+
+bool PatchPanel::makeVariation(int strength, unsigned seed)
+{
+    OrreryProcessor& proc = editor.processor;
+    const Mutator::Strength& s = Mutator::kStrengths[static_cast<std::size_t>(strength)];
+    const int part = std::clamp(proc.editedPart.load(), 0, kNumParts - 1);
+    const PatchData& record = proc.partRecords[static_cast<std::size_t>(part)];
+
+    PatchData base = PatchIO::capture(proc.multi, part);
+    base.name = record.name;
+    base.category = record.category;
+    base.subCategory = record.subCategory;
+    base.tags = record.tags;
+
+    PatchData varied = Mutator::mutate(base, s.amount, seed, proc.multi, proc.soundLock);
+    varied.name = record.name + " (" + s.label + " Variation)";
+
+    // The file comes first: a variation that cannot be written is not made, so nothing is listed,
+    // played or named that is not on disk.
+    if (proc.library->saveVariation(varied) < 0) {
+        editor.notify("Could not write the variation \"" + juce::String::fromUTF8(varied.name.c_str())
+                      + "\" into the Variations folder");
+        return false;
+    }
+    PatchIO::apply(proc.multi, part, varied, SoundLock {});
+    proc.variations.push_back(varied);
+    if (proc.variations.size() > kMaxHistory)
+        proc.variations.erase(proc.variations.begin());
+    PatchData& rec = proc.partRecords[static_cast<std::size_t>(part)];
+    rec = std::move(varied);
+    rec.values.clear();
+    if (context.refreshAll)
+        context.refreshAll();
+    return true;
+}
+
+} // namespace orrery::ui
