@@ -294,9 +294,7 @@ void VortexPage::paint(juce::Graphics& g)
 
     g.setColour(Colours::textDim);
     g.setFont(font(11.0f, false));
-    g.drawText("Part " + juce::String(editedPart() + 1) + "   " + juce::String(activeSlots()) + " / "
-                   + juce::String(kNumSlots) + " slots used",
-               statusArea, juce::Justification::centredRight);
+    g.drawText(statusText(), statusArea, juce::Justification::centredRight);
 
     // Column headers over the slot rows.
     const int hx = headerArea.getX(), hy = headerArea.getY(), hw = headerArea.getWidth(), hh = headerArea.getHeight();
@@ -318,16 +316,26 @@ void VortexPage::paint(juce::Graphics& g)
                      helpArea, juce::Justification::centred, 2, 0.9f);
 }
 
-void VortexPage::paintReadout(juce::Graphics& g)
+juce::String VortexPage::statusText() const
 {
-    static const char* const names[] = { "X", "Y", "RADIUS", "ANGLE" };
-    const float x = pad.shownX, y = pad.shownY;
+    return "Part " + juce::String(editedPart() + 1) + "   " + juce::String(activeSlots()) + " / " + juce::String(kNumSlots)
+           + " slots used";
+}
+
+juce::StringArray VortexPage::readoutValues(float x, float y)
+{
     const auto signedText = [](float v) { return (v >= 0.0f ? "+" : "") + juce::String(v, 2); };
     double degrees = std::atan2(y, x) * 180.0 / std::numbers::pi;
     if (degrees < 0.0)
         degrees += 360.0;
-    const juce::String values[] = { signedText(x), signedText(y), juce::String(std::min(std::sqrt(x * x + y * y), 1.0f), 2),
-                                    juce::String(juce::roundToInt(degrees)) + juce::String::fromUTF8("\xc2\xb0") };
+    return { signedText(x), signedText(y), juce::String(std::min(std::sqrt(x * x + y * y), 1.0f), 2),
+             juce::String(juce::roundToInt(degrees)) + juce::String::fromUTF8("\xc2\xb0") };
+}
+
+void VortexPage::paintReadout(juce::Graphics& g)
+{
+    static const char* const names[] = { "X", "Y", "RADIUS", "ANGLE" };
+    const juce::StringArray values = readoutValues(pad.shownX, pad.shownY);
 
     const int b = readoutArea.getWidth() / 4;
     const int h = readoutArea.getHeight();

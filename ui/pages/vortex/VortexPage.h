@@ -52,6 +52,11 @@ public:
 
     // The number of active slots of the edited part.
     int activeSlots() const;
+    // "Part 1   3 / 16 slots used".
+    juce::String statusText() const;
+    // The readout's four values for a point: X and Y signed with two decimals, the radius, the
+    // angle in whole degrees counted from +X (0 to 360).
+    static juce::StringArray readoutValues(float x, float y);
 
     VortexPad pad;
     std::unique_ptr<pagekit::ActionButton> recordButton;
