@@ -204,8 +204,10 @@ void ArpPage::tick()
         const float old = stepEditor.highlight[i];
         float level = 0.0f;
         if (active && (sounding || fresh)) {
+            // The playing step holds its full level (a level already at its target must not
+            // fall back and flicker between 1 and 0.78 every other tick).
             const float target = i == current ? 1.0f : 0.0f;
-            level = target > old ? target : old * kHighlightDecay;
+            level = target >= old ? target : old * kHighlightDecay;
         } else {
             level = old < 0.0f ? 0.0f : old * kHighlightDecay;
         }

@@ -60,6 +60,8 @@ const Expected kExpected[] = {
     { "Euclid 7/16", "Euclidean", 10, 0, 1, 0.55f, 0.0f, "N..N.N.N..N.N.N.", "9007080709070807", nullptr, nullptr, {} },
 };
 
+static_assert(std::size(kExpected) == 31);
+
 char typeChar(float v)
 {
     return "N.-CUD5?"[static_cast<int>(v)];
@@ -86,16 +88,16 @@ TEST_F(ArpPatterns, TheMenuListsTheFactoryPatternsByCategoryThenTheUsersFiles)
     EXPECT_EQ(menus.target(), page->patternsButton.get());
     EXPECT_EQ(menus.topLevel(), juce::StringArray({ "Basic", "Rhythmic", "Melodic", "Euclidean", "---", "User Patterns",
                                                     "Open Pattern Folder" }));
-    int row = 0;
-    for (const MenuEntry& e : menus.entries()) {
-        if (row < 31) {
-            EXPECT_EQ(e.path, kExpected[row].category);
-            EXPECT_EQ(e.text, kExpected[row].name);
-            EXPECT_EQ(e.id, row + 1);
-            EXPECT_FALSE(e.ticked);
-        }
-        ++row;
+    const std::vector<MenuEntry> entries = menus.entries();
+    ASSERT_GE(entries.size(), 32u);
+    for (int row = 0; row < 31; ++row) {
+        const MenuEntry& e = entries[static_cast<std::size_t>(row)];
+        EXPECT_EQ(e.path, kExpected[row].category);
+        EXPECT_EQ(e.text, kExpected[row].name);
+        EXPECT_EQ(e.id, row + 1);
+        EXPECT_FALSE(e.ticked);
     }
+    EXPECT_EQ(entries[31].path, "User Patterns");
     EXPECT_EQ(menus.idOf("(no saved patterns yet)", "User Patterns"), 999);
     EXPECT_EQ(menus.idOf("Open Pattern Folder"), 998);
     menus.dismiss();
@@ -183,7 +185,6 @@ TEST_F(ArpPatterns, ThePatternFolderCommandRevealsIt)
     EXPECT_EQ(menus.idOf("Open Pattern Folder"), 998);
     menus.dismiss();
 }
-
 
 class PatternFiles : public EditorFixture {
 protected:
