@@ -99,72 +99,100 @@ void finishLoop(SampleZone& zone, std::int64_t loopStart, std::int64_t loopEnd, 
     zone.loopEnd = e;
 }
 
-void periodicProcessStereo(std::vector<double>& left, std::vector<double>& right, const LoopPlan& plan,
-                           const StereoProcess& process)
+namespace {
+
+// The periodic run on buffers of n samples, in place. run(i, keep) processes sample i and writes
+// its output over its input when keep is true, discarding the output otherwise; blend(i, p, h)
+// sets sample i to its value times (1 - h) plus h times sample p; copy(i, p) sets sample i to
+// sample p.
+//
+// The calls to the process are those of a head pass over [0, start + length) followed by a loop
+// pass over [start, start + length), so its state carries from the one into the other. Only
+// the head's outputs before the loop start are kept (written over their inputs, which no later
+// call reads); the head's outputs over the loop are dropped, and the loop pass then replaces the
+// loop's inputs by its outputs as it goes. So no scratch buffer is needed at all.
+template <typename Run, typename Blend, typename Copy>
+void periodicInPlace(std::int64_t n, const LoopPlan& plan, Run run, Blend blend, Copy copy)
 {
-    const std::int64_t n = static_cast<std::int64_t>(std::min(left.size(), right.size()));
     const std::int64_t start = plan.start;
     const std::int64_t period = plan.length;
     const bool fits = start >= 1 && period >= 1 && start < n && period <= n - start;
-
     if (!fits) {
-        for (std::int64_t i = 0; i < n; ++i) {
-            const auto k = static_cast<std::size_t>(i);
-            process(left[k], right[k], i, left[k], right[k]);
-        }
+        for (std::int64_t i = 0; i < n; ++i)
+            run(i, true);
         return;
     }
 
     const std::int64_t end = start + period;
-    // All scratch first: running out of memory leaves the buffers untouched.
-    std::vector<double> headL(static_cast<std::size_t>(end)), headR(static_cast<std::size_t>(end));
-    std::vector<double> loopL(static_cast<std::size_t>(period)), loopR(static_cast<std::size_t>(period));
-
-    for (std::int64_t i = 0; i < end; ++i) {
-        const auto k = static_cast<std::size_t>(i);
-        process(left[k], right[k], i, headL[k], headR[k]);
-    }
+    for (std::int64_t i = 0; i < start; ++i)
+        run(i, true);
+    for (std::int64_t i = start; i < end; ++i)
+        run(i, false);
     // The loop once more, from the state the first pass reached at the loop end: one period of
     // the steady state, which wraps seamlessly from its last sample to its first.
-    for (std::int64_t j = 0; j < period; ++j) {
-        const auto k = static_cast<std::size_t>(start + j);
-        process(left[k], right[k], start + j, loopL[static_cast<std::size_t>(j)], loopR[static_cast<std::size_t>(j)]);
-    }
+    for (std::int64_t i = start; i < end; ++i)
+        run(i, true);
 
     // The period continued backwards: sample i < start reads the period at (i - start) mod P, which
     // is loop[P - (start - i)] while start - i <= P; the modulo also keeps a lead-in crossfade
     // longer than one period inside the period.
-    auto periodIndex = [period, start](std::int64_t i) {
+    auto periodSample = [period, start](std::int64_t i) {
         const std::int64_t r = (i - start) % period;
-        return static_cast<std::size_t>(r < 0 ? r + period : r);
+        return start + (r < 0 ? r + period : r);
     };
     const std::int64_t c = std::min(kMaxLeadInCrossfade, start);
-    for (std::int64_t i = 0; i < n; ++i) {
-        const auto k = static_cast<std::size_t>(i);
-        if (i < start - c) {
-            left[k] = headL[k];
-            right[k] = headR[k];
-        } else if (i < start) {
-            double h = std::clamp(static_cast<double>(c + i - start) / static_cast<double>(c), 0.0, 1.0);
-            h = h * h * (3.0 - 2.0 * h);
-            const std::size_t p = periodIndex(i);
-            left[k] = headL[k] * (1.0 - h) + h * loopL[p];
-            right[k] = headR[k] * (1.0 - h) + h * loopR[p];
-        } else {
-            const std::size_t p = periodIndex(i);
-            left[k] = loopL[p];
-            right[k] = loopR[p];
-        }
+    for (std::int64_t i = start - c; i < start; ++i) {
+        double h = std::clamp(static_cast<double>(c + i - start) / static_cast<double>(c), 0.0, 1.0);
+        h = h * h * (3.0 - 2.0 * h);
+        blend(i, periodSample(i), h);
     }
+    for (std::int64_t i = end; i < n; ++i)
+        copy(i, periodSample(i));
+}
+
+} // namespace
+
+void periodicProcessStereo(std::vector<double>& left, std::vector<double>& right, const LoopPlan& plan,
+                           const StereoProcess& process)
+{
+    const std::int64_t n = static_cast<std::int64_t>(std::min(left.size(), right.size()));
+    periodicInPlace(
+        n, plan,
+        [&](std::int64_t i, bool keep) {
+            const auto k = static_cast<std::size_t>(i);
+            if (keep) {
+                process(left[k], right[k], i, left[k], right[k]);
+            } else {
+                double dropL = 0.0, dropR = 0.0;
+                process(left[k], right[k], i, dropL, dropR);
+            }
+        },
+        [&](std::int64_t i, std::int64_t p, double h) {
+            const auto k = static_cast<std::size_t>(i), q = static_cast<std::size_t>(p);
+            left[k] = left[k] * (1.0 - h) + h * left[q];
+            right[k] = right[k] * (1.0 - h) + h * right[q];
+        },
+        [&](std::int64_t i, std::int64_t p) {
+            left[static_cast<std::size_t>(i)] = left[static_cast<std::size_t>(p)];
+            right[static_cast<std::size_t>(i)] = right[static_cast<std::size_t>(p)];
+        });
 }
 
 void periodicProcess(std::vector<double>& x, const LoopPlan& plan, const MonoProcess& process)
 {
-    std::vector<double> zeros(x.size(), 0.0);
-    periodicProcessStereo(x, zeros, plan, [&process](double inL, double, std::int64_t index, double& outL, double& outR) {
-        outL = process(inL, index);
-        outR = 0.0;
-    });
+    periodicInPlace(
+        static_cast<std::int64_t>(x.size()), plan,
+        [&](std::int64_t i, bool keep) {
+            const auto k = static_cast<std::size_t>(i);
+            const double y = process(x[k], i);
+            if (keep)
+                x[k] = y;
+        },
+        [&](std::int64_t i, std::int64_t p, double h) {
+            const auto k = static_cast<std::size_t>(i);
+            x[k] = x[k] * (1.0 - h) + h * x[static_cast<std::size_t>(p)];
+        },
+        [&](std::int64_t i, std::int64_t p) { x[static_cast<std::size_t>(i)] = x[static_cast<std::size_t>(p)]; });
 }
 
 } // namespace orrery::dsp::detail

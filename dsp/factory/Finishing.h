@@ -37,7 +37,8 @@ using MonoProcess = std::function<double(double in, std::int64_t index)>;
 // Replaces both buffers by the processed signal, made to repeat exactly over the plan's loop
 // from its start on: the loop is processed a second time from the state the first pass reached
 // at its end, and the lead-in fades into that steady period. A plan that does not fit the
-// buffers gets one plain pass in place.
+// buffers gets one plain pass in place. Works in place without scratch buffers (a render's
+// memory, first touched, is much of its cost); the process must not throw.
 void periodicProcessStereo(std::vector<double>& left, std::vector<double>& right, const LoopPlan& plan,
                            const StereoProcess& process);
 

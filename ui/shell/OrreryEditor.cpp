@@ -129,8 +129,11 @@ void OrreryEditor::paint(juce::Graphics& g)
 void OrreryEditor::resized()
 {
     const float scale = static_cast<float>(getWidth()) / static_cast<float>(kBaseWidth);
-    if (ready)
-        processor.zoom = scale;
+    // Only a size within the resize limits is a zoom the user chose: a host that shrinks the view
+    // to nothing while it takes it down must not leave that as the zoom the next session opens at.
+    constexpr float kRounding = 0.01f;
+    if (ready && scale >= kMinZoom - kRounding && scale <= kMaxZoom + kRounding)
+        processor.zoom = std::clamp(scale, kMinZoom, kMaxZoom);
     content.setTransform(juce::AffineTransform::scale(scale));
     patchPanel->setBounds(0, 0, kSideWidth, kBaseHeight);
     topBar->setBounds(kSideWidth, 0, kFrameWidth, kTopBarHeight);

@@ -7,11 +7,12 @@
 //              timeConstantFactor, noteHz, snapToLoop, centsAbove (KitMath.h)
 //              fastSinCycles, sinTable (dsp/SinTable.h)
 //   filters    Biquad (lowPass, highPass, bandPass, peaking, resonator), Svf, DcBlocker,
-//              BodyResonator, FormantFilter with Vowel / kVowels
+//              BodyResonator, FormantFilter with Vowel / kVowels, blendVowels
 //   sources    BasicShapes via shapes(), FastOsc, chooseMipLevel / readMip, PeriodicRandom,
-//              addModal with Mode and Strike, WaveguideString with StringParams,
-//              pluckExcitation
+//              addModal with Mode and Strike, renderModalNote with ModalNote,
+//              WaveguideString with StringParams, pluckExcitation
 //   space      Reverb
+//   events     addWrapped (events mixed into a loop cycle, wrapping at its end) (LoopBuffer.h)
 //   rate       decimate2 (96 kHz renders to 48 kHz zones)
 //
 // Everything runs at 48 kHz (kFactoryRate) in double precision unless a name says otherwise,
@@ -28,10 +29,13 @@
 #include "dsp/factory/kit/Decimate.h"
 #include "dsp/factory/kit/FastOsc.h"
 #include "dsp/factory/kit/KitMath.h"
+#include "dsp/factory/kit/LoopBuffer.h"
 #include "dsp/factory/kit/Modal.h"
+#include "dsp/factory/kit/ModalNote.h"
 #include "dsp/factory/kit/PeriodicRandom.h"
 #include "dsp/factory/kit/ResonatorBanks.h"
 #include "dsp/factory/kit/Reverb.h"
 #include "dsp/factory/kit/Svf.h"
+#include "dsp/factory/kit/VowelBlend.h"
 #include "dsp/factory/kit/WaveguideString.h"
 #include "dsp/filter/Vowels.h"

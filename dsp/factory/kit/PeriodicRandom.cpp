@@ -20,13 +20,27 @@ float PeriodicRandom::at(std::int64_t i) const noexcept
     const int n = static_cast<int>(points.size());
     if (n == 0)
         return 0.0f;
-    std::int64_t r = i % period;
-    if (r < 0)
-        r += period;
+    // Renderers call this once per sample: the index wraps by comparison where it can (the
+    // index within the first two periods, the neighbours of a control point), not by division.
+    std::int64_t r = i;
+    if (r >= period)
+        r = r - period < period ? r - period : r % period;
+    if (r < 0) {
+        r %= period;
+        if (r < 0)
+            r += period;
+    }
     const double p = (static_cast<double>(n) / static_cast<double>(period)) * static_cast<double>(r);
     const int k = std::min(static_cast<int>(p), n - 1);
     const float t = static_cast<float>(p - static_cast<double>(k));
-    const auto at = [&](int j) { return points[static_cast<std::size_t>(((j % n) + n) % n)]; };
+    // j runs from k - 1 to k + 2, so one step wraps it (callers read this per sample; no division).
+    const auto at = [&](int j) {
+        if (n >= 3)
+            j = j < 0 ? j + n : (j >= n ? j - n : j);
+        else
+            j = ((j % n) + n) % n;
+        return points[static_cast<std::size_t>(j)];
+    };
     return catmullRom(at(k - 1), at(k), at(k + 1), at(k + 2), t);
 }
 

@@ -77,6 +77,7 @@ void WaveguideString::init(double f0, const StringParams& p)
     apIn.fill(0.0);
     apOut.fill(0.0);
     lastOutput = 0.0;
+    readDelay = -1.0;
 }
 
 double WaveguideString::tick(double x) noexcept
@@ -90,15 +91,22 @@ double WaveguideString::tick(double x) noexcept
         d -= 0.04 * tension * delay * std::clamp(3.0 * lastOutput, 0.0, 1.0);
     d = std::clamp(d, 2.0, maxReadDelay);
 
-    const int k = static_cast<int>(d);
-    const double h = d - k;
-    const double lm1 = -h * (h - 1.0) * (h - 2.0) / 6.0;
-    const double l0 = (h + 1.0) * (h - 1.0) * (h - 2.0) / 2.0;
-    const double l1 = -(h + 1.0) * h * (h - 2.0) / 2.0;
-    const double l2 = (h + 1.0) * h * (h - 1.0) / 6.0;
+    // The interpolation weights change only with the delay: a string without glide or tension
+    // reuses them.
+    if (d != readDelay) {
+        readDelay = d;
+        readWhole = static_cast<int>(d);
+        const double h = d - readWhole;
+        lagrange[0] = -h * (h - 1.0) * (h - 2.0) / 6.0;
+        lagrange[1] = (h + 1.0) * (h - 1.0) * (h - 2.0) / 2.0;
+        lagrange[2] = -(h + 1.0) * h * (h - 2.0) / 2.0;
+        lagrange[3] = (h + 1.0) * h * (h - 1.0) / 6.0;
+    }
+    const int k = readWhole;
     auto at = [this](int i) { return line[static_cast<std::size_t>(i & mask)]; };
     const int w = writeIndex;
-    const double v = lm1 * at(w - k + 1) + l0 * at(w - k) + l1 * at(w - k - 1) + l2 * at(w - k - 2);
+    const double v = lagrange[0] * at(w - k + 1) + lagrange[1] * at(w - k) + lagrange[2] * at(w - k - 1)
+                   + lagrange[3] * at(w - k - 2);
 
     lossState = (1.0 - lossCoefficient) * v + lossCoefficient * lossState;
     const double u = gain * lossState;

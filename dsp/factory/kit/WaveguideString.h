@@ -56,6 +56,9 @@ private:
     double glide = 0.0;
     double glideFactor = 0.0;
     double lastOutput = 0.0;
+    double readDelay = -1.0;            // the delay the weights below are for; -1: none yet
+    int readWhole = 0;
+    std::array<double, 4> lagrange {};   // 4-point Lagrange weights of the fractional read
 };
 
 // The burst of one pluck: L = max(trunc(P lengthPeriods), 8) samples (P = 48000 / f0) of a

@@ -25,13 +25,6 @@ constexpr CategoryBlock kBlocks[] = {
     { "Hits & FX", "fx/", 142, 14 },
 };
 
-// Categories whose renderers are not built yet: their sources are listed but unavailable. A
-// category leaves this list when its generators land.
-constexpr const char* kCategoriesWithoutRenderers[] = {
-    "Keys", "Plucked", "Mallets & Bells", "Bowed", "Vocal", "Winds", "Brass",
-    "Organ", "Percussion", "Textures", "Noise", "Hits & FX",
-};
-
 TEST(FactoryDefs, CategoriesInOrderWithTheirGroupWords)
 {
     const auto defs = makeFactoryDefs();
@@ -99,14 +92,10 @@ TEST(FactoryDefs, BuildingTheListTwiceGivesTheSameList)
     }
 }
 
-TEST(FactoryDefs, SourcesWithoutRenderersAreExactlyTheListedCategories)
+TEST(FactoryDefs, EverySourceHasARenderer)
 {
-    const auto defs = makeFactoryDefs();
-    for (const FactoryDef& d : defs) {
-        const bool listed = std::any_of(std::begin(kCategoriesWithoutRenderers), std::end(kCategoriesWithoutRenderers),
-                                        [&](const char* c) { return d.category == c; });
-        EXPECT_EQ(static_cast<bool>(d.build), !listed) << d.id;
-    }
+    for (const FactoryDef& d : makeFactoryDefs())
+        EXPECT_TRUE(static_cast<bool>(d.build)) << d.id;
 }
 
 TEST(FactoryDefs, PlannedBuildsFollowTheirPlan)

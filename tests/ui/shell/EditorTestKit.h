@@ -7,7 +7,11 @@
 //     EditorFixture: proc, editor, menus (the context's MenuPicker), files (answers choosers),
 //     ticks(n) runs the editor's 30 Hz tick n times.
 #include "tests/ui/UiTestKit.h"
+#include "ui/shell/LayerMixer.h"
 #include "ui/shell/OrreryEditor.h"
+#include "ui/shell/bars/BrandBand.h"
+#include "ui/shell/bars/TopBar.h"
+#include "ui/shell/panel/PatchPanel.h"
 
 #include <deque>
 

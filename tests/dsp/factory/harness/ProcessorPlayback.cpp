@@ -96,7 +96,10 @@ void expectPlaysInProcessor(const std::string& sourceId, PitchCheck pitch)
 
     std::size_t nonFinite = 0;
     double sum = 0.0;
-    const auto from = static_cast<std::size_t>(1.0 * kRate);
+    // A sustained (looped) source is heard from 1 s on, past its attack; a one-shot from 50 ms,
+    // while it still rings.
+    const bool oneShot = !source->zones[firstLayer / 2].loop;
+    const auto from = static_cast<std::size_t>((oneShot ? 0.05 : 1.0) * kRate);
     for (std::size_t i = 0; i < mono.size(); ++i) {
         nonFinite += std::isfinite(mono[i]) ? 0 : 1;
         if (i >= from)

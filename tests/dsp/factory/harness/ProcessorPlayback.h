@@ -6,8 +6,9 @@
 //
 //     TEST(AtmospheresInTheInstrument, SilkPadPlays) { expectPlaysInProcessor("factory:atmos/silk_pad"); }
 //
-// It checks that the output is finite and clearly audible, and, for `harmonic`, that it sounds
-// at the played note (within 10 cents: the layer's own analogue drift is part of the sound).
+// It checks that the output is finite and clearly audible (a looped source from 1 s on, a
+// one-shot from 50 ms), and, for `harmonic`, that it sounds at the played note (within 10
+// cents: the layer's own analogue drift is part of the sound).
 #include "tests/dsp/factory/harness/SourceContract.h"
 
 #include <string>

@@ -87,11 +87,30 @@ std::vector<double> monoOf(const SampleZone& z, std::int64_t from, std::int64_t 
     return x;
 }
 
+constexpr std::int64_t kMaxRadix = 250;    // larger prime factors make the DFT too slow
+
+std::int64_t largestPrimeFactor(std::int64_t n)
+{
+    std::int64_t largest = 1;
+    for (std::int64_t p = 2; p * p <= n; ++p)
+        while (n % p == 0) {
+            largest = p;
+            n /= p;
+        }
+    return n > 1 ? n : largest;
+}
+
+void hann(std::vector<double>& x)
+{
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] *= 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(x.size()));
+}
+
 // The power spectrum of the part of a zone that is analysed, with its bin spacing.
 struct Spectrum {
     std::vector<double> power;
     double binHz = 1.0;
-    bool lines = false;   // a whole loop: partials sit exactly on bins
+    bool lines = false;   // a loop: partials sit on (or, windowed, around) bins; read their centre
 };
 
 Spectrum spectrumOf(const SampleZone& z)
@@ -100,7 +119,19 @@ Spectrum spectrumOf(const SampleZone& z)
     std::vector<double> x;
     const auto size = static_cast<std::int64_t>(z.left.size());
     if (z.loop && z.loopEnd - z.loopStart >= 64) {
-        x = monoOf(z, z.loopStart, z.loopEnd - z.loopStart);
+        const std::int64_t loop = z.loopEnd - z.loopStart;
+        if (largestPrimeFactor(loop) <= kMaxRadix) {
+            x = monoOf(z, z.loopStart, loop);
+        } else {
+            // A loop that was found by matching the waveform (not built to a length) can have a
+            // large prime factor, which this DFT cannot take fast: analyse the longest stretch of
+            // it with small factors, windowed, and read the partial's centre all the same.
+            std::int64_t n = loop;
+            while (largestPrimeFactor(n) > 7)
+                --n;
+            x = monoOf(z, z.loopStart, n);
+            hann(x);
+        }
         s.lines = true;
     } else {
         // After the loudest point (past the attack), the longest power-of-two stretch up to 2^17.
@@ -119,8 +150,7 @@ Spectrum spectrumOf(const SampleZone& z)
             n /= 2;
         n = std::min(n, size - from);
         x = monoOf(z, from, n);
-        for (std::size_t i = 0; i < x.size(); ++i)
-            x[i] *= 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(x.size()));
+        hann(x);
     }
     const std::vector<std::complex<double>> bins = Dft(x.size())(x);
     s.binHz = kRate / static_cast<double>(x.size());

@@ -1,0 +1,35 @@
+#pragma once
+// The zone renderer of the bowed-string sources (solo cello, violin, double bass and erhu, and
+// the viola and string sections). A solo zone is one measured player, mono. A section layers
+// players detuned across the spread, each starting up to 40 ms late and placed across the
+// stereo field, optionally in a room. The zone's fine tune is the first player's measured pitch
+// error. The loop starts on a rising zero crossing near the nominal start and ends where the
+// waveform best matches it, about a whole number of vibrato cycles later.
+#include "dsp/factory/Rng.h"
+#include "dsp/factory/bowed/BowedStringPlayer.h"
+#include "dsp/sample/SampleZone.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace orrery::dsp::detail {
+
+// Fills the zone's left (and right, for a section), fineCents and loop.
+//
+// Draws: per player, the start offset (players after the first), the detune, then the player's
+// own draws (renderPlayer); after all players of a section with a room, the reverb's seed.
+void renderBowedString(SampleZone& zone, int root, const BowDef& def, Rng& rng);
+
+// Where the loop of a bowed zone runs, found on the analysis signal (left plus right): the start
+// is the rising zero crossing nearest the nominal start within one period (else the nominal
+// start), the end the best-matching point near start + loopSeconds; `similar` is true when the
+// waveforms around the two points correlate at 0.7 or above.
+struct BowedLoop {
+    std::int64_t start = 0;
+    std::int64_t end = 0;
+    bool similar = true;
+};
+BowedLoop findBowedLoop(const std::vector<double>& analysis, double noteHz, double startSeconds, double loopSeconds,
+                        double vibratoRate);
+
+} // namespace orrery::dsp::detail

@@ -1,0 +1,221 @@
+#!/usr/bin/env python3
+"""The built standalone instrument on a real X display (run under xvfb-run): its window opens with
+the editor at zoom 1.0 (1400 x 860), the editor's resize corner resizes it within 770 x 473 ..
+2800 x 1720 keeping the aspect ratio, closing the window quits cleanly, and the next start opens at
+the zoom the last one closed with.
+
+Usage: standalone_window.py PATH-TO-STANDALONE
+The X requests go through libX11 and the XTEST extension (libXtst) with ctypes; the program gets a
+fresh HOME so no settings of this machine are read or written."""
+import ctypes
+import ctypes.util
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+X = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+XT = ctypes.cdll.LoadLibrary(ctypes.util.find_library("Xtst") or "libXtst.so.6")
+ulong, c_int, c_uint = ctypes.c_ulong, ctypes.c_int, ctypes.c_uint
+X.XOpenDisplay.restype = ctypes.c_void_p
+X.XOpenDisplay.argtypes = [ctypes.c_char_p]
+X.XDefaultRootWindow.restype = ulong
+X.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+X.XQueryTree.argtypes = [ctypes.c_void_p, ulong, ctypes.POINTER(ulong), ctypes.POINTER(ulong),
+                         ctypes.POINTER(ctypes.POINTER(ulong)), ctypes.POINTER(c_uint)]
+X.XGetWMName.argtypes = [ctypes.c_void_p, ulong, ctypes.c_void_p]
+X.XGetGeometry.argtypes = [ctypes.c_void_p, ulong, ctypes.POINTER(ulong), ctypes.POINTER(c_int),
+                           ctypes.POINTER(c_int), ctypes.POINTER(c_uint), ctypes.POINTER(c_uint),
+                           ctypes.POINTER(c_uint), ctypes.POINTER(c_uint)]
+X.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ulong, ulong, c_int, c_int, ctypes.POINTER(c_int),
+                                    ctypes.POINTER(c_int), ctypes.POINTER(ulong)]
+X.XFlush.argtypes = [ctypes.c_void_p]
+X.XMoveWindow.argtypes = [ctypes.c_void_p, ulong, c_int, c_int]
+X.XCloseDisplay.argtypes = [ctypes.c_void_p]
+X.XSync.argtypes = [ctypes.c_void_p, c_int]
+X.XFree.argtypes = [ctypes.c_void_p]
+XT.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, c_int, c_int, c_int, ulong]
+XT.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, c_uint, c_int, ulong]
+
+BASE_W, BASE_H = 1400, 860
+MIN_W, MIN_H, MAX_W, MAX_H = 770, 473, 2800, 1720
+
+
+class TextProperty(ctypes.Structure):
+    _fields_ = [("value", ctypes.c_char_p), ("encoding", ulong), ("format", c_int), ("nitems", ulong)]
+
+
+def find_window(dpy, name, timeout):
+    root = X.XDefaultRootWindow(dpy)
+    end = time.time() + timeout
+    while time.time() < end:
+        r, p, n = ulong(), ulong(), c_uint()
+        kids = ctypes.POINTER(ulong)()
+        if X.XQueryTree(dpy, root, ctypes.byref(r), ctypes.byref(p), ctypes.byref(kids), ctypes.byref(n)):
+            found = None
+            for i in range(n.value):
+                # The name may be UTF-8 (which XFetchName refuses): read the property's bytes.
+                title = TextProperty()
+                if X.XGetWMName(dpy, kids[i], ctypes.byref(title)) and title.value == name:
+                    found = kids[i]
+            if kids:
+                X.XFree(kids)
+            if found is not None:
+                return found
+        time.sleep(0.25)
+    return None
+
+
+def geometry(dpy, win):
+    root, x, y, w, h, b, d = ulong(), c_int(), c_int(), c_uint(), c_uint(), c_uint(), c_uint()
+    X.XGetGeometry(dpy, win, ctypes.byref(root), ctypes.byref(x), ctypes.byref(y), ctypes.byref(w),
+                   ctypes.byref(h), ctypes.byref(b), ctypes.byref(d))
+    rx, ry, child = c_int(), c_int(), ulong()
+    X.XTranslateCoordinates(dpy, win, X.XDefaultRootWindow(dpy), 0, 0, ctypes.byref(rx), ctypes.byref(ry),
+                            ctypes.byref(child))
+    return rx.value, ry.value, w.value, h.value
+
+
+def settle(dpy, seconds=0.8):
+    X.XSync(dpy, 0)
+    time.sleep(seconds)
+
+
+def drag(dpy, x0, y0, x1, y1, steps=12):
+    XT.XTestFakeMotionEvent(dpy, -1, x0, y0, 0)
+    settle(dpy, 0.3)
+    XT.XTestFakeButtonEvent(dpy, 1, 1, 0)
+    settle(dpy, 0.2)
+    for s in range(1, steps + 1):
+        XT.XTestFakeMotionEvent(dpy, -1, x0 + (x1 - x0) * s // steps, y0 + (y1 - y0) * s // steps, 0)
+        settle(dpy, 0.05)
+    XT.XTestFakeButtonEvent(dpy, 1, 0, 0)
+    settle(dpy)
+
+
+def click(dpy, x, y):
+    XT.XTestFakeMotionEvent(dpy, -1, x, y, 0)
+    settle(dpy, 0.3)
+    XT.XTestFakeButtonEvent(dpy, 1, 1, 0)
+    settle(dpy, 0.1)
+    XT.XTestFakeButtonEvent(dpy, 1, 0, 0)
+    settle(dpy, 0.3)
+
+
+def close(dpy, win, border, title):
+    """The close button at the right end of the window's title bar, as a user closes it."""
+    x, y, w, h = geometry(dpy, win)
+    click(dpy, x + w - border - title // 2, y + border + title // 2)
+
+
+failures = []
+
+
+def check(condition, message):
+    print(("ok    " if condition else "FAIL  ") + message)
+    if not condition:
+        failures.append(message)
+
+
+def run_once(dpy, program, home, steps, frame):
+    """Starts the program, runs steps(dpy, win) and closes the window; returns the exit status and
+    the program's output."""
+    env = dict(os.environ, HOME=home)
+    proc = subprocess.Popen([program], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    win = find_window(dpy, b"Tessella", 120)
+    check(win is not None, "the standalone opens a window named Tessella")
+    if win is None:
+        proc.kill()
+        return -1, proc.communicate()[0].decode(errors="replace")
+    # The framework may replace its first window while the program starts: take the one that
+    # stays. No window manager here: put it at the top left, so the screen has room to grow it.
+    settle(dpy, 3.0)
+    win = find_window(dpy, b"Tessella", 30)
+    X.XMoveWindow(dpy, win, 0, 0)
+    settle(dpy, 2.0)
+    print("      window at %d, %d (%d x %d)" % geometry(dpy, win))
+    steps(dpy, win)
+    close(dpy, win, frame["dx"] // 2, frame["dy"] - frame["dx"])
+    try:
+        out = proc.communicate(timeout=60)[0].decode(errors="replace")
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        out = proc.communicate()[0].decode(errors="replace")
+        check(False, "closing the window ends the program")
+    return proc.returncode, out
+
+
+def main():
+    program = sys.argv[1]
+    # One connection for the whole check: while it is open the display keeps its state between the
+    # two starts (a display whose last client leaves resets itself).
+    dpy = X.XOpenDisplay(None)
+    if not dpy:
+        print("FAIL  no X display: run this under xvfb-run")
+        return 1
+    home = tempfile.mkdtemp(prefix="tessella-standalone-")
+    frame = {}
+
+    def first(dpy, win):
+        _, _, w, h = geometry(dpy, win)
+        # The window holds the editor plus the standalone's own title bar and border; the border
+        # is the same on every side, so the editor is the window less 2 x border across and
+        # less title bar + 2 x border down. The first start opens at zoom 1.0.
+        frame["dx"], frame["dy"] = w - BASE_W, h - BASE_H
+        check(frame["dx"] >= 0 and frame["dy"] >= 0 and frame["dx"] < 40 and frame["dy"] < 80,
+              "the window is the 1400 x 860 editor plus its frame (%d x %d)" % (w, h))
+        border = frame["dx"] // 2
+
+        def corner():
+            x, y, w, h = geometry(dpy, win)
+            return x + w - border - 5, y + h - border - 5
+
+        def editor_size():
+            _, _, w, h = geometry(dpy, win)
+            return w - frame["dx"], h - frame["dy"]
+
+        cx, cy = corner()
+        drag(dpy, cx, cy, cx - 300, cy - 40)
+        ew, eh = editor_size()
+        check(MIN_W <= ew <= MAX_W and MIN_H <= eh <= MAX_H and ew < BASE_W,
+              "the corner makes the editor smaller (%d x %d)" % (ew, eh))
+        check(abs(ew / eh - BASE_W / BASE_H) < 0.01, "the aspect ratio stays (%d x %d)" % (ew, eh))
+
+        cx, cy = corner()
+        drag(dpy, cx, cy, cx - 2000, cy - 2000)
+        check(editor_size() == (MIN_W, MIN_H), "the corner stops at 770 x 473 (%d x %d)" % editor_size())
+
+        cx, cy = corner()
+        drag(dpy, cx, cy, cx + 3000, cy + 3000, steps=20)
+        ew, eh = editor_size()
+        check(ew <= MAX_W and eh <= MAX_H and ew > BASE_W, "the corner grows it up to 2800 x 1720 (%d x %d)" % (ew, eh))
+        check(abs(ew / eh - BASE_W / BASE_H) < 0.01, "the aspect ratio stays when growing (%d x %d)" % (ew, eh))
+
+        cx, cy = corner()
+        dx = ew - 1610  # to a width of 1610 (zoom 1.15), moving along the diagonal
+        drag(dpy, cx, cy, cx - dx, cy - round(dx * BASE_H / BASE_W))
+        frame["closed"] = editor_size()
+        print("      editor before closing: %d x %d" % frame["closed"])
+
+    status, out = run_once(dpy, program, home, first, frame)
+    check(status == 0, "closing the window quits with status 0 (%d)" % status)
+    for marker in ("JUCE Assertion", "Leaked objects", "leaked", "Segmentation", "double free"):
+        check(marker not in out, "no '%s' in the program's output" % marker)
+
+    def second(dpy, win):
+        _, _, w, h = geometry(dpy, win)
+        check((w - frame["dx"], h - frame["dy"]) == frame["closed"],
+              "the next start opens at the zoom the last one closed with (%d x %d)" % (w - frame["dx"], h - frame["dy"]))
+
+    status, out = run_once(dpy, program, home, second, frame)
+    check(status == 0, "the second start quits with status 0 (%d)" % status)
+    if failures:
+        print(out)
+    print("%d checks failed" % len(failures))
+    X.XCloseDisplay(dpy)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,175 @@
+// The editor's 30 Hz tick: the status line's life, following the edited part, MIDI-learn reports,
+// the keyboard's channel and the audition chord, whose notes are never left hanging.
+#include "tests/ui/shell/EditorTestKit.h"
+
+#include "params/ParamLayout.h"
+
+namespace orrery::test {
+namespace {
+
+constexpr int kMidiChannel = kPartMixBase + 4;
+
+class EditorTimer : public EditorFixture {
+protected:
+    // The MIDI the editor queued for the audio thread since the last call.
+    std::vector<juce::MidiMessage> queuedMidi()
+    {
+        juce::MidiBuffer buffer;
+        proc->uiMidi.removeNextBlockOfMessages(buffer, 4096);
+        std::vector<juce::MidiMessage> out;
+        for (const auto m : buffer)
+            out.push_back(m.getMessage());
+        return out;
+    }
+
+    void setChannel(int part, float value) { proc->uiSetParam(part * kParamsPerPart + kMidiChannel, value); }
+};
+
+TEST_F(EditorTimer, StatusMessagesStaySixSecondsAndEmptyTextHidesAtOnce)
+{
+    editor->context.notify("Saved");
+    EXPECT_TRUE(editor->statusLine.isVisible());
+    EXPECT_EQ(editor->statusLine.getText(), "Saved");
+
+    editor->statusTime = juce::Time::getMillisecondCounter() - 5900;
+    ticks(1);
+    EXPECT_TRUE(editor->statusLine.isVisible());
+    editor->statusTime = juce::Time::getMillisecondCounter() - 6100;
+    ticks(1);
+    EXPECT_FALSE(editor->statusLine.isVisible());
+
+    // A new message restarts the six seconds; an empty one hides the line at once.
+    editor->context.notify("One");
+    editor->statusTime -= 5000;
+    editor->context.notify("Two");
+    ticks(1);
+    EXPECT_TRUE(editor->statusLine.isVisible());
+    EXPECT_EQ(editor->statusLine.getText(), "Two");
+    editor->context.notify({});
+    EXPECT_FALSE(editor->statusLine.isVisible());
+}
+
+TEST_F(EditorTimer, FollowsAnEditedPartChangedElsewhere)
+{
+    ticks(1);
+    EXPECT_TRUE(editor->topBar->partButtons[0]->on);
+    proc->editedPart.store(3);  // the LIVE page or a host program change
+    ticks(1);
+    EXPECT_TRUE(editor->topBar->partButtons[3]->on);
+    EXPECT_FALSE(editor->topBar->partButtons[0]->on);
+    EXPECT_EQ(editor->lastEditedPart, 3);
+}
+
+TEST_F(EditorTimer, ReportsMidiLearnResultsOnceAndTheFullTableLast)
+{
+    const int index = 2 * kParamsPerPart + 99;
+    const juce::String name(ParamLayout::get().displayName(index));
+    proc->multi.learnedIndex.store(index);
+    ticks(1);
+    EXPECT_EQ(editor->statusLine.getText(), "MIDI learned: " + name);
+    EXPECT_EQ(proc->multi.learnedIndex.load(), -1);
+
+    editor->context.notify("other");
+    ticks(1);
+    EXPECT_EQ(editor->statusLine.getText(), "other");  // reported once only
+
+    proc->multi.learnedIndex.store(index);
+    proc->multi.learnFullIndex.store(index);
+    ticks(1);
+    EXPECT_EQ(editor->statusLine.getText(), "All 128 MIDI learn slots are full: " + name + " wasn't mapped");
+    EXPECT_EQ(proc->multi.learnFullIndex.load(), -1);
+}
+
+TEST_F(EditorTimer, KeyboardFollowsThePartsChannelOnlyWhileShown)
+{
+    setChannel(0, 10.0f);
+    ticks(1);
+    EXPECT_EQ(editor->keyboard->getMidiChannel(), 1);
+    editor->utilityAction(42);  // Show Keyboard
+    ticks(1);
+    EXPECT_EQ(editor->keyboard->getMidiChannel(), 10);
+    setChannel(0, 0.0f);  // omni counts as the first channel
+    ticks(1);
+    EXPECT_EQ(editor->keyboard->getMidiChannel(), 1);
+}
+
+TEST_F(EditorTimer, AuditionChordGoesOutAndEndsOnTheChannelItStartedOn)
+{
+    struct Case {
+        float channelValue;
+        juce::uint8 noteOff;
+    };
+    for (const Case c : { Case { 0.0f, 0x80 }, Case { 1.0f, 0x80 }, Case { 10.0f, 0x89 }, Case { 16.0f, 0x8f } }) {
+        setChannel(0, c.channelValue);
+        queuedMidi();
+        Mouse(editor->patchPanel->auditionButton).click(10, 10);
+        auto on = queuedMidi();
+        ASSERT_EQ(on.size(), 4u);
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(on[i].getRawData()[0], c.noteOff + 0x10);
+            EXPECT_EQ(on[i].getNoteNumber(), ui::Audition::kNotes[i]);
+            EXPECT_EQ(on[i].getVelocity(), 96);
+        }
+        // The channel changes while the chord sounds: its note-offs still go where it plays.
+        setChannel(0, 5.0f);
+        ticks(44);
+        EXPECT_TRUE(queuedMidi().empty());
+        ticks(1);
+        auto off = queuedMidi();
+        ASSERT_EQ(off.size(), 4u);
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(off[i].getRawData()[0], c.noteOff);
+            EXPECT_EQ(off[i].getNoteNumber(), ui::Audition::kNotes[i]);
+            EXPECT_EQ(off[i].getRawData()[2], 0);
+        }
+        ticks(60);
+        EXPECT_TRUE(queuedMidi().empty());
+    }
+}
+
+TEST_F(EditorTimer, ASecondAuditionFirstReleasesTheFirst)
+{
+    setChannel(0, 1.0f);
+    Mouse(editor->patchPanel->auditionButton).click(10, 10);
+    ticks(20);
+    setChannel(0, 3.0f);
+    queuedMidi();
+    Mouse(editor->patchPanel->auditionButton).click(10, 10);
+    auto msgs = queuedMidi();
+    ASSERT_EQ(msgs.size(), 8u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_TRUE(msgs[i].isNoteOff() && msgs[i].getChannel() == 1);
+        EXPECT_TRUE(msgs[i + 4].isNoteOn() && msgs[i + 4].getChannel() == 3);
+    }
+    EXPECT_EQ(editor->audition.ticksLeft(), 45);
+}
+
+TEST_F(EditorTimer, ClosingMidAuditionReleasesItsNotesInTheEngine)
+{
+    proc->prepareToPlay(48000.0, 256);
+    juce::AudioBuffer<float> buffer(proc->getTotalNumOutputChannels(), 256);
+    auto block = [&] {
+        juce::MidiBuffer midi;
+        proc->processBlock(buffer, midi);
+    };
+    Mouse(editor->patchPanel->auditionButton).click(10, 10);
+    ticks(10);
+    block();
+    for (const int note : ui::Audition::kNotes)
+        EXPECT_EQ(proc->multi.keyHeld[note].load(), 1) << note;
+
+    EXPECT_GT(proc->multi.voiceCount.load(), 0);
+
+    editor.reset();
+    block();
+    for (const int note : ui::Audition::kNotes)
+        EXPECT_EQ(proc->multi.keyHeld[note].load(), 0) << note;
+    proc->multi.capture.drain();
+    int offs = 0;
+    for (const CapturedMidi& m : proc->multi.capture.midiHistory)
+        offs += (m.bytes[0] & 0xf0) == 0x80 ? 1 : 0;
+    EXPECT_EQ(offs, 4);
+}
+
+} // namespace
+} // namespace orrery::test

@@ -1,0 +1,282 @@
+// The utility menu's patch and multi actions and the save-patch dialog, through the menu, the
+// file choosers and the form as a user answers them.
+#include "tests/ui/shell/EditorTestKit.h"
+
+#include "engine/library/UserFolders.h"
+#include "engine/patch/MultiFile.h"
+#include "engine/patch/PatchFile.h"
+#include "engine/patch/PatchIO.h"
+#include "engine/voice/LayerOffsets.h"
+
+namespace orrery::test {
+namespace {
+
+// A marker in the oscillator group (which the patch lock's `src` flag protects) and the level.
+constexpr int kShape = layerparam::shape;
+constexpr int kLevel = layerparam::level;
+
+class PatchActions : public EditorFixture {
+protected:
+    int at(int part, int offset) const { return part * kParamsPerPart + offset; }
+    void menu(const juce::String& item)
+    {
+        Mouse(editor->topBar->menuButton).click(5, 5);
+        menus.chooseText(item);
+    }
+    PatchData& record(int part) { return proc->partRecords[static_cast<std::size_t>(part)]; }
+};
+
+TEST_F(PatchActions, InitPatchResetsOnlyTheEditedPart)
+{
+    proc->uiSetParam(at(2, kShape), 0.8f);
+    proc->uiSetParam(at(0, kShape), 0.7f);
+    record(2).name = "Something";
+    proc->editedPart.store(2);
+    menu("Init Patch");
+    EXPECT_FLOAT_EQ(value(at(2, kShape)), ParamLayout::get().def(at(2, kShape)).defaultValue);
+    EXPECT_FLOAT_EQ(value(at(0, kShape)), 0.7f);
+    EXPECT_EQ(record(2).name, "Init Patch");
+    EXPECT_EQ(record(2).category, "Uncategorized");
+    EXPECT_EQ(record(2).library, "User");
+}
+
+TEST_F(PatchActions, CopyAndPasteCarrySoundAndNameWhateverTheLock)
+{
+    proc->uiSetParam(at(0, kShape), 0.8f);
+    proc->uiSetParam(at(0, kLevel), -20.0f);
+    record(0).name = "Warm Pad";
+    record(0).category = "Pads";
+    record(0).tags = { "warm" };
+    menu("Copy Patch");
+
+    proc->soundLock.src = true;  // set in the side panel; paste ignores it
+    proc->editedPart.store(2);
+    menu("Paste Patch");
+    EXPECT_FLOAT_EQ(value(at(2, kShape)), 0.8f);
+    EXPECT_FLOAT_EQ(value(at(2, kLevel)), -20.0f);
+    EXPECT_EQ(record(2).name, "Warm Pad");
+    EXPECT_EQ(record(2).category, "Pads");
+    EXPECT_EQ(record(2).tags, std::vector<std::string> { "warm" });
+    EXPECT_TRUE(record(2).values.empty());
+    EXPECT_FLOAT_EQ(value(at(0, kShape)), 0.8f);  // the source part is unchanged
+    // The clipboard stays for other parts.
+    proc->editedPart.store(5);
+    menu("Paste Patch");
+    EXPECT_FLOAT_EQ(value(at(5, kShape)), 0.8f);
+}
+
+TEST_F(PatchActions, ImportLandsInThePartEditedWhenTheActionBegan)
+{
+    PatchData patch;
+    patch.name = "Imported";
+    patch.category = "Keys";
+    patch.set(kShape, 0.9f);
+    const juce::File file = folders.root.getChildFile("Imported.orrpatch");
+    ASSERT_TRUE(PatchIO::saveToFile(patch, proc->multi, file));
+
+    proc->soundLock.src = true;
+    proc->editedPart.store(1);
+    menu("Import Patch File...");
+    ASSERT_EQ(dialogs.fileRequests.back().title, "Import Patch");
+    EXPECT_EQ(dialogs.fileRequests.back().initial, PatchIO::userPatchFolder());
+    EXPECT_EQ(dialogs.fileRequests.back().pattern, "*.orrpatch");
+    EXPECT_FALSE(dialogs.fileRequests.back().save);
+    proc->editedPart.store(3);  // the user switches parts while the chooser is open
+    dialogs.answerFile(file);
+    EXPECT_FLOAT_EQ(value(at(1, kShape)), 0.9f);
+    EXPECT_EQ(record(1).name, "Imported");
+    EXPECT_EQ(record(1).category, "Keys");
+    EXPECT_TRUE(record(1).values.empty());
+    EXPECT_NE(record(3).name, "Imported");
+
+    // A file that is not a patch changes nothing and says why.
+    const juce::File foreign = folders.root.getChildFile("foreign.orrpatch");
+    ASSERT_TRUE(foreign.replaceWithText("<OrreryMulti/>"));
+    dialogs.queuedFiles.push_back(foreign);
+    menu("Import Patch File...");
+    EXPECT_EQ(record(3).name, "Init Patch");
+    EXPECT_TRUE(editor->statusLine.getText().isNotEmpty());
+    // Cancelled: nothing.
+    dialogs.queuedFiles.push_back({});
+    menu("Import Patch File...");
+    EXPECT_EQ(record(3).name, "Init Patch");
+}
+
+TEST_F(PatchActions, ExportWritesThePartAsItWasWhenTheActionBegan)
+{
+    proc->uiSetParam(at(1, kShape), 0.6f);
+    record(1).name = "Warm Pad";
+    record(1).category = "Pads";
+    proc->editedPart.store(1);
+    menu("Export Patch File...");
+    const auto& request = dialogs.fileRequests.back();
+    EXPECT_EQ(request.title, "Export Patch");
+    EXPECT_EQ(request.initial, PatchIO::userPatchFolder().getChildFile("Warm Pad.orrpatch"));
+    EXPECT_TRUE(request.save);
+    proc->editedPart.store(4);
+    dialogs.answerFile(folders.root.getChildFile("my.txt"));
+
+    const juce::File written = folders.root.getChildFile("my.orrpatch");
+    ASSERT_TRUE(written.existsAsFile());
+    EXPECT_FALSE(folders.root.getChildFile("my.txt").exists());
+    PatchData back;
+    ASSERT_TRUE(PatchIO::loadFromFile(written, proc->multi, back));
+    EXPECT_EQ(back.name, "Warm Pad");
+    EXPECT_EQ(back.category, "Pads");
+    EXPECT_FLOAT_EQ(back.get(kShape), 0.6f);
+}
+
+TEST_F(PatchActions, MultisAreSavedLoadedAndReset)
+{
+    proc->uiSetParam(kGlobalBase, -7.0f);
+    menu("Save Multi...");
+    EXPECT_EQ(dialogs.fileRequests.back().initial, PatchIO::userMultiFolder().getChildFile("New Multi.orrmulti"));
+    dialogs.answerFile(PatchIO::userMultiFolder().getChildFile("Live Set.xml"));
+    EXPECT_TRUE(PatchIO::userMultiFolder().getChildFile("Live Set.orrmulti").existsAsFile());
+    EXPECT_EQ(proc->multiName, "Live Set");
+
+    menu("Init Multi");
+    EXPECT_EQ(proc->multiName, "New Multi");
+    for (const PatchData& r : proc->partRecords)
+        EXPECT_EQ(r.name, "Init Patch");
+    EXPECT_FLOAT_EQ(value(kGlobalBase), 0.0f);
+
+    menu("Load Multi...");
+    dialogs.answerFile(PatchIO::userMultiFolder().getChildFile("Live Set.orrmulti"));
+    EXPECT_EQ(proc->multiName, "Live Set");
+    EXPECT_FLOAT_EQ(value(kGlobalBase), -7.0f);
+
+    // A write that fails keeps the name and says so.
+    const juce::File blocked = folders.root.getChildFile("blocked");
+    ASSERT_TRUE(blocked.replaceWithText("a file, not a folder"));
+    menu("Save Multi...");
+    dialogs.answerFile(blocked.getChildFile("Other.orrmulti"));
+    EXPECT_EQ(proc->multiName, "Live Set");
+    EXPECT_TRUE(editor->statusLine.getText().startsWith("Could not save the multi")) << editor->statusLine.getText();
+}
+
+TEST_F(PatchActions, RescanOpenFolderAndAbout)
+{
+    PatchData p;
+    p.name = "From Outside";
+    ASSERT_TRUE(PatchIO::saveToFile(p, proc->multi, PatchIO::userPatchFolder().getChildFile("Keys/From Outside.orrpatch")));
+    EXPECT_EQ(proc->library->findByName("From Outside"), -1);
+    menu("Rescan User Patches");
+    EXPECT_GE(proc->library->findByName("From Outside"), 0);
+
+    menu("Open User Folder");
+    ASSERT_EQ(dialogs.revealed.size(), 1);
+    EXPECT_EQ(dialogs.revealed[0], PatchIO::userDataFolder());
+
+    menu("About Tessella");
+    ASSERT_EQ(dialogs.messages.size(), 1);
+    const juce::String about = dialogs.messages[0];
+    EXPECT_TRUE(about.startsWith("Tessella: Tessella ")) << about;
+    EXPECT_TRUE(about.contains("Hybrid synthesizer / sampler ")) << about;
+    EXPECT_TRUE(about.contains(juce::String(proc->library->size()) + " patches, 644 DSP waveforms, ")) << about;
+    EXPECT_TRUE(about.contains(" sample sources, 92 FX units, 68 filter types.")) << about;
+}
+
+// ---- save patch -------------------------------------------------------------------------------------
+
+class SavePatch : public PatchActions {
+protected:
+    void save(const juce::String& name, const juce::String& category, const juce::String& tags)
+    {
+        menu("Save Patch As...");
+        ASSERT_TRUE(dialogs.formOpen);
+        ui::Dialogs::PatchForm filled = dialogs.form;
+        filled.name = name;
+        filled.category = category;
+        filled.tags = tags;
+        dialogs.answerForm(1, filled);
+    }
+};
+
+TEST_F(SavePatch, FormShowsThePartsRecord)
+{
+    record(2).name = "Old Name";
+    record(2).category = "Live Stage";
+    record(2).tags = { "a", "b" };
+    proc->editedPart.store(2);
+    menu("Save Patch As...");
+    ASSERT_TRUE(dialogs.formOpen);
+    EXPECT_EQ(dialogs.form.title, "Save Patch");
+    EXPECT_EQ(dialogs.form.message, "Save the patch of Part 3 to your user library.");
+    EXPECT_EQ(dialogs.form.name, "Old Name");
+    EXPECT_EQ(dialogs.form.category, "Live Stage");
+    EXPECT_EQ(dialogs.form.tags, "a, b");
+    ASSERT_EQ(dialogs.form.categories.size(), 20);
+    EXPECT_EQ(dialogs.form.categories[0], "Pads");
+    EXPECT_EQ(dialogs.form.categories[19], "Synth Classics");
+    dialogs.answerForm(0, dialogs.form);  // Cancel
+    EXPECT_EQ(record(2).name, "Old Name");
+}
+
+TEST_F(SavePatch, WritesTheFileAndListsTheEntryOnceItIsOnDisk)
+{
+    proc->uiSetParam(kShape, 0.42f);
+    record(0).description = "was here";
+    const int before = proc->library->size();
+    menu("Save Patch As...");
+    const juce::File file = PatchIO::userPatchFolder().getChildFile("Pads/Night Drive.orrpatch");
+    EXPECT_FALSE(file.exists());
+    EXPECT_EQ(proc->library->size(), before);  // the open form has written nothing yet
+
+    ui::Dialogs::PatchForm filled = dialogs.form;
+    filled.name = "  Night Drive ";
+    filled.category = "Pads";
+    filled.tags = " warm , , dark ";
+    dialogs.answerForm(1, filled);
+
+    ASSERT_TRUE(file.existsAsFile());
+    ASSERT_EQ(proc->library->size(), before + 1);
+    const PatchData& entry = (*proc->library)[before];
+    EXPECT_EQ(entry.name, "Night Drive");
+    EXPECT_EQ(entry.library, "User");
+    EXPECT_EQ(entry.tags, (std::vector<std::string> { "warm", "dark" }));
+    EXPECT_EQ(juce::File(entry.filePath), file);
+    PatchData back;
+    ASSERT_TRUE(PatchIO::loadFromFile(file, proc->multi, back));
+    EXPECT_FLOAT_EQ(back.get(kShape), 0.42f);
+
+    EXPECT_EQ(record(0).name, "Night Drive");
+    EXPECT_EQ(record(0).tags, (std::vector<std::string> { "warm", "dark" }));
+    EXPECT_TRUE(record(0).description.empty());
+    EXPECT_TRUE(record(0).values.empty());
+
+    // Again under the same name and category: the same entry, in place.
+    proc->uiSetParam(kShape, 0.5f);
+    save("Night Drive", "Pads", "");
+    EXPECT_EQ(proc->library->size(), before + 1);
+    EXPECT_EQ(proc->library->findByName("Night Drive"), before);
+    // Another category: a second file and entry.
+    save("Night Drive", "Keys", "");
+    EXPECT_EQ(proc->library->size(), before + 2);
+    EXPECT_TRUE(PatchIO::userPatchFolder().getChildFile("Keys/Night Drive.orrpatch").existsAsFile());
+}
+
+TEST_F(SavePatch, NothingIsListedThatIsNotOnDisk)
+{
+    const int before = proc->library->size();
+    save("   ", "Pads", "");
+    EXPECT_EQ(proc->library->size(), before);
+    EXPECT_EQ(record(0).name, "Init Patch");
+
+    // The category's folder cannot be made (a file is in the way): nothing listed, the record
+    // stays, the status line says so.
+    ASSERT_TRUE(PatchIO::userPatchFolder().getChildFile("Bass").replaceWithText("in the way"));
+    save("Lost", "Bass", "");
+    EXPECT_EQ(proc->library->size(), before);
+    EXPECT_EQ(proc->library->findByName("Lost"), -1);
+    EXPECT_EQ(record(0).name, "Init Patch");
+    EXPECT_TRUE(editor->statusLine.getText().startsWith("Could not save \"Lost\"")) << editor->statusLine.getText();
+
+    // Names that would leave their folder are refused the same way.
+    save("../Escape", "Pads", "");
+    save("Fine", "..", "");
+    EXPECT_EQ(proc->library->size(), before);
+}
+
+} // namespace
+} // namespace orrery::test

@@ -1,0 +1,219 @@
+// The header bar: its readout and mode texts, the part, MULTI, SYSTEM and HW buttons, the multi
+// name box with its arrows over the saved multis, and the utility menu.
+#include "tests/ui/shell/EditorTestKit.h"
+
+#include "engine/library/UserFolders.h"
+#include "engine/patch/MultiFile.h"
+#include "params/ParamRead.h"
+
+namespace orrery::test {
+namespace {
+
+using TopBarTest = EditorFixture;
+
+constexpr int kMasterVolume = kGlobalBase;
+
+TEST_F(TopBarTest, ReadoutShowsPeakLoadAndVoices)
+{
+    struct Case {
+        float left, right, load;
+        int voices;
+        const char* text;
+    };
+    const Case cases[] = {
+        { 0.5f, 0.25f, 0.126f, 0, "OUT -6.0 dB   CPU 13%   VOICES 0" },
+        { 0.0f, 0.0f, 0.125f, 3, "OUT -60.0 dB   CPU 12%   VOICES 3" },
+        { 2.0f, 0.1f, 0.135f, 128, "OUT 6.0 dB   CPU 14%   VOICES 128" },
+        { 1e-9f, 0.0f, 0.0f, 1, "OUT -60.0 dB   CPU 0%   VOICES 1" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ui::TopBar::readoutText(c.left, c.right, c.load, c.voices), c.text);
+
+    proc->multi.outputPeakLeft.store(0.5f);
+    proc->multi.cpuLoad.store(0.126f);
+    proc->multi.voiceCount.store(7);
+    EXPECT_EQ(editor->topBar->readoutText(), "OUT -6.0 dB   CPU 13%   VOICES 7");
+}
+
+TEST_F(TopBarTest, ModeTextListsTheActivePerformanceModes)
+{
+    EXPECT_EQ(editor->topBar->modeText(), "");
+    proc->uiSetParam(kGlobalBase + 5, 1.0f);  // Focus Mode
+    proc->uiSetParam(kGlobalBase + 9, 1.0f);  // MPE
+    EXPECT_EQ(editor->topBar->modeText(), "MPE   FOCUS MODE");
+    proc->uiSetParam(kGlobalBase + 7, 1.0f);  // Split Mode
+    EXPECT_EQ(editor->topBar->modeText(), "MPE   FOCUS MODE   SPLIT MODE");
+}
+
+class MultiArrows : public EditorFixture {
+protected:
+    void saveMulti(const juce::String& name, float masterDb)
+    {
+        proc->uiSetParam(kMasterVolume, masterDb);
+        ASSERT_TRUE(PatchIO::saveMultiToFile(proc->multi, proc->partRecords,
+                                             PatchIO::userMultiFolder().getChildFile(name + ".orrmulti")));
+    }
+    // Upper or lower half of the arrow column at the right of the multi name box.
+    void arrow(bool up)
+    {
+        const auto box = editor->topBar->multiBox;
+        Mouse(*editor->topBar).click(static_cast<float>(box.getRight() - 10), static_cast<float>(up ? box.getY() + 3 : box.getBottom() - 3));
+    }
+};
+
+TEST_F(MultiArrows, StepThroughTheSavedMultisAndWrapAround)
+{
+    arrow(false);
+    EXPECT_EQ(editor->statusLine.getText(), "No saved multis yet - use Menu > Save Multi");
+    EXPECT_EQ(proc->multiName, "New Multi");
+
+    saveMulti("A", -10.0f);
+    saveMulti("C", -30.0f);
+    saveMulti("B", -20.0f);
+    proc->uiSetParam(kMasterVolume, 0.0f);
+
+    proc->multiName = "B";
+    arrow(true);
+    EXPECT_EQ(proc->multiName, "A");
+    EXPECT_FLOAT_EQ(value(kMasterVolume), -10.0f);
+    arrow(false);
+    arrow(false);
+    EXPECT_EQ(proc->multiName, "C");
+    EXPECT_FLOAT_EQ(value(kMasterVolume), -30.0f);
+    arrow(false);
+    EXPECT_EQ(proc->multiName, "A");
+    arrow(true);
+    EXPECT_EQ(proc->multiName, "C");
+
+    // A name that matches no file starts at the first, whichever arrow.
+    for (const bool up : { true, false }) {
+        proc->multiName = "Somewhere Else";
+        arrow(up);
+        EXPECT_EQ(proc->multiName, "A");
+    }
+    EXPECT_TRUE(proc->partRecords[0].values.empty());
+}
+
+TEST_F(MultiArrows, AFileThatIsNoMultiIsRefusedAndChangesNothing)
+{
+    ASSERT_TRUE(PatchIO::userMultiFolder().getChildFile("A.orrmulti").replaceWithText("<OrreryPatch name=\"x\"/>"));
+    proc->uiSetParam(kMasterVolume, -5.0f);
+    arrow(false);
+    EXPECT_EQ(proc->multiName, "New Multi");
+    EXPECT_FLOAT_EQ(value(kMasterVolume), -5.0f);
+    EXPECT_TRUE(editor->statusLine.getText().contains("not a Tessella multi")) << editor->statusLine.getText();
+}
+
+TEST_F(MultiArrows, ThePlainBoxShowsTheMixer)
+{
+    editor->showPage("LAYER C");
+    const auto box = editor->topBar->multiBox;
+    Mouse(*editor->topBar).click(static_cast<float>(box.getX() + 40), static_cast<float>(box.getCentreY()));
+    EXPECT_EQ(editor->currentPage, "MIXER");
+}
+
+TEST_F(TopBarTest, PartButtonsChooseThePartAndKeepOrLeaveThePage)
+{
+    auto press = [&](int i) { Mouse(*editor->topBar->partButtons[static_cast<std::size_t>(i)]).click(5, 5); };
+    editor->showPage("SYSTEM");
+    press(3);
+    EXPECT_EQ(proc->editedPart.load(), 3);
+    EXPECT_EQ(editor->currentPage, "MAIN");
+    editor->showPage("LAYER B");
+    press(6);
+    EXPECT_EQ(proc->editedPart.load(), 6);
+    EXPECT_EQ(editor->currentPage, "LAYER B");
+    for (const char* page : { "MIXER", "MULTI FX", "LIVE", "STACK", "HELP" }) {
+        editor->showPage(page);
+        press(1);
+        EXPECT_EQ(editor->currentPage, "MAIN") << page;
+    }
+}
+
+TEST_F(TopBarTest, HighlightsFollowThePage)
+{
+    proc->editedPart.store(2);
+    struct Case {
+        const char* page;
+        int lit;  // part button lit, -1 none
+        bool multi, system;
+    };
+    for (const Case c : { Case { "STACK", -1, true, false }, Case { "SYSTEM", -1, false, true },
+                          Case { "BROWSER", 2, false, false }, Case { "ARP", 2, false, false } }) {
+        editor->showPage(c.page);
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(editor->topBar->partButtons[static_cast<std::size_t>(i)]->on, i == c.lit) << c.page << " " << i;
+        EXPECT_EQ(editor->topBar->multiButton.on, c.multi) << c.page;
+        EXPECT_EQ(editor->topBar->systemButton.on, c.system) << c.page;
+    }
+}
+
+TEST_F(TopBarTest, ButtonsShowPagesAndTheKeyboard)
+{
+    Mouse(editor->topBar->multiButton).click(5, 5);
+    EXPECT_EQ(editor->currentPage, "MIXER");
+    Mouse(editor->topBar->systemButton).click(5, 5);
+    EXPECT_EQ(editor->currentPage, "SYSTEM");
+    editor->showPage("MAIN");
+    editor->topBar->hardwareButton.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(editor->currentPage, "SYSTEM");
+
+    EXPECT_FALSE(editor->keyboard->isVisible());
+    Mouse(editor->topBar->keyboardButton).click(5, 5);
+    EXPECT_TRUE(proc->keyboardVisible);
+    EXPECT_TRUE(editor->keyboard->isVisible());
+    Mouse(editor->topBar->keyboardButton).click(5, 5);
+    EXPECT_FALSE(editor->keyboard->isVisible());
+}
+
+TEST_F(TopBarTest, UtilityMenuListsTheActionsAndTheirState)
+{
+    proc->editedPart.store(4);
+    Mouse(editor->topBar->menuButton).click(5, 5);
+    ASSERT_TRUE(menus.isOpen());
+    const juce::StringArray expected { "Patch (Part 5)", "Save Patch As...", "Init Patch", "Import Patch File...",
+                                       "Export Patch File...", "Copy Patch", "Paste Patch", "Multi", "Save Multi...",
+                                       "Load Multi...", "Init Multi", "Tools", "Patch Browser", "Mod Matrix",
+                                       "Show Keyboard", "Rescan User Patches", "Open User Folder", "---",
+                                       "Reference Guide", "About Tessella" };
+    EXPECT_EQ(menus.topLevel(), expected);
+    const std::vector<std::pair<juce::String, int>> ids { { "Save Patch As...", 2 }, { "Init Patch", 1 },
+                                                          { "Import Patch File...", 3 }, { "Export Patch File...", 4 },
+                                                          { "Copy Patch", 5 }, { "Save Multi...", 11 },
+                                                          { "Load Multi...", 12 }, { "Init Multi", 10 },
+                                                          { "Patch Browser", 40 }, { "Mod Matrix", 41 },
+                                                          { "Show Keyboard", 42 }, { "Rescan User Patches", 20 },
+                                                          { "Open User Folder", 21 }, { "Reference Guide", 43 },
+                                                          { "About Tessella", 30 } };
+    for (const auto& [text, id] : ids)
+        EXPECT_EQ(menus.idOf(text), id) << text;
+    // Paste waits for a copy.
+    bool pasteEnabled = true;
+    for (juce::PopupMenu::MenuItemIterator it(menus.menu); it.next();)
+        if (it.getItem().text == "Paste Patch")
+            pasteEnabled = it.getItem().isEnabled;
+    EXPECT_FALSE(pasteEnabled);
+    menus.chooseText("Copy Patch");
+
+    Mouse(editor->topBar->menuButton).click(5, 5);
+    for (juce::PopupMenu::MenuItemIterator it(menus.menu); it.next();)
+        if (it.getItem().text == "Paste Patch")
+            pasteEnabled = it.getItem().isEnabled;
+    EXPECT_TRUE(pasteEnabled);
+    menus.chooseText("Show Keyboard");
+    EXPECT_TRUE(editor->keyboard->isVisible());
+    Mouse(editor->topBar->menuButton).click(5, 5);
+    EXPECT_EQ(menus.idOf("Hide Keyboard"), 42);
+    menus.dismiss();
+
+    for (const auto& [item, page] : std::vector<std::pair<juce::String, juce::String>> {
+             { "Mod Matrix", "MOD" }, { "Patch Browser", "BROWSER" }, { "Reference Guide", "HELP" } }) {
+        Mouse(editor->topBar->menuButton).click(5, 5);
+        menus.chooseText(item);
+        EXPECT_EQ(editor->currentPage, page);
+    }
+}
+
+} // namespace
+} // namespace orrery::test

@@ -1,0 +1,274 @@
+// The patch lock and the variations: the mutator's rules, the variations menu with its file,
+// library entry and history, and the lock through a variation and a program change.
+#include "tests/ui/shell/EditorTestKit.h"
+
+#include "dsp/XorShift32.h"
+#include "dsp/filter/FilterTypes.h"
+#include "engine/library/UserFolders.h"
+#include "engine/patch/PatchIO.h"
+#include "engine/voice/LayerOffsets.h"
+#include "fx/FxRegistry.h"
+#include "ui/shell/panel/Mutator.h"
+
+#include <cstring>
+
+namespace orrery::test {
+namespace {
+
+// A patch with a value drawn for nearly every parameter: every layer on, one simple effect in
+// each part rack (its raw values drawn too), the rest of the effect slots empty.
+PatchData richPatch(std::uint32_t seed)
+{
+    const ParamLayout& layout = ParamLayout::get();
+    dsp::XorShift32 rng(seed);
+    const int utility = fx::findFxTypeIndex("utility");
+    PatchData p;
+    p.name = "Rich";
+    for (int i = 0; i < kPatchParamEnd; ++i) {
+        const ParamDef& def = layout.def(i);
+        if (def.kind == ParamKind::FxType)
+            p.set(i, (i - kFxRackBase) % kFxParamsPerRack == 0 ? static_cast<float>(utility) : 0.0f);
+        else if (def.kind == ParamKind::FxValue)
+            p.set(i, rng.nextUnit());
+        else
+            p.set(i, def.fromNormalised(rng.nextUnit()));
+    }
+    for (int l = 0; l < kNumLayers; ++l)
+        p.set(l * kParamsPerLayer, 1.0f);
+    return p;
+}
+
+std::vector<float> values(const PatchData& p)
+{
+    std::vector<float> v(kPatchParamEnd);
+    for (int i = 0; i < kPatchParamEnd; ++i)
+        v[static_cast<std::size_t>(i)] = p.get(i);
+    return v;
+}
+
+class Variations : public EditorFixture {
+protected:
+    std::vector<float> partValues(int part = 0)
+    {
+        std::vector<float> v(kPatchParamEnd);
+        for (int i = 0; i < kPatchParamEnd; ++i)
+            v[static_cast<std::size_t>(i)] = value(part * kParamsPerPart + i);
+        return v;
+    }
+    ui::PatchPanel& panel() { return *editor->patchPanel; }
+    PatchData mutate(const PatchData& base, float amount, unsigned seed, const SoundLock& lock = {})
+    {
+        return Mutator::mutate(base, amount, seed, proc->multi, lock);
+    }
+};
+
+TEST_F(Variations, TheSameSeedGivesTheSamePatch)
+{
+    const PatchData base = richPatch(7);
+    const PatchData a = mutate(base, 0.6f, 1234);
+    const PatchData b = mutate(base, 0.6f, 1234);
+    const PatchData c = mutate(base, 0.6f, 1235);
+    EXPECT_EQ(values(a), values(b));
+    EXPECT_NE(values(a), values(c));
+    EXPECT_EQ(a.name, base.name);
+    int moved = 0;
+    for (int i = 0; i < kPatchParamEnd; ++i)
+        moved += a.get(i) != base.get(i) ? 1 : 0;
+    EXPECT_GT(moved, 100);
+}
+
+TEST_F(Variations, MutatorKeepsWhatMustStay)
+{
+    PatchData base = richPatch(11);
+    base.set(kParamsPerLayer, 0.0f);                                     // layer B off
+    base.set(layerparam::level, -50.0f);                                  // layer A level below -30 dB
+    base.set(2 * kParamsPerLayer + layerparam::filterBase[0], 0.0f);       // layer C filter 1 off
+    const auto family = [](float t) { return std::string(dsp::detail::kTypeDefs[static_cast<int>(t)].family); };
+    const dsp::WavetableBank& bank = *proc->multi.waveBank;
+
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        for (const Mutator::Strength& s : Mutator::kStrengths) {
+            const PatchData m = mutate(base, s.amount, seed);
+            for (int i = 0; i < kPatchParamEnd; ++i) {
+                const float before = base.get(i), after = m.get(i);
+                const bool layer = i < kPatchParamBase;
+                const int o = i % kParamsPerLayer;
+                const ParamDef& def = ParamLayout::get().def(i);
+                if (layer && (i / kParamsPerLayer == 1 || o <= 3 || (o >= 88 && o <= 98))) {
+                    ASSERT_EQ(after, before) << "layer switches, pitch and an off layer stay: " << i;
+                }
+                if (!layer && (i < kModMatrixBase || i >= kVortexBase)) {
+                    ASSERT_EQ(after, before) << "patch level and Vortex stay: " << i;
+                }
+                if (i >= kArpBase && i < kVortexBase && s.amount < 0.5f) {
+                    ASSERT_EQ(after, before) << s.label << " leaves the arpeggiator: " << i;
+                }
+                if (i >= kArpBase && i < kVortexBase && def.kind == ParamKind::Choice && s.amount <= 0.6f) {
+                    ASSERT_EQ(after, before) << s.label << " leaves the arpeggiator's choices: " << i;
+                }
+                if (layer && o == layerparam::level && after != before) {
+                    ASSERT_TRUE(after >= -30.0f && after <= 6.0f) << after;
+                }
+                if (def.kind == ParamKind::FilterType && before == 0.0f) {
+                    ASSERT_EQ(after, 0.0f) << "a filter that is off stays off";
+                }
+                if (def.kind == ParamKind::FilterType) {
+                    ASSERT_EQ(family(after), family(before)) << i;
+                }
+                if (def.kind == ParamKind::Wave) {
+                    ASSERT_EQ(bank.getInfo(static_cast<int>(after)).category, bank.getInfo(static_cast<int>(before)).category);
+                }
+                if (def.kind == ParamKind::Toggle || def.kind == ParamKind::Int || def.kind == ParamKind::FxType) {
+                    ASSERT_EQ(after, before) << "switches, numbers and effect types stay: " << i;
+                }
+            }
+        }
+    }
+    // Only Extreme changes the arpeggiator's choices, now and then.
+    bool arpChoiceMoved = false;
+    for (unsigned seed = 1; seed <= 40 && !arpChoiceMoved; ++seed) {
+        const PatchData m = mutate(base, 0.95f, seed);
+        for (int i = kArpBase; i < kVortexBase; ++i)
+            arpChoiceMoved = arpChoiceMoved || (ParamLayout::get().def(i).kind == ParamKind::Choice && m.get(i) != base.get(i));
+    }
+    EXPECT_TRUE(arpChoiceMoved);
+}
+
+TEST_F(Variations, WithEveryGroupLockedOnlyTheLayerOutputsMove)
+{
+    PatchData base = richPatch(5);
+    base.set(3 * kParamsPerLayer, 0.0f);  // layer D off
+    SoundLock lock;
+    lock.src = lock.filt = lock.env = lock.lfo = lock.fx = lock.arp = lock.mod = true;
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        const PatchData m = mutate(base, 0.95f, seed, lock);
+        for (int i = 0; i < kPatchParamEnd; ++i) {
+            const int o = i % kParamsPerLayer;
+            const bool output = i < kPatchParamBase && o >= 99 && o <= 102 && i / kParamsPerLayer != 3;
+            if (!output) {
+                ASSERT_EQ(m.get(i), base.get(i)) << i;
+            }
+        }
+    }
+}
+
+TEST_F(Variations, AVariationIsFiledListedAndRemembered)
+{
+    const int before = proc->library->size();
+    panel().mutateMenu();
+    ASSERT_TRUE(menus.isOpen());
+    EXPECT_EQ(menus.topLevel(), juce::StringArray("Subtle Variation", "Mild Variation", "Bold Variation", "Extreme Variation"));
+    menus.chooseText("Subtle Variation");
+
+    EXPECT_EQ(proc->partRecords[0].name, "Init Patch (Subtle Variation)");
+    ASSERT_EQ(proc->variations.size(), 1u);
+    ASSERT_EQ(proc->library->size(), before + 1);
+    const PatchData& entry = (*proc->library)[before];
+    EXPECT_EQ(entry.library, "Variations");
+    const juce::File file(entry.filePath);
+    EXPECT_EQ(file, PatchIO::userPatchFolder().getChildFile("Variations/Init Patch (Subtle Variation).orrpatch"));
+    EXPECT_TRUE(file.existsAsFile());
+    EXPECT_EQ(partValues(), values(proc->variations[0]));
+
+    // A second Subtle variation of a part that plays "Init Patch": a second file, named apart.
+    proc->partRecords[0].name = "Init Patch";
+    ASSERT_TRUE(panel().makeVariation(0, 99));
+    EXPECT_EQ((*proc->library)[before + 1].name, "Init Patch (Subtle Variation)(2)");
+    EXPECT_EQ(proc->variations[1].name, "Init Patch (Subtle Variation)");
+    // Variations of variations carry both labels.
+    ASSERT_TRUE(panel().makeVariation(2, 100));
+    EXPECT_EQ(proc->partRecords[0].name, "Init Patch (Subtle Variation) (Bold Variation)");
+
+    // The History sub-menu lists them, oldest first.
+    panel().mutateMenu();
+    EXPECT_EQ(menus.idOf("Init Patch (Subtle Variation) (Bold Variation)", "History"), 102);
+    menus.dismiss();
+}
+
+TEST_F(Variations, HistoryKeepsTheLastFiftyAndAppliesThemWhole)
+{
+    for (int i = 0; i < 51; ++i) {
+        proc->partRecords[0].name = (juce::String("V") + juce::String(i)).toStdString();
+        ASSERT_TRUE(panel().makeVariation(1, static_cast<unsigned>(i + 1)));
+    }
+    ASSERT_EQ(proc->variations.size(), 50u);
+    EXPECT_EQ(proc->variations.front().name, "V1 (Mild Variation)");
+    EXPECT_EQ(proc->variations.back().name, "V50 (Mild Variation)");
+
+    // An entry goes back in whole, whatever the lock says.
+    proc->soundLock.src = proc->soundLock.filt = proc->soundLock.env = proc->soundLock.lfo = true;
+    panel().mutateMenu();
+    menus.chooseText("V1 (Mild Variation)", "History");
+    EXPECT_EQ(partValues(), values(proc->variations.front()));
+    EXPECT_EQ(proc->partRecords[0].name, "V1 (Mild Variation)");
+}
+
+TEST_F(Variations, AVariationThatCannotBeWrittenIsNotMade)
+{
+    ASSERT_TRUE(PatchIO::userPatchFolder().getChildFile("Variations").replaceWithText("in the way"));
+    const int before = proc->library->size();
+    const std::vector<float> sound = partValues();
+    EXPECT_FALSE(panel().makeVariation(3, 5));
+    EXPECT_EQ(proc->library->size(), before);
+    EXPECT_TRUE(proc->variations.empty());
+    EXPECT_EQ(partValues(), sound);
+    EXPECT_EQ(proc->partRecords[0].name, "Init Patch");
+    EXPECT_TRUE(editor->statusLine.getText().startsWith("Could not write the variation")) << editor->statusLine.getText();
+}
+
+TEST_F(Variations, TheLockKeepsExactlyItsGroupsThroughAVariationAndAProgramChange)
+{
+    PatchIO::apply(proc->multi, 0, richPatch(21), SoundLock {});
+    PatchData next = richPatch(22);
+    next.name = "Next";
+    next.category = "Pads";
+    const int nextIndex = proc->library->saveUserPatch(next);
+    ASSERT_GE(nextIndex, 0);
+
+    // The lock menu sets the flags.
+    panel().lockMenu();
+    EXPECT_EQ(menus.entries().front().text, "Patch Lock - keep while browsing");
+    EXPECT_FALSE(panel().lockButton.on);
+    for (const char* item : { "Filters", "Envelopes", "Mod Matrix", "Vortex" }) {
+        panel().lockMenu();
+        menus.chooseText(item);
+    }
+    EXPECT_TRUE(panel().lockButton.on);
+    const SoundLock lock = proc->soundLock;
+    EXPECT_TRUE(lock.filt && lock.env && lock.mod && lock.vortex && !lock.src && !lock.lfo && !lock.fx && !lock.arp);
+
+    const std::vector<float> before = partValues();
+    ASSERT_TRUE(panel().makeVariation(3, 4242));
+    const std::vector<float> varied = partValues();
+    int changedUnlocked = 0;
+    for (int i = 0; i < kPatchParamEnd; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (lock.protects(i)) {
+            ASSERT_EQ(varied[k], before[k]) << "locked " << i;
+        }
+        else
+            changedUnlocked += varied[k] != before[k] ? 1 : 0;
+    }
+    EXPECT_GT(changedUnlocked, 50);
+
+    // A host program change loads under the same lock.
+    proc->setCurrentProgram(nextIndex);
+    const std::vector<float> loaded = partValues();
+    for (int i = 0; i < kPatchParamEnd; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (lock.protects(i)) {
+            ASSERT_EQ(loaded[k], varied[k]) << "locked " << i;
+        }
+        else
+            ASSERT_EQ(loaded[k], next.get(i)) << "unlocked " << i;
+    }
+
+    panel().lockMenu();
+    menus.chooseText("Unlock All");
+    EXPECT_FALSE(panel().lockButton.on);
+    for (const SoundLockFlag& f : kSoundLockFlags)
+        EXPECT_FALSE(proc->soundLock.*(f.flag)) << f.name;
+}
+
+} // namespace
+} // namespace orrery::test
