@@ -5,6 +5,7 @@
 #include "engine/processor/OrreryProcessor.h"
 #include "fx/FxRegistry.h"
 #include "params/ParamLayout.h"
+#include "tests/plugin/HostState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -21,54 +22,6 @@ namespace {
 
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 256;
-
-// The instrument's own chunk inside a host's VST3 state (the component state holds it, then
-// the framework's private data).
-struct HostState {
-    std::unique_ptr<juce::XmlElement> outer;
-    juce::MemoryBlock component;
-    std::size_t chunkStart = 0;
-    std::size_t chunkSize = 0;
-
-    explicit HostState(const juce::MemoryBlock& blob)
-    {
-        outer = juce::AudioProcessor::getXmlFromBinary(blob.getData(), static_cast<int>(blob.getSize()));
-        if (outer == nullptr)
-            return;
-        if (auto* c = outer->getChildByName("IComponent"))
-            component.fromBase64Encoding(c->getAllSubText());
-        const char* data = static_cast<const char*>(component.getData());
-        for (std::size_t i = 0; i + 8 <= component.getSize(); ++i)
-            if (std::memcmp(data + i, "VC2!", 4) == 0) {
-                chunkStart = i;
-                chunkSize = 9 + juce::ByteOrder::littleEndianInt(data + i + 4);
-                break;
-            }
-    }
-
-    bool valid() const { return outer != nullptr && chunkSize > 9 && chunkStart + chunkSize <= component.getSize(); }
-
-    juce::MemoryBlock chunk() const
-    {
-        return juce::MemoryBlock(static_cast<const char*>(component.getData()) + chunkStart, chunkSize);
-    }
-
-    // The host state with the instrument's chunk replaced.
-    juce::MemoryBlock with(const juce::MemoryBlock& chunk) const
-    {
-        juce::MemoryBlock c;
-        c.append(component.getData(), chunkStart);
-        c.append(chunk.getData(), chunk.getSize());
-        c.append(static_cast<const char*>(component.getData()) + chunkStart + chunkSize,
-                 component.getSize() - chunkStart - chunkSize);
-        juce::XmlElement x(*outer);
-        x.getChildByName("IComponent")->deleteAllTextElements();
-        x.getChildByName("IComponent")->addTextElement(c.toBase64Encoding());
-        juce::MemoryBlock blob;
-        juce::AudioProcessor::copyXmlToBinary(x, blob);
-        return blob;
-    }
-};
 
 // A state with something in every section: part 1 (the one the notes reach) gets a sound of
 // its own, parts 3..8 random patches that stay asleep, the master rack a noise bed.

@@ -40,6 +40,10 @@ struct Dialogs {
     // The call-out owns `content` and points at `target`'s bounds on screen.
     std::function<void(std::unique_ptr<juce::Component> content, juce::Component& target)> showCallOut;
     std::function<void(const juce::File&)> reveal;
+    // An OK/Cancel question: the answer gets 1 for the first button, 0 for the second (or closing).
+    std::function<void(const juce::String& title, const juce::String& message, const juce::String& okText,
+                       const juce::String& cancelText, std::function<void(int)> answer)>
+        confirm;
 };
 
 } // namespace orrery::ui

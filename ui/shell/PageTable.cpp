@@ -83,35 +83,35 @@ std::unique_ptr<Page> empty(UiContext& context)
 const PageRow kPageRows[] = {
     { "VORTEX", &make<VortexPage> },
 
-    { "MAIN", &empty<true> },
+    { "MAIN", &make<MainPage> },
 
-    { "LAYER A", &empty<true> },
+    { "LAYER A", &make<LayerPage, 0> },
 
-    { "LAYER B", &empty<true> },
+    { "LAYER B", &make<LayerPage, 1> },
 
-    { "LAYER C", &empty<true> },
+    { "LAYER C", &make<LayerPage, 2> },
 
-    { "LAYER D", &empty<true> },
+    { "LAYER D", &make<LayerPage, 3> },
 
-    { "FX", &empty<false> },
+    { "FX", &createFxPage },
 
     { "ARP", &make<ArpPage> },
 
-    { "MOD", &empty<false> },
+    { "MOD", &make<ModPage> },
 
-    { "MIXER", &empty<false> },
+    { "MIXER", &make<MultiPage> },
 
-    { "MULTI FX", &empty<false> },
+    { "MULTI FX", &make<MultiFxPage> },
 
-    { "LIVE", &empty<false> },
+    { "LIVE", &make<LivePage> },
 
-    { "STACK", &empty<false> },
+    { "STACK", &make<StackPage> },
 
-    { "BROWSER", &empty<false> },
+    { "BROWSER", &createBrowserPage },
 
-    { "SYSTEM", &empty<false> },
+    { "SYSTEM", &createSystemPage },
 
-    { "HELP", &empty<false> },
+    { "HELP", &make<HelpPage> },
 };
 static_assert(std::size(kPageRows) == 16);
 

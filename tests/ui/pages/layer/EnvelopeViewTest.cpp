@@ -1,0 +1,353 @@
+// The envelope view: its time axis and handles, ADSR and breakpoint drags (one gesture each, the
+// axis held still while dragging), inserting and deleting points, the loop, and the edited part.
+#include "engine/voice/LayerEnvelope.h"
+#include "tests/ui/pages/layer/LayerTestKit.h"
+#include "ui/pages/layer/EnvelopeView.h"
+
+#include <cmath>
+
+namespace orrery::test {
+namespace {
+
+class EnvelopeViewTest : public UiFixture {
+protected:
+    static constexpr float W = 204.0f;  // 220 - 16
+    static constexpr float H = 110.0f;  // 126 - 16
+
+    EnvelopeViewTest() { view.setBounds(0, 0, 220, 126); }
+
+    int at(int offset, int part = 0, int envelope = 0)
+    {
+        return layerParamIndex(part, layer, kEnvBlockBase + envparam::blockSize * envelope + offset);
+    }
+    float env(int offset) { return value(at(offset)); }
+    void setEnv(int offset, float v) { set(at(offset), v); }
+    static int pointTime(int i) { return envparam::firstPoint + 3 * i; }
+    static int pointLevel(int i) { return envparam::firstPoint + 3 * i + 1; }
+    static int pointCurve(int i) { return envparam::firstPoint + 3 * i + 2; }
+
+    float x(float t, float total) { return 8.0f + W * std::sqrt(std::clamp(t / total, 0.0f, 1.0f)); }
+    float y(float level) { return 8.0f + H * (1.0f - level); }
+    float timeAt(float px, float total)
+    {
+        const float u = std::clamp((px - 8.0f) / W, 0.0f, 1.0f);
+        return total * u * u;
+    }
+    float levelAt(float py) { return std::clamp((H + 8.0f - py) / H, 0.0f, 1.0f); }
+
+    void adsr(float d, float a, float o, float dy, float s, float r)
+    {
+        setEnv(envparam::mode, 0.0f);
+        setEnv(envparam::delay, d);
+        setEnv(envparam::attack, a);
+        setEnv(envparam::hold, o);
+        setEnv(envparam::decay, dy);
+        setEnv(envparam::sustain, s);
+        setEnv(envparam::release, r);
+    }
+    // Breakpoints: segment times of points 1.. and levels of points 0..
+    void breakpoints(std::vector<float> times, std::vector<float> levels)
+    {
+        setEnv(envparam::mode, 1.0f);
+        setEnv(envparam::numPoints, static_cast<float>(levels.size()));
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            setEnv(pointLevel(static_cast<int>(i)), levels[i]);
+            setEnv(pointCurve(static_cast<int>(i)), 0.0f);
+            if (i > 0)
+                setEnv(pointTime(static_cast<int>(i)), times[i - 1]);
+        }
+    }
+    // End time of each point.
+    std::vector<float> ends()
+    {
+        std::vector<float> out { 0.0f };
+        for (int i = 1; i < static_cast<int>(env(envparam::numPoints)); ++i)
+            out.push_back(out.back() + env(pointTime(i)));
+        return out;
+    }
+    bool itemEnabled(const juce::String& text)
+    {
+        juce::PopupMenu::MenuItemIterator it(menus.menu);
+        while (it.next())
+            if (it.getItem().text == text)
+                return it.getItem().isEnabled;
+        ADD_FAILURE() << "no item " << text;
+        return false;
+    }
+
+    const int layer = 1;
+    ui::EnvelopeView view { ctx, layer };
+};
+
+TEST_F(EnvelopeViewTest, AnAdsrWithoutTimesSpansOneSecond)
+{
+    adsr(0, 0, 0, 0, 0.5f, 0);
+    EXPECT_FLOAT_EQ(view.totalTime(), 1.0f);
+    const auto h = view.handles();
+    ASSERT_EQ(h.size(), 3u);
+    EXPECT_FLOAT_EQ(h[0].x, 8.0f);
+    EXPECT_FLOAT_EQ(h[1].x, 8.0f);
+    EXPECT_FLOAT_EQ(h[2].x, 8.0f + W * std::sqrt(0.25f));  // after the 0.25 s plateau
+    EXPECT_FLOAT_EQ(h[0].y, y(1.0f));
+    EXPECT_FLOAT_EQ(h[1].y, y(0.5f));
+    EXPECT_FLOAT_EQ(h[2].y, y(0.0f));
+
+    adsr(0.1f, 0.2f, 0.0f, 0.5f, 0.6f, 0.4f);
+    EXPECT_FLOAT_EQ(view.totalTime(), 1.25f * 1.2f + 0.3f);
+    breakpoints({ 0.2f, 0.3f, 0.5f }, { 0.0f, 1.0f, 0.5f, 0.0f });
+    EXPECT_FLOAT_EQ(view.totalTime(), 1.15f * 1.0f + 0.2f);
+    breakpoints({ 0.0f }, { 0.0f, 1.0f });
+    EXPECT_FLOAT_EQ(view.totalTime(), 0.5f);
+}
+
+TEST_F(EnvelopeViewTest, AdsrHandlesSetTheirTimesAndSustainInOneGestureEach)
+{
+    adsr(0.1f, 0.2f, 0.0f, 0.5f, 0.6f, 0.4f);
+    const int attack = at(envparam::attack);
+    bindAutomation(0, attack);
+    bindAutomation(1, at(envparam::sustain));
+
+    // Attack peak, 30 px right.
+    float total = view.totalTime();
+    auto h = view.handles();
+    host.clear();
+    Mouse(view).dragBy(h[0].x, h[0].y, 30.0f, 0.0f);
+    EXPECT_NEAR(env(envparam::attack), timeAt(h[0].x + 30.0f, total) - 0.1f, 1e-5f);
+    ASSERT_FALSE(host.events.empty());
+    EXPECT_EQ(host.count(HostEvent::begin), 1);
+    EXPECT_EQ(host.count(HostEvent::end), 1);
+    EXPECT_EQ(host.events.front().kind, HostEvent::begin);
+    EXPECT_EQ(host.events.back().kind, HostEvent::end);
+    EXPECT_GE(host.count(HostEvent::value), 1);
+    EXPECT_EQ(view.dragIndex, -1);
+
+    // Decay end: decay time and sustain level.
+    const float a = env(envparam::attack);
+    total = view.totalTime();
+    h = view.handles();
+    host.clear();
+    Mouse(view).dragBy(h[1].x, h[1].y, -12.0f, 22.0f);
+    EXPECT_NEAR(env(envparam::decay), std::max(timeAt(h[1].x - 12.0f, total) - 0.1f - a, 0.0f), 1e-5f);
+    EXPECT_NEAR(env(envparam::sustain), levelAt(h[1].y + 22.0f), 1e-5f);
+    EXPECT_EQ(host.count(HostEvent::begin), 1);  // the sustain's gesture
+    EXPECT_EQ(host.count(HostEvent::end), 1);
+
+    // Release end, to the left: after the plateau of the axis at the press.
+    const float y0 = env(envparam::decay);
+    total = view.totalTime();
+    const float plateau = std::max(0.18f * total, 0.25f);
+    h = view.handles();
+    Mouse(view).dragBy(h[2].x, h[2].y, -15.0f, 0.0f);
+    EXPECT_NEAR(env(envparam::release), std::max(timeAt(h[2].x - 15.0f, total) - 0.1f - a - y0 - plateau, 0.0f),
+                1e-5f);
+}
+
+TEST_F(EnvelopeViewTest, TheAxisHoldsStillWhileAHandleIsDragged)
+{
+    // Dragged to the right edge, the release end would grow the axis, which would move the edge
+    // to a later time at every mouse move, and the release would run away to its maximum.
+    adsr(0.0f, 0.1f, 0.0f, 0.3f, 0.5f, 0.4f);
+    const float total = view.totalTime();
+    const float plateau = std::max(0.18f * total, 0.25f);
+    const auto h = view.handles();
+    Mouse mouse(view);
+    mouse.press(h[2].x, h[2].y);
+    for (int i = 0; i < 40; ++i)
+        mouse.drag(219.0f, h[2].y);
+    const float expected = total - 0.4f - plateau;
+    EXPECT_NEAR(env(envparam::release), expected, 1e-5f);
+    // The handle is drawn under the pointer while the drag lasts.
+    EXPECT_NEAR(view.handles()[2].x, 8.0f + W, 1e-3f);
+    mouse.release(219.0f, h[2].y);
+    EXPECT_NEAR(env(envparam::release), expected, 1e-5f);
+    EXPECT_LT(view.handles()[2].x, 8.0f + W);  // the axis is rescaled after the release
+
+    // The same for the last breakpoint.
+    breakpoints({ 0.2f, 0.3f }, { 0.0f, 1.0f, 0.0f });
+    const float bpTotal = view.totalTime();
+    const auto p = view.handles();
+    mouse.press(p[2].x, p[2].y);
+    for (int i = 0; i < 40; ++i)
+        mouse.drag(219.0f, p[2].y);
+    mouse.release(219.0f, p[2].y);
+    EXPECT_NEAR(env(pointTime(2)), bpTotal - 0.2f, 1e-5f);
+}
+
+TEST_F(EnvelopeViewTest, BreakpointDragsSetTimeAndLevelAndNeverReorder)
+{
+    breakpoints({ 0.2f, 0.3f, 0.5f }, { 0.0f, 1.0f, 0.5f, 0.0f });
+    const int level2 = at(pointLevel(2));
+    bindAutomation(0, at(pointTime(2)));
+    bindAutomation(1, level2);
+    float total = view.totalTime();
+    auto h = view.handles();
+    ASSERT_EQ(h.size(), 4u);
+    EXPECT_FLOAT_EQ(h[2].x, x(0.5f, total));
+    EXPECT_FLOAT_EQ(h[2].y, y(0.5f));
+
+    // Point 2 dragged a little: its segment time follows the pointer, later points keep their own.
+    host.clear();
+    Mouse(view).dragBy(h[2].x, h[2].y, 10.0f, -20.0f);
+    EXPECT_NEAR(env(pointTime(2)), timeAt(h[2].x + 10.0f, total) - 0.2f, 1e-5f);
+    EXPECT_NEAR(env(pointLevel(2)), levelAt(h[2].y - 20.0f), 1e-5f);
+    EXPECT_FLOAT_EQ(env(pointTime(3)), 0.5f);
+    EXPECT_EQ(host.count(HostEvent::begin), 2);
+    EXPECT_EQ(host.count(HostEvent::end), 2);
+
+    // Dragged left of point 1: a segment of no time, still after point 1.
+    total = view.totalTime();
+    h = view.handles();
+    Mouse(view).dragBy(h[2].x, h[2].y, h[1].x - h[2].x - 25.0f, 0.0f);
+    EXPECT_FLOAT_EQ(env(pointTime(2)), 0.0f);
+    EXPECT_FLOAT_EQ(env(pointTime(1)), 0.2f);
+    const auto order = view.handles();
+    EXPECT_FLOAT_EQ(order[2].x, order[1].x);
+
+    // Point 0 moves only up and down.
+    h = view.handles();
+    const float time0 = env(pointTime(0));
+    Mouse(view).dragBy(h[0].x, h[0].y, 60.0f, -55.0f);
+    EXPECT_FLOAT_EQ(env(pointTime(0)), time0);
+    EXPECT_NEAR(env(pointLevel(0)), levelAt(h[0].y - 55.0f), 1e-5f);
+    EXPECT_FLOAT_EQ(view.handles()[0].x, 8.0f);
+}
+
+TEST_F(EnvelopeViewTest, APressAwayFromTheHandlesEditsNothing)
+{
+    breakpoints({ 0.2f, 0.3f }, { 0.0f, 1.0f, 0.0f });
+    const int before = changes();
+    Mouse(view).dragBy(200.0f, 20.0f, -50.0f, 40.0f);
+    EXPECT_EQ(changes(), before);
+    // Two handles at the same distance: the earlier one wins.
+    breakpoints({ 0.0f, 0.3f }, { 0.5f, 0.5f, 0.0f });
+    const auto h = view.handles();
+    Mouse(view).press(h[0].x + 1.0f, h[0].y);
+    EXPECT_EQ(view.dragIndex, 0);
+    Mouse(view).release(h[0].x + 1.0f, h[0].y);
+}
+
+TEST_F(EnvelopeViewTest, DoubleClicksSwitchToBreakpointsOrInsertAPointInPlace)
+{
+    adsr(0.0f, 0.1f, 0.0f, 0.3f, 0.5f, 0.4f);
+    setEnv(envparam::numPoints, 5.0f);
+    Mouse(view).doubleClick(150.0f, 60.0f);
+    EXPECT_EQ(env(envparam::mode), 1.0f);
+    EXPECT_EQ(env(envparam::numPoints), 5.0f);  // no point added
+
+    // Right of the last point: appended, its time the distance from the last point.
+    breakpoints({ 0.2f, 0.3f }, { 0.0f, 1.0f, 0.4f });
+    float total = view.totalTime();
+    Mouse(view).doubleClick(200.0f, 90.0f);
+    ASSERT_EQ(env(envparam::numPoints), 4.0f);
+    EXPECT_NEAR(env(pointTime(3)), timeAt(200.0f, total) - 0.5f, 1e-5f);
+    EXPECT_NEAR(env(pointLevel(3)), levelAt(90.0f), 1e-5f);
+    EXPECT_FLOAT_EQ(env(pointCurve(3)), 0.0f);
+
+    // Inside the second segment: inserted before point 2; every later point keeps its time.
+    setEnv(pointCurve(2), 0.7f);
+    const std::vector<float> before = ends();
+    total = view.totalTime();
+    const float click = x(0.35f, total);
+    Mouse(view).doubleClick(click, 30.0f);
+    ASSERT_EQ(env(envparam::numPoints), 5.0f);
+    const std::vector<float> after = ends();
+    EXPECT_NEAR(after[2], timeAt(click, total), 1e-5f);
+    EXPECT_NEAR(after[1], before[1], 1e-5f);
+    EXPECT_NEAR(after[3], before[2], 1e-5f);
+    EXPECT_NEAR(after[4], before[3], 1e-5f);
+    EXPECT_NEAR(env(pointLevel(2)), levelAt(30.0f), 1e-5f);
+    EXPECT_FLOAT_EQ(env(pointLevel(3)), 0.4f);  // the old point 2 moved up with its curve
+    EXPECT_FLOAT_EQ(env(pointCurve(3)), 0.7f);
+
+    // Sixteen points at most.
+    setEnv(envparam::numPoints, 16.0f);
+    const int edits = changes();
+    Mouse(view).doubleClick(100.0f, 50.0f);
+    EXPECT_EQ(changes(), edits);
+}
+
+TEST_F(EnvelopeViewTest, ThePointMenuDeletesAndSetsTheLoop)
+{
+    breakpoints({ 0.2f, 0.3f, 0.5f }, { 0.0f, 1.0f, 0.5f, 0.0f });
+    setEnv(pointCurve(3), -0.4f);
+    auto h = view.handles();
+
+    Mouse(view).click(h[0].x, h[0].y, kRight);
+    ASSERT_TRUE(menus.isOpen());
+    EXPECT_FALSE(itemEnabled("Delete Point"));  // never the first point
+    EXPECT_TRUE(itemEnabled("Set Loop Start Here"));
+    menus.chooseText("Set Loop Start Here");
+    EXPECT_EQ(env(envparam::loopStart), 0.0f);
+
+    Mouse(view).click(h[1].x, h[1].y, kRight);
+    menus.chooseText("Set Loop Start Here");
+    EXPECT_EQ(env(envparam::loopStart), 1.0f);
+    Mouse(view).click(h[3].x, h[3].y, kRight);
+    EXPECT_EQ(view.dragIndex, -1);
+    menus.chooseText("Set Loop End Here");
+    EXPECT_EQ(env(envparam::loopEnd), 3.0f);
+
+    // Deleting point 2 moves point 3 down; the loop stays as it was.
+    Mouse(view).click(h[2].x, h[2].y, kCtrlLeft);  // ctrl-click works as a right-click
+    ASSERT_TRUE(itemEnabled("Delete Point"));
+    menus.chooseText("Delete Point");
+    EXPECT_EQ(env(envparam::numPoints), 3.0f);
+    EXPECT_FLOAT_EQ(env(pointTime(2)), 0.5f);
+    EXPECT_FLOAT_EQ(env(pointLevel(2)), 0.0f);
+    EXPECT_FLOAT_EQ(env(pointCurve(2)), -0.4f);
+    EXPECT_EQ(env(envparam::loopStart), 1.0f);
+    EXPECT_EQ(env(envparam::loopEnd), 3.0f);
+
+    h = view.handles();
+    Mouse(view).click(h[1].x, h[1].y, kRight);
+    menus.chooseText("Clear Loop");
+    EXPECT_EQ(env(envparam::loopStart), 0.0f);
+    EXPECT_EQ(env(envparam::loopEnd), 0.0f);
+
+    // Two points: nothing to delete.
+    breakpoints({ 0.3f }, { 0.0f, 1.0f });
+    h = view.handles();
+    Mouse(view).click(h[1].x, h[1].y, kRight);
+    EXPECT_FALSE(itemEnabled("Delete Point"));
+    menus.dismiss();
+
+    // Off the points, and in ADSR mode, a right-click opens nothing.
+    Mouse(view).click(60.0f, 100.0f, kRight);
+    EXPECT_FALSE(menus.isOpen());
+    adsr(0.0f, 0.1f, 0.0f, 0.3f, 0.5f, 0.4f);
+    h = view.handles();
+    Mouse(view).click(h[1].x, h[1].y, kRight);
+    EXPECT_FALSE(menus.isOpen());
+}
+
+TEST_F(EnvelopeViewTest, EditsTheShownEnvelopeOfTheEditedPart)
+{
+    proc->editedPart = 5;
+    view.envelope = 2;
+    set(at(envparam::mode, 5, 2), 0.0f);
+    set(at(envparam::attack, 5, 2), 0.1f);
+    const float before0 = value(at(envparam::attack, 0, 0));
+    const float before5amp = value(at(envparam::attack, 5, 0));
+    const auto h = view.handles();
+    Mouse(view).dragBy(h[0].x, h[0].y, 20.0f, 0.0f);
+    EXPECT_GT(value(at(envparam::attack, 5, 2)), 0.1f);
+    EXPECT_EQ(value(at(envparam::attack, 0, 0)), before0);
+    EXPECT_EQ(value(at(envparam::attack, 5, 0)), before5amp);
+}
+
+TEST_F(EnvelopeViewTest, PaintsTheCurveAndTheHandles)
+{
+    breakpoints({ 0.2f, 0.3f, 0.5f }, { 0.0f, 0.8f, 0.5f, 0.0f });
+    const juce::Image image = snapshot(view);
+    for (const auto& p : view.handles())
+        EXPECT_EQ(image.getPixelAt(juce::roundToInt(p.x), juce::roundToInt(p.y)), juce::Colours::white) << p.x;
+    // A count outside 2..16 draws as its nearest bound.
+    proc->multi.params.values[at(envparam::numPoints)] = 40.0f;
+    EXPECT_EQ(view.pointCount(), 16);
+    EXPECT_EQ(view.handles().size(), 16u);
+    proc->multi.params.values[at(envparam::numPoints)] = 0.0f;
+    EXPECT_EQ(view.handles().size(), 2u);
+}
+
+} // namespace
+} // namespace orrery::test

@@ -1,0 +1,111 @@
+// The LIVE page against a real processor: a row click focuses its part, FOCUS MODE then routes
+// all MIDI to that part in the engine, and STOP ALL sends All Notes Off on every channel.
+#include "tests/ui/UiTestKit.h"
+#include "tests/ui/pages/system/EngineDriver.h"
+#include "ui/pages/live/LivePage.h"
+
+#include "params/ParamIndex.h"
+
+namespace orrery::test {
+namespace {
+
+constexpr int kFocusMode = kGlobalBase + 5;
+constexpr int kFocusPart = kGlobalBase + 6;
+
+class LivePageTest : public UiFixture {
+protected:
+    LivePageTest()
+    {
+        ctx.refreshAll = [this] { ++refreshes; };
+        page.setBounds(0, 0, 1100, 678);
+    }
+    void clickRow(int part) { Mouse(*page.rows[static_cast<std::size_t>(part)].focus).click(20.0f, 20.0f); }
+    int refreshes = 0;
+    ui::LivePage page { ctx };
+};
+
+TEST_F(LivePageTest, ARowClickFocusesItsPartEvenWithFocusModeOff)
+{
+    clickRow(2);
+    EXPECT_EQ(value(kFocusMode), 0.0f);
+    EXPECT_EQ(value(kFocusPart), 2.0f);
+    EXPECT_EQ(proc->editedPart.load(), 2);
+    EXPECT_EQ(refreshes, 1);
+}
+
+TEST_F(LivePageTest, FocusModeSendsEveryNoteToTheFocusedPart)
+{
+    EngineDriver engine(*proc);
+    Mouse(page.focusModeToggle).click(10.0f, 10.0f);
+    ASSERT_EQ(value(kFocusMode), 1.0f);
+    clickRow(5);
+    engine.noteOn(1, 60);
+    EXPECT_GT(engine.voices(5), 0);
+    EXPECT_GT(engine.lastPeak(), 0.0f);
+    EXPECT_GT(proc->multi.parts[5]->peakLeft.load(), 0.0f);
+    EXPECT_EQ(proc->multi.parts[0]->peakLeft.load(), 0.0f);
+    EXPECT_EQ(engine.voices(0), 0);
+    engine.noteOn(3, 64);  // another channel reaches the focused part too
+    EXPECT_EQ(engine.voices(2), 0);
+
+    // Focus mode off: channel 1 reaches part 1 again.
+    Mouse(page.focusModeToggle).click(10.0f, 10.0f);
+    engine.noteOn(1, 67);
+    EXPECT_GT(engine.voices(0), 0);
+}
+
+TEST_F(LivePageTest, StopAllSendsAllNotesOffOnEveryChannelAndTheEngineLetsGo)
+{
+    EngineDriver engine(*proc);
+    juce::MidiBuffer held;
+    for (int ch = 1; ch <= 3; ++ch) {
+        held.addEvent(juce::MidiMessage::controllerEvent(ch, 64, 127), 0);  // sustain pedal down
+        held.addEvent(juce::MidiMessage::noteOn(ch, 60 + ch, 0.8f), 1);
+    }
+    engine.play(held, 4);
+    ASSERT_GT(engine.voices(0) + engine.voices(1) + engine.voices(2), 0);
+    const int changesBefore = changes();
+
+    Mouse(page.stopAllButton).click(10.0f, 10.0f);
+    EXPECT_EQ(changes(), changesBefore);
+
+    // What the page queued for the audio thread: exactly 16 messages, channel 1 first.
+    juce::MidiBuffer queued;
+    proc->uiMidi.removeNextBlockOfMessages(queued, 4096);
+    std::vector<juce::MidiMessage> messages;
+    for (const auto meta : queued)
+        messages.push_back(meta.getMessage());
+    ASSERT_EQ(messages.size(), 16u);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_TRUE(messages[static_cast<std::size_t>(i)].isControllerOfType(123)) << i;
+        EXPECT_EQ(messages[static_cast<std::size_t>(i)].getChannel(), i + 1);
+        EXPECT_EQ(messages[static_cast<std::size_t>(i)].getControllerValue(), 0);
+    }
+
+    // Through the audio thread: every held key is let go and the voices ring out.
+    Mouse(page.stopAllButton).click(10.0f, 10.0f);
+    engine.play({});
+    for (int n = 0; n < 128; ++n)
+        EXPECT_EQ(proc->multi.keyHeld[n].load(), 0) << n;
+    int blocks = 0;
+    while (proc->multi.voiceCount.load() > 0 && blocks < 2000) {
+        engine.play({});
+        ++blocks;
+    }
+    EXPECT_EQ(proc->multi.voiceCount.load(), 0);
+}
+
+TEST_F(LivePageTest, ATinyPageLaysOutWithoutNegativeSizes)
+{
+    for (const auto size : { juce::Point<int>(40, 30), juce::Point<int>(0, 0), juce::Point<int>(60, 45) }) {
+        page.setBounds(0, 0, size.x, size.y);
+        for (juce::Component* c : page.getChildren())
+            EXPECT_TRUE(c->getWidth() >= 0 && c->getHeight() >= 0) << size.x << " x " << size.y;
+        juce::Image image(juce::Image::ARGB, std::max(1, size.x), std::max(1, size.y), true);
+        juce::Graphics g(image);
+        page.paintEntireComponent(g, false);
+    }
+}
+
+} // namespace
+} // namespace orrery::test

@@ -1,0 +1,266 @@
+// Hardware controller profiles and the mapped-controller warning on the SYSTEM page: every
+// profile maps exactly its controllers onto its targets of the edited part (checked through the
+// engine), and the replace warning, the result text and the CC warning say what happens.
+#include "tests/ui/UiTestKit.h"
+#include "tests/ui/pages/system/EngineDriver.h"
+#include "ui/pages/system/CcStopWarning.h"
+#include "ui/pages/system/SystemPage.h"
+
+#include "params/ParamIndex.h"
+
+namespace orrery::test {
+namespace {
+
+constexpr int kMpeOn = kGlobalBase + 9;
+constexpr int kMpeBend = kGlobalBase + 10;
+
+class HardwareProfileTest : public UiFixture {
+protected:
+    HardwareProfileTest()
+    {
+        page.setBounds(0, 0, 1100, 678);
+        // Parts listen to controllers of their own for "CC A".."CC D"; moved out of the way here so
+        // each warning case names only what it sets up.
+        for (int p = 0; p < kNumParts; ++p)
+            for (int letter = 0; letter < 4; ++letter)
+                set(p * kParamsPerPart + kPatchParamBase + 13 + letter, 127.0f);
+    }
+
+    // Chooses a profile from the profile box's menu, as a user does.
+    void choose(const juce::String& name)
+    {
+        Mouse(page.profileBox).click(10.0f, 10.0f);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        ASSERT_TRUE(menus.isOpen()) << name;
+        menus.chooseText(name);
+        ASSERT_EQ(page.profileBox.getText(), name);
+    }
+    void apply() { Mouse(page.applyProfileButton).click(10.0f, 10.0f); }
+    void setEntry(int i, int cc, int channel, int param)
+    {
+        MidiMapping& m = proc->multi.midiLearn[i];
+        m.cc = -1;
+        m.channel = channel;
+        m.paramIndex = param;
+        m.min = 0.0f;
+        m.max = 1.0f;
+        m.cc = cc;
+    }
+    std::vector<ui::LearnEntry> table() { return ui::activeMappings(proc->multi); }
+    static juce::String name(int param) { return juce::String(ParamLayout::get().displayName(param)); }
+
+    EngineDriver engine { *proc };
+    ui::SystemPage page { ctx };
+};
+
+TEST_F(HardwareProfileTest, TheProfileTable)
+{
+    const auto& list = ui::profiles();
+    ASSERT_EQ(list.size(), 35u);
+    struct Row {
+        int number;
+        const char* name;
+        std::vector<int> ccs;
+        int bend;
+    };
+    const Row rows[] = {
+        { 5, "Akai MPK249", { 22, 23, 24, 25, 26, 27, 28, 29, 12, 13, 14, 15, 16, 17, 18, 19 }, 0 },
+        { 6, "Akai MPD218", { 3, 9, 12, 13, 14, 15, 16, 17 }, 0 },
+        { 16, "Korg nanoKONTROL2", { 16, 17, 18, 19, 20, 21, 22, 23, 0, 2, 3, 4, 5, 6, 7 }, 0 },
+        { 27, "Behringer X-Touch Mini", { 2, 3, 4, 5, 6, 7, 8 }, 0 },
+        { 34, "Haken Continuum (MPE)", { 12, 13, 14, 15 }, 96 },
+        { 35, "K-Board Pro 4 (MPE)", {}, 12 },
+    };
+    for (const Row& r : rows) {
+        const ui::Profile& p = list[static_cast<std::size_t>(r.number - 1)];
+        EXPECT_STREQ(p.name, r.name);
+        EXPECT_EQ(p.ccs, r.ccs) << r.name;
+        EXPECT_EQ(p.mpeBendRange, r.bend) << r.name;
+    }
+    for (const ui::Profile& p : list)
+        EXPECT_TRUE(p.targets.empty() || p.targets.size() == p.ccs.size()) << p.name;
+    EXPECT_EQ(ui::targetParam(1, 14), kParamsPerPart + kParamsPerLayer + 104);  // "B Cutoff" of part 2
+    EXPECT_EQ(ui::targetParam(0, 11), kPatchParamBase);                        // "Patch Level"
+}
+
+TEST_F(HardwareProfileTest, EveryProfileMapsExactlyItsControllersOntoItsTargets)
+{
+    proc->editedPart = 2;
+    const ParamLayout& layout = ParamLayout::get();
+    for (const ui::Profile& profile : ui::profiles()) {
+        Mouse(page.clearMappingsButton).click(5.0f, 5.0f);
+        choose(profile.name);
+        apply();
+
+        const std::vector<int> params = ui::profileParams(profile, 2);
+        const std::vector<ui::LearnEntry> mapped = table();
+        ASSERT_EQ(mapped.size(), profile.ccs.size()) << profile.name;
+        for (std::size_t i = 0; i < mapped.size(); ++i) {
+            EXPECT_EQ(mapped[i].cc, profile.ccs[i]) << profile.name << " " << i;
+            EXPECT_EQ(mapped[i].channel, 0) << profile.name;
+            EXPECT_EQ(mapped[i].param, params[i]) << profile.name << " " << i;
+            EXPECT_EQ(params[i] / kParamsPerPart, 2) << profile.name;
+        }
+        // Each controller moves its own target, at both ends of its travel.
+        for (std::size_t i = 0; i < profile.ccs.size(); ++i) {
+            const ParamDef& def = layout.def(params[i]);
+            engine.cc(1, profile.ccs[i], 0);
+            EXPECT_FLOAT_EQ(value(params[i]), def.fromNormalised(0.0f)) << profile.name << " CC " << profile.ccs[i];
+            engine.cc(1, profile.ccs[i], 127);
+            EXPECT_FLOAT_EQ(value(params[i]), def.fromNormalised(1.0f)) << profile.name << " CC " << profile.ccs[i];
+        }
+        juce::String expected = "Applied " + juce::String(profile.name) + ": ";
+        expected << (profile.ccs.empty() ? juce::String("no controls mapped")
+                                         : juce::String(static_cast<int>(profile.ccs.size())) + " controls mapped to Part 3");
+        if (profile.mpeBendRange > 0) {
+            expected << ", MPE on";
+            EXPECT_EQ(value(kMpeOn), 1.0f);
+            EXPECT_EQ(value(kMpeBend), static_cast<float>(profile.mpeBendRange));
+        }
+        EXPECT_EQ(page.profileResult.getText(), expected);
+        EXPECT_TRUE(page.profileResult.isVisible());
+        EXPECT_EQ(notices[notices.size() - 1], expected);
+    }
+}
+
+TEST_F(HardwareProfileTest, ReplacedMappingsAreNamedInTheWarningAndTheResult)
+{
+    const int outside[] = { kGlobalBase + 12, kGlobalBase + 8, kGlobalBase + 11 };
+    for (int i = 0; i < 3; ++i)
+        setEntry(i, 21 + i, 0, outside[i]);
+    setEntry(3, 21, 5, kGlobalBase + 1);  // channel 5: collides only through its parameter, so it stays
+    page.refresh();
+    choose("Generic 8-Knob (CC 21-28)");
+    const juce::String three = "CC 21 " + name(outside[0]) + ", CC 22 " + name(outside[1]) + ", CC 23 " + name(outside[2]);
+    EXPECT_TRUE(page.profileWarning.isVisible());
+    EXPECT_EQ(page.profileWarning.getText(), "APPLY PROFILE replaces your mappings " + three);
+
+    apply();
+    EXPECT_EQ(page.profileResult.getText(),
+              "Applied Generic 8-Knob (CC 21-28): 8 controls mapped to Part 1. Replaced " + three);
+    const auto mapped = table();
+    ASSERT_EQ(mapped.size(), 9u);
+    EXPECT_EQ(mapped[0].cc, 21);
+    EXPECT_EQ(mapped[0].channel, 5);  // kept mappings come first
+    EXPECT_FALSE(page.profileWarning.isVisible());
+
+    // Applied again: its own entries are exact, nothing is replaced.
+    apply();
+    EXPECT_EQ(page.profileResult.getText(), "Applied Generic 8-Knob (CC 21-28): 8 controls mapped to Part 1");
+    EXPECT_EQ(table().size(), 9u);
+}
+
+TEST_F(HardwareProfileTest, OneReplacedMappingAndTheTargetParameterOnAnyChannel)
+{
+    const int tone = kPatchParamBase + 6;
+    setEntry(0, 99, 7, tone);  // the first control's target, from another controller and channel
+    page.refresh();
+    choose("Generic 8-Knob (CC 21-28)");
+    EXPECT_EQ(page.profileWarning.getText(), "APPLY PROFILE replaces your mapping CC 99 " + name(tone));
+    apply();
+    const auto mapped = table();
+    ASSERT_EQ(mapped.size(), 8u);
+    EXPECT_EQ(mapped[0].cc, 21);
+    EXPECT_EQ(mapped[0].param, tone);
+}
+
+TEST_F(HardwareProfileTest, AFullTableMapsWhatFits)
+{
+    for (int i = 0; i < 126; ++i)
+        setEntry(i, i, 1 + i % 16, kGlobalBase + 100 + i);
+    page.refresh();
+    choose("Generic 8-Knob (CC 21-28)");
+    apply();
+    EXPECT_EQ(page.profileResult.getText(), "Applied Generic 8-Knob (CC 21-28): 2 of 8 controls mapped to Part 1 because "
+                                            "all 128 MIDI learn slots are in use");
+    EXPECT_EQ(table().size(), 128u);
+}
+
+TEST_F(HardwareProfileTest, AProfileWithoutControlsKeepsTheTableAndSwitchesMpeOn)
+{
+    setEntry(0, 21, 0, kGlobalBase + 8);
+    setEntry(5, 64, 2, kGlobalBase + 12);
+    page.refresh();
+    choose("K-Board Pro 4 (MPE)");
+    apply();
+    EXPECT_EQ(page.profileResult.getText(), "Applied K-Board Pro 4 (MPE): no controls mapped, MPE on");
+    const auto mapped = table();
+    ASSERT_EQ(mapped.size(), 2u);
+    EXPECT_EQ(mapped[1].cc, 64);
+    EXPECT_EQ(value(kMpeOn), 1.0f);
+    EXPECT_EQ(value(kMpeBend), 12.0f);
+}
+
+TEST_F(HardwareProfileTest, DescribeMappingsLimit)
+{
+    std::vector<ui::LearnEntry> five;
+    for (int i = 0; i < 5; ++i)
+        five.push_back({ 10 + i, 0, kGlobalBase + 8, 0.0f, 1.0f });
+    const juce::String item = " " + name(kGlobalBase + 8);
+    EXPECT_EQ(ui::describeMappings(five, 3), "CC 10" + item + ", CC 11" + item + ", CC 12" + item + " and 2 more");
+    EXPECT_EQ(ui::describeMappings(five, 0).upToLastOccurrenceOf("CC 14", true, false),
+              "CC 10" + item + ", CC 11" + item + ", CC 12" + item + ", CC 13" + item + ", CC 14");
+}
+
+TEST_F(HardwareProfileTest, StoppedSources)
+{
+    const int ccA = kPatchParamBase + 13;
+    const int ccB = kPatchParamBase + 14;
+    set(2 * kParamsPerPart + ccA, 1.0f);  // part 3's "CC A" listens to the mod wheel
+    for (int p = 0; p < kNumParts; ++p)
+        set(p * kParamsPerPart + ccB, 20.0f);
+    struct Case {
+        std::vector<std::pair<int, int>> sources;
+        bool mpe;
+        juce::String text;
+    };
+    const Case cases[] = {
+        { { { 64, 0 }, { 1, 2 } }, false,
+          "CC 1 on channel 2 stops Mod Wheel and the Split crossfade and CC A (Part 3); CC 64 stops Sustain" },
+        { { { 64, 0 }, { 64, 0 } }, false, "CC 64 stops Sustain" },
+        { { { 20, 0 } }, false, "CC 20 stops CC B" },
+        { { { 74, 1 } }, true, "" },
+        { { { 74, 0 } }, true, "CC 74 stops MPE Slide" },
+        { { { 74, 9 } }, true, "CC 74 on channel 9 stops MPE Slide" },
+        { { { 74, 0 } }, false, "" },
+        { { { 123, 0 }, { 120, 3 }, { 30, 0 } }, false, "CC 120 on channel 3 stops All Sound Off; CC 123 stops All Notes Off" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ui::describeStoppedSources(c.sources, store(), c.mpe), c.text);
+}
+
+TEST_F(HardwareProfileTest, TheCcWarningOnThePage)
+{
+    // Nothing mapped and no profile: no warning.
+    page.profileBox.setSelectedId(0, juce::sendNotificationSync);
+    page.updateCcStopWarning();
+    EXPECT_FALSE(page.ccStopWarning.isVisible());
+
+    // MPE on and a profile whose first control is CC 74.
+    set(kMpeOn, 1.0f);
+    choose("Arturia MiniLab 3");
+    EXPECT_EQ(page.ccStopWarning.getText(), "APPLY PROFILE would add: CC 74 stops MPE Slide.");
+    EXPECT_TRUE(page.ccStopWarning.isVisible());
+
+    // A profile with CC 2 names Breath unless CC 2 is already mapped on any channel.
+    set(kMpeOn, 0.0f);
+    choose("Behringer X-Touch Mini");
+    EXPECT_EQ(page.ccStopWarning.getText(), "APPLY PROFILE would add: CC 2 stops Breath.");
+    setEntry(0, 2, 3, kGlobalBase + 8);
+    page.updateCcStopWarning();
+    EXPECT_EQ(page.ccStopWarning.getText(),
+              "Mapped CCs don't reach the parts: CC 2 on channel 3 stops Breath. APPLY PROFILE would add: CC 2 stops Breath.");
+    setEntry(0, 2, 0, kGlobalBase + 8);
+    page.updateCcStopWarning();
+    EXPECT_EQ(page.ccStopWarning.getText(), "Mapped CCs don't reach the parts: CC 2 stops Breath.");
+
+    // An MPE profile counts MPE as on for what it would add, not for what is mapped.
+    setEntry(1, 74, 0, kGlobalBase + 12);
+    choose("Sensel Morph (MPE)");
+    EXPECT_EQ(page.ccStopWarning.getText(), "Mapped CCs don't reach the parts: CC 2 stops Breath.");
+    choose("Arturia MiniLab 3");
+    EXPECT_EQ(page.ccStopWarning.getText(), "Mapped CCs don't reach the parts: CC 2 stops Breath.");
+}
+
+} // namespace
+} // namespace orrery::test

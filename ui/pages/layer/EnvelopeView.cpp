@@ -1,0 +1,434 @@
+#include "ui/pages/layer/EnvelopeView.h"
+
+#include "engine/processor/OrreryProcessor.h"
+#include "engine/voice/LayerEnvelope.h"
+#include "params/ParamRead.h"
+#include "ui/context/UiContext.h"
+#include "ui/look/Colours.h"
+#include "ui/look/Font.h"
+#include "ui/widgets/PopupClick.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orrery::ui {
+
+namespace {
+
+constexpr int kMaxPoints = 16;
+constexpr int kSegmentSteps = 16;  // a breakpoint segment's polyline
+constexpr int kAdsrSteps = 24;     // an ADSR segment's polyline
+constexpr float kInset = 8.0f;
+constexpr float kHitRadius = 12.0f;
+
+int pointTime(int i) { return envparam::firstPoint + 3 * i; }
+int pointLevel(int i) { return envparam::firstPoint + 3 * i + 1; }
+int pointCurve(int i) { return envparam::firstPoint + 3 * i + 2; }
+
+// The share of a segment's level change reached at fraction s of its time: straight for a curve
+// amount near 0, else exponential; k = 7c for an attack, -7c for every falling or free segment.
+float shaped(float s, float curve, bool attack)
+{
+    if (!(std::abs(curve) >= 0.01f))
+        return s;
+    const float k = (attack ? 7.0f : -7.0f) * curve;
+    return (std::exp(k * s) - 1.0f) / (std::exp(k) - 1.0f);
+}
+
+// Point menu items.
+constexpr int kDeletePoint = 1;
+constexpr int kLoopStartHere = 2;
+constexpr int kLoopEndHere = 3;
+constexpr int kClearLoop = 4;
+
+} // namespace
+
+EnvelopeView::EnvelopeView(UiContext& context, int layerIndex)
+    : ctx(context)
+    , layer(layerIndex)
+{
+}
+
+int EnvelopeView::base() const
+{
+    if (ctx.processor == nullptr)
+        return -1;
+    const int part = ctx.processor->editedPart.load(std::memory_order_acquire);
+    if (part < 0 || part >= kNumParts)
+        return -1;
+    return part * kParamsPerPart + layer * kParamsPerLayer + kEnvBlockBase + envparam::blockSize * envelope;
+}
+
+float EnvelopeView::value(int offset) const
+{
+    const int b = base();
+    if (b < 0)
+        return 0.0f;
+    return loadParam(ctx.processor->multi.params, b + offset);
+}
+
+void EnvelopeView::write(int offset, float v) const
+{
+    if (const int b = base(); b >= 0)
+        ctx.processor->uiSetParam(b + offset, v);
+}
+
+bool EnvelopeView::breakpointMode() const
+{
+    return value(envparam::mode) >= 0.5f;
+}
+
+int EnvelopeView::pointCount() const
+{
+    const float stored = value(envparam::numPoints);
+    if (!(stored >= 2.0f))
+        return 2;
+    return std::min(static_cast<int>(stored), kMaxPoints);
+}
+
+float EnvelopeView::totalTime() const
+{
+    if (breakpointMode()) {
+        const int n = pointCount();
+        float sum = 0.0f;
+        for (int i = 1; i < n; ++i)
+            sum += value(pointTime(i));
+        return std::max(1.15f * sum + 0.2f, 0.5f);
+    }
+    const float sum = value(envparam::delay) + value(envparam::attack) + value(envparam::hold)
+                      + value(envparam::decay) + value(envparam::release);
+    return std::max(1.25f * sum + 0.3f, 1.0f);
+}
+
+float EnvelopeView::plateau(float total) const
+{
+    return std::max(0.18f * total, 0.25f);
+}
+
+float EnvelopeView::xOfTime(float t, float total) const
+{
+    const float w = static_cast<float>(std::max(getWidth() - 16, 0));
+    return kInset + w * std::sqrt(std::clamp(t / total, 0.0f, 1.0f));
+}
+
+float EnvelopeView::timeOfX(float x, float total) const
+{
+    const float w = static_cast<float>(std::max(getWidth() - 16, 0));
+    const float u = w > 0.0f ? std::clamp((x - kInset) / w, 0.0f, 1.0f) : 0.0f;
+    return total * u * u;
+}
+
+float EnvelopeView::yOfLevel(float level) const
+{
+    const float h = static_cast<float>(std::max(getHeight() - 16, 0));
+    return kInset + h * (1.0f - level);
+}
+
+float EnvelopeView::levelOfY(float y) const
+{
+    const float h = static_cast<float>(std::max(getHeight() - 16, 0));
+    return h > 0.0f ? std::clamp((h + kInset - y) / h, 0.0f, 1.0f) : 0.0f;
+}
+
+std::vector<juce::Point<float>> EnvelopeView::handlesFor(float total) const
+{
+    std::vector<juce::Point<float>> result;
+    if (breakpointMode()) {
+        const int n = pointCount();
+        float t = 0.0f;
+        for (int i = 0; i < n; ++i) {
+            if (i > 0)
+                t += value(pointTime(i));
+            result.emplace_back(xOfTime(t, total), yOfLevel(value(pointLevel(i))));
+        }
+        return result;
+    }
+    const float d = value(envparam::delay), a = value(envparam::attack), o = value(envparam::hold);
+    const float y = value(envparam::decay), s = value(envparam::sustain), r = value(envparam::release);
+    result.emplace_back(xOfTime(d + a, total), yOfLevel(1.0f));
+    result.emplace_back(xOfTime(d + a + o + y, total), yOfLevel(s));
+    result.emplace_back(xOfTime(d + a + o + y + plateau(total) + r, total), yOfLevel(0.0f));
+    return result;
+}
+
+juce::Path EnvelopeView::curveFor(float total) const
+{
+    juce::Path path;
+    const auto segment = [&](float from, float to, float start, float length, float curve, bool attack, int steps) {
+        for (int i = 1; i <= steps; ++i) {
+            const float s = static_cast<float>(i) / static_cast<float>(steps);
+            path.lineTo(xOfTime(start + s * length, total), yOfLevel(from + (to - from) * shaped(s, curve, attack)));
+        }
+    };
+
+    if (breakpointMode()) {
+        const int n = pointCount();
+        float previous = value(pointLevel(0));
+        path.startNewSubPath(xOfTime(0.0f, total), yOfLevel(previous));
+        float t0 = 0.0f;
+        for (int i = 1; i < n; ++i) {
+            const float length = value(pointTime(i));
+            const float level = value(pointLevel(i));
+            segment(previous, level, t0, length, value(pointCurve(i)), false, kSegmentSteps);
+            t0 += length;
+            previous = level;
+        }
+        return path;
+    }
+
+    const float d = value(envparam::delay), a = value(envparam::attack), o = value(envparam::hold);
+    const float y = value(envparam::decay), s = value(envparam::sustain), r = value(envparam::release);
+    path.startNewSubPath(xOfTime(0.0f, total), yOfLevel(0.0f));
+    path.lineTo(xOfTime(d, total), yOfLevel(0.0f));
+    segment(0.0f, 1.0f, d, a, value(envparam::attackCurve), true, kAdsrSteps);
+    path.lineTo(xOfTime(d + a + o, total), yOfLevel(1.0f));
+    segment(1.0f, s, d + a + o, y, value(envparam::decayCurve), false, kAdsrSteps);
+    const float held = d + a + o + y + plateau(total);
+    path.lineTo(xOfTime(held, total), yOfLevel(s));
+    segment(s, 0.0f, held, r, value(envparam::releaseCurve), false, kAdsrSteps);
+    return path;
+}
+
+std::vector<juce::Point<float>> EnvelopeView::handles() const
+{
+    return handlesFor(dragIndex >= 0 ? dragTotal : totalTime());
+}
+
+juce::Path EnvelopeView::curve() const
+{
+    return curveFor(dragIndex >= 0 ? dragTotal : totalTime());
+}
+
+void EnvelopeView::paint(juce::Graphics& g)
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    const float ww = static_cast<float>(std::max(w - 1, 0));
+    const float hh = static_cast<float>(std::max(h - 1, 0));
+    const juce::Colour colour = Colours::layerColours[layer];
+
+    g.setColour(juce::Colour(0xff0b0c0e));
+    g.fillRoundedRectangle(0.5f, 0.5f, ww, hh, 4.0f);
+    if (w > 0) {
+        g.setColour(juce::Colour(0xff1a1d22));
+        for (int k = 1; k <= 3; ++k)
+            g.fillRect(0.5f, static_cast<float>(static_cast<int>(static_cast<float>(k) * hh / 4.0f + 0.5f)), ww, 1.0f);
+    }
+
+    const std::vector<juce::Point<float>> points = handles();
+    const bool breakpoints = breakpointMode();
+    if (breakpoints) {
+        const int n = pointCount();
+        const int loopStart = static_cast<int>(value(envparam::loopStart));
+        const int loopEnd = static_cast<int>(value(envparam::loopEnd));
+        if (loopStart >= 0 && loopStart < loopEnd && loopEnd < n) {
+            const float x0 = points[static_cast<std::size_t>(loopStart)].x;
+            const float x1 = points[static_cast<std::size_t>(loopEnd)].x;
+            g.setColour(juce::Colour(0x1fffb347));
+            g.fillRect(x0, 0.5f, x1 - x0, hh);
+        }
+        // Where the held note waits: the release is the last segment.
+        g.setColour(juce::Colour(0x8098a0ae));
+        g.fillRect(static_cast<float>(static_cast<int>(points[static_cast<std::size_t>(n - 2)].x)), 0.5f, 1.0f, hh);
+    }
+
+    const juce::Path line = curve();
+    juce::Path area(line);
+    const juce::Point<float> end = line.getCurrentPosition();
+    area.lineTo(end.x, hh + 0.5f);
+    area.lineTo(8.5f, hh + 0.5f);
+    area.closeSubPath();
+    g.setGradientFill(juce::ColourGradient(colour.withAlpha(static_cast<juce::uint8>(0x40)), 0.0f, 0.5f,
+                                           colour.withAlpha(static_cast<juce::uint8>(0x05)), 0.0f, hh + 0.5f, false));
+    g.fillPath(area);
+    g.setColour(colour);
+    g.strokePath(line, juce::PathStrokeType(1.8f));
+
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        g.setColour(static_cast<int>(i) == dragIndex ? Colours::accent2 : juce::Colours::white);
+        g.fillEllipse(points[i].x - 4.0f, points[i].y - 4.0f, 8.0f, 8.0f);
+    }
+
+    g.setColour(Colours::panelEdge);
+    g.drawRoundedRectangle(0.5f, 0.5f, static_cast<float>(w - 1), static_cast<float>(h - 1), 4.0f, 1.0f);
+
+    g.setColour(Colours::textDim);
+    g.setFont(font(9.5f, false));
+    g.drawText(breakpoints ? "double-click: add point  |  right-click point: delete / loop" : "drag handles",
+               juce::Rectangle<float>(6.5f, 3.5f, static_cast<float>(std::max(w - 13, 0)),
+                                      static_cast<float>(std::max(h - 7, 0))),
+               juce::Justification::topRight, true);
+}
+
+void EnvelopeView::gesture(bool begin)
+{
+    if (ctx.processor == nullptr)
+        return;
+    for (const int index : gestureParams)
+        ctx.processor->uiGesture(index, begin);
+}
+
+void EnvelopeView::mouseDown(const juce::MouseEvent& e)
+{
+    dragIndex = -1;
+    const std::vector<juce::Point<float>> points = handlesFor(totalTime());
+    float best = kHitRadius;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const float distance = points[i].getDistanceFrom(e.position);
+        if (distance < best) {
+            best = distance;
+            dragIndex = static_cast<int>(i);
+        }
+    }
+
+    const bool breakpoints = breakpointMode();
+    if (breakpoints && isPopupClick(e.mods)) {
+        if (dragIndex >= 0) {
+            const int point = dragIndex;
+            const int n = pointCount();
+            dragIndex = -1;
+            juce::PopupMenu menu;
+            menu.addItem(kDeletePoint, "Delete Point", value(envparam::numPoints) > 2.0f && point != 0);
+            menu.addItem(kLoopStartHere, "Set Loop Start Here");
+            menu.addItem(kLoopEndHere, "Set Loop End Here");
+            menu.addItem(kClearLoop, "Clear Loop");
+            juce::Component::SafePointer<EnvelopeView> safe(this);
+            ctx.showMenu(menu, this, 0, [safe, point, n](int item) {
+                if (safe != nullptr && item > 0)
+                    safe->applyPointMenu(item, point, n);
+            });
+        }
+        repaint();
+        return;
+    }
+
+    if (dragIndex >= 0) {
+        // The axis stays as it is now until the release; the drag is one gesture per parameter.
+        dragTotal = totalTime();
+        gestureParams.clear();
+        if (const int b = base(); b >= 0) {
+            if (breakpoints) {
+                if (dragIndex > 0)
+                    gestureParams.push_back(b + pointTime(dragIndex));
+                gestureParams.push_back(b + pointLevel(dragIndex));
+            } else {
+                static constexpr int kHandleParams[3][2] = { { envparam::attack, -1 },
+                                                             { envparam::decay, envparam::sustain },
+                                                             { envparam::release, -1 } };
+                for (const int offset : kHandleParams[dragIndex])
+                    if (offset >= 0)
+                        gestureParams.push_back(b + offset);
+            }
+        }
+        gesture(true);
+    }
+    repaint();
+}
+
+void EnvelopeView::mouseDrag(const juce::MouseEvent& e)
+{
+    if (dragIndex < 0)
+        return;
+    const float t = timeOfX(e.position.x, dragTotal);
+    const float l = levelOfY(e.position.y);
+    if (breakpointMode()) {
+        const int f = dragIndex;
+        if (f < pointCount()) {
+            if (f > 0) {
+                float before = 0.0f;
+                for (int i = 1; i < f; ++i)
+                    before += value(pointTime(i));
+                write(pointTime(f), std::max(t - before, 0.0f));
+            }
+            write(pointLevel(f), l);
+        }
+    } else {
+        const float d = value(envparam::delay), a = value(envparam::attack), o = value(envparam::hold);
+        const float y = value(envparam::decay);
+        if (dragIndex == 0) {
+            write(envparam::attack, std::max(t - d, 0.0f));
+        } else if (dragIndex == 1) {
+            write(envparam::decay, std::max(t - d - a - o, 0.0f));
+            write(envparam::sustain, l);
+        } else if (dragIndex == 2) {
+            write(envparam::release, std::max(t - d - a - o - y - plateau(dragTotal), 0.0f));
+        }
+    }
+    repaint();
+}
+
+void EnvelopeView::mouseUp(const juce::MouseEvent&)
+{
+    if (dragIndex >= 0)
+        gesture(false);
+    gestureParams.clear();
+    dragIndex = -1;
+    repaint();
+}
+
+void EnvelopeView::mouseDoubleClick(const juce::MouseEvent& e)
+{
+    if (!breakpointMode()) {
+        write(envparam::mode, 1.0f);
+        repaint();
+        return;
+    }
+    if (value(envparam::numPoints) > 15.0f)
+        return;  // 16 points at most
+    const int n = pointCount();
+    const float t = timeOfX(e.position.x, totalTime());
+    const float l = levelOfY(e.position.y);
+
+    // The new point goes before the first point that ends after the click.
+    int at = n;
+    float endBefore = 0.0f;  // end time of the point before the new one
+    float end = 0.0f;
+    for (int i = 1; i < n; ++i) {
+        end += value(pointTime(i));
+        if (end > t) {
+            at = i;
+            break;
+        }
+        endBefore = end;
+    }
+    const float newTime = std::max(t - endBefore, 0.0f);
+
+    if (at < n) {
+        for (int i = n - 1; i >= at; --i) {
+            write(pointTime(i + 1), value(pointTime(i)));
+            write(pointLevel(i + 1), value(pointLevel(i)));
+            write(pointCurve(i + 1), value(pointCurve(i)));
+        }
+        // The point after the new one keeps its place in time.
+        write(pointTime(at + 1), std::max(value(pointTime(at + 1)) - newTime, 0.0f));
+    }
+    write(pointTime(at), newTime);
+    write(pointLevel(at), l);
+    write(pointCurve(at), 0.0f);
+    write(envparam::numPoints, static_cast<float>(n + 1));
+    repaint();
+}
+
+void EnvelopeView::applyPointMenu(int item, int point, int count)
+{
+    if (item == kDeletePoint) {
+        if (point >= 1 && count > 2) {
+            for (int i = point; i <= count - 2; ++i) {
+                write(pointTime(i), value(pointTime(i + 1)));
+                write(pointLevel(i), value(pointLevel(i + 1)));
+                write(pointCurve(i), value(pointCurve(i + 1)));
+            }
+            write(envparam::numPoints, static_cast<float>(count - 1));
+        }
+    } else if (item == kLoopStartHere) {
+        write(envparam::loopStart, static_cast<float>(point));
+    } else if (item == kLoopEndHere) {
+        write(envparam::loopEnd, static_cast<float>(point));
+    } else if (item == kClearLoop) {
+        write(envparam::loopStart, 0.0f);
+        write(envparam::loopEnd, 0.0f);
+    }
+    repaint();
+}
+
+} // namespace orrery::ui

@@ -1,0 +1,76 @@
+#include "ui/pages/layer/LayerSources.h"
+
+#include "engine/processor/OrreryProcessor.h"
+#include "params/ParamRead.h"
+#include "ui/context/UiContext.h"
+
+namespace orrery::ui {
+
+namespace {
+
+constexpr int kModeOffset = 3;  // source kind: sample at 0.5 or more
+constexpr int kWaveOffset = 4;
+
+bool validPlace(const UiContext& ctx, int part, int layer, int zone)
+{
+    return ctx.processor != nullptr && part >= 0 && part < kNumParts && layer >= 0 && layer < kNumLayers
+           && zone >= 0 && zone < kLayerZones;
+}
+
+} // namespace
+
+int layerSourceIndex(UiContext& ctx, int part, int layer, int zone)
+{
+    if (!validPlace(ctx, part, layer, zone))
+        return -1;
+    return ctx.processor->multi.requestedSource[part][layer][zone].load(std::memory_order_acquire);
+}
+
+juce::String sourceName(UiContext& ctx, int source)
+{
+    if (ctx.processor == nullptr)
+        return {};
+    return juce::String::fromUTF8(ctx.processor->multi.sourceLibrary->getInfo(source).name.c_str());
+}
+
+juce::String layerSourceName(UiContext& ctx, int part, int layer)
+{
+    if (!validPlace(ctx, part, layer, 0))
+        return {};
+    const ParamStore& store = ctx.processor->multi.params;
+    const int base = part * kParamsPerPart + layer * kParamsPerLayer;
+    if (loadParam(store, base + kModeOffset) >= 0.5f) {
+        const int source = layerSourceIndex(ctx, part, layer, 0);
+        return source < 0 ? juce::String("<no source>") : sourceName(ctx, source);
+    }
+    const float v = loadParam(store, base + kWaveOffset);
+    const dsp::WavetableBank& bank = *ctx.processor->multi.waveBank;
+    if (!(v > -1.0f && v < static_cast<float>(bank.getNumWaves())))
+        return "-";
+    const int wave = static_cast<int>(v);
+    return juce::String::fromUTF8(bank.getInfo(wave).name.c_str());
+}
+
+void assignLayerSource(UiContext& ctx, int part, int layer, int zone, int source)
+{
+    if (!validPlace(ctx, part, layer, zone))
+        return;
+    Multi& multi = ctx.processor->multi;
+    dsp::SoundSourceLibrary& library = *multi.sourceLibrary;
+    multi.requestedSource[part][layer][zone].store(source, std::memory_order_release);
+    const dsp::SoundSource* built = library.getSource(source);
+    if (built == nullptr)
+        library.request(source);  // renders a factory source; the timer publishes it when done
+    multi.parts[static_cast<std::size_t>(part)]->sources[layer][zone].store(built, std::memory_order_release);
+}
+
+void clearLayerSource(UiContext& ctx, int part, int layer, int zone)
+{
+    if (!validPlace(ctx, part, layer, zone))
+        return;
+    Multi& multi = ctx.processor->multi;
+    multi.requestedSource[part][layer][zone].store(-1, std::memory_order_release);
+    multi.parts[static_cast<std::size_t>(part)]->sources[layer][zone].store(nullptr, std::memory_order_release);
+}
+
+} // namespace orrery::ui

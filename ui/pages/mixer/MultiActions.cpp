@@ -1,0 +1,150 @@
+// The MIXER page's multi and part actions: INIT MULTI (after a confirmation), SAVE MULTI... and
+// LOAD MULTI... through file choosers, COPY PART and PASTE PART through the page's own clipboard.
+//
+// The choosers and the confirmation are the editor's windows (with their test stand-ins) when the
+// page sits in an editor. Every answer checks that the page still exists. A file that is not a
+// multi is refused with nothing changed; a save that fails says so.
+#include "ui/pages/mixer/MultiPage.h"
+
+#include "engine/library/UserFolders.h"
+#include "engine/patch/MultiFile.h"
+#include "engine/patch/PatchIO.h"
+#include "engine/processor/OrreryProcessor.h"
+#include "ui/shell/OrreryEditor.h"
+
+namespace orrery::ui {
+
+namespace {
+
+juce::String quoted(const juce::String& s)
+{
+    return "\"" + s + "\"";
+}
+
+} // namespace
+
+void MultiPage::chooseFile(const juce::String& title, const juce::File& initial, bool save,
+                           std::function<void(const juce::File&)> answer)
+{
+    juce::Component::SafePointer<MultiPage> self(this);
+    auto guarded = [self, answer = std::move(answer)](const juce::File& f) {
+        if (self != nullptr)
+            answer(f);
+    };
+    if (auto* editor = findParentComponentOfClass<OrreryEditor>()) {
+        editor->chooseFile({ title, initial, "*.orrmulti", save }, std::move(guarded));
+        return;
+    }
+    chooser = std::make_unique<juce::FileChooser>(title, initial, "*.orrmulti");
+    const int chooserFlags = save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
+                           : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    chooser->launchAsync(chooserFlags, [guarded](const juce::FileChooser& c) { guarded(c.getResult()); });
+}
+
+void MultiPage::initMulti()
+{
+    juce::Component::SafePointer<MultiPage> self(this);
+    auto answer = [self](int result) {
+        if (result != 1 || self == nullptr)
+            return;
+        OrreryProcessor& proc = *self->ctx.processor;
+        proc.resetMulti();
+        proc.multiName = "New Multi";
+        if (self->ctx.refreshAll)
+            self->ctx.refreshAll();
+        if (self->ctx.notify)
+            self->ctx.notify("Multi initialised");
+    };
+    const juce::String title = "Init Multi";
+    const juce::String message = "Reset all 8 parts, the mixer and the multi effects?";
+    if (auto* editor = findParentComponentOfClass<OrreryEditor>(); editor != nullptr && editor->dialogs.confirm) {
+        editor->dialogs.confirm(title, message, "Init", "Cancel", std::move(answer));
+        return;
+    }
+    juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::QuestionIcon, title, message, "Init", "Cancel", nullptr,
+                                       juce::ModalCallbackFunction::create(std::move(answer)));
+}
+
+void MultiPage::saveMulti()
+{
+    chooseFile("Save Multi", PatchIO::userMultiFolder().getChildFile("My Multi.orrmulti"), true, [this](const juce::File& r) {
+        if (r.getFullPathName().isEmpty())
+            return;
+        const juce::File file = r.withFileExtension("orrmulti");
+        OrreryProcessor& proc = *ctx.processor;
+        if (!PatchIO::saveMultiToFile(proc.multi, proc.partRecords, file)) {
+            if (ctx.notify)
+                ctx.notify("Could not save the multi");
+            return;
+        }
+        proc.multiName = file.getFileNameWithoutExtension();
+        if (ctx.refreshAll)
+            ctx.refreshAll();
+        if (ctx.notify)
+            ctx.notify("Saved multi " + quoted(file.getFileNameWithoutExtension()));
+    });
+}
+
+void MultiPage::loadMulti()
+{
+    chooseFile("Load Multi", PatchIO::userMultiFolder(), false, [this](const juce::File& file) {
+        if (file.getFullPathName().isEmpty() || !file.existsAsFile())
+            return;
+        OrreryProcessor& proc = *ctx.processor;
+        PatchIO::ReadReport report;
+        // Checks the file before anything changes: a foreign or broken file leaves every part playing.
+        if (!PatchIO::loadMultiFromFile(file, proc.multi, proc.partRecords, &report)) {
+            if (ctx.notify)
+                ctx.notify("Not a valid multi file");
+            return;
+        }
+        for (const auto& part : proc.multi.parts)
+            part->requestSilence();
+        for (PatchData& record : proc.partRecords)
+            record.values.clear();
+        proc.multi.syncResources();
+        proc.multiName = file.getFileNameWithoutExtension();
+        if (ctx.refreshAll)
+            ctx.refreshAll();
+        if (ctx.notify)
+            ctx.notify("Loaded multi " + quoted(file.getFileNameWithoutExtension()));
+    });
+}
+
+void MultiPage::copyPart()
+{
+    OrreryProcessor& proc = *ctx.processor;
+    const int d = std::clamp(proc.editedPart.load(), 0, kNumParts - 1);
+    const PatchData& record = proc.partRecords[static_cast<std::size_t>(d)];
+    clipboard = std::make_unique<PatchData>(PatchIO::capture(proc.multi, d));
+    clipboard->name = record.name;
+    clipboard->category = record.category;
+    clipboard->subCategory = record.subCategory;
+    clipboard->library = record.library;
+    clipboard->author = record.author;
+    clipboard->description = record.description;
+    clipboard->tags = record.tags;
+    pastePartButton.setEnabled(true);
+    if (ctx.notify)
+        ctx.notify("Copied part " + juce::String(d + 1) + " (" + juce::String::fromUTF8(record.name.c_str()) + ")");
+}
+
+void MultiPage::pastePart()
+{
+    if (clipboard == nullptr)
+        return;
+    OrreryProcessor& proc = *ctx.processor;
+    const int d = std::clamp(proc.editedPart.load(), 0, kNumParts - 1);
+    // The whole copied patch replaces the part, whatever the patch lock holds.
+    PatchIO::apply(proc.multi, d, *clipboard, SoundLock {});
+    PatchData& record = proc.partRecords[static_cast<std::size_t>(d)];
+    record = *clipboard;
+    record.values.clear();
+    proc.multi.syncResources();
+    if (ctx.refreshAll)
+        ctx.refreshAll();
+    if (ctx.notify)
+        ctx.notify("Pasted " + quoted(juce::String::fromUTF8(clipboard->name.c_str())) + " into part " + juce::String(d + 1));
+}
+
+} // namespace orrery::ui

@@ -1,0 +1,59 @@
+#pragma once
+// The MOD page: the edited part's modulation matrix as one scrolling list of 48 rows.
+//
+// Above the list: how many slots are in use, an overview strip of the 48 slots coloured by
+// destination (a click scrolls to that slot's row), the display order (slot order, grouped by
+// source, grouped by target; worked out when the page is shown, a sort button is pressed or the
+// matrix is cleared, never while a slot is edited) and "Clear All".
+//
+// "Clear All" clears the edited part's whole matrix and keeps what it held; for 180 ticks of the
+// page (6 s while it is shown) the button offers "Undo Clear", which puts it back. The kept copy
+// belongs to the part it came from: while another part is edited the button reads "Clear All"
+// and clears that part, and nothing is ever restored into a part it was not taken from.
+#include "ui/pages/mod/ModRow.h"
+#include "ui/pages/mod/ModSlots.h"
+#include "ui/pagekit/ActionButton.h"
+#include "ui/shell/Page.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+namespace orrery::ui {
+
+class ModPage : public Page {
+public:
+    static constexpr int kUndoTicks = 180;
+
+    explicit ModPage(UiContext& ctx);
+
+    void refresh() override;
+    void tick() override;
+
+    void setSort(ModSort mode);
+    void applySort();
+    // "Clear All" or "Undo Clear", whichever the button offers for the edited part.
+    void clearAllOrUndo();
+    bool offersUndo() const;
+
+    void mouseDown(const juce::MouseEvent&) override;
+    void paint(juce::Graphics&) override;
+    void resized() override;
+
+    juce::Viewport view;
+    juce::Component rows;
+    std::vector<std::unique_ptr<ModRow>> modRows;  // row i shows slot i
+    std::array<int, kModSlotCount> order {};       // position -> slot
+    pagekit::ActionButton sortBySource, sortByTarget, unsorted, clearAll;
+
+    juce::Rectangle<int> panel, topBar, titleArea, header, summary, strip;
+    ModSort sort = ModSort::slotOrder;
+    std::vector<float> snapshot;  // the cleared matrix, 48 x 8 values in index order
+    int snapshotPart = -1;
+    int countdown = 0;
+
+private:
+    void updateClearButton();
+};
+
+} // namespace orrery::ui

@@ -1,0 +1,87 @@
+#pragma once
+// One learned controller in the SYSTEM page's list: the parameter's name, the controller number
+// (CcBox), a channel filter, the range the controller's travel is scaled onto (RangeBar) and a
+// remove button. A row edits its element of the page's copy of the table in place and calls
+// onChange after every edit, which writes the copy back to the table.
+#include "ui/pages/system/LearnTable.h"
+#include "ui/pagekit/ActionButton.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace orrery::ui {
+
+struct UiContext;
+
+// The controller number: drag up or down (4 pixels a step) or scroll.
+class CcBox : public juce::Component, public juce::SettableTooltipClient {
+public:
+    CcBox();
+    void mouseEnter(const juce::MouseEvent&) override;
+    void mouseExit(const juce::MouseEvent&) override;
+    void mouseDown(const juce::MouseEvent&) override;
+    void mouseDrag(const juce::MouseEvent&) override;
+    void mouseUp(const juce::MouseEvent&) override;
+    void mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    void paint(juce::Graphics&) override;
+
+    int value = 0;
+    int dragStart = 0;
+    bool dragging = false;
+    std::function<void()> onChange;
+    std::function<void(bool)> onGesture;
+};
+
+// The part of the parameter's range the controller covers: the nearer handle follows a press
+// and drag; a double-click restores the full range. lo above hi inverts the control.
+class RangeBar : public juce::Component, public juce::SettableTooltipClient {
+public:
+    RangeBar();
+    void mouseDown(const juce::MouseEvent&) override;
+    void mouseDrag(const juce::MouseEvent&) override;
+    void mouseUp(const juce::MouseEvent&) override;
+    void mouseDoubleClick(const juce::MouseEvent&) override;
+    void paint(juce::Graphics&) override;
+
+    float valueAt(float x) const;
+
+    float lo = 0.0f;
+    float hi = 1.0f;
+    bool dragHi = false;
+    std::function<void()> onChange;
+    std::function<void(bool)> onGesture;
+};
+
+class MappingRow : public juce::Component {
+public:
+    MappingRow(UiContext& ctx, std::vector<LearnEntry>& mappings, int index, std::function<void()> onChange,
+               std::function<void(int)> onRemove, std::function<void(bool)> onGesture);
+    void paint(juce::Graphics&) override;
+    void resized() override;
+
+    // The channel filter's menu: "Any channel", then channels 1 to 16.
+    void showChannelMenu();
+    static juce::String channelText(int channel);
+
+    UiContext& ctx;
+    std::vector<LearnEntry>& mappings;
+    const int index;
+    std::function<void()> onChange;
+    std::function<void(int)> onRemove;
+    juce::String name;
+    juce::Rectangle<int> nameArea;
+    CcBox ccBox;
+    pagekit::ActionButton channelButton;
+    pagekit::ActionButton removeButton;
+    RangeBar rangeBar;
+
+private:
+    LearnEntry& mapping() { return mappings[static_cast<std::size_t>(index)]; }
+    // Expires with the row: a channel choice answered after the rows were rebuilt does nothing.
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
+};
+
+} // namespace orrery::ui

@@ -1,0 +1,246 @@
+// The SYSTEM page's MIDI-learn side: the learned-controller rows, hardware profiles and the
+// warning about mapped controllers that no longer reach the parts.
+#include "ui/pages/system/CcStopWarning.h"
+#include "ui/pages/system/SystemPage.h"
+
+#include "engine/processor/OrreryProcessor.h"
+#include "params/ParamIndex.h"
+#include "params/ParamRead.h"
+
+#include <algorithm>
+
+namespace orrery::ui {
+
+namespace {
+
+constexpr int kMpeOnIndex = kGlobalBase + 9;
+constexpr int kMpeBendIndex = kGlobalBase + 10;
+
+bool sameList(const std::vector<LearnEntry>& a, const std::vector<LearnEntry>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!a[i].sameAs(b[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+// ---- the learned controllers ------------------------------------------------------------------
+
+void SystemPage::syncMappings(bool force)
+{
+    if (ctx.processor == nullptr)
+        return;
+    const LearnLayout table = readLearnTable(ctx.processor->multi);
+    std::vector<LearnEntry> list;
+    for (const LearnEntry& e : table)
+        if (e.active())
+            list.push_back(e);
+    if (!force && sameList(list, mappings))
+        return;
+
+    mappings = std::move(list);
+    syncedTable = table;
+    while (!mappingRows.empty())
+        mappingRows.pop_back();
+    const auto gesture = [this](bool begin) { gestureDepth = std::max(0, gestureDepth + (begin ? 1 : -1)); };
+    for (std::size_t i = 0; i < mappings.size(); ++i) {
+        auto row = std::make_unique<MappingRow>(
+            ctx, mappings, static_cast<int>(i), [this] { commitMappings(); }, [this](int r) { removeMapping(r); }, gesture);
+        mappingList.addAndMakeVisible(*row);
+        mappingRows.push_back(std::move(row));
+    }
+    layoutMappingRows();
+    updateProfileWarning();
+    repaint(midiPanel);
+}
+
+void SystemPage::commitMappings()
+{
+    if (ctx.processor == nullptr)
+        return;
+    writeMappings(ctx.processor->multi, mappings, syncedTable);
+    syncedTable = placeMappings(mappings);
+}
+
+void SystemPage::removeMapping(int i)
+{
+    if (ctx.processor == nullptr || i < 0 || i >= static_cast<int>(mappings.size()))
+        return;
+    std::vector<LearnEntry> rest = mappings;
+    rest.erase(rest.begin() + i);
+    writeMappings(ctx.processor->multi, rest, syncedTable);
+    syncedTable = placeMappings(rest);
+    // The rows (with the button that was clicked) are rebuilt once the click has returned.
+    juce::MessageManager::callAsync([this, pageAlive = std::weak_ptr<int>(alive)] {
+        if (!pageAlive.expired())
+            syncMappings(true);
+    });
+}
+
+void SystemPage::clearMappings()
+{
+    if (ctx.processor == nullptr)
+        return;
+    writeMappings(ctx.processor->multi, {});
+    syncMappings(true);
+    profileResult.clear();
+    profileResult.setVisible(false);
+    resized();
+    if (ctx.notify)
+        ctx.notify("All MIDI learn mappings removed");
+}
+
+void SystemPage::cancelLearn()
+{
+    if (ctx.processor != nullptr)
+        ctx.processor->multi.learnRequest.store(-1, std::memory_order_release);
+}
+
+// ---- hardware profiles ------------------------------------------------------------------------
+
+const Profile* SystemPage::selectedProfile() const
+{
+    const int id = profileBox.getSelectedId();
+    const std::vector<Profile>& list = profiles();
+    return id >= 1 && id <= static_cast<int>(list.size()) ? &list[static_cast<std::size_t>(id - 1)] : nullptr;
+}
+
+void SystemPage::onProfileChanged()
+{
+    profileResult.clear();
+    profileResult.setVisible(false);
+    resized();
+    updateProfileWarning();
+    repaint(midiPanel);
+}
+
+void SystemPage::updateProfileWarning()
+{
+    juce::String text;
+    if (const Profile* profile = selectedProfile(); profile != nullptr && ctx.processor != nullptr) {
+        const std::vector<LearnEntry> replaced = mappingsReplacedBy(
+            activeMappings(ctx.processor->multi), profile->ccs, profileParams(*profile, editedPart()));
+        if (!replaced.empty())
+            text = juce::String("APPLY PROFILE replaces your mapping") + (replaced.size() > 1 ? "s " : " ")
+                   + describeMappings(replaced, 3);
+    }
+    profileWarning.setText(text, juce::dontSendNotification);
+    profileWarning.setVisible(text.isNotEmpty());
+    updateCcStopWarning();
+}
+
+void SystemPage::applyProfile()
+{
+    const Profile* profile = selectedProfile();
+    if (profile == nullptr || ctx.processor == nullptr)
+        return;
+    OrreryProcessor& proc = *ctx.processor;
+    Multi& multi = proc.multi;
+    const int part = editedPart();
+    const std::vector<int> params = profileParams(*profile, part);
+
+    const LearnLayout before = readLearnTable(multi);
+    std::vector<LearnEntry> snapshot;
+    for (const LearnEntry& e : before)
+        if (e.active())
+            snapshot.push_back(e);
+    const std::vector<LearnEntry> replaced = mappingsReplacedBy(snapshot, profile->ccs, params);
+
+    // What stays: everything but the mappings of the profile's controllers on any channel; then
+    // the profile's controls, which take over a kept mapping of the same parameter.
+    std::vector<LearnEntry> next;
+    for (const LearnEntry& e : snapshot) {
+        const bool profileCc = std::find(profile->ccs.begin(), profile->ccs.end(), e.cc) != profile->ccs.end();
+        if (!(e.channel == 0 && profileCc))
+            next.push_back(e);
+    }
+    for (std::size_t i = 0; i < profile->ccs.size(); ++i)
+        next.push_back({ profile->ccs[i], 0, params[i], 0.0f, 1.0f });
+    writeMappings(multi, next, before);
+
+    if (profile->mpeBendRange > 0) {
+        proc.uiSetParam(kMpeOnIndex, 1.0f);
+        proc.uiSetParam(kMpeBendIndex, static_cast<float>(profile->mpeBendRange));
+    }
+    syncMappings(true);
+    repaint(globalPanel);
+
+    const std::vector<LearnEntry> after = activeMappings(multi);
+    const int n = static_cast<int>(profile->ccs.size());
+    int k = 0;
+    for (int i = 0; i < n; ++i) {
+        const auto idx = static_cast<std::size_t>(i);
+        k += std::any_of(after.begin(), after.end(),
+                         [&](const LearnEntry& e) {
+                             return e.cc == profile->ccs[idx] && e.channel == 0 && e.param == params[idx];
+                         })
+                 ? 1
+                 : 0;
+    }
+    const juce::String partText = "Part " + juce::String(part + 1);
+    juce::String result;
+    if (n == 0 || k == 0)
+        result = "no controls mapped";
+    else if (k == n)
+        result = juce::String(n) + " controls mapped to " + partText;
+    else
+        result = juce::String(k) + " of " + juce::String(n) + " controls mapped to " + partText;
+    if (k < n)
+        result << " because all " << kNumMidiMappings << " MIDI learn slots are in use";
+
+    juce::String message = "Applied " + juce::String(profile->name) + ": " + result;
+    if (profile->mpeBendRange > 0)
+        message << ", MPE on";
+    if (!replaced.empty())
+        message << ". Replaced " << describeMappings(replaced, 0);
+
+    profileResult.setText(message, false);
+    profileResult.setVisible(message.isNotEmpty());
+    resized();
+    if (ctx.notify)
+        ctx.notify(message);
+}
+
+// ---- the CC warning ---------------------------------------------------------------------------
+
+void SystemPage::updateCcStopWarning()
+{
+    if (ctx.processor == nullptr)
+        return;
+    const ParamStore& store = ctx.processor->multi.params;
+    const bool mpe = loadParam(store, kMpeOnIndex) >= 0.5f;
+
+    std::vector<std::pair<int, int>> sources;
+    for (const LearnEntry& e : activeMappings(ctx.processor->multi))
+        sources.emplace_back(e.cc, e.channel);
+
+    juce::String text;
+    const juce::String mapped = describeStoppedSources(sources, store, mpe);
+    if (mapped.isNotEmpty())
+        text = "Mapped CCs don't reach the parts: " + mapped + ".";
+
+    if (const Profile* profile = selectedProfile()) {
+        std::vector<std::pair<int, int>> adds;
+        for (const int c : profile->ccs)
+            if (std::find(sources.begin(), sources.end(), std::pair<int, int>(c, 0)) == sources.end())
+                adds.emplace_back(c, 0);
+        const juce::String added = describeStoppedSources(adds, store, mpe || profile->mpeBendRange > 0);
+        if (added.isNotEmpty()) {
+            if (text.isNotEmpty())
+                text << " ";
+            text << "APPLY PROFILE would add: " << added << ".";
+        }
+    }
+
+    if (text == ccStopWarning.getText())
+        return;
+    ccStopWarning.setText(text, false);
+    ccStopWarning.setVisible(text.isNotEmpty());
+    resized();
+}
+
+} // namespace orrery::ui
