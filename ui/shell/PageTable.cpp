@@ -81,7 +81,7 @@ std::unique_ptr<Page> empty(UiContext& context)
 //   { "MAIN", &make<MainPage> },  { "LAYER B", &make<LayerPage, 1> },  { "FX", &createFxPage },
 // Rows stay one per line, apart, so rows changed side by side merge cleanly.
 const PageRow kPageRows[] = {
-    { "VORTEX", &empty<false> },
+    { "VORTEX", &make<VortexPage> },
 
     { "MAIN", &make<MainPage> },
 
@@ -95,7 +95,7 @@ const PageRow kPageRows[] = {
 
     { "FX", &createFxPage },
 
-    { "ARP", &empty<false> },
+    { "ARP", &make<ArpPage> },
 
     { "MOD", &make<ModPage> },
 

@@ -30,6 +30,16 @@ std::function<int()> patchParam(UiContext& ctx, int i)
     return editedPartParam(ctx, kPatchParamBase + i);
 }
 
+std::function<int()> arpParam(UiContext& ctx, int i)
+{
+    return editedPartParam(ctx, kArpBase + i);
+}
+
+std::function<int()> vortexParam(UiContext& ctx, int i)
+{
+    return editedPartParam(ctx, kVortexBase + i);
+}
+
 std::function<int()> mixParam(UiContext&, int part, int i)
 {
     const int index = mixParamIndex(part, i);

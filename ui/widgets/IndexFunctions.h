@@ -12,6 +12,10 @@ struct UiContext;
 std::function<int()> layerParam(UiContext& ctx, int layer, int i);
 // Patch-level parameter i (0..46) of the edited part.
 std::function<int()> patchParam(UiContext& ctx, int i);
+// Arpeggiator parameter i (0..241) of the edited part.
+std::function<int()> arpParam(UiContext& ctx, int i);
+// Vortex parameter i (0..310) of the edited part.
+std::function<int()> vortexParam(UiContext& ctx, int i);
 // Mix parameter i (0..16) of a fixed part; the context is not kept.
 std::function<int()> mixParam(UiContext& ctx, int part, int i);
 // Global parameter i (0..12).

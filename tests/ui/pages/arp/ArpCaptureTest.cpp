@@ -1,0 +1,427 @@
+// MIDI CAPTURE: the pattern rendered into a MIDI file, read back with the framework's MIDI file
+// reader, and compared with what the engine's arpeggiator plays.
+#include "engine/library/UserFolders.h"
+#include "engine/part/Part.h"
+#include "tests/ui/pages/arp/ArpTestKit.h"
+#include "ui/pages/arp/ArpIO.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace orrery::test {
+namespace {
+
+struct FileNote {
+    int on = 0, off = -1;  // ticks
+    int note = 0, velocity = 0;
+};
+
+// The notes of a rendered file in note-on order, each paired with the next note-off of its
+// pitch; counts a note-on of a pitch that is still sounding and a note-off with no note-on.
+struct ReadBack {
+    juce::MidiFile file;
+    int fileType = -1;
+    std::vector<FileNote> notes;
+    int overlaps = 0;
+    int orphanOffs = 0;
+};
+
+ReadBack readBack(const juce::File& f)
+{
+    ReadBack r;
+    juce::FileInputStream in(f);
+    EXPECT_TRUE(in.openedOk());
+    EXPECT_TRUE(r.file.readFrom(in, false, &r.fileType));
+    EXPECT_EQ(r.file.getNumTracks(), 1);
+    if (r.file.getNumTracks() < 1)
+        return r;
+    std::map<int, std::size_t> sounding;
+    for (const auto* e : *r.file.getTrack(0)) {
+        const juce::MidiMessage& m = e->message;
+        const int tick = juce::roundToInt(m.getTimeStamp());
+        if (m.isNoteOn()) {
+            r.overlaps += sounding.count(m.getNoteNumber()) != 0 ? 1 : 0;
+            sounding[m.getNoteNumber()] = r.notes.size();
+            r.notes.push_back({ tick, -1, m.getNoteNumber(), m.getVelocity() });
+        } else if (m.isNoteOff()) {
+            const auto it = sounding.find(m.getNoteNumber());
+            if (it == sounding.end()) {
+                ++r.orphanOffs;
+                continue;
+            }
+            r.notes[it->second].off = tick;
+            sounding.erase(it);
+        }
+    }
+    r.overlaps += static_cast<int>(sounding.size());  // never released
+    return r;
+}
+
+class ArpCapture : public ArpFixture {
+protected:
+    juce::File captureFolder() const { return PatchIO::musicFolder().getChildFile("Tessella").getChildFile("Arp Captures"); }
+    juce::Array<juce::File> captures() const
+    {
+        auto files = captureFolder().findChildFiles(juce::File::findFiles, false, "*.mid");
+        files.sort();
+        return files;
+    }
+    void clickCapture() { Mouse(*page->captureButton).click(20.0f, 10.0f); }
+
+    // The render of part 0's current values at a tempo.
+    ui::ArpIO::Render render(double bpm = 120.0)
+    {
+        float values[kNumArpParams];
+        for (int a = 0; a < kNumArpParams; ++a)
+            values[a] = value(arp::at(a));
+        return ui::ArpIO::render(values, bpm);
+    }
+    void steps(std::initializer_list<int> types)
+    {
+        int s = 0;
+        for (int t : types)
+            set(arp::step(s++, arp::type), static_cast<float>(t));
+        set(arp::at(arp::length), static_cast<float>(types.size()));
+    }
+};
+
+TEST_F(ArpCapture, TheDefaultPatternIsOneBarOfSixteenNotesAndAClickSavesIt)
+{
+    clickCapture();
+    const auto files = captures();
+    ASSERT_EQ(files.size(), 1);
+    const juce::File f = files[0];
+    EXPECT_TRUE(f.getFileName().startsWith("Tessella Arp "));
+    EXPECT_EQ(notices.strings.getLast(),
+              "MIDI Capture: 1 bar at 120.0 BPM -> " + f.getFullPathName() + "  (drag the button into your DAW)");
+
+    const ReadBack r = readBack(f);
+    EXPECT_EQ(r.fileType, 1);
+    EXPECT_EQ(r.file.getTimeFormat(), 960);
+    const juce::MidiMessageSequence& track = *r.file.getTrack(0);
+    ASSERT_GE(track.getNumEvents(), 3);
+    const juce::MidiMessage& name = track.getEventPointer(0)->message;
+    EXPECT_TRUE(name.isTextMetaEvent());
+    EXPECT_EQ(name.getMetaEventType(), 3);
+    EXPECT_EQ(name.getTextFromTextMetaEvent(), "Tessella Arp");
+    EXPECT_TRUE(track.getEventPointer(1)->message.isTempoMetaEvent());
+    EXPECT_DOUBLE_EQ(track.getEventPointer(1)->message.getTempoSecondsPerQuarterNote(), 0.5);
+    const juce::MidiMessage& sig = track.getEventPointer(2)->message;
+    ASSERT_TRUE(sig.isTimeSignatureMetaEvent());
+    const juce::uint8 expectedSig[] = { 0xff, 0x58, 0x04, 0x04, 0x02, 0x01, 0x60 };
+    EXPECT_EQ(std::vector<juce::uint8>(sig.getRawData(), sig.getRawData() + sig.getRawDataSize()),
+              std::vector<juce::uint8>(std::begin(expectedSig), std::end(expectedSig)));
+    const juce::MidiMessage& last = track.getEventPointer(track.getNumEvents() - 1)->message;
+    EXPECT_TRUE(last.isEndOfTrackMetaEvent());
+    EXPECT_EQ(last.getTimeStamp(), 3840.0);
+
+    ASSERT_EQ(r.notes.size(), 16u);
+    const int pitches[] = { 60, 63, 67 };
+    for (int i = 0; i < 16; ++i) {
+        const FileNote& n = r.notes[static_cast<std::size_t>(i)];
+        EXPECT_EQ(n.note, pitches[i % 3]) << i;
+        EXPECT_EQ(n.on, 240 * i) << i;
+        EXPECT_EQ(n.off - n.on, 192) << i;  // 0.2 quarter notes
+        EXPECT_EQ(n.velocity, i % 4 == 0 ? 127 : 95) << i;
+    }
+    EXPECT_EQ(r.overlaps, 0);
+}
+
+TEST_F(ArpCapture, TheTempoIsTheLastBlocksClampedToTwentyToFourHundred)
+{
+    proc->hostBpm = 500.0;
+    clickCapture();
+    const juce::File f = captures()[0];
+    EXPECT_TRUE(notices.strings.getLast().startsWith("MIDI Capture: 1 bar at 400.0 BPM -> "));
+    const ReadBack r = readBack(f);
+    EXPECT_EQ(r.file.getTrack(0)->getEventPointer(1)->message.getTempoSecondsPerQuarterNote(), 0.15);
+    EXPECT_EQ(ui::ArpIO::render(std::vector<float>(kNumArpParams, 0.0f).data(), 3.0).bpm, 20.0);
+}
+
+TEST_F(ArpCapture, ClipLengthsCoverWholePassesOfThePatternWherePossible)
+{
+    struct Case {
+        int rate, length, speed;
+        int bars, steps;
+    };
+    const Case cases[] = {
+        { 10, 16, 1, 1, 16 }, { 10, 12, 1, 3, 48 }, { 10, 13, 1, 1, 16 },  // 13 ends inside the second pass
+        { 8, 3, 1, 1, 12 },   { 4, 32, 0, 16, 32 },  { 14, 7, 2, 7, 896 },
+    };
+    for (const Case& c : cases) {
+        set(arp::at(arp::rate), static_cast<float>(c.rate));
+        set(arp::at(arp::length), static_cast<float>(c.length));
+        set(arp::at(arp::speed), static_cast<float>(c.speed));
+        const ui::ArpIO::Render r = render();
+        EXPECT_EQ(r.bars, c.bars) << c.rate << " " << c.length;
+        EXPECT_EQ(static_cast<int>(r.notes.size()), c.steps) << c.rate << " " << c.length;
+        EXPECT_EQ(r.lengthQuarters, 4.0 * c.bars);
+    }
+}
+
+TEST_F(ArpCapture, NoteOrdersOfTheModes)
+{
+    set(arp::at(arp::octaves), 2.0f);  // 60 63 67 72 75 79
+    struct Case {
+        int mode;
+        std::vector<int> first;
+    };
+    const Case cases[] = {
+        { 0, { 60, 63, 67, 72, 75, 79, 60 } },
+        { 1, { 79, 75, 72, 67, 63, 60, 79 } },
+        { 2, { 60, 63, 67, 72, 75, 79, 75, 72, 67, 63, 60 } },
+        { 3, { 79, 75, 72, 67, 63, 60, 63, 67, 72, 75, 79 } },
+        { 4, { 60, 63, 67, 72, 75, 79, 79, 75, 72, 67, 63, 60, 60 } },
+        { 6, { 60, 63, 67, 72 } },
+        { 8, { 60, 79, 63, 75, 67, 72, 60 } },
+        { 9, { 72, 67, 75, 63, 79, 60, 72 } },
+        { 10, { 60, 63, 60, 67, 60, 72, 60, 75, 60, 79, 60 } },
+        { 7, { 60, 63, 67, 60, 63, 67 } },  // Chord: the triad on every step
+    };
+    for (const Case& c : cases) {
+        set(arp::at(arp::mode), static_cast<float>(c.mode));
+        const ui::ArpIO::Render r = render();
+        ASSERT_GE(r.notes.size(), c.first.size());
+        for (std::size_t i = 0; i < c.first.size(); ++i)
+            EXPECT_EQ(r.notes[i].note, c.first[i]) << "mode " << c.mode << " note " << i;
+    }
+}
+
+TEST_F(ArpCapture, TiesRatchetsAndTheTopOfTheKeyboard)
+{
+    // A Tie after a Rest lengthens the last sounding step before the Rest.
+    steps({ 0, 1, 2, 0 });
+    ui::ArpIO::Render r = render();
+    ASSERT_GE(r.notes.size(), 2u);
+    EXPECT_NEAR(r.notes[0].end, 0.2 + 0.25, 1e-6);
+    EXPECT_DOUBLE_EQ(r.notes[1].start, 0.75);
+
+    // Four hits at 1/16 with gate 1: 0.0625 each, the later ones at 85 %.
+    steps({ 0 });
+    set(arp::at(arp::gate), 1.0f);
+    set(arp::step(0, arp::ratchet), 4.0f);
+    r = render();
+    for (int h = 0; h < 4; ++h) {
+        EXPECT_DOUBLE_EQ(r.notes[static_cast<std::size_t>(h)].start, 0.0625 * h);
+        EXPECT_DOUBLE_EQ(r.notes[static_cast<std::size_t>(h)].end - r.notes[static_cast<std::size_t>(h)].start, 0.0625);
+        EXPECT_FLOAT_EQ(r.notes[static_cast<std::size_t>(h)].velocity, h == 0 ? 1.0f : 0.85f);
+    }
+
+    // Four octaves, +24 and Major 7: only what stays at or below 127 sounds, and the strum
+    // delays of a hit stay consecutive.
+    steps({ 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 });
+    set(arp::step(0, arp::ratchet), 1.0f);
+    set(arp::at(arp::octaves), 4.0f);
+    set(arp::at(arp::chord), 6.0f);
+    set(arp::at(arp::strum), 100.0f);
+    for (int s = 0; s < 12; ++s)
+        set(arp::step(s, arp::transpose), 24.0f);
+    set(arp::at(arp::gate), 0.1f);
+    r = render();
+    const double strum = 0.1 * 120.0 / 60.0;  // 100 ms in quarter notes
+    // The notes a step starts: at the step's time plus whole strum delays.
+    const auto notesAt = [&](int step) {
+        std::vector<ui::ArpIO::Note> out;
+        for (const auto& n : r.notes) {
+            const double q = (n.start - 0.25 * step) / strum;
+            if (q > -1e-6 && q < 3.5 && std::abs(q - std::round(q)) < 1e-6)
+                out.push_back(n);
+        }
+        return out;
+    };
+    const auto top = notesAt(11);  // pool note 103
+    ASSERT_EQ(top.size(), 1u);
+    EXPECT_EQ(top[0].note, 127);
+    const auto nextToTop = notesAt(10);  // pool note 99: 123 and 127
+    ASSERT_EQ(nextToTop.size(), 2u);
+    EXPECT_EQ(nextToTop[0].note, 123);
+    EXPECT_EQ(nextToTop[1].note, 127);
+    EXPECT_NEAR(nextToTop[1].start - nextToTop[0].start, strum, 1e-9);
+}
+
+TEST_F(ArpCapture, RandomNotesRepeatFromRenderToRender)
+{
+    set(arp::at(arp::mode), 5.0f);
+    set(arp::at(arp::octaves), 3.0f);
+    set(arp::step(3, arp::type), 7.0f);
+    const ui::ArpIO::Render a = render();
+    const ui::ArpIO::Render b = render();
+    ASSERT_EQ(a.notes.size(), b.notes.size());
+    std::set<int> pitches;
+    for (std::size_t i = 0; i < a.notes.size(); ++i) {
+        EXPECT_EQ(a.notes[i].note, b.notes[i].note);
+        pitches.insert(a.notes[i].note);
+    }
+    EXPECT_GT(pitches.size(), 3u);
+}
+
+TEST_F(ArpCapture, NotesOfOnePitchNeverOverlapInTheFile)
+{
+    // Long gates, ties, repeated chords with a doubled note and strummed ratchets.
+    set(arp::at(arp::gate), 1.5f);
+    set(arp::at(arp::mode), 7.0f);      // Chord
+    set(arp::at(arp::chord), 1.0f);     // Fifth: 60 67 63 70 67 74, 67 twice at once
+    set(arp::at(arp::strum), 30.0f);
+    set(arp::at(arp::swing), 0.75f);
+    steps({ 0, 2, 0, 0, 2, 2, 0, 0 });
+    set(arp::step(3, arp::ratchet), 3.0f);
+    set(arp::step(7, arp::ratchet), 8.0f);
+    clickCapture();
+    const ReadBack r = readBack(captures()[0]);
+    EXPECT_GT(r.notes.size(), 40u);
+    EXPECT_EQ(r.overlaps, 0);
+    EXPECT_EQ(r.orphanOffs, 0);
+    for (const FileNote& n : r.notes) {
+        EXPECT_LT(n.on, n.off);
+        EXPECT_LE(n.off, 3840);
+    }
+}
+
+TEST_F(ArpCapture, ADragRendersOnceStartsTheDragAndTheReleaseWritesNothingMore)
+{
+    juce::Array<juce::File> dragged;
+    page->captureButton->startExternalDrag = [&](const juce::File& f) { dragged.add(f); };
+    Mouse mouse(*page->captureButton);
+    mouse.press(20.0f, 10.0f);
+    mouse.drag(24.0f, 12.0f);  // under 6 px
+    EXPECT_TRUE(captures().isEmpty());
+    mouse.drag(27.0f, 12.0f);
+    mouse.drag(60.0f, 40.0f);
+    mouse.release(60.0f, 40.0f);
+    ASSERT_EQ(captures().size(), 1);
+    ASSERT_EQ(dragged.size(), 1);
+    EXPECT_EQ(dragged[0], captures()[0]);
+    EXPECT_EQ(notices.size(), 1);
+    EXPECT_FALSE(notices[0].contains("drag the button"));
+
+    // Released outside without a drag: nothing.
+    mouse.press(20.0f, 10.0f);
+    mouse.release(200.0f, 10.0f);
+    EXPECT_EQ(captures().size(), 1);
+}
+
+TEST_F(ArpCapture, ASecondCaptureInTheSameSecondGetsANumber)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        captureFolder().deleteRecursively();
+        clickCapture();
+        clickCapture();
+        const auto files = captures();
+        ASSERT_EQ(files.size(), 2);
+        const bool numberedFirst = files[0].getFileName().contains("(");
+        const juce::String first = files[numberedFirst ? 1 : 0].getFileNameWithoutExtension();
+        const juce::String second = files[numberedFirst ? 0 : 1].getFileNameWithoutExtension();
+        if (!second.startsWith(first))
+            continue;  // the clock crossed a second between the two
+        EXPECT_EQ(second, first + "(2)");  // the framework's numbering of a taken name
+        return;
+    }
+    FAIL() << "never two captures within one second";
+}
+
+TEST_F(ArpCapture, AFolderThatCannotBeMadeIsReportedAndNothingIsDragged)
+{
+    captureFolder().getParentDirectory().createDirectory();
+    captureFolder().replaceWithText("in the way");
+    juce::String message;
+    const juce::File f = ui::ArpIO::writeCapture(ctx, message);
+    EXPECT_EQ(f, juce::File());
+    EXPECT_EQ(message, "MIDI Capture: cannot create " + captureFolder().getFullPathName());
+
+    bool dragged = false;
+    page->captureButton->startExternalDrag = [&](const juce::File&) { dragged = true; };
+    Mouse(*page->captureButton).dragBy(20.0f, 10.0f, 30.0f, 0.0f);
+    EXPECT_FALSE(dragged);
+    clickCapture();
+    EXPECT_EQ(notices.strings.getLast(), message);
+}
+
+// A play head at 120 BPM, playing from the start.
+class Transport : public juce::AudioPlayHead {
+public:
+    juce::Optional<PositionInfo> getPosition() const override { return info; }
+    PositionInfo info;
+};
+
+TEST_F(ArpCapture, TheFileHoldsTheNotesTheArpeggiatorPlays)
+{
+    // A pattern with most of what the render and the engine share: rests, a chord step, octave
+    // and fifth steps, a ratchet, a transposed step tied over the next, swing and a groove.
+    set(arp::at(arp::on), 1.0f);
+    set(arp::at(arp::octaves), 2.0f);
+    set(arp::at(arp::gate), 0.5f);
+    set(arp::at(arp::swing), 0.3f);
+    set(arp::at(arp::groove), 2.0f);  // Classic 58%
+    set(arp::at(arp::grooveAmt), 0.5f);
+    steps({ 0, 1, 3, 4, 0, 6, 0, 2 });
+    const float velocities[] = { 1.0f, 0.5f, 0.6f, 0.7f, 0.9f, 0.45f, 0.8f, 0.3f };
+    for (int s = 0; s < 8; ++s)
+        set(arp::step(s, arp::velocity), velocities[s]);
+    set(arp::step(4, arp::ratchet), 2.0f);
+    set(arp::step(6, arp::transpose), -5.0f);
+
+    // The engine, holding C minor from middle C, one bar at 120 BPM.
+    constexpr double rate = 48000.0;
+    constexpr int block = 480;
+    proc->prepareToPlay(rate, block);
+    Transport transport;
+    transport.info.setBpm(120.0);
+    transport.info.setIsPlaying(true);
+    proc->setPlayHead(&transport);
+    struct Played {
+        std::int64_t sample;
+        int note;
+        float velocity;
+        bool on;
+    };
+    std::vector<Played> played;
+    std::int64_t blockStart = 0;
+    proc->multi.parts[0]->captureCallback = [&](int note, float velocity, bool on, int offset) {
+        played.push_back({ blockStart + offset, note, velocity, on });
+    };
+    juce::AudioBuffer<float> buffer(2, block);
+    for (int b = 0; blockStart < static_cast<std::int64_t>(rate * 2.5); ++b, blockStart += block) {
+        transport.info.setPpqPosition(static_cast<double>(blockStart) / rate * 2.0);
+        juce::MidiBuffer midi;
+        if (b == 0)
+            for (int n : { 60, 63, 67 })
+                midi.addEvent(juce::MidiMessage::noteOn(1, n, static_cast<juce::uint8>(100)), 0);
+        proc->processBlock(buffer, midi);
+    }
+    proc->setPlayHead(nullptr);
+    ASSERT_EQ(proc->hostBpm.load(), 120.0);
+
+    // The engine's notes of the first bar, with their lengths, in the order they started.
+    std::vector<FileNote> engine;
+    for (std::size_t i = 0; i < played.size(); ++i) {
+        if (!played[i].on || played[i].sample >= static_cast<std::int64_t>(rate * 2.0))
+            continue;
+        FileNote n { static_cast<int>(played[i].sample), -1, played[i].note, juce::roundToInt(played[i].velocity * 127.0f) };
+        for (std::size_t j = i + 1; j < played.size(); ++j)
+            if (!played[j].on && played[j].note == n.note) {
+                n.off = static_cast<int>(played[j].sample);
+                break;
+            }
+        engine.push_back(n);
+    }
+
+    juce::String message;
+    const juce::File f = ui::ArpIO::writeCapture(ctx, message);
+    ASSERT_TRUE(f.existsAsFile()) << message;
+    const ReadBack r = readBack(f);
+    EXPECT_EQ(r.overlaps, 0);
+    ASSERT_EQ(r.notes.size(), engine.size());
+    ASSERT_EQ(engine.size(), 18u);  // two passes of nine notes
+    constexpr double samplesPerTick = rate * 0.5 / 960.0;  // 25
+    for (std::size_t i = 0; i < engine.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(r.notes[i].note, engine[i].note);
+        EXPECT_EQ(r.notes[i].velocity, engine[i].velocity);
+        EXPECT_NEAR(r.notes[i].on, engine[i].on / samplesPerTick, 1.0);
+        EXPECT_NEAR(r.notes[i].off, engine[i].off / samplesPerTick, 1.0);
+    }
+}
+
+} // namespace
+} // namespace orrery::test

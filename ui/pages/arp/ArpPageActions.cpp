@@ -1,0 +1,164 @@
+// The ARP page's file and menu actions: the pattern menu, saving and loading pattern files and
+// Groove Match.
+#include "ui/pages/arp/ArpPage.h"
+
+#include "engine/library/UserFolders.h"
+#include "engine/patch/XmlFile.h"
+#include "ui/pages/arp/ArpIO.h"
+#include "ui/pages/arp/ArpPatterns.h"
+#include "ui/shell/OrreryEditor.h"
+
+#include <algorithm>
+
+namespace orrery::ui {
+
+void ArpPage::chooseFile(const Dialogs::FileRequest& request, std::function<void(ArpPage&, const juce::File&)> answer)
+{
+    auto guarded = [weak = juce::Component::SafePointer<ArpPage>(this), answer = std::move(answer)](const juce::File& f) {
+        if (ArpPage* page = weak.getComponent())
+            answer(*page, f);
+    };
+    if (auto* editor = findParentComponentOfClass<OrreryEditor>()) {
+        editor->chooseFile(request, std::move(guarded));
+        return;
+    }
+    // A new chooser replaces (and closes) the previous one.
+    fileChooser = std::make_unique<juce::FileChooser>(request.title, request.initial, request.pattern);
+    const int chooserFlags = request.save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
+                                   : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    fileChooser->launchAsync(chooserFlags, [guarded](const juce::FileChooser& chooser) { guarded(chooser.getResult()); });
+}
+
+void ArpPage::reveal(const juce::File& folder)
+{
+    if (auto* editor = findParentComponentOfClass<OrreryEditor>())
+        editor->reveal(folder);
+    else
+        folder.revealToUser();
+}
+
+// ---- the pattern menu ---------------------------------------------------------------------------
+
+void ArpPage::showPresetMenu()
+{
+    juce::PopupMenu menu;
+    for (const char* category : arppatterns::kCategories) {
+        juce::PopupMenu sub;
+        for (int i = 0; i < arppatterns::kNumFactory; ++i)
+            if (juce::String(arppatterns::kFactory[static_cast<std::size_t>(i)].category) == category)
+                sub.addItem(i + 1, arppatterns::kFactory[static_cast<std::size_t>(i)].name);
+        menu.addSubMenu(category, sub);
+    }
+
+    ArpIO::patternFolder();
+    userPatterns = PatchIO::findUserFiles("ArpPatterns", "*.xml", false);
+    std::stable_sort(userPatterns.begin(), userPatterns.end(), [](const juce::File& a, const juce::File& b) {
+        return a.getFullPathName().compareIgnoreCase(b.getFullPathName()) < 0;
+    });
+
+    menu.addSeparator();
+    juce::PopupMenu user;
+    for (int i = 0; i < userPatterns.size(); ++i)
+        user.addItem(1000 + i, userPatterns[i].getFileNameWithoutExtension());
+    if (userPatterns.isEmpty())
+        user.addItem(999, "(no saved patterns yet)", false);
+    menu.addSubMenu("User Patterns", user);
+    menu.addItem(998, "Open Pattern Folder");
+
+    ctx.showMenu(menu, patternsButton.get(), 0, [weak = juce::Component::SafePointer<ArpPage>(this)](int result) {
+        if (ArpPage* page = weak.getComponent())
+            page->presetChosen(result);
+    });
+}
+
+void ArpPage::presetChosen(int result)
+{
+    if (result >= 1 && result <= arppatterns::kNumFactory)
+        applyFactoryPattern(result - 1);
+    else if (result == 998)
+        reveal(ArpIO::patternFolder());
+    else if (result >= 1000 && result - 1000 < userPatterns.size())
+        loadPatternFile(userPatterns[result - 1000]);
+}
+
+void ArpPage::applyFactoryPattern(int row)
+{
+    if (row < 0 || row >= arppatterns::kNumFactory)
+        return;
+    const arppatterns::FactoryPattern& pattern = arppatterns::kFactory[static_cast<std::size_t>(row)];
+    arppatterns::apply(ctx, pattern);
+    patternName = pattern.name;
+    post("Arp pattern: " + patternName);
+    repaint();
+}
+
+// ---- pattern files ----------------------------------------------------------------------------
+
+void ArpPage::savePattern()
+{
+    // The proposal is a plain file name, so no pattern name can lead outside the folder.
+    juce::String fileName = juce::File::createLegalFileName(patternName.isEmpty() ? juce::String("My Pattern") : patternName);
+    if (fileName.trim().isEmpty())
+        fileName = "My Pattern";
+    const juce::File proposed = ArpIO::patternFolder().getChildFile(fileName + ".xml");
+    chooseFile({ "Save Arp Pattern", proposed, "*.xml", true }, [](ArpPage& page, const juce::File& chosen) {
+        if (chosen.getFullPathName().isNotEmpty())
+            page.savePatternTo(chosen);
+    });
+}
+
+void ArpPage::savePatternTo(const juce::File& chosen)
+{
+    const juce::File file = chosen.withFileExtension("xml");
+    // The chooser asked about the name the user typed; a different file of the adjusted name is
+    // not replaced behind the user's back.
+    if (file != chosen && file.exists()) {
+        post("Not saved: " + file.getFullPathName() + " already exists");
+        repaint();
+        return;
+    }
+    const std::unique_ptr<juce::XmlElement> xml = ArpIO::toXml(ctx, file.getFileNameWithoutExtension());
+    if (ctx.processor != nullptr && writeXmlFile(*xml, file)) {
+        patternName = file.getFileNameWithoutExtension();
+        post("Saved arp pattern to " + file.getFullPathName());
+    } else {
+        post("Could not write " + file.getFullPathName());
+    }
+    repaint();
+}
+
+void ArpPage::loadPattern()
+{
+    chooseFile({ "Load Arp Pattern", ArpIO::patternFolder(), "*.xml", false }, [](ArpPage& page, const juce::File& chosen) {
+        if (chosen.existsAsFile())
+            page.loadPatternFile(chosen);
+    });
+}
+
+void ArpPage::loadPatternFile(const juce::File& file)
+{
+    juce::String name;
+    if (!ArpIO::readPattern(ctx, file, name)) {
+        post("Not a Tessella arp pattern: " + file.getFileName());
+        repaint();
+        return;
+    }
+    patternName = name;
+    post("Loaded arp pattern \"" + name + "\"");
+    repaint();
+}
+
+// ---- Groove Match -----------------------------------------------------------------------------
+
+void ArpPage::loadGroove()
+{
+    chooseFile({ "Groove Match: choose a MIDI file", PatchIO::musicFolder(), "*.mid;*.midi;*.smf", false },
+               [](ArpPage& page, const juce::File& chosen) {
+                   if (!chosen.existsAsFile())
+                       return;
+                   page.post(ArpIO::loadGroove(page.ctx, chosen));
+                   page.repaint();
+               });
+}
+
+} // namespace orrery::ui

@@ -1,0 +1,151 @@
+// Arpeggiator pattern files: the settings, the 32 steps and the groove tables of the edited part
+// as an OrreryArpPattern document, and the reader that takes such a file back.
+#include "ui/pages/arp/ArpIO.h"
+
+#include "engine/library/UserFolders.h"
+#include "engine/patch/XmlFile.h"
+#include "engine/processor/OrreryProcessor.h"
+#include "params/ParamIndex.h"
+#include "params/ParamRead.h"
+
+#include <algorithm>
+
+namespace orrery::ui {
+
+namespace {
+
+constexpr int kNumSteps = 32;
+constexpr int kFirstStep = 18, kStepFields = 5;
+constexpr int kGrooveTimingFirst = 178, kGrooveVelocityFirst = 210;
+
+// The settings a pattern file holds, in the order they are written; the on/off, latch and
+// retrigger switches belong to the performance, not to the pattern.
+struct Setting {
+    int arp;
+    const char* attribute;
+};
+constexpr Setting kSettings[] = {
+    { 1, "mode" },       { 2, "rate" },     { 3, "octaves" }, { 4, "gate" },    { 5, "swing" },
+    { 7, "length" },     { 8, "humanity" }, { 9, "life" },    { 10, "strum" },  { 11, "chord" },
+    { 12, "inversion" }, { 13, "velMode" }, { 14, "groove" }, { 15, "grooveAmt" }, { 17, "speed" },
+};
+
+int firstArpIndex(const UiContext& ctx)
+{
+    return ctx.processor->editedPart.load(std::memory_order_acquire) * kParamsPerPart + kArpBase;
+}
+
+float readArp(const UiContext& ctx, int a)
+{
+    const int index = firstArpIndex(ctx) + a;
+    return index >= 0 && index < kNumParams ? loadParam(ctx.processor->multi.params, index) : 0.0f;
+}
+
+void writeArp(UiContext& ctx, int a, double value)
+{
+    const int index = firstArpIndex(ctx) + a;
+    if (index >= 0)
+        ctx.processor->uiSetParam(index, static_cast<float>(value));
+}
+
+// The integer a text begins with (0 when it begins with none). Texts of absurd length cannot
+// overflow: only the first digits are read, and the store clamps the result anyway.
+int intOf(const juce::String& text)
+{
+    const juce::String t = text.trimStart();
+    const auto v = t.substring(0, 12).getLargeIntValue();
+    return static_cast<int>(std::clamp<juce::int64>(v, -1000000, 1000000));
+}
+
+int intAttribute(const juce::XmlElement& e, const char* name, int fallback)
+{
+    return e.hasAttribute(name) ? intOf(e.getStringAttribute(name)) : fallback;
+}
+
+juce::String joinFourDecimals(const UiContext& ctx, int first)
+{
+    juce::StringArray values;
+    for (int j = 0; j < kNumSteps; ++j)
+        values.add(juce::String(readArp(ctx, first + j), 4));
+    return values.joinIntoString(",");
+}
+
+} // namespace
+
+juce::File ArpIO::patternFolder()
+{
+    const juce::File folder = PatchIO::userDataFolder().getChildFile("ArpPatterns");
+    if (!folder.isDirectory())
+        folder.createDirectory();
+    return folder;
+}
+
+std::unique_ptr<juce::XmlElement> ArpIO::toXml(UiContext& ctx, const juce::String& name)
+{
+    auto root = std::make_unique<juce::XmlElement>("OrreryArpPattern");
+    root->setAttribute("version", 1);
+    root->setAttribute("name", name);
+    if (ctx.processor == nullptr)
+        return root;
+    for (const Setting& s : kSettings)
+        root->setAttribute(s.attribute, static_cast<double>(readArp(ctx, s.arp)));
+
+    for (int s = 0; s < kNumSteps; ++s) {
+        const int a = kFirstStep + kStepFields * s;
+        auto* step = root->createNewChildElement("Step");
+        step->setAttribute("index", s);
+        step->setAttribute("type", static_cast<int>(readArp(ctx, a)));
+        step->setAttribute("vel", static_cast<double>(readArp(ctx, a + 1)));
+        step->setAttribute("ratchet", static_cast<int>(readArp(ctx, a + 2)));
+        step->setAttribute("slide", readArp(ctx, a + 3) >= 0.5f ? 1 : 0);
+        step->setAttribute("transpose", static_cast<int>(readArp(ctx, a + 4)));
+    }
+    auto* groove = root->createNewChildElement("GrooveLock");
+    groove->setAttribute("timing", joinFourDecimals(ctx, kGrooveTimingFirst));
+    groove->setAttribute("velocity", joinFourDecimals(ctx, kGrooveVelocityFirst));
+    return root;
+}
+
+bool ArpIO::readPattern(UiContext& ctx, const juce::File& file, juce::String& name)
+{
+    if (ctx.processor == nullptr)
+        return false;
+    juce::String error;
+    const std::unique_ptr<juce::XmlElement> root = parseXmlFile(file, kMaxPatternFileBytes, error);
+    if (root == nullptr || !hasTag(*root, "OrreryArpPattern"))
+        return false;
+
+    for (const Setting& s : kSettings)
+        if (root->hasAttribute(s.attribute))
+            writeArp(ctx, s.arp, root->getDoubleAttribute(s.attribute));
+
+    for (const juce::XmlElement* step : childrenWithTag(*root, "Step")) {
+        if (!step->hasAttribute("index"))
+            continue;
+        const int i = intOf(step->getStringAttribute("index"));
+        if (i < 0 || i >= kNumSteps)
+            continue;
+        const int a = kFirstStep + kStepFields * i;
+        writeArp(ctx, a, intAttribute(*step, "type", 0));
+        writeArp(ctx, a + 1, step->getDoubleAttribute("vel", 0.75));
+        writeArp(ctx, a + 2, intAttribute(*step, "ratchet", 1));
+        writeArp(ctx, a + 3, intAttribute(*step, "slide", 0));
+        writeArp(ctx, a + 4, intAttribute(*step, "transpose", 0));
+    }
+
+    if (const juce::XmlElement* groove = firstChild(*root, "GrooveLock")) {
+        const auto timing = juce::StringArray::fromTokens(groove->getStringAttribute("timing"), ",", "");
+        const auto velocity = juce::StringArray::fromTokens(groove->getStringAttribute("velocity"), ",", "");
+        for (int j = 0; j < kNumSteps; ++j) {
+            if (j < timing.size())
+                writeArp(ctx, kGrooveTimingFirst + j, timing[j].getDoubleValue());
+            if (j < velocity.size())
+                writeArp(ctx, kGrooveVelocityFirst + j, velocity[j].getDoubleValue());
+        }
+    }
+
+    name = root->hasAttribute("name") ? root->getStringAttribute("name") : file.getFileNameWithoutExtension();
+    return true;
+}
+
+} // namespace orrery::ui

@@ -1,0 +1,84 @@
+#pragma once
+// The lane editor of the arpeggiator's 32-step pattern on the ARP page: one column per step and
+// six lanes, STEP (a click sets the pattern length), VELOCITY (draw a line), TYPE (cycle the
+// step type), RATCHET (drag up and down or click to cycle), SLIDE (paint on or off) and
+// TRANSPOSE (drag up and down). It also shows the groove timing of a matched groove, the end of
+// the pattern and the running step's highlight, which the ARP page animates.
+//
+// In:   the edited part's arpeggiator parameters, read at every paint and event.
+// Out:  writes through OrreryProcessor::uiSetParam; one host gesture per touched parameter and
+//       press; the step menus through the context.
+// Threads: message thread.
+#include "ui/context/UiContext.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace orrery::ui {
+
+class StepEditor : public juce::Component, public juce::TooltipClient {
+public:
+    static constexpr int kNumSteps = 32;
+    enum Lane { stepLane = 0, velocityLane, typeLane, ratchetLane, slideLane, transposeLane, kNumLanes };
+    // Fields of a step (arpeggiator index 18 + 5 s + field).
+    enum Field { typeField = 0, velocityField, ratchetField, slideField, transposeField, kNumFields };
+
+    // The names of the eight step types, in value order.
+    static const char* const kStepTypeNames[8];
+
+    explicit StepEditor(UiContext& context);
+    ~StepEditor() override;
+
+    void mouseMove(const juce::MouseEvent&) override;
+    void mouseExit(const juce::MouseEvent&) override;
+    void mouseDown(const juce::MouseEvent&) override;
+    void mouseDrag(const juce::MouseEvent&) override;
+    void mouseUp(const juce::MouseEvent&) override;
+    void mouseDoubleClick(const juce::MouseEvent&) override;
+    void paint(juce::Graphics&) override;
+    void resized() override;
+    juce::String getTooltip() override;
+
+    // The tooltip for a point of the editor; empty outside the lanes.
+    juce::String tooltipAt(juce::Point<int> at) const;
+    void showTypeMenu(int step);
+    void showTransposeMenu(int step);
+
+    // Flat index of arpeggiator parameter a of the edited part (-1 without a processor), of a
+    // step's field, and the stored value (0 for an index below 0).
+    int arpIndex(int a) const;
+    int stepIndex(int step, int field) const;
+    float value(int index) const;
+
+    struct Hit {
+        int lane = -1;
+        int step = -1;
+    };
+    Hit hitTest(juce::Point<float> at) const;
+
+    UiContext& ctx;
+    juce::Rectangle<int> lanes[kNumLanes];
+    juce::Rectangle<int> labelColumn, grid;
+    float stepWidth = 1.0f;
+    int activeLane = -1;
+    int hoveredLane = -1, hoveredStep = -1;
+    int pressedStep = 0;
+    int lastVelocityStep = 0;
+    float lastVelocityValue = 0.0f;
+    float pressValue = 0.0f;
+    bool paintState = false;
+    bool moved = false;
+    juce::Array<int> openGestures;
+
+    // Written by the ARP page's tick.
+    float highlight[kNumSteps] {};
+    int lastStepSeen = -1;
+    int unchangedTicks = 1000;
+
+private:
+    void write(int index, float v) const;
+    void touch(int index);  // opens a gesture on the index, once per press
+    float velocityAt(float y) const;
+    void paintStep(juce::Graphics& g, int s, int length, int groove) const;
+};
+
+} // namespace orrery::ui
