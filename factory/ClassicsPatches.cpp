@@ -1,6 +1,6 @@
 #include "factory/FactoryCategories.h"
 
-#include "factory/ArpVortexBlocks.h"
+#include "factory/VortexSlot.h"
 #include "factory/PatchBuilder.h"
 #include "factory/RecipeNames.h"
 
@@ -262,16 +262,16 @@ void addClassics(std::vector<PatchData>& out, Multi& multi)
         b.set(level, -8);
         b.set(ampAttack, 0.001).set(ampDecay, 0.2).set(ampSustain, 0.4).set(ampRelease, 0.05);
         b.filter(0, "classic_lp24", 600, 0, 0, 0.5);
-        arpSettings(p, 0, 10, 2, 0.6, 8, 0);  // Up, 1/16
+        arpeggiator(p, 0, 10, 2, 0.6, 8, 0);  // Up, 1/16
         constexpr int note = 0, rest = 1, octUp = 4;
-        arpStep(p, 1, note, 1, 1, 0, 0);
-        arpStep(p, 2, note, 0.6, 1, 0, 0);
-        arpStep(p, 3, octUp, 0.8, 1, 0, 0);
-        arpStep(p, 4, note, 0.6, 1, 0, 0);
-        arpStep(p, 5, rest, 0.8, 1, 0, 0);
-        arpStep(p, 6, note, 0.9, 1, 1, 0);
-        arpStep(p, 7, octUp, 0.7, 1, 0, 0);
-        arpStep(p, 8, note, 0.6, 1, 0, 0);
+        arpStepValues(p, 1, note, 1, 1, 0, 0);
+        arpStepValues(p, 2, note, 0.6, 1, 0, 0);
+        arpStepValues(p, 3, octUp, 0.8, 1, 0, 0);
+        arpStepValues(p, 4, note, 0.6, 1, 0, 0);
+        arpStepValues(p, 5, rest, 0.8, 1, 0, 0);
+        arpStepValues(p, 6, note, 0.9, 1, 1, 0);
+        arpStepValues(p, 7, octUp, 0.7, 1, 0, 0);
+        arpStepValues(p, 8, note, 0.6, 1, 0, 0);
         p.set(voiceMode, 2);  // Legato
         p.set(patchVoices, 1);
         out.push_back(p.build());

@@ -1,7 +1,7 @@
 #include "factory/FactoryCategories.h"
 
 #include "engine/part/Lfo.h"
-#include "factory/ArpVortexBlocks.h"
+#include "factory/VortexSlot.h"
 #include "factory/PatchBuilder.h"
 #include "factory/RecipeNames.h"
 
@@ -177,12 +177,12 @@ void addQuadzone(std::vector<PatchData>& out, Multi& multi)
         a.set(level, -4);
         p.mod(random, layerTarget(kLayerA, qzX), 0.5);
         p.mod(velocity, layerTarget(kLayerA, qzY), 1);
-        arpSettings(p, 2, 10, 2, 0.6, 16, 0.12);  // Up-Down, 1/16
+        arpeggiator(p, 2, 10, 2, 0.6, 16, 0.12);  // Up-Down, 1/16
         for (int i = 0; i < 16; ++i) {
             const int type = i % 7 == 3 ? 1 : 0;  // Rest or Note
             const float vel = i % 4 == 0 ? 1.0f : std::fma(static_cast<float>(i % 3), 0.1f, 0.55f);
             const int ratchet = i == 14 ? 3 : 1;
-            arpStep(p, i + 1, type, vel, ratchet, 0, 0);
+            arpStepValues(p, i + 1, type, vel, ratchet, 0, 0);
         }
         p.fx(0, "room_reverb", { { "Mix", 16 }, { "Decay", 0.9 } });
         out.push_back(p.build());

@@ -96,8 +96,8 @@ MainPage::MainPage(UiContext& context)
     velocity = std::make_unique<Knob>(ctx, patchParam(ctx, kVelCurve), "VELOCITY", Colours::accent);
     bendDown = std::make_unique<ValueBox>(ctx, layerParam(ctx, 0, kBendDown), "BEND DOWN");
     bendUp = std::make_unique<ValueBox>(ctx, layerParam(ctx, 0, kBendUp), "BEND UP");
-    arp = std::make_unique<Toggle>(ctx, partOffset(ctx, kArpBase), "ARP");
-    vortex = std::make_unique<Toggle>(ctx, partOffset(ctx, kVortexBase), "VORTEX");
+    arp = std::make_unique<Toggle>(ctx, arpParam(ctx, 0), "ARP");
+    vortex = std::make_unique<Toggle>(ctx, vortexParam(ctx, 0), "VORTEX");
 
     for (juce::Component* c : std::initializer_list<juce::Component*> {
              &globalView, &layersView, &zoneZoom, &glide, &globalTab, &layersTab, voices.get(), transpose.get(),

@@ -1,6 +1,7 @@
 // The LAYER page: its panels and controls from their tables, every section's controls landing on
 // the edited part's layer, the section that follows the source kind, the tabs of envelopes and
 // LFOs, the filter variant label, and the page inside the editor.
+#include "tests/ui/pages/PageEditKit.h"
 #include "tests/ui/pages/layer/LayerTestKit.h"
 #include "tests/ui/shell/EditorTestKit.h"
 #include "ui/pages/layer/LayerPage.h"
@@ -26,47 +27,9 @@ protected:
 
     int index(int offset, int part) { return layerParamIndex(part, layer, offset); }
 
-    // What a user does to change a control: flip a toggle, pick the other segment, choose another
-    // item of a choice menu, drag a knob or value box away from the end it is nearer to.
-    void edit(juce::Component& c)
-    {
-        PageMouse mouse(page);
-        if (auto* segments = dynamic_cast<ui::Segmented*>(&c)) {
-            const int n = segments->segments.size();
-            const int target = static_cast<int>(value(segments->currentIndex())) == 0 ? n - 1 : 0;
-            mouse.clickAt(c, (static_cast<float>(target) + 0.5f) * static_cast<float>(c.getWidth()) / static_cast<float>(n),
-                          static_cast<float>(c.getHeight()) / 2.0f);
-        } else if (dynamic_cast<ui::ChoiceBox*>(&c) != nullptr) {
-            mouse.click(c);
-            ASSERT_TRUE(menus.isOpen());
-            for (const MenuEntry& e : menus.entries())
-                if (!e.header && !e.ticked) {
-                    menus.choose(e.id);
-                    break;
-                }
-        } else if (dynamic_cast<ui::Toggle*>(&c) != nullptr) {
-            mouse.click(c);
-        } else if (auto* knob = dynamic_cast<ui::Knob*>(&c)) {
-            mouse.dragUp(c, knob->normalised() > 0.5f ? -40.0f : 40.0f);
-        } else if (dynamic_cast<ui::ValueBox*>(&c) != nullptr || dynamic_cast<ui::pagekit::MiniKnob*>(&c) != nullptr) {
-            const int i = dynamic_cast<ui::ParamWidget&>(c).currentIndex();
-            const ParamDef& d = ParamLayout::get().def(i);
-            mouse.dragUp(c, value(i) > 0.5f * (d.min + d.max) ? -30.0f : 30.0f);
-        } else {
-            ADD_FAILURE() << "not a parameter control";
-        }
-    }
-
-    // The flat indices whose value differs between two copies of the store.
-    std::set<int> changedSince(const std::vector<float>& before)
-    {
-        std::set<int> out;
-        for (int i = 0; i < kNumParams; ++i)
-            if (store().values[i] != before[static_cast<std::size_t>(i)])
-                out.insert(i);
-        return out;
-    }
-    std::vector<float> copyOfStore() { return { store().values, store().values + kNumParams }; }
+    void edit(juce::Component& c) { editControl(page, c, menus, store()); }
+    std::set<int> changedSince(const std::vector<float>& before) { return test::changedSince(store(), before); }
+    std::vector<float> copyOfStore() { return test::copyOfStore(store()); }
 
     const int layer = 2;  // LAYER C
     ui::LayerPage page { ctx, layer };

@@ -1,7 +1,7 @@
 // The MAIN page: every control of its columns and views lands on the edited part, the view tabs
 // and zoom buttons with their way back, the envelope tabs of the global view, EDIT opening the
 // layer's page, the layout at the base size and on a narrow page, and the page in the editor.
-#include "tests/ui/pages/main/MainTestKit.h"
+#include "tests/ui/pages/PageEditKit.h"
 #include "tests/ui/shell/EditorTestKit.h"
 #include "ui/pages/layer/LayerSources.h"
 #include "ui/pages/main/MainPage.h"

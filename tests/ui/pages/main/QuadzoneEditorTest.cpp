@@ -1,7 +1,7 @@
 // The zone mix editor and its zoom: corners picked within 14 pixels and dragged to the pointer's
 // absolute position between their neighbours on every axis, full range on a double-click, the
 // scale's note names and numbers, and the fader row that follows the axis.
-#include "tests/ui/pages/main/MainTestKit.h"
+#include "tests/ui/pages/PageEditKit.h"
 #include "ui/pages/main/MainPage.h"
 #include "ui/pages/main/QuadzoneEditor.h"
 #include "ui/pages/main/QuadzoneZoom.h"

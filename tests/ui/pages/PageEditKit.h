@@ -1,7 +1,8 @@
 #pragma once
-// Helpers shared by the MAIN page tests: what a user does to change any parameter control, and
-// which flat indices an action changed.
+// What a user does to change any parameter control of a page, and which flat indices an action
+// changed: shared by the page tests.
 #include "tests/ui/pages/layer/LayerTestKit.h"
+#include "ui/pagekit/MiniKnob.h"
 #include "ui/widgets/ChoiceBox.h"
 #include "ui/widgets/Knob.h"
 #include "ui/widgets/ParamSlider.h"
@@ -49,9 +50,10 @@ inline void editControl(juce::Component& page, juce::Component& c, MenuPicker& m
         mouse.click(c);
     } else if (auto* knob = dynamic_cast<ui::Knob*>(&c)) {
         mouse.dragUp(c, knob->normalised() > 0.5f ? -40.0f : 40.0f);
-    } else if (auto* box = dynamic_cast<ui::ValueBox*>(&c)) {
-        const ParamDef& d = ParamLayout::get().def(box->currentIndex());
-        mouse.dragUp(c, valueOf(box->currentIndex()) > 0.5f * (d.min + d.max) ? -30.0f : 30.0f);
+    } else if (dynamic_cast<ui::ValueBox*>(&c) != nullptr || dynamic_cast<ui::pagekit::MiniKnob*>(&c) != nullptr) {
+        const int i = dynamic_cast<ui::ParamWidget&>(c).currentIndex();
+        const ParamDef& d = ParamLayout::get().def(i);
+        mouse.dragUp(c, valueOf(i) > 0.5f * (d.min + d.max) ? -30.0f : 30.0f);
     } else if (auto* slider = dynamic_cast<ui::ParamSlider*>(&c)) {
         const float x = slider->normalised() > 0.5f ? 0.05f : 0.95f;
         mouse.clickAt(c, x * static_cast<float>(c.getWidth()), static_cast<float>(c.getHeight()) / 3.0f);
