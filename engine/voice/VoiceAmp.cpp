@@ -160,11 +160,14 @@ void Voice::applyFiltersAndAmp(int layerIndex, const PartContext& ctx, const Lay
     const float previous = std::isfinite(layer.previousGain) ? layer.previousGain : 0.0f;
     const float change = gain - previous;
     const float perSample = 1.0f / static_cast<float>(n);
-    for (int k = 0; k < n; ++k) {
-        const float g = k + 1 == n ? gain : previous + change * (static_cast<float>(k + 1) * perSample);
+    // The ramp's last sample lands exactly on the new gain; the others run as vector code.
+    for (int k = 0; k + 1 < n; ++k) {
+        const float g = previous + change * (static_cast<float>(k + 1) * perSample);
         left[k] *= g * panLeft;
         right[k] *= g * panRight;
     }
+    left[n - 1] *= gain * panLeft;
+    right[n - 1] *= gain * panRight;
     layer.previousGain = gain;
 }
 

@@ -160,11 +160,18 @@ void Voice::computeFrame(int layerIndex, const PartContext& ctx, int n, LayerFra
     // Drift: a damped random walk per oscillator slot, all 16 whether laid out or not.
     const float dl = static_cast<float>(n / (layer.sampleRate > 0.0 ? layer.sampleRate : 48000.0));
     const float driftAmount = (v[lp::drift] + 0.25f * analog) * 8.0f;
+    // The draws come first so the walk itself, slot by slot independent, runs as vector code.
+    float draws[kMaxOscVoices];
+    for (float& u : draws)
+        u = dsp::drawUnit(layer.rng);
     for (int i = 0; i < kMaxOscVoices; ++i) {
-        const float u = dsp::drawUnit(layer.rng);
-        layer.driftVel[i] += dl * (-0.8f * layer.driftPos[i] + 6.0f * (2.0f * u - 1.0f) - 1.5f * layer.driftVel[i]);
-        layer.driftPos[i] = std::clamp(layer.driftPos[i] + 4.0f * layer.driftVel[i] * dl, -1.5f, 1.5f);
-        layer.driftCents[i] = driftAmount * layer.driftPos[i];
+        const float vel = layer.driftVel[i]
+                          + dl * (-0.8f * layer.driftPos[i] + 6.0f * (2.0f * draws[i] - 1.0f) - 1.5f * layer.driftVel[i]);
+        const float moved = layer.driftPos[i] + 4.0f * vel * dl;
+        const float pos = moved < -1.5f ? -1.5f : (1.5f < moved ? 1.5f : moved);  // std::clamp, branch-free
+        layer.driftVel[i] = vel;
+        layer.driftPos[i] = pos;
+        layer.driftCents[i] = driftAmount * pos;
     }
 
     // Offsets and gains of the laid-out voices.
