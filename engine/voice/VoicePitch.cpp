@@ -132,7 +132,8 @@ void Voice::computeFrame(int layerIndex, const PartContext& ctx, int n, LayerFra
     const float pitch = base + sums[1] + scaleOffset + vibrato + autoBend + bend + v[lp::coarse]
                         + 12.0f * v[lp::octave] + 0.01f * v[lp::fine] + ctx.transpose + 24.0f * sums[0] + mpe;
     frame.pitch = pitch;
-    frame.frequency = ctx.referenceFrequency * std::exp2((pitch - 69.0f) / 12.0f);
+    frame.frequency = ctx.referenceFrequency
+                      * layer.pitchRatio.get(pitch, [](float p, float* out) { out[0] = std::exp2((p - 69.0f) / 12.0f); })[0];
 
     // Unison and harmony settings.
     const float unisonMacro = pv[pp::unison];
@@ -204,9 +205,13 @@ void Voice::computeFrame(int layerIndex, const PartContext& ctx, int n, LayerFra
         if (h >= 1)
             p += 0.7f * (h % 2 == 0 ? harmonySpread : -harmonySpread);
         p = std::clamp(p, -1.0f, 1.0f);
-        const float theta = (p + 1.0f) * std::numbers::pi_v<float> / 4.0f;
-        frame.gainLeft[i] = std::cos(theta) * kSqrt2;
-        frame.gainRight[i] = std::sin(theta) * kSqrt2;
+        const float* law = layer.voicePan[i].get(p, [](float q, float* out) {
+            const float theta = (q + 1.0f) * std::numbers::pi_v<float> / 4.0f;
+            out[0] = std::cos(theta) * kSqrt2;
+            out[1] = std::sin(theta) * kSqrt2;
+        });
+        frame.gainLeft[i] = law[0];
+        frame.gainRight[i] = law[1];
     }
 
     // The layer's loudness does not grow with its number of voices: sum(gL^2 + gR^2) = 2.
