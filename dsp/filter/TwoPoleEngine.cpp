@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orrery::dsp::detail {
 
 SvfCoeffs svfSection(float g, float k, float mixLP, float mixBP, float mixHP, float mixDirect,
@@ -168,6 +172,99 @@ constexpr int kNumCoeffs = kindLayout(EngineKind::TwoPole).numCoeffs;
 
 // Gliding is false when no coefficient moves in this block (held knobs): the per-sample
 // advance of the ramp would only add zeros, so it is left out.
+#if defined(__SSE2__)
+
+// The two channels run side by side in the two low lanes of one register (the upper two stay
+// zero). Every lane sees the same operations in the same order as a channel of a scalar loop
+// would, and packed SSE arithmetic rounds exactly like scalar arithmetic, so the output is the
+// same bit for bit; the channels simply share each instruction.
+template <bool Hard, bool OnePole, bool Gliding>
+void runTwoPole(FilterCore& core, float* left, float* right, int n) noexcept
+{
+    // Coefficients 0..19 hold (left, right) pairs; 20..27 are shared by both channels.
+    const auto pairAt = [&core](int i) {
+        return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(core.current + i)));
+    };
+    const auto stepAt = [&core](int i) {
+        return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(core.step + i)));
+    };
+    constexpr int kPairs = 10;
+    constexpr int kShared = kNumCoeffs - 2 * kPairs;
+    __m128 c[kPairs + kShared];
+    __m128 d[kPairs + kShared];
+    for (int i = 0; i < kPairs; ++i) {
+        c[i] = pairAt(2 * i);
+        d[i] = stepAt(2 * i);
+    }
+    for (int i = 0; i < kShared; ++i) {
+        c[kPairs + i] = _mm_set1_ps(core.current[2 * kPairs + i]);
+        d[kPairs + i] = _mm_set1_ps(core.step[2 * kPairs + i]);
+    }
+    const auto both = [&core](int slot) { return _mm_setr_ps(core.state[0][slot], core.state[1][slot], 0.0f, 0.0f); };
+    __m128 s1 = both(0), s2 = both(1), z = both(2), damp = both(3);
+
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 two = _mm_set1_ps(2.0f);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 dampMax = _mm_set1_ps(0.75f);
+    const __m128 knee = _mm_set1_ps(1.5f);
+    const __m128 kneeLow = _mm_set1_ps(-1.5f);
+    const __m128 clip = _mm_set1_ps(1.0f);
+    const __m128 clipLow = _mm_set1_ps(-1.0f);
+    const __m128 cubic = _mm_set1_ps(0.14814815f);
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+
+    for (int i = 0; i < n; ++i) {
+        if constexpr (Gliding) {
+            for (int j = 0; j < kPairs + kShared; ++j)
+                c[j] = _mm_add_ps(c[j], d[j]);
+        }
+        const __m128* sat = c + kPairs + 3;
+        const __m128 x = _mm_unpacklo_ps(_mm_load_ss(left + i), _mm_load_ss(right + i));
+
+        // saturate<Hard>(x * driveIn): MAXPS and MINPS keep the scalar clamp's NaN handling.
+        const __m128 u = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(x, c[kPairs + 0]), sat[0]), sat[1]);
+        const __m128 v = _mm_min_ps(_mm_max_ps(u, kneeLow), knee);
+        __m128 ys = _mm_sub_ps(v, _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(cubic, v), v), v));
+        if constexpr (Hard)
+            ys = _mm_add_ps(ys, _mm_mul_ps(sat[3], _mm_sub_ps(_mm_min_ps(_mm_max_ps(u, clipLow), clip), ys)));
+        const __m128 xs = _mm_mul_ps(_mm_sub_ps(ys, sat[2]), sat[4]);
+
+        __m128 y = _mm_add_ps(_mm_add_ps(_mm_mul_ps(c[6], xs), _mm_mul_ps(c[7], s1)), _mm_mul_ps(c[8], s2));
+        if constexpr (OnePole) {
+            const __m128 p = c[9];
+            y = _mm_add_ps(_mm_mul_ps(p, y), _mm_mul_ps(_mm_sub_ps(one, p), z));
+            z = _mm_sub_ps(_mm_mul_ps(two, y), z);
+        }
+        _mm_store_ss(left + i, y);
+        _mm_store_ss(right + i, _mm_shuffle_ps(y, y, _MM_SHUFFLE(1, 1, 1, 1)));
+
+        // limiterDamping(|s1|, 1 / threshold, amount)
+        const __m128 level = _mm_and_ps(s1, absMask);
+        const __m128 nextD = _mm_min_ps(
+            _mm_max_ps(_mm_mul_ps(c[kPairs + 2], _mm_sub_ps(_mm_mul_ps(level, c[kPairs + 1]), one)), zero), dampMax);
+        const __m128 n1 = _mm_mul_ps(
+            _mm_sub_ps(one, damp),
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(c[0], s1), _mm_mul_ps(c[1], s2)), _mm_mul_ps(c[4], xs)));
+        s2 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(c[2], s1), _mm_mul_ps(c[3], s2)), _mm_mul_ps(c[5], xs));
+        s1 = n1;
+        damp = nextD;
+    }
+    float out[4][4];
+    _mm_storeu_ps(out[0], s1);
+    _mm_storeu_ps(out[1], s2);
+    _mm_storeu_ps(out[2], z);
+    _mm_storeu_ps(out[3], damp);
+    for (int ch = 0; ch < 2; ++ch) {
+        core.state[ch][0] = limitState(out[0][ch]);
+        core.state[ch][1] = limitState(out[1][ch]);
+        core.state[ch][2] = limitState(out[2][ch]);
+        core.state[ch][3] = out[3][ch];
+    }
+}
+
+#else
+
 template <bool Hard, bool OnePole, bool Gliding>
 void runTwoPole(FilterCore& core, float* left, float* right, int n) noexcept
 {
@@ -208,6 +305,8 @@ void runTwoPole(FilterCore& core, float* left, float* right, int n) noexcept
         core.state[ch][3] = d[ch];
     }
 }
+
+#endif
 
 } // namespace
 

@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orrery::dsp {
 namespace {
 
@@ -82,7 +86,12 @@ public:
             return;
         }
         const ReadPlan r = plan(a, position);
-        for (int k = 0; k < n; ++k)
+        int k = 0;
+#if defined(__SSE2__)
+        for (; k + 4 <= n; k += 4)
+            readFour(r, phases + k, out + k);
+#endif
+        for (; k < n; ++k)
             out[k] = std::isfinite(phases[k]) ? read(r, phases[k]) : 0.0f;
     }
 
@@ -121,8 +130,8 @@ public:
         return { level, x, i0, frac };
     }
 
-    // One sample at a finite phase (only its fractional part counts).
-    float read(const ReadPlan& r, double phase) const noexcept
+    // The fractional part of a finite phase.
+    static double cyclePhase(double phase) noexcept
     {
         // Voices keep their phase in [0, 1): skip the floor (a library call) in that case.
         double ph = phase;
@@ -131,6 +140,13 @@ public:
             if (ph >= 1.0)
                 ph = 0.0;
         }
+        return ph;
+    }
+
+    // One sample at a finite phase (only its fractional part counts).
+    float read(const ReadPlan& r, double phase) const noexcept
+    {
+        const double ph = cyclePhase(phase);
         // Both frames are read at the same points of the same levels.
         const LevelPoint coarse = locate(r.level, ph);
         const LevelPoint fine = r.x > 0.0f ? locate(r.level - 1, ph) : coarse;
@@ -174,6 +190,94 @@ private:
         }
         return v;
     }
+
+#if defined(__SSE2__)
+    // Four of the voice's samples at once: exactly what four calls of read() return (0 for a
+    // non-finite phase). Each lane runs the scalar arithmetic in the scalar order; the four points
+    // of one cubic lie side by side in memory, so one unaligned load per sample and a transpose
+    // put them into lanes.
+    void readFour(const ReadPlan& r, const double* phases, float* out) const noexcept
+    {
+        double ph[4];
+        bool allFinite = true;
+        for (int j = 0; j < 4; ++j) {
+            const bool finite = std::isfinite(phases[j]);
+            allFinite = allFinite && finite;
+            ph[j] = finite ? cyclePhase(phases[j]) : 0.0;  // a dropped lane still reads safely
+        }
+        const __m128d ph01 = _mm_setr_pd(ph[0], ph[1]);
+        const __m128d ph23 = _mm_setr_pd(ph[2], ph[3]);
+        const FourPoints coarse = locateFour(r.level, ph01, ph23);
+        const FourPoints fine = r.x > 0.0f ? locateFour(r.level - 1, ph01, ph23) : coarse;
+        const float* frame = data.data() + static_cast<std::size_t>(r.i0) * detail::kMipFrameSize;
+        __m128 s = frameSampleFour(frame, coarse, fine, r.x);
+        if (r.frac > 1.0e-6f) {
+            const __m128 s1 = frameSampleFour(frame + detail::kMipFrameSize, coarse, fine, r.x);
+            s = _mm_add_ps(s, _mm_mul_ps(_mm_set1_ps(r.frac), _mm_sub_ps(s1, s)));
+        }
+        _mm_storeu_ps(out, s);
+        if (!allFinite) [[unlikely]] {
+            for (int j = 0; j < 4; ++j)
+                if (!std::isfinite(phases[j]))
+                    out[j] = 0.0f;
+        }
+    }
+
+    // Four phases in [0, 1) located in one level as locate() does, two to a register of doubles;
+    // the indices are stored whole, so later single reads of them come straight from the store.
+    struct FourPoints {
+        alignas(16) std::int32_t index[4];
+        __m128 u;
+    };
+
+    static FourPoints locateFour(int level, __m128d ph01, __m128d ph23) noexcept
+    {
+        const int n = detail::mipLevelSize(level);
+        const __m128d size = _mm_set1_pd(static_cast<double>(n));
+        const __m128d t01 = _mm_mul_pd(ph01, size);
+        const __m128d t23 = _mm_mul_pd(ph23, size);
+        const __m128i k01 = _mm_cvttpd_epi32(t01);
+        const __m128i k23 = _mm_cvttpd_epi32(t23);
+        const __m128 u01 = _mm_cvtpd_ps(_mm_sub_pd(t01, _mm_cvtepi32_pd(k01)));
+        const __m128 u23 = _mm_cvtpd_ps(_mm_sub_pd(t23, _mm_cvtepi32_pd(k23)));
+        const __m128i lanes = _mm_set1_epi32(n);
+        __m128i k = _mm_unpacklo_epi64(k01, k23);
+        k = _mm_sub_epi32(k, _mm_andnot_si128(_mm_cmplt_epi32(k, lanes), lanes));
+        k = _mm_add_epi32(k, _mm_and_si128(_mm_cmplt_epi32(k, _mm_setzero_si128()), lanes));
+        k = _mm_add_epi32(k, _mm_set1_epi32(detail::kMipOffsets[level]));
+        FourPoints p;
+        _mm_store_si128(reinterpret_cast<__m128i*>(p.index), k);
+        p.u = _mm_movelh_ps(u01, u23);
+        return p;
+    }
+
+    static __m128 cubicFour(const float* frame, const FourPoints& at) noexcept
+    {
+        __m128 y0 = _mm_loadu_ps(frame + at.index[0]);
+        __m128 y1 = _mm_loadu_ps(frame + at.index[1]);
+        __m128 y2 = _mm_loadu_ps(frame + at.index[2]);
+        __m128 y3 = _mm_loadu_ps(frame + at.index[3]);
+        _MM_TRANSPOSE4_PS(y0, y1, y2, y3);
+        const __m128 u = at.u;
+        const __m128 half = _mm_set1_ps(0.5f);
+        const __m128 c1 = _mm_mul_ps(half, _mm_sub_ps(y2, y0));
+        const __m128 w = _mm_sub_ps(y1, y2);
+        const __m128 wc1 = _mm_add_ps(w, c1);
+        const __m128 c3 = _mm_add_ps(_mm_add_ps(_mm_mul_ps(half, _mm_sub_ps(y3, y1)), w), wc1);
+        const __m128 c2 = _mm_xor_ps(_mm_add_ps(wc1, c3), _mm_set1_ps(-0.0f));
+        return _mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(_mm_add_ps(_mm_mul_ps(c3, u), c2), u), c1), u), y1);
+    }
+
+    static __m128 frameSampleFour(const float* frame, const FourPoints& coarse, const FourPoints& fine, float x) noexcept
+    {
+        const __m128 v = cubicFour(frame, coarse);
+        if (x > 0.0f) {
+            const __m128 finer = cubicFour(frame, fine);
+            return _mm_add_ps(v, _mm_mul_ps(_mm_set1_ps(x), _mm_sub_ps(finer, v)));
+        }
+        return v;
+    }
+#endif
 
     // Level 0 sample c (0..2047) and its successor (c = 2047 reads the guard x[0]).
     float topLevelValue(int f, int c, float u) const noexcept

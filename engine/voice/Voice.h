@@ -19,6 +19,7 @@
 #include "dsp/sample/SoundSource.h"
 #include "dsp/filter/VoiceFilter.h"
 #include "engine/voice/GrainPool.h"
+#include "engine/voice/HeldValues.h"
 #include "engine/voice/LayerEnvelope.h"
 #include "engine/part/Lfo.h"
 #include "params/ModTargetDef.h"
@@ -114,6 +115,13 @@ struct Voice {
         // until the first computation): equal knobs would only compute the same targets again.
         std::uint32_t filterKnobs[2][4] { { 0x7fc00000u, 0x7fc00000u, 0x7fc00000u, 0x7fc00000u },
                                           { 0x7fc00000u, 0x7fc00000u, 0x7fc00000u, 0x7fc00000u } };
+
+        // Per-chunk library results kept with their arguments (see HeldValues).
+        HeldValues<1> pitchRatio;                 // 2^((P - 69) / 12)
+        HeldValues<2> voicePan[kMaxOscVoices];    // each oscillator voice's pan law
+        HeldValues<1> cutoffRatio[2];             // each filter's 2^octaves
+        HeldValues<1> levelGain;                  // the Level knob as a gain
+        HeldValues<2> layerPan;                   // the layer's pan law
     };
 
     // Per-note expression (sources "MPE Glide", "MPE Slide", "MPE Pressure", "Poly Aftertouch").

@@ -90,7 +90,8 @@ void Voice::applyFiltersAndAmp(int layerIndex, const PartContext& ctx, const Lay
         const float envShare = 1.0f - v[base + fp::envVelocity] * (1.0f - velocity);
         const float exponent = octaves + v[base + fp::keyTrack] * (frame.pitch - 60.0f) / 12.0f
                                + 7.0f * filterEnv * envDepth * envShare;
-        const float cutoff = std::clamp(eff(layerIndex, v, base + fp::cutoff) * std::exp2(exponent), 20.0f, 20000.0f);
+        const float ratio = layer.cutoffRatio[f].get(exponent, [](float e, float* out) { out[0] = std::exp2(e); })[0];
+        const float cutoff = std::clamp(eff(layerIndex, v, base + fp::cutoff) * ratio, 20.0f, 20000.0f);
         const float resonance = std::clamp(eff(layerIndex, v, base + fp::resonance) + resOffset, 0.0f, 1.0f);
         const float drive = std::clamp(eff(layerIndex, v, base + fp::drive), 0.0f, 1.0f);
         const float variant = std::clamp(eff(layerIndex, v, base + fp::variant), 0.0f, 1.0f);
@@ -146,25 +147,34 @@ void Voice::applyFiltersAndAmp(int layerIndex, const PartContext& ctx, const Lay
         amplitude *= zoneFade(value, v + lp::qzCorners + 4 * mode);
     }
     const float levelDb = eff(layerIndex, v, lp::level);
-    const float levelGain = levelDb <= -59.999f ? 0.0f : std::pow(10.0f, levelDb / 20.0f);
+    const float levelGain = layer.levelGain.get(levelDb, [](float db, float* out) {
+        out[0] = db <= -59.999f ? 0.0f : std::pow(10.0f, db / 20.0f);
+    })[0];
     float gain = amplitude * (1.0f - (1.0f - velocity) * v[lp::velSens]) * levelGain * layer.envOut[0];
     if (!std::isfinite(gain))
         gain = 0.0f;
 
     const float panValue = eff(layerIndex, v, lp::pan);
     const float pan = std::isfinite(panValue) ? std::clamp(panValue, -1.0f, 1.0f) : 0.0f;
-    const float theta = (pan + 1.0f) * std::numbers::pi_v<float> / 4.0f;
-    const float panLeft = std::cos(theta) * std::numbers::sqrt2_v<float>;
-    const float panRight = std::sin(theta) * std::numbers::sqrt2_v<float>;
+    const float* panLaw = layer.layerPan.get(pan, [](float p, float* out) {
+        const float theta = (p + 1.0f) * std::numbers::pi_v<float> / 4.0f;
+        out[0] = std::cos(theta) * std::numbers::sqrt2_v<float>;
+        out[1] = std::sin(theta) * std::numbers::sqrt2_v<float>;
+    });
+    const float panLeft = panLaw[0];
+    const float panRight = panLaw[1];
 
     const float previous = std::isfinite(layer.previousGain) ? layer.previousGain : 0.0f;
     const float change = gain - previous;
     const float perSample = 1.0f / static_cast<float>(n);
-    for (int k = 0; k < n; ++k) {
-        const float g = k + 1 == n ? gain : previous + change * (static_cast<float>(k + 1) * perSample);
+    // The ramp's last sample lands exactly on the new gain; the others run as vector code.
+    for (int k = 0; k + 1 < n; ++k) {
+        const float g = previous + change * (static_cast<float>(k + 1) * perSample);
         left[k] *= g * panLeft;
         right[k] *= g * panRight;
     }
+    left[n - 1] *= gain * panLeft;
+    right[n - 1] *= gain * panRight;
     layer.previousGain = gain;
 }
 

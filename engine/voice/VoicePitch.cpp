@@ -132,7 +132,8 @@ void Voice::computeFrame(int layerIndex, const PartContext& ctx, int n, LayerFra
     const float pitch = base + sums[1] + scaleOffset + vibrato + autoBend + bend + v[lp::coarse]
                         + 12.0f * v[lp::octave] + 0.01f * v[lp::fine] + ctx.transpose + 24.0f * sums[0] + mpe;
     frame.pitch = pitch;
-    frame.frequency = ctx.referenceFrequency * std::exp2((pitch - 69.0f) / 12.0f);
+    frame.frequency = ctx.referenceFrequency
+                      * layer.pitchRatio.get(pitch, [](float p, float* out) { out[0] = std::exp2((p - 69.0f) / 12.0f); })[0];
 
     // Unison and harmony settings.
     const float unisonMacro = pv[pp::unison];
@@ -160,11 +161,18 @@ void Voice::computeFrame(int layerIndex, const PartContext& ctx, int n, LayerFra
     // Drift: a damped random walk per oscillator slot, all 16 whether laid out or not.
     const float dl = static_cast<float>(n / (layer.sampleRate > 0.0 ? layer.sampleRate : 48000.0));
     const float driftAmount = (v[lp::drift] + 0.25f * analog) * 8.0f;
+    // The draws come first so the walk itself, slot by slot independent, runs as vector code.
+    float draws[kMaxOscVoices];
+    for (float& u : draws)
+        u = dsp::drawUnit(layer.rng);
     for (int i = 0; i < kMaxOscVoices; ++i) {
-        const float u = dsp::drawUnit(layer.rng);
-        layer.driftVel[i] += dl * (-0.8f * layer.driftPos[i] + 6.0f * (2.0f * u - 1.0f) - 1.5f * layer.driftVel[i]);
-        layer.driftPos[i] = std::clamp(layer.driftPos[i] + 4.0f * layer.driftVel[i] * dl, -1.5f, 1.5f);
-        layer.driftCents[i] = driftAmount * layer.driftPos[i];
+        const float vel = layer.driftVel[i]
+                          + dl * (-0.8f * layer.driftPos[i] + 6.0f * (2.0f * draws[i] - 1.0f) - 1.5f * layer.driftVel[i]);
+        const float moved = layer.driftPos[i] + 4.0f * vel * dl;
+        const float pos = moved < -1.5f ? -1.5f : (1.5f < moved ? 1.5f : moved);  // std::clamp, branch-free
+        layer.driftVel[i] = vel;
+        layer.driftPos[i] = pos;
+        layer.driftCents[i] = driftAmount * pos;
     }
 
     // Offsets and gains of the laid-out voices.
@@ -197,9 +205,13 @@ void Voice::computeFrame(int layerIndex, const PartContext& ctx, int n, LayerFra
         if (h >= 1)
             p += 0.7f * (h % 2 == 0 ? harmonySpread : -harmonySpread);
         p = std::clamp(p, -1.0f, 1.0f);
-        const float theta = (p + 1.0f) * std::numbers::pi_v<float> / 4.0f;
-        frame.gainLeft[i] = std::cos(theta) * kSqrt2;
-        frame.gainRight[i] = std::sin(theta) * kSqrt2;
+        const float* law = layer.voicePan[i].get(p, [](float q, float* out) {
+            const float theta = (q + 1.0f) * std::numbers::pi_v<float> / 4.0f;
+            out[0] = std::cos(theta) * kSqrt2;
+            out[1] = std::sin(theta) * kSqrt2;
+        });
+        frame.gainLeft[i] = law[0];
+        frame.gainRight[i] = law[1];
     }
 
     // The layer's loudness does not grow with its number of voices: sum(gL^2 + gR^2) = 2.

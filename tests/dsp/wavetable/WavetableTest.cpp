@@ -1,11 +1,13 @@
 #include "dsp/wavetable/Wavetable.h"
 
 #include "dsp/Mip.h"
+#include "dsp/XorShift32.h"
 #include "tests/support/AllocCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -145,6 +147,44 @@ TEST(Wavetable, NonFiniteAndExtremeArgumentsStayFiniteAndInBounds)
                     }
                 }
     EXPECT_EQ(table->process(0.2, kNan, 0.0001f), 1.0f); // NaN position reads the first frame
+}
+
+// The run form must return what per-sample reads return, bit for bit, whatever the run length
+// (the voice's chunks end anywhere) and wherever phases fall: wrapped or not, at the level and
+// frame blends, and non-finite phases inside a run.
+TEST(Wavetable, RunsMatchPerSampleReadsExactly)
+{
+    XorShift32 rng(7);
+    std::vector<float> data(static_cast<std::size_t>(3 * kMipFrameSize));
+    for (auto& v : data)
+        v = rng.nextBipolar();
+    const auto table = makeBaseTable(3, data);
+    const auto hollow = makeDerivedTable(*table, 0);
+    const float kPositions[] = { 0.0f, 0.37f, 1.0f };
+    const float kIncrements[] = { 0.0003f, 0.0009f, 0.013f, 0.3f, 0.6f };
+    const int kLengths[] = { 1, 3, 4, 7, 32, 37 };
+    std::vector<double> phases(37);
+    std::vector<float> run(37);
+    for (const Wavetable* t : { table.get(), hollow.get() })
+        for (float pos : kPositions)
+            for (float inc : kIncrements)
+                for (int n : kLengths) {
+                    for (int k = 0; k < n; ++k)
+                        phases[static_cast<std::size_t>(k)] = 3.0 * static_cast<double>(rng.nextBipolar());
+                    phases[0] = 0.25;
+                    if (n > 5) {
+                        phases[2] = std::nan("");
+                        phases[5] = -INFINITY;
+                    }
+                    t->processBlock(phases.data(), pos, inc, run.data(), n);
+                    for (int k = 0; k < n; ++k) {
+                        const float one = t->process(phases[static_cast<std::size_t>(k)], pos, inc);
+                        std::uint32_t a, b;
+                        std::memcpy(&a, &run[static_cast<std::size_t>(k)], 4);
+                        std::memcpy(&b, &one, 4);
+                        ASSERT_EQ(a, b) << "position " << pos << " increment " << inc << " run " << n << " sample " << k;
+                    }
+                }
 }
 
 TEST(Wavetable, ProcessAllocatesNothing)

@@ -277,6 +277,38 @@ TEST(VoiceAmp, LevelAmplitudeVelocityEnvelopeAndPanSetTheGains)
     }
 }
 
+// One note whose level, pan and cutoff move between chunks: every chunk plays the values it was
+// given, returns to earlier values included. (The ramp's last sample carries the chunk's gain.)
+TEST(VoiceAmp, LevelPanAndCutoffChangesMidNoteApplyFromTheNextChunk)
+{
+    struct Step { float levelDb, pan, filterMacro, expectLeft, expectRight, expectHz; };
+    const Step kSteps[] = {
+        { 0, 0, 0, 1, 1, 1000 },
+        { 6, 0, 1, 1.99526f, 1.99526f, 8000 },
+        { 6, -1, 1, 1.99526f * kSqrt2, 0, 8000 },
+        { -12, 1, 0, 0, 0.251189f * kSqrt2, 1000 },
+        { -60, 1, 0, 0, 0, 1000 },
+        { 0, 0, 1, 1, 1, 8000 },
+    };
+    AmpRig gains;   // filters off: the output is the input times the gains
+    AmpRig cutoff;  // filter 1 on, its cutoff under the Filter macro
+    cutoff.setFilter(0, kLp12, 1000.0f);
+    cutoff.param(0, lp::filterBase[0] + fp::keyTrack) = 0.0f;
+    cutoff.ctx.patchValues[pp::gFilterOn] = 1.0f;
+    for (const Step& s : kSteps) {
+        gains.param(0, lp::level) = s.levelDb;
+        gains.param(0, lp::pan) = s.pan;
+        std::vector<float> right;
+        const std::vector<float> left = gains.run(std::vector<float>(kVoiceChunk, 1.0f), &right);
+        EXPECT_NEAR(left.back(), s.expectLeft, 1e-5f) << "level " << s.levelDb << " pan " << s.pan;
+        EXPECT_NEAR(right.back(), s.expectRight, 1e-5f) << "level " << s.levelDb << " pan " << s.pan;
+
+        cutoff.ctx.patchValues[pp::filterMacro] = s.filterMacro;
+        cutoff.run(std::vector<float>(kVoiceChunk, 0.0f));
+        EXPECT_NEAR(cutoff.layer(0).filter1.impl->cutoff, s.expectHz, s.expectHz * 1e-4f) << "macro " << s.filterMacro;
+    }
+}
+
 TEST(VoiceAmp, GainRampsAcrossTheChunkFromThePreviousGain)
 {
     for (int n : { 1, 7, 32 }) {

@@ -64,6 +64,31 @@ TEST(VoicePitch, FrequencyFollowsNoteTuningAndOffsets)
     }
 }
 
+// One note whose transpose and unison spread move between chunks: each chunk's frequency and
+// voice pans follow, returns to earlier values included.
+TEST(VoicePitch, PitchAndUnisonPanChangesMidNoteApplyFromTheNextChunk)
+{
+    StageRig rig(kRate);
+    rig.param(0, lp::uniOn) = 1.0f;
+    rig.param(0, lp::uniMix) = 1.0f;
+    rig.start(0, 69, 1.0f, 1, 2);
+    const float kTransposes[] = { 0, 12, -12, 0, 7 };
+    const float kSpreads[] = { 0, 1, 0.5f, 0, 1 };
+    for (int i = 0; i < 5; ++i) {
+        rig.ctx.transpose = kTransposes[i];
+        rig.param(0, lp::uniSpread) = kSpreads[i];
+        const LayerFrame f = rig.frame(0);
+        const double expectHz = 440.0 * std::exp2(kTransposes[i] / 12.0);
+        EXPECT_NEAR(f.frequency, expectHz, expectHz * 1e-5) << "transpose " << kTransposes[i];
+        // Two voices at unison positions -1 and +1: the spread moves them apart symmetrically,
+        // and at spread 0 both sit in the centre.
+        const float sideA = f.gainLeft[0] - f.gainRight[0];
+        const float sideB = f.gainLeft[1] - f.gainRight[1];
+        EXPECT_NEAR(sideA, -sideB, 1e-5f) << "spread " << kSpreads[i];
+        EXPECT_EQ(kSpreads[i] == 0.0f, std::fabs(sideA) < 1e-6f) << "spread " << kSpreads[i];
+    }
+}
+
 struct GlideCase {
     int mode;  // Linear, Exponential, Constant Rate, S-Curve
     double time;
