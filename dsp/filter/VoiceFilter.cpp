@@ -84,6 +84,21 @@ void silence(float* left, float* right, int n) noexcept
     std::fill(right, right + n, 0.0f);
 }
 
+// The output limit, four samples at a time where SSE is there: MAXPS and MINPS treat NaN
+// exactly as the scalar clamp does.
+void limitOutput(float* x, int n) noexcept
+{
+    int i = 0;
+#if defined(__SSE__) || defined(_M_X64)
+    const __m128 lo = _mm_set1_ps(-detail::kOutputLimit);
+    const __m128 hi = _mm_set1_ps(detail::kOutputLimit);
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps(x + i, _mm_min_ps(_mm_max_ps(_mm_loadu_ps(x + i), lo), hi));
+#endif
+    for (; i < n; ++i)
+        x[i] = detail::clampFast(x[i], -detail::kOutputLimit, detail::kOutputLimit);
+}
+
 std::unique_ptr<FilterCore> makeCore()
 {
     auto core = std::make_unique<FilterCore>();
@@ -217,10 +232,8 @@ void VoiceFilter::process(float* left, float* right, int n) noexcept
     const bool hard = core.current[h] > 0.0f || core.target[h] > 0.0f;
     kKindEngines[static_cast<int>(kind)].process(core, left, right, n, hard);
 
-    for (int i = 0; i < n; ++i) {
-        left[i] = detail::clampFast(left[i], -detail::kOutputLimit, detail::kOutputLimit);
-        right[i] = detail::clampFast(right[i], -detail::kOutputLimit, detail::kOutputLimit);
-    }
+    limitOutput(left, n);
+    limitOutput(right, n);
 
     std::copy(core.target, core.target + numCoeffs, core.current);
     std::fill(core.step, core.step + numCoeffs, 0.0f);

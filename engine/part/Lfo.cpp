@@ -122,14 +122,6 @@ double Lfo::advance(int numSamples, const Pace& pace, const double* ppq) noexcep
     const double dt = sampleRate > 0.0 ? std::max(numSamples, 0) / sampleRate : 0.0;
     elapsed += dt;
 
-    const auto newCycle = [this] {
-        previous = current;
-        current = next;
-        state = xorshift32(state);
-        next = static_cast<float>(2.0 * unit(state) - 1.0);
-        chaos = 3.9f * chaos * (1.0f - chaos);
-    };
-
     // A free-trigger synced LFO follows the song position while the transport plays, so it
     // lands on the same phase at the same bar however the song was started; every other
     // setting runs from its own phase.
@@ -147,6 +139,33 @@ double Lfo::advance(int numSamples, const Pace& pace, const double* ppq) noexcep
         }
     }
     return dt;
+}
+
+void Lfo::advanceSteps(int numSamples, int step, const Pace& pace) noexcept
+{
+    if (step < 1)
+        return;
+    const auto stepSeconds = [this](int n) { return sampleRate > 0.0 ? std::max(n, 0) / sampleRate : 0.0; };
+    const double fullStep = stepSeconds(step);
+    for (int t = 0; t < numSamples; t += step) {
+        const int n = std::min(step, numSamples - t);
+        const double dt = n == step ? fullStep : stepSeconds(n);
+        elapsed += dt;
+        phase += pace.rate * dt;
+        if (phase >= 1.0) {
+            phase -= std::floor(phase);
+            newCycle();
+        }
+    }
+}
+
+void Lfo::newCycle() noexcept
+{
+    previous = current;
+    current = next;
+    state = xorshift32(state);
+    next = static_cast<float>(2.0 * unit(state) - 1.0);
+    chaos = 3.9f * chaos * (1.0f - chaos);
 }
 
 void Lfo::shape(double dt, const float* params, float depthOffset) noexcept

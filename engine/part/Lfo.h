@@ -53,10 +53,18 @@ struct Lfo {
     Pace pace(const float* params, double bpm, float rateScale) const noexcept;
     double advance(int numSamples, const Pace& pace, const double* ppq) noexcept;
 
+    // advance(n, pace, nullptr) for each of the steps of at most `step` samples that cover
+    // numSamples, in one call and with the same arithmetic as those calls, for a clock that
+    // nothing reads between the steps. Steps below 1 sample move nothing.
+    void advanceSteps(int numSamples, int step, const Pace& pace) noexcept;
+
     // Starts a new phrase or note from the generator `state` the caller has just set: phase =
     // startPhase, elapsed 0, marked started, and the random values and chaos drawn from three
     // steps of the generator (which keeps the last of them).
     void restart(double startPhase) noexcept;
+
+private:
+    void newCycle() noexcept;  // the random values and chaos move on by one cycle
 };
 
 } // namespace orrery

@@ -502,13 +502,23 @@ void Part::doze(int numSamples, float* left, float* right) noexcept
     numArpEvents = 0;
     const bool routed = routes.numPartRoutes + routes.numVoiceRoutes > 0;
     Lfo::Pace paces[2 * kNumLayers];
-    for (int k = 0; k < 2 * kNumLayers; ++k)
+    // The clocks nobody listens to and the song position cannot lock move through all their
+    // sub-blocks at once; the others step along with the routes below.
+    std::uint32_t stepped = lfoListened;
+    for (int k = 0; k < 2 * kNumLayers; ++k) {
         paces[k] = lfos[k].pace(lfoValues(k), clockTempo, 1.0f);
+        if ((stepped & (1u << k)) == 0 && (!clockPlaying || !paces[k].lockable))
+            lfos[k].advanceSteps(numSamples, kSubBlock, paces[k]);
+        else
+            stepped |= 1u << k;
+    }
     for (int t = 0; t < numSamples;) {
         const int n = std::min(kSubBlock, numSamples - t);
         const double position = positionAt(t);
         const double* ppq = clockPlaying ? &position : nullptr;
         for (int k = 0; k < 2 * kNumLayers; ++k) {
+            if ((stepped & (1u << k)) == 0)
+                continue;
             if (lfoListened & (1u << k))
                 lfos[k].tick(n, lfoValues(k), clockTempo, 1.0f, 0.0f, ppq);
             else

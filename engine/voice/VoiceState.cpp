@@ -9,9 +9,21 @@
 
 namespace orrery {
 
+namespace {
+
+// The layout is built once and never changes; holding on to it here spares each of the many
+// reads per chunk a call.
+const ParamLayout& heldLayout() noexcept
+{
+    static const ParamLayout& layout = ParamLayout::get();
+    return layout;
+}
+
+} // namespace
+
 float Voice::eff(int layer, const float* values, int offset) const noexcept
 {
-    const ParamLayout& layout = ParamLayout::get();
+    const ParamLayout& layout = heldLayout();
     if (offset < 0 || offset >= static_cast<int>(layout.layerTargetIndex.size()))
         return values[offset];
     const int slot = layout.layerTargetIndex[static_cast<std::size_t>(offset)];

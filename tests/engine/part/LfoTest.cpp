@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numbers>
 
@@ -265,6 +267,33 @@ TEST(Lfo, RestartDrawsRepeatableRandomValues)
         last = a.output;
     }
     EXPECT_NEAR(changes, 10, 1);  // one second at 10 Hz
+}
+
+// Moving a clock through a whole block at once must land exactly where one advance per step
+// lands, wraps and their random draws included, whatever the block length and rate.
+TEST(Lfo, AdvancingInStepsMatchesOneAdvancePerStep)
+{
+    const double kRates[] = { 0.05, 3.7, 200.0 };
+    const int kLengths[] = { 0, 1, 63, 64, 256, 1000 };
+    for (double rate : kRates)
+        for (int length : kLengths) {
+            Params p = baseParams();
+            p[lfoparam::rate] = static_cast<float>(rate);
+            Lfo stepped = startedLfo(0.9);
+            Lfo once = stepped;
+            const Lfo::Pace pace = stepped.pace(p.data(), 120.0, 1.0f);
+            for (int block = 0; block < 20; ++block) {
+                for (int t = 0; t < length; t += 64)
+                    stepped.advance(std::min(64, length - t), pace, nullptr);
+                once.advanceSteps(length, 64, pace);
+            }
+            const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+            EXPECT_TRUE(same(stepped.phase, once.phase)) << rate << " Hz, " << length;
+            EXPECT_TRUE(same(stepped.elapsed, once.elapsed)) << rate << " Hz, " << length;
+            EXPECT_EQ(stepped.state, once.state) << rate << " Hz, " << length;
+            EXPECT_EQ(stepped.next, once.next) << rate << " Hz, " << length;
+            EXPECT_EQ(stepped.chaos, once.chaos) << rate << " Hz, " << length;
+        }
 }
 
 TEST(Lfo, DamagedParametersGiveFiniteOutput)
