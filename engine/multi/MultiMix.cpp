@@ -9,6 +9,10 @@
 #include <chrono>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orrery {
 
 namespace {
@@ -226,7 +230,46 @@ void Multi::finishMix(int n, int start, const HostInfo& host, const OutputBuses&
     float peakR = 0.0f;
     float* outLeft = outputs.mainLeft + start;
     float* outRight = outputs.mainRight != nullptr ? outputs.mainRight + start : nullptr;
-    for (int i = 0; i < n; ++i) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Four samples at a time, with the scalar loop's arithmetic per sample: x - x is 0 exactly
+    // for a finite x, and the peaks are maxima of finite values, which no order changes.
+    {
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        const __m128 start4 = _mm_set1_ps(g0);
+        const __m128 step4 = _mm_set1_ps(step);
+        const __m128 half = _mm_set1_ps(0.5f);
+        __m128 peak4L = zero;
+        __m128 peak4R = zero;
+        for (; i + 4 <= n; i += 4) {
+            const __m128 count = _mm_cvtepi32_ps(_mm_setr_epi32(i + 1, i + 2, i + 3, i + 4));
+            const __m128 gi = _mm_add_ps(start4, _mm_mul_ps(count, step4));
+            __m128 l = _mm_mul_ps(gi, _mm_loadu_ps(mixLeft + i));
+            __m128 r = _mm_mul_ps(gi, _mm_loadu_ps(mixRight + i));
+            l = _mm_and_ps(l, _mm_cmpeq_ps(_mm_sub_ps(l, l), zero));
+            r = _mm_and_ps(r, _mm_cmpeq_ps(_mm_sub_ps(r, r), zero));
+            _mm_storeu_ps(mixLeft + i, l);
+            _mm_storeu_ps(mixRight + i, r);
+            peak4L = _mm_max_ps(peak4L, _mm_and_ps(l, magnitude));
+            peak4R = _mm_max_ps(peak4R, _mm_and_ps(r, magnitude));
+            if (outRight != nullptr) {
+                _mm_storeu_ps(outLeft + i, l);
+                _mm_storeu_ps(outRight + i, r);
+            } else {
+                _mm_storeu_ps(outLeft + i, _mm_mul_ps(_mm_add_ps(l, r), half));
+            }
+        }
+        float lanes[4];
+        _mm_storeu_ps(lanes, peak4L);
+        for (float v : lanes)
+            peakL = std::max(peakL, v);
+        _mm_storeu_ps(lanes, peak4R);
+        for (float v : lanes)
+            peakR = std::max(peakR, v);
+    }
+#endif
+    for (; i < n; ++i) {
         const float gi = g0 + static_cast<float>(i + 1) * step;
         float l = gi * mixLeft[i];
         float r = gi * mixRight[i];
