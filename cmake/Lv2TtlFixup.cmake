@@ -21,9 +21,11 @@
 #   lines (the parameters keep their range and scale points; the ports' own port properties,
 #   indented deeper, stay). lilv ignores them there; JUCE's own LV2 hosting read them, and
 #   now shows the rack's slot types and bypasses as plain numbers.
-# - ui.ttl: the UI lists ui:noUserResize among its extension data and opts:interface among its
-#   optional features, while the vocabularies type them only as a feature and as extension
-#   data: give each the other type too.
+# - ui.ttl: the UI lists ui:noUserResize (a feature) among its extension data as well as its
+#   optional features, and opts:interface (extension data) among its optional features as well
+#   as its extension data. The UI answers neither wrong claim (it returns no data for
+#   ui:noUserResize, and no host passes opts:interface as a feature), so drop the two wrong
+#   entries and keep each where its vocabulary puts it.
 #
 # The step is idempotent: run twice on the same files, it changes nothing the second time.
 
@@ -77,10 +79,28 @@ string(REGEX REPLACE "\n\tlv2:portProperty [^\n]*\n" "\n" dsp "${dsp}")
 complete_ttl(dsp "${dsp}" "")
 
 read_ttl(ui ui)
-complete_ttl(ui "${ui}" "\
-ui:noUserResize
-	a lv2:ExtensionData .
-
-opts:interface
-	a lv2:Feature .
-")
+string(FIND "${ui}" "${marker}" ui_done)
+if(ui_done EQUAL -1)
+    # The extension data list comes first, the optional features after the required ones; in
+    # each, the wrong entry stands on a line of its own, followed by more entries.
+    string(FIND "${ui}" "\tlv2:requiredFeature\n" required_at)
+    string(FIND "${ui}" "\tlv2:optionalFeature\n" optional_at)
+    if(required_at EQUAL -1 OR optional_at LESS required_at)
+        message(FATAL_ERROR "Lv2TtlFixup: ${BUNDLE}/ui.ttl is not laid out as JUCE 7.0.5 writes it")
+    endif()
+    string(SUBSTRING "${ui}" 0 ${required_at} extension_part)
+    math(EXPR required_length "${optional_at} - ${required_at}")
+    string(SUBSTRING "${ui}" ${required_at} ${required_length} required_part)
+    string(SUBSTRING "${ui}" ${optional_at} -1 optional_part)
+    foreach(pair "extension_part;\t\tui:noUserResize ,\n" "optional_part;\t\topts:interface ,\n")
+        list(GET pair 0 part)
+        list(GET pair 1 entry)
+        string(FIND "${${part}}" "${entry}" at)
+        if(at EQUAL -1)
+            message(FATAL_ERROR "Lv2TtlFixup: ${BUNDLE}/ui.ttl does not list what JUCE 7.0.5 writes")
+        endif()
+        string(REPLACE "${entry}" "" ${part} "${${part}}")
+    endforeach()
+    set(ui "${extension_part}${required_part}${optional_part}")
+endif()
+complete_ttl(ui "${ui}" "")
