@@ -20,7 +20,8 @@
 #   choice and switch parameters, where LV2 allows port properties on ports only: drop those
 #   lines (the parameters keep their range and scale points; the ports' own port properties,
 #   indented deeper, stay). lilv ignores them there; JUCE's own LV2 hosting read them, and
-#   now shows the rack's slot types and bypasses as plain numbers.
+#   now shows the rack's slot types and bypasses as plain numbers. The maintainer's empty
+#   homepage and mailbox IRIs (they resolve to dsp.ttl itself) are dropped.
 # - ui.ttl: the UI lists ui:noUserResize (a feature) among its extension data as well as its
 #   optional features, and opts:interface (extension data) among its optional features as well
 #   as its extension data. The UI answers neither wrong claim (it returns no data for
@@ -74,6 +75,10 @@ if(project)
     string(REPLACE "\n\t" "\n\t\t" indented "${project}")
     string(REPLACE "${project}" "\n\tlv2:project [\n\t\ta doap:Project ;${indented}\t] ;\n" dsp "${dsp}")
 endif()
+# With no company website or e-mail set, JUCE writes the maintainer's homepage and mailbox as
+# empty IRIs, which resolve to dsp.ttl itself (hosts showed the file as the author's e-mail):
+# drop those two statements.
+string(REGEX REPLACE "\n\t+foaf:(homepage|mbox) <> ;" "" dsp "${dsp}")
 # A parameter's port properties stand on a line indented by one tab; a port's by two.
 string(REGEX REPLACE "\n\tlv2:portProperty [^\n]*\n" "\n" dsp "${dsp}")
 complete_ttl(dsp "${dsp}" "")
