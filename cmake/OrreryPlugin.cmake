@@ -83,6 +83,21 @@ function(orrery_add_plugin target)
         endif()
     endforeach()
 
+    # JUCE 7.0.5 writes the bundle's .ttl files after each link of the LV2 module (a POST_BUILD
+    # step of juce_add_plugin) with faults that `lv2_validate` reports. This POST_BUILD step,
+    # added after JUCE's, so it runs right after every rewrite, completes them without changing
+    # any URI, port, parameter, preset or state key (see the script). A change to the script
+    # relinks the module, so both steps run again. Delete this, and the script, once JUCE
+    # writes valid LV2 data.
+    if(TARGET ${target}_LV2)
+        set(ttl_fixup "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/Lv2TtlFixup.cmake")
+        add_custom_command(TARGET ${target}_LV2 POST_BUILD
+            COMMAND ${CMAKE_COMMAND} "-DBUNDLE=$<TARGET_FILE_DIR:${target}_LV2>" "-DURI=${P_LV2_URI}"
+                    -P "${ttl_fixup}"
+            VERBATIM)
+        set_property(TARGET ${target}_LV2 APPEND PROPERTY LINK_DEPENDS "${ttl_fixup}")
+    endif()
+
     set(base "${CMAKE_BINARY_DIR}/plugins")
     set_target_properties(${target} PROPERTIES
         ORRERY_VST3_BUNDLE "${base}/VST3/${P_PRODUCT_NAME}.vst3"

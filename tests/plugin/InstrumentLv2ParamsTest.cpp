@@ -1,7 +1,8 @@
-// The built Tessella LV2's host parameters, read and written the way an LV2 host does it:
-// the 80 parameters a host lists from the bundle's data (patch:writable, each with its own
-// URI and label), and a patch:Set on one of them in the input sequence, observed through the
-// plug-in's saved state (the LV2 state interface).
+// The built Tessella LV2's host parameters and programs, read and written the way an LV2 host
+// does it: the 80 parameters a host lists from the bundle's data (patch:writable, each with its
+// own URI and label), a patch:Set on one of them in the input sequence, and a preset from the
+// bundle's data loaded through lilv, each observed through the plug-in's saved state (the LV2
+// state interface).
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "params/ParamIndex.h"
@@ -12,6 +13,7 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wparentheses"
 #include <lv2/patch/patch.h>
+#include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
 #pragma GCC diagnostic pop
 
@@ -184,6 +186,41 @@ TEST_F(InstrumentLv2Params, APatchSetMovesExactlyTheParameterItNames)
     mix->setAttribute("Send1", 0.75);
     EXPECT_TRUE(after->isEquivalentTo(before.get(), false))
         << "expected:\n" << before->toString() << "\nsaved:\n" << after->toString();
+}
+
+TEST_F(InstrumentLv2Params, APresetLoadsItsPatchIntoTheEditedPart)
+{
+    ASSERT_NE(host.plugin, nullptr) << "bundle not found under " << ORRERY_INSTRUMENT_LV2_DIR;
+    // The presets are the library's patches in program order: the 401 factory patches, then
+    // any user patches the build machine had when the bundle was written.
+    LilvNode* presetClass = lilv_new_uri(host.world, LV2_PRESETS__Preset);
+    LilvNodes* presets = lilv_plugin_get_related(host.plugin, presetClass);
+    EXPECT_GE(lilv_nodes_size(presets), 401u);
+    lilv_nodes_free(presets);
+    lilv_node_free(presetClass);
+
+    ASSERT_NO_FATAL_FAILURE(host.instantiate());
+    // The second factory patch, then the last one: each replaces part 1's patch.
+    for (const char* preset : { "preset2", "preset401" }) {
+        SCOPED_TRACE(preset);
+        LilvNode* uri = lilv_new_uri(host.world, (std::string(kUri) + ":" + preset).c_str());
+        LilvState* state = lilv_state_new_from_world(host.world, &host.urids.mapFeatureData, uri);
+        lilv_node_free(uri);
+        ASSERT_NE(state, nullptr);
+        const std::string label = lilv_state_get_label(state) != nullptr ? lilv_state_get_label(state) : "";
+        lilv_state_restore(state, host.instance, nullptr, nullptr, 0, nullptr);
+        lilv_state_free(state);
+        EXPECT_FALSE(label.empty());
+
+        const auto saved = saveXml();
+        ASSERT_NE(saved, nullptr);
+        const juce::XmlElement* multi = saved->getChildByName("OrreryMulti");
+        ASSERT_NE(multi, nullptr);
+        const juce::XmlElement* part1 = multi->getChildByName("Part");
+        ASSERT_NE(part1, nullptr);
+        ASSERT_NE(part1->getFirstChildElement(), nullptr);
+        EXPECT_EQ(part1->getFirstChildElement()->getStringAttribute("name").toStdString(), label);
+    }
 }
 
 } // namespace
