@@ -1,7 +1,7 @@
 #include "factory/FactoryCategories.h"
 
 #include "factory/PatchBuilder.h"
-#include "params/ParamIndex.h"
+#include "factory/RecipeNames.h"
 
 namespace orrery::factory {
 
@@ -15,6 +15,7 @@ constexpr const char* kAtmospheres = "Atmospheres";
 // pad or ambience source on layer A with a second source or wave beneath, ending in a reverb.
 void addAtmospheres(std::vector<PatchData>& out, Multi& multi)
 {
+    using namespace recipe;
     {  // 1
         PatchBuilder p = make(multi, "Frozen Lake Morning", kAtmospheres, "Cold", "Ambient Dreams",
                               { "Cold", "Airy", "Evolving", "Wide", "Eerie" },
@@ -22,17 +23,17 @@ void addAtmospheres(std::vector<PatchData>& out, Multi& multi)
                               "grain layer drifting across the stereo field.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:atmos/frozen_lake");
-        a.set(123, 1.5).set(125, 2).set(126, 1).set(127, 4);  // amp envelope
+        a.set(ampAttack, 1.5).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 4);
         a.filter(0, "smooth_lp", 9000, 0, 0, 0.5);
-        a.set(99, -5);  // level
+        a.set(level, -5);
         PatchBuilder::Layer b = p.layer(kLayerB);
         b.sample("factory:textures/ice_field");
         b.granular(0.3, 0.2, 90, 0.5, 0.5, 0, 1);
-        b.set(99, -11);  // level
-        b.set(123, 2.5).set(125, 2).set(126, 1).set(127, 4);  // amp envelope
+        b.set(level, -11);
+        b.set(ampAttack, 2.5).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 4);
         b.filter(0, "classic_hp12", 800, 0, 0, 0.5);
-        a.set(323, 8).set(324, 0.1).set(325, 0).set(327, 0).set(328, 0).set(330, 1);  // LFO 2
-        p.mod(modSource("LFO 2 (A)"), layerTarget(kLayerB, 100), 0.4);
+        a.set(lfo2Wave, 8).set(lfo2Rate, 0.1).set(lfo2Sync, 0).set(lfo2Delay, 0).set(lfo2Fade, 0).set(lfo2Trigger, 1);
+        p.mod(modSource("LFO 2 (A)"), layerTarget(kLayerB, pan), 0.4);
         p.fx(0, "grand_verb", { { "Mix", 38 }, { "Decay", 9 }, { "Size", 80 }, { "Pre-Delay", 30 } });
         out.push_back(p.build());
     }
@@ -42,18 +43,18 @@ void addAtmospheres(std::vector<PatchData>& out, Multi& multi)
                               "Nebula drift sample over a slowly scanned aurora wavetable; endless and floating.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:atmos/nebula_drift");
-        a.set(123, 2).set(125, 2).set(126, 1).set(127, 5);  // amp envelope
-        a.set(99, -6);  // level
+        a.set(ampAttack, 2).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 5);
+        a.set(level, -6);
         PatchBuilder::Layer b = p.layer(kLayerB);
         b.synth("hybrid/aurora", 0);
-        b.set(31, 1).set(32, 3).set(33, 18).set(34, 1).set(36, 1);  // unison
-        b.set(99, -14);  // level
+        b.set(uniOn, 1).set(uniVoices, 3).set(uniDetune, 18).set(uniSpread, 1).set(uniMix, 1);
+        b.set(level, -14);
         b.filter(0, "smooth_lp", 2500, 0, 0, 0.5);
-        b.set(123, 3).set(125, 2).set(126, 0.9).set(127, 5);  // amp envelope
-        b.set(323, 0).set(324, 0.04).set(325, 0).set(327, 0).set(328, 0).set(330, 1);  // LFO 2
-        p.mod(modSource("LFO 4 (B)"), layerTarget(kLayerB, 5), 0.5);
+        b.set(ampAttack, 3).set(ampDecay, 2).set(ampSustain, 0.9).set(ampRelease, 5);
+        b.set(lfo2Wave, 0).set(lfo2Rate, 0.04).set(lfo2Sync, 0).set(lfo2Delay, 0).set(lfo2Fade, 0).set(lfo2Trigger, 1);
+        p.mod(modSource("LFO 4 (B)"), layerTarget(kLayerB, shape), 0.5);
         p.fx(0, "shimmer_verb", { { "Mix", 30 }, { "Decay", 14 }, { "Shimmer", 30 } });
-        p.set(1332, 3);  // patch level
+        p.set(patchLevel, 3);
         out.push_back(p.build());
     }
     {  // 3
@@ -62,13 +63,13 @@ void addAtmospheres(std::vector<PatchData>& out, Multi& multi)
                               "Breath of a vast stone room with a faint principal organ pipe beneath.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:atmos/cathedral_air");
-        a.set(123, 2).set(125, 2).set(126, 1).set(127, 5);  // amp envelope
-        a.set(99, -5);  // level
+        a.set(ampAttack, 2).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 5);
+        a.set(level, -5);
         PatchBuilder::Layer b = p.layer(kLayerB);
         b.synth("organ/pipe_principal", 0);
-        b.set(99, -18);  // level
+        b.set(level, -18);
         b.filter(0, "smooth_lp", 2000, 0, 0, 0.5);
-        b.set(123, 3).set(125, 2).set(126, 1).set(127, 5);  // amp envelope
+        b.set(ampAttack, 3).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 5);
         p.fx(0, "hall_reverb", { { "Mix", 40 }, { "Decay", 8 }, { "Pre-Delay", 80 } });
         out.push_back(p.build());
     }
@@ -79,16 +80,16 @@ void addAtmospheres(std::vector<PatchData>& out, Multi& multi)
                               "band-pass that sweeps up over twelve seconds.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:atmos/dark_matter");
-        a.set(123, 2).set(125, 2).set(126, 1).set(127, 5);  // amp envelope
+        a.set(ampAttack, 2).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 5);
         a.filter(0, "ladder_bp", 300, 0.45, 0, 0.5);
-        a.set(251, 12).set(253, 1).set(254, 1).set(255, 4);  // mod envelope
-        a.set(99, -2);  // level
+        a.set(modAttack, 12).set(modDecay, 1).set(modSustain, 1).set(modRelease, 4);
+        a.set(level, -2);
         PatchBuilder::Layer b = p.layer(kLayerB);
         b.synth("noise/dark_noise", 0);
-        b.set(99, -20);  // level
+        b.set(level, -20);
         b.filter(0, "classic_lp12", 500, 0, 0, 0.5);
-        b.set(123, 3).set(125, 2).set(126, 1).set(127, 5);  // amp envelope
-        p.mod(modSource("A Mod Env"), layerTarget(kLayerA, 104), 0.4);
+        b.set(ampAttack, 3).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 5);
+        p.mod(modSource("A Mod Env"), layerTarget(kLayerA, f1Cutoff), 0.4);
         p.fx(0, "grand_verb", { { "Mix", 35 }, { "Decay", 10 }, { "Size", 80 }, { "Pre-Delay", 30 } });
         out.push_back(p.build());
     }
@@ -98,14 +99,14 @@ void addAtmospheres(std::vector<PatchData>& out, Multi& multi)
                               "Misty vocal atmosphere with a slow formant wobble and wide diffusion.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:atmos/vocal_mist");
-        a.set(123, 1.5).set(125, 2).set(126, 1).set(127, 4);  // amp envelope
+        a.set(ampAttack, 1.5).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 4);
         a.filter(0, "formant", 900, 0.25, 0, 0.5);
-        a.set(99, -4);  // level
-        a.set(323, 0).set(324, 0.12).set(325, 0).set(327, 0).set(328, 0).set(330, 1);  // LFO 2
-        p.mod(modSource("LFO 2 (A)"), layerTarget(kLayerA, 107), 0.3);
+        a.set(level, -4);
+        a.set(lfo2Wave, 0).set(lfo2Rate, 0.12).set(lfo2Sync, 0).set(lfo2Delay, 0).set(lfo2Fade, 0).set(lfo2Trigger, 1);
+        p.mod(modSource("LFO 2 (A)"), layerTarget(kLayerA, f1Variant), 0.3);
         p.fx(0, "diffused_delay", { { "Sync", 11 }, { "Feedback", 40 }, { "Mix", 25 } });
         p.fx(1, "dense_verb", { { "Mix", 40 }, { "Decay", 5 } });
-        p.set(1332, 5.1);  // patch level
+        p.set(patchLevel, 5.1);
         out.push_back(p.build());
     }
     {  // 6
@@ -114,15 +115,15 @@ void addAtmospheres(std::vector<PatchData>& out, Multi& multi)
                               "Hollow wind pad with real wind noise filtered by a slowly moving band-pass.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:atmos/hollow_wind");
-        a.set(123, 1.5).set(125, 2).set(126, 1).set(127, 4);  // amp envelope
-        a.set(99, -6);  // level
+        a.set(ampAttack, 1.5).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 4);
+        a.set(level, -6);
         PatchBuilder::Layer b = p.layer(kLayerB);
         b.sample("factory:noise/wind");
-        b.set(99, -12);  // level
+        b.set(level, -12);
         b.filter(0, "svf_bp", 1200, 0.4, 0, 0.5);
-        b.set(123, 2).set(125, 2).set(126, 1).set(127, 4);  // amp envelope
-        b.set(313, 8).set(314, 0.15).set(315, 0).set(317, 0).set(318, 0).set(320, 1);  // LFO 1
-        p.mod(modSource("LFO 3 (B)"), layerTarget(kLayerB, 104), 0.15);
+        b.set(ampAttack, 2).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 4);
+        b.set(lfo1Wave, 8).set(lfo1Rate, 0.15).set(lfo1Sync, 0).set(lfo1Delay, 0).set(lfo1Fade, 0).set(lfo1Trigger, 1);
+        p.mod(modSource("LFO 3 (B)"), layerTarget(kLayerB, f1Cutoff), 0.15);
         p.fx(0, "hall_reverb", { { "Mix", 30 }, { "Decay", 6 }, { "Pre-Delay", 25 } });
         out.push_back(p.build());
     }
@@ -132,14 +133,14 @@ void addAtmospheres(std::vector<PatchData>& out, Multi& multi)
                               "Celestial bell pad with random sparkling crotales sprinkled on top.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:atmos/celestial_bells");
-        a.set(123, 1).set(125, 2).set(126, 1).set(127, 4);  // amp envelope
-        a.set(99, -6);  // level
+        a.set(ampAttack, 1).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 4);
+        a.set(level, -6);
         PatchBuilder::Layer b = p.layer(kLayerB);
         b.sample("factory:mallet/crotales");
-        b.set(99, -15);  // level
-        b.set(88, 1);  // octave
-        b.set(47, 0).set(48, 0.2);  // sample start
-        b.set(123, 0.002).set(125, 2.5).set(126, 0).set(127, 2.5);  // amp envelope
+        b.set(level, -15);
+        b.set(octave, 1);
+        b.set(smpStart, 0).set(smpStartRand, 0.2);
+        b.set(ampAttack, 0.002).set(ampDecay, 2.5).set(ampSustain, 0).set(ampRelease, 2.5);
         p.fx(0, "shimmer_verb", { { "Mix", 32 }, { "Decay", 10 }, { "Shimmer", 45 } });
         out.push_back(p.build());
     }
@@ -149,16 +150,16 @@ void addAtmospheres(std::vector<PatchData>& out, Multi& multi)
                               "Deep sub-ocean rumble with real ocean waves washing in from the distance.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:atmos/sub_ocean");
-        a.set(123, 2).set(125, 2).set(126, 1).set(127, 5);  // amp envelope
-        a.set(99, -4);  // level
+        a.set(ampAttack, 2).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 5);
+        a.set(level, -4);
         a.filter(0, "smooth_lp", 2500, 0, 0, 0.5);
         PatchBuilder::Layer b = p.layer(kLayerB);
         b.sample("factory:noise/ocean");
-        b.set(99, -14);  // level
+        b.set(level, -14);
         b.filter(0, "smooth_lp", 3000, 0, 0, 0.5);
-        b.set(123, 3).set(125, 2).set(126, 1).set(127, 5);  // amp envelope
+        b.set(ampAttack, 3).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 5);
         p.fx(0, "dense_verb", { { "Mix", 30 }, { "Decay", 5 } });
-        p.set(1332, -3.5);  // patch level
+        p.set(patchLevel, -3.5);
         out.push_back(p.build());
     }
     {  // 9
@@ -168,12 +169,12 @@ void addAtmospheres(std::vector<PatchData>& out, Multi& multi)
                               "shifter for shimmering inharmonic movement.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:atmos/evolving_spectra");
-        a.set(123, 1.5).set(125, 2).set(126, 1).set(127, 4);  // amp envelope
-        a.set(99, -4);  // level
-        a.set(83, 1).set(84, 2.5).set(85, -4).set(87, 0.5).set(86, 1);  // frequency shifter
-        a.set(323, 0).set(324, 0.07).set(325, 0).set(327, 0).set(328, 0).set(330, 1);  // LFO 2
-        p.mod(modSource("LFO 2 (A)"), layerTarget(kLayerA, 84), 0.01);
-        p.mod(modSource("Mod Wheel"), layerTarget(kLayerA, 87), 0.4);
+        a.set(ampAttack, 1.5).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 4);
+        a.set(level, -4);
+        a.set(fsOn, 1).set(fs1, 2.5).set(fs2, -4).set(fsMix, 0.5).set(fsRouting, 1);
+        a.set(lfo2Wave, 0).set(lfo2Rate, 0.07).set(lfo2Sync, 0).set(lfo2Delay, 0).set(lfo2Fade, 0).set(lfo2Trigger, 1);
+        p.mod(modSource("LFO 2 (A)"), layerTarget(kLayerA, fs1), 0.01);
+        p.mod(modSource("Mod Wheel"), layerTarget(kLayerA, fsMix), 0.4);
         p.fx(0, "grand_verb", { { "Mix", 35 }, { "Decay", 8 }, { "Size", 80 }, { "Pre-Delay", 30 } });
         out.push_back(p.build());
     }
@@ -183,13 +184,13 @@ void addAtmospheres(std::vector<PatchData>& out, Multi& multi)
                               "Silk pad with distant erhu grains and a warm tape echo.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:atmos/silk_pad");
-        a.set(123, 1.2).set(125, 2).set(126, 1).set(127, 3.5);  // amp envelope
-        a.set(99, -6);  // level
+        a.set(ampAttack, 1.2).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 3.5);
+        a.set(level, -6);
         PatchBuilder::Layer b = p.layer(kLayerB);
         b.sample("factory:bowed/erhu");
         b.granular(0.3, 0.05, 200, 0.5, 0.2, 0, 0.8);
-        b.set(99, -12);  // level
-        b.set(123, 2).set(125, 2).set(126, 1).set(127, 3.5);  // amp envelope
+        b.set(level, -12);
+        b.set(ampAttack, 2).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 3.5);
         b.filter(0, "smooth_lp", 4000, 0, 0, 0.5);
         p.fx(0, "tape_echo", { { "Time", 420 }, { "Intensity", 45 }, { "Mix", 25 } });
         p.fx(1, "hall_reverb", { { "Mix", 30 }, { "Decay", 4.5 }, { "Pre-Delay", 25 } });
@@ -202,8 +203,8 @@ void addAtmospheres(std::vector<PatchData>& out, Multi& multi)
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:atmos/glass_choir");
         a.harmonia(-12, 0.5, 0, 0);
-        a.set(123, 1.5).set(125, 2).set(126, 1).set(127, 4);  // amp envelope
-        a.set(99, -6);  // level
+        a.set(ampAttack, 1.5).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 4);
+        a.set(level, -6);
         p.fx(0, "reverse_verb", { { "Length", 1200 }, { "Mix", 30 } });
         p.fx(1, "hall_reverb", { { "Mix", 35 }, { "Decay", 6 }, { "Pre-Delay", 25 } });
         out.push_back(p.build());
@@ -215,11 +216,11 @@ void addAtmospheres(std::vector<PatchData>& out, Multi& multi)
                               "whose pitch drifts like a failing transmitter.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:textures/deep_space");
-        a.set(123, 1.5).set(125, 2).set(126, 1).set(127, 4);  // amp envelope
+        a.set(ampAttack, 1.5).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 4);
         a.filter(0, "comb_pos", 220, 0.6, 0, 0.5);
-        a.set(99, -5);  // level
-        a.set(323, 8).set(324, 0.25).set(325, 0).set(327, 0).set(328, 0).set(330, 1);  // LFO 2
-        p.mod(modSource("LFO 2 (A)"), layerTarget(kLayerA, 104), 0.06);
+        a.set(level, -5);
+        a.set(lfo2Wave, 8).set(lfo2Rate, 0.25).set(lfo2Sync, 0).set(lfo2Delay, 0).set(lfo2Fade, 0).set(lfo2Trigger, 1);
+        p.mod(modSource("LFO 2 (A)"), layerTarget(kLayerA, f1Cutoff), 0.06);
         p.fx(0, "lo_fi_radio", { { "Distortion", 10 }, { "Mix", 30 } });
         p.fx(1, "grand_verb", { { "Mix", 35 }, { "Decay", 8 }, { "Size", 80 }, { "Pre-Delay", 30 } });
         out.push_back(p.build());
@@ -230,20 +231,20 @@ void addAtmospheres(std::vector<PatchData>& out, Multi& multi)
                               "Rain noise with a pitched rain-on-metal resonance and soft triangle pad beneath.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:textures/rain_on_metal");
-        a.set(123, 1).set(125, 2).set(126, 1).set(127, 3);  // amp envelope
-        a.set(99, -6);  // level
+        a.set(ampAttack, 1).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 3);
+        a.set(level, -6);
         PatchBuilder::Layer b = p.layer(kLayerB);
         b.sample("factory:noise/rain");
-        b.set(99, -16);  // level
+        b.set(level, -16);
         b.filter(0, "smooth_lp", 6000, 0, 0, 0.5);
-        b.set(123, 1.5).set(125, 2).set(126, 1).set(127, 3);  // amp envelope
+        b.set(ampAttack, 1.5).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 3);
         PatchBuilder::Layer c = p.layer(kLayerC);
         c.synth("analog/triangle", 0);
-        c.set(99, -14);  // level
+        c.set(level, -14);
         c.filter(0, "classic_lp12", 1200, 0, 0, 0.5);
-        c.set(123, 2).set(125, 2).set(126, 0.9).set(127, 3);  // amp envelope
+        c.set(ampAttack, 2).set(ampDecay, 2).set(ampSustain, 0.9).set(ampRelease, 3);
         p.fx(0, "room_reverb", { { "Mix", 28 }, { "Decay", 1.8 } });
-        p.set(1332, 6);  // patch level
+        p.set(patchLevel, 6);
         out.push_back(p.build());
     }
     {  // 14
@@ -253,17 +254,17 @@ void addAtmospheres(std::vector<PatchData>& out, Multi& multi)
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:plucked/nylon");
         a.granular(0.2, 0.05, 240, 0.55, 0.2, 0, 0.7);
-        a.set(123, 1.5).set(125, 2).set(126, 1).set(127, 3.5);  // amp envelope
-        a.set(99, 3);  // level
+        a.set(ampAttack, 1.5).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 3.5);
+        a.set(level, 3);
         a.filter(0, "warm_lp", 3000, 0, 0, 0.5);
         PatchBuilder::Layer b = p.layer(kLayerB);
         b.sample("factory:noise/fire");
-        b.set(99, -18);  // level
-        b.set(91, 0);  // keytrack
-        b.set(123, 1).set(125, 2).set(126, 1).set(127, 3);  // amp envelope
+        b.set(level, -18);
+        b.set(keyTrack, 0);
+        b.set(ampAttack, 1).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 3);
         p.fx(0, "vinyl_simulator", { { "Crackle", 15 }, { "Noise", 8 }, { "Mix", 60 } });
         p.fx(1, "dense_verb", { { "Mix", 30 }, { "Decay", 3.5 } });
-        p.set(1332, 6);  // patch level
+        p.set(patchLevel, 6);
         out.push_back(p.build());
     }
     {  // 15
@@ -272,18 +273,18 @@ void addAtmospheres(std::vector<PatchData>& out, Multi& multi)
                               "Throat-singer drone through a lo-fi radio, wow and flutter, and static bursts.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:vocal/throat_singer");
-        a.set(123, 1.5).set(125, 2).set(126, 1).set(127, 4);  // amp envelope
-        a.set(99, -5);  // level
+        a.set(ampAttack, 1.5).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 4);
+        a.set(level, -5);
         a.filter(0, "classic_bp12", 900, 0.2, 0, 0.5);
         PatchBuilder::Layer b = p.layer(kLayerB);
         b.synth("noise/static", 0);
-        b.set(99, -24);  // level
-        b.set(123, 2).set(125, 2).set(126, 1).set(127, 4);  // amp envelope
-        b.set(313, 7).set(314, 3).set(315, 0).set(317, 0).set(318, 0).set(320, 1);  // LFO 1
+        b.set(level, -24);
+        b.set(ampAttack, 2).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 4);
+        b.set(lfo1Wave, 7).set(lfo1Rate, 3).set(lfo1Sync, 0).set(lfo1Delay, 0).set(lfo1Fade, 0).set(lfo1Trigger, 1);
         p.mod(modSource("LFO 3 (B)"), layerTarget(kLayerB, kAmplitudeTarget), 0.6);
         p.fx(0, "lo_fi_radio", { { "Model", 2 }, { "Wobble", 40 }, { "Mix", 70 } });
         p.fx(1, "grand_verb", { { "Mix", 30 }, { "Decay", 6 }, { "Size", 80 }, { "Pre-Delay", 30 } });
-        p.set(1332, 4.1);  // patch level
+        p.set(patchLevel, 4.1);
         out.push_back(p.build());
     }
     {  // 16
@@ -294,9 +295,9 @@ void addAtmospheres(std::vector<PatchData>& out, Multi& multi)
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:textures/spectral_choir");
         a.granular(0.1, 0.25, 300, 0.7, 0.3, 0, 1);
-        a.set(123, 2).set(125, 2).set(126, 1).set(127, 4);  // amp envelope
-        a.set(99, -4);  // level
-        p.mod(modSource("Mod Wheel"), layerTarget(kLayerA, 77), 0.3);
+        a.set(ampAttack, 2).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 4);
+        a.set(level, -4);
+        p.mod(modSource("Mod Wheel"), layerTarget(kLayerA, granPitchRand), 0.3);
         p.fx(0, "shimmer_verb", { { "Mix", 30 }, { "Decay", 10 }, { "Shimmer", 40 } });
         out.push_back(p.build());
     }
@@ -306,13 +307,13 @@ void addAtmospheres(std::vector<PatchData>& out, Multi& multi)
                               "Singing telegraph wires resonating through a metal pipe filter in a cold landscape.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:textures/singing_wires");
-        a.set(123, 1.5).set(125, 2).set(126, 1).set(127, 4);  // amp envelope
-        a.set(99, -5);  // level
+        a.set(ampAttack, 1.5).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 4);
+        a.set(level, -5);
         a.filter(0, "metal_pipe", 600, 0.4, 0, 0.5);
-        a.set(323, 1).set(324, 0.05).set(325, 0).set(327, 0).set(328, 0).set(330, 1);  // LFO 2
-        p.mod(modSource("LFO 2 (A)"), layerTarget(kLayerA, 107), 0.4);
+        a.set(lfo2Wave, 1).set(lfo2Rate, 0.05).set(lfo2Sync, 0).set(lfo2Delay, 0).set(lfo2Fade, 0).set(lfo2Trigger, 1);
+        p.mod(modSource("LFO 2 (A)"), layerTarget(kLayerA, f1Variant), 0.4);
         p.fx(0, "grand_verb", { { "Mix", 35 }, { "Decay", 9 }, { "Size", 80 }, { "Pre-Delay", 30 } });
-        p.set(1332, 6);  // patch level
+        p.set(patchLevel, 6);
         out.push_back(p.build());
     }
     {  // 18
@@ -321,13 +322,13 @@ void addAtmospheres(std::vector<PatchData>& out, Multi& multi)
                               "Metallic drone with singing bowl overtones and a monumental hall.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:textures/metallic_drone");
-        a.set(123, 2).set(125, 2).set(126, 1).set(127, 5);  // amp envelope
-        a.set(99, -5);  // level
+        a.set(ampAttack, 2).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 5);
+        a.set(level, -5);
         PatchBuilder::Layer b = p.layer(kLayerB);
         b.sample("factory:mallet/singing_bowl");
-        b.set(99, -12);  // level
-        b.set(88, -1);  // octave
-        b.set(123, 0.01).set(125, 6).set(126, 0.3).set(127, 5);  // amp envelope
+        b.set(level, -12);
+        b.set(octave, -1);
+        b.set(ampAttack, 0.01).set(ampDecay, 6).set(ampSustain, 0.3).set(ampRelease, 5);
         p.fx(0, "hall_reverb", { { "Mix", 40 }, { "Decay", 9 }, { "Pre-Delay", 50 } });
         out.push_back(p.build());
     }
@@ -337,8 +338,8 @@ void addAtmospheres(std::vector<PatchData>& out, Multi& multi)
                               "Analog strings atmosphere with tape wobble and slow phaser.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:atmos/analog_strings");
-        a.set(123, 1).set(125, 2).set(126, 1).set(127, 3);  // amp envelope
-        a.set(99, -5);  // level
+        a.set(ampAttack, 1).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 3);
+        a.set(level, -5);
         p.fx(0, "cassette", { { "Wow", 30 }, { "Hiss", 8 }, { "Mix", 80 } });
         p.fx(1, "phaser", { { "Mix", 30 }, { "Rate", 0.1 } });
         p.fx(2, "hall_reverb", { { "Mix", 28 }, { "Decay", 4 }, { "Pre-Delay", 25 } });
@@ -350,17 +351,17 @@ void addAtmospheres(std::vector<PatchData>& out, Multi& multi)
                               "Underwater bubbles with a resonant, gently tracking band-pass and dotted echoes.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:textures/bubbles");
-        a.set(123, 0.5).set(125, 2).set(126, 1).set(127, 3);  // amp envelope
-        a.set(99, -4);  // level
+        a.set(ampAttack, 0.5).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 3);
+        a.set(level, -4);
         a.filter(0, "resonator", 800, 0.4, 0, 0.5);
         PatchBuilder::Layer b = p.layer(kLayerB);
         b.synth("analog/sine", 0);
-        b.set(99, -18);  // level
-        b.set(88, 1);  // octave
-        b.set(123, 2).set(125, 2).set(126, 0.8).set(127, 3);  // amp envelope
+        b.set(level, -18);
+        b.set(octave, 1);
+        b.set(ampAttack, 2).set(ampDecay, 2).set(ampSustain, 0.8).set(ampRelease, 3);
         p.fx(0, "stereo_delay", { { "Sync", 9 }, { "Feedback", 45 }, { "Mix", 28 }, { "High Cut", 6000 } });
         p.fx(1, "dense_verb", { { "Mix", 30 }, { "Decay", 4 } });
-        p.set(1332, -6.8);  // patch level
+        p.set(patchLevel, -6.8);
         out.push_back(p.build());
     }
     {  // 21
@@ -369,14 +370,14 @@ void addAtmospheres(std::vector<PatchData>& out, Multi& multi)
                               "Wind chimes over a wind bed, the mod wheel brings the breeze in.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:textures/wind_chimes");
-        a.set(123, 0.2).set(125, 2).set(126, 1).set(127, 3);  // amp envelope
-        a.set(99, -6);  // level
+        a.set(ampAttack, 0.2).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 3);
+        a.set(level, -6);
         PatchBuilder::Layer b = p.layer(kLayerB);
         b.sample("factory:noise/wind");
-        b.set(99, -24);  // level
-        b.set(123, 1.5).set(125, 2).set(126, 1).set(127, 3);  // amp envelope
+        b.set(level, -24);
+        b.set(ampAttack, 1.5).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 3);
         b.filter(0, "smooth_bp", 900, 0.2, 0, 0.5);
-        p.mod(modSource("Mod Wheel"), layerTarget(kLayerB, 99), 0.2);
+        p.mod(modSource("Mod Wheel"), layerTarget(kLayerB, level), 0.2);
         p.fx(0, "hall_reverb", { { "Mix", 30 }, { "Decay", 4 }, { "Pre-Delay", 25 } });
         out.push_back(p.build());
     }
@@ -387,14 +388,14 @@ void addAtmospheres(std::vector<PatchData>& out, Multi& multi)
                               "dark pad, swallowed by a gargantuan reverb.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.synth("hybrid/dark_matter", 0);
-        a.set(31, 1).set(32, 4).set(33, 20).set(34, 1).set(36, 1);  // unison
+        a.set(uniOn, 1).set(uniVoices, 4).set(uniDetune, 20).set(uniSpread, 1).set(uniMix, 1);
         a.filter(0, "pole2_lp", 1200, 0.25, 0, 0.5);
-        a.set(123, 3).set(125, 2).set(126, 1).set(127, 6);  // amp envelope
-        a.set(99, -6);  // level
+        a.set(ampAttack, 3).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 6);
+        a.set(level, -6);
         PatchBuilder::Layer b = p.layer(kLayerB);
         b.sample("factory:textures/deep_space");
-        b.set(99, -10);  // level
-        b.set(123, 3).set(125, 2).set(126, 1).set(127, 6);  // amp envelope
+        b.set(level, -10);
+        b.set(ampAttack, 3).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 6);
         p.fx(0, "barberpole_phaser", { { "Rate", 0.05 }, { "Direction", 1 }, { "Mix", 70 } });
         p.fx(1, "grand_verb", { { "Mix", 40 }, { "Decay", 14 }, { "Size", 95 }, { "Pre-Delay", 30 } });
         out.push_back(p.build());

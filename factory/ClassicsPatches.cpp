@@ -10,11 +10,6 @@ namespace {
 
 constexpr const char* kClassics = "Synth Classics";
 
-// Filter 2's cutoff and envelope rows, for the patch that puts the envelope on filter 2.
-constexpr int f2Cutoff = layerparam::filterBase[1] + filterparam::cutoff;
-constexpr int f2EnvAmount = layerparam::filterBase[1] + filterparam::envAmount;
-constexpr int f2EnvVelocity = layerparam::filterBase[1] + filterparam::envVelocity;
-
 } // namespace
 
 // The Synth Classics patches: analog poly brass, strings and pads, mono leads and basses,

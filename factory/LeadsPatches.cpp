@@ -1,6 +1,7 @@
 #include "factory/FactoryCategories.h"
 
 #include "factory/PatchBuilder.h"
+#include "factory/RecipeNames.h"
 
 namespace orrery::factory {
 
@@ -8,21 +9,21 @@ namespace {
 
 // The mono lead voicing: one voice (legato or retriggered mono) and the same glide on all four
 // layers, switched-off ones included, so a layer turned on later glides like the rest.
-void monoLead(PatchBuilder& b, float glide, int mode, bool legato)
+void monoLead(PatchBuilder& b, float glideSeconds, int curve, bool legato)
 {
-    b.set(1335, legato ? 2.0f : 1.0f);  // Voice Mode: Legato or Mono
-    b.set(1334, 1);                     // Voices
+    using namespace recipe;
+    b.set(voiceMode, legato ? 2.0f : 1.0f);  // Legato or Mono
+    b.set(patchVoices, 1);
     for (int l = 0; l < kNumLayers; ++l)
-        b.layer(l).set(94, glide).set(95, static_cast<float>(mode)).set(96, 0);  // Glide, Glide Mode, Glissando
+        b.layer(l).set(glide, glideSeconds).set(glideMode, static_cast<float>(curve)).set(gliss, 0);
 }
 
 } // namespace
 
-// The Leads patches: 23 mono or legato leads and one polyphonic supersaw. Offsets in the layer
-// writes are the layer parameter rows (123.. amp envelope, 187.. filter envelope, 251.. mod
-// envelope, 313.. LFO 1, 323.. LFO 2: wave, rate, sync, -, delay, fade in, -, trigger).
+// The Leads patches: 23 mono or legato leads and one polyphonic supersaw.
 void addLeads(std::vector<PatchData>& out, Multi& multi)
 {
+    using namespace recipe;
     auto lead = [&multi](const char* name, const char* sub, const char* library,
                          std::initializer_list<const char*> tags, const char* description) {
         return make(multi, name, "Leads", sub, library, tags, description);
@@ -35,12 +36,14 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
                               "The prog-rock portamento lead: saw and square "
                               "through a ladder filter, glide and wheel vibrato.");
         p.layer(kLayerA).synth("analog/saw", 0)
-            .filter(0, "ladder_lp24", 1600, 0.2, 0.15, 0.5).set(109, 0.25).set(110, 0)
-            .set(187, 0.005).set(189, 0.6).set(190, 0.4).set(191, 0.3)
-            .set(123, 0.005).set(125, 1).set(126, 1).set(127, 0.25);
-        p.layer(kLayerB).synth("analog/square", 0).set(89, -12).set(90, 6).set(99, -9)
-            .filter(0, "ladder_lp24", 1600, 0, 0, 0.5).set(123, 0.005).set(125, 1).set(126, 1).set(127, 0.25);
-        p.layer(kLayerA).set(313, 0).set(314, 5.6).set(315, 0).set(317, 0).set(318, 0.3).set(320, 1);
+            .filter(0, "ladder_lp24", 1600, 0.2, 0.15, 0.5).set(f1EnvAmount, 0.25).set(f1EnvVelocity, 0)
+            .set(filtAttack, 0.005).set(filtDecay, 0.6).set(filtSustain, 0.4).set(filtRelease, 0.3)
+            .set(ampAttack, 0.005).set(ampDecay, 1).set(ampSustain, 1).set(ampRelease, 0.25);
+        p.layer(kLayerB).synth("analog/square", 0).set(coarse, -12).set(fine, 6).set(level, -9)
+            .filter(0, "ladder_lp24", 1600, 0, 0, 0.5).set(ampAttack, 0.005).set(ampDecay, 1).set(ampSustain, 1)
+            .set(ampRelease, 0.25);
+        p.layer(kLayerA).set(lfo1Wave, 0).set(lfo1Rate, 5.6).set(lfo1Sync, 0).set(lfo1Delay, 0).set(lfo1Fade, 0.3)
+            .set(lfo1Trigger, 1);
         p.mod(lfo1A, allLayersTarget(kPitchTarget), 0.006, wheel);
         monoLead(p, 0.12, 2, true);
         p.fx(0, "stereo_delay", { { "Sync", 12 }, { "Feedback", 25 }, { "Mix", 15 }, { "High Cut", 6000 } });
@@ -51,31 +54,36 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
         PatchBuilder p = lead("Hard Sync Lead", "Analog", "Analog Legends",
                               { "Bright", "Aggressive", "Analog", "Vintage", "Gritty" },
                               "Hard-sync lead with the sync sweep on the filter envelope and on aftertouch.");
-        p.layer(kLayerA).synth("analog/sync_sweep", 0).set(7, 1).set(8, 14).filter(0, "ota_lp24", 3500, 0.15, 0, 0.5)
-            .set(123, 0.003).set(125, 1).set(126, 1).set(127, 0.2)
-            .set(251, 0.001).set(253, 0.8).set(254, 0.2).set(255, 0.3);
-        p.mod(modEnvA, layerTarget(kLayerA, 8), 0.35);
-        p.mod(aftertouch, layerTarget(kLayerA, 8), 0.25);
-        p.layer(kLayerA).set(313, 0).set(314, 5.5).set(315, 0).set(317, 0).set(318, 0.3).set(320, 1);
+        p.layer(kLayerA).synth("analog/sync_sweep", 0).set(syncOn, 1).set(sync, 14)
+            .filter(0, "ota_lp24", 3500, 0.15, 0, 0.5)
+            .set(ampAttack, 0.003).set(ampDecay, 1).set(ampSustain, 1).set(ampRelease, 0.2)
+            .set(modAttack, 0.001).set(modDecay, 0.8).set(modSustain, 0.2).set(modRelease, 0.3);
+        p.mod(modEnvA, layerTarget(kLayerA, sync), 0.35);
+        p.mod(aftertouch, layerTarget(kLayerA, sync), 0.25);
+        p.layer(kLayerA).set(lfo1Wave, 0).set(lfo1Rate, 5.5).set(lfo1Sync, 0).set(lfo1Delay, 0).set(lfo1Fade, 0.3)
+            .set(lfo1Trigger, 1);
         p.mod(lfo1A, allLayersTarget(kPitchTarget), 0.006, wheel);
         monoLead(p, 0.05, 1, true);
         p.fx(0, "analog_bbd_delay", { { "Sync", 9 }, { "Feedback", 30 }, { "Mix", 18 } });
-        p.set(1332, 6);
+        p.set(patchLevel, 6);
         out.push_back(p.build());
     }
     {  // 3
         PatchBuilder p = lead("Screaming Resonance", "Analog", "Lead Theory",
                               { "Aggressive", "Gritty", "Analog", "Bright", "Epic" },
                               "Overdriven three-voice saw stack through a screaming resonant filter.");
-        p.layer(kLayerA).synth("analog/saw", 0).set(31, 1).set(32, 3).set(33, 14).set(34, 0.7).set(36, 1)
-            .filter(0, "sallen_lp", 2600, 0.55, 0.5, 0.5).set(123, 0.003).set(125, 1).set(126, 1).set(127, 0.25);
-        p.mod(wheel, layerTarget(kLayerA, 105), 0.25);
-        p.layer(kLayerA).set(313, 0).set(314, 5.5).set(315, 0).set(317, 0).set(318, 0.3).set(320, 1);
+        p.layer(kLayerA).synth("analog/saw", 0).set(uniOn, 1).set(uniVoices, 3).set(uniDetune, 14).set(uniSpread, 0.7)
+            .set(uniMix, 1)
+            .filter(0, "sallen_lp", 2600, 0.55, 0.5, 0.5).set(ampAttack, 0.003).set(ampDecay, 1).set(ampSustain, 1)
+            .set(ampRelease, 0.25);
+        p.mod(wheel, layerTarget(kLayerA, f1Resonance), 0.25);
+        p.layer(kLayerA).set(lfo1Wave, 0).set(lfo1Rate, 5.5).set(lfo1Sync, 0).set(lfo1Delay, 0).set(lfo1Fade, 0.3)
+            .set(lfo1Trigger, 1);
         p.mod(lfo1A, allLayersTarget(kPitchTarget), 0.005, wheel);
         monoLead(p, 0.04, 1, true);
         p.fx(0, "tube_overdrive", { { "Drive", 45 }, { "Mix", 70 } });
         p.fx(1, "ping_pong_delay", { { "Sync", 9 }, { "Feedback", 30 }, { "Mix", 18 } });
-        p.set(1332, 3.5);
+        p.set(patchLevel, 3.5);
         out.push_back(p.build());
     }
     {  // 4
@@ -84,10 +92,13 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
                               "Duophonic-style lead: pulse plus saw a fifth up "
                               "with S-curve glide and bend down for squeals.");
         p.layer(kLayerA).synth("analog/pulse_pwm", 0.3).filter(0, "edge_lp", 2800, 0.3, 0, 0.5)
-            .set(123, 0.003).set(125, 1).set(126, 1).set(127, 0.2).set(92, 2).set(93, 12);
-        p.layer(kLayerB).synth("analog/saw", 0).set(89, 7).set(99, -10).filter(0, "edge_lp", 2800, 0.3, 0, 0.5)
-            .set(123, 0.003).set(125, 1).set(126, 1).set(127, 0.2).set(92, 2).set(93, 12);
-        p.layer(kLayerA).set(313, 0).set(314, 6).set(315, 0).set(317, 0).set(318, 0.3).set(320, 1);
+            .set(ampAttack, 0.003).set(ampDecay, 1).set(ampSustain, 1).set(ampRelease, 0.2).set(bendUp, 2)
+            .set(bendDown, 12);
+        p.layer(kLayerB).synth("analog/saw", 0).set(coarse, 7).set(level, -10).filter(0, "edge_lp", 2800, 0.3, 0, 0.5)
+            .set(ampAttack, 0.003).set(ampDecay, 1).set(ampSustain, 1).set(ampRelease, 0.2).set(bendUp, 2)
+            .set(bendDown, 12);
+        p.layer(kLayerA).set(lfo1Wave, 0).set(lfo1Rate, 6).set(lfo1Sync, 0).set(lfo1Delay, 0).set(lfo1Fade, 0.3)
+            .set(lfo1Trigger, 1);
         p.mod(lfo1A, allLayersTarget(kPitchTarget), 0.006, wheel);
         monoLead(p, 0.08, 3, true);
         p.fx(0, "room_reverb", { { "Mix", 18 }, { "Decay", 0.8 } });
@@ -98,13 +109,14 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
                               { "Gritty", "Aggressive", "Analog", "Modern", "Static" },
                               "Single saw driven into a power filter and tube stage - cuts through any mix.");
         p.layer(kLayerA).synth("analog/saw", 0).filter(0, "power_lp", 3200, 0.25, 0.6, 0.5)
-            .set(123, 0.002).set(125, 1).set(126, 1).set(127, 0.15).set(9, 0.3);
-        p.mod(velocity, allLayersTarget(104), 0.15);
-        p.layer(kLayerA).set(313, 0).set(314, 5.5).set(315, 0).set(317, 0).set(318, 0.3).set(320, 1);
+            .set(ampAttack, 0.002).set(ampDecay, 1).set(ampSustain, 1).set(ampRelease, 0.15).set(drift, 0.3);
+        p.mod(velocity, allLayersTarget(f1Cutoff), 0.15);
+        p.layer(kLayerA).set(lfo1Wave, 0).set(lfo1Rate, 5.5).set(lfo1Sync, 0).set(lfo1Delay, 0).set(lfo1Fade, 0.3)
+            .set(lfo1Trigger, 1);
         p.mod(lfo1A, allLayersTarget(kPitchTarget), 0.005, wheel);
         monoLead(p, 0.02, 1, true);
         p.fx(0, "tube_saturator", { { "Drive", 35 }, { "Mix", 100 } });
-        p.set(1332, 6);
+        p.set(patchLevel, 6);
         out.push_back(p.build());
     }
     {  // 6
@@ -112,8 +124,10 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
                               { "Epic", "Bright", "Analog", "Wide", "Vintage" },
                               "Harmony fifth-and-octave stack for huge single-finger lead lines.");
         p.layer(kLayerA).synth("analog/saw_square", 0).harmonia(7, 0.6, 12, 0.3)
-            .filter(0, "pole2_lp", 3000, 0.2, 0, 0.5).set(123, 0.005).set(125, 1).set(126, 1).set(127, 0.3)
-            .set(313, 0).set(314, 5.5).set(315, 0).set(317, 0).set(318, 0.3).set(320, 1);
+            .filter(0, "pole2_lp", 3000, 0.2, 0, 0.5).set(ampAttack, 0.005).set(ampDecay, 1).set(ampSustain, 1)
+            .set(ampRelease, 0.3)
+            .set(lfo1Wave, 0).set(lfo1Rate, 5.5).set(lfo1Sync, 0).set(lfo1Delay, 0).set(lfo1Fade, 0.3)
+            .set(lfo1Trigger, 1);
         p.mod(lfo1A, allLayersTarget(kPitchTarget), 0.006, wheel);
         monoLead(p, 0.06, 1, true);
         p.fx(0, "stereo_delay", { { "Sync", 11 }, { "Feedback", 30 }, { "Mix", 18 }, { "High Cut", 6000 } });
@@ -125,9 +139,12 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
                               { "Bright", "Digital", "Modern", "Aggressive", "Wide" },
                               "Piercing laser lead wavetable with unison and a fast attack pitch zap.");
         p.layer(kLayerA).synth("edm/laser_lead", 0)
-            .set(31, 1).set(32, 4).set(33, 16).set(34, 0.7).set(36, 1).set(97, 12).set(98, 0.05)
-            .filter(0, "svf_lp", 7000, 0, 0, 0.5).set(123, 0.002).set(125, 1).set(126, 1).set(127, 0.2)
-            .set(313, 0).set(314, 5.5).set(315, 0).set(317, 0).set(318, 0.3).set(320, 1);
+            .set(uniOn, 1).set(uniVoices, 4).set(uniDetune, 16).set(uniSpread, 0.7).set(uniMix, 1).set(autoBend, 12)
+            .set(autoBendTime, 0.05)
+            .filter(0, "svf_lp", 7000, 0, 0, 0.5).set(ampAttack, 0.002).set(ampDecay, 1).set(ampSustain, 1)
+            .set(ampRelease, 0.2)
+            .set(lfo1Wave, 0).set(lfo1Rate, 5.5).set(lfo1Sync, 0).set(lfo1Delay, 0).set(lfo1Fade, 0.3)
+            .set(lfo1Trigger, 1);
         p.mod(lfo1A, allLayersTarget(kPitchTarget), 0.006, wheel);
         monoLead(p, 0.03, 1, true);
         p.fx(0, "ping_pong_delay", { { "Sync", 9 }, { "Feedback", 35 }, { "Mix", 20 } });
@@ -139,22 +156,27 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
         PatchBuilder p = lead("Trance Supersaw Lead", "Digital", "EDM Toolkit",
                               { "Bright", "Epic", "Wide", "Modern", "Lush" },
                               "Seven-voice supersaw lead with 1/8 dotted delay and big plate: anthem material.");
-        p.layer(kLayerA).synth("analog/supersaw", 0).set(31, 1).set(32, 7).set(33, 26).set(34, 1).set(36, 1)
-            .filter(0, "ota_lp24", 7000, 0.1, 0, 0.5).set(123, 0.003).set(125, 1).set(126, 1).set(127, 0.35)
-            .set(313, 0).set(314, 5.5).set(315, 0).set(317, 0).set(318, 0.3).set(320, 1);
+        p.layer(kLayerA).synth("analog/supersaw", 0).set(uniOn, 1).set(uniVoices, 7).set(uniDetune, 26)
+            .set(uniSpread, 1).set(uniMix, 1)
+            .filter(0, "ota_lp24", 7000, 0.1, 0, 0.5).set(ampAttack, 0.003).set(ampDecay, 1).set(ampSustain, 1)
+            .set(ampRelease, 0.35)
+            .set(lfo1Wave, 0).set(lfo1Rate, 5.5).set(lfo1Sync, 0).set(lfo1Delay, 0).set(lfo1Fade, 0.3)
+            .set(lfo1Trigger, 1);
         p.mod(lfo1A, allLayersTarget(kPitchTarget), 0.004, wheel);
-        p.set(1334, 6);
+        p.set(patchVoices, 6);
         p.fx(0, "stereo_delay", { { "Sync", 9 }, { "Feedback", 40 }, { "Mix", 25 }, { "High Cut", 6000 } });
         p.fx(1, "plate_reverb", { { "Mix", 25 }, { "Decay", 3.5 } });
-        p.set(1332, -5.9);
+        p.set(patchLevel, -5.9);
         out.push_back(p.build());
     }
     {  // 9
         PatchBuilder p = lead("Hyper Saw Lead", "Digital", "EDM Toolkit",
                               { "Bright", "Aggressive", "Modern", "Wide", "Digital" },
                               "Hyper-saw wavetable with portamento and a sidechain-style pump.");
-        p.layer(kLayerA).synth("edm/hyper_saw", 0).set(31, 1).set(32, 5).set(33, 20).set(34, 0.7).set(36, 1)
-            .filter(0, "edge_lp", 6000, 0.15, 0, 0.5).set(123, 0.002).set(125, 1).set(126, 1).set(127, 0.2);
+        p.layer(kLayerA).synth("edm/hyper_saw", 0).set(uniOn, 1).set(uniVoices, 5).set(uniDetune, 20)
+            .set(uniSpread, 0.7).set(uniMix, 1)
+            .filter(0, "edge_lp", 6000, 0.15, 0, 0.5).set(ampAttack, 0.002).set(ampDecay, 1).set(ampSustain, 1)
+            .set(ampRelease, 0.2);
         monoLead(p, 0.05, 1, true);
         p.fx(0, "sidechain_pump", { { "Sync", 11 }, { "Depth", 35 } });
         p.fx(1, "stereo_delay", { { "Sync", 9 }, { "Feedback", 30 }, { "Mix", 18 }, { "High Cut", 6000 } });
@@ -165,15 +187,16 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
                               { "Bright", "Digital", "Vintage", "Clean", "Happy" },
                               "Phase-distortion lead: resonance-like peak swept by the mod wheel.");
         p.layer(kLayerA).synth("digital/phase_distortion", 0.3)
-            .set(123, 0.003).set(125, 1).set(126, 1).set(127, 0.2)
-            .set(103, 0);  // filter 1 off
-        p.mod(wheel, layerTarget(kLayerA, 5), 0.6);
-        p.layer(kLayerA).set(313, 0).set(314, 5.5).set(315, 0).set(317, 0.4).set(318, 0.6).set(320, 1);
+            .set(ampAttack, 0.003).set(ampDecay, 1).set(ampSustain, 1).set(ampRelease, 0.2)
+            .set(f1Type, 0);  // filter 1 off
+        p.mod(wheel, layerTarget(kLayerA, shape), 0.6);
+        p.layer(kLayerA).set(lfo1Wave, 0).set(lfo1Rate, 5.5).set(lfo1Sync, 0).set(lfo1Delay, 0.4).set(lfo1Fade, 0.6)
+            .set(lfo1Trigger, 1);
         p.mod(lfo1A, allLayersTarget(kPitchTarget), 0.005);
         monoLead(p, 0.04, 1, true);
         p.fx(0, "chorus", { { "Mix", 30 }, { "Rate", 0.6 }, { "Depth", 40 } });
         p.fx(1, "room_reverb", { { "Mix", 18 }, { "Decay", 0.9 } });
-        p.set(1332, 2.7);
+        p.set(patchLevel, 2.7);
         out.push_back(p.build());
     }
     {  // 11
@@ -182,11 +205,12 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
                               "Resonant phase-distortion saw with the resonance "
                               "swept down by the mod envelope on every note.");
         p.layer(kLayerA).synth("digital/cz_reso_saw", 0.8)
-            .set(123, 0.003).set(125, 1).set(126, 1).set(127, 0.2)
-            .set(251, 0.001).set(253, 0.5).set(254, 0.3).set(255, 0.2)
-            .set(103, 0);  // filter 1 off
-        p.mod(modEnvA, layerTarget(kLayerA, 5), -0.6);
-        p.layer(kLayerA).set(313, 0).set(314, 5.5).set(315, 0).set(317, 0).set(318, 0.3).set(320, 1);
+            .set(ampAttack, 0.003).set(ampDecay, 1).set(ampSustain, 1).set(ampRelease, 0.2)
+            .set(modAttack, 0.001).set(modDecay, 0.5).set(modSustain, 0.3).set(modRelease, 0.2)
+            .set(f1Type, 0);  // filter 1 off
+        p.mod(modEnvA, layerTarget(kLayerA, shape), -0.6);
+        p.layer(kLayerA).set(lfo1Wave, 0).set(lfo1Rate, 5.5).set(lfo1Sync, 0).set(lfo1Delay, 0).set(lfo1Fade, 0.3)
+            .set(lfo1Trigger, 1);
         p.mod(lfo1A, allLayersTarget(kPitchTarget), 0.005, wheel);
         monoLead(p, 0.03, 1, true);
         p.fx(0, "stereo_delay", { { "Sync", 8 }, { "Feedback", 30 }, { "Mix", 18 }, { "High Cut", 6000 } });
@@ -196,10 +220,12 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
         PatchBuilder p = lead("Square Chip Lead", "Digital", "Digital Frontiers",
                               { "Happy", "Digital", "Vintage", "Bright", "Clean" },
                               "8-bit console square with delayed vibrato and a crunchy bit reduction.");
-        p.layer(kLayerA).synth("digital/chip_console", 0).set(27, 1).set(28, 6).set(29, 20000).set(30, 0.5)
-            .set(123, 0.001).set(125, 1).set(126, 1).set(127, 0.08)
-            .set(103, 0)  // filter 1 off
-            .set(313, 0).set(314, 6.5).set(315, 0).set(317, 0.3).set(318, 0.2).set(320, 1);
+        p.layer(kLayerA).synth("digital/chip_console", 0).set(crushOn, 1).set(crushBits, 6).set(crushRate, 20000)
+            .set(crushMix, 0.5)
+            .set(ampAttack, 0.001).set(ampDecay, 1).set(ampSustain, 1).set(ampRelease, 0.08)
+            .set(f1Type, 0)  // filter 1 off
+            .set(lfo1Wave, 0).set(lfo1Rate, 6.5).set(lfo1Sync, 0).set(lfo1Delay, 0.3).set(lfo1Fade, 0.2)
+            .set(lfo1Trigger, 1);
         p.mod(lfo1A, allLayersTarget(kPitchTarget), 0.006);
         monoLead(p, 0, 0, false);
         p.fx(0, "stereo_delay", { { "Sync", 8 }, { "Feedback", 25 }, { "Mix", 15 }, { "High Cut", 6000 } });
@@ -210,13 +236,15 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
                               { "Bright", "Gritty", "Modern", "Evolving", "Metallic" },
                               "West-coast wavefolder lead: envelope and aftertouch "
                               "drive the fold amount for liquid harmonics.");
-        p.layer(kLayerA).synth("analog/west_fold", 0.2).set(23, 1).set(24, 6).set(25, 0.25).set(26, 1)  // sine fold
+        p.layer(kLayerA).synth("analog/west_fold", 0.2).set(wsOn, 1).set(wsType, 6).set(wsAmount, 0.25)
+            .set(wsMix, 1)  // sine fold
             .filter(0, "subtle_lp", 6000, 0, 0, 0.5)
-            .set(123, 0.003).set(125, 1).set(126, 1).set(127, 0.25)
-            .set(251, 0.001).set(253, 0.7).set(254, 0.25).set(255, 0.3);
-        p.mod(modEnvA, layerTarget(kLayerA, 25), 0.35);
-        p.mod(aftertouch, layerTarget(kLayerA, 5), 0.4);
-        p.layer(kLayerA).set(313, 0).set(314, 5.5).set(315, 0).set(317, 0).set(318, 0.3).set(320, 1);
+            .set(ampAttack, 0.003).set(ampDecay, 1).set(ampSustain, 1).set(ampRelease, 0.25)
+            .set(modAttack, 0.001).set(modDecay, 0.7).set(modSustain, 0.25).set(modRelease, 0.3);
+        p.mod(modEnvA, layerTarget(kLayerA, wsAmount), 0.35);
+        p.mod(aftertouch, layerTarget(kLayerA, shape), 0.4);
+        p.layer(kLayerA).set(lfo1Wave, 0).set(lfo1Rate, 5.5).set(lfo1Sync, 0).set(lfo1Delay, 0).set(lfo1Fade, 0.3)
+            .set(lfo1Trigger, 1);
         p.mod(lfo1A, allLayersTarget(kPitchTarget), 0.005, wheel);
         monoLead(p, 0.04, 1, true);
         p.fx(0, "plate_reverb", { { "Mix", 20 }, { "Decay", 2 } });
@@ -227,27 +255,32 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
                               { "Aggressive", "Vintage", "Wide", "Gritty", "Epic" },
                               "Early-90s rave lead: detuned PWM choir, upward bend into each note and wide chorus.");
         p.layer(kLayerA).synth("edm/rave_stack", 0)
-            .set(31, 1).set(32, 5).set(33, 24).set(34, 0.7).set(36, 1).set(97, -3).set(98, 0.15)
-            .filter(0, "pole2_lp", 3500, 0.15, 0, 0.5).set(123, 0.005).set(125, 1).set(126, 1).set(127, 0.3);
+            .set(uniOn, 1).set(uniVoices, 5).set(uniDetune, 24).set(uniSpread, 0.7).set(uniMix, 1).set(autoBend, -3)
+            .set(autoBendTime, 0.15)
+            .filter(0, "pole2_lp", 3500, 0.15, 0, 0.5).set(ampAttack, 0.005).set(ampDecay, 1).set(ampSustain, 1)
+            .set(ampRelease, 0.3);
         monoLead(p, 0.1, 1, true);
         p.fx(0, "chorus", { { "Mix", 35 }, { "Rate", 0.8 }, { "Depth", 60 } });
         p.fx(1, "hall_reverb", { { "Mix", 22 }, { "Decay", 3 }, { "Pre-Delay", 25 } });
-        p.set(1332, 4.2);
+        p.set(patchLevel, 4.2);
         out.push_back(p.build());
     }
     {  // 15
         PatchBuilder p = lead("FM Brass Lead", "FM", "FM Revival",
                               { "Bright", "Digital", "Vintage", "Aggressive", "Epic" },
                               "FM brass lead: index swells with the envelope like a real brass player.");
-        p.layer(kLayerA).synth("fm/brass", 0).set(13, 1).set(14, 0.15).set(15, 1).set(18, 0.1).set(17, 0)
-            .filter(0, "classic_lp12", 7000, 0, 0, 0.5).set(123, 0.03).set(125, 1).set(126, 1).set(127, 0.2)
-            .set(251, 0.06).set(253, 0.5).set(254, 0.5).set(255, 0.2);
-        p.mod(modEnvA, layerTarget(kLayerA, 14), 0.25);
-        p.layer(kLayerA).set(313, 0).set(314, 5.3).set(315, 0).set(317, 0.35).set(318, 0.5).set(320, 1);
+        p.layer(kLayerA).synth("fm/brass", 0).set(fmOn, 1).set(fmDepth, 0.15).set(fmRatio, 1).set(fmFb, 0.1)
+            .set(fmWave, 0)
+            .filter(0, "classic_lp12", 7000, 0, 0, 0.5).set(ampAttack, 0.03).set(ampDecay, 1).set(ampSustain, 1)
+            .set(ampRelease, 0.2)
+            .set(modAttack, 0.06).set(modDecay, 0.5).set(modSustain, 0.5).set(modRelease, 0.2);
+        p.mod(modEnvA, layerTarget(kLayerA, fmDepth), 0.25);
+        p.layer(kLayerA).set(lfo1Wave, 0).set(lfo1Rate, 5.3).set(lfo1Sync, 0).set(lfo1Delay, 0.35).set(lfo1Fade, 0.5)
+            .set(lfo1Trigger, 1);
         p.mod(lfo1A, allLayersTarget(kPitchTarget), 0.005);
         monoLead(p, 0.03, 1, true);
         p.fx(0, "plate_reverb", { { "Mix", 20 }, { "Decay", 2 } });
-        p.set(1332, 2.4);
+        p.set(patchLevel, 2.4);
         out.push_back(p.build());
     }
     {  // 16
@@ -255,9 +288,11 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
                               { "Bright", "Clean", "Digital", "Happy", "Metallic" },
                               "FM bell wavetable carrying a lead line, with a sine body and glassy delay.");
         p.layer(kLayerA).synth("fm/ratio_bell", 0)
-            .set(123, 0.001).set(125, 1.5).set(126, 0.6).set(127, 0.4).set(99, -7);
-        p.layer(kLayerB).synth("analog/sine", 0).set(123, 0.003).set(125, 1).set(126, 1).set(127, 0.3).set(99, -10);
-        p.layer(kLayerA).set(313, 0).set(314, 5.5).set(315, 0).set(317, 0).set(318, 0.3).set(320, 1);
+            .set(ampAttack, 0.001).set(ampDecay, 1.5).set(ampSustain, 0.6).set(ampRelease, 0.4).set(level, -7);
+        p.layer(kLayerB).synth("analog/sine", 0).set(ampAttack, 0.003).set(ampDecay, 1).set(ampSustain, 1)
+            .set(ampRelease, 0.3).set(level, -10);
+        p.layer(kLayerA).set(lfo1Wave, 0).set(lfo1Rate, 5.5).set(lfo1Sync, 0).set(lfo1Delay, 0).set(lfo1Fade, 0.3)
+            .set(lfo1Trigger, 1);
         p.mod(lfo1A, allLayersTarget(kPitchTarget), 0.005, wheel);
         monoLead(p, 0.02, 1, true);
         p.fx(0, "stereo_delay", { { "Sync", 9 }, { "Feedback", 35 }, { "Mix", 22 }, { "High Cut", 6000 } });
@@ -268,9 +303,11 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
         PatchBuilder p = lead("Erhu Expressive", "Organic", "Organic Spaces",
                               { "Organic", "Sad", "Intimate", "Warm", "Vintage" },
                               "Solo erhu with portamento and aftertouch vibrato - sing the melody.");
-        p.layer(kLayerA).sample("factory:bowed/erhu").set(123, 0.08).set(125, 1).set(126, 1).set(127, 0.3)
+        p.layer(kLayerA).sample("factory:bowed/erhu").set(ampAttack, 0.08).set(ampDecay, 1).set(ampSustain, 1)
+            .set(ampRelease, 0.3)
             .filter(0, "smooth_lp", 6000, 0, 0, 0.5)
-            .set(313, 0).set(314, 5.6).set(315, 0).set(317, 0).set(318, 0).set(320, 1);
+            .set(lfo1Wave, 0).set(lfo1Rate, 5.6).set(lfo1Sync, 0).set(lfo1Delay, 0).set(lfo1Fade, 0)
+            .set(lfo1Trigger, 1);
         // One vibrato, reached both by pressure and, more gently, by the wheel.
         p.mod(lfo1A, allLayersTarget(kPitchTarget), 0.008, aftertouch);
         p.mod(lfo1A, allLayersTarget(kPitchTarget), 0.004, wheel);
@@ -282,11 +319,13 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
         PatchBuilder p = lead("Solo Violin Lead", "Organic", "Organic Spaces",
                               { "Organic", "Sad", "Epic", "Intimate", "Warm" },
                               "Solo violin with delayed vibrato, legato slides and expressive wheel brightness.");
-        p.layer(kLayerA).sample("factory:bowed/violin_solo").set(123, 0.06).set(125, 1).set(126, 1).set(127, 0.35)
+        p.layer(kLayerA).sample("factory:bowed/violin_solo").set(ampAttack, 0.06).set(ampDecay, 1).set(ampSustain, 1)
+            .set(ampRelease, 0.35)
             .filter(0, "smooth_lp", 3500, 0, 0, 0.5)
-            .set(313, 0).set(314, 5.4).set(315, 0).set(317, 0.35).set(318, 0.6).set(320, 1);
+            .set(lfo1Wave, 0).set(lfo1Rate, 5.4).set(lfo1Sync, 0).set(lfo1Delay, 0.35).set(lfo1Fade, 0.6)
+            .set(lfo1Trigger, 1);
         p.mod(lfo1A, allLayersTarget(kPitchTarget), 0.005);
-        p.mod(wheel, allLayersTarget(104), 0.25);
+        p.mod(wheel, allLayersTarget(f1Cutoff), 0.25);
         monoLead(p, 0.07, 0, true);
         p.fx(0, "hall_reverb", { { "Mix", 28 }, { "Decay", 2.8 }, { "Pre-Delay", 25 } });
         out.push_back(p.build());
@@ -295,10 +334,12 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
         PatchBuilder p = lead("Breath Flute Lead", "Organic", "Lead Theory",
                               { "Soft", "Airy", "Organic", "Intimate", "Warm" },
                               "Synth flute: sine-triangle tone with breath noise that follows aftertouch.");
-        p.layer(kLayerA).synth("analog/sine_tri", 0).set(11, 0.06).set(12, 0.3).filter(0, "smooth_lp", 4500, 0, 0, 0.5)
-            .set(123, 0.04).set(125, 1).set(126, 1).set(127, 0.25);
-        p.mod(aftertouch, layerTarget(kLayerA, 11), 0.15);
-        p.layer(kLayerA).set(313, 0).set(314, 5).set(315, 0).set(317, 0.4).set(318, 0.5).set(320, 1);
+        p.layer(kLayerA).synth("analog/sine_tri", 0).set(noise, 0.06).set(noiseColor, 0.3)
+            .filter(0, "smooth_lp", 4500, 0, 0, 0.5)
+            .set(ampAttack, 0.04).set(ampDecay, 1).set(ampSustain, 1).set(ampRelease, 0.25);
+        p.mod(aftertouch, layerTarget(kLayerA, noise), 0.15);
+        p.layer(kLayerA).set(lfo1Wave, 0).set(lfo1Rate, 5).set(lfo1Sync, 0).set(lfo1Delay, 0.4).set(lfo1Fade, 0.5)
+            .set(lfo1Trigger, 1);
         p.mod(lfo1A, allLayersTarget(kPitchTarget), 0.004);
         monoLead(p, 0.05, 0, true);
         p.fx(0, "plate_reverb", { { "Mix", 25 }, { "Decay", 2.5 } });
@@ -309,12 +350,12 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
                               { "Happy", "Vintage", "Gritty", "Organic", "Rhythmic" },
                               "Talkbox wavetable: the mod wheel moves the mouth from 'oo' to 'ah'.");
         p.layer(kLayerA).synth("vocal/talkbox", 0).filter(0, "vowel", 1200, 0.3, 0, 0.5)
-            .set(123, 0.005).set(125, 1).set(126, 1).set(127, 0.2);
-        p.mod(wheel, layerTarget(kLayerA, 5), 0.8);
-        p.mod(wheel, layerTarget(kLayerA, 107), 0.5);
+            .set(ampAttack, 0.005).set(ampDecay, 1).set(ampSustain, 1).set(ampRelease, 0.2);
+        p.mod(wheel, layerTarget(kLayerA, shape), 0.8);
+        p.mod(wheel, layerTarget(kLayerA, f1Variant), 0.5);
         monoLead(p, 0.04, 1, true);
         p.fx(0, "room_reverb", { { "Mix", 20 }, { "Decay", 0.8 } });
-        p.set(1332, 6);
+        p.set(patchLevel, 6);
         out.push_back(p.build());
     }
     {  // 21
@@ -323,23 +364,25 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
                               "Robot voice wavetable with a stepped random formant LFO - a machine that sings.");
         // LFO 2 is a sample-and-hold synced to 1/8; its free-running Rate of 0 is never heard.
         p.layer(kLayerA).synth("vocal/robot_voice", 0).filter(0, "formant", 1000, 0.35, 0, 0.5)
-            .set(123, 0.003).set(125, 1).set(126, 1).set(127, 0.2)
-            .set(323, 7).set(324, 0).set(325, 11).set(327, 0).set(328, 0).set(330, 1);
-        p.mod(lfo2A, layerTarget(kLayerA, 5), 0.35);
-        p.mod(lfo2A, layerTarget(kLayerA, 107), 0.35);
+            .set(ampAttack, 0.003).set(ampDecay, 1).set(ampSustain, 1).set(ampRelease, 0.2)
+            .set(lfo2Wave, 7).set(lfo2Rate, 0).set(lfo2Sync, 11).set(lfo2Delay, 0).set(lfo2Fade, 0).set(lfo2Trigger, 1);
+        p.mod(lfo2A, layerTarget(kLayerA, shape), 0.35);
+        p.mod(lfo2A, layerTarget(kLayerA, f1Variant), 0.35);
         monoLead(p, 0.03, 1, true);
         p.fx(0, "bitcrusher", { { "Bits", 10 }, { "Mix", 40 } });
         p.fx(1, "stereo_delay", { { "Sync", 8 }, { "Feedback", 25 }, { "Mix", 15 }, { "High Cut", 6000 } });
-        p.set(1332, 3.3);
+        p.set(patchLevel, 3.3);
         out.push_back(p.build());
     }
     {  // 22
         PatchBuilder p = lead("Theremin Ghost", "Vintage", "Cinematic Horizons",
                               { "Eerie", "Vintage", "Soft", "Sad", "Airy" },
                               "Theremin: pure sine with very long glide, wide vibrato and haunted spring reverb.");
-        p.layer(kLayerA).synth("analog/sine", 0).set(123, 0.12).set(125, 1).set(126, 1).set(127, 0.5)
-            .set(103, 0)  // filter 1 off
-            .set(313, 0).set(314, 6).set(315, 0).set(317, 0.2).set(318, 0.5).set(320, 1);
+        p.layer(kLayerA).synth("analog/sine", 0).set(ampAttack, 0.12).set(ampDecay, 1).set(ampSustain, 1)
+            .set(ampRelease, 0.5)
+            .set(f1Type, 0)  // filter 1 off
+            .set(lfo1Wave, 0).set(lfo1Rate, 6).set(lfo1Sync, 0).set(lfo1Delay, 0.2).set(lfo1Fade, 0.5)
+            .set(lfo1Trigger, 1);
         p.mod(lfo1A, allLayersTarget(kPitchTarget), 0.008);
         monoLead(p, 0.35, 0, true);
         p.fx(0, "spring_reverb", { { "Mix", 30 } });
@@ -350,10 +393,11 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
         PatchBuilder p = lead("Glide Whistle", "Vintage", "Lead Theory",
                               { "Happy", "Clean", "Soft", "Bright", "Intimate" },
                               "Whistled sine an octave up with breath and natural scoops between notes.");
-        p.layer(kLayerA).synth("analog/sine", 0).set(88, 1).set(11, 0.02).set(12, 0.5)
-            .set(123, 0.03).set(125, 1).set(126, 1).set(127, 0.15)
-            .filter(0, "smooth_lp", 9000, 0, 0, 0.5).set(97, -1).set(98, 0.08)
-            .set(313, 0).set(314, 5.8).set(315, 0).set(317, 0.25).set(318, 0.4).set(320, 1);
+        p.layer(kLayerA).synth("analog/sine", 0).set(octave, 1).set(noise, 0.02).set(noiseColor, 0.5)
+            .set(ampAttack, 0.03).set(ampDecay, 1).set(ampSustain, 1).set(ampRelease, 0.15)
+            .filter(0, "smooth_lp", 9000, 0, 0, 0.5).set(autoBend, -1).set(autoBendTime, 0.08)
+            .set(lfo1Wave, 0).set(lfo1Rate, 5.8).set(lfo1Sync, 0).set(lfo1Delay, 0.25).set(lfo1Fade, 0.4)
+            .set(lfo1Trigger, 1);
         p.mod(lfo1A, allLayersTarget(kPitchTarget), 0.003);
         monoLead(p, 0.06, 0, true);
         p.fx(0, "room_reverb", { { "Mix", 22 }, { "Decay", 1 } });
@@ -365,13 +409,13 @@ void addLeads(std::vector<PatchData>& out, Multi& multi)
                               "Bitwise wavetable through a resonant filter "
                               "with envelope squelch and bitwise waveshaping.");
         p.layer(kLayerA).synth("digital/bitwise", 0.3)
-            .set(23, 1).set(24, 7).set(25, 0.2).set(26, 0.4)  // bitwise waveshaper
-            .filter(0, "fat_lp", 1200, 0.6, 0, 0.5).set(109, 0.3).set(110, 0.6)
-            .set(187, 0.001).set(189, 0.3).set(190, 0.2).set(191, 0.2)
-            .set(123, 0.002).set(125, 1).set(126, 1).set(127, 0.15);
+            .set(wsOn, 1).set(wsType, 7).set(wsAmount, 0.2).set(wsMix, 0.4)  // bitwise waveshaper
+            .filter(0, "fat_lp", 1200, 0.6, 0, 0.5).set(f1EnvAmount, 0.3).set(f1EnvVelocity, 0.6)
+            .set(filtAttack, 0.001).set(filtDecay, 0.3).set(filtSustain, 0.2).set(filtRelease, 0.2)
+            .set(ampAttack, 0.002).set(ampDecay, 1).set(ampSustain, 1).set(ampRelease, 0.15);
         monoLead(p, 0.05, 0, true);
         p.fx(0, "ping_pong_delay", { { "Sync", 6 }, { "Feedback", 35 }, { "Mix", 20 } });
-        p.set(1332, 2.9);
+        p.set(patchLevel, 2.9);
         out.push_back(p.build());
     }
 }

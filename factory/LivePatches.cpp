@@ -1,24 +1,15 @@
 #include "factory/FactoryCategories.h"
 
 #include "factory/PatchBuilder.h"
+#include "factory/RecipeNames.h"
 
 namespace orrery::factory {
 
-namespace {
-
-// Parameter `param` (0..7) of the effect in slot `slot` of the patch Common rack.
-int commonFx(int slot, int param)
-{
-    return modTarget(ModTargetKind::Fx, 0, PatchBuilder::kCommonRack * 32 + slot * 8 + param);
-}
-
-} // namespace
-
 // The Live Stage set: gig-ready keys, organs, strings, brass, layered stacks and leads, most of
-// them answering the mod wheel. Offsets in the layer writes are the layer parameter rows
-// (123.. amp envelope, 187.. filter envelope, 313.. LFO 1, 323.. LFO 2).
+// them answering the mod wheel.
 void addLive(std::vector<PatchData>& out, Multi& multi)
 {
+    using namespace recipe;
     auto stage = [&multi](const char* name, const char* sub, std::initializer_list<const char*> tags,
                           const char* description) {
         return make(multi, name, "Live Stage", sub, "Live Stage", tags, description);
@@ -30,19 +21,19 @@ void addLive(std::vector<PatchData>& out, Multi& multi)
         // The tremolo's Depth is parked at 0: the wheel alone brings it in.
         PatchBuilder p = stage("Stage Tine EP", "Electric Piano", { "Warm", "Vintage", "Clean", "Organic", "Intimate" },
                                "Gig-ready tine EP: velocity bark, wheel adds stereo tremolo depth, small room.");
-        p.layer(kLayerA).sample("factory:keys/tine_ep").set(101, 0.75).filter(0, "smooth_lp", 6000, 0, 0, 0.5);
-        p.mod(velocity, allLayersTarget(104), 0.2);
+        p.layer(kLayerA).sample("factory:keys/tine_ep").set(velSens, 0.75).filter(0, "smooth_lp", 6000, 0, 0, 0.5);
+        p.mod(velocity, allLayersTarget(f1Cutoff), 0.2);
         p.fx(0, "tremolo", { { "Rate", 4.8 }, { "Depth", 0 }, { "Stereo", 160 } });
-        p.mod(wheel, commonFx(0, 2), 0.6);
+        p.mod(wheel, commonFxTarget(0, 2), 0.6);
         p.fx(1, "room_reverb", { { "Mix", 14 }, { "Decay", 0.7 } });
-        p.set(1334, 16);
+        p.set(patchVoices, 16);
         out.push_back(p.build());
     }
     {  // 2
         PatchBuilder p = stage("Stage Reed Piano", "Electric Piano",
                                { "Warm", "Vintage", "Gritty", "Organic", "Rhythmic" },
                                "Reed EP with a gentle amp bite - plays great with a band.");
-        p.layer(kLayerA).sample("factory:keys/wurly").set(101, 0.8);
+        p.layer(kLayerA).sample("factory:keys/wurly").set(velSens, 0.8);
         p.fx(0, "tube_saturator", { { "Drive", 18 }, { "Mix", 70 } });
         p.fx(1, "room_reverb", { { "Mix", 12 }, { "Decay", 0.6 } });
         out.push_back(p.build());
@@ -51,29 +42,31 @@ void addLive(std::vector<PatchData>& out, Multi& multi)
         PatchBuilder p = stage("Stage Felt Piano", "Piano", { "Soft", "Warm", "Intimate", "Organic", "Clean" },
                                "Felt piano with a slightly brighter voicing "
                                "for the stage and compression to sit in a mix.");
-        p.layer(kLayerA).sample("factory:keys/felt_piano").set(101, 0.7);
+        p.layer(kLayerA).sample("factory:keys/felt_piano").set(velSens, 0.7);
         p.fx(0, "channel_strip_eq", { { "Low Cut", 60 }, { "Low", 1.5 }, { "High", 3 }, { "High Cut", 22000 } });
         p.fx(1, "compressor", { { "Threshold", -20 }, { "Ratio", 2.5 }, { "Makeup", 2 } });
         p.fx(2, "room_reverb", { { "Mix", 14 }, { "Decay", 0.8 } });
-        p.set(1334, 24);
+        p.set(patchVoices, 24);
         out.push_back(p.build());
     }
     {  // 4
         // The rotary's Speed rests on Slow; the wheel pushes it to Fast.
         PatchBuilder p = stage("Stage Drawbar Organ", "Organ", { "Warm", "Vintage", "Organic", "Gritty", "Happy" },
                                "Drawbar organ with a mild preamp drive and rotary on the wheel (up = fast).");
-        p.layer(kLayerA).sample("factory:organ/drawbar").set(123, 0.002).set(125, 1).set(126, 1).set(127, 0.05);
+        p.layer(kLayerA).sample("factory:organ/drawbar").set(ampAttack, 0.002).set(ampDecay, 1).set(ampSustain, 1)
+            .set(ampRelease, 0.05);
         p.fx(0, "organ_amp", { { "Drive", 25 } });
         p.fx(1, "rotary_speaker", { { "Speed", 0 }, { "Drive", 10 } });
-        p.mod(wheel, commonFx(1, 0), 0.5);
+        p.mod(wheel, commonFxTarget(1, 0), 0.5);
         out.push_back(p.build());
     }
     {  // 5
         PatchBuilder p = stage("Stage Strings", "Strings", { "Lush", "Organic", "Warm", "Clean", "Epic" },
                                "Fast-speaking string ensemble for comping; wheel brightens and swells.");
-        p.layer(kLayerA).sample("factory:bowed/string_ensemble").set(123, 0.06).set(125, 1).set(126, 1).set(127, 0.5)
+        p.layer(kLayerA).sample("factory:bowed/string_ensemble").set(ampAttack, 0.06).set(ampDecay, 1)
+            .set(ampSustain, 1).set(ampRelease, 0.5)
             .filter(0, "smooth_lp", 3500, 0, 0, 0.5);
-        p.mod(wheel, layerTarget(kLayerA, 104), 0.2);
+        p.mod(wheel, layerTarget(kLayerA, f1Cutoff), 0.2);
         p.mod(wheel, layerTarget(kLayerA, kAmplitudeTarget), 0.15);
         p.fx(0, "hall_reverb", { { "Mix", 18 }, { "Decay", 2 }, { "Pre-Delay", 25 } });
         out.push_back(p.build());
@@ -82,22 +75,24 @@ void addLive(std::vector<PatchData>& out, Multi& multi)
         PatchBuilder p = stage("Stage Brass Section", "Brass", { "Bright", "Epic", "Organic", "Happy", "Aggressive" },
                                "Brass ensemble tightened with a synth brass layer for punchy live hits.");
         p.layer(kLayerA).sample("factory:brass/ensemble")
-            .set(123, 0.01).set(125, 1).set(126, 1).set(127, 0.25).set(99, -6);
-        p.layer(kLayerB).synth("analog/saw", 0).set(31, 1).set(32, 2).set(33, 8).set(34, 0.7).set(36, 1)
-            .filter(0, "pole2_lp", 900, 0.15, 0, 0.5).set(109, 0.35).set(110, 0)
-            .set(187, 0.02).set(189, 0.3).set(190, 0.4).set(191, 0.2)
-            .set(123, 0.01).set(125, 1).set(126, 1).set(127, 0.25).set(99, -14);
-        p.mod(velocity, allLayersTarget(104), 0.15);
+            .set(ampAttack, 0.01).set(ampDecay, 1).set(ampSustain, 1).set(ampRelease, 0.25).set(level, -6);
+        p.layer(kLayerB).synth("analog/saw", 0).set(uniOn, 1).set(uniVoices, 2).set(uniDetune, 8).set(uniSpread, 0.7)
+            .set(uniMix, 1)
+            .filter(0, "pole2_lp", 900, 0.15, 0, 0.5).set(f1EnvAmount, 0.35).set(f1EnvVelocity, 0)
+            .set(filtAttack, 0.02).set(filtDecay, 0.3).set(filtSustain, 0.4).set(filtRelease, 0.2)
+            .set(ampAttack, 0.01).set(ampDecay, 1).set(ampSustain, 1).set(ampRelease, 0.25).set(level, -14);
+        p.mod(velocity, allLayersTarget(f1Cutoff), 0.15);
         p.fx(0, "room_reverb", { { "Mix", 15 }, { "Decay", 0.9 } });
         out.push_back(p.build());
     }
     {  // 7
         PatchBuilder p = stage("EP & Strings Stack", "Layers", { "Lush", "Warm", "Vintage", "Soft", "Hybrid" },
                                "Tine EP stacked with soft strings that fade in with the wheel - ballad essential.");
-        p.layer(kLayerA).sample("factory:keys/tine_ep").set(101, 0.7).set(99, -6);
+        p.layer(kLayerA).sample("factory:keys/tine_ep").set(velSens, 0.7).set(level, -6);
         p.layer(kLayerB).sample("factory:bowed/string_ensemble")
-            .set(123, 0.3).set(125, 1).set(126, 1).set(127, 0.8).set(99, -28).filter(0, "smooth_lp", 3000, 0, 0, 0.5);
-        p.mod(wheel, layerTarget(kLayerB, 99), 0.3);
+            .set(ampAttack, 0.3).set(ampDecay, 1).set(ampSustain, 1).set(ampRelease, 0.8).set(level, -28)
+            .filter(0, "smooth_lp", 3000, 0, 0, 0.5);
+        p.mod(wheel, layerTarget(kLayerB, level), 0.3);
         p.fx(0, "chorus", { { "Mix", 20 }, { "Rate", 0.5 }, { "Depth", 35 } });
         p.fx(1, "room_reverb", { { "Mix", 18 }, { "Decay", 1 } });
         out.push_back(p.build());
@@ -105,48 +100,53 @@ void addLive(std::vector<PatchData>& out, Multi& multi)
     {  // 8
         PatchBuilder p = stage("Piano & Pad Stack", "Layers", { "Lush", "Soft", "Warm", "Dreamy", "Hybrid" },
                                "Felt piano over a warm synth pad - the worship and pop ballad staple.");
-        p.layer(kLayerA).sample("factory:keys/felt_piano").set(101, 0.7).set(99, -6);
-        p.layer(kLayerB).synth("analog/soft_saw", 0).set(31, 1).set(32, 3).set(33, 10).set(34, 0.7).set(36, 1)
-            .filter(0, "ota_lp24", 1500, 0.1, 0, 0.5).set(123, 0.4).set(125, 1).set(126, 1).set(127, 1).set(99, -16);
-        p.mod(wheel, layerTarget(kLayerB, 104), 0.2);
+        p.layer(kLayerA).sample("factory:keys/felt_piano").set(velSens, 0.7).set(level, -6);
+        p.layer(kLayerB).synth("analog/soft_saw", 0).set(uniOn, 1).set(uniVoices, 3).set(uniDetune, 10)
+            .set(uniSpread, 0.7).set(uniMix, 1)
+            .filter(0, "ota_lp24", 1500, 0.1, 0, 0.5).set(ampAttack, 0.4).set(ampDecay, 1).set(ampSustain, 1)
+            .set(ampRelease, 1).set(level, -16);
+        p.mod(wheel, layerTarget(kLayerB, f1Cutoff), 0.2);
         p.fx(0, "hall_reverb", { { "Mix", 22 }, { "Decay", 2.5 }, { "Pre-Delay", 25 } });
-        p.set(1334, 24);
+        p.set(patchVoices, 24);
         out.push_back(p.build());
     }
     {  // 9
         // The envelope filter's Mix is parked at 0: the wheel blends the wah in.
         PatchBuilder p = stage("Stage Clav", "Clav", { "Bright", "Rhythmic", "Vintage", "Gritty", "Happy" },
                                "Tight funky clav with a touch of auto-wah on the wheel.");
-        p.layer(kLayerA).sample("factory:keys/clav").set(101, 0.85)
-            .set(123, 0.001).set(125, 1).set(126, 1).set(127, 0.06);
+        p.layer(kLayerA).sample("factory:keys/clav").set(velSens, 0.85)
+            .set(ampAttack, 0.001).set(ampDecay, 1).set(ampSustain, 1).set(ampRelease, 0.06);
         p.fx(0, "envelope_filter", { { "Sensitivity", 55 }, { "Mix", 0 } });
-        p.mod(wheel, commonFx(0, 7), 0.8);
+        p.mod(wheel, commonFxTarget(0, 7), 0.8);
         out.push_back(p.build());
     }
     {  // 10
         PatchBuilder p = stage("Stage Synth Lead", "Lead", { "Bright", "Analog", "Aggressive", "Clean", "Vintage" },
                                "Two detuned saws, mono with fingered glide, wheel vibrato and aftertouch brightness.");
         p.layer(kLayerA).synth("analog/saw", 0).filter(0, "ladder_lp24", 2600, 0.2, 0, 0.5)
-            .set(123, 0.002).set(125, 1).set(126, 1).set(127, 0.15)
-            .set(94, 0.04).set(95, 1).set(96, 0);  // exponential glide
-        p.layer(kLayerB).synth("analog/saw", 0).set(90, 9).set(99, -8).filter(0, "ladder_lp24", 2600, 0.2, 0, 0.5)
-            .set(123, 0.002).set(125, 1).set(126, 1).set(127, 0.15).set(94, 0.04).set(95, 1).set(96, 0);
-        p.layer(kLayerA).set(313, 0).set(314, 5.5).set(315, 0).set(317, 0).set(318, 0.3).set(320, 1);
+            .set(ampAttack, 0.002).set(ampDecay, 1).set(ampSustain, 1).set(ampRelease, 0.15)
+            .set(glide, 0.04).set(glideMode, 1).set(gliss, 0);  // exponential glide
+        p.layer(kLayerB).synth("analog/saw", 0).set(fine, 9).set(level, -8).filter(0, "ladder_lp24", 2600, 0.2, 0, 0.5)
+            .set(ampAttack, 0.002).set(ampDecay, 1).set(ampSustain, 1).set(ampRelease, 0.15).set(glide, 0.04)
+            .set(glideMode, 1).set(gliss, 0);
+        p.layer(kLayerA).set(lfo1Wave, 0).set(lfo1Rate, 5.5).set(lfo1Sync, 0).set(lfo1Delay, 0).set(lfo1Fade, 0.3)
+            .set(lfo1Trigger, 1);
         p.mod(lfo1A, allLayersTarget(kPitchTarget), 0.006, wheel);
-        p.mod(aftertouch, allLayersTarget(104), 0.2);
-        p.set(1335, 2);  // Legato
-        p.set(1334, 1);
+        p.mod(aftertouch, allLayersTarget(f1Cutoff), 0.2);
+        p.set(voiceMode, 2);  // Legato
+        p.set(patchVoices, 1);
         p.fx(0, "stereo_delay", { { "Sync", 9 }, { "Feedback", 22 }, { "Mix", 12 }, { "High Cut", 6000 } });
         out.push_back(p.build());
     }
     {  // 11
         PatchBuilder p = stage("Stage Poly Synth", "Synth", { "Warm", "Analog", "Lush", "Vintage", "Wide" },
                                "All-purpose poly synth: quick attack, mellow filter, chorus. Wheel opens it up.");
-        p.layer(kLayerA).synth("analog/saw", 0).set(31, 1).set(32, 2).set(33, 10).set(34, 0.7).set(36, 1)
-            .filter(0, "ota_lp24", 1600, 0.15, 0, 0.5).set(109, 0.2).set(110, 0)
-            .set(187, 0.005).set(189, 0.8).set(190, 0.4).set(191, 0.4)
-            .set(123, 0.005).set(125, 1).set(126, 1).set(127, 0.4);
-        p.mod(wheel, allLayersTarget(104), 0.25);
+        p.layer(kLayerA).synth("analog/saw", 0).set(uniOn, 1).set(uniVoices, 2).set(uniDetune, 10).set(uniSpread, 0.7)
+            .set(uniMix, 1)
+            .filter(0, "ota_lp24", 1600, 0.15, 0, 0.5).set(f1EnvAmount, 0.2).set(f1EnvVelocity, 0)
+            .set(filtAttack, 0.005).set(filtDecay, 0.8).set(filtSustain, 0.4).set(filtRelease, 0.4)
+            .set(ampAttack, 0.005).set(ampDecay, 1).set(ampSustain, 1).set(ampRelease, 0.4);
+        p.mod(wheel, allLayersTarget(f1Cutoff), 0.25);
         p.fx(0, "chorus", { { "Mix", 35 }, { "Rate", 0.5 }, { "Depth", 45 } });
         p.fx(1, "room_reverb", { { "Mix", 16 }, { "Decay", 1 } });
         out.push_back(p.build());
@@ -155,9 +155,10 @@ void addLive(std::vector<PatchData>& out, Multi& multi)
         PatchBuilder p = stage("Stage Choir Pad", "Choir", { "Airy", "Lush", "Organic", "Soft", "Epic" },
                                "Aah choir with faster attack for live comping, layered with a soft synth vox.");
         p.layer(kLayerA).sample("factory:vocal/choir_aah")
-            .set(123, 0.12).set(125, 1).set(126, 1).set(127, 0.8).set(99, -6);
+            .set(ampAttack, 0.12).set(ampDecay, 1).set(ampSustain, 1).set(ampRelease, 0.8).set(level, -6);
         p.layer(kLayerB).synth("vocal/choir_aah_ooh", 0)
-            .set(123, 0.15).set(125, 1).set(126, 1).set(127, 0.8).set(99, -14).filter(0, "smooth_lp", 4000, 0, 0, 0.5);
+            .set(ampAttack, 0.15).set(ampDecay, 1).set(ampSustain, 1).set(ampRelease, 0.8).set(level, -14)
+            .filter(0, "smooth_lp", 4000, 0, 0, 0.5);
         p.fx(0, "hall_reverb", { { "Mix", 22 }, { "Decay", 3 }, { "Pre-Delay", 25 } });
         out.push_back(p.build());
     }
@@ -165,32 +166,34 @@ void addLive(std::vector<PatchData>& out, Multi& multi)
         PatchBuilder p = stage("Left Hand Synth Bass", "Bass", { "Warm", "Analog", "Rhythmic", "Clean", "Static" },
                                "Punchy, mono-summed synth bass voiced for left-hand bass lines on stage.");
         p.layer(kLayerA).synth("analog/saw", 0)
-            .filter(0, "ladder_lp24", 350, 0.2, 0.2, 0.5).set(109, 0.35).set(110, 0.5)
-            .set(187, 0.001).set(189, 0.25).set(190, 0.1).set(191, 0.1)
-            .set(123, 0.001).set(125, 1).set(126, 0.9).set(127, 0.08);
-        p.layer(kLayerB).synth("analog/sine", 0).set(88, -1).set(99, -8)
-            .set(123, 0.001).set(125, 1).set(126, 0.9).set(127, 0.08);
-        p.set(1335, 1);  // Mono
-        p.set(1334, 1);
+            .filter(0, "ladder_lp24", 350, 0.2, 0.2, 0.5).set(f1EnvAmount, 0.35).set(f1EnvVelocity, 0.5)
+            .set(filtAttack, 0.001).set(filtDecay, 0.25).set(filtSustain, 0.1).set(filtRelease, 0.1)
+            .set(ampAttack, 0.001).set(ampDecay, 1).set(ampSustain, 0.9).set(ampRelease, 0.08);
+        p.layer(kLayerB).synth("analog/sine", 0).set(octave, -1).set(level, -8)
+            .set(ampAttack, 0.001).set(ampDecay, 1).set(ampSustain, 0.9).set(ampRelease, 0.08);
+        p.set(voiceMode, 1);  // Mono
+        p.set(patchVoices, 1);
         p.fx(0, "mono_bass", { { "Frequency", 140 } });
         out.push_back(p.build());
     }
     {  // 14
         PatchBuilder p = stage("Organ & Strings Stack", "Layers", { "Warm", "Lush", "Organic", "Vintage", "Epic" },
                                "Drawbar organ with strings underneath - the soul/gospel ballad stack.");
-        p.layer(kLayerA).synth("organ/jazz_888", 0).set(123, 0.003).set(125, 1).set(126, 1).set(127, 0.08).set(99, -7);
+        p.layer(kLayerA).synth("organ/jazz_888", 0).set(ampAttack, 0.003).set(ampDecay, 1).set(ampSustain, 1)
+            .set(ampRelease, 0.08).set(level, -7);
         p.layer(kLayerB).sample("factory:bowed/string_ensemble")
-            .set(123, 0.2).set(125, 1).set(126, 1).set(127, 0.8).set(99, -10).filter(0, "smooth_lp", 3000, 0, 0, 0.5);
+            .set(ampAttack, 0.2).set(ampDecay, 1).set(ampSustain, 1).set(ampRelease, 0.8).set(level, -10)
+            .filter(0, "smooth_lp", 3000, 0, 0, 0.5);
         p.fx(0, "rotary_speaker", { { "Speed", 0 }, { "Drive", 10 } });
-        p.mod(wheel, commonFx(0, 0), 0.5);
+        p.mod(wheel, commonFxTarget(0, 0), 0.5);
         p.fx(1, "room_reverb", { { "Mix", 16 }, { "Decay", 1 } });
         out.push_back(p.build());
     }
     {  // 15
         PatchBuilder p = stage("Stage Vibes", "Mallets", { "Warm", "Soft", "Vintage", "Clean", "Intimate" },
                                "Vibraphone with motor tremolo on the wheel.");
-        p.layer(kLayerA).sample("factory:mallet/vibraphone").set(101, 0.7)
-            .set(323, 0).set(324, 5).set(325, 0).set(327, 0).set(328, 0).set(330, 1);
+        p.layer(kLayerA).sample("factory:mallet/vibraphone").set(velSens, 0.7)
+            .set(lfo2Wave, 0).set(lfo2Rate, 5).set(lfo2Sync, 0).set(lfo2Delay, 0).set(lfo2Fade, 0).set(lfo2Trigger, 1);
         p.mod(lfo2A, layerTarget(kLayerA, kAmplitudeTarget), 0.35, wheel);
         p.fx(0, "room_reverb", { { "Mix", 16 }, { "Decay", 1 } });
         out.push_back(p.build());
@@ -200,11 +203,13 @@ void addLive(std::vector<PatchData>& out, Multi& multi)
         PatchBuilder p = stage("Musette Accordion", "Organ", { "Happy", "Vintage", "Organic", "Bright", "Intimate" },
                                "French musette: three detuned reed voices beating against each other.");
         p.layer(kLayerA).sample("factory:organ/reed_organ")
-            .set(123, 0.02).set(125, 1).set(126, 1).set(127, 0.15).set(99, -7);
-        p.layer(kLayerB).sample("factory:organ/reed_organ").set(90, 14)
-            .set(123, 0.02).set(125, 1).set(126, 1).set(127, 0.15).set(99, -9).set(100, -0.3);
-        p.layer(kLayerC).sample("factory:organ/reed_organ").set(90, -12)
-            .set(123, 0.02).set(125, 1).set(126, 1).set(127, 0.15).set(99, -9).set(100, 0.3);
+            .set(ampAttack, 0.02).set(ampDecay, 1).set(ampSustain, 1).set(ampRelease, 0.15).set(level, -7);
+        p.layer(kLayerB).sample("factory:organ/reed_organ").set(fine, 14)
+            .set(ampAttack, 0.02).set(ampDecay, 1).set(ampSustain, 1).set(ampRelease, 0.15).set(level, -9)
+            .set(pan, -0.3);
+        p.layer(kLayerC).sample("factory:organ/reed_organ").set(fine, -12)
+            .set(ampAttack, 0.02).set(ampDecay, 1).set(ampSustain, 1).set(ampRelease, 0.15).set(level, -9)
+            .set(pan, 0.3);
         p.fx(0, "room_reverb", { { "Mix", 15 }, { "Decay", 0.8 } });
         out.push_back(p.build());
     }
@@ -212,12 +217,13 @@ void addLive(std::vector<PatchData>& out, Multi& multi)
         PatchBuilder p = stage("Stage Square Lead", "Lead", { "Bright", "Clean", "Happy", "Analog", "Vintage" },
                                "Hollow square-wave lead with delayed vibrato - cuts through without harshness.");
         p.layer(kLayerA).synth("analog/square", 0).filter(0, "ota_lp24", 3500, 0.1, 0, 0.5)
-            .set(123, 0.003).set(125, 1).set(126, 1).set(127, 0.15)
-            .set(94, 0.02).set(95, 0).set(96, 0)  // linear glide
-            .set(313, 0).set(314, 5.6).set(315, 0).set(317, 0.3).set(318, 0.4).set(320, 1);
+            .set(ampAttack, 0.003).set(ampDecay, 1).set(ampSustain, 1).set(ampRelease, 0.15)
+            .set(glide, 0.02).set(glideMode, 0).set(gliss, 0)  // linear glide
+            .set(lfo1Wave, 0).set(lfo1Rate, 5.6).set(lfo1Sync, 0).set(lfo1Delay, 0.3).set(lfo1Fade, 0.4)
+            .set(lfo1Trigger, 1);
         p.mod(lfo1A, allLayersTarget(kPitchTarget), 0.005);
-        p.set(1335, 2);  // Legato
-        p.set(1334, 1);
+        p.set(voiceMode, 2);  // Legato
+        p.set(patchVoices, 1);
         p.fx(0, "stereo_delay", { { "Sync", 9 }, { "Feedback", 20 }, { "Mix", 12 }, { "High Cut", 6000 } });
         out.push_back(p.build());
     }

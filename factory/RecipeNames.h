@@ -20,6 +20,8 @@ using namespace layerparam;
 // Filter 1's rows, for single writes and modulation targets (filter writes the first five).
 inline constexpr int f1Type = 103, f1Cutoff = 104, f1Resonance = 105, f1Variant = 107, f1KeyTrack = 108,
                      f1EnvAmount = 109, f1EnvVelocity = 110;
+// Filter 2's cutoff, and its envelope rows for a patch that puts the envelope on filter 2.
+inline constexpr int f2Cutoff = 112, f2EnvAmount = 117, f2EnvVelocity = 118;
 
 // The envelope stages recipes set: amp (121..), filter (185..) and mod (249..) envelope blocks.
 inline constexpr int ampAttack = 123, ampDecay = 125, ampSustain = 126, ampRelease = 127;

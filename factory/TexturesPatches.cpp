@@ -1,7 +1,7 @@
 #include "factory/FactoryCategories.h"
 
 #include "factory/PatchBuilder.h"
-#include "params/ParamIndex.h"
+#include "factory/RecipeNames.h"
 
 namespace orrery::factory {
 
@@ -15,6 +15,7 @@ constexpr const char* kTextures = "Textures";
 // textures, played on layer A with a second source on layer B in a few of them.
 void addTextures(std::vector<PatchData>& out, Multi& multi)
 {
+    using namespace recipe;
     {  // 1
         PatchBuilder p = make(multi, "Singing Sand Sweep", kTextures, "Granular", "Granular Worlds",
                               { "Granular", "Organic", "Evolving", "Airy", "Soft" },
@@ -23,11 +24,11 @@ void addTextures(std::vector<PatchData>& out, Multi& multi)
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:textures/tonal_sand");
         a.granular(0, 0.3, 80, 0.6, 0.4, 0, 0.9);
-        a.set(123, 1).set(125, 2).set(126, 1).set(127, 3);  // amp envelope
-        a.set(99, -3);  // level
+        a.set(ampAttack, 1).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 3);
+        a.set(level, -3);
         a.filter(0, "svf_bp", 1500, 0.3, 0, 0.5);
-        a.set(323, 0).set(324, 0.08).set(325, 0).set(327, 0).set(328, 0).set(330, 1);  // LFO 2
-        p.mod(modSource("LFO 2 (A)"), layerTarget(kLayerA, 104), 0.15);
+        a.set(lfo2Wave, 0).set(lfo2Rate, 0.08).set(lfo2Sync, 0).set(lfo2Delay, 0).set(lfo2Fade, 0).set(lfo2Trigger, 1);
+        p.mod(modSource("LFO 2 (A)"), layerTarget(kLayerA, f1Cutoff), 0.15);
         p.fx(0, "dense_verb", { { "Mix", 35 }, { "Decay", 4 } });
         out.push_back(p.build());
     }
@@ -39,8 +40,8 @@ void addTextures(std::vector<PatchData>& out, Multi& multi)
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:textures/glass_shimmer");
         a.harmonia(12, 0.35, 0, 0);
-        a.set(123, 1).set(125, 2).set(126, 1).set(127, 3);  // amp envelope
-        a.set(99, -6);  // level
+        a.set(ampAttack, 1).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 3);
+        a.set(level, -6);
         p.fx(0, "shimmer_verb", { { "Mix", 35 }, { "Decay", 8 }, { "Shimmer", 50 } });
         out.push_back(p.build());
     }
@@ -51,10 +52,10 @@ void addTextures(std::vector<PatchData>& out, Multi& multi)
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:textures/crystal_dust");
         a.granular(0.5, 0, 35, 0.7, 0.9, 12, 1);
-        a.set(78, 3);  // granular
-        a.set(123, 0.5).set(125, 2).set(126, 1).set(127, 3);  // amp envelope
-        a.set(99, -4);  // level
-        p.mod(modSource("Mod Wheel"), layerTarget(kLayerA, 75), 0.3);
+        a.set(granQuant, 3);
+        a.set(ampAttack, 0.5).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 3);
+        a.set(level, -4);
+        p.mod(modSource("Mod Wheel"), layerTarget(kLayerA, granDensity), 0.3);
         p.fx(0, "ping_pong_delay", { { "Sync", 8 }, { "Feedback", 35 }, { "Mix", 22 } });
         p.fx(1, "hall_reverb", { { "Mix", 30 }, { "Decay", 4 }, { "Pre-Delay", 25 } });
         out.push_back(p.build());
@@ -66,11 +67,11 @@ void addTextures(std::vector<PatchData>& out, Multi& multi)
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:textures/granular_breath");
         a.granular(0.3, -0.1, 160, 0.55, 0.3, 0, 0.8);
-        a.set(82, 1);  // granular
-        a.set(123, 1).set(125, 2).set(126, 1).set(127, 3);  // amp envelope
-        a.set(99, -3);  // level
-        a.set(323, 8).set(324, 0.12).set(325, 0).set(327, 0).set(328, 0).set(330, 1);  // LFO 2
-        p.mod(modSource("LFO 2 (A)"), layerTarget(kLayerA, 72), 0.2);
+        a.set(granReverse, 1);
+        a.set(ampAttack, 1).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 3);
+        a.set(level, -3);
+        a.set(lfo2Wave, 8).set(lfo2Rate, 0.12).set(lfo2Sync, 0).set(lfo2Delay, 0).set(lfo2Fade, 0).set(lfo2Trigger, 1);
+        p.mod(modSource("LFO 2 (A)"), layerTarget(kLayerA, granPos), 0.2);
         p.fx(0, "dense_verb", { { "Mix", 30 }, { "Decay", 3.5 } });
         out.push_back(p.build());
     }
@@ -81,14 +82,14 @@ void addTextures(std::vector<PatchData>& out, Multi& multi)
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.synth("noise/hiss_frames", 0.3);
         a.filter(0, "subtle_bp", 1800, 0.3, 0, 0.5);
-        a.set(123, 0.5).set(125, 2).set(126, 1).set(127, 2);  // amp envelope
-        a.set(99, -6);  // level
-        a.set(323, 1).set(324, 0.3).set(325, 0).set(327, 0).set(328, 0).set(330, 1);  // LFO 2
-        p.mod(modSource("LFO 2 (A)"), layerTarget(kLayerA, 5), 0.3);
-        p.mod(modSource("Mod Wheel"), allLayersTarget(104), 0.25);
+        a.set(ampAttack, 0.5).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 2);
+        a.set(level, -6);
+        a.set(lfo2Wave, 1).set(lfo2Rate, 0.3).set(lfo2Sync, 0).set(lfo2Delay, 0).set(lfo2Fade, 0).set(lfo2Trigger, 1);
+        p.mod(modSource("LFO 2 (A)"), layerTarget(kLayerA, shape), 0.3);
+        p.mod(modSource("Mod Wheel"), allLayersTarget(f1Cutoff), 0.25);
         p.fx(0, "decimator", { { "Rate", 12000 }, { "Bits", 10 }, { "Mix", 60 } });
         p.fx(1, "plate_reverb", { { "Mix", 25 }, { "Decay", 2 } });
-        p.set(1332, 6);  // patch level
+        p.set(patchLevel, 6);
         out.push_back(p.build());
     }
     {  // 6
@@ -97,15 +98,15 @@ void addTextures(std::vector<PatchData>& out, Multi& multi)
                               "Harmonic noise clouds wavetable with a gentle shape scan and diffuse delays.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.synth("noise/harmonic_clouds", 0);
-        a.set(31, 1).set(32, 3).set(33, 15).set(34, 0.7).set(36, 1);  // unison
+        a.set(uniOn, 1).set(uniVoices, 3).set(uniDetune, 15).set(uniSpread, 0.7).set(uniMix, 1);
         a.filter(0, "smooth_lp", 5000, 0, 0, 0.5);
-        a.set(123, 1.5).set(125, 2).set(126, 1).set(127, 3.5);  // amp envelope
-        a.set(99, -6);  // level
-        a.set(323, 0).set(324, 0.1).set(325, 0).set(327, 0).set(328, 0).set(330, 1);  // LFO 2
-        p.mod(modSource("LFO 2 (A)"), layerTarget(kLayerA, 5), 0.4);
+        a.set(ampAttack, 1.5).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 3.5);
+        a.set(level, -6);
+        a.set(lfo2Wave, 0).set(lfo2Rate, 0.1).set(lfo2Sync, 0).set(lfo2Delay, 0).set(lfo2Fade, 0).set(lfo2Trigger, 1);
+        p.mod(modSource("LFO 2 (A)"), layerTarget(kLayerA, shape), 0.4);
         p.fx(0, "diffused_delay", { { "Sync", 11 }, { "Feedback", 50 }, { "Mix", 30 } });
         p.fx(1, "hall_reverb", { { "Mix", 30 }, { "Decay", 5 }, { "Pre-Delay", 25 } });
-        p.set(1332, -7);  // patch level
+        p.set(patchLevel, -7);
         out.push_back(p.build());
     }
     {  // 7
@@ -115,10 +116,10 @@ void addTextures(std::vector<PatchData>& out, Multi& multi)
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.synth("noise/spectral_dust", 0);
         a.filter(0, "classic_hp12", 600, 0, 0, 0.5);
-        a.set(123, 0.2).set(125, 2).set(126, 1).set(127, 2);  // amp envelope
-        a.set(99, -4);  // level
-        a.set(323, 7).set(324, 0).set(325, 14).set(327, 0).set(328, 0).set(330, 1);  // LFO 2
-        p.mod(modSource("LFO 2 (A)"), layerTarget(kLayerA, 100), 0.4);
+        a.set(ampAttack, 0.2).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 2);
+        a.set(level, -4);
+        a.set(lfo2Wave, 7).set(lfo2Rate, 0).set(lfo2Sync, 14).set(lfo2Delay, 0).set(lfo2Fade, 0).set(lfo2Trigger, 1);
+        p.mod(modSource("LFO 2 (A)"), layerTarget(kLayerA, pan), 0.4);
         p.fx(0, "trance_gate", { { "Pattern", 6 }, { "Sync", 5 }, { "Depth", 80 } });
         p.fx(1, "diffused_delay", { { "Sync", 9 }, { "Feedback", 40 }, { "Mix", 25 } });
         out.push_back(p.build());
@@ -130,14 +131,14 @@ void addTextures(std::vector<PatchData>& out, Multi& multi)
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:keys/mellow_ep");
         a.granular(0.15, 0.05, 200, 0.55, 0.15, 0, 0.6);
-        a.set(123, 1).set(125, 2).set(126, 1).set(127, 3);  // amp envelope
-        a.set(99, -4);  // level
+        a.set(ampAttack, 1).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 3);
+        a.set(level, -4);
         a.filter(0, "warm_lp", 2500, 0, 0, 0.5);
         PatchBuilder::Layer b = p.layer(kLayerB);
         b.sample("factory:noise/vinyl");
-        b.set(99, -16);  // level
-        b.set(91, 0);  // keytrack
-        b.set(123, 0.5).set(125, 2).set(126, 1).set(127, 3);  // amp envelope
+        b.set(level, -16);
+        b.set(keyTrack, 0);
+        b.set(ampAttack, 0.5).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 3);
         p.fx(0, "cassette", { { "Wow", 35 }, { "Age", 50 }, { "Mix", 80 } });
         p.fx(1, "dense_verb", { { "Mix", 25 }, { "Decay", 3 } });
         out.push_back(p.build());
@@ -149,16 +150,16 @@ void addTextures(std::vector<PatchData>& out, Multi& multi)
                               "comb, with a stepped LFO grinding the timbre.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:bowed/bowed_metal");
-        a.set(23, 1).set(24, 2).set(25, 0.35).set(26, 0.6);  // waveshaper
+        a.set(wsOn, 1).set(wsType, 2).set(wsAmount, 0.35).set(wsMix, 0.6);
         a.filter(0, "comb_neg", 180, 0.5, 0, 0.5);
-        a.set(123, 0.4).set(125, 2).set(126, 1).set(127, 2.5);  // amp envelope
-        a.set(99, -6);  // level
-        a.set(323, 12).set(324, 0).set(325, 5).set(327, 0).set(328, 0).set(330, 1);  // LFO 2
-        p.mod(modSource("LFO 2 (A)"), layerTarget(kLayerA, 104), 0.1);
-        p.mod(modSource("LFO 2 (A)"), layerTarget(kLayerA, 25), 0.2);
+        a.set(ampAttack, 0.4).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 2.5);
+        a.set(level, -6);
+        a.set(lfo2Wave, 12).set(lfo2Rate, 0).set(lfo2Sync, 5).set(lfo2Delay, 0).set(lfo2Fade, 0).set(lfo2Trigger, 1);
+        p.mod(modSource("LFO 2 (A)"), layerTarget(kLayerA, f1Cutoff), 0.1);
+        p.mod(modSource("LFO 2 (A)"), layerTarget(kLayerA, wsAmount), 0.2);
         p.fx(0, "ring_drive", { { "Frequency", 90 }, { "Mix", 30 } });
         p.fx(1, "room_reverb", { { "Mix", 25 }, { "Decay", 1.4 } });
-        p.set(1332, -4.4);  // patch level
+        p.set(patchLevel, -4.4);
         out.push_back(p.build());
     }
     {  // 10
@@ -167,14 +168,14 @@ void addTextures(std::vector<PatchData>& out, Multi& multi)
                               "Ice field texture sprinkled with high glockenspiel grains.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:textures/ice_field");
-        a.set(123, 1).set(125, 2).set(126, 1).set(127, 3);  // amp envelope
-        a.set(99, -6);  // level
+        a.set(ampAttack, 1).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 3);
+        a.set(level, -6);
         PatchBuilder::Layer b = p.layer(kLayerB);
         b.sample("factory:mallet/glockenspiel");
         b.granular(0.05, 0.1, 50, 0.35, 0.4, 12, 1);
-        b.set(78, 1);  // granular
-        b.set(99, -12);  // level
-        b.set(123, 0.5).set(125, 2).set(126, 1).set(127, 3);  // amp envelope
+        b.set(granQuant, 1);
+        b.set(level, -12);
+        b.set(ampAttack, 0.5).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 3);
         p.fx(0, "shimmer_verb", { { "Mix", 30 }, { "Decay", 9 }, { "Shimmer", 40 } });
         out.push_back(p.build());
     }
@@ -184,13 +185,13 @@ void addTextures(std::vector<PatchData>& out, Multi& multi)
                               "Bowed glass with frequency-shifted ghost and slow pan rotation.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:bowed/bowed_glass");
-        a.set(123, 1).set(125, 2).set(126, 1).set(127, 3);  // amp envelope
-        a.set(99, -5);  // level
-        a.set(83, 1).set(84, 1.5).set(85, 0).set(87, 0.35).set(86, 0);  // frequency shifter
-        a.set(323, 0).set(324, 0.09).set(325, 0).set(327, 0).set(328, 0).set(330, 1);  // LFO 2
-        p.mod(modSource("LFO 2 (A)"), layerTarget(kLayerA, 100), 0.3);
+        a.set(ampAttack, 1).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 3);
+        a.set(level, -5);
+        a.set(fsOn, 1).set(fs1, 1.5).set(fs2, 0).set(fsMix, 0.35).set(fsRouting, 0);
+        a.set(lfo2Wave, 0).set(lfo2Rate, 0.09).set(lfo2Sync, 0).set(lfo2Delay, 0).set(lfo2Fade, 0).set(lfo2Trigger, 1);
+        p.mod(modSource("LFO 2 (A)"), layerTarget(kLayerA, pan), 0.3);
         p.fx(0, "hall_reverb", { { "Mix", 35 }, { "Decay", 5 }, { "Pre-Delay", 25 } });
-        p.set(1332, -4.4);  // patch level
+        p.set(patchLevel, -4.4);
         out.push_back(p.build());
     }
     {  // 12
@@ -199,12 +200,12 @@ void addTextures(std::vector<PatchData>& out, Multi& multi)
                               "Pink noise sculpted into rolling waves with a slow low-pass LFO and stereo auto-pan.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:noise/pink");
-        a.set(91, 0);  // keytrack
+        a.set(keyTrack, 0);
         a.filter(0, "smooth_lp", 1200, 0.1, 0, 0.5);
-        a.set(123, 1).set(125, 2).set(126, 1).set(127, 3);  // amp envelope
-        a.set(99, -8);  // level
-        a.set(323, 0).set(324, 0.12).set(325, 0).set(327, 0).set(328, 0).set(330, 1);  // LFO 2
-        p.mod(modSource("LFO 2 (A)"), layerTarget(kLayerA, 104), 0.2);
+        a.set(ampAttack, 1).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 3);
+        a.set(level, -8);
+        a.set(lfo2Wave, 0).set(lfo2Rate, 0.12).set(lfo2Sync, 0).set(lfo2Delay, 0).set(lfo2Fade, 0).set(lfo2Trigger, 1);
+        p.mod(modSource("LFO 2 (A)"), layerTarget(kLayerA, f1Cutoff), 0.2);
         p.fx(0, "auto_pan", { { "Rate", 0.08 }, { "Depth", 50 } });
         p.fx(1, "dense_verb", { { "Mix", 25 }, { "Decay", 3 } });
         out.push_back(p.build());
@@ -215,15 +216,15 @@ void addTextures(std::vector<PatchData>& out, Multi& multi)
                               "Toy piano through bitwise shaping and sample-rate crush; random S&H on crush rate.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:keys/toy_piano");
-        a.set(23, 1).set(24, 7).set(25, 0.3).set(26, 0.5);  // waveshaper
-        a.set(27, 1).set(28, 8).set(29, 9000).set(30, 0.7);  // crusher
-        a.set(123, 0.002).set(125, 1.5).set(126, 0.4).set(127, 1);  // amp envelope
-        a.set(99, -6);  // level
-        a.set(323, 7).set(324, 0).set(325, 11).set(327, 0).set(328, 0).set(330, 1);  // LFO 2
-        p.mod(modSource("LFO 2 (A)"), layerTarget(kLayerA, 29), 0.25);
+        a.set(wsOn, 1).set(wsType, 7).set(wsAmount, 0.3).set(wsMix, 0.5);
+        a.set(crushOn, 1).set(crushBits, 8).set(crushRate, 9000).set(crushMix, 0.7);
+        a.set(ampAttack, 0.002).set(ampDecay, 1.5).set(ampSustain, 0.4).set(ampRelease, 1);
+        a.set(level, -6);
+        a.set(lfo2Wave, 7).set(lfo2Rate, 0).set(lfo2Sync, 11).set(lfo2Delay, 0).set(lfo2Fade, 0).set(lfo2Trigger, 1);
+        p.mod(modSource("LFO 2 (A)"), layerTarget(kLayerA, crushRate), 0.25);
         p.fx(0, "stereo_delay", { { "Sync", 8 }, { "Feedback", 35 }, { "Mix", 25 }, { "High Cut", 6000 } });
         p.fx(1, "room_reverb", { { "Mix", 25 }, { "Decay", 1.2 } });
-        p.set(1332, -3.3);  // patch level
+        p.set(patchLevel, -3.3);
         out.push_back(p.build());
     }
     {  // 14
@@ -234,12 +235,12 @@ void addTextures(std::vector<PatchData>& out, Multi& multi)
         a.synth("digital/walsh", 0);
         a.filter(0, "phaser_8", 1200, 0.4, 0, 0.5);
         a.filter(1, "svf_lp", 5000, 0, 0, 0.5);
-        a.set(123, 0.6).set(125, 2).set(126, 0.9).set(127, 2.5);  // amp envelope
-        a.set(99, -8);  // level
-        a.set(323, 1).set(324, 0.4).set(325, 0).set(327, 0).set(328, 0).set(330, 1);  // LFO 2
-        a.set(313, 0).set(314, 0.13).set(315, 0).set(317, 0).set(318, 0).set(320, 0);  // LFO 1
-        p.mod(modSource("LFO 2 (A)"), layerTarget(kLayerA, 5), 0.5);
-        p.mod(modSource("LFO 1 (A)"), layerTarget(kLayerA, 104), 0.15);
+        a.set(ampAttack, 0.6).set(ampDecay, 2).set(ampSustain, 0.9).set(ampRelease, 2.5);
+        a.set(level, -8);
+        a.set(lfo2Wave, 1).set(lfo2Rate, 0.4).set(lfo2Sync, 0).set(lfo2Delay, 0).set(lfo2Fade, 0).set(lfo2Trigger, 1);
+        a.set(lfo1Wave, 0).set(lfo1Rate, 0.13).set(lfo1Sync, 0).set(lfo1Delay, 0).set(lfo1Fade, 0).set(lfo1Trigger, 0);
+        p.mod(modSource("LFO 2 (A)"), layerTarget(kLayerA, shape), 0.5);
+        p.mod(modSource("LFO 1 (A)"), layerTarget(kLayerA, f1Cutoff), 0.15);
         p.fx(0, "plate_reverb", { { "Mix", 30 }, { "Decay", 3 } });
         out.push_back(p.build());
     }
@@ -252,13 +253,13 @@ void addTextures(std::vector<PatchData>& out, Multi& multi)
         a.synth("digital/fractal_sine", 0);
         a.harmonia(7, 0.4, 0, 0);
         a.filter(0, "colorful_lp", 4000, 0.2, 0, 0.5);
-        a.set(123, 0.8).set(125, 2).set(126, 0.9).set(127, 3);  // amp envelope
-        a.set(99, -6);  // level
-        a.set(251, 5).set(253, 3).set(254, 0.4).set(255, 3);  // mod envelope
-        p.mod(modSource("A Mod Env"), layerTarget(kLayerA, 5), 0.7);
+        a.set(ampAttack, 0.8).set(ampDecay, 2).set(ampSustain, 0.9).set(ampRelease, 3);
+        a.set(level, -6);
+        a.set(modAttack, 5).set(modDecay, 3).set(modSustain, 0.4).set(modRelease, 3);
+        p.mod(modSource("A Mod Env"), layerTarget(kLayerA, shape), 0.7);
         p.fx(0, "ping_pong_delay", { { "Sync", 12 }, { "Feedback", 40 }, { "Mix", 22 } });
         p.fx(1, "hall_reverb", { { "Mix", 30 }, { "Decay", 4.5 }, { "Pre-Delay", 25 } });
-        p.set(1332, -7.5);  // patch level
+        p.set(patchLevel, -7.5);
         out.push_back(p.build());
     }
     {  // 16
@@ -268,15 +269,15 @@ void addTextures(std::vector<PatchData>& out, Multi& multi)
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:textures/rain_on_metal");
         a.filter(0, "closed_pipe", 500, 0.35, 0, 0.5);
-        a.set(123, 0.5).set(125, 2).set(126, 1).set(127, 3);  // amp envelope
-        a.set(99, -5);  // level
+        a.set(ampAttack, 0.5).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 3);
+        a.set(level, -5);
         PatchBuilder::Layer b = p.layer(kLayerB);
         b.sample("factory:perc/percussive_snow");
-        b.set(99, -14);  // level
-        b.set(91, 0);  // keytrack
-        b.set(123, 0.002).set(125, 0.6).set(126, 0).set(127, 0.5);  // amp envelope
+        b.set(level, -14);
+        b.set(keyTrack, 0);
+        b.set(ampAttack, 0.002).set(ampDecay, 0.6).set(ampSustain, 0).set(ampRelease, 0.5);
         p.fx(0, "room_reverb", { { "Mix", 30 }, { "Decay", 1.6 } });
-        p.set(1332, 6);  // patch level
+        p.set(patchLevel, 6);
         out.push_back(p.build());
     }
     {  // 17
@@ -285,13 +286,13 @@ void addTextures(std::vector<PatchData>& out, Multi& multi)
                               "Spectral-pairs table with slow unison detune breathing and diffuse reverb.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.synth("digital/spectral_pairs", 0);
-        a.set(31, 1).set(32, 5).set(33, 8).set(34, 1).set(36, 1);  // unison
+        a.set(uniOn, 1).set(uniVoices, 5).set(uniDetune, 8).set(uniSpread, 1).set(uniMix, 1);
         a.filter(0, "smooth_lp", 4500, 0, 0, 0.5);
-        a.set(123, 2).set(125, 2).set(126, 1).set(127, 3.5);  // amp envelope
-        a.set(99, -6);  // level
-        a.set(323, 0).set(324, 0.07).set(325, 0).set(327, 0).set(328, 0).set(330, 1);  // LFO 2
-        p.mod(modSource("LFO 2 (A)"), layerTarget(kLayerA, 33), 0.25);
-        p.mod(modSource("LFO 2 (A)"), layerTarget(kLayerA, 5), 0.3);
+        a.set(ampAttack, 2).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 3.5);
+        a.set(level, -6);
+        a.set(lfo2Wave, 0).set(lfo2Rate, 0.07).set(lfo2Sync, 0).set(lfo2Delay, 0).set(lfo2Fade, 0).set(lfo2Trigger, 1);
+        p.mod(modSource("LFO 2 (A)"), layerTarget(kLayerA, uniDetune), 0.25);
+        p.mod(modSource("LFO 2 (A)"), layerTarget(kLayerA, shape), 0.3);
         p.fx(0, "grand_verb", { { "Mix", 35 }, { "Decay", 6 }, { "Size", 80 }, { "Pre-Delay", 30 } });
         out.push_back(p.build());
     }
@@ -302,18 +303,18 @@ void addTextures(std::vector<PatchData>& out, Multi& multi)
                               "storm; the wheel brings the storm closer.");
         PatchBuilder::Layer a = p.layer(kLayerA);
         a.sample("factory:fx/thunder");
-        a.set(91, 0);  // keytrack
-        a.set(123, 0.01).set(125, 2).set(126, 1).set(127, 4);  // amp envelope
-        a.set(99, -4);  // level
+        a.set(keyTrack, 0);
+        a.set(ampAttack, 0.01).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 4);
+        a.set(level, -4);
         PatchBuilder::Layer b = p.layer(kLayerB);
         b.sample("factory:noise/brown");
-        b.set(91, 0);  // keytrack
-        b.set(99, -14);  // level
+        b.set(keyTrack, 0);
+        b.set(level, -14);
         b.filter(0, "smooth_lp", 600, 0, 0, 0.5);
-        b.set(123, 2).set(125, 2).set(126, 1).set(127, 4);  // amp envelope
-        p.mod(modSource("Mod Wheel"), layerTarget(kLayerB, 104), 0.25);
+        b.set(ampAttack, 2).set(ampDecay, 2).set(ampSustain, 1).set(ampRelease, 4);
+        p.mod(modSource("Mod Wheel"), layerTarget(kLayerB, f1Cutoff), 0.25);
         p.fx(0, "grand_verb", { { "Mix", 30 }, { "Decay", 7 }, { "Size", 80 }, { "Pre-Delay", 30 } });
-        p.set(1332, -6.1);  // patch level
+        p.set(patchLevel, -6.1);
         out.push_back(p.build());
     }
 

@@ -3,10 +3,12 @@
 // in library order, the first Pads patch first and applied to part 1.
 #include "dsp/filter/FilterTypes.h"
 #include "fx/FxRegistry.h"
+#include "params/ParamLayout.h"
 #include "tests/factory/FactoryTestKit.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -78,6 +80,52 @@ TEST(FactoryLibrary, CathedralAirKeepsItsValueListInWriteOrder)
     };
     EXPECT_EQ(patch.values, expected);
     EXPECT_EQ(patch.sources[0][0], "factory:atmos/cathedral_air");
+}
+
+// The two stored lists printed in full with their recipes, as their category functions build
+// them (before the library's level trims), compared whole: pairs by text id, in order.
+TEST(FactoryLibrary, PrintedExamplesStoreExactlyTheirPrintedPairs)
+{
+    struct Case {
+        const char* name;
+        FactoryPatches::Category add;
+        std::vector<std::pair<const char*, float>> pairs;
+        const char* source;
+    };
+    const Case cases[] = {
+        { "Concert Marimba", &factory::addMallets,
+          { { "LB.On", 0 }, { "LC.On", 0 }, { "LD.On", 0 }, { "LA.EFiltSustain", 0.3f }, { "LB.EFiltSustain", 0.3f },
+            { "LC.EFiltSustain", 0.3f }, { "LD.EFiltSustain", 0.3f }, { "LA.Mode", 1 }, { "LA.VelSens", 0.6f },
+            { "FXCom.1.Type", 5 }, { "FXCom.1.P0", 70 }, { "FXCom.1.P1", 2.5f }, { "FXCom.1.P2", 25 },
+            { "FXCom.1.P3", 6000 }, { "FXCom.1.P4", 1.2f }, { "FXCom.1.P5", 30 }, { "FXCom.1.P6", 60 },
+            { "FXCom.1.P7", 22 }, { "P.Voices", 24 }, { "P.Level", -3.8f } },
+          "factory:mallet/marimba" },
+        { "Tabla Taal", &factory::addPercussive,
+          { { "LB.On", 0 }, { "LC.On", 0 }, { "LD.On", 0 }, { "LA.EFiltSustain", 0.3f }, { "LB.EFiltSustain", 0.3f },
+            { "LC.EFiltSustain", 0.3f }, { "LD.EFiltSustain", 0.3f }, { "LA.Mode", 1 }, { "LA.VelSens", 0.8f },
+            { "FXCom.1.Type", 6 }, { "FXCom.1.P0", 50 }, { "FXCom.1.P1", 0.8f }, { "FXCom.1.P2", 5 },
+            { "FXCom.1.P3", 50 }, { "FXCom.1.P4", 8000 }, { "FXCom.1.P5", 70 }, { "FXCom.1.P6", 100 },
+            { "FXCom.1.P7", 18 } },
+          "factory:perc/tabla" },
+    };
+    const ParamLayout& layout = ParamLayout::get();
+    Multi& multi = test::FactoryFixture::get().processor->multi;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<PatchData> list;
+        c.add(list, multi);
+        const auto patch = std::find_if(list.begin(), list.end(), [&c](const PatchData& p) { return p.name == c.name; });
+        ASSERT_NE(patch, list.end());
+        std::vector<std::pair<int, float>> expected;
+        for (const auto& [id, value] : c.pairs) {
+            expected.emplace_back(layout.findByFullId(std::string("p1.") + id), value);
+            ASSERT_GE(expected.back().first, 0) << id;
+        }
+        EXPECT_EQ(patch->values, expected);
+        for (int l = 0; l < kNumLayers; ++l)
+            for (int z = 0; z < kLayerZones; ++z)
+                EXPECT_EQ(patch->sources[l][z], l == 0 && z == 0 ? c.source : "") << "layer " << l << " zone " << z;
+    }
 }
 
 } // namespace

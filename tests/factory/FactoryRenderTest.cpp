@@ -2,11 +2,8 @@
 // factory library, an 8-note chord held for 2 s and released (one note for a mono patch). The
 // output must be finite and not silent, and every layer the patch switches on must sound on
 // its own (each layer rendered alone through a fresh engine). The peak level of each patch is
-// printed.
-//
-// A sample layer whose factory source has no zones (its generator is not written yet) cannot
-// sound: it is reported and not failed, decided after the source was rendered, so the check
-// becomes strict as soon as the source exists.
+// printed. Every source a layer plays must have rendered zones: a layer pointed at a source
+// without any fails.
 #include "engine/patch/PatchIO.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "factory/FactoryCategories.h"
@@ -118,11 +115,15 @@ bool waitForResources(Multi& multi, const PatchData& patch)
     return true;
 }
 
-// The sources of a layer that have no zones, so the layer cannot sound; empty when it can.
+// The sources of a layer that have no zones, so the layer cannot sound ("(none)" for a sample
+// layer that names no source); empty when it can.
 std::vector<std::string> emptySources(Multi& multi, const PatchData& patch, int layer)
 {
     std::vector<std::string> empty;
-    for (const std::string& id : layerSources(patch, layer)) {
+    const std::vector<std::string> ids = layerSources(patch, layer);
+    if (ids.empty() && patch.get(layer * kParamsPerLayer + kMode) >= 0.5f)
+        empty.push_back("(none)");
+    for (const std::string& id : ids) {
         const dsp::SoundSource* source = multi.sourceLibrary->getSource(multi.sourceLibrary->findIndexById(id));
         if (source == nullptr || source->zones.empty())
             empty.push_back(id);
@@ -227,19 +228,14 @@ TEST_P(FactoryRender, PatchSoundsWithEveryLayer)
     processor.loadPatch(0, index);
     ASSERT_TRUE(waitForResources(processor.multi, patch));
 
-    // Which layers can sound: those switched on whose sources have zones.
-    std::vector<int> sounding;
-    std::string waiting;
+    // The layers switched on, each playing sources with zones.
+    std::vector<int> layersOn;
     for (int l = 0; l < kNumLayers; ++l) {
         if (!layerOn(patch, l))
             continue;
-        const std::vector<std::string> empty = emptySources(processor.multi, patch, l);
-        if (empty.empty()) {
-            sounding.push_back(l);
-            continue;
-        }
-        for (const std::string& id : empty)
-            waiting += std::string(" layer ") + kLayerLetters[l] + " (" + id + ")";
+        layersOn.push_back(l);
+        for (const std::string& id : emptySources(processor.multi, patch, l))
+            ADD_FAILURE() << "layer " << kLayerLetters[l] << " plays " << id << ", a source without zones";
     }
 
     const Measure whole = playThroughProcessor(processor, notes);
@@ -247,18 +243,11 @@ TEST_P(FactoryRender, PatchSoundsWithEveryLayer)
     std::printf("[ level    ] %-32s peak %7.2f dBFS%s%s\n", patch.name.c_str(), dbfs(whole.peak),
                 whole.peak > 1.0f ? "  ABOVE 0 dBFS" : "", isMono(patch) ? "  (mono)" : "");
     RecordProperty("peak_dbfs", std::to_string(dbfs(whole.peak)));
-    if (!waiting.empty())
-        std::printf("[ waiting  ] %s: sources without zones yet:%s\n", patch.name.c_str(), waiting.c_str());
-    if (sounding.empty())
-        GTEST_SKIP() << patch.name << ": no layer can sound yet:" << waiting;
     EXPECT_GT(whole.peak, kAudible) << "silent";
 
     // With one layer on, the whole patch is that layer.
-    int layersOn = 0;
-    for (int l = 0; l < kNumLayers; ++l)
-        layersOn += layerOn(patch, l) ? 1 : 0;
-    if (layersOn > 1) {
-        for (int l : sounding) {
+    if (layersOn.size() > 1) {
+        for (int l : layersOn) {
             const Measure alone = playLayerAlone(patch, l, notes);
             EXPECT_TRUE(alone.finite) << "layer " << kLayerLetters[l] << ": non-finite samples";
             EXPECT_GT(alone.peak, kAudible) << "layer " << kLayerLetters[l] << " is silent on its own";

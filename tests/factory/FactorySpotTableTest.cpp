@@ -1,17 +1,22 @@
 // Every factory category against its spot table: tables transcribed from the recipes by
 // people who did not read the code (tests/data/patches/<Category>.tsv, one row per fact:
 // order, name, field, key, value), compared field by field with the library that a real
-// processor builds. A category whose function adds no patch yet is reported as skipped, so a
-// category starts being checked the moment its recipes are written.
+// processor builds, and then the other way round: the rows of a patch, replayed as the builder
+// writes them (the presets of a new patch first, set-or-append, defaults dropped, the trim
+// last), give its whole stored value list in order and its zone sources. So a write no row
+// names, two writes in the wrong order, an effect parameter left at a wrong default or a
+// modulation slot's Morph To, Smooth or Invert all show. Every category has a table.
 //
 // Row fields: meta (category, sub, library, tags joined by "|", description), index (a
 // part-block index and its recipe value; a value equal to the parameter's default may be
 // absent from the built patch), sample / synth (a layer's source or wave and position),
 // filter (layer.which: type|cutoff|resonance|drive|variant), mod (slot: source|kind|layer|
-// param|depth|via), fx (rack.slot: type id), fxparam (rack.slot|name: value), trim (the
-// level trim in dB, added to the recipe's patch level) and call (a builder call as written;
-// its zone sources are checked for quadzone, its writes come as index rows).
+// param|depth|via; Morph To, Smooth and Invert are 0), fx (rack.slot: type id, its parameters
+// at their defaults), fxparam (rack.slot|name: value), trim (the level trim in dB, added to the
+// recipe's patch level) and call (a builder call as written; its zone sources are checked for
+// quadzone, its writes come as index rows).
 #include "dsp/filter/FilterTypes.h"
+#include "engine/voice/LayerOffsets.h"
 #include "fx/FxRegistry.h"
 #include "params/ParamLayout.h"
 #include "tests/factory/FactoryTestKit.h"
@@ -19,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -142,6 +148,159 @@ int slotBase(const std::string& key)
     return kFxRackBase + kFxParamsPerRack * rack + kFxSlotParams * slot;
 }
 
+using Pairs = std::vector<std::pair<int, float>>;
+using Sources = std::array<std::array<std::string, kLayerZones>, kNumLayers>;
+
+Sources sourcesOf(const PatchData& patch)
+{
+    Sources out;
+    for (std::size_t l = 0; l < out.size(); ++l)
+        std::copy(std::begin(patch.sources[l]), std::end(patch.sources[l]), out[l].begin());
+    return out;
+}
+
+// The zone sources a quadzone call names, in its order.
+std::vector<std::string> quotedIds(const std::string& call)
+{
+    static const std::regex quoted("\"([^\"]+)\"");
+    std::vector<std::string> ids;
+    for (auto it = std::sregex_iterator(call.begin(), call.end(), quoted); it != std::sregex_iterator(); ++it)
+        ids.push_back((*it)[1].str());
+    return ids;
+}
+
+// What one patch's rows make the builder store: its value list and zone sources.
+struct Replay {
+    Pairs values;
+    Sources sources {};
+
+    void set(int index, float value)
+    {
+        const auto it = std::find_if(values.begin(), values.end(), [index](const auto& pair) { return pair.first == index; });
+        if (it != values.end())
+            it->second = value;
+        else
+            values.emplace_back(index, value);
+    }
+};
+
+// Replays the rows of one patch, in table order, as the builder performs them: a new patch's
+// presets, each row's writes (set-or-append), the values equal to their defaults dropped, then
+// the level trim. Malformed rows write nothing here; the row checks report them.
+Replay replay(const std::vector<const Row*>& rows, Multi& multi, std::optional<float> trim)
+{
+    const ParamLayout& layout = ParamLayout::get();
+    Replay r;
+    constexpr int kOn = 0, kMode = 3, kWave = 4, kShape = 5, kFilterEnvSustain = 190;
+    const float lp12 = static_cast<float>(dsp::findFilterTypeById("classic_lp12"));
+    for (int l = 1; l < kNumLayers; ++l)
+        r.set(l * kParamsPerLayer + kOn, 0.0f);
+    for (int l = 0; l < kNumLayers; ++l) {
+        r.set(l * kParamsPerLayer + layerparam::filterBase[0], lp12);
+        r.set(l * kParamsPerLayer + kFilterEnvSustain, 0.3f);
+    }
+    std::map<int, int> slotTypes;  // effect slot base -> registry index
+    for (const Row* row : rows) {
+        const std::vector<std::string> v = split(row->value, '|');
+        const int layer = kParamsPerLayer * layerOf(row->key.substr(0, 1));
+        if (row->field == "index") {
+            const int index = static_cast<int>(number(row->key));
+            if (index >= 0 && index < kPatchParamEnd)
+                r.set(index, number(row->value));
+        } else if (row->field == "sample" && layer >= 0) {
+            r.set(layer + kOn, 1.0f);
+            r.set(layer + kMode, 1.0f);
+            r.sources[static_cast<std::size_t>(layer / kParamsPerLayer)][0] = row->value;
+        } else if (row->field == "synth" && layer >= 0 && v.size() == 2) {
+            r.set(layer + kOn, 1.0f);
+            r.set(layer + kMode, 0.0f);
+            r.set(layer + kWave, static_cast<float>(std::max(multi.waveBank->findById(v[0]), 0)));
+            r.set(layer + kShape, number(v[1]));
+        } else if (row->field == "filter" && layer >= 0 && v.size() == 5 && row->key.size() == 3) {
+            const int base = layer + layerparam::filterBase[row->key[2] == '1' ? 0 : 1];
+            r.set(base, static_cast<float>(std::max(dsp::findFilterTypeById(v[0].c_str()), 0)));
+            for (int k = 1; k < 5; ++k)
+                r.set(base + k, number(v[static_cast<std::size_t>(k)]));
+        } else if (row->field == "mod" && v.size() == 6) {
+            // Source, target, depth, via, then Morph To, Smooth and Invert, all 0 in the factory.
+            const int base = kModMatrixBase + kModSlotFields * static_cast<int>(number(row->key));
+            r.set(base + 0, static_cast<float>(sourceIndex(v[0])));
+            r.set(base + 3, static_cast<float>(targetIndex(v[1], v[2], static_cast<int>(number(v[3])))));
+            r.set(base + 4, number(v[4]));
+            r.set(base + 2, static_cast<float>(sourceIndex(v[5])));
+            for (const int field : { 1, 5, 6 })
+                r.set(base + field, 0.0f);
+        } else if (row->field == "fx" && slotBase(row->key) >= 0) {
+            const int base = slotBase(row->key), type = fx::findFxTypeIndex(row->value.c_str());
+            if (type < 1)
+                continue;
+            slotTypes[base] = type;
+            const fx::FxTypeInfo& info = fx::getFxTypeInfo(type);
+            r.set(base, static_cast<float>(type));
+            for (int j = 0; j < info.numParams; ++j)
+                r.set(base + 2 + j, info.params[j].def);
+        } else if (row->field == "fxparam") {
+            const std::vector<std::string> key = split(row->key, '|');
+            const auto type = key.size() == 2 ? slotTypes.find(slotBase(key[0])) : slotTypes.end();
+            if (type == slotTypes.end())
+                continue;
+            const fx::FxTypeInfo& info = fx::getFxTypeInfo(type->second);
+            for (int j = 0; j < info.numParams; ++j)
+                if (info.params[j].name != nullptr && key[1] == info.params[j].name)
+                    r.set(type->first + 2 + j, number(row->value));
+        } else if (row->field == "call" && layer >= 0 && row->value.find("quadzone") != std::string::npos) {
+            const std::vector<std::string> ids = quotedIds(row->value);
+            for (std::size_t z = 0; z < ids.size() && z + 1 < kLayerZones; ++z)
+                r.sources[static_cast<std::size_t>(layer / kParamsPerLayer)][z + 1] = ids[z];
+        }
+    }
+    std::erase_if(r.values, [&layout](const auto& pair) { return pair.second == layout.def(pair.first).defaultValue; });
+    if (trim) {
+        const float level = layout.def(kPatchLevel).defaultValue;
+        const auto stored = std::find_if(r.values.begin(), r.values.end(), [](const auto& pair) { return pair.first == kPatchLevel; });
+        if (stored != r.values.end())
+            stored->second = std::clamp(stored->second + *trim, kTrimFloorDb, kTrimCeilingDb);
+        else
+            r.values.emplace_back(kPatchLevel, std::clamp(level + *trim, kTrimFloorDb, kTrimCeilingDb));
+    }
+    return r;
+}
+
+std::string describe(const Pairs& pairs)
+{
+    std::ostringstream text;
+    for (const auto& [index, value] : pairs)
+        text << "\n    " << index << " " << ParamLayout::get().fullId(index) << " = " << value;
+    return text.str();
+}
+
+// The stored list compared whole with the replayed one: same indices in the same order, values
+// as `same` allows. A difference names the pairs no row accounts for and the first misplaced one.
+void expectStoredList(const PatchData& patch, const Pairs& expected)
+{
+    const bool equal = patch.values.size() == expected.size()
+        && std::equal(patch.values.begin(), patch.values.end(), expected.begin(), [](const auto& a, const auto& b) {
+               return a.first == b.first && same(a.second, b.second);
+           });
+    if (equal)
+        return;
+    const auto absentFrom = [](const Pairs& from, const Pairs& list) {
+        Pairs out;
+        for (const auto& pair : from)
+            if (std::none_of(list.begin(), list.end(), [&pair](const auto& p) { return p.first == pair.first; }))
+                out.push_back(pair);
+        return out;
+    };
+    std::size_t at = 0;
+    while (at < std::min(patch.values.size(), expected.size()) && patch.values[at].first == expected[at].first
+           && same(patch.values[at].second, expected[at].second))
+        ++at;
+    ADD_FAILURE() << patch.name << ": the stored value list is not what its rows write; first difference at position "
+                  << at << "\n  stored, named by no row:" << describe(absentFrom(patch.values, expected))
+                  << "\n  written by the rows, not stored:" << describe(absentFrom(expected, patch.values))
+                  << "\n  stored:" << describe(patch.values) << "\n  the rows write:" << describe(expected);
+}
+
 class SpotTable : public testing::TestWithParam<int> {
 protected:
     // The patch level a patch ends with: its recipe value (or the default) plus its trim.
@@ -253,12 +412,10 @@ protected:
             if (r.value.find("quadzone") != std::string::npos) {
                 const int layer = layerOf(r.key);
                 ASSERT_GE(layer, 0);
-                const std::regex quoted("\"([^\"]+)\"");
-                int zone = 1;
-                for (auto it = std::sregex_iterator(r.value.begin(), r.value.end(), quoted);
-                     it != std::sregex_iterator() && zone < kLayerZones; ++it, ++zone)
-                    EXPECT_EQ(patch.sources[layer][zone], (*it)[1].str()) << "zone " << zone + 1;
-                EXPECT_EQ(zone, kLayerZones) << "three zone sources";
+                const std::vector<std::string> ids = quotedIds(r.value);
+                ASSERT_EQ(ids.size(), static_cast<std::size_t>(kLayerZones - 1)) << "three zone sources";
+                for (int zone = 1; zone < kLayerZones; ++zone)
+                    EXPECT_EQ(patch.sources[layer][zone], ids[static_cast<std::size_t>(zone - 1)]) << "zone " << zone + 1;
             }
         } else {
             ADD_FAILURE() << "unknown field";
@@ -277,11 +434,8 @@ TEST_P(SpotTable, CategoryMatchesItsTable)
     const int first = fixture.first[static_cast<std::size_t>(GetParam())];
     const int count = fixture.count[static_cast<std::size_t>(GetParam())];
 
-    if (count == 0)
-        GTEST_SKIP() << category.stem << ": the category adds no patch yet";
     const std::optional<std::vector<Row>> rows = readTable(category.stem);
-    if (!rows)
-        GTEST_SKIP() << category.stem << ": no spot table";
+    ASSERT_TRUE(rows.has_value()) << category.stem << ": no spot table";
     where = std::string(category.stem) + ".tsv";
 
     // The table's patches, in order, are the category's patches at its place in the library.
@@ -329,6 +483,20 @@ TEST_P(SpotTable, CategoryMatchesItsTable)
         if (!trims.contains(order)) {
             EXPECT_FALSE(FactoryPatches::trims().contains(name)) << name << " is trimmed but its table has no trim";
         }
+    }
+
+    // The other way round: the rows of each patch account for its whole stored list, in order.
+    std::map<int, std::vector<const Row*>> rowsOf;
+    for (const Row& r : *rows)
+        rowsOf[r.order].push_back(&r);
+    for (const auto& [order, patchRows] : rowsOf) {
+        if (order < 1 || order > count || library[first + order - 1].name != names[order])
+            continue;  // reported above
+        const PatchData& patch = library[first + order - 1];
+        const auto trim = trims.find(order);
+        const Replay expected = replay(patchRows, processor.multi, trim != trims.end() ? std::optional(trim->second) : std::nullopt);
+        expectStoredList(patch, expected.values);
+        EXPECT_EQ(sourcesOf(patch), expected.sources) << patch.name << ": zone sources";
     }
 }
 

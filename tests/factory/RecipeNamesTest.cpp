@@ -14,17 +14,18 @@ TEST(RecipeNames, OffsetNamesAreTheirParameterRows)
     using namespace recipe;
     struct Case { int offset; const char* id; };
     const Case layerCases[] = {
-        { f1Type, "F1Type" },           { f1Cutoff, "F1Cutoff" },        { f1Resonance, "F1Res" },
-        { f1Variant, "F1Variant" },     { f1KeyTrack, "F1KeyTrack" },    { f1EnvAmount, "F1EnvAmt" },
-        { f1EnvVelocity, "F1VelSens" }, { ampAttack, "EAmpAttack" },     { ampDecay, "EAmpDecay" },
-        { ampSustain, "EAmpSustain" },  { ampRelease, "EAmpRelease" },   { filtAttack, "EFiltAttack" },
-        { filtDecay, "EFiltDecay" },    { filtSustain, "EFiltSustain" }, { filtRelease, "EFiltRelease" },
-        { modAttack, "EModAttack" },    { modDecay, "EModDecay" },       { modSustain, "EModSustain" },
-        { modRelease, "EModRelease" },  { lfo1Wave, "Lfo1Wave" },        { lfo1Rate, "Lfo1Rate" },
-        { lfo1Sync, "Lfo1Sync" },       { lfo1Delay, "Lfo1Delay" },      { lfo1Fade, "Lfo1Fade" },
-        { lfo1Trigger, "Lfo1Retrig" },  { lfo2Wave, "Lfo2Wave" },        { lfo2Rate, "Lfo2Rate" },
-        { lfo2Sync, "Lfo2Sync" },       { lfo2Delay, "Lfo2Delay" },      { lfo2Fade, "Lfo2Fade" },
-        { lfo2Trigger, "Lfo2Retrig" },  { lfo2Unipolar, "Lfo2Uni" },
+        { f1Type, "F1Type" },            { f1Cutoff, "F1Cutoff" },        { f1Resonance, "F1Res" },
+        { f1Variant, "F1Variant" },      { f1KeyTrack, "F1KeyTrack" },    { f1EnvAmount, "F1EnvAmt" },
+        { f1EnvVelocity, "F1VelSens" },  { f2Cutoff, "F2Cutoff" },        { f2EnvAmount, "F2EnvAmt" },
+        { f2EnvVelocity, "F2VelSens" },  { ampAttack, "EAmpAttack" },     { ampDecay, "EAmpDecay" },
+        { ampSustain, "EAmpSustain" },   { ampRelease, "EAmpRelease" },   { filtAttack, "EFiltAttack" },
+        { filtDecay, "EFiltDecay" },     { filtSustain, "EFiltSustain" }, { filtRelease, "EFiltRelease" },
+        { modAttack, "EModAttack" },     { modDecay, "EModDecay" },       { modSustain, "EModSustain" },
+        { modRelease, "EModRelease" },   { lfo1Wave, "Lfo1Wave" },        { lfo1Rate, "Lfo1Rate" },
+        { lfo1Sync, "Lfo1Sync" },        { lfo1Delay, "Lfo1Delay" },      { lfo1Fade, "Lfo1Fade" },
+        { lfo1Trigger, "Lfo1Retrig" },   { lfo2Wave, "Lfo2Wave" },        { lfo2Rate, "Lfo2Rate" },
+        { lfo2Sync, "Lfo2Sync" },        { lfo2Delay, "Lfo2Delay" },      { lfo2Fade, "Lfo2Fade" },
+        { lfo2Trigger, "Lfo2Retrig" },   { lfo2Unipolar, "Lfo2Uni" },
     };
     const ParamLayout& layout = ParamLayout::get();
     for (const Case& c : layerCases)
