@@ -262,5 +262,35 @@ TEST_F(HardwareProfileTest, TheCcWarningOnThePage)
     EXPECT_EQ(page.ccStopWarning.getText(), "Mapped CCs don't reach the parts: CC 2 stops Breath.");
 }
 
+// Applying an MPE profile switches MPE on, so what it would add is judged with MPE on, while what
+// is already mapped is judged with MPE as it is. No built-in MPE profile sends CC 74 (MPE slide),
+// so two made-up profiles that differ only in being MPE show the rule.
+TEST_F(HardwareProfileTest, AnMpeProfileCountsMpeAsOnForWhatItWouldAdd)
+{
+    const ui::Profile mpe { "MPE Controllers", "Slide (MPE)", { 74, 64 }, {}, 48 };
+    const ui::Profile plain { "Generic", "Slide", { 74, 64 }, {}, 0 };
+    const juce::String sustain = "CC 64 stops Sustain";
+    struct Case {
+        std::vector<std::pair<int, int>> mapped;
+        const ui::Profile* profile;
+        bool mpeOn;
+        juce::String text;
+    };
+    const Case cases[] = {
+        { {}, &mpe, false, "APPLY PROFILE would add: CC 64 stops Sustain; CC 74 stops MPE Slide." },
+        { {}, &plain, false, "APPLY PROFILE would add: " + sustain + "." },
+        { {}, &plain, true, "APPLY PROFILE would add: CC 64 stops Sustain; CC 74 stops MPE Slide." },
+        { { { 74, 2 } }, &mpe, false, "APPLY PROFILE would add: CC 64 stops Sustain; CC 74 stops MPE Slide." },
+        { { { 74, 2 } }, &mpe, true,
+          "Mapped CCs don't reach the parts: CC 74 on channel 2 stops MPE Slide. APPLY PROFILE would add: CC 64 stops "
+          "Sustain; CC 74 stops MPE Slide." },
+        { { { 74, 0 } }, &mpe, false, "APPLY PROFILE would add: " + sustain + "." },  // CC 74 is not added again
+        { { { 74, 0 } }, nullptr, true, "Mapped CCs don't reach the parts: CC 74 stops MPE Slide." },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ui::ccStopWarningText(c.mapped, c.profile, store(), c.mpeOn), c.text)
+            << (c.profile != nullptr ? c.profile->name : "no profile") << ", MPE " << c.mpeOn;
+}
+
 } // namespace
 } // namespace orrery::test
