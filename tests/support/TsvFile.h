@@ -1,7 +1,8 @@
 #pragma once
 // Reads the reference tables kept in tests/data: UTF-8, tab-separated, one header line naming
-// the columns. The header is checked against the expected columns and not returned; a row with
-// the wrong number of fields is reported and padded so the caller can still index it.
+// the columns, after any lines starting with '#' that say where the table comes from. The header
+// is checked against the expected columns and not returned; a row with the wrong number of fields
+// is reported and padded so the caller can still index it.
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -23,6 +24,8 @@ inline std::vector<TsvRow> readTsv(const std::string& name, const std::vector<st
     std::string line;
     bool header = true;
     while (std::getline(in, line)) {
+        if (header && line.starts_with('#'))
+            continue;
         TsvRow fields;
         std::size_t start = 0;
         for (;;) {

@@ -1,10 +1,10 @@
 #pragma once
 // The editor's pages by key: which page object each of the 16 keys gets.
 //
-// The table is the one place that knows the page classes. The editor builds its pages from it
-// in table order, gives each page its key as component id and keeps them in a map ordered by key.
-// Adding a page's view is one changed row in PageTable.cpp (its header is picked up there once it
-// exists at its agreed path; see the comment above the includes).
+// The editor builds its pages from this table in table order, gives each page its key as
+// component id and keeps them in a map ordered by key. The shell only declares the table: the
+// rows, which know every page class, are composed above the shell and the pages, in
+// ui/pages/PageTable.cpp, so the shell never includes a page. Adding a page is one row there.
 #include "ui/shell/Page.h"
 
 #include <memory>

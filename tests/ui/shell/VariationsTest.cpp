@@ -8,9 +8,12 @@
 #include "engine/patch/PatchIO.h"
 #include "engine/voice/LayerOffsets.h"
 #include "fx/FxRegistry.h"
+#include "tests/support/TsvFile.h"
 #include "ui/shell/panel/Mutator.h"
 
+#include <cmath>
 #include <cstring>
+#include <map>
 
 namespace orrery::test {
 namespace {
@@ -149,6 +152,66 @@ TEST_F(Variations, WithEveryGroupLockedOnlyTheLayerOutputsMove)
                 ASSERT_EQ(m.get(i), base.get(i)) << i;
             }
         }
+    }
+}
+
+// Three variations worked out from the variation rules as written, apart from this code
+// (scripts/gen_mutator_golden.py writes tests/data/mutator_golden.tsv): the seeded generator,
+// which groups draw and which skip, the order of the draws and the step sizes. Every value of the
+// result is compared: a listed index with its worked-out value, every other with the base.
+TEST_F(Variations, VariationsMatchTheWorkedOutDraws)
+{
+    const auto layer = [](int l, int offset) { return l * kParamsPerLayer + offset; };
+    const auto openOnly = [](std::initializer_list<bool SoundLock::*> open) {
+        SoundLock lock;
+        lock.src = lock.filt = lock.env = lock.lfo = lock.fx = lock.arp = lock.mod = true;
+        for (bool SoundLock::*flag : open)
+            lock.*flag = false;
+        return lock;
+    };
+    struct Case {
+        const char* name;
+        float amount;
+        unsigned seed;
+        SoundLock lock;
+        std::vector<std::pair<int, float>> base;
+    };
+    const Case cases[] = {
+        // Mild, only the layer outputs free, layers C and D off; layer A's level below -30 dB.
+        { "outputs", 0.35f, 4, openOnly({}),
+          { { layer(2, 0), 0.0f }, { layer(3, 0), 0.0f }, { layer(0, 99), -40.0f }, { layer(1, 100), 0.5f } } },
+        // Subtle, envelopes and LFOs free, only layer A on.
+        { "envelopes and lfos", 0.15f, 38, openOnly({ &SoundLock::env, &SoundLock::lfo }),
+          { { layer(1, 0), 0.0f }, { layer(2, 0), 0.0f }, { layer(3, 0), 0.0f }, { layer(0, 314), 2.0f } } },
+        // Extreme, the modulation matrix (two slots with a depth) and the arpeggiator free, every
+        // layer off.
+        { "mod and arp", 0.95f, 1, openOnly({ &SoundLock::mod, &SoundLock::arp }),
+          { { layer(0, 0), 0.0f }, { layer(1, 0), 0.0f }, { layer(2, 0), 0.0f }, { layer(3, 0), 0.0f },
+            { kModMatrixBase + 4, 0.5f }, { kModMatrixBase + 7 * 8 + 4, -0.8f } } },
+    };
+    std::map<std::string, std::map<int, float>> golden;
+    for (const TsvRow& r : readTsv("mutator_golden.tsv", { "case", "index", "value" }))
+        golden[r[0]][tsvInt(r[1])] = static_cast<float>(tsvDouble(r[2]));
+
+    const ParamLayout& layout = ParamLayout::get();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::map<int, float>& changed = golden[c.name];
+        ASSERT_FALSE(changed.empty());
+        PatchData base;
+        for (const auto& [i, v] : c.base)
+            base.set(i, v);
+        const PatchData varied = mutate(base, c.amount, c.seed, c.lock);
+        int wrong = 0;
+        for (int i = 0; i < kPatchParamEnd; ++i) {
+            const auto it = changed.find(i);
+            const float expected = it != changed.end() ? it->second : base.get(i);
+            const ParamDef& def = layout.def(i);
+            // On the normalised scale, where a step is taken: a tiny envelope time is still a step.
+            if (std::abs(def.toNormalised(varied.get(i)) - def.toNormalised(expected)) > 2e-5f && ++wrong <= 3)
+                ADD_FAILURE() << "index " << i << ": " << varied.get(i) << " instead of " << expected;
+        }
+        EXPECT_EQ(wrong, 0);
     }
 }
 

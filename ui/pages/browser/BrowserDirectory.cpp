@@ -89,6 +89,7 @@ void BrowserPage::rebuildDirectory(bool force)
     if (!force && treeRoot != nullptr && signature == treeSignature)
         return;
     treeSignature = signature;
+    ++treeBuilds;
 
     std::unique_ptr<juce::XmlElement> saved;
     if (treeRoot != nullptr)

@@ -89,6 +89,7 @@ public:
     std::unique_ptr<DirItem> treeRoot;
     DirFilter dirFilter;
     std::uint64_t treeSignature = ~std::uint64_t { 0 };
+    int treeBuilds = 0;  // how often the tree was built: a rebuild gives new items even at old addresses
     bool treeRebuilding = false;
     TagCloud tagCloud;
     juce::Viewport tagViewport;

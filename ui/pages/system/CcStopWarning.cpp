@@ -1,5 +1,7 @@
 #include "ui/pages/system/CcStopWarning.h"
 
+#include "ui/pages/system/HardwareProfiles.h"
+
 #include "params/ParamIndex.h"
 #include "params/ParamRead.h"
 
@@ -64,6 +66,29 @@ juce::String describeStoppedSources(std::vector<std::pair<int, int>> sources, co
         items.add(item + " stops " + reasons.joinIntoString(" and "));
     }
     return items.joinIntoString("; ");
+}
+
+juce::String ccStopWarningText(const std::vector<std::pair<int, int>>& mapped, const Profile* profile,
+                               const ParamStore& store, bool mpe)
+{
+    juce::String text;
+    const juce::String stopped = describeStoppedSources(mapped, store, mpe);
+    if (stopped.isNotEmpty())
+        text = "Mapped CCs don't reach the parts: " + stopped + ".";
+
+    if (profile != nullptr) {
+        std::vector<std::pair<int, int>> adds;
+        for (const int c : profile->ccs)
+            if (std::find(mapped.begin(), mapped.end(), std::pair<int, int>(c, 0)) == mapped.end())
+                adds.emplace_back(c, 0);
+        const juce::String added = describeStoppedSources(adds, store, mpe || profile->mpeBendRange > 0);
+        if (added.isNotEmpty()) {
+            if (text.isNotEmpty())
+                text << " ";
+            text << "APPLY PROFILE would add: " << added << ".";
+        }
+    }
+    return text;
 }
 
 } // namespace orrery::ui

@@ -218,24 +218,7 @@ void SystemPage::updateCcStopWarning()
     for (const LearnEntry& e : activeMappings(ctx.processor->multi))
         sources.emplace_back(e.cc, e.channel);
 
-    juce::String text;
-    const juce::String mapped = describeStoppedSources(sources, store, mpe);
-    if (mapped.isNotEmpty())
-        text = "Mapped CCs don't reach the parts: " + mapped + ".";
-
-    if (const Profile* profile = selectedProfile()) {
-        std::vector<std::pair<int, int>> adds;
-        for (const int c : profile->ccs)
-            if (std::find(sources.begin(), sources.end(), std::pair<int, int>(c, 0)) == sources.end())
-                adds.emplace_back(c, 0);
-        const juce::String added = describeStoppedSources(adds, store, mpe || profile->mpeBendRange > 0);
-        if (added.isNotEmpty()) {
-            if (text.isNotEmpty())
-                text << " ";
-            text << "APPLY PROFILE would add: " << added << ".";
-        }
-    }
-
+    const juce::String text = ccStopWarningText(sources, selectedProfile(), store, mpe);
     if (text == ccStopWarning.getText())
         return;
     ccStopWarning.setText(text, false);

@@ -240,6 +240,114 @@ TEST_F(ArpCapture, TiesRatchetsAndTheTopOfTheKeyboard)
     EXPECT_NEAR(nextToTop[1].start - nextToTop[0].start, strum, 1e-9);
 }
 
+// Each groove's timing offsets at half the groove amount: with eight 1/16 steps and no swing, clip
+// step i starts at 0.25 i + 0.25 x 0.5 x (the offset of pattern step i mod 8) quarter notes.
+TEST_F(ArpCapture, GroovesShiftTheirStepsByTheirOffsets)
+{
+    struct Case {
+        int groove;
+        double offset[8];  // in steps, at Groove Amt 1
+    };
+    const Case cases[] = {
+        { 1, { 0, 0.08, 0, 0.08, 0, 0.08, 0, 0.08 } },
+        { 2, { 0, 0.16, 0, 0.16, 0, 0.16, 0, 0.16 } },
+        { 3, { 0, 0.24, 0, 0.24, 0, 0.24, 0, 0.24 } },
+        { 4, { 0, 0.32, 0, 0.32, 0, 0.32, 0, 0.32 } },
+        { 5, { 0, 0, 0.33, 0, 0, 0, 0.33, 0 } },                   // "Shuffle 8ths"
+        { 6, { 0.06, 0.16, 0.06, 0.16, 0.06, 0.16, 0.06, 0.16 } },  // "Laid Back"
+        { 7, { 0.05, 0, 0.05, 0, 0.05, 0, 0.05, 0 } },              // "Push"
+        // "Drunk": (sin(2.3 s) x 0.5 + 0.5) x 0.15
+        { 8, { 0.075, 0.130927891, 0.000473175, 0.118382982, 0.091716744, 0.009341087, 0.145777175, 0.046344644 } },
+    };
+    steps({ 0, 0, 0, 0, 0, 0, 0, 0 });
+    set(arp::at(arp::grooveAmt), 0.5f);
+    for (const Case& c : cases) {
+        set(arp::at(arp::groove), static_cast<float>(c.groove));
+        const ui::ArpIO::Render r = render();
+        ASSERT_EQ(r.notes.size(), 16u) << c.groove;
+        for (int i = 0; i < 16; ++i) {
+            const ui::ArpIO::Note& n = r.notes[static_cast<std::size_t>(i)];
+            const double start = 0.25 * i + 0.25 * 0.5 * c.offset[i % 8];
+            EXPECT_NEAR(n.start, start, 1e-6) << "groove " << c.groove << " step " << i;
+            EXPECT_NEAR(n.end - n.start, 0.2, 1e-6) << "groove " << c.groove << " step " << i;
+            EXPECT_FLOAT_EQ(n.velocity, i % 4 == 0 ? 1.0f : 0.75f) << "groove " << c.groove << " step " << i;
+        }
+    }
+}
+
+// The velocity of a note: the step's velocity in mode 0 ("Pattern"), 0.8 in modes 1 and 2; later
+// ratchet hits at 85 %; with "Groove Match (MIDI)" scaled by Amt x (groove velocity - 1) + 1 and
+// clamped to 0.02..1, and moved by max(groove timing, 0) x Amt steps.
+TEST_F(ArpCapture, VelocityModesAndTheGrooveMatchVelocities)
+{
+    steps({ 0, 0, 0, 0 });
+    const float stepVelocity[] = { 1.0f, 0.3f, 0.75f, 0.03f };
+    for (int s = 0; s < 4; ++s)
+        set(arp::step(s, arp::velocity), stepVelocity[s]);
+    set(arp::step(1, arp::ratchet), 2.0f);
+
+    struct Case {
+        int velMode, groove;
+        float velocity[5];  // step 0, step 1 hits 0 and 1, steps 2 and 3
+        double start[5];
+    };
+    const Case cases[] = {
+        { 0, 0, { 1.0f, 0.3f, 0.255f, 0.75f, 0.03f }, { 0, 0.25, 0.375, 0.5, 0.75 } },
+        { 1, 0, { 0.8f, 0.8f, 0.68f, 0.8f, 0.8f }, { 0, 0.25, 0.375, 0.5, 0.75 } },
+        { 2, 0, { 0.8f, 0.8f, 0.68f, 0.8f, 0.8f }, { 0, 0.25, 0.375, 0.5, 0.75 } },
+        // Amt 0.5, groove timings 0.4, -0.6, 1, 0 and velocities 0.5, 1.2, 2, 0: the factors 0.75, 1.1,
+        // 1.5, 0.5; the fourth step's 0.03 x 0.5 is held at 0.02.
+        { 0, 9, { 0.75f, 0.33f, 0.2805f, 1.0f, 0.02f }, { 0.05, 0.25, 0.375, 0.625, 0.75 } },
+        { 2, 9, { 0.6f, 0.88f, 0.748f, 1.0f, 0.4f }, { 0.05, 0.25, 0.375, 0.625, 0.75 } },
+    };
+    const float timing[] = { 0.4f, -0.6f, 1.0f, 0.0f };
+    const float grooveVelocity[] = { 0.5f, 1.2f, 2.0f, 0.0f };
+    for (int s = 0; s < 4; ++s) {
+        set(arp::grooveTiming(s), timing[s]);
+        set(arp::grooveVelocity(s), grooveVelocity[s]);
+    }
+    set(arp::at(arp::grooveAmt), 0.5f);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("velocity mode " + std::to_string(c.velMode) + ", groove " + std::to_string(c.groove));
+        set(arp::at(arp::velMode), static_cast<float>(c.velMode));
+        set(arp::at(arp::groove), static_cast<float>(c.groove));
+        const ui::ArpIO::Render r = render();
+        ASSERT_GE(r.notes.size(), 5u);
+        for (std::size_t i = 0; i < 5; ++i) {
+            EXPECT_FLOAT_EQ(r.notes[i].velocity, c.velocity[i]) << "note " << i;
+            EXPECT_NEAR(r.notes[i].start, c.start[i], 1e-6) << "note " << i;
+        }
+    }
+}
+
+// Inversions of the chord a step plays (the first step: base note 60).
+TEST_F(ArpCapture, InversionsRaiseTheLowestOrLowerTheHighestChordNotes)
+{
+    struct Case {
+        int chord, inversion;
+        std::vector<int> notes;
+    };
+    const Case cases[] = {
+        // Major: 0 4 7.
+        { 3, 0, { 60, 64, 67 } }, { 3, 1, { 64, 67, 72 } }, { 3, 2, { 67, 72, 76 } },
+        { 3, -1, { 55, 60, 64 } }, { 3, -3, { 48, 52, 55 } },
+        { 7, 1, { 63, 67, 70, 72 } },   // Minor 7: 0 3 7 10
+        { 9, -2, { 58, 63, 60, 65 } },  // Stacked 4ths: 15 and then 10 go first, an octave lower
+        { 0, 2, { 84 } }, { 0, -1, { 48 } }, { 0, 3, { 96 } },  // Off: the one note moves by octaves
+    };
+    steps({ 0 });
+    for (const Case& c : cases) {
+        set(arp::at(arp::chord), static_cast<float>(c.chord));
+        set(arp::at(arp::inversion), static_cast<float>(c.inversion));
+        const ui::ArpIO::Render r = render();
+        std::vector<int> first;
+        for (const ui::ArpIO::Note& n : r.notes)
+            if (n.start == 0.0)
+                first.push_back(n.note);
+        EXPECT_EQ(first, c.notes) << "chord " << c.chord << " inversion " << c.inversion;
+    }
+}
+
 TEST_F(ArpCapture, RandomNotesRepeatFromRenderToRender)
 {
     set(arp::at(arp::mode), 5.0f);

@@ -232,7 +232,8 @@ TEST_F(BrowserPageTest, RebuildingTheTreeAfterARescanKeepsOpennessScrollAndSelec
     const int scroll = page->tree.getViewport()->getViewPositionY();
     ASSERT_GT(scroll, 0);
     const std::vector<int> listedBefore = page->rows;
-    ui::DirItem* const oldItem = item({ "Quartz", "Keys", "Glass" });
+    // Item addresses cannot tell a rebuild: a new item may take a freed item's place.
+    const int builds = page->treeBuilds;
 
     PatchData user;
     user.name = "Fresh";
@@ -243,7 +244,7 @@ TEST_F(BrowserPageTest, RebuildingTheTreeAfterARescanKeepsOpennessScrollAndSelec
     pump(20);
 
     ASSERT_NE(item({ "User", "Leads", "" }), nullptr);  // rebuilt: the new library is there
-    EXPECT_NE(item({ "Quartz", "Keys", "Glass" }), oldItem);
+    EXPECT_EQ(page->treeBuilds, builds + 1);
     for (const char* category : { "Bass", "Keys", "Pads" })
         EXPECT_TRUE(item({ "Quartz", category, "" })->isOpen()) << category;
     EXPECT_TRUE(item({ "Factory", "", "" })->isOpen());
@@ -255,9 +256,10 @@ TEST_F(BrowserPageTest, RebuildingTheTreeAfterARescanKeepsOpennessScrollAndSelec
     EXPECT_EQ(page->rows, listedBefore);
 
     // A refresh without a change leaves the tree as it is.
-    ui::DirItem* const kept = item({ "Quartz", "Keys", "Glass" });
     page->refresh();
-    EXPECT_EQ(item({ "Quartz", "Keys", "Glass" }), kept);
+    pump();
+    EXPECT_EQ(page->treeBuilds, builds + 1);
+    EXPECT_TRUE(item({ "Quartz", "Keys", "Glass" })->isSelected());
 }
 
 // The tree's contents: counts of visible patches, libraries in order of appearance, categories in

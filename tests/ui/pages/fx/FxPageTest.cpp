@@ -255,36 +255,49 @@ TEST_F(FxPageTest, CopyPasteAndClearActOnExactlyOneRack)
 
 TEST_F(FxPageTest, RacksFollowTheEditedPartAndTheSendPanelFitsTheRack)
 {
-    struct Case {
-        int rack;
-        int knobs;
-        const char* firstLabel;
-        int firstIndex;  // for part 3 (index 2)
+    // Every knob of every rack's send panel, for part 3: label, parameter (part offsets and the
+    // globals 20584 Master Volume, 20585..20588 Aux 1..4 Return) and colour.
+    struct SendKnob {
+        juce::String label;
+        int index;
+        juce::Colour colour;
     };
     const int p = 2 * kParamsPerPart;
-    const Case cases[] = {
-        { 1, 3, "Level", p + 333 + 99 },
-        { 4, 5, "Send A", p + 102 },
-        { 5, 6, "Patch Level", p + kPatchParamBase },
-        { 7, 5, "P3 Send", p + kPartMixBase + 11 },
-        { 10, 5, "Aux 1 Ret", kGlobalBase + 1 },
-    };
+    const auto& layer = ui::Colours::layerColours;
+    const juce::Colour a1 = ui::Colours::accent, a2 = ui::Colours::accent2;
+    std::vector<SendKnob> sends[11];
+    for (int l = 0; l < 4; ++l)
+        sends[l] = { { "Level", p + 333 * l + 99, layer[l] }, { "Pan", p + 333 * l + 100, layer[l] },
+                     { "Aux Send", p + 333 * l + 102, layer[l] } };
+    sends[4] = { { "Send A", p + 102, layer[0] }, { "Send B", p + 435, layer[1] }, { "Send C", p + 768, layer[2] },
+                 { "Send D", p + 1101, layer[3] }, { "Aux Return", p + 1344, a2 } };
+    sends[5] = { { "Patch Level", p + 1332, a2 }, { "Patch Pan", p + 1333, a2 }, { "To Aux 1", p + 2566, a1 },
+                 { "To Aux 2", p + 2567, a1 },    { "To Aux 3", p + 2568, a1 },  { "To Aux 4", p + 2569, a1 } };
+    const std::vector<SendKnob> returns = { { "Aux 1 Ret", 20585, a1 }, { "Aux 2 Ret", 20586, a1 },
+                                            { "Aux 3 Ret", 20587, a1 }, { "Aux 4 Ret", 20588, a1 } };
+    for (int n = 1; n <= 4; ++n) {
+        sends[5 + n] = { { "P3 Send", p + 2565 + n, a2 } };
+        sends[5 + n].insert(sends[5 + n].end(), returns.begin(), returns.end());
+    }
+    sends[10] = returns;
+    sends[10].push_back({ "Master", 20584, a1 });
+
     proc->editedPart = 2;
     page.refresh();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.rack);
-        clickRack(c.rack);
-        int shown = 0;
-        for (auto& k : page.sendKnobs)
-            shown += k->isVisible() ? 1 : 0;
-        EXPECT_EQ(shown, c.knobs);
-        EXPECT_EQ(page.sendKnobs[0]->label, c.firstLabel);
-        EXPECT_EQ(page.sendKnobs[0]->currentIndex(), c.firstIndex);
-        EXPECT_EQ(page.sendKnobs[5]->isVisible() ? page.sendKnobs[5]->currentIndex() : -1,
-                  c.rack == 5 ? p + kPartMixBase + 13 : -1);
+    for (int rack = 0; rack < 11; ++rack) {
+        SCOPED_TRACE(rack);
+        clickRack(rack);
+        const std::vector<SendKnob>& expected = sends[rack];
+        for (std::size_t i = 0; i < page.sendKnobs.size(); ++i) {
+            const ui::Knob& knob = *page.sendKnobs[i];
+            ASSERT_EQ(knob.isVisible(), i < expected.size()) << i;
+            if (i >= expected.size())
+                continue;
+            EXPECT_EQ(knob.label, expected[i].label) << i;
+            EXPECT_EQ(knob.currentIndex(), expected[i].index) << expected[i].label;
+            EXPECT_EQ(knob.colour, expected[i].colour) << expected[i].label;
+        }
     }
-    EXPECT_EQ(page.sendKnobs[4]->label, "Master");
-    EXPECT_EQ(page.sendKnobs[4]->currentIndex(), kGlobalBase);
 
     // A slot strip on Layer B of part 3 edits part 3's rack; after a part change, part 5's.
     clickRack(1);
@@ -296,6 +309,7 @@ TEST_F(FxPageTest, RacksFollowTheEditedPartAndTheSendPanelFitsTheRack)
     EXPECT_EQ(page.strips[0]->typeBox.currentIndex(), kPartRack(4, 1, 0, 0));
     clickRack(6);
     EXPECT_EQ(page.sendKnobs[0]->label, "P5 Send");
+    EXPECT_EQ(page.sendKnobs[0]->currentIndex(), 4 * kParamsPerPart + 2566);
 }
 
 TEST_F(FxPageTest, RackRequestsAreTakenOnceAndRackNumbersAreClamped)

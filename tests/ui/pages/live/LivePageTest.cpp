@@ -95,12 +95,54 @@ TEST_F(LivePageTest, StopAllSendsAllNotesOffOnEveryChannelAndTheEngineLetsGo)
     EXPECT_EQ(proc->multi.voiceCount.load(), 0);
 }
 
-TEST_F(LivePageTest, ATinyPageLaysOutWithoutNegativeSizes)
+// The layout at the editor's size, squeezed in height (the switches go at rows of 20 or less,
+// the slider at 16 or less) and in width (the slider gives way first); rows 1 and 8.
+TEST_F(LivePageTest, RowsAndTheTopRowSitWhereTheLayoutPutsThem)
 {
-    for (const auto size : { juce::Point<int>(40, 30), juce::Point<int>(0, 0), juce::Point<int>(60, 45) }) {
+    using R = juce::Rectangle<int>;
+    struct Row {
+        R focus, latch, mute, solo, volume;
+    };
+    struct Case {
+        int w, h;
+        R focusMode, stopAll;
+        Row first, last;
+    };
+    const Case cases[] = {
+        { 1100, 678, { 475, 22, 150, 26 }, { 966, 20, 110, 30 },
+          { { 64, 66, 300, 64 }, { 380, 72, 80, 52 }, { 990, 72, 40, 52 }, { 1036, 72, 40, 52 }, { 476, 70, 498, 56 } },
+          { { 64, 570, 300, 64 }, { 380, 576, 80, 52 }, { 990, 576, 40, 52 }, { 1036, 576, 40, 52 }, { 476, 574, 498, 56 } } },
+        { 1100, 260, { 475, 22, 150, 26 }, { 966, 20, 110, 30 },
+          { { 64, 66, 300, 11 }, { 380, 72, 80, 0 }, { 990, 72, 40, 0 }, { 1036, 72, 40, 0 }, { 476, 70, 498, 3 } },
+          { { 64, 199, 300, 11 }, { 380, 205, 80, 0 }, { 990, 205, 40, 0 }, { 1036, 205, 40, 0 }, { 476, 203, 498, 3 } } },
+        { 600, 300, { 225, 22, 150, 26 }, { 466, 20, 110, 30 },
+          { { 64, 66, 300, 16 }, { 380, 72, 80, 4 }, { 490, 72, 40, 4 }, { 536, 72, 40, 4 }, { 476, 70, 0, 8 } },
+          { { 64, 234, 300, 16 }, { 380, 240, 80, 4 }, { 490, 240, 40, 4 }, { 536, 240, 40, 4 }, { 476, 238, 0, 8 } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(juce::String(c.w) + " x " + juce::String(c.h));
+        page.setBounds(0, 0, c.w, c.h);
+        EXPECT_EQ(page.focusModeToggle.getBounds(), c.focusMode);
+        EXPECT_EQ(page.stopAllButton.getBounds(), c.stopAll);
+        for (const auto& [n, expect] : { std::pair(0, c.first), std::pair(7, c.last) }) {
+            const ui::LivePage::Row& row = page.rows[static_cast<std::size_t>(n)];
+            EXPECT_EQ(row.focus->getBounds(), expect.focus) << n;
+            EXPECT_EQ(row.latch->getBounds(), expect.latch) << n;
+            EXPECT_EQ(row.mute->getBounds(), expect.mute) << n;
+            EXPECT_EQ(row.solo->getBounds(), expect.solo) << n;
+            EXPECT_EQ(row.volume->getBounds(), expect.volume) << n;
+        }
+    }
+}
+
+// Less than 48 units wide or 40 high: every widget has no area, and the page still paints.
+TEST_F(LivePageTest, ATinyPageLaysEveryWidgetOutEmpty)
+{
+    for (const auto size : { juce::Point<int>(40, 30), juce::Point<int>(0, 0), juce::Point<int>(47, 400),
+                             juce::Point<int>(800, 39) }) {
         page.setBounds(0, 0, size.x, size.y);
         for (juce::Component* c : page.getChildren())
-            EXPECT_TRUE(c->getWidth() >= 0 && c->getHeight() >= 0) << size.x << " x " << size.y;
+            EXPECT_TRUE(c->getBounds().isEmpty()) << size.x << " x " << size.y << ": " << c->getBounds().toString();
         juce::Image image(juce::Image::ARGB, std::max(1, size.x), std::max(1, size.y), true);
         juce::Graphics g(image);
         page.paintEntireComponent(g, false);

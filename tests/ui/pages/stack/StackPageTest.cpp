@@ -130,18 +130,36 @@ TEST_F(StackPageTest, SplitAndLayeredPartsPlayThroughTheEngine)
     EXPECT_EQ(proc->multi.keyHeld[72].load(), 0);
 }
 
-TEST_F(StackPageTest, ALowNotesViewHasNoRowsButKeepsItsStrip)
+// The notes view keeps 56 units under its rows for the key strip (40) and the octave labels above
+// it, so no bar reaches into the labels; a view lower than that has no rows, only the strip.
+TEST_F(StackPageTest, TheNotesViewKeepsItsRowsClearOfTheKeyStripAndItsLabels)
 {
-    page.lanes.setSize(600, 30);
-    EXPECT_EQ(page.lanes.rowAreaHeight(), 0.0f);
-    EXPECT_EQ(page.lanes.partAt(1.0f), -1);
+    ui::StackLanes& lanes = page.lanes;
+    for (const int h : { 50, 120, 400 }) {
+        SCOPED_TRACE(h);
+        lanes.setSize(600, h);
+        const float H = static_cast<float>(h);
+        EXPECT_EQ(lanes.rowAreaHeight(), std::max(0.0f, H - 56.0f));
+        float reached = -1.0f;  // the first point of the labels or the strip that finds a row
+        for (float y = H - 52.0f; y <= H && reached < 0.0f; y += 0.5f)
+            reached = lanes.partAt(y) != -1 ? y : -1.0f;
+        EXPECT_EQ(reached, -1.0f) << "a row reaches down to y " << reached;
+        if (h > 100) {
+            EXPECT_EQ(lanes.partAt(rowY(7)), 7);
+        }
+    }
+
+    // 50 high: no rows, so a double-click changes nothing and only the labels are drawn above the strip.
+    lanes.setSize(600, 50);
+    EXPECT_EQ(lanes.partAt(1.0f), -1);
     set(mix(0, kKeyLo), 30.0f);
-    Mouse(page.lanes).doubleClick(100.0f, 2.0f);
+    Mouse(lanes).doubleClick(100.0f, 2.0f);
     EXPECT_EQ(value(mix(0, kKeyLo)), 30.0f);
-    juce::Image image(juce::Image::ARGB, 600, 30, true);
+    juce::Image image(juce::Image::ARGB, 600, 50, true);
     juce::Graphics g(image);
-    page.lanes.paintEntireComponent(g, false);
-    EXPECT_NE(image.getPixelAt(2, 25), juce::Colour());  // the key strip is drawn
+    lanes.paintEntireComponent(g, false);
+    EXPECT_EQ(image.getPixelAt(45, 5).getAlpha(), 0);  // no row area: between the labels "C-2" and "C-1"
+    EXPECT_GT(image.getPixelAt(2, 45).getAlpha(), 0);  // the key strip is drawn
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Hardware controller profiles and the mapped-controller warning on the SYSTEM page: every
 // profile maps exactly its controllers onto its targets of the edited part (checked through the
 // engine), and the replace warning, the result text and the CC warning say what happens.
+#include "tests/support/TsvFile.h"
 #include "tests/ui/UiTestKit.h"
 #include "tests/ui/pages/system/EngineDriver.h"
 #include "ui/pages/system/CcStopWarning.h"
@@ -53,34 +54,59 @@ protected:
     ui::SystemPage page { ctx };
 };
 
-TEST_F(HardwareProfileTest, TheProfileTable)
+std::vector<int> numbers(const std::string& list)
+{
+    std::vector<int> out;
+    juce::StringArray items;
+    items.addTokens(juce::String(list), ",", "");
+    for (const juce::String& item : items)
+        out.push_back(tsvInt(item.toStdString()));
+    return out;
+}
+
+// The 35 profiles and 16 targets against tables transcribed by hand apart from this code, field by
+// field; the profile menu lists them in that order under their group headings.
+TEST_F(HardwareProfileTest, TheProfileAndTargetTables)
 {
     const auto& list = ui::profiles();
-    ASSERT_EQ(list.size(), 35u);
-    struct Row {
-        int number;
-        const char* name;
-        std::vector<int> ccs;
-        int bend;
-    };
-    const Row rows[] = {
-        { 5, "Akai MPK249", { 22, 23, 24, 25, 26, 27, 28, 29, 12, 13, 14, 15, 16, 17, 18, 19 }, 0 },
-        { 6, "Akai MPD218", { 3, 9, 12, 13, 14, 15, 16, 17 }, 0 },
-        { 16, "Korg nanoKONTROL2", { 16, 17, 18, 19, 20, 21, 22, 23, 0, 2, 3, 4, 5, 6, 7 }, 0 },
-        { 27, "Behringer X-Touch Mini", { 2, 3, 4, 5, 6, 7, 8 }, 0 },
-        { 34, "Haken Continuum (MPE)", { 12, 13, 14, 15 }, 96 },
-        { 35, "K-Board Pro 4 (MPE)", {}, 12 },
-    };
-    for (const Row& r : rows) {
-        const ui::Profile& p = list[static_cast<std::size_t>(r.number - 1)];
-        EXPECT_STREQ(p.name, r.name);
-        EXPECT_EQ(p.ccs, r.ccs) << r.name;
-        EXPECT_EQ(p.mpeBendRange, r.bend) << r.name;
+    const auto rows = readTsv("hw_profiles.tsv", { "number", "group", "name", "ccs", "targets", "mpe_bend" });
+    ASSERT_EQ(rows.size(), 35u);
+    ASSERT_EQ(list.size(), rows.size());
+    std::vector<std::pair<juce::String, int>> menu;  // headings (id 0) and items, in menu order
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const TsvRow& r = rows[i];
+        const ui::Profile& p = list[i];
+        SCOPED_TRACE(r[2]);
+        EXPECT_EQ(tsvInt(r[0]), static_cast<int>(i) + 1);
+        EXPECT_STREQ(p.group, r[1].c_str());
+        EXPECT_STREQ(p.name, r[2].c_str());
+        EXPECT_EQ(p.ccs, numbers(r[3]));
+        EXPECT_EQ(p.targets, numbers(r[4]));
+        EXPECT_EQ(p.mpeBendRange, tsvInt(r[5]));
+        if (i == 0 || r[1] != rows[i - 1][1])
+            menu.emplace_back(juce::String(r[1]), 0);
+        menu.emplace_back(juce::String(r[2]), tsvInt(r[0]));
     }
-    for (const ui::Profile& p : list)
-        EXPECT_TRUE(p.targets.empty() || p.targets.size() == p.ccs.size()) << p.name;
-    EXPECT_EQ(ui::targetParam(1, 14), kParamsPerPart + kParamsPerLayer + 104);  // "B Cutoff" of part 2
-    EXPECT_EQ(ui::targetParam(0, 11), kPatchParamBase);                        // "Patch Level"
+    std::vector<std::pair<juce::String, int>> shown;
+    for (juce::PopupMenu::MenuItemIterator it(*page.profileBox.getRootMenu()); it.next();) {
+        const juce::PopupMenu::Item& item = it.getItem();
+        shown.emplace_back(item.text, item.isSectionHeader ? 0 : item.itemID);
+    }
+    EXPECT_EQ(shown, menu);
+
+    const auto targets = readTsv("hw_profile_targets.tsv", { "row", "kind", "offset", "name", "part_offset" });
+    ASSERT_EQ(targets.size(), static_cast<std::size_t>(ui::kNumProfileTargets));
+    for (int row = 0; row < ui::kNumProfileTargets; ++row) {
+        const TsvRow& r = targets[static_cast<std::size_t>(row)];
+        const ui::ProfileTarget& t = ui::kTargets[row];
+        SCOPED_TRACE(r[3]);
+        EXPECT_EQ(tsvInt(r[0]), row);
+        EXPECT_EQ(t.kind, tsvInt(r[1]));
+        EXPECT_EQ(t.offset, tsvInt(r[2]));
+        EXPECT_STREQ(t.name, r[3].c_str());
+        for (const int part : { 0, 7 })
+            EXPECT_EQ(ui::targetParam(part, row), part * 2573 + tsvInt(r[4])) << part;
+    }
 }
 
 TEST_F(HardwareProfileTest, EveryProfileMapsExactlyItsControllersOntoItsTargets)
@@ -260,6 +286,36 @@ TEST_F(HardwareProfileTest, TheCcWarningOnThePage)
     EXPECT_EQ(page.ccStopWarning.getText(), "Mapped CCs don't reach the parts: CC 2 stops Breath.");
     choose("Arturia MiniLab 3");
     EXPECT_EQ(page.ccStopWarning.getText(), "Mapped CCs don't reach the parts: CC 2 stops Breath.");
+}
+
+// Applying an MPE profile switches MPE on, so what it would add is judged with MPE on, while what
+// is already mapped is judged with MPE as it is. No built-in MPE profile sends CC 74 (MPE slide),
+// so two made-up profiles that differ only in being MPE show the rule.
+TEST_F(HardwareProfileTest, AnMpeProfileCountsMpeAsOnForWhatItWouldAdd)
+{
+    const ui::Profile mpe { "MPE Controllers", "Slide (MPE)", { 74, 64 }, {}, 48 };
+    const ui::Profile plain { "Generic", "Slide", { 74, 64 }, {}, 0 };
+    const juce::String sustain = "CC 64 stops Sustain";
+    struct Case {
+        std::vector<std::pair<int, int>> mapped;
+        const ui::Profile* profile;
+        bool mpeOn;
+        juce::String text;
+    };
+    const Case cases[] = {
+        { {}, &mpe, false, "APPLY PROFILE would add: CC 64 stops Sustain; CC 74 stops MPE Slide." },
+        { {}, &plain, false, "APPLY PROFILE would add: " + sustain + "." },
+        { {}, &plain, true, "APPLY PROFILE would add: CC 64 stops Sustain; CC 74 stops MPE Slide." },
+        { { { 74, 2 } }, &mpe, false, "APPLY PROFILE would add: CC 64 stops Sustain; CC 74 stops MPE Slide." },
+        { { { 74, 2 } }, &mpe, true,
+          "Mapped CCs don't reach the parts: CC 74 on channel 2 stops MPE Slide. APPLY PROFILE would add: CC 64 stops "
+          "Sustain; CC 74 stops MPE Slide." },
+        { { { 74, 0 } }, &mpe, false, "APPLY PROFILE would add: " + sustain + "." },  // CC 74 is not added again
+        { { { 74, 0 } }, nullptr, true, "Mapped CCs don't reach the parts: CC 74 stops MPE Slide." },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ui::ccStopWarningText(c.mapped, c.profile, store(), c.mpeOn), c.text)
+            << (c.profile != nullptr ? c.profile->name : "no profile") << ", MPE " << c.mpeOn;
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 #include "engine/patch/PatchFile.h"
 #include "params/ParamIndex.h"
 
+#include <functional>
+
 namespace orrery::test {
 namespace {
 
@@ -70,10 +72,61 @@ TEST_F(SystemPageTest, PanelsAndControlsSitWhereTheLayoutPutsThem)
     EXPECT_EQ(page.automationList.getBounds(), R(836, 34, 250, 598));
     EXPECT_EQ(page.automationNoteArea, R(836, 636, 250, 28));
 
-    // Too small to hold anything: every size stays at or above zero.
-    page.setBounds(0, 0, 10, 8);
-    for (juce::Component* c : page.getChildren())
-        EXPECT_TRUE(c->getWidth() >= 0 && c->getHeight() >= 0);
+}
+
+// Squeezed pages: the derived sizes clamp at zero where the panels run out of room. At 150 x 150
+// only "Global" has room and its rows shrink; at 700 x 300 the MIDI panel is 110 wide and
+// "Interface & Library" 20 high; below 12 units every panel is empty.
+TEST_F(SystemPageTest, ASqueezedPageClampsItsLayout)
+{
+    using R = juce::Rectangle<int>;
+    struct Case {
+        int w, h;
+        const char* what;
+        std::function<R()> bounds;
+        R expected;
+    };
+    const auto of = [](juce::Component& c) { return [&c] { return c.getBounds(); }; };
+    const auto area = [](const R& r) { return [&r] { return r; }; };
+    const Case cases[] = {
+        { 150, 150, "global", area(page.globalPanel), { 6, 6, 138, 138 } },
+        { 150, 150, "interface", area(page.interfacePanel), { 6, 144, 138, 0 } },
+        { 150, 150, "midi", area(page.midiPanel), { 144, 6, 0, 138 } },
+        { 150, 150, "automation", area(page.automationPanel), { 144, 6, 0, 138 } },
+        { 150, 150, "velocity curve", of(page.velocityView), { 16, 38, 118, 82 } },
+        { 150, 150, "velocity label", area(page.velocityLabelArea), { 16, 122, 118, 12 } },
+        { 150, 150, "tune knob", of(page.masterTuneKnob), { 16, 50, 0, 70 } },
+        { 150, 150, "max voices", of(page.maxVoicesBox), { 16, 134, 35, 0 } },
+        { 150, 150, "MPE toggle", of(page.mpeToggle), { 57, 146, 35, 0 } },
+        { 150, 150, "MPE bend", of(page.mpeBendBox), { 98, 134, 36, 0 } },
+        { 150, 150, "MPE text", area(page.mpeTextArea), { 16, 134, 118, 0 } },
+        { 700, 300, "interface", area(page.interfacePanel), { 6, 274, 300, 20 } },
+        { 700, 300, "midi", area(page.midiPanel), { 312, 6, 110, 288 } },
+        { 700, 300, "automation", area(page.automationPanel), { 428, 6, 266, 288 } },
+        { 700, 300, "zoom button", of(*page.zoomButtons[0]), { 16, 304, 66, 0 } },
+        { 700, 300, "load", area(page.cpuArea), { 16, 304, 280, 0 } },
+        { 700, 300, "APPLY PROFILE", of(page.applyProfileButton), { 322, 50, 90, 24 } },
+        { 700, 300, "profile box", of(page.profileBox), { 322, 50, 0, 24 } },
+        { 700, 300, "warning", of(page.profileWarning), { 322, 145, 90, 26 } },
+        { 700, 300, "CLEAR ALL", of(page.clearMappingsButton), { 332, 175, 80, 18 } },
+        { 700, 300, "learned label", area(page.learnedLabelArea), { 322, 174, 10, 20 } },
+        { 700, 300, "list header", area(page.listHeaderArea), { 322, 198, 90, 18 } },
+        { 700, 300, "mapping list", of(page.mappingViewport), { 322, 216, 90, 34 } },
+        { 700, 300, "learn note", area(page.learnNoteArea), { 322, 254, 90, 30 } },
+        { 700, 300, "CANCEL", of(page.cancelLearnButton), { 348, 259, 64, 20 } },
+        { 700, 300, "automation list", of(page.automationList), { 436, 34, 250, 220 } },
+        { 700, 300, "automation note", area(page.automationNoteArea), { 436, 258, 250, 28 } },
+        { 10, 8, "global", area(page.globalPanel), { 6, 6, 0, 0 } },
+        { 10, 8, "interface", area(page.interfacePanel), { 6, 6, 0, 0 } },
+        { 10, 8, "midi", area(page.midiPanel), { 6, 6, 0, 0 } },
+        { 10, 8, "automation", area(page.automationPanel), { 6, 6, 0, 0 } },
+        { 10, 8, "automation list", of(page.automationList), { 14, 34, 0, 0 } },
+        { 10, 8, "mapping list", of(page.mappingViewport), { 16, 36, 0, 0 } },
+    };
+    for (const Case& c : cases) {
+        page.setBounds(0, 0, c.w, c.h);
+        EXPECT_EQ(c.bounds(), c.expected) << c.w << " x " << c.h << ": " << c.what;
+    }
 }
 
 TEST_F(SystemPageTest, AssigningAControlRenamesTheHostParameterAndHostAutomationMovesIt)

@@ -1,3 +1,5 @@
+// The composition of the editor's 16 pages: the one place that knows every page class. It sits
+// above the shell (which declares the table, ui/shell/PageTable.h) and the pages alike.
 #include "ui/shell/PageTable.h"
 
 #include "ui/pages/arp/ArpPage.h"
