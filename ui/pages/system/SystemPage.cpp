@@ -253,8 +253,9 @@ void SystemPage::resized()
     {
         const auto [x, y, W, H] = std::tuple(automationPanel.getX(), automationPanel.getY(), automationPanel.getWidth(),
                                              automationPanel.getHeight());
-        // Narrow enough to stay clear of the centred panel title.
-        clearAutomationButton.setBounds(x + W - 66, y + 5, 60, 18);
+        // Narrow enough to stay clear of the centred panel title; its right edge stays 8 in, level
+        // with the list below.
+        clearAutomationButton.setBounds(x + W - 68, y + 5, 60, 18);
         const int z = H - 16 > 20 ? H - 36 : 0;
         const int nh = std::min(28, z);
         automationList.setBounds(x + 8, y + 28, std::max(0, W - 16), (z - nh) - std::min(4, z - nh));

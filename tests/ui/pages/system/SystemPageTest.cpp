@@ -69,6 +69,7 @@ TEST_F(SystemPageTest, PanelsAndControlsSitWhereTheLayoutPutsThem)
     EXPECT_EQ(page.learnedLabelArea, R(322, 174, 410, 20));
     EXPECT_EQ(page.mappingViewport.getBounds(), R(322, 216, 490, 412));
     EXPECT_EQ(page.cancelLearnButton.getBounds(), R(748, 637, 64, 20));
+    EXPECT_EQ(page.clearAutomationButton.getBounds(), R(1026, 11, 60, 18));
     EXPECT_EQ(page.automationList.getBounds(), R(836, 34, 250, 598));
     EXPECT_EQ(page.automationNoteArea, R(836, 636, 250, 28));
 
