@@ -171,7 +171,7 @@ TEST_F(PatchActions, RescanOpenFolderAndAbout)
     menu("About Tessella");
     ASSERT_EQ(dialogs.messages.size(), 1);
     const juce::String about = dialogs.messages[0];
-    EXPECT_TRUE(about.startsWith("Tessella: Tessella ")) << about;
+    EXPECT_TRUE(about.startsWith("Tessella: Tessella 1.0.3\n")) << about;
     EXPECT_TRUE(about.contains("Hybrid synthesizer / sampler ")) << about;
     EXPECT_TRUE(about.contains(juce::String(proc->library->size()) + " patches, 644 DSP waveforms, ")) << about;
     EXPECT_TRUE(about.contains(" sample sources, 92 FX units, 68 filter types.")) << about;
