@@ -220,6 +220,18 @@ int PatchLibrary::listWrittenPatch(PatchData entry, bool replaceSamePath)
     return static_cast<int>(patches.size()) - 1;
 }
 
+int PatchLibrary::findSaved(const PatchData& record) const
+{
+    if (!record.filePath.empty())
+        for (std::size_t i = 0; i < patches.size(); ++i)
+            if (patches[i].filePath == record.filePath)
+                return static_cast<int>(i);
+    for (std::size_t i = 0; i < patches.size(); ++i)
+        if (patches[i].name == record.name && patches[i].library == record.library)
+            return static_cast<int>(i);
+    return findByName(record.name);
+}
+
 int PatchLibrary::saveUserPatch(PatchData entry)
 {
     // Typed names become one folder and one file name each: never a path that leaves them.

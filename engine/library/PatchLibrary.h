@@ -75,6 +75,10 @@ public:
     // Index of the first entry with exactly this name (or the current name of a former one);
     // -1 when none.
     int findByName(const std::string& name) const;
+    // Index of the entry a part's record came from (what Revert reloads): the entry read from
+    // the record's file when it has one, else the first with the record's name and library,
+    // else findByName. -1 when none matches.
+    int findSaved(const PatchData& record) const;
     // The current form of a key written by a former version.
     std::string migrateKey(const std::string& key) const;
 

@@ -268,6 +268,38 @@ TEST_F(PatchLibraryTest, AnyTypedNameSavesInsideItsFolderAndNeverOverAnotherPatc
     EXPECT_EQ(lib[lib.findByName("Pad 1/2")].get(0), 8.0f);
 }
 
+TEST_F(PatchLibraryTest, FindSavedGoesByPathThenNameAndLibraryThenName)
+{
+    PatchLibrary lib(engine());
+    lib.setFactoryPatches({ makePatch("Twin", "Keys", "Factory"), makePatch("Solo", "Keys", "Factory") });
+    lib.rescanUser();
+    const int pads = lib.saveUserPatch(makePatch("Twin", "Pads"));
+    const int keys = lib.saveUserPatch(makePatch("Twin", "Keys"));
+    ASSERT_EQ(pads, 2);
+    ASSERT_EQ(keys, 3);
+    auto record = [](const char* name, const char* library, std::string path) {
+        PatchData r = makePatch(name, "Any", library);
+        r.filePath = std::move(path);
+        return r;
+    };
+    struct Case {
+        const char* what;
+        PatchData record;
+        int expected;
+    };
+    const Case cases[] = {
+        { "its file, though an earlier entry has its name and library", record("Twin", "User", lib[keys].filePath), keys },
+        { "its file, whatever its name says now", record("Renamed", "Other", lib[keys].filePath), keys },
+        { "no file: name and library", record("Twin", "User", ""), pads },
+        { "a file no entry has: name and library", record("Twin", "User", "/gone/Twin.orrpatch"), pads },
+        { "a factory record", record("Twin", "Factory", ""), 0 },
+        { "no entry of that library: the name alone", record("Solo", "User", ""), 1 },
+        { "nothing of that name", record("Nobody", "User", ""), -1 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(lib.findSaved(c.record), c.expected) << c.what;
+}
+
 TEST_F(PatchLibraryTest, VariationsTakeFreeFileNamesAndAreListedUnderVariations)
 {
     PatchLibrary lib(engine());

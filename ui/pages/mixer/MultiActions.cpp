@@ -117,13 +117,7 @@ void MultiPage::copyPart()
     const int d = std::clamp(proc.editedPart.load(), 0, kNumParts - 1);
     const PatchData& record = proc.partRecords[static_cast<std::size_t>(d)];
     clipboard = std::make_unique<PatchData>(PatchIO::capture(proc.multi, d));
-    clipboard->name = record.name;
-    clipboard->category = record.category;
-    clipboard->subCategory = record.subCategory;
-    clipboard->library = record.library;
-    clipboard->author = record.author;
-    clipboard->description = record.description;
-    clipboard->tags = record.tags;
+    clipboard->takeMetadata(record);
     pastePartButton.setEnabled(true);
     if (ctx.notify)
         ctx.notify("Copied part " + juce::String(d + 1) + " (" + juce::String::fromUTF8(record.name.c_str()) + ")");

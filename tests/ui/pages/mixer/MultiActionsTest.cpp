@@ -142,6 +142,7 @@ TEST_F(MultiActions, CopyPartAndPastePartIntoAnotherPartWhateverTheLock)
     proc->partRecords[1].name = "Glass Pad";
     proc->partRecords[1].category = "Pads";
     proc->partRecords[1].author = "Someone";
+    proc->partRecords[1].filePath = PatchIO::userPatchFolder().getChildFile("Pads/Glass Pad.orrpatch").getFullPathName().toStdString();
 
     EXPECT_FALSE(page().pastePartButton.isEnabled());
     proc->editedPart = 4;
@@ -160,6 +161,7 @@ TEST_F(MultiActions, CopyPartAndPastePartIntoAnotherPartWhateverTheLock)
     EXPECT_EQ(value(4 * kParamsPerPart + kPatchParamBase), -4.0f);
     EXPECT_EQ(proc->partRecords[4].name, "Glass Pad");
     EXPECT_EQ(proc->partRecords[4].author, "Someone");
+    EXPECT_EQ(proc->partRecords[4].filePath, proc->partRecords[1].filePath);  // so Revert finds the patch
     EXPECT_TRUE(proc->partRecords[4].values.empty());
     EXPECT_EQ(status(), "Pasted \"Glass Pad\" into part 5");
     ASSERT_NE(proc->multi.parts[4]->racks[5].slots[0].holder.load(), nullptr);
