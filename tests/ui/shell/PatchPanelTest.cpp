@@ -241,6 +241,23 @@ TEST_F(PatchPanelTest, RevertAfterASessionReloadReloadsThePatchThePartHad)
     EXPECT_FLOAT_EQ(loadParam(fresh->multi.params, layerparam::shape), 0.7f);
 }
 
+TEST_F(PatchPanelTest, TheLockButtonShowsTheLockOfTheSessionAndOfEveryRefresh)
+{
+    proc->soundLock.env = true;
+    std::unique_ptr<OrreryProcessor> fresh = reloadedSession();
+    ASSERT_TRUE(fresh->soundLock.env);
+    ui::OrreryEditor view(*fresh);
+    EXPECT_TRUE(view.patchPanel->lockButton.on);
+
+    // A lock changed outside the panel (the BROWSER page's lock toggles) shows at the next refresh.
+    fresh->soundLock = SoundLock {};
+    view.refreshAll();
+    EXPECT_FALSE(view.patchPanel->lockButton.on);
+    fresh->soundLock.vortex = true;
+    view.refreshAll();
+    EXPECT_TRUE(view.patchPanel->lockButton.on);
+}
+
 TEST_F(PatchPanelTest, MatchListsSimilarPatchesButNotItself)
 {
     std::vector<std::pair<std::string, std::string>> many;

@@ -239,6 +239,7 @@ void PatchPanel::runQuery()
     }
     list.updateContent();
     list.repaint();
+    showLock();
     repaint();
 }
 

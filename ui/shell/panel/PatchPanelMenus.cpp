@@ -50,11 +50,19 @@ void PatchPanel::lockChosen(int id)
     } else {
         return;
     }
+    showLock();
+}
+
+void PatchPanel::showLock()
+{
+    const SoundLock& lock = editor.processor.soundLock;
     bool any = false;
     for (const SoundLockFlag& f : kSoundLockFlags)
         any = any || lock.*(f.flag);
-    lockButton.on = any;
-    lockButton.repaint();
+    if (lockButton.on != any) {
+        lockButton.on = any;
+        lockButton.repaint();
+    }
 }
 
 void PatchPanel::mutateMenu()
