@@ -57,12 +57,8 @@ void MultiPage::initMulti()
     };
     const juce::String title = "Init Multi";
     const juce::String message = "Reset all 8 parts, the mixer and the multi effects?";
-    if (auto* editor = findParentComponentOfClass<OrreryEditor>(); editor != nullptr && editor->dialogs.confirm) {
-        editor->dialogs.confirm(title, message, "Init", "Cancel", std::move(answer));
-        return;
-    }
-    juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::QuestionIcon, title, message, "Init", "Cancel", nullptr,
-                                       juce::ModalCallbackFunction::create(std::move(answer)));
+    const auto* editor = findParentComponentOfClass<OrreryEditor>();
+    (editor != nullptr ? editor->dialogs : Dialogs {}).askToConfirm(title, message, "Init", "Cancel", std::move(answer));
 }
 
 void MultiPage::saveMulti()

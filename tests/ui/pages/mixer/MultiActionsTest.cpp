@@ -15,23 +15,12 @@ int mix(int part, int offset)
 
 class MultiActions : public EditorFixture {
 protected:
-    MultiActions()
-    {
-        editor->dialogs.confirm = [this](const juce::String& title, const juce::String& message, const juce::String& ok,
-                                         const juce::String& cancel, std::function<void(int)> answer) {
-            questions.add(title + ": " + message + " [" + ok + "/" + cancel + "]");
-            confirmAnswer = std::move(answer);
-        };
-        editor->showPage("MIXER");
-    }
+    MultiActions() { editor->showPage("MIXER"); }
 
     ui::MultiPage& page() { return *dynamic_cast<ui::MultiPage*>(editor->page("MIXER")); }
     void click(juce::Component& c) { Mouse(c).click(10, 10); }
     juce::String status() { return editor->statusLine.getText(); }
     void set(int index, float v) { store().set(index, v); }
-
-    juce::StringArray questions;
-    std::function<void(int)> confirmAnswer;
 };
 
 TEST_F(MultiActions, InitMultiAsksFirstAndResetsOnlyWhenConfirmed)
@@ -39,21 +28,21 @@ TEST_F(MultiActions, InitMultiAsksFirstAndResetsOnlyWhenConfirmed)
     set(mix(3, 0), -9.0f);
     proc->partRecords[3].name = "Kept";
     click(page().initMultiButton);
-    ASSERT_EQ(questions.size(), 1);
-    EXPECT_EQ(questions[0], "Init Multi: Reset all 8 parts, the mixer and the multi effects? [Init/Cancel]");
-    confirmAnswer(0);
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    EXPECT_EQ(dialogs.questions[0], "Init Multi: Reset all 8 parts, the mixer and the multi effects? [Init/Cancel]");
+    dialogs.answerConfirm(0);
     EXPECT_EQ(value(mix(3, 0)), -9.0f);
     EXPECT_EQ(proc->partRecords[3].name, "Kept");
 
     click(page().initMultiButton);
-    confirmAnswer(1);
+    dialogs.answerConfirm(1);
     EXPECT_EQ(value(mix(3, 0)), 0.0f);
     EXPECT_EQ(proc->partRecords[3].name, "Init Patch");
     EXPECT_EQ(status(), "Multi initialised");
 
     // An answer after the editor closed does nothing.
     click(page().initMultiButton);
-    auto late = confirmAnswer;
+    auto late = dialogs.confirmAnswer;
     set(mix(3, 0), -9.0f);
     editor.reset();
     late(1);
