@@ -175,17 +175,6 @@ TEST_F(ArpPatterns, EachFactoryPatternLoadsExactlyItsSettingsAndSteps)
     EXPECT_EQ(value(arp::at(arp::on)), 1.0f);
 }
 
-TEST_F(ArpPatterns, ThePatternFolderCommandRevealsIt)
-{
-    EditorFixture* none = nullptr;
-    (void) none;
-    openMenu();
-    // Outside an editor the desktop would open the folder; here the menu item is only checked
-    // to exist (the editor test below reveals through the shell).
-    EXPECT_EQ(menus.idOf("Open Pattern Folder"), 998);
-    menus.dismiss();
-}
-
 class PatternFiles : public EditorFixture {
 protected:
     ui::ArpPage& page() { return *dynamic_cast<ui::ArpPage*>(editor->page("ARP")); }
@@ -427,9 +416,11 @@ TEST_F(PatternFiles, PartialFilesChangeOnlyWhatTheyHold)
 TEST_F(PatternFiles, OpenPatternFolderRevealsItThroughTheEditor)
 {
     editor->showPage("ARP");
-    page().presetChosen(998);
+    Mouse(*page().patternsButton).click(5.0f, 5.0f);
+    menus.chooseText("Open Pattern Folder");
     ASSERT_EQ(dialogs.revealed.size(), 1);
     EXPECT_EQ(dialogs.revealed[0], ui::ArpIO::patternFolder());
+    EXPECT_TRUE(ui::ArpIO::patternFolder().isDirectory());
 }
 
 } // namespace
