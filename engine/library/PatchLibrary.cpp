@@ -32,6 +32,22 @@ std::vector<std::string> splitKey(const std::string& key)
     }
 }
 
+// The file in `folder` a user patch of this name is saved to: "<legalName>.orrpatch", or the
+// first of "<legalName>(2).orrpatch", ... that does not exist or already holds a patch of exactly
+// this name (saving it again replaces it). A file holding anything else is never chosen.
+juce::File userPatchFile(Multi& multi, const juce::File& folder, const juce::String& legalName, const std::string& name)
+{
+    for (int n = 1;; ++n) {
+        const juce::String suffix = n == 1 ? juce::String() : "(" + juce::String(n) + ")";
+        const juce::File file = folder.getChildFile(legalName + suffix + kPatchExtension);
+        if (!file.exists())
+            return file;
+        PatchData held;
+        if (file.existsAsFile() && PatchIO::loadFromFile(file, multi, held) && held.name == name)
+            return file;
+    }
+}
+
 } // namespace
 
 PatchLibrary::PatchLibrary(Multi& engine, legacy::FormerNames formerNames)
@@ -204,15 +220,27 @@ int PatchLibrary::listWrittenPatch(PatchData entry, bool replaceSamePath)
     return static_cast<int>(patches.size()) - 1;
 }
 
+int PatchLibrary::findSaved(const PatchData& record) const
+{
+    if (!record.filePath.empty())
+        for (std::size_t i = 0; i < patches.size(); ++i)
+            if (patches[i].filePath == record.filePath)
+                return static_cast<int>(i);
+    for (std::size_t i = 0; i < patches.size(); ++i)
+        if (patches[i].name == record.name && patches[i].library == record.library)
+            return static_cast<int>(i);
+    return findByName(record.name);
+}
+
 int PatchLibrary::saveUserPatch(PatchData entry)
 {
-    const juce::String category = juce::String::fromUTF8(entry.category.c_str());
-    const juce::String name = juce::String::fromUTF8(entry.name.c_str());
     // Typed names become one folder and one file name each: never a path that leaves them.
-    if (!PatchIO::isSafeFileName(category) || !PatchIO::isSafeFileName(name))
+    const juce::String category = PatchIO::legalFileName(juce::String::fromUTF8(entry.category.c_str()));
+    const juce::String name = PatchIO::legalFileName(juce::String::fromUTF8(entry.name.c_str()));
+    if (category.isEmpty() || name.isEmpty())
         return -1;
-    const juce::File folder = PatchIO::userPatchFolder().getChildFile(juce::File::createLegalFileName(category));
-    const juce::File file = folder.getChildFile(juce::File::createLegalFileName(name) + kPatchExtension);
+    const juce::File folder = PatchIO::userPatchFolder().getChildFile(category);
+    const juce::File file = userPatchFile(*multi, folder, name, entry.name);
     if (file.getParentDirectory() != folder || folder.getParentDirectory() != PatchIO::userPatchFolder())
         return -1;
     entry.library = "User";
@@ -226,8 +254,8 @@ int PatchLibrary::saveUserPatch(PatchData entry)
 int PatchLibrary::saveVariation(PatchData entry)
 {
     const juce::File folder = PatchIO::userPatchFolder().getChildFile(kVariationsFolder);
-    juce::String prefix = juce::File::createLegalFileName(juce::String::fromUTF8(entry.name.c_str()));
-    if (prefix.isEmpty() || !PatchIO::isSafeFileName(prefix))
+    juce::String prefix = PatchIO::legalFileName(juce::String::fromUTF8(entry.name.c_str()));
+    if (prefix.isEmpty())
         prefix = "Variation";
     const juce::File file = folder.getNonexistentChildFile(prefix, kPatchExtension, true);
     if (file.getParentDirectory() != folder)

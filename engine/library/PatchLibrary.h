@@ -75,13 +75,20 @@ public:
     // Index of the first entry with exactly this name (or the current name of a former one);
     // -1 when none.
     int findByName(const std::string& name) const;
+    // Index of the entry a part's record came from (what Revert reloads): the entry read from
+    // the record's file when it has one, else the first with the record's name and library,
+    // else findByName. -1 when none matches.
+    int findSaved(const PatchData& record) const;
     // The current form of a key written by a former version.
     std::string migrateKey(const std::string& key) const;
 
-    // Saves a user patch as Patches/<category>/<name>.orrpatch (library "User") and lists it:
-    // it replaces the user entry read from the same file, or is appended. Returns its index,
-    // or -1 when the category or name cannot be a file name inside its folder or the file
-    // could not be written; the library is unchanged then.
+    // Saves a user patch as Patches/<category>/<name>.orrpatch (library "User"; category and
+    // name made legal file names, the patch keeps its name as typed) and lists it: it replaces
+    // the user entry read from the same file, or is appended. A file of that name holding
+    // another patch (two names can share a legal file name: "Pad 1/2" and "Pad 12") is never
+    // replaced: the patch goes to the first of "<name>(2)", "<name>(3)", ... that is free or
+    // holds this patch's name. Returns its index, or -1 when nothing legal is left of the
+    // category or the name or the file could not be written; the library is unchanged then.
     int saveUserPatch(PatchData entry);
     // Saves a variation into Patches/Variations under a file name not yet taken (the
     // framework's numbering: "Name(2)", "Name(3)", ...); the entry takes the file's name and

@@ -32,13 +32,11 @@ std::unique_ptr<juce::XmlElement> multiToXml(Multi& multi, const std::array<Patc
         part->setAttribute("index", p);
         PatchData patch = capture(multi, p);
         const PatchData& record = records[static_cast<std::size_t>(p)];
-        patch.name = record.name;
-        patch.category = record.category;
-        patch.subCategory = record.subCategory;
-        patch.library = record.library;
-        patch.author = record.author;
-        patch.description = record.description;
-        patch.tags = record.tags;
+        patch.takeMetadata(record);
+        // The file the part's patch came from, so Revert finds it again after a reload. It
+        // belongs to the part, not to the patch: patch files never name their own path.
+        if (!record.filePath.empty())
+            part->setAttribute("path", juce::String::fromUTF8(record.filePath.c_str()));
         part->addChildElement(toXml(patch, multi).release());
         auto* mix = part->createNewChildElement("Mix");
         for (int k = 0; k < kNumMixParams; ++k)
@@ -75,6 +73,8 @@ void multiFromXml(Multi& multi, const juce::XmlElement& element, std::array<Patc
         if (const auto* patchElement = firstChild(*part, kPatchTag)) {
             PatchData patch = fromXml(*patchElement, multi, report);
             apply(multi, index, patch, noLock);
+            // Files written before the path was kept have none: Revert then goes by name.
+            patch.filePath = part->getStringAttribute("path").toStdString();
             records[static_cast<std::size_t>(index)] = std::move(patch);
         }
         if (const auto* mix = firstChild(*part, "Mix"))

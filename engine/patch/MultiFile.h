@@ -1,8 +1,9 @@
 #pragma once
 // Multi elements and ".orrmulti" files: the whole instrument setup.
 //
-// The element OrreryMulti holds 8 Part elements (each with its index, the part's patch as an
-// OrreryPatch element and a Mix element with the 17 part-mix values) and a Global element
+// The element OrreryMulti holds 8 Part elements (each with its index, the path of the file its
+// patch came from when it has one, the part's patch as an OrreryPatch element and a Mix element
+// with the 17 part-mix values) and a Global element
 // with the global and multi-rack values that differ from their defaults. It is the content of
 // multi files and the first child of the plug-in state.
 //

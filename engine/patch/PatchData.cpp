@@ -29,4 +29,16 @@ std::string PatchData::key() const
     return library + "/" + category + "/" + name;
 }
 
+void PatchData::takeMetadata(const PatchData& from)
+{
+    name = from.name;
+    category = from.category;
+    subCategory = from.subCategory;
+    library = from.library;
+    author = from.author;
+    description = from.description;
+    tags = from.tags;
+    filePath = from.filePath;
+}
+
 } // namespace orrery

@@ -35,6 +35,9 @@ struct PatchData {
     void set(int index, float value);
     // library + "/" + category + "/" + name: the key of ratings and hidden flags.
     std::string key() const;
+    // Takes which patch `from` is, without its sound: name, category, subcategory, library,
+    // author, description, tags and file path (values, sources and the factory flag stay).
+    void takeMetadata(const PatchData& from);
 };
 
 } // namespace orrery

@@ -296,14 +296,19 @@ bool loadFromFile(const juce::File& file, Multi& multi, PatchData& out, ReadRepo
     return true;
 }
 
-bool isSafeFileName(const juce::String& name)
+juce::String legalFileName(const juce::String& typed)
 {
-    if (name.isEmpty() || name == "." || name == ".." || name.getNumBytesAsUTF8() > 200 || name.trim() != name)
-        return false;
-    for (const juce::juce_wchar c : name)
-        if (c < 0x20 || c == 0x7f || juce::String("/\\:<>\"|?*").containsChar(c))
-            return false;
-    return true;
+    juce::String legal;
+    for (const juce::juce_wchar c : juce::File::createLegalFileName(typed))
+        if (c >= 0x20 && c != 0x7f)
+            legal += c;
+    legal = legal.trim();
+    while (legal.startsWithChar('.') || legal.startsWithChar(' '))
+        legal = legal.substring(1);
+    // Room for a number and the extension within every file system's 255 bytes.
+    while (legal.getNumBytesAsUTF8() > 200)
+        legal = legal.dropLastCharacters(1);
+    return legal.trimEnd();
 }
 
 } // namespace orrery::PatchIO

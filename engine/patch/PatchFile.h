@@ -69,10 +69,12 @@ bool saveToFile(const PatchData& patch, Multi& multi, const juce::File& file);
 // too large, not XML or not a patch (root element other than OrreryPatch, letter case ignored).
 bool loadFromFile(const juce::File& file, Multi& multi, PatchData& out, ReadReport* report = nullptr);
 
-// True when a name typed by the user can become a single file or folder name: not empty, not
-// "." or "..", no path separators, drive colons or control characters, no leading or trailing
-// space. Names that fail must not be turned into paths.
-bool isSafeFileName(const juce::String& name);
+// The single file or folder name a name typed by the user is stored under: the framework's legal
+// file name (path separators, drive colons and the other reserved characters taken out), without
+// control characters, surrounding spaces or leading dots (which would hide the file), at most 200
+// bytes long. Empty when nothing legal is left ("", "..", "???"): such a name cannot be saved.
+// The patch itself keeps the name as typed.
+juce::String legalFileName(const juce::String& typed);
 
 } // namespace PatchIO
 } // namespace orrery

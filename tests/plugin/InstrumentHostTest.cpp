@@ -41,6 +41,7 @@ TEST_F(InstrumentVst3, HostSeesTheInstrumentItsBusesAndParameters)
     const auto& d = *types[0];
     EXPECT_EQ(d.name, "Tessella");
     EXPECT_EQ(d.manufacturerName, "Tessella");
+    EXPECT_EQ(d.version, "1.0.3");
     EXPECT_TRUE(d.isInstrument);
     EXPECT_EQ(d.numInputChannels, 0);
 

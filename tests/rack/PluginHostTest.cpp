@@ -248,6 +248,7 @@ TEST_F(Vst3Host, ListsParametersAndProcessesAudio)
     ASSERT_EQ(types.size(), 1) << ORRERY_RACK_VST3;
     EXPECT_EQ(types[0]->name, "Tessella FX Rack");
     EXPECT_EQ(types[0]->manufacturerName, "Tessella");
+    EXPECT_EQ(types[0]->version, "1.0.3");
     EXPECT_FALSE(types[0]->isInstrument);
     auto p = create();
     ASSERT_NE(p, nullptr);

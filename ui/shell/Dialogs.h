@@ -44,6 +44,11 @@ struct Dialogs {
     std::function<void(const juce::String& title, const juce::String& message, const juce::String& okText,
                        const juce::String& cancelText, std::function<void(int)> answer)>
         confirm;
+
+    // Asks an OK/Cancel question through `confirm`, or the framework's alert window when it is
+    // empty; returns at once, the answer comes later.
+    void askToConfirm(const juce::String& title, const juce::String& message, const juce::String& okText,
+                      const juce::String& cancelText, std::function<void(int)> answer) const;
 };
 
 } // namespace orrery::ui

@@ -1,10 +1,12 @@
 // "Save Patch As...": a small form asks for name, category and tags; the edited part's sound is
-// then written to Patches/<category>/<name>.orrpatch in the user folder and entered into the
-// library at once (replacing the entry of the same file), and the part's record becomes that
-// patch. Nothing is listed that is not on disk: a name or category that cannot be a file name, or
-// a write that fails, changes nothing and says so in the status line.
+// then written to Patches/<category>/<name>.orrpatch in the user folder (both made legal file
+// names; the patch keeps the name as typed) and entered into the library at once (replacing the
+// entry of the same file), and the part's record becomes that patch. Nothing is listed that is not
+// on disk: a name or category with nothing legal in it, or a write that fails, changes nothing and
+// says so in the status line.
 #include "ui/shell/OrreryEditor.h"
 
+#include "engine/patch/PatchFile.h"
 #include "engine/patch/PatchIO.h"
 #include "engine/processor/OrreryProcessor.h"
 
@@ -94,10 +96,16 @@ void OrreryEditor::savePatch(const Dialogs::PatchForm& form)
     data.author = juce::SystemStats::getFullUserName().toStdString();
     data.tags = tags;
 
+    // Any name saves under a legal file name and keeps its typed form; only one with nothing
+    // legal in it has no file to go to.
+    for (const juce::String& typed : { name, form.category })
+        if (PatchIO::legalFileName(typed).isEmpty()) {
+            notify("Could not save \"" + name + "\": \"" + typed + "\" cannot be made a file name");
+            return;
+        }
     const int entry = processor.library->saveUserPatch(data);
     if (entry < 0) {
-        notify("Could not save \"" + name + "\" in \"" + form.category
-               + "\": names may not contain / \\ : < > \" | ? * and the file must be writable");
+        notify("Could not save \"" + name + "\" in \"" + form.category + "\": the file could not be written");
         return;
     }
     PatchData& record = processor.partRecords[static_cast<std::size_t>(part)];

@@ -159,9 +159,8 @@ void OrreryEditor::copyPatch(int part)
 {
     const PatchData& record = processor.partRecords[static_cast<std::size_t>(part)];
     auto clip = std::make_unique<PatchData>(PatchIO::capture(processor.multi, part));
-    clip->name = record.name;
-    clip->category = record.category;
-    clip->tags = record.tags;
+    // The copy stays the patch it was (library and file too), so Revert after a paste finds it.
+    clip->takeMetadata(record);
     patchClipboard = std::move(clip);
 }
 

@@ -206,10 +206,9 @@ TEST_F(PatchLibraryTest, SavedUserPatchesAreListedOnlyOnceOnDisk)
     EXPECT_EQ(lib.size(), 2);
     EXPECT_EQ(lib[1].tags, std::vector<std::string> { "Warm" });
 
-    // Unsafe names: refused, nothing written anywhere, nothing listed.
+    // Names with nothing legal in them: refused, nothing written anywhere, nothing listed.
     for (const auto& [name, category] : std::vector<std::pair<std::string, std::string>> {
-             { "..", "Pads" }, { "../../Escape", "Pads" }, { "a/b", "Pads" }, { "ok", ".." }, { "ok", "../Up" },
-             { "ok", "x\\y" }, { "", "Pads" } }) {
+             { "..", "Pads" }, { "///", "Pads" }, { "ok", ".." }, { "ok", "?*" }, { "", "Pads" } }) {
         EXPECT_EQ(lib.saveUserPatch(makePatch(name, category)), -1) << name << " in " << category;
     }
     EXPECT_EQ(lib.size(), 2);
@@ -220,6 +219,85 @@ TEST_F(PatchLibraryTest, SavedUserPatchesAreListedOnlyOnceOnDisk)
     EXPECT_EQ(lib.saveUserPatch(makePatch("Lost", "Blocked")), -1);
     EXPECT_EQ(lib.size(), 2);
     EXPECT_EQ(lib.findByName("Lost"), -1);
+}
+
+TEST_F(PatchLibraryTest, AnyTypedNameSavesInsideItsFolderAndNeverOverAnotherPatch)
+{
+    PatchLibrary lib(engine());
+    lib.setFactoryPatches({});
+    lib.rescanUser();
+    struct Case {
+        const char* name;
+        const char* category;
+        const char* file;  // relative to the patch folder
+    };
+    const Case cases[] = {
+        { "Bass: Sub", "Bass", "Bass/Bass Sub.orrpatch" },
+        { "Pad 1/2", "Pads", "Pads/Pad 12.orrpatch" },
+        { "Pad 12", "Pads", "Pads/Pad 12(2).orrpatch" },  // same legal name, another patch: a file of its own
+        { "../../Escape", "../Up", "Up/Escape.orrpatch" },
+        { "x\\y", "A: B", "A B/xy.orrpatch" },
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const int index = lib.saveUserPatch(makePatch(c.name, c.category, "User", {}, { { 0, static_cast<float>(i) } }));
+        ASSERT_EQ(index, static_cast<int>(i)) << c.name;
+        EXPECT_EQ(lib[index].name, c.name);
+        EXPECT_EQ(lib[index].category, c.category);
+        EXPECT_EQ(juce::File(lib[index].filePath), patches().getChildFile(c.file)) << c.name;
+    }
+    // Saving again finds each patch's own file, also the numbered one.
+    EXPECT_EQ(lib.saveUserPatch(makePatch("Pad 12", "Pads", "User", {}, { { 0, 7.0f } })), 2);
+    EXPECT_EQ(lib.saveUserPatch(makePatch("Pad 1/2", "Pads", "User", {}, { { 0, 8.0f } })), 1);
+    // A file that is no patch of that name is never written over.
+    ASSERT_TRUE(patches().getChildFile("Keys").createDirectory());
+    ASSERT_TRUE(patches().getChildFile("Keys/Odd.orrpatch").replaceWithText("not a patch"));
+    const int odd = lib.saveUserPatch(makePatch("Odd", "Keys"));
+    ASSERT_GE(odd, 0);
+    EXPECT_EQ(juce::File(lib[odd].filePath), patches().getChildFile("Keys/Odd(2).orrpatch"));
+    EXPECT_EQ(patches().getChildFile("Keys/Odd.orrpatch").loadFileAsString(), "not a patch");
+
+    // Every file lies in the patch folder, and a rescan lists them under their typed names.
+    for (const juce::File& f : folders.root.findChildFiles(juce::File::findFiles, true, "*.orrpatch"))
+        EXPECT_TRUE(f.isAChildOf(patches())) << f.getFullPathName();
+    lib.rescanUser();
+    ASSERT_EQ(lib.size(), static_cast<int>(std::size(cases)) + 1);
+    for (const Case& c : cases)
+        EXPECT_EQ(juce::File(lib[lib.findByName(c.name)].filePath), patches().getChildFile(c.file)) << c.name;
+    EXPECT_EQ(lib[lib.findByName("Pad 12")].get(0), 7.0f);
+    EXPECT_EQ(lib[lib.findByName("Pad 1/2")].get(0), 8.0f);
+}
+
+TEST_F(PatchLibraryTest, FindSavedGoesByPathThenNameAndLibraryThenName)
+{
+    PatchLibrary lib(engine());
+    lib.setFactoryPatches({ makePatch("Twin", "Keys", "Factory"), makePatch("Solo", "Keys", "Factory") });
+    lib.rescanUser();
+    const int pads = lib.saveUserPatch(makePatch("Twin", "Pads"));
+    const int keys = lib.saveUserPatch(makePatch("Twin", "Keys"));
+    ASSERT_EQ(pads, 2);
+    ASSERT_EQ(keys, 3);
+    auto record = [](const char* name, const char* library, std::string path) {
+        PatchData r = makePatch(name, "Any", library);
+        r.filePath = std::move(path);
+        return r;
+    };
+    struct Case {
+        const char* what;
+        PatchData record;
+        int expected;
+    };
+    const Case cases[] = {
+        { "its file, though an earlier entry has its name and library", record("Twin", "User", lib[keys].filePath), keys },
+        { "its file, whatever its name says now", record("Renamed", "Other", lib[keys].filePath), keys },
+        { "no file: name and library", record("Twin", "User", ""), pads },
+        { "a file no entry has: name and library", record("Twin", "User", "/gone/Twin.orrpatch"), pads },
+        { "a factory record", record("Twin", "Factory", ""), 0 },
+        { "no entry of that library: the name alone", record("Solo", "User", ""), 1 },
+        { "nothing of that name", record("Nobody", "User", ""), -1 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(lib.findSaved(c.record), c.expected) << c.what;
 }
 
 TEST_F(PatchLibraryTest, VariationsTakeFreeFileNamesAndAreListedUnderVariations)

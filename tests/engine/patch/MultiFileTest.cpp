@@ -35,6 +35,9 @@ TEST_F(MultiFileTest, SaveAndLoadReproduceTheWholeEngine)
         records[static_cast<std::size_t>(p)].category = "Pads";
         records[static_cast<std::size_t>(p)].tags = { "Wide" };
         records[static_cast<std::size_t>(p)].factory = true;
+        // The file a part's patch came from travels with the part; a part may have none.
+        if (p % 2 == 0)
+            records[static_cast<std::size_t>(p)].filePath = "/Users/Ann/Patches/Pads/Patch \"" + std::to_string(p) + "\".orrpatch";
     }
     const juce::File file = dir.getFile().getChildFile("Live Set.orrmulti");
     ASSERT_TRUE(PatchIO::saveMultiToFile(*multi, records, file));
@@ -51,7 +54,7 @@ TEST_F(MultiFileTest, SaveAndLoadReproduceTheWholeEngine)
         EXPECT_EQ(r.name, records[static_cast<std::size_t>(p)].name);
         EXPECT_EQ(r.tags, records[static_cast<std::size_t>(p)].tags);
         EXPECT_FALSE(r.factory);
-        EXPECT_TRUE(r.filePath.empty());
+        EXPECT_EQ(r.filePath, records[static_cast<std::size_t>(p)].filePath);
         EXPECT_FALSE(r.values.empty());
     }
 }
@@ -111,10 +114,12 @@ TEST_F(MultiFileTest, PartElementsAreTakenInOrderAndBadOnesIgnored)
     randomizePatch(*multi, 3, 53);
     const PatchData part3 = PatchIO::capture(*multi, 3);
     records[3].name = "Kept";
+    records[2].filePath = "/Patches/Keys/Old.orrpatch";
     const float volume3 = multi->params.values[3 * kParamsPerPart + kPartMixBase];
 
     PatchIO::multiFromXml(*multi, *e, records);
     EXPECT_EQ(records[2].name, "Second");
+    EXPECT_TRUE(records[2].filePath.empty()) << "a part written without a path has none, not the one before";
     EXPECT_EQ(multi->params.values[2 * kParamsPerPart + level], -20.0f);
     EXPECT_EQ(multi->params.values[2 * kParamsPerPart + kPartMixBase], -4.0f);
     // A part without a patch keeps its patch and record and takes the mix values present.

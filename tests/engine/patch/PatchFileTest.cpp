@@ -285,12 +285,29 @@ TEST_F(PatchFileTest, AFailedWriteIsReportedAndKeepsTheOldFile)
     EXPECT_TRUE(taken.isDirectory());
 }
 
-TEST(PatchNames, UnsafeNamesCannotBecomePaths)
+TEST(PatchNames, TypedNamesBecomeOneLegalFileName)
 {
-    for (const char* bad : { "", ".", "..", "../x", "a/b", "a\\b", "C:", " lead", "trail ", "tab\t", "a*b", "q?" })
-        EXPECT_FALSE(PatchIO::isSafeFileName(juce::String::fromUTF8(bad))) << bad;
-    for (const char* good : { "Pads", "Über Pad", "Pad 2.1", "...dots", "a..b", "Bass & Keys" })
-        EXPECT_TRUE(PatchIO::isSafeFileName(juce::String::fromUTF8(good))) << good;
+    struct Case {
+        const char* typed;
+        const char* legal;  // "" when nothing legal is left
+    };
+    const Case cases[] = {
+        { "Pads", "Pads" },         { "Über Pad", "Über Pad" },   { "Pad 2.1", "Pad 2.1" },
+        { "a..b", "a..b" },          { "Bass & Keys", "Bass & Keys" }, { "Bass: Sub", "Bass Sub" },
+        { "Pad 1/2", "Pad 12" },     { "a\\b", "ab" },              { "<\"|?*>x", "x" },
+        { "../Escape", "Escape" },   { "...dots", "dots" },         { " lead", "lead" },
+        { "trail ", "trail" },       { "tab\t", "tab" },            { "C:", "C" },
+        { "", "" },                  { ".", "" },                   { "..", "" },
+        { "///", "" },               { " ?* ", "" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PatchIO::legalFileName(juce::String::fromUTF8(c.typed)), juce::String::fromUTF8(c.legal)) << c.typed;
+    // Long names are cut on a character, within 200 bytes.
+    const juce::String longName = juce::String::repeatedString(juce::String::fromUTF8("Ü"), 150);
+    const juce::String cut = PatchIO::legalFileName(longName);
+    EXPECT_LE(cut.getNumBytesAsUTF8(), 200u);
+    EXPECT_TRUE(longName.startsWith(cut));
+    EXPECT_GE(cut.length(), 99);
 }
 
 TEST(LegacyNames, LookupAndTheRenameSteps)

@@ -43,6 +43,7 @@ protected:
         randomize(p.multi, 0, kNumParams, 61);
         p.partRecords[1].name = "Bell Pad";
         p.partRecords[1].category = "Pads";
+        p.partRecords[1].filePath = "/home/ann/.config/Tessella/Patches/Pads/Bell Pad.orrpatch";
         p.editedPart = 5;
         p.pageName = "ARP";
         p.zoom = 1.25f;
@@ -94,6 +95,7 @@ TEST_F(PluginStateTest, RestoringIntoAnotherInstanceGivesTheSameInstrument)
 
     EXPECT_EQ(firstDifference(a->multi, b->multi, 0, kNumParams), -1);
     EXPECT_EQ(b->partRecords[1].name, "Bell Pad");
+    EXPECT_EQ(b->partRecords[1].filePath, a->partRecords[1].filePath);
     EXPECT_TRUE(b->partRecords[1].values.empty());
     EXPECT_EQ(b->editedPart.load(), 5);
     EXPECT_EQ(b->pageName, "ARP");

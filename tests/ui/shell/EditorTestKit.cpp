@@ -27,6 +27,18 @@ void DialogStandIns::install(ui::Dialogs& d)
             callOutTexts.add(label->getText());
     };
     d.reveal = [this](const juce::File& f) { revealed.add(f); };
+    d.confirm = [this](const juce::String& title, const juce::String& message, const juce::String& ok,
+                       const juce::String& cancel, std::function<void(int)> answer) {
+        questions.add(title + ": " + message + " [" + ok + "/" + cancel + "]");
+        confirmAnswer = std::move(answer);
+    };
+}
+
+void DialogStandIns::answerConfirm(int result)
+{
+    auto answer = std::exchange(confirmAnswer, nullptr);
+    ASSERT_TRUE(answer != nullptr) << "no question is open";
+    answer(result);
 }
 
 void DialogStandIns::answerFile(const juce::File& file)

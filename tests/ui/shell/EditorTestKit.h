@@ -34,6 +34,11 @@ struct DialogStandIns {
     ui::Dialogs::FormAnswer formAnswer;
     void answerForm(int result, const ui::Dialogs::PatchForm& filled);
 
+    // OK/Cancel questions, "title: message [ok/cancel]": kept open until answered.
+    juce::StringArray questions;
+    std::function<void(int)> confirmAnswer;
+    void answerConfirm(int result);
+
     juce::StringArray messages;  // "title: message"
     juce::StringArray callOutTexts;
     juce::Array<juce::File> revealed;

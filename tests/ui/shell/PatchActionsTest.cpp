@@ -171,7 +171,7 @@ TEST_F(PatchActions, RescanOpenFolderAndAbout)
     menu("About Tessella");
     ASSERT_EQ(dialogs.messages.size(), 1);
     const juce::String about = dialogs.messages[0];
-    EXPECT_TRUE(about.startsWith("Tessella: Tessella ")) << about;
+    EXPECT_TRUE(about.startsWith("Tessella: Tessella 1.0.3\n")) << about;
     EXPECT_TRUE(about.contains("Hybrid synthesizer / sampler ")) << about;
     EXPECT_TRUE(about.contains(juce::String(proc->library->size()) + " patches, 644 DSP waveforms, ")) << about;
     EXPECT_TRUE(about.contains(" sample sources, 92 FX units, 68 filter types.")) << about;
@@ -272,10 +272,59 @@ TEST_F(SavePatch, NothingIsListedThatIsNotOnDisk)
     EXPECT_EQ(record(0).name, "Init Patch");
     EXPECT_TRUE(editor->statusLine.getText().startsWith("Could not save \"Lost\"")) << editor->statusLine.getText();
 
-    // Names that would leave their folder are refused the same way.
-    save("../Escape", "Pads", "");
+    // A name or category with nothing legal in it has no file to go to.
     save("Fine", "..", "");
+    EXPECT_EQ(editor->statusLine.getText(), "Could not save \"Fine\": \"..\" cannot be made a file name");
+    save("?*", "Pads", "");
     EXPECT_EQ(proc->library->size(), before);
+    EXPECT_EQ(record(0).name, "Init Patch");
+}
+
+TEST_F(SavePatch, OrdinaryNamesSaveUnderLegalFileNamesAndKeepTheirName)
+{
+    struct Case {
+        const char* name;
+        const char* category;
+        float shape;
+        const char* file;  // where it lands, inside the user patch folder
+    };
+    const Case cases[] = {
+        { "Bass: Sub", "Bass", 0.11f, "Bass/Bass Sub.orrpatch" },
+        { "Pad 1/2", "Pads", 0.22f, "Pads/Pad 12.orrpatch" },
+        // The same legal file name as the patch before: a file of its own, the other one kept.
+        { "Pad 12", "Pads", 0.33f, "Pads/Pad 12(2).orrpatch" },
+        { "../Escape", "Pads", 0.44f, "Pads/Escape.orrpatch" },
+    };
+    const int before = proc->library->size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        proc->uiSetParam(kShape, c.shape);
+        save(c.name, c.category, "");
+        const PatchData& entry = (*proc->library)[proc->library->size() - 1];
+        EXPECT_EQ(entry.name, c.name);
+        EXPECT_EQ(juce::File(entry.filePath), PatchIO::userPatchFolder().getChildFile(c.file));
+        EXPECT_EQ(record(0).name, c.name);
+        EXPECT_EQ(record(0).filePath, entry.filePath);
+    }
+    ASSERT_EQ(proc->library->size(), before + 4);
+    for (const juce::File& f : folders.root.findChildFiles(juce::File::findFiles, true, "*.orrpatch"))
+        EXPECT_TRUE(f.isAChildOf(PatchIO::userPatchFolder())) << f.getFullPathName();
+
+    // After a rescan the side panel lists them under their typed names, and each loads its sound.
+    menu("Rescan User Patches");
+    ui::PatchPanel& panel = *editor->patchPanel;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int row = -1;
+        for (int r = 0; r < panel.getNumRows(); ++r)
+            if (panel.rowText(r) == c.name)
+                row = r;
+        ASSERT_GE(row, 0);
+        proc->uiSetParam(kShape, 0.9f);
+        panel.loadRow(row);
+        EXPECT_FLOAT_EQ(value(kShape), c.shape);
+        EXPECT_EQ(record(0).name, c.name);
+    }
 }
 
 } // namespace

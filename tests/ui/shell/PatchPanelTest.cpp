@@ -52,6 +52,41 @@ protected:
         FAIL() << "no item " << text;
     }
     std::string recordName() { return proc->partRecords[static_cast<std::size_t>(proc->editedPart.load())].name; }
+
+    // Two user patches of one name, "Twin" in Pads (shape 0.2) and in Keys (shape 0.7); returns
+    // the library index of the Keys one, which comes second.
+    int twins()
+    {
+        addPatches({ { "Twin", "Pads" } }, 0.2f);
+        addPatches({ { "Twin", "Keys" } }, 0.7f);
+        const auto& entries = proc->library->entries();
+        for (int i = 0; i < static_cast<int>(entries.size()); ++i)
+            if (entries[static_cast<std::size_t>(i)].category == "Keys")
+                return i;
+        ADD_FAILURE() << "no Keys twin";
+        return 0;
+    }
+    void utility(const juce::String& item)
+    {
+        Mouse(editor->topBar->menuButton).click(5, 5);
+        menus.chooseText(item);
+    }
+    // Moves the part's sound away from its patch, then clicks Revert in the panel.
+    void tweakAndRevert(int part = 0)
+    {
+        proc->uiSetParam(part * kParamsPerPart + layerparam::shape, 0.95f);
+        Mouse(panel().revertButton).click(5, 5);
+    }
+    float shape(int part = 0) { return value(part * kParamsPerPart + layerparam::shape); }
+    // A fresh processor given this one's state, as a host reopening the session does.
+    std::unique_ptr<OrreryProcessor> reloadedSession()
+    {
+        juce::MemoryBlock state;
+        proc->getStateInformation(state);
+        auto fresh = std::make_unique<OrreryProcessor>();
+        fresh->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+        return fresh;
+    }
 };
 
 TEST_F(PatchPanelTest, ListsPatchesOnPartPagesAndMultisOnMultiPages)
@@ -157,23 +192,70 @@ TEST_F(PatchPanelTest, RandomRowAndEmptyLists)
 
 TEST_F(PatchPanelTest, RevertReloadsTheSavedPatchItCameFrom)
 {
-    addPatches({ { "Twin", "Pads" } }, 0.2f);
-    addPatches({ { "Twin", "Keys" } }, 0.7f);
-    const auto& entries = proc->library->entries();
-    int keysTwin = -1;
-    for (int i = 0; i < static_cast<int>(entries.size()); ++i)
-        if (entries[static_cast<std::size_t>(i)].category == "Keys")
-            keysTwin = i;
-    ASSERT_GE(keysTwin, 0);
-    proc->loadPatch(0, keysTwin);
-    proc->uiSetParam(layerparam::shape, 0.95f);
-    Mouse(panel().revertButton).click(5, 5);
-    EXPECT_FLOAT_EQ(value(layerparam::shape), 0.7f);  // the Keys patch, not the first of that name
+    proc->loadPatch(0, twins());
+    tweakAndRevert();
+    EXPECT_FLOAT_EQ(shape(), 0.7f);  // the Keys patch, not the first of that name
 
+    // A record that matches nothing changes nothing and says so.
     proc->partRecords[0].name = "Not In The Library";
-    proc->uiSetParam(layerparam::shape, 0.95f);
-    Mouse(panel().revertButton).click(5, 5);
-    EXPECT_FLOAT_EQ(value(layerparam::shape), 0.95f);
+    proc->partRecords[0].filePath.clear();
+    tweakAndRevert();
+    EXPECT_FLOAT_EQ(shape(), 0.95f);
+    EXPECT_EQ(editor->statusLine.getText(), "Nothing to revert to: \"Not In The Library\" is not in the library");
+}
+
+TEST_F(PatchPanelTest, RevertAfterAPasteReloadsThePatchThatWasCopied)
+{
+    proc->loadPatch(0, twins());
+    utility("Copy Patch");
+    proc->editedPart.store(2);
+    utility("Paste Patch");
+    EXPECT_FLOAT_EQ(shape(2), 0.7f);
+    tweakAndRevert(2);
+    EXPECT_FLOAT_EQ(shape(2), 0.7f);
+}
+
+TEST_F(PatchPanelTest, RevertAfterAMultiLoadReloadsThePatchThePartHad)
+{
+    proc->loadPatch(0, twins());
+    const juce::File file = PatchIO::userMultiFolder().getChildFile("Set.orrmulti");
+    dialogs.queuedFiles.push_back(file);
+    utility("Save Multi...");
+    utility("Init Multi");
+    EXPECT_EQ(recordName(), "Init Patch");
+    dialogs.queuedFiles.push_back(file);
+    utility("Load Multi...");
+    EXPECT_EQ(recordName(), "Twin");
+    tweakAndRevert();
+    EXPECT_FLOAT_EQ(shape(), 0.7f);
+}
+
+TEST_F(PatchPanelTest, RevertAfterASessionReloadReloadsThePatchThePartHad)
+{
+    proc->loadPatch(0, twins());
+    std::unique_ptr<OrreryProcessor> fresh = reloadedSession();
+    ui::OrreryEditor view(*fresh);
+    ASSERT_EQ(fresh->partRecords[0].name, "Twin");
+    fresh->uiSetParam(layerparam::shape, 0.95f);
+    Mouse(view.patchPanel->revertButton).click(5, 5);
+    EXPECT_FLOAT_EQ(loadParam(fresh->multi.params, layerparam::shape), 0.7f);
+}
+
+TEST_F(PatchPanelTest, TheLockButtonShowsTheLockOfTheSessionAndOfEveryRefresh)
+{
+    proc->soundLock.env = true;
+    std::unique_ptr<OrreryProcessor> fresh = reloadedSession();
+    ASSERT_TRUE(fresh->soundLock.env);
+    ui::OrreryEditor view(*fresh);
+    EXPECT_TRUE(view.patchPanel->lockButton.on);
+
+    // A lock changed outside the panel (the BROWSER page's lock toggles) shows at the next refresh.
+    fresh->soundLock = SoundLock {};
+    view.refreshAll();
+    EXPECT_FALSE(view.patchPanel->lockButton.on);
+    fresh->soundLock.vortex = true;
+    view.refreshAll();
+    EXPECT_TRUE(view.patchPanel->lockButton.on);
 }
 
 TEST_F(PatchPanelTest, MatchListsSimilarPatchesButNotItself)

@@ -266,6 +266,31 @@ TEST_F(Variations, HistoryKeepsTheLastFiftyAndAppliesThemWhole)
     EXPECT_EQ(proc->partRecords[0].name, "V1 (Mild Variation)");
 }
 
+TEST_F(Variations, RevertReloadsTheVariationThePartPlaysAlsoFromTheHistory)
+{
+    auto revertAfterATweak = [this] {
+        proc->uiSetParam(layerparam::shape, 0.95f);
+        Mouse(panel().revertButton).click(5, 5);
+    };
+    PatchIO::apply(proc->multi, 0, richPatch(31), SoundLock {});
+    ASSERT_TRUE(panel().makeVariation(1, 11));
+    const std::vector<float> first = partValues();
+    // A second variation of the same name: its file is numbered, and Revert finds that one.
+    proc->partRecords[0].name = "Init Patch";
+    ASSERT_TRUE(panel().makeVariation(1, 12));
+    const std::vector<float> second = partValues();
+    ASSERT_NE(first, second);
+    revertAfterATweak();
+    EXPECT_EQ(partValues(), second);
+
+    panel().mutateMenu();
+    ASSERT_EQ(menus.idOf("Init Patch (Mild Variation)", "History"), 100);  // the older of the two
+    menus.chooseText("Init Patch (Mild Variation)", "History");
+    EXPECT_EQ(partValues(), first);
+    revertAfterATweak();
+    EXPECT_EQ(partValues(), first);
+}
+
 TEST_F(Variations, AVariationThatCannotBeWrittenIsNotMade)
 {
     ASSERT_TRUE(PatchIO::userPatchFolder().getChildFile("Variations").replaceWithText("in the way"));

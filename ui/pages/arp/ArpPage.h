@@ -77,6 +77,8 @@ private:
     void writeArp(int a, float v) const;
     void post(const juce::String& text) const;
     void savePatternTo(const juce::File& chosen);
+    // Writes the pattern to the file (replacing it) and names the pattern after it.
+    void writePatternFile(const juce::File& file);
     // A file chooser: the editor's (whose stand-ins answer in tests) when the page sits in one,
     // else the page's own. The answer runs only while the page exists.
     void chooseFile(const Dialogs::FileRequest& request, std::function<void(ArpPage&, const juce::File&)> answer);

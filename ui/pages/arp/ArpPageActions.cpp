@@ -111,12 +111,30 @@ void ArpPage::savePatternTo(const juce::File& chosen)
 {
     const juce::File file = chosen.withFileExtension("xml");
     // The chooser asked about the name the user typed; a different file of the adjusted name is
-    // not replaced behind the user's back.
+    // replaced only when the user says so here.
     if (file != chosen && file.exists()) {
-        post("Not saved: " + file.getFullPathName() + " already exists");
-        repaint();
+        auto answer = [weak = juce::Component::SafePointer<ArpPage>(this), file](int result) {
+            ArpPage* page = weak.getComponent();
+            if (page == nullptr)
+                return;
+            if (result == 1) {
+                page->writePatternFile(file);
+                return;
+            }
+            page->post("Not saved: " + file.getFullPathName() + " already exists");
+            page->repaint();
+        };
+        const auto* editor = findParentComponentOfClass<OrreryEditor>();
+        (editor != nullptr ? editor->dialogs : Dialogs {})
+            .askToConfirm("Save Arp Pattern", "\"" + file.getFileName() + "\" already exists. Replace it?", "Replace",
+                          "Cancel", std::move(answer));
         return;
     }
+    writePatternFile(file);
+}
+
+void ArpPage::writePatternFile(const juce::File& file)
+{
     const std::unique_ptr<juce::XmlElement> xml = ArpIO::toXml(ctx, file.getFileNameWithoutExtension());
     if (ctx.processor != nullptr && writeXmlFile(*xml, file)) {
         patternName = file.getFileNameWithoutExtension();

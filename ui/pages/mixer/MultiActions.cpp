@@ -57,12 +57,8 @@ void MultiPage::initMulti()
     };
     const juce::String title = "Init Multi";
     const juce::String message = "Reset all 8 parts, the mixer and the multi effects?";
-    if (auto* editor = findParentComponentOfClass<OrreryEditor>(); editor != nullptr && editor->dialogs.confirm) {
-        editor->dialogs.confirm(title, message, "Init", "Cancel", std::move(answer));
-        return;
-    }
-    juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::QuestionIcon, title, message, "Init", "Cancel", nullptr,
-                                       juce::ModalCallbackFunction::create(std::move(answer)));
+    const auto* editor = findParentComponentOfClass<OrreryEditor>();
+    (editor != nullptr ? editor->dialogs : Dialogs {}).askToConfirm(title, message, "Init", "Cancel", std::move(answer));
 }
 
 void MultiPage::saveMulti()
@@ -117,13 +113,7 @@ void MultiPage::copyPart()
     const int d = std::clamp(proc.editedPart.load(), 0, kNumParts - 1);
     const PatchData& record = proc.partRecords[static_cast<std::size_t>(d)];
     clipboard = std::make_unique<PatchData>(PatchIO::capture(proc.multi, d));
-    clipboard->name = record.name;
-    clipboard->category = record.category;
-    clipboard->subCategory = record.subCategory;
-    clipboard->library = record.library;
-    clipboard->author = record.author;
-    clipboard->description = record.description;
-    clipboard->tags = record.tags;
+    clipboard->takeMetadata(record);
     pastePartButton.setEnabled(true);
     if (ctx.notify)
         ctx.notify("Copied part " + juce::String(d + 1) + " (" + juce::String::fromUTF8(record.name.c_str()) + ")");

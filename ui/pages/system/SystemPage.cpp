@@ -568,6 +568,11 @@ juce::String SystemPage::loadText() const
     return juce::String(cpuSmoothed * 100.0f, 1) + "%  " + juce::String(voices) + "v";
 }
 
+juce::String SystemPage::versionText() const
+{
+    return juce::String(kProductName) + " " + versionString();
+}
+
 void SystemPage::paintInterface(juce::Graphics& g) const
 {
     g.setColour(Colours::textDim);
@@ -605,7 +610,7 @@ void SystemPage::paintInterface(juce::Graphics& g) const
 
     g.setColour(juce::Colours::white);
     g.setFont(font(13.0f, true));
-    g.drawText(juce::String(kProductName) + " " + versionString(), versionArea, juce::Justification::centredLeft, true);
+    g.drawText(versionText(), versionArea, juce::Justification::centredLeft, true);
     const double rate = proc.getSampleRate() > 0.0 ? proc.getSampleRate() : proc.multi.sampleRate;
     g.setColour(Colours::textDim);
     g.setFont(font(9.5f, false));

@@ -73,6 +73,8 @@ public:
     void revealCapturesFolder();
     void rescanLibrary();
     juce::String loadText() const;
+    // The version line's left text: the product and its version ("Tessella 1.0.3").
+    juce::String versionText() const;
 
     Knob masterTuneKnob;
     Knob velCurveKnob;

@@ -239,6 +239,7 @@ void PatchPanel::runQuery()
     }
     list.updateContent();
     list.repaint();
+    showLock();
     repaint();
 }
 
@@ -342,18 +343,16 @@ void PatchPanel::revert()
     OrreryProcessor& proc = processor();
     const int part = std::clamp(proc.editedPart.load(), 0, kNumParts - 1);
     const PatchData& record = proc.partRecords[static_cast<std::size_t>(part)];
-    // The saved patch is the one the record came from: same name, library and file, so a user
-    // patch named like a factory patch reverts to itself.
-    const std::vector<PatchData>& entries = proc.library->entries();
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        const PatchData& e = entries[i];
-        if (e.name == record.name && e.library == record.library && e.filePath == record.filePath) {
-            proc.loadPatch(part, static_cast<int>(i));
-            if (context.refreshAll)
-                context.refreshAll();
-            return;
-        }
+    // The saved patch is the one the record came from: its file when it has one, so a user patch
+    // named like another reverts to itself, also after a paste, a variation or a reload.
+    const int index = proc.library->findSaved(record);
+    if (index < 0) {
+        editor.notify("Nothing to revert to: \"" + str(record.name) + "\" is not in the library");
+        return;
     }
+    proc.loadPatch(part, index);
+    if (context.refreshAll)
+        context.refreshAll();
 }
 
 void PatchPanel::audition()

@@ -46,6 +46,9 @@ public:
     void lockMenu();
     void mutateMenu();
     void lockChosen(int id);
+    // Lights the lock button while any flag of the processor's patch lock is set; every refresh
+    // of the panel calls it, so it shows locks set elsewhere or restored with a session.
+    void showLock();
     void variationChosen(int id);
     // Makes a variation of the edited part at a strength's amount with a given seed; false (with a
     // status message) when its file could not be written, and then nothing changes.

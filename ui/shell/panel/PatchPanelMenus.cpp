@@ -50,11 +50,19 @@ void PatchPanel::lockChosen(int id)
     } else {
         return;
     }
+    showLock();
+}
+
+void PatchPanel::showLock()
+{
+    const SoundLock& lock = editor.processor.soundLock;
     bool any = false;
     for (const SoundLockFlag& f : kSoundLockFlags)
         any = any || lock.*(f.flag);
-    lockButton.on = any;
-    lockButton.repaint();
+    if (lockButton.on != any) {
+        lockButton.on = any;
+        lockButton.repaint();
+    }
 }
 
 void PatchPanel::mutateMenu()
@@ -111,11 +119,15 @@ bool PatchPanel::makeVariation(int strength, unsigned seed)
 
     // The file comes first: a variation that cannot be written is not made, so nothing is listed,
     // played or named that is not on disk.
-    if (proc.library->saveVariation(varied) < 0) {
+    const int filed = proc.library->saveVariation(varied);
+    if (filed < 0) {
         editor.notify("Could not write the variation \"" + juce::String::fromUTF8(varied.name.c_str())
                       + "\" into the Variations folder");
         return false;
     }
+    // The part (and the history entry) know the file, so Revert reloads this variation.
+    varied.library = (*proc.library)[filed].library;
+    varied.filePath = (*proc.library)[filed].filePath;
     PatchIO::apply(proc.multi, part, varied, SoundLock {});
     proc.variations.push_back(varied);
     if (proc.variations.size() > kMaxHistory)

@@ -175,17 +175,6 @@ TEST_F(ArpPatterns, EachFactoryPatternLoadsExactlyItsSettingsAndSteps)
     EXPECT_EQ(value(arp::at(arp::on)), 1.0f);
 }
 
-TEST_F(ArpPatterns, ThePatternFolderCommandRevealsIt)
-{
-    EditorFixture* none = nullptr;
-    (void) none;
-    openMenu();
-    // Outside an editor the desktop would open the folder; here the menu item is only checked
-    // to exist (the editor test below reveals through the shell).
-    EXPECT_EQ(menus.idOf("Open Pattern Folder"), 998);
-    menus.dismiss();
-}
-
 class PatternFiles : public EditorFixture {
 protected:
     ui::ArpPage& page() { return *dynamic_cast<ui::ArpPage*>(editor->page("ARP")); }
@@ -279,7 +268,7 @@ TEST_F(PatternFiles, TheSavedFileHoldsTheSettingsStepsAndGrooveLock)
     EXPECT_EQ(juce::StringArray::fromTokens(groove->getStringAttribute("velocity"), ",", "")[7], "1.0000");
 }
 
-TEST_F(PatternFiles, SavingAsTextWritesXmlButNeverOverAnotherFile)
+TEST_F(PatternFiles, SavingAsTextWritesXmlAndAsksBeforeReplacingAnotherFile)
 {
     editor->showPage("ARP");
     const juce::File folder = ui::ArpIO::patternFolder();
@@ -291,14 +280,37 @@ TEST_F(PatternFiles, SavingAsTextWritesXmlButNeverOverAnotherFile)
     EXPECT_EQ(juce::XmlDocument::parse(written)->getStringAttribute("name"), "Groove Test");
     EXPECT_TRUE(page().summaryText().startsWith("Groove Test   |   "));
 
-    // The chooser asked about "Groove Test.txt"; the existing "Groove Test.xml" is not replaced.
+    // The chooser asked about the name as typed ("Groove Test.txt", or "Groove Test" without an
+    // extension), not about the existing "Groove Test.xml": the page asks before replacing it.
     written.replaceWithText("<OrreryArpPattern name=\"Keep Me\"/>");
     page().patternName = "Other";
-    dialogs.queuedFiles.push_back(folder.getChildFile("Groove Test.txt"));
+    for (const char* typed : { "Groove Test.txt", "Groove Test" }) {
+        SCOPED_TRACE(typed);
+        dialogs.queuedFiles.push_back(folder.getChildFile(typed));
+        click(*page().saveButton);
+        ASSERT_EQ(dialogs.questions.size(), 1);
+        EXPECT_EQ(dialogs.questions[0], "Save Arp Pattern: \"Groove Test.xml\" already exists. Replace it? [Replace/Cancel]");
+        dialogs.questions.clear();
+        dialogs.answerConfirm(0);
+        EXPECT_EQ(written.loadFileAsString(), "<OrreryArpPattern name=\"Keep Me\"/>");
+        EXPECT_EQ(lastNotice(), "Not saved: " + written.getFullPathName() + " already exists");
+        EXPECT_EQ(page().patternName, "Other");
+    }
+    // Replace: the file now holds this pattern.
+    dialogs.queuedFiles.push_back(folder.getChildFile("Groove Test"));
     click(*page().saveButton);
-    EXPECT_EQ(written.loadFileAsString(), "<OrreryArpPattern name=\"Keep Me\"/>");
-    EXPECT_EQ(lastNotice(), "Not saved: " + written.getFullPathName() + " already exists");
-    EXPECT_EQ(page().patternName, "Other");
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    dialogs.questions.clear();
+    dialogs.answerConfirm(1);
+    EXPECT_EQ(juce::XmlDocument::parse(written)->getStringAttribute("name"), "Groove Test");
+    EXPECT_EQ(lastNotice(), "Saved arp pattern to " + written.getFullPathName());
+    EXPECT_EQ(page().patternName, "Groove Test");
+    EXPECT_FALSE(folder.getChildFile("Groove Test").exists());
+    // A name typed with the extension was asked about by the chooser itself: no second question.
+    dialogs.queuedFiles.push_back(written);
+    click(*page().saveButton);
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+    EXPECT_EQ(lastNotice(), "Saved arp pattern to " + written.getFullPathName());
 
     // A pattern name with folder separators proposes a plain file in the pattern folder.
     page().patternName = "../../Elsewhere/Name";
@@ -404,9 +416,11 @@ TEST_F(PatternFiles, PartialFilesChangeOnlyWhatTheyHold)
 TEST_F(PatternFiles, OpenPatternFolderRevealsItThroughTheEditor)
 {
     editor->showPage("ARP");
-    page().presetChosen(998);
+    Mouse(*page().patternsButton).click(5.0f, 5.0f);
+    menus.chooseText("Open Pattern Folder");
     ASSERT_EQ(dialogs.revealed.size(), 1);
     EXPECT_EQ(dialogs.revealed[0], ui::ArpIO::patternFolder());
+    EXPECT_TRUE(ui::ArpIO::patternFolder().isDirectory());
 }
 
 } // namespace

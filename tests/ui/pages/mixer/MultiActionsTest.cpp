@@ -15,23 +15,12 @@ int mix(int part, int offset)
 
 class MultiActions : public EditorFixture {
 protected:
-    MultiActions()
-    {
-        editor->dialogs.confirm = [this](const juce::String& title, const juce::String& message, const juce::String& ok,
-                                         const juce::String& cancel, std::function<void(int)> answer) {
-            questions.add(title + ": " + message + " [" + ok + "/" + cancel + "]");
-            confirmAnswer = std::move(answer);
-        };
-        editor->showPage("MIXER");
-    }
+    MultiActions() { editor->showPage("MIXER"); }
 
     ui::MultiPage& page() { return *dynamic_cast<ui::MultiPage*>(editor->page("MIXER")); }
     void click(juce::Component& c) { Mouse(c).click(10, 10); }
     juce::String status() { return editor->statusLine.getText(); }
     void set(int index, float v) { store().set(index, v); }
-
-    juce::StringArray questions;
-    std::function<void(int)> confirmAnswer;
 };
 
 TEST_F(MultiActions, InitMultiAsksFirstAndResetsOnlyWhenConfirmed)
@@ -39,21 +28,21 @@ TEST_F(MultiActions, InitMultiAsksFirstAndResetsOnlyWhenConfirmed)
     set(mix(3, 0), -9.0f);
     proc->partRecords[3].name = "Kept";
     click(page().initMultiButton);
-    ASSERT_EQ(questions.size(), 1);
-    EXPECT_EQ(questions[0], "Init Multi: Reset all 8 parts, the mixer and the multi effects? [Init/Cancel]");
-    confirmAnswer(0);
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    EXPECT_EQ(dialogs.questions[0], "Init Multi: Reset all 8 parts, the mixer and the multi effects? [Init/Cancel]");
+    dialogs.answerConfirm(0);
     EXPECT_EQ(value(mix(3, 0)), -9.0f);
     EXPECT_EQ(proc->partRecords[3].name, "Kept");
 
     click(page().initMultiButton);
-    confirmAnswer(1);
+    dialogs.answerConfirm(1);
     EXPECT_EQ(value(mix(3, 0)), 0.0f);
     EXPECT_EQ(proc->partRecords[3].name, "Init Patch");
     EXPECT_EQ(status(), "Multi initialised");
 
     // An answer after the editor closed does nothing.
     click(page().initMultiButton);
-    auto late = confirmAnswer;
+    auto late = dialogs.confirmAnswer;
     set(mix(3, 0), -9.0f);
     editor.reset();
     late(1);
@@ -142,6 +131,7 @@ TEST_F(MultiActions, CopyPartAndPastePartIntoAnotherPartWhateverTheLock)
     proc->partRecords[1].name = "Glass Pad";
     proc->partRecords[1].category = "Pads";
     proc->partRecords[1].author = "Someone";
+    proc->partRecords[1].filePath = PatchIO::userPatchFolder().getChildFile("Pads/Glass Pad.orrpatch").getFullPathName().toStdString();
 
     EXPECT_FALSE(page().pastePartButton.isEnabled());
     proc->editedPart = 4;
@@ -160,6 +150,7 @@ TEST_F(MultiActions, CopyPartAndPastePartIntoAnotherPartWhateverTheLock)
     EXPECT_EQ(value(4 * kParamsPerPart + kPatchParamBase), -4.0f);
     EXPECT_EQ(proc->partRecords[4].name, "Glass Pad");
     EXPECT_EQ(proc->partRecords[4].author, "Someone");
+    EXPECT_EQ(proc->partRecords[4].filePath, proc->partRecords[1].filePath);  // so Revert finds the patch
     EXPECT_TRUE(proc->partRecords[4].values.empty());
     EXPECT_EQ(status(), "Pasted \"Glass Pad\" into part 5");
     ASSERT_NE(proc->multi.parts[4]->racks[5].slots[0].holder.load(), nullptr);

@@ -64,6 +64,7 @@ TEST_F(SystemPageTest, PanelsAndControlsSitWhereTheLayoutPutsThem)
     EXPECT_EQ(page.capturesPathArea, R(16, 416, 280, 26));
     EXPECT_EQ(page.statsArea, R(16, 462, 280, 46));
     EXPECT_EQ(page.versionArea, R(16, 618, 280, 18));
+    EXPECT_EQ(page.versionText(), "Tessella 1.0.3");
     EXPECT_EQ(page.cpuArea, R(16, 640, 280, 22));
     EXPECT_EQ(page.profileBox.getBounds(), R(322, 50, 372, 24));
     EXPECT_EQ(page.learnedLabelArea, R(322, 174, 410, 20));
