@@ -230,13 +230,24 @@ struct NoiseFollow {
 };
 
 inline NoiseFollow noiseFollow(const std::vector<float>& channel, const std::vector<float>& table, std::int64_t from,
-                               std::int64_t count)
+                               std::int64_t count, const std::vector<double>& linesHz = {})
 {
     const auto size = static_cast<std::int64_t>(table.size());
     std::vector<double> d(static_cast<std::size_t>(count));
     for (std::int64_t i = 0; i < count; ++i) {
         const auto n = static_cast<std::size_t>(from + i);
         d[static_cast<std::size_t>(i)] = double(channel[n]) - 2.0 * channel[n - 1] + channel[n - 2];
+    }
+    // Steady lines that make whole cycles in the stretch: taken out whole.
+    for (const double hz : linesHz) {
+        const std::complex<double> step = std::polar(1.0, -2.0 * std::numbers::pi * hz / kRate);
+        std::complex<double> a, rot = 1.0;
+        for (std::int64_t i = 0; i < count; ++i, rot *= step)
+            a += d[static_cast<std::size_t>(i)] * rot;
+        a *= 2.0 / static_cast<double>(count);
+        rot = 1.0;
+        for (std::int64_t i = 0; i < count; ++i, rot *= step)
+            d[static_cast<std::size_t>(i)] -= std::real(a * std::conj(rot));
     }
     auto at = [&](std::int64_t lag) {
         double sum = 0.0;
