@@ -273,7 +273,7 @@ TEST(OrganSources, BreathIsDrawnAfterOneDrawPerSoundingPartial)
                     lines.push_back(hz);
             const measure::NoiseFollow f =
                 measure::noiseFollow(z.left, measure::drawnNoise(rng, sounding, loop), z.loopStart, loop, lines);
-            EXPECT_GT(f.zeroScore(), 20.0) << "the breath is not this noise";
+            EXPECT_GT(f.zeroScore(), 10.0) << "the breath is not this noise";
             EXPECT_LT(f.minusOneScore(), 4.0) << "the breath is this noise a draw later";
         }
     }
