@@ -15,25 +15,30 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
-#include <map>
+#include <deque>
 #include <numbers>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace orrery::test::factory::measure {
 
 constexpr double kRate = 48000.0;
 
-// A source rendered through its registered build function, once per process: the checks of a
-// test file that measure the same source share one rendering.
+// A source rendered through its registered build function, once per process: the checks that
+// measure the same source share one rendering. The last eight sources are kept; a reference
+// stays valid until a ninth is rendered.
 inline const dsp::SoundSource& renderedSource(std::string_view id)
 {
-    static std::map<std::string, dsp::SoundSource, std::less<>> cache;
-    auto it = cache.find(id);
-    if (it == cache.end())
-        it = cache.emplace(std::string(id), renderFactorySource(id, 5)).first;
-    return it->second;
+    static std::deque<std::pair<std::string, dsp::SoundSource>> cache;
+    for (const auto& [cachedId, source] : cache)
+        if (cachedId == id)
+            return source;
+    if (cache.size() == 8)
+        cache.pop_front();
+    cache.emplace_back(std::string(id), renderFactorySource(id, 5));
+    return cache.back().second;
 }
 
 // The zone of a source at a root, or null.
@@ -119,8 +124,6 @@ inline Spectrum spectrumOf(const std::vector<double>& x, std::size_t from, std::
     return s;
 }
 
-inline double db(double powerRatio) { return 10.0 * std::log10(powerRatio); }
-
 inline double cents(double hz, double reference) { return 1200.0 * std::log2(hz / reference); }
 
 // x through `passes` Butterworth low-passes at hz.
@@ -164,8 +167,8 @@ MeanPitch meanPitch(const std::vector<double>& x, double fromSeconds, double toS
     return { static_cast<double>(t.size() - 1) / span, (cyclesAt(t.back()) - cyclesAt(t.front())) / span };
 }
 
-// The frequency of the periodic tone around sample `centre`, near guessHz: the lag within 15 %
-// of its period that best matches a 0.1 s stretch with the next, refined by a parabola.
+// The frequency of the periodic tone around sample `centre`, near guessHz: the lag, within 15 %
+// of the guessed period, at which a 0.1 s stretch best matches itself, refined by a parabola.
 inline double periodicHz(const std::vector<double>& x, std::size_t centre, double guessHz)
 {
     constexpr std::size_t kHalf = 2400;
@@ -215,11 +218,12 @@ inline std::vector<float> drawnNoise(dsp::detail::Rng rng, std::int64_t skip, st
 
 // How a channel follows a table of noise that is read at sample i as table[i mod size]: the
 // correlation of the channel's second difference with the table at lags 0 and -1, and the
-// spread of that correlation at acausal lags where the table cannot reach the channel. The
-// second difference removes the tones and low rumble of the channel but keeps the noise's
-// direct path (the first sample of the filters' response), so a channel made from this table
-// correlates at lag 0 and not at -1; made from the table shifted by one draw either way, the
-// other way round.
+// spread of that correlation at acausal lags, where the table cannot reach the channel. The
+// second difference takes out most of the channel's tones and rumble but keeps the noise's
+// direct path (the first sample of the response of the filters it goes through), so a channel
+// made from this table follows it at lag 0 and not at lag -1. Had the channel's noise been
+// drawn one draw later, the correlation would move to lag -1; one draw earlier, it would be
+// gone from lag 0.
 struct NoiseFollow {
     double atZero = 0.0;
     double atMinusOne = 0.0;
@@ -260,8 +264,10 @@ inline NoiseFollow noiseFollow(const std::vector<float>& channel, const std::vec
     f.atMinusOne = at(-1);
     double sq = 0.0;
     int lags = 0;
-    for (std::int64_t lag = -400; lag < -200; lag += 4, ++lags)
-        sq += at(lag) * at(lag);
+    for (std::int64_t lag = -400; lag < -200; lag += 4, ++lags) {
+        const double c = at(lag);
+        sq += c * c;
+    }
     f.spread = std::sqrt(sq / lags);
     return f;
 }
