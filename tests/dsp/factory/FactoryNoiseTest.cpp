@@ -284,19 +284,13 @@ TEST(NoiseSources, RainDropsRingWhereAndAsTheirDrawsSay)
         double sum = 0.0;
         for (int k = 0; k < 24; ++k) {
             const Drop& d = drops[static_cast<std::size_t>(k)];
-            const std::vector<float>& ch = d.pan < 0.5 ? z.left : z.right;
-            double xy = 0.0, xx = 0.0, yy = 0.0, cycles = 0.0;
+            std::vector<double> chirp(static_cast<std::size_t>(d.length));
+            double cycles = 0.0;
             for (int j = 0; j < d.length; ++j) {
-                const double w = std::exp(-j / (0.2 * d.length)) * std::sin(2.0 * std::numbers::pi * cycles);
+                chirp[static_cast<std::size_t>(j)] = std::exp(-j / (0.2 * d.length)) * std::sin(2.0 * std::numbers::pi * cycles);
                 cycles += scale * d.hz * (rise * j / d.length + 1.0) / 48000.0;
-                // The drop's sample j, in the loop as the zone holds it.
-                const std::int64_t i = z.loopStart + ((d.at + j - z.loopStart) % loop + loop) % loop;
-                const double x = ch[static_cast<std::size_t>(i)];
-                xy += x * w;
-                xx += x * x;
-                yy += w * w;
             }
-            sum += xy / std::sqrt(xx * yy);
+            sum += measure::loopMatch(d.pan < 0.5 ? z.left : z.right, z, d.at, chirp);
         }
         return sum / 24.0;
     };
@@ -342,8 +336,7 @@ TEST(NoiseSources, FireCracklesWhereTheirDrawsPutThem)
         auto follow = [&](std::int64_t lag) {
             double sum = 0.0;
             for (std::size_t j = 0; j < c.kick.size(); ++j) {
-                const std::int64_t i = z.loopStart + ((c.at + static_cast<std::int64_t>(j) + lag - z.loopStart) % loop + loop) % loop;
-                const auto n = static_cast<std::size_t>(i);
+                const std::size_t n = measure::loopIndex(z, c.at + static_cast<std::int64_t>(j) + lag);
                 sum += (double(ch[n]) - 2.0 * ch[n - 1] + ch[n - 2]) * c.kick[j];
             }
             return sum;

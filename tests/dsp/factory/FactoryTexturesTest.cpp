@@ -343,21 +343,16 @@ TEST(TextureSources, BubblesRiseWhereAndAsTheirDrawsSay)
         double sum = 0.0;
         for (int k = 0; k < 12; ++k) {
             const Bubble& b = bubbles[static_cast<std::size_t>(k)];
-            const std::vector<float>& ch = b.angle < std::numbers::pi / 4.0 ? z.left : z.right;
-            const auto length = static_cast<std::int64_t>(1.2 * b.decay) + 1;
             const double fall = std::exp(-6.907755 / b.decay);
-            double envelope = 1.0, rise = 1.0, cycles = 0.0, xy = 0.0, xx = 0.0, yy = 0.0;
-            for (std::int64_t j = 0; j < length; ++j) {
-                const double w = envelope * (1.0 - rise) * std::sin(2.0 * std::numbers::pi * cycles);
+            std::vector<double> ping(static_cast<std::size_t>(1.2 * b.decay) + 1);
+            double envelope = 1.0, rise = 1.0, cycles = 0.0;
+            for (std::size_t j = 0; j < ping.size(); ++j) {
+                ping[j] = envelope * (1.0 - rise) * std::sin(2.0 * std::numbers::pi * cycles);
                 envelope *= fall;
                 rise *= 0.9793821813312401;   // a 48-sample attack
                 cycles += pitchScale * b.hz * (1.0 + glideScale * b.glide * static_cast<double>(j) / 48000.0) / 48000.0;
-                const double x = ch[static_cast<std::size_t>(z.loopStart + ((b.at + j - z.loopStart) % loop + loop) % loop)];
-                xy += x * w;
-                xx += x * x;
-                yy += w * w;
             }
-            sum += xy / std::sqrt(xx * yy);
+            sum += measure::loopMatch(b.angle < std::numbers::pi / 4.0 ? z.left : z.right, z, b.at, ping);
         }
         return sum / 12.0;
     };
@@ -402,7 +397,7 @@ TEST(TextureSources, GranularBreathGrainsSitWhereTheirDrawsPlaceThem)
         auto follow = [&](const std::vector<float>& ch, std::int64_t lag) {
             double sum = 0.0;
             for (std::int64_t j = 0; j < length; ++j) {
-                const auto i = static_cast<std::size_t>(z.loopStart + ((g.at + j + lag - z.loopStart) % loop + loop) % loop);
+                const std::size_t i = measure::loopIndex(z, g.at + j + lag);
                 const double window = std::sin(std::numbers::pi * static_cast<double>(j) / static_cast<double>(length));
                 sum += (double(ch[i]) - 2.0 * ch[i - 1] + ch[i - 2]) * g.noise[static_cast<std::size_t>(j)] * window * window;
             }
@@ -445,14 +440,7 @@ TEST(TextureSources, IceFieldGroansRumbleInBothChannelsWhereDrawn)
                 groan[static_cast<std::size_t>(j)] =
                     zoneHighPass.process(std::sin(std::numbers::pi * j / kGroan) * band.process(noise[static_cast<std::size_t>(j)]));
             groan = measure::lowPassed(groan, 250.0);
-            double xy = 0.0, xx = 0.0, yy = 0.0;
-            for (int j = 0; j < kGroan; ++j) {
-                const double x = ch[static_cast<std::size_t>(z.loopStart + ((at + j - z.loopStart) % loop + loop) % loop)];
-                xy += x * groan[static_cast<std::size_t>(j)];
-                xx += x * x;
-                yy += groan[static_cast<std::size_t>(j)] * groan[static_cast<std::size_t>(j)];
-            }
-            return xy / std::sqrt(xx * yy);
+            return measure::loopMatch(ch, z, at, groan);
         };
         for (const std::vector<double>* ch : { &left, &right }) {
             const double drawn = match(*ch, 1.0);

@@ -61,6 +61,29 @@ inline std::vector<double> monoOf(const dsp::SampleZone& z)
     return x;
 }
 
+// Where a zone's loop holds the sample at position p of its cycle: a loop made from a cycle
+// tiled from sample 0 (or made periodic over it) holds position p at every p + k length, once
+// within [loopStart, loopEnd).
+inline std::size_t loopIndex(const dsp::SampleZone& z, std::int64_t p)
+{
+    const std::int64_t length = z.loopEnd - z.loopStart;
+    return static_cast<std::size_t>(z.loopStart + ((p - z.loopStart) % length + length) % length);
+}
+
+// The normalised correlation of `shape` with a channel's loop from cycle position `at` on.
+template <typename Sample>
+double loopMatch(const std::vector<Sample>& channel, const dsp::SampleZone& z, std::int64_t at, const std::vector<double>& shape)
+{
+    double xy = 0.0, xx = 0.0, yy = 0.0;
+    for (std::size_t j = 0; j < shape.size(); ++j) {
+        const double x = static_cast<double>(channel[loopIndex(z, at + static_cast<std::int64_t>(j))]);
+        xy += x * shape[j];
+        xx += x * x;
+        yy += shape[j] * shape[j];
+    }
+    return xy / std::sqrt(xx * yy + 1e-300);
+}
+
 // The mean power spectrum of x[from, to) in Hann windows of n points (a power of two),
 // half overlapping; a stretch shorter than one window is zero-padded.
 struct Spectrum {
