@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <initializer_list>
 #include <cmath>
 #include <complex>
+#include <initializer_list>
 #include <map>
 #include <numbers>
 #include <vector>
@@ -263,28 +263,25 @@ TEST(OrganSources, BreathIsDrawnAfterOneDrawPerSoundingPartial)
             const SampleZone& z = s.zones[i];
             SCOPED_TRACE(z.rootNote);
             const std::int64_t loop = z.loopEnd - z.loopStart;
-            const auto sounding = std::count_if(c.ratios.begin(), c.ratios.end(), [&](double r) {
-                return kit::snapToLoop(r * kit::noteHz(z.rootNote), loop) <= 21600.0;
-            });
-            const kit::Rng rng = kit::zoneRng(kit::baseSeed(c.id), static_cast<int>(i), 0);
-            std::vector<double> lines;
+            std::vector<double> sounding;   // Hz
             for (double r : c.ratios)
                 if (const double hz = kit::snapToLoop(r * kit::noteHz(z.rootNote), loop); hz <= 21600.0)
-                    lines.push_back(hz);
-            const measure::NoiseFollow f =
-                measure::noiseFollow(z.left, measure::drawnNoise(rng, sounding, loop), z.loopStart, loop, lines);
+                    sounding.push_back(hz);
+            const kit::Rng rng = kit::zoneRng(kit::baseSeed(c.id), static_cast<int>(i), 0);
+            const std::vector<float> breath = measure::drawnNoise(rng, static_cast<std::int64_t>(sounding.size()), loop);
+            const measure::NoiseFollow f = measure::noiseFollow(z.left, breath, z.loopStart, loop, sounding);
             EXPECT_GT(f.zeroScore(), 10.0) << "the breath is not this noise";
             EXPECT_LT(f.minusOneScore(), 4.0) << "the breath is this noise a draw later";
         }
     }
 }
 
-// The tonewheel organs' leakage: for k = 2 ... 10 a level of leakage u (one draw u), and a
-// tonewheel at k (1.5 k for k = 3, 6, 9) times the fundamental taking one more draw when it
-// sounds, all after the draws of the three drawbar partials. Replayed from each zone's
-// generator, the levels show in the root-36 zone against its fundamental (0.4), every line
-// well under the 800 Hz crossover where the slow drum carries them alike; the line of k = 3
-// falls on the 1.5 drawbar and k = 10 is coloured by the crossover.
+// The tonewheel organs' leakage, after one draw for each of the three drawbar partials: for
+// k = 2 ... 10 one draw u sets the level leakage u of a tonewheel at k times the fundamental
+// (1.5 k for k = 3, 6, 9), which takes one more draw when it sounds. Replayed from the zone's
+// generator, the levels show in the root-36 zone against its fundamental (0.4): every line lies
+// well under the 800 Hz crossover, where the slow drum carries them alike. The line of k = 3
+// falls on the 1.5 drawbar, and k = 10 is coloured by the crossover.
 TEST(OrganSources, LeakageTonewheelsSoundAtTheirDrawnLevels)
 {
     struct Case {
