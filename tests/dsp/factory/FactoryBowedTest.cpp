@@ -1,19 +1,22 @@
 // The Bowed sources: the source contract over all eight, the bowed string's own pitch and
-// scoop, the loop it finds, the plate modes of the bowed metal and the beating of the glass, and
-// one string played in the instrument.
+// scoop, the loop it finds, every string zone's fundamental against its octave, the plate modes
+// of the bowed metal and the beating of the glass, and one string played in the instrument.
 #include "dsp/factory/ZoneBuilder.h"
 #include "dsp/factory/bowed/BowedMetalGlass.h"
 #include "dsp/factory/bowed/BowedStringPlayer.h"
 #include "dsp/factory/bowed/BowedStringSource.h"
 #include "dsp/factory/kit/KitMath.h"
+#include "tests/dsp/factory/SourceMeasures.h"
 #include "tests/dsp/factory/harness/ProcessorPlayback.h"
 #include "tests/dsp/factory/harness/SourceContract.h"
 #include "tests/dsp/factory/kit/KitTestTools.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <string_view>
 
 namespace orrery::test::factory {
 namespace {
@@ -163,6 +166,60 @@ TEST(BowedStrings, LoopSearchFallsBackWithoutACrossing)
     EXPECT_LE(std::abs(t.start - 48000), 192);
     EXPECT_EQ((t.end - t.start) % 192, 0);
     EXPECT_TRUE(t.similar);
+}
+
+// A string that slips twice per period sounds its octave; with a trace of its fundamental left,
+// standing a little above its neighbourhood, it passes the contract's pitch check. Bowed at its
+// note the string rings its fundamental above its second harmonic, in every zone.
+//
+// The zones below do not, today (fundamental against second harmonic, and the second to sixth
+// harmonics against the fundamental, in dB, measured from 0.8 s to the end of the zone):
+//   string_ensemble 36: -7.6 (+7.6 -1.1 +7.8 -4.0 +4.3): the even harmonics lead, the string
+//       sounds its octave; a single player with the ensemble's bow locks there too
+//       (+23 dB octave, odd harmonics below the fundamental);
+//   contrabass 28, 34, 40, 52: -8.5, -0.4, -0.4, -2.9: the string's fundamental is weak at
+//       41 to 98 Hz (a single player without a body: +2 dB octave, +4 dB third at root 28);
+//   violin_solo 63: -3.3, viola_ensemble 48: -1.4, erhu 64: -4.4: the second and third
+//       harmonics stand up to 4 dB over the fundamental.
+// They stay listed until the sources are mended; a listed zone that rings its fundamental
+// above its octave fails here so that it comes off the list.
+TEST(BowedStrings, EveryZoneSoundsItsFundamentalAboveItsOctave)
+{
+    struct Known {
+        const char* id;
+        int root;
+    };
+    const Known kOctaveFaults[] = {
+        { "factory:bowed/string_ensemble", 36 }, { "factory:bowed/contrabass", 28 }, { "factory:bowed/contrabass", 34 },
+        { "factory:bowed/contrabass", 40 },      { "factory:bowed/contrabass", 52 }, { "factory:bowed/violin_solo", 63 },
+        { "factory:bowed/viola_ensemble", 48 },  { "factory:bowed/erhu", 64 },
+    };
+    const char* const kStrings[] = { "factory:bowed/cello_sul_tasto", "factory:bowed/viola_ensemble",
+                                     "factory:bowed/violin_solo",     "factory:bowed/contrabass",
+                                     "factory:bowed/string_ensemble", "factory:bowed/erhu" };
+    for (const char* id : kStrings) {
+        SCOPED_TRACE(id);
+        const dsp::SoundSource& s = measure::renderedSource(id);
+        ASSERT_FALSE(s.zones.empty());
+        for (const SampleZone& z : s.zones) {
+            SCOPED_TRACE(z.rootNote);
+            // From 0.8 s, past the attack and the vibrato's fade-in, to the end of the tail.
+            const std::vector<double> x = measure::monoOf(z);
+            const measure::Spectrum spectrum = measure::spectrumOf(x, 38400, x.size(), 65536);
+            const double f0 = noteHz(z.rootNote + z.fineCents / 100.0);
+            auto partialDb = [&spectrum](double hz) {
+                return spectrum.bandDb(hz * std::exp2(-60.0 / 1200.0), hz * std::exp2(60.0 / 1200.0));
+            };
+            const double margin = partialDb(f0) - partialDb(2.0 * f0);
+            const bool known = std::any_of(std::begin(kOctaveFaults), std::end(kOctaveFaults), [&](const Known& k) {
+                return std::string_view(k.id) == id && k.root == z.rootNote;
+            });
+            if (known)
+                EXPECT_LE(margin, 0.0) << "mended: take the zone off the list of faults";
+            else
+                EXPECT_GT(margin, 0.0) << "the fundamental stands " << margin << " dB re the second harmonic";
+        }
+    }
 }
 
 // ---- bowed metal and glass ----------------------------------------------------------------------

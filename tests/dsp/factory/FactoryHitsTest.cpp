@@ -3,6 +3,8 @@
 // stops), the glitch burst's fragment lengths, and one source played in the instrument.
 #include "dsp/factory/ZoneBuilder.h"
 #include "dsp/factory/hits/HitGenerators.h"
+#include "dsp/factory/kit/KitMath.h"
+#include "tests/dsp/factory/SourceMeasures.h"
 #include "tests/dsp/factory/harness/ProcessorPlayback.h"
 #include "tests/dsp/factory/harness/SourceContract.h"
 
@@ -10,6 +12,9 @@
 
 #include <cmath>
 #include <functional>
+#include <numbers>
+#include <utility>
+#include <vector>
 
 namespace orrery::test::factory {
 namespace {
@@ -172,6 +177,115 @@ TEST(HitGenerators, GlitchFragmentsShrinkBySeventyTwoSamples)
     EXPECT_EQ(glitchFragmentLength(24), 431);
     EXPECT_EQ(glitchFragmentLength(30), 64);
     EXPECT_EQ(glitchFragmentLength(100), 64);
+}
+
+// ---- measured against the designs ---------------------------------------------------------------
+
+// The boom's body falls from 58 Hz towards 30 Hz (30 + 28 e^(-t / 0.3)); the laser's carrier
+// dives from 4950 Hz towards 150 Hz (150 + 4800 e^(-t / 0.05)). Counted in whole cycles of the
+// rendered zone over stretches of each fall (low-passed under the debris, the FM sidebands and
+// the room) against the design's mean frequency over the same stretch. The laser is counted
+// from 0.1 s, once its FM index (2.5 e^(-t / 0.08)) no longer swings the carrier backwards.
+TEST(HitSources, BoomAndLaserFallAsDesigned)
+{
+    struct Case {
+        const char* id;
+        double lowPassHz;
+        double (*cyclesAt)(double t);   // the design's phase
+        std::vector<std::pair<double, double>> spans;
+    };
+    const Case kCases[] = {
+        { "factory:fx/cinematic_impact", 100.0, [](double t) { return 30.0 * t - 28.0 * 0.3 * std::exp(-t / 0.3); },
+          { { 0.02, 0.15 }, { 0.15, 0.4 }, { 0.4, 1.0 }, { 1.0, 2.0 }, { 2.0, 3.0 } } },
+        { "factory:fx/laser_zap", 1000.0, [](double t) { return 150.0 * t - 4800.0 * 0.05 * std::exp(-t / 0.05); },
+          { { 0.1, 0.14 }, { 0.14, 0.2 }, { 0.2, 0.4 } } },
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.id);
+        const dsp::SoundSource& s = measure::renderedSource(c.id);
+        ASSERT_EQ(s.zones.size(), 1u);
+        const std::vector<double> x = measure::lowPassed(measure::monoOf(s.zones.front()), c.lowPassHz);
+        for (const auto& [from, to] : c.spans) {
+            SCOPED_TRACE(from);
+            const measure::MeanPitch p = measure::meanPitch(x, from, to, c.cyclesAt);
+            EXPECT_NEAR(measure::cents(p.measuredHz, p.designHz), 0.0, 40.0) << p.measuredHz << " Hz against " << p.designHz;
+        }
+    }
+}
+
+// Seven saws about 110 Hz 2^(2 s^2) at the position s of the 4 s riser: two octaves up by its end.
+TEST(HitSources, TonalRiserClimbsTwoOctaves)
+{
+    const dsp::SoundSource& s = measure::renderedSource("factory:fx/tonal_riser");
+    ASSERT_EQ(s.zones.size(), 1u);
+    const std::vector<double> x = measure::monoOf(s.zones.front());
+    for (const double position : { 0.15, 0.3, 0.5, 0.7, 0.9, 0.95 }) {
+        SCOPED_TRACE(position);
+        const double designHz = 110.0 * std::exp2(2.0 * position * position);
+        const double hz = measure::periodicHz(x, static_cast<std::size_t>(position * 192000.0), designHz);
+        EXPECT_NEAR(measure::cents(hz, designHz), 0.0, 15.0) << hz << " Hz";
+    }
+}
+
+// Six crackles of band-passed noise, each starting between 50 and 550 ms where its first draw
+// puts it, placed in the field by its third and fading e-fold every 30 ms. The thunder's
+// generator is replayed: 30 rumble points and two noise draws per sample of the 5.5 s come
+// first; then each crackle draws its start, centre and angle and one noise value per sample it
+// writes. Each crackle's own noise then shows in the zone: the second difference of each
+// channel correlates with it at the crackle's first sample (not a sample earlier), left against
+// right as the cosine against the sine of its angle, and less and less as it fades.
+TEST(HitSources, ThunderCracklesWhereTheirDrawsPutThem)
+{
+    const char* id = "factory:fx/thunder";
+    const dsp::SoundSource& s = measure::renderedSource(id);
+    ASSERT_EQ(s.zones.size(), 1u);
+    const SampleZone& z = s.zones.front();
+    constexpr std::int64_t kLength = 264000;
+    Rng rng = zoneRng(baseSeed(id), 0, 0);
+    rng = measure::advanced(rng, 30 + 2 * kLength);
+
+    double fadeSum = 0.0;
+    for (int c = 0; c < 6; ++c) {
+        SCOPED_TRACE(c);
+        const std::int64_t start = nearest((0.05 + 0.5 * rng.uniform()) * 48000.0);
+        rng.next();   // the centre
+        const double angle = rng.uniform() * std::numbers::pi / 2.0;
+        const std::int64_t count = std::min<std::int64_t>(7200, kLength - start);
+        const std::vector<float> noise = measure::drawnNoise(rng, 0, count);
+        rng = measure::advanced(rng, count);
+        ASSERT_LE(start + 2160, static_cast<std::int64_t>(z.left.size()));
+
+        // The correlation of a channel's second difference over [start + from, start + to)
+        // with the crackle's noise, `lag` samples later.
+        auto follow = [&](const std::vector<float>& ch, std::int64_t from, std::int64_t to, std::int64_t lag) {
+            double sum = 0.0;
+            for (std::int64_t m = from; m < to; ++m) {
+                const auto n = static_cast<std::size_t>(start + m);
+                if (m - lag >= 0 && m - lag < count)
+                    sum += (double(ch[n]) - 2.0 * ch[n - 1] + ch[n - 2]) * noise[static_cast<std::size_t>(m - lag)];
+            }
+            return sum;
+        };
+        auto both = [&](std::int64_t lag) { return std::hypot(follow(z.left, 0, 1440, lag), follow(z.right, 0, 1440, lag)); };
+        const double left = follow(z.left, 0, 1440, 0), right = follow(z.right, 0, 1440, 0);
+        const double unrelated = std::sqrt((std::pow(both(300), 2) + std::pow(both(600), 2) + std::pow(both(900), 2)) / 3.0);
+        EXPECT_GT(std::hypot(left, right), 10.0 * unrelated) << "no crackle starts here";
+        EXPECT_LT(both(-1), 0.15 * std::hypot(left, right)) << "it starts a sample earlier";
+        EXPECT_NEAR(std::atan2(right, left), angle, 0.03);
+
+        // The fade from the first 15 ms to 30 ms later, against e^(-m / 1440) weighted by the
+        // crackle's own noise power in each stretch.
+        auto weighted = [&](std::int64_t from, std::int64_t to) {
+            double e = 0.0;
+            for (std::int64_t m = from; m < to; ++m)
+                e += std::exp(-static_cast<double>(m) / 1440.0) * noise[static_cast<std::size_t>(m)] * noise[static_cast<std::size_t>(m)];
+            return e;
+        };
+        const double measured = (follow(z.left, 0, 720, 0) + follow(z.right, 0, 720, 0))
+                                / (follow(z.left, 1440, 2160, 0) + follow(z.right, 1440, 2160, 0));
+        fadeSum += measured / (weighted(0, 720) / weighted(1440, 2160));
+    }
+    EXPECT_NEAR(fadeSum / 6.0, 1.0, 0.1) << "the crackles fade e-fold in 30 ms";
 }
 
 } // namespace

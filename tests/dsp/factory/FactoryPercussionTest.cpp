@@ -2,22 +2,29 @@
 // makes (the order of draws is what makes a render repeat), the noise and drum-mode layers, and
 // measurements of what the sounds are meant to be: mode pitches and ring times, the kick's
 // pitch floor, the hats' fall and band, the clap's stereo offset and the cymbals' independent
-// sides. The timpani is played in the instrument.
+// sides, the cowbell's two squares, the rimshot's crack, the shaker's gourd bands, the cabasa's
+// fade, and the triangle's modes and the snow's crackles where their draws put them. The
+// timpani is played in the instrument.
 #include "dsp/Fft.h"
 #include "dsp/factory/ZoneBuilder.h"
 #include "dsp/factory/kit/KitMath.h"
 #include "dsp/factory/percussion/PercussionKit.h"
 #include "dsp/factory/percussion/PercussionRenderers.h"
+#include "tests/dsp/factory/SourceMeasures.h"
+#include "tests/dsp/factory/StruckMeasures.h"
 #include "tests/dsp/factory/harness/ProcessorPlayback.h"
 #include "tests/dsp/factory/harness/SourceContract.h"
 #include "tests/dsp/factory/kit/KitTestTools.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <functional>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace orrery::test::factory {
 namespace {
@@ -395,6 +402,148 @@ TEST(PercussionSounds, ClapReachesTheRightSideLaterAndCymbalSidesAreIndependent)
         EXPECT_GT(bell, 3.0 * hannAmplitude(x, 24000, 24000, 580.0));
         EXPECT_GT(bell, 3.0 * hannAmplitude(x, 24000, 24000, 660.0));
     }
+}
+
+TEST(PercussionSounds, CowbellRingsOnTheOddHarmonicsOfItsTwoSquares)
+{
+    // Two squares at 540 and 800 Hz through a band-pass at 2600 Hz: the eight strongest lines
+    // of its first 170 ms are odd harmonics of one or the other.
+    const std::vector<double> x = channel(rendered(cowbell).left);
+    const measure::Spectrum spectrum = measure::spectrumOf(x, 240, 240 + 8192, 8192);
+    std::vector<std::pair<double, double>> peaks;   // power, Hz
+    for (std::size_t k = 2; k + 1 < spectrum.power.size() && k * spectrum.binHz < 8000.0; ++k)
+        if (k * spectrum.binHz > 400.0 && spectrum.power[k] > spectrum.power[k - 1] && spectrum.power[k] >= spectrum.power[k + 1])
+            peaks.emplace_back(spectrum.power[k], spectrum.peakHz(k * spectrum.binHz, k * spectrum.binHz));
+    ASSERT_GE(peaks.size(), 8u);
+    std::partial_sort(peaks.begin(), peaks.begin() + 8, peaks.end(), std::greater<>());
+    for (std::size_t i = 0; i < 8; ++i) {
+        const double hz = peaks[i].second;
+        auto oddOf = [hz](double f) {
+            const double k = std::round(hz / f);
+            return static_cast<int>(k) % 2 == 1 && std::abs(hz - k * f) < 0.005 * hz;
+        };
+        EXPECT_TRUE(oddOf(540.0) || oddOf(800.0)) << hz << " Hz";
+    }
+}
+
+TEST(PercussionSounds, RimshotCrackRingsAtItsModes)
+{
+    // The rim tone at 450 Hz falls by 60 dB in 60 ms, the crack at 3.8 times it in 40 ms
+    // (measured from 10 to 30 ms, once the click has passed and the pitch bend has settled).
+    const std::vector<double> x = channel(rendered(rimshot).left);
+    struct Mode {
+        double hz, t60;
+    };
+    for (const Mode m : { Mode { 450.0, 0.06 }, Mode { 450.0 * 3.8, 0.04 } }) {
+        SCOPED_TRACE(m.hz);
+        EXPECT_NEAR(kittest::toneHz(x, 480, 2400, m.hz, 480), m.hz, 0.01 * m.hz);
+        const double fall = 20.0 * std::log10(struck::amplitudeAt(x, m.hz, 0.01, 0.01) / struck::amplitudeAt(x, m.hz, 0.03, 0.01));
+        EXPECT_NEAR(60.0 * 0.02 / fall, m.t60, 0.1 * m.t60);
+    }
+}
+
+TEST(PercussionSounds, ShakerGourdResonatesInItsBands)
+{
+    // Each channel's grains ring two band-passes of Q 6 in parallel: 3200 and 5700 Hz on the
+    // left, 3400 and 6100 Hz on the right. The grains are few, so the peaks of the mean spectrum
+    // wander a little: within 4 %.
+    const SampleZone z = rendered(shaker);
+    struct Side {
+        const std::vector<float>* channel;
+        double lowHz, highHz;
+    };
+    for (const Side side : { Side { &z.left, 3200.0, 5700.0 }, Side { &z.right, 3400.0, 6100.0 } }) {
+        SCOPED_TRACE(side.lowHz);
+        const std::vector<double> x = channel(*side.channel);
+        const measure::Spectrum spectrum = measure::spectrumOf(x, 0, x.size(), 1024);
+        EXPECT_NEAR(spectrum.peakHz(2000.0, 4500.0), side.lowHz, 0.04 * side.lowHz);
+        EXPECT_NEAR(spectrum.peakHz(4500.0, 8000.0), side.highHz, 0.04 * side.highHz);
+    }
+}
+
+TEST(PercussionSounds, CabasaFadesWithItsTimeConstant)
+{
+    // The bead noise fades as e^(-t / 0.07): its power falls by 12.4 dB from the 50 ms after
+    // 0.05 s to the 50 ms after 0.15 s.
+    const std::vector<double> x = channel(rendered(cabasa).left);
+    const double fall = 10.0 * std::log10(power(x, 2400, 4800) / power(x, 7200, 9600));
+    EXPECT_NEAR(fall, 10.0 * std::log10(std::exp(2.0 * 0.1 / 0.07)), 1.5);
+}
+
+TEST(PercussionSounds, TriangleModesRingWhereAndAsTheirDrawsSay)
+{
+    // Twelve modes, each drawing in turn an offset u1, a level and a decay u3: mode i rings at
+    // 1250 (1 + 0.53 i + 0.3 u1) Hz and falls by 60 dB in 2.2 + u3 seconds. Every third is a
+    // beating pair; the others are measured.
+    const std::uint32_t seed = 0x2545f491u;
+    const std::vector<double> x = channel(rendered(triangle, seed).left);
+    Rng rng(seed);
+    for (int i = 0; i < 12; ++i) {
+        const double hz = 1250.0 * (1.0 + 0.53 * i + 0.3 * rng.uniform());
+        rng.next();   // the level
+        const double t60 = 2.2 + rng.uniform();
+        if (i % 3 == 0)
+            continue;
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(struck::partialHz(x, hz, 0.3, 1.0), hz, 0.001 * hz);
+        EXPECT_NEAR(struck::decaySeconds(x, hz, 0.5, 1.5), t60, 0.03 * t60);
+    }
+}
+
+TEST(PercussionSounds, SnowCrunchCracklesWhereItsDrawsPutThem)
+{
+    // The crunch's grains, replayed: from h = 0, while h < 26400, a gap drawn from an exponential
+    // wait at the rate smoothstep(t / 0.03) 2500 e^(-t / 0.18) + 60 a second (t = h / 48000),
+    // then the grain's level, centre, Q, length m and pan, and one noise value per sample it
+    // writes; the next grain waits from this one's start. Each grain passes its noise straight
+    // through its band-pass: summed over all grains, their noise (under each grain's fade) shows
+    // in the second difference of each grain's louder channel at its first sample, not a sample
+    // earlier, and nothing like it at unrelated lags.
+    const std::uint32_t seed = 0x2545f491u;
+    const SampleZone z = rendered(snowCrunch, seed);
+    struct Grain {
+        std::int64_t at = 0;
+        bool left = true;
+        std::vector<double> noise;   // as the grain's fade weighs it
+    };
+    std::vector<Grain> grains;
+    Rng rng(seed);
+    for (std::int64_t h = 0; h < 26400;) {
+        const double t = static_cast<double>(h) / 48000.0;
+        const double rate = smoothstep(t / 0.03) * 2500.0 * std::exp(-t / 0.18) + 60.0;
+        const auto gap = static_cast<std::int64_t>(-std::log(std::max(rng.uniform(), 1e-6)) / rate * 48000.0);
+        Grain g;
+        g.at = h + gap + 1;
+        if (g.at >= 48000)
+            break;
+        rng = measure::advanced(rng, 3);   // level, centre, Q
+        const std::int64_t m = nearest((0.0015 + 0.003 * rng.uniform()) * 48000.0);
+        g.left = rng.uniform() < 0.5;
+        for (std::int64_t k = 0; k < m && g.at + k < 48000; ++k)
+            g.noise.push_back((2.0 * rng.uniform() - 1.0) * std::exp(-static_cast<double>(k) / (0.3 * static_cast<double>(m))));
+        grains.push_back(std::move(g));
+        h = grains.back().at;
+    }
+    ASSERT_GT(grains.size(), 100u);
+    auto follow = [&](std::int64_t lag) {
+        double sum = 0.0;
+        for (const Grain& g : grains) {
+            const std::vector<float>& ch = g.left ? z.left : z.right;
+            for (std::size_t k = 0; k < g.noise.size(); ++k) {
+                const std::int64_t n = g.at + static_cast<std::int64_t>(k) + lag;
+                if (n >= 2 && n < static_cast<std::int64_t>(ch.size())) {
+                    const auto i = static_cast<std::size_t>(n);
+                    sum += (double(ch[i]) - 2.0 * ch[i - 1] + ch[i - 2]) * g.noise[k];
+                }
+            }
+        }
+        return sum;
+    };
+    const double at = follow(0);
+    const double unrelated = std::sqrt((std::pow(follow(300), 2) + std::pow(follow(-300), 2) + std::pow(follow(700), 2)
+                                        + std::pow(follow(-700), 2)) / 4.0);
+    EXPECT_GT(at, 20.0 * unrelated);
+    EXPECT_LT(std::abs(follow(-1)), 0.2 * at) << "the grains start a sample earlier";
 }
 
 } // namespace

@@ -1,8 +1,13 @@
 // The Textures sources: the source contract over all twelve, their loop layouts and loop-locked
-// tuning, and measurements of what they are meant to sound like (resonator and partial ratios,
-// the choir's vowel morph, the deep drone's beating). The spectral choir plays in the instrument.
+// tuning, measurements of what they are meant to sound like (resonator and partial ratios, the
+// choir's vowel morph, the deep drone's beating, the crystal dust's harmonics, and bubbles,
+// breath grains and ice groans where their draws put them), and the draws each renderer makes.
+// The spectral choir plays in the instrument.
 #include "dsp/Fft.h"
+#include "dsp/factory/kit/Biquad.h"
 #include "dsp/factory/kit/KitMath.h"
+#include "dsp/factory/textures/TextureRenderers.h"
+#include "tests/dsp/factory/SourceMeasures.h"
 #include "tests/dsp/factory/harness/ProcessorPlayback.h"
 #include "tests/dsp/factory/harness/SourceContract.h"
 #include "tests/dsp/factory/kit/KitTestTools.h"
@@ -13,6 +18,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace orrery::test::factory {
@@ -282,6 +288,274 @@ TEST(TextureSources, DeepSpaceBeatsTwiceAPerLoop)
     const double between = std::abs(kit::kittest::toneAt(mono, from, to, f0 + 1.0 / 6.0));
     EXPECT_NEAR(two / one, 0.8, 0.05);
     EXPECT_LT(between, 0.05 * one);
+}
+
+TEST(TextureSources, CrystalDustSparklesOnItsHarmonics)
+{
+    // Every ping sounds one of harmonics 8, 10, 12, 15, 16, 18, 20 and 24 (the last two only
+    // where they stay below 20160 Hz): the strongest lines above the 7th harmonic are those.
+    const SoundSource& s = measure::renderedSource("factory:textures/crystal_dust");
+    ASSERT_EQ(s.zones.size(), 4u);
+    for (const SampleZone& z : s.zones) {
+        SCOPED_TRACE(z.rootNote);
+        const LoopSpectrum spectrum(z);
+        const double hz = kit::noteHz(z.rootNote + z.fineCents / 100.0);
+        const std::vector<double> peaks = spectrum.strongestPeaks(7.5 * hz, std::min(24.5 * hz, 20160.0), 6);
+        ASSERT_EQ(peaks.size(), 6u);
+        for (double p : peaks) {
+            const double h = p / hz;
+            EXPECT_NEAR(h, std::round(h), 0.01 * h) << p << " Hz";
+            const int n = static_cast<int>(std::round(h));
+            EXPECT_TRUE(n == 8 || n == 10 || n == 12 || n == 15 || n == 16 || n == 18 || n == 20 || n == 24)
+                << "harmonic " << n;
+        }
+    }
+}
+
+// The bubbles, replayed from the zone's generator: each draws its pitch f (350 to 2450 Hz), its
+// decay D (30 to 80 ms to -60 dB), its level, its glide g (8 to 18), its position and its
+// angle, and rings as a sine ping whose pitch rises as f (1 + g t). The 12 loudest, each in its
+// louder channel, match that ping where they were drawn, better than with a glide 20 % less or
+// more, or a pitch 3 % off.
+TEST(TextureSources, BubblesRiseWhereAndAsTheirDrawsSay)
+{
+    const char* id = "factory:textures/bubbles";
+    const SampleZone& z = measure::renderedSource(id).zones.front();
+    const std::int64_t loop = z.loopEnd - z.loopStart;
+    struct Bubble {
+        double hz, decay, level, glide;
+        std::int64_t at;
+        double angle;
+    };
+    kit::Rng rng = kit::zoneRng(kit::baseSeed(id), 0, 0);
+    std::vector<Bubble> bubbles(60);
+    for (Bubble& b : bubbles) {
+        b.hz = 350.0 * std::pow(7.0, rng.uniform());
+        b.decay = (0.03 + 0.05 * rng.uniform()) * 48000.0;
+        b.level = 0.3 + 0.7 * rng.uniform();
+        b.glide = 8.0 + 10.0 * rng.uniform();
+        b.at = static_cast<std::int64_t>(rng.uniform() * static_cast<double>(loop));
+        b.angle = rng.uniform() * std::numbers::pi / 2.0;
+    }
+    std::partial_sort(bubbles.begin(), bubbles.begin() + 12, bubbles.end(),
+                      [](const Bubble& a, const Bubble& b) { return a.level > b.level; });
+    auto match = [&](double glideScale, double pitchScale) {
+        double sum = 0.0;
+        for (int k = 0; k < 12; ++k) {
+            const Bubble& b = bubbles[static_cast<std::size_t>(k)];
+            const double fall = std::exp(-6.907755 / b.decay);
+            std::vector<double> ping(static_cast<std::size_t>(1.2 * b.decay) + 1);
+            double envelope = 1.0, rise = 1.0, cycles = 0.0;
+            for (std::size_t j = 0; j < ping.size(); ++j) {
+                ping[j] = envelope * (1.0 - rise) * std::sin(2.0 * std::numbers::pi * cycles);
+                envelope *= fall;
+                rise *= 0.9793821813312401;   // a 48-sample attack
+                cycles += pitchScale * b.hz * (1.0 + glideScale * b.glide * static_cast<double>(j) / 48000.0) / 48000.0;
+            }
+            sum += measure::loopMatch(b.angle < std::numbers::pi / 4.0 ? z.left : z.right, z, b.at, ping);
+        }
+        return sum / 12.0;
+    };
+    const double drawn = match(1.0, 1.0);
+    EXPECT_GT(drawn, 0.7);
+    for (const auto& [glide, pitch] : { std::pair { 0.8, 1.0 }, std::pair { 1.2, 1.0 }, std::pair { 1.0, 0.97 }, std::pair { 1.0, 1.03 } })
+        EXPECT_GT(drawn, match(glide, pitch)) << glide << " times the glide, " << pitch << " times the pitch";
+}
+
+// The granular breath's 120 grains, replayed: each draws its length (60 to 260 ms), its vowel,
+// its formant scale, one noise value per sample, its position, its angle and its level. Through
+// its vowel's five band-passes each grain passes its own noise straight through at every
+// sample, under a sin^2 window, so the ten loudest show their noise in both channels where
+// drawn, left against right as the cosine against the sine of their angle.
+TEST(TextureSources, GranularBreathGrainsSitWhereTheirDrawsPlaceThem)
+{
+    const char* id = "factory:textures/granular_breath";
+    const SampleZone& z = measure::renderedSource(id).zones.front();
+    const std::int64_t loop = z.loopEnd - z.loopStart;
+    struct Grain {
+        std::vector<float> noise;
+        std::int64_t at = 0;
+        double angle = 0.0, level = 0.0;
+    };
+    kit::Rng rng = kit::zoneRng(kit::baseSeed(id), 0, 0);
+    std::vector<Grain> grains(120);
+    for (Grain& g : grains) {
+        const std::int64_t length = kit::nearest((0.06 + 0.2 * rng.uniform()) * 48000.0);
+        rng = measure::advanced(rng, 2);   // the vowel and its scale
+        g.noise = measure::drawnNoise(rng, 0, length);
+        rng = measure::advanced(rng, length);
+        g.at = static_cast<std::int64_t>(rng.uniform() * static_cast<double>(loop));
+        g.angle = rng.uniform() * std::numbers::pi / 2.0;
+        g.level = 0.4 + 0.6 * rng.uniform();
+    }
+    std::partial_sort(grains.begin(), grains.begin() + 10, grains.end(),
+                      [](const Grain& a, const Grain& b) { return a.level > b.level; });
+    for (int k = 0; k < 10; ++k) {
+        const Grain& g = grains[static_cast<std::size_t>(k)];
+        SCOPED_TRACE(g.at);
+        const auto length = static_cast<std::int64_t>(g.noise.size());
+        auto follow = [&](const std::vector<float>& ch, std::int64_t lag) {
+            double sum = 0.0;
+            for (std::int64_t j = 0; j < length; ++j) {
+                const std::size_t i = measure::loopIndex(z, g.at + j + lag);
+                const double window = std::sin(std::numbers::pi * static_cast<double>(j) / static_cast<double>(length));
+                sum += (double(ch[i]) - 2.0 * ch[i - 1] + ch[i - 2]) * g.noise[static_cast<std::size_t>(j)] * window * window;
+            }
+            return sum;
+        };
+        auto both = [&](std::int64_t lag) { return std::hypot(follow(z.left, lag), follow(z.right, lag)); };
+        const double left = follow(z.left, 0), right = follow(z.right, 0);
+        const double unrelated = std::sqrt((std::pow(both(500), 2) + std::pow(both(-500), 2) + std::pow(both(1000), 2)) / 3.0);
+        EXPECT_GT(std::hypot(left, right), 5.0 * unrelated) << "no grain here";
+        EXPECT_LT(both(-1), 0.2 * std::hypot(left, right)) << "the grain starts a sample earlier";
+        EXPECT_NEAR(std::atan2(right, left), g.angle, 0.04);
+    }
+}
+
+// The ice field's two groans, replayed after its 30 cracks (six draws each): each draws its
+// centre (90 to 150 Hz), 1.2 s of noise through a band-pass of Q 3 there under a half-sine, and
+// its position, and sounds in both channels alike. Below 250 Hz, where the cracks have all but
+// fallen silent, each channel matches the groan where drawn (through the zone's own 30 Hz
+// high-pass), better than a groan 10 % higher or lower.
+TEST(TextureSources, IceFieldGroansRumbleInBothChannelsWhereDrawn)
+{
+    const char* id = "factory:textures/ice_field";
+    const SampleZone& z = measure::renderedSource(id).zones.front();
+    const std::int64_t loop = z.loopEnd - z.loopStart;
+    constexpr int kGroan = 57600;
+    const std::vector<double> left = measure::lowPassed(measure::samplesOf(z.left), 250.0);
+    const std::vector<double> right = measure::lowPassed(measure::samplesOf(z.right), 250.0);
+    kit::Rng rng = measure::advanced(kit::zoneRng(kit::baseSeed(id), 0, 0), 30 * 6);
+    for (int g = 0; g < 2; ++g) {
+        SCOPED_TRACE(g);
+        const double centre = 90.0 + 60.0 * rng.uniform();
+        const std::vector<float> noise = measure::drawnNoise(rng, 0, kGroan);
+        rng = measure::advanced(rng, kGroan);
+        const auto at = static_cast<std::int64_t>(rng.uniform() * static_cast<double>(loop));
+        auto match = [&](const std::vector<double>& ch, double scale) {
+            kit::Biquad band = kit::Biquad::bandPass(centre * scale, 3.0);
+            kit::Biquad zoneHighPass = kit::Biquad::highPass(30.0, 0.7);
+            std::vector<double> groan(kGroan);
+            for (int j = 0; j < kGroan; ++j)
+                groan[static_cast<std::size_t>(j)] =
+                    zoneHighPass.process(std::sin(std::numbers::pi * j / kGroan) * band.process(noise[static_cast<std::size_t>(j)]));
+            groan = measure::lowPassed(groan, 250.0);
+            return measure::loopMatch(ch, z, at, groan);
+        };
+        for (const std::vector<double>* ch : { &left, &right }) {
+            const double drawn = match(*ch, 1.0);
+            EXPECT_GT(drawn, 0.9);
+            EXPECT_GT(drawn, match(*ch, 1.1));
+            EXPECT_GT(drawn, match(*ch, 0.9));
+        }
+    }
+}
+
+// ---- the draws ------------------------------------------------------------------------------------
+
+using kit::Rng;
+
+// The draws each renderer makes for one zone, from the rules of its design. Where a draw decides
+// whether more follow (a grain of sand, a ping too high to sound, a grain's length, a partial's
+// number of drift points), the same draws are made here to count them.
+std::int64_t sandDraws(Rng rng, int)
+{
+    std::int64_t draws = 0;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < 192000; ++i, ++draws)
+            if (rng.uniform() < 0.06) {   // a grain: its sign and its level
+                rng = measure::advanced(rng, 2);
+                draws += 2;
+            }
+    return draws;
+}
+
+std::int64_t crystalDraws(Rng rng, int root)
+{
+    const double loopHz = kit::snapToLoop(kit::noteHz(root), 240000);
+    const int kHarmonics[] = { 8, 10, 12, 15, 16, 20, 24, 18 };
+    std::int64_t draws = 0;
+    for (int e = 0; e < 60; ++e) {
+        const int h = kHarmonics[static_cast<int>(8.0 * rng.uniform()) % 8];
+        const int more = loopHz * h > 20160.0 ? 0 : 4;   // decay, level, position, pan
+        rng = measure::advanced(rng, more);
+        draws += 1 + more;
+    }
+    return draws;
+}
+
+std::int64_t breathDraws(Rng rng, int)
+{
+    std::int64_t draws = 0;
+    for (int e = 0; e < 120; ++e) {
+        const std::int64_t length = kit::nearest((0.06 + 0.2 * rng.uniform()) * 48000.0);
+        rng = measure::advanced(rng, length + 5);   // vowel, scale, the grain's noise, position, pan, level
+        draws += length + 6;
+    }
+    return draws;
+}
+
+std::int64_t shimmerDraws(Rng rng, int root)
+{
+    const double loopHz = kit::snapToLoop(kit::noteHz(root), 240000);
+    std::int64_t draws = 0;
+    for (double r : { 2.0, 3.0, 4.0, 5.0, 6.0, 8.0, 10.0, 12.0, 2.76, 5.4 }) {
+        if (kit::snapToLoop(loopHz * r, 240000) > 20160.0)
+            continue;
+        const int points = static_cast<int>(8.0 * rng.uniform()) + 6;
+        rng = measure::advanced(rng, points + 2);   // the drift, the pan, the phase
+        draws += points + 3;
+    }
+    return draws;
+}
+
+std::int64_t choirDraws(Rng, int)
+{
+    std::int64_t draws = 0;
+    for (int slot = 0; slot < 25; ++slot)
+        draws += 2 + (slot % 4) + 5;   // phase, pan, drift points
+    return draws;
+}
+
+TEST(TextureRenderers, EachDrawsItsNumberOfValues)
+{
+    struct Case {
+        const char* name;
+        void (*render)(SampleZone&, int, Rng&);
+        int root;
+        std::int64_t (*draws)(Rng, int);
+    };
+    namespace tx = kit::textures;
+    const Case kCases[] = {
+        { "tonalSand", tx::tonalSand, 48, sandDraws },
+        // 200 drops per pass: a position, a level and 24 noise values each.
+        { "rainOnMetal", tx::rainOnMetal, 48, [](Rng, int) -> std::int64_t { return 2 * 200 * 26; } },
+        // Per pass a loop of noise and a swell of 5 points, or gusts of 7.
+        { "metallicDrone", tx::metallicDrone, 48, [](Rng, int) -> std::int64_t { return 2 * (288000 + 5); } },
+        { "singingWires", tx::singingWires, 48, [](Rng, int) -> std::int64_t { return 2 * (288000 + 7); } },
+        // At root 84 harmonics 20 and 24 are too high: those pings take their first draw only.
+        { "crystalDust", tx::crystalDust, 84, crystalDraws },
+        { "crystalDust", tx::crystalDust, 48, crystalDraws },
+        // 60 bubbles of six draws, 20 chimes of three.
+        { "bubbles", tx::bubbles, 60, [](Rng, int) -> std::int64_t { return 60 * 6; } },
+        { "windChimes", tx::windChimes, 48, [](Rng, int) -> std::int64_t { return 20 * 3; } },
+        { "granularBreath", tx::granularBreath, 60, breathDraws },
+        // 30 cracks of six draws, two groans of a centre, 57600 noise values and a position.
+        { "iceField", tx::iceField, 60, [](Rng, int) -> std::int64_t { return 30 * 6 + 2 * (57600 + 2); } },
+        { "glassShimmer", tx::glassShimmer, 84, shimmerDraws },
+        { "spectralChoir", tx::spectralChoir, 48, choirDraws },
+        // Two loops of noise and a drift of 4 points.
+        { "deepSpace", tx::deepSpace, 48, [](Rng, int) -> std::int64_t { return 2 * 288000 + 4; } },
+    };
+    const std::uint32_t seed = 0x6a09e667u;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.name << " at " << c.root);
+        SampleZone z;
+        z.rootNote = c.root;
+        Rng rng(seed);
+        c.render(z, c.root, rng);
+        EXPECT_EQ(rng.state, measure::advanced(Rng(seed), c.draws(Rng(seed), c.root)).state);
+    }
 }
 
 } // namespace

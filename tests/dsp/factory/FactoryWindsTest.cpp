@@ -1,7 +1,8 @@
 // The Winds sources: the source contract over all ten, their loop layout, the harmonic spectra
-// of the reeds, the tongue slap's decay and the breath tone's stereo image, and the flute played
-// in the instrument.
+// of the reeds, the tongue slap's decay and the breath tone's stereo image, the draws their
+// noise comes from, and the flute played in the instrument.
 #include "dsp/factory/kit/KitMath.h"
+#include "tests/dsp/factory/SourceMeasures.h"
 #include "tests/dsp/factory/ToneMeasures.h"
 #include "tests/dsp/factory/harness/ProcessorPlayback.h"
 #include "tests/dsp/factory/harness/SourceContract.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace orrery::test::factory {
@@ -145,6 +147,84 @@ TEST(WindSources, BreathToneChannelsDifferButRingAtTheNote)
         const double f0 = kit::noteHz(z.rootNote);
         for (const std::vector<float>* ch : { &z.left, &z.right })
             EXPECT_GT(bandLevel(*ch, z.loopStart, 48000, f0, 0.02), 4.0 * bandLevel(*ch, z.loopStart, 48000, f0 * 1.41, 0.02));
+    }
+}
+
+// ---- the draws ------------------------------------------------------------------------------------
+
+// A sustained wind draws a tone wobble of 5 points and a breath wobble of 11, then one loop of
+// breath noise (then, while the chiff lasts, one value a sample): the breath of each zone is the
+// noise of draws 16 to 16 + 96000 of its generator. Its air high-pass passes that noise
+// straight through at its first sample, so the zone follows it at lag 0 and not a lag earlier
+// (SourceMeasures.h, noiseFollow). The oboe shares the renderer and its draws, but its faint
+// air (0.004) is lost under thirty harmonics swung by its vibrato. The breath tone draws a loop
+// of 144000 values for its left channel, then as many for its right.
+TEST(WindSources, BreathIsTheNoiseOfItsDraws)
+{
+    struct Case {
+        const char* id;
+        std::int64_t leftDraws;   // before the left channel's (or the only) noise
+        std::int64_t rightDraws;  // before the right channel's; 0: mono
+    };
+    const Case kCases[] = {
+        { "factory:winds/flute", 16, 0 },      { "factory:winds/pan_pipe", 16, 0 },
+        { "factory:winds/ocarina", 16, 0 },    { "factory:winds/shakuhachi", 16, 0 },
+        { "factory:winds/clarinet", 16, 0 },   { "factory:winds/recorder", 16, 0 },
+        { "factory:winds/bansuri", 16, 0 },
+        { "factory:winds/breath_tone", 0, 144000 },
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.id);
+        const SoundSource& s = measure::renderedSource(c.id);
+        ASSERT_FALSE(s.zones.empty());
+        for (std::size_t i = 0; i < s.zones.size(); ++i) {
+            const SampleZone& z = s.zones[i];
+            SCOPED_TRACE(z.rootNote);
+            const std::int64_t loop = z.loopEnd - z.loopStart;
+            const kit::Rng rng = kit::zoneRng(kit::baseSeed(c.id), static_cast<int>(i), 0);
+            std::vector<std::pair<const std::vector<float>*, std::int64_t>> channels { { &z.left, c.leftDraws } };
+            if (c.rightDraws > 0)
+                channels.emplace_back(&z.right, c.rightDraws);
+            for (const auto& [channel, skip] : channels) {
+                const measure::NoiseFollow f =
+                    measure::noiseFollow(*channel, measure::drawnNoise(rng, skip, loop), z.loopStart, loop);
+                EXPECT_GT(f.zeroScore(), 10.0) << "the breath is not this noise";
+                EXPECT_LT(f.minusOneScore(), 4.0) << "the breath is this noise a draw later";
+            }
+        }
+    }
+}
+
+// The tongue slap draws two values a sample: the first for the click around 1800 Hz, the
+// second for the puff tuned to the note. The click is loud for its first few milliseconds and
+// its band-pass passes its noise straight through, so there the zone follows the first draw of
+// each sample at lag 0 (not a lag earlier), and hardly the second.
+TEST(WindSources, TongueSlapClicksWithTheFirstDrawOfEachSample)
+{
+    const char* id = "factory:winds/tongue_slap_flute";
+    const SoundSource& s = measure::renderedSource(id);
+    ASSERT_EQ(s.zones.size(), 7u);
+    for (std::size_t i = 0; i < s.zones.size(); ++i) {
+        const SampleZone& z = s.zones[i];
+        SCOPED_TRACE(z.rootNote);
+        const std::vector<float> draws = measure::drawnNoise(kit::zoneRng(kit::baseSeed(id), static_cast<int>(i), 0), 0, 2 * 960);
+        // The first 20 ms against draw 2 (n - lag) + which.
+        auto follow = [&](std::int64_t lag, int which) {
+            double sum = 0.0;
+            for (std::int64_t n = 8; n < 960; ++n) {
+                const std::int64_t k = n - lag;
+                if (k >= 0 && k < 960) {
+                    const auto m = static_cast<std::size_t>(n);
+                    sum += (double(z.left[m]) - 2.0 * z.left[m - 1] + z.left[m - 2]) * draws[static_cast<std::size_t>(2 * k + which)];
+                }
+            }
+            return std::abs(sum);
+        };
+        const double click = follow(0, 0);
+        const double unrelated = std::sqrt((std::pow(follow(300, 0), 2) + std::pow(follow(-300, 0), 2) + std::pow(follow(600, 0), 2)) / 3.0);
+        EXPECT_GT(click, 10.0 * unrelated);
+        EXPECT_LT(follow(-1, 0), 0.2 * click) << "the click is the first draw of the next sample";
+        EXPECT_LT(follow(0, 1), 0.3 * click) << "the click is the second draw of each sample";
     }
 }
 
