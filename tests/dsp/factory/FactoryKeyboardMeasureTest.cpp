@@ -16,9 +16,8 @@
 namespace orrery::test::factory {
 namespace {
 
-// The offences the measurement found when it was first run over the library, each waiting for
-// the change that mends it at its cause. A row fails once its zone no longer offends, so the
-// list only shrinks.
+// The offences still open, each waiting for the change (or the decision) that settles it. A row
+// fails once its zone no longer offends, so the list only shrinks.
 struct Pending {
     const char* id;
     Check check;
@@ -26,28 +25,14 @@ struct Pending {
 };
 
 const std::vector<Pending> kPending = {
-    { "factory:keys/clav", Check::step, 84 },
-    { "factory:keys/harpsichord", Check::step, 77 },
-    { "factory:keys/harpsichord", Check::step, 85 },
-    { "factory:plucked/koto", Check::step, 83 },
-    { "factory:plucked/sitar", Check::decay, 40 },
-    { "factory:plucked/sitar", Check::decay, 48 },
-    { "factory:plucked/sitar", Check::decay, 56 },
-    { "factory:plucked/sitar", Check::decay, 64 },
-    { "factory:plucked/pizzicato", Check::step, 46 },
+    // Zones that lean or cancel: for the stereo work (the section pans, the resonators' detune);
+    // several read -0.00 .. -0.05 where the channels are independent noise.
     { "factory:plucked/pizzicato", Check::correlation, 46 },
     { "factory:plucked/pizzicato", Check::correlation, 96 },
-    { "factory:plucked/pizzicato", Check::step, 96 },
-    { "factory:plucked/banjo", Check::step, 72 },
-    { "factory:plucked/dulcimer", Check::step, 66 },
-    { "factory:plucked/dulcimer", Check::step, 75 },
-    { "factory:bowed/cello_sul_tasto", Check::step, 48 },
     { "factory:bowed/bowed_metal", Check::correlation, 60 },
     { "factory:bowed/bowed_metal", Check::correlation, 72 },
     { "factory:bowed/bowed_metal", Check::correlation, 84 },
     { "factory:vocal/whisper", Check::correlation, 60 },
-    { "factory:vocal/throat_singer", Check::step, 42 },
-    { "factory:winds/pan_pipe", Check::step, 85 },
     { "factory:winds/breath_tone", Check::correlation, 48 },
     { "factory:winds/breath_tone", Check::correlation, 72 },
     { "factory:winds/breath_tone", Check::correlation, 84 },
@@ -65,9 +50,7 @@ const std::vector<Pending> kPending = {
     { "factory:textures/metallic_drone", Check::correlation, 48 },
     { "factory:textures/spectral_choir", Check::balance, 48 },
     { "factory:textures/spectral_choir", Check::balance, 60 },
-    { "factory:textures/spectral_choir", Check::step, 72 },
     { "factory:textures/spectral_choir", Check::balance, 72 },
-    { "factory:textures/spectral_choir", Check::step, 84 },
     { "factory:textures/singing_wires", Check::balance, 48 },
     { "factory:textures/singing_wires", Check::correlation, 48 },
     { "factory:textures/singing_wires", Check::correlation, 60 },
@@ -83,7 +66,6 @@ const std::vector<Pending> kPending = {
     { "factory:atmos/hollow_wind", Check::correlation, 40 },
     { "factory:atmos/hollow_wind", Check::correlation, 64 },
     { "factory:atmos/celestial_bells", Check::balance, 64 },
-    { "factory:atmos/celestial_bells", Check::step, 76 },
     { "factory:atmos/celestial_bells", Check::balance, 76 },
     { "factory:atmos/celestial_bells", Check::correlation, 76 },
     { "factory:fx/noise_riser", Check::correlation, 60 },
@@ -91,6 +73,17 @@ const std::vector<Pending> kPending = {
     { "factory:fx/upsweep", Check::correlation, 60 },
     { "factory:fx/reverse_cymbal", Check::correlation, 60 },
     { "factory:fx/tape_stop", Check::correlation, 60 },
+    // Steps between zones of sources whose stereo is being mended, which moves their levels.
+    { "factory:textures/spectral_choir", Check::step, 72 },
+    { "factory:textures/spectral_choir", Check::step, 84 },
+    { "factory:atmos/celestial_bells", Check::step, 76 },
+    // The sitar's jawari bridge (its tension) bends every cycle and hands the fundamental's
+    // energy to the upper partials, which the loss filter takes: the fundamental falls in 0.72 to
+    // 0.78 of the strings' table decay below root 72. A design question, not a string fault.
+    { "factory:plucked/sitar", Check::decay, 40 },
+    { "factory:plucked/sitar", Check::decay, 48 },
+    { "factory:plucked/sitar", Check::decay, 56 },
+    { "factory:plucked/sitar", Check::decay, 64 },
 };
 
 bool isPending(const std::string& id, const Offence& o)
