@@ -1,5 +1,7 @@
 #include "tests/dsp/factory/harness/DesignedDecays.h"
 
+#include "dsp/factory/kit/KitMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -9,7 +11,7 @@ namespace orrery::test::factory {
 
 namespace {
 
-double noteHz(int root) { return 440.0 * std::exp2((root - 69) / 12.0); }
+using dsp::detail::noteHz;
 double centsRatio(double cents) { return std::exp2(cents / 1200.0); }
 
 // The place of `root` between lo and hi, clamped to 0 .. 1.

@@ -1,6 +1,8 @@
 #include "tests/dsp/factory/harness/KeyboardMeasure.h"
 
 #include "dsp/Fft.h"
+#include "dsp/factory/kit/KitMath.h"
+#include "tests/dsp/factory/StruckMeasures.h"
 #include "tests/dsp/factory/harness/DesignedDecays.h"
 
 #include <algorithm>
@@ -22,16 +24,6 @@ constexpr std::int64_t kOneShotSpan = 24000;   // the first 0.5 s of a one-shot
 constexpr double kEndGuardSeconds = 0.06;      // clear of a one-shot's fade-out
 
 const std::string_view kPannedOnPurpose[] = { "factory:fx/downsweep", "factory:fx/whoosh" };
-
-double noteHz(int root) { return 440.0 * std::exp2((root - 69) / 12.0); }
-
-std::vector<double> monoOf(const SampleZone& z)
-{
-    std::vector<double> x(z.left.size());
-    for (std::size_t i = 0; i < x.size(); ++i)
-        x[i] = z.right.empty() ? z.left[i] : 0.5 * (double(z.left[i]) + z.right[i]);
-    return x;
-}
 
 // ---- fundamental decay -------------------------------------------------------------------------
 
@@ -132,14 +124,14 @@ std::optional<DecayReading> readDecay(std::string_view id, const SampleZone& z, 
     const std::optional<DesignedDecay> design = designedDecay(id, z.rootNote, layer);
     if (!design)
         return std::nullopt;
-    const double partialHz = design->partialRatio * noteHz(z.rootNote);
+    const double partialHz = design->partialRatio * dsp::detail::noteHz(z.rootNote);
     const auto length = static_cast<std::int64_t>(z.left.size());
     const std::optional<DecayPlan> plan = planDecay(*design, partialHz, length);
     if (!plan)
         return std::nullopt;
     DecayReading r;
     r.tableSeconds = design->tableSeconds;
-    r.measuredSeconds = measuredDecaySeconds(monoOf(z), designSignal(*design, partialHz, length), *plan, r.tableSeconds);
+    r.measuredSeconds = measuredDecaySeconds(struck::monoOf(z), designSignal(*design, partialHz, length), *plan, r.tableSeconds);
     return r;
 }
 
