@@ -27,7 +27,10 @@ ZoneRenderer stringRenderer(BowDef def)
     return [def = std::move(def)](SampleZone& zone, int root, int, Rng& rng) { renderBowedString(zone, root, def, rng); };
 }
 
-ZonePlan planOf(const BowDef& d) { return { .rootLo = d.rootLo, .rootHi = d.rootHi, .rootStep = d.rootStep, .layers = 1 }; }
+ZonePlan planOf(const BowDef& d)
+{
+    return { .rootLo = d.rootLo, .rootHi = d.rootHi, .rootStep = d.rootStep, .layers = 1, .matchedLoudness = d.matchedLoudness };
+}
 
 BowedRow stringRow(const char* shortId, const char* name, const char* description, BowDef def)
 {
@@ -44,7 +47,8 @@ std::vector<BowedRow> bowedRows()
                   "Solo cello bowed over the fingerboard: soft, veiled, intimate with gentle vibrato.",
                   { .rootLo = 36, .rootHi = 72, .rootStep = 6, .bowPosition = 0.2, .bowForce = 0.3,
                     .bowVelocity = 0.16, .vibratoRate = 5.2, .vibratoDepth = 12, .vibratoDelay = 0.25,
-                    .brightness = 6, .body = bodyOf(kCelloBody), .bodyMix = 0.5, .attack = 0.3, .players = 1 }),
+                    .brightness = 6, .body = bodyOf(kCelloBody), .bodyMix = 0.5, .attack = 0.3, .players = 1,
+                    .matchedLoudness = true }),
         stringRow("bowed/viola_ensemble", "Viola Ensemble",
                   "Four violas: warm mid-range section with natural chorus and room.",
                   { .rootLo = 48, .rootHi = 84, .rootStep = 9, .bowPosition = 0.13, .bowForce = 0.45,

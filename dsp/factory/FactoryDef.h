@@ -25,6 +25,10 @@ struct ZonePlan {
     int rootStep = 1;
     int layers = 1;
     bool single = false;
+    // After peak normalisation, neighbouring zones' gains are matched (matchNeighbourLoudness):
+    // for sources whose zones peak on an attack or a crest that varies across the keyboard, so
+    // that the same peak leaves their tone a step louder or quieter than the next zone's.
+    bool matchedLoudness = false;
 };
 
 constexpr ZonePlan kSingleZone { .single = true };

@@ -57,6 +57,12 @@ struct OrganDef {
     double loopSeconds = 2.0;
     double minLoopStart = 0.5;         // seconds
     double rolloffHz = 9000.0;         // corner of the roll-off 1 / (1 + (f / rolloffHz)^2)
+    // Whole-numbered partials sit at whole multiples of the snapped fundamental, so a wave built
+    // of harmonics keeps its shape (and its crest factor) through the loop. Otherwise each
+    // partial snaps to the loop grid on its own and the harmonics drift in phase against each
+    // other: a square turns peaky in some zones and not in others, and peak normalisation then
+    // leaves those zones quieter.
+    bool harmonicsLocked = false;
 };
 
 // One rank of pipes: `count` harmonics of baseRatio (detuned by detuneCents) falling as
@@ -277,7 +283,8 @@ void renderOrgan(SampleZone& zone, int root, Rng& rng, const OrganDef& def)
     for (const Partial& p : def.partials) {
         if (p.amp <= 0.0)
             continue;
-        const double f = snap(f0 * p.ratio);
+        const bool harmonic = def.harmonicsLocked && p.ratio == std::floor(p.ratio) && p.ratio >= 1.0;
+        const double f = harmonic ? p.ratio * snap(f0) : snap(f0 * p.ratio);
         if (f > kMaxPartialHz)
             continue;
         rng.next();
@@ -467,12 +474,12 @@ void registerOrgan(std::vector<FactoryDef>& defs)
     add(defs, "organ/harmonium", "Harmonium",
         "Indian hand-pumped harmonium: bright 8' + 4' reeds, gently breathing bellows.",
         { .partials = harmoniumReeds(), .breath = 0.04, .tremoloRate = 0.5, .tremoloDepth = 0.05, .attack = 0.05,
-          .rolloffHz = 4500 });
+          .rolloffHz = 4500, .harmonicsLocked = true });
     add(defs, "organ/church_flute", "Church Flute Pipes", "Stopped wooden flute pipes 8' + 4' with chiff and church air.",
         { .partials = { { 1.0, 1.0 }, { 3.0, 0.12 }, { 5.0, 0.04 }, { 2.0, 0.4 }, { 6.0, 0.05 } }, .chiff = 0.35,
           .breath = 0.03, .reverbMix = 0.35, .reverbDecay = 2.5, .attack = 0.05, .minLoopStart = 1.0 });
     add(defs, "organ/combo", "Combo Organ", "Transistor combo organ: buzzy squares with a wobbly vibrato tab.",
-        { .partials = comboWave(), .click = 0.05, .vibratoRate = 6.5, .vibratoCents = 18 });
+        { .partials = comboWave(), .click = 0.05, .vibratoRate = 6.5, .vibratoCents = 18, .harmonicsLocked = true });
     const double r = 1.0104514464867638;   // 18 cents
     add(defs, "organ/calliope", "Steam Calliope", "Fairground steam whistles: breathy, wobbly, slightly out of tune.",
         { .partials = { { 1.0, 0.8 }, { 2.0, 0.08 }, { 3.0, 0.28 }, { 4.0, 0.04 }, { 5.0, 0.08 }, { r, 0.6 }, { 3.0 * r, 0.2 } },

@@ -46,7 +46,7 @@ std::vector<PluckedRow> pluckedRows()
           { .lowRoot = 43, .highRoot = 91, .rootStep = 8, .lengthLow = 4, .lengthHigh = 2, .decayLow = 3.5,
             .decayHigh = 1.4, .brightLow = 0.7, .brightHigh = 0.7, .pluckBright = 0.9, .pluckPos = 0.08,
             .pluckNoise = 0.5, .glideCents = 22, .glideMs = 70,
-            .body = { { 320, 10, 0.5 }, { 720, 8, 0.35 }, { 1500, 6, 0.2 } }, .bodyDry = 0.8 } },
+            .body = { { 320, 10, 0.5 }, { 720, 8, 0.35 }, { 1500, 6, 0.2 } }, .bodyDry = 0.8, .matchedLoudness = true } },
         { "plucked/sitar", "Sitar", "Jawari buzz bridge with ringing sympathetic taraf strings.",
           { .lowRoot = 40, .highRoot = 84, .rootStep = 8, .lengthLow = 5, .lengthHigh = 2.5, .decayLow = 4.5,
             .decayHigh = 2, .brightLow = 0.75, .brightHigh = 0.75, .pluckBright = 0.85, .pluckPos = 0.1,
@@ -60,7 +60,7 @@ std::vector<PluckedRow> pluckedRows()
           { .lowRoot = 36, .highRoot = 96, .rootStep = 10, .lengthLow = 1.6, .lengthHigh = 0.8, .decayLow = 1.2,
             .decayHigh = 0.5, .brightLow = 0.4, .brightHigh = 0.4, .pluckBright = 0.5, .pluckPos = 0.25,
             .pluckNoise = 0.5, .body = { { 280, 8, 0.5 }, { 450, 8, 0.3 }, { 1000, 4, 0.2 }, { 2800, 3, 0.15 } },
-            .players = 3 } },
+            .players = 3, .matchedLoudness = true } },
         { "plucked/nyckelharpa", "Nyckelharpa", "Keyed fiddle: short bow stroke with a halo of sympathetic resonance strings.",
           { .lowRoot = 48, .highRoot = 86, .rootStep = 8, .lengthLow = 3.5, .lengthHigh = 2.4, .decayLow = 2.5,
             .decayHigh = 1.4, .brightLow = 0.6, .brightHigh = 0.6, .pluckBright = 0.5, .pluckPos = 0.18,
@@ -69,12 +69,13 @@ std::vector<PluckedRow> pluckedRows()
         { "plucked/banjo", "Banjo", "Bright twangy strings over a drum-head body.",
           { .lowRoot = 48, .highRoot = 86, .rootStep = 8, .lengthLow = 2.4, .lengthHigh = 1.2, .decayLow = 1.6,
             .decayHigh = 0.8, .brightLow = 0.85, .brightHigh = 0.85, .pluckBright = 0.9, .pluckPos = 0.1,
-            .pluckNoise = 0.5, .body = { { 330, 6, 0.6 }, { 2600, 3, 0.4 }, { 5000, 2, 0.25 } }, .bodyDry = 0.6 } },
+            .pluckNoise = 0.5, .body = { { 330, 6, 0.6 }, { 2600, 3, 0.4 }, { 5000, 2, 0.25 } }, .bodyDry = 0.6,
+            .matchedLoudness = true } },
         { "plucked/dulcimer", "Hammered Dulcimer", "Triple-course metal strings struck with light hammers; shimmering chorus.",
           { .lowRoot = 48, .highRoot = 93, .rootStep = 9, .lengthLow = 5, .lengthHigh = 2.2, .decayLow = 6,
             .decayHigh = 2.4, .brightLow = 0.65, .brightHigh = 0.65, .pluckBright = 0.85, .pluckPos = 0.15,
             .pluckNoise = 0.2, .pluckWidth = 0.25, .dispersion = 0.08, .dispersionStages = 1, .courses = 3,
-            .courseSpread = 2, .body = { { 200, 5, 0.3 }, { 520, 5, 0.2 } } } },
+            .courseSpread = 2, .body = { { 200, 5, 0.3 }, { 520, 5, 0.2 } }, .matchedLoudness = true } },
         { "plucked/oud", "Oud", "Fretless short-necked lute: warm double courses, deep bowl body.",
           { .lowRoot = 40, .highRoot = 79, .rootStep = 8, .lengthLow = 3.5, .lengthHigh = 1.8, .decayLow = 2.8,
             .decayHigh = 1.3, .brightLow = 0.35, .brightHigh = 0.35, .pluckBright = 0.55, .pluckPos = 0.2,
@@ -109,7 +110,8 @@ std::vector<PluckedRow> pluckedRows()
 // rootsEvery(lowRoot, highRoot, rootStep) in the definition's velocity layers.
 void add(std::vector<FactoryDef>& defs, const char* shortId, const char* name, const char* description, PluckDef def)
 {
-    const ZonePlan plan { .rootLo = def.lowRoot, .rootHi = def.highRoot, .rootStep = def.rootStep, .layers = def.layers };
+    const ZonePlan plan { .rootLo = def.lowRoot, .rootHi = def.highRoot, .rootStep = def.rootStep, .layers = def.layers,
+                          .matchedLoudness = def.matchedLoudness };
     ZoneRenderer render = [def = std::move(def)](SampleZone& zone, int root, int layer, Rng& rng) {
         renderPluckedZone(zone, root, layer, def, rng);
     };

@@ -52,7 +52,7 @@ constexpr VocalRow kVocalRows[] = {
       { .lowRoot = 36, .highRoot = 55, .rootStep = 6, .lowVoice = 0, .midVoice = 0, .highVoice = 0, .voices = 2,
         .detuneCents = 2, .vibratoRate = 4.0, .vibratoCents = 3, .breath = 0.02, .brightness = 10.0,
         .vowelFrom = 3, .vowelTo = 3, .loopSeconds = 6.0, .loopStartSeconds = 0.8, .reverbMix = 0.15,
-        .whistle = 0.7 } },
+        .whistle = 0.7, .matchedLoudness = true } },
     { "vocal/solo_ahh", "Solo Vocal Ahh", "Single expressive voice on 'ah' with a singer's vibrato.",
       { .lowRoot = 45, .highRoot = 81, .rootStep = 9, .lowVoice = 1, .midVoice = 2, .highVoice = 3, .midSplit = 57,
         .highSplit = 128, .voices = 1, .detuneCents = 9, .vibratoRate = 5.6, .vibratoCents = 30, .breath = 0.12,
@@ -64,7 +64,8 @@ constexpr VocalRow kVocalRows[] = {
 void add(std::vector<FactoryDef>& defs, const VocalRow& row)
 {
     const ChoirDef def = row.def;
-    const ZonePlan plan { .rootLo = def.lowRoot, .rootHi = def.highRoot, .rootStep = def.rootStep, .layers = 1 };
+    const ZonePlan plan { .rootLo = def.lowRoot, .rootHi = def.highRoot, .rootStep = def.rootStep, .layers = 1,
+                          .matchedLoudness = def.matchedLoudness };
     ZoneRenderer render = [def](SampleZone& zone, int root, int, Rng& rng) { renderChoir(zone, root, rng, def); };
     defs.push_back(makePlannedDef({ .shortId = row.shortId, .name = row.name, .plan = plan, .description = row.description },
                                   "Vocal", std::move(render)));

@@ -53,6 +53,8 @@ struct WindDef {
     double bendTime = 0.1;           // seconds back to pitch
     double loopSeconds = 2.0;
     double minLoopStart = 0.6;       // earliest loop start, seconds
+    // Neighbouring zones' gains matched after peak normalisation (ZonePlan::matchedLoudness).
+    bool matchedLoudness = false;
 };
 
 void renderWind(SampleZone& zone, int root, Rng& rng, const WindDef& def)
@@ -216,7 +218,8 @@ ZonePlan planOf(int lowRoot, int highRoot, int rootStep)
 
 void add(std::vector<FactoryDef>& defs, const char* id, const char* name, const char* description, WindDef def)
 {
-    const ZonePlan plan = planOf(def.lowRoot, def.highRoot, def.rootStep);
+    ZonePlan plan = planOf(def.lowRoot, def.highRoot, def.rootStep);
+    plan.matchedLoudness = def.matchedLoudness;
     defs.push_back(makePlannedDef({ .shortId = id, .name = name, .plan = plan, .description = description }, "Winds",
                                   [def = std::move(def)](SampleZone& zone, int root, int, Rng& rng) {
                                       renderWind(zone, root, rng, def);
@@ -258,7 +261,7 @@ void registerWinds(std::vector<FactoryDef>& defs)
           .rolloffHz = 7000, .breath = 0.12, .breathQ = 5, .air = 0.03,
           .vibratoRate = 4.5, .vibratoCents = 3, .tremolo = 0.05, .vibratoDelay = 0.2,
           .attack = 0.05, .attackBrightness = 2.0, .chiffMs = 30, .chiff = 0.6,
-          .bendCents = -25, .bendTime = 0.06, .loopSeconds = 2.0, .minLoopStart = 0.6 });
+          .bendCents = -25, .bendTime = 0.06, .loopSeconds = 2.0, .minLoopStart = 0.6, .matchedLoudness = true });
     add(defs, "winds/ocarina", "Blown Ocarina", "Vessel flute: round Helmholtz tone, soft breath.",
         { .lowRoot = 48, .highRoot = 84, .rootStep = 6,
           .harmonics = { 1.0, 0.06, 0.03, 0.01 },

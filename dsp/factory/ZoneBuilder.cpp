@@ -57,6 +57,62 @@ void normaliseZone(SampleZone& zone) noexcept
         x *= g;
 }
 
+double zoneLoudnessDb(const SampleZone& zone) noexcept
+{
+    constexpr std::int64_t kOneShotSpan = 24000;   // 0.5 s
+    const auto size = static_cast<std::int64_t>(zone.left.size());
+    const bool looped = zone.loop && zone.loopEnd > zone.loopStart && zone.loopEnd <= size;
+    const std::int64_t from = looped ? zone.loopStart : 0;
+    const std::int64_t to = looped ? zone.loopEnd : std::min(kOneShotSpan, size);
+    double sum = 0.0;
+    std::int64_t count = 0;
+    for (const std::vector<float>* ch : { &zone.left, &zone.right }) {
+        if (ch->empty())
+            continue;
+        for (std::int64_t i = from; i < to; ++i) {
+            const double x = (*ch)[static_cast<std::size_t>(i)];
+            sum += x * x;
+        }
+        count += to - from;
+    }
+    return 10.0 * std::log10(count > 0 ? sum / static_cast<double>(count) + 1e-300 : 1e-300);
+}
+
+void matchNeighbourLoudness(SoundSource& source)
+{
+    // Zones of one layer, in the order buildZones lays them out (by root).
+    std::vector<std::vector<SampleZone*>> layers;
+    for (SampleZone& z : source.zones) {
+        auto it = std::find_if(layers.begin(), layers.end(), [&z](const std::vector<SampleZone*>& l) {
+            return l.front()->loVel == z.loVel && l.front()->hiVel == z.hiVel;
+        });
+        if (it == layers.end())
+            layers.push_back({ &z });
+        else
+            it->push_back(&z);
+    }
+    for (std::vector<SampleZone*>& layer : layers) {
+        std::sort(layer.begin(), layer.end(), [](const SampleZone* a, const SampleZone* b) { return a->rootNote < b->rootNote; });
+        std::vector<double> level(layer.size());
+        for (std::size_t k = 0; k < layer.size(); ++k)
+            level[k] = zoneLoudnessDb(*layer[k]);
+        for (std::size_t k = 0; k < layer.size(); ++k) {
+            double matched = level[k];
+            for (std::size_t j = 0; j < layer.size(); ++j) {
+                const double apart = static_cast<double>(j > k ? j - k : k - j);
+                matched = std::min(matched, level[j] + kMatchedStepDb * apart);
+            }
+            if (matched >= level[k])
+                continue;
+            const float g = static_cast<float>(std::pow(10.0, (matched - level[k]) / 20.0));
+            for (float& x : layer[k]->left)
+                x *= g;
+            for (float& x : layer[k]->right)
+                x *= g;
+        }
+    }
+}
+
 namespace {
 
 SampleZone zoneWithDefaults(int root)

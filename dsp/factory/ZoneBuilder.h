@@ -45,6 +45,21 @@ Rng zoneRng(std::uint32_t base, int rootIndex, int layer) noexcept;
 // Scales both channels so the larger peak becomes kPeakTarget; near-silent zones stay as they are.
 void normaliseZone(SampleZone& zone) noexcept;
 
+// The largest step in loudness that matchNeighbourLoudness leaves between neighbouring zones of
+// one velocity layer: half a decibel inside the 3 dB a player should not hear across a boundary.
+constexpr double kMatchedStepDb = 2.5;
+
+// A zone's loudness as a player meets it: the RMS of both channels (or the one) over its loop,
+// or over the first 0.5 s of a one-shot, in dB.
+double zoneLoudnessDb(const SampleZone& zone) noexcept;
+
+// Where peak normalisation leaves neighbouring zones of one velocity layer (ordered by root)
+// further apart than kMatchedStepDb, lowers the louder ones just enough: each zone's level
+// becomes the least of its own and every other zone's level plus kMatchedStepDb per zone
+// between them. Gains only fall, so peaks stay at or below kPeakTarget; zones already within
+// the step keep their samples bit for bit.
+void matchNeighbourLoudness(SoundSource& source);
+
 void buildZones(SoundSource& source, const std::vector<int>& roots, int layers, const ZoneRenderer& render);
 void buildSingle(SoundSource& source, const ZoneRenderer& render);
 

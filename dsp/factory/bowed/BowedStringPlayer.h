@@ -38,6 +38,8 @@ struct BowDef {
     double scoopTime = 0.15;     // seconds of the scoop glide
     double loopStart = 1.0;      // seconds
     double loopLength = 2.0;     // seconds
+    // Neighbouring zones' gains matched after peak normalisation (ZonePlan::matchedLoudness).
+    bool matchedLoudness = false;
 };
 
 // Instrument bodies as {frequency Hz, Q, gain}.

@@ -115,7 +115,11 @@ void renderFeltPiano(SampleZone& zone, int root, int layer, Rng& rng)
     const double brightness = hard ? 0.35 + 0.25 * kt : 0.2 + 0.22 * kt;
     const double hardness = hard ? 0.6 : 0.25;
     const double thockWeight = hard ? 1.4 : 1.0;
-    const double contactMs = hard ? 2.2 - 1.3 * kt : 4.0 - 2.2 * kt;
+    // The felt leaves the string within one period of the note: the rounded force pulse's
+    // spectrum has its first null near 1.75 of its length, so a longer contact (the soft
+    // hammer from root 78 up, the hard one at the top) all but misses the fundamental and the
+    // note is only a thock.
+    const double contactMs = std::min(hard ? 2.2 - 1.3 * kt : 4.0 - 2.2 * kt, 1000.0 / f0);
     const double dispersion = 0.55 - 0.4 * kt;
     const int stages = root < 50 ? 4 : 2;
     const double unit = root < 34 ? 1.5 : 1.0;

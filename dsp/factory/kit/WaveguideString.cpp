@@ -13,6 +13,8 @@ namespace orrery::dsp::detail {
 namespace {
 
 constexpr double kDcPole = 0.9997;
+constexpr double kDcBlockerPeak = 2.0 / (1.0 + kDcPole);   // its gain at Nyquist, its largest
+constexpr double kMaxLoopGain = 0.99999;
 constexpr int kMaxStages = 8;
 constexpr double kMaxBurstSamples = 10.0 * kFactoryRate;   // a burst longer than this is never a pluck
 
@@ -21,6 +23,31 @@ double tunableHz(double f0) noexcept
     if (!(f0 >= 1.0))
         return 1.0;
     return f0 > 23520.0 ? 23520.0 : f0;
+}
+
+// The magnitude at w (radians per sample) of the four-point Lagrange read of a line at `delay`
+// samples (weights for the fraction h between the samples written trunc(delay) - 1 .. + 2 ago).
+double lagrangeMagnitude(double w, double delay) noexcept
+{
+    const double h = delay - std::floor(delay);
+    const double weights[4] = { -h * (h - 1.0) * (h - 2.0) / 6.0, (h + 1.0) * (h - 1.0) * (h - 2.0) / 2.0,
+                                -(h + 1.0) * h * (h - 2.0) / 2.0, (h + 1.0) * h * (h - 1.0) / 6.0 };
+    std::complex<double> sum;
+    for (int j = 0; j < 4; ++j)
+        sum += weights[j] * std::polar(1.0, -w * j);
+    return std::abs(sum);
+}
+
+// The coefficient c of the one-pole low-pass (1 - c) / (1 - c z^-1) that passes `magnitude` at w:
+// from |H|^2 = (1 - c)^2 / (1 - 2c cos w + c^2), c = b - sqrt(b^2 - 1) with
+// b = (1 - m^2 cos w) / (1 - m^2); 0 (no loss) when the magnitude asked for is 1 or more.
+double onePoleFor(double magnitude, double w) noexcept
+{
+    if (!(magnitude < 1.0))
+        return 0.0;
+    const double m2 = magnitude * magnitude;
+    const double b = (1.0 - m2 * std::cos(w)) / (1.0 - m2);
+    return b - std::sqrt(b * b - 1.0);
 }
 
 } // namespace
@@ -34,10 +61,9 @@ void WaveguideString::init(double f0, const StringParams& p)
 
     const double w = 2.0 * std::numbers::pi * f0 / kFactoryRate;
     const C z = std::polar(1.0, -w);
-    const C loss = (1.0 - lossCoefficient) / (1.0 - lossCoefficient * z);
+    auto lossAt = [&z](double coefficient) { return (1.0 - coefficient) / (1.0 - coefficient * z); };
     const C dc = (1.0 - z) / (1.0 - kDcPole * z);
 
-    int n = std::clamp(p.stages, 0, kMaxStages);
     const double d = std::isfinite(p.dispersion) ? p.dispersion : 0.0;
     allpassCoefficient = -std::clamp(d, 0.0, 0.85);
     double tau = 0.0;
@@ -47,16 +73,40 @@ void WaveguideString::init(double f0, const StringParams& p)
             phi -= 2.0 * std::numbers::pi;
         tau = -phi / w;
     }
-    const double base = kFactoryRate / f0 + std::arg(loss) / w + std::arg(dc) / w;
-    auto lineDelay = [&](int k) { return base - k * tau; };
-    while (n > 0 && lineDelay(n) < 3.0)
-        --n;
-    stageCount = n;
-    delay = std::max(lineDelay(n), 2.0);
+    // The line holds one period less the phase delays of the loss filter, the DC blocker and the
+    // all-passes; stages are dropped while that leaves less than three samples.
+    auto tune = [&](const C& loss) {
+        int n = std::clamp(p.stages, 0, kMaxStages);
+        const double base = kFactoryRate / f0 + std::arg(loss) / w + std::arg(dc) / w;
+        auto lineDelay = [&](int k) { return base - k * tau; };
+        while (n > 0 && lineDelay(n) < 3.0)
+            --n;
+        stageCount = n;
+        delay = std::max(lineDelay(n), 2.0);
+    };
+    C loss = lossAt(lossCoefficient);
+    tune(loss);
 
     const double decay = p.decay >= 0.01 ? p.decay : 0.01;
-    gain = std::pow(10.0, -3.0 / (f0 * decay)) / (std::abs(loss) * std::abs(dc));
-    gain = std::min(gain, 0.99999);
+    const double perPeriod = std::pow(10.0, -3.0 / (f0 * decay));   // the fundamental's fall per loop
+    gain = perPeriod / (std::abs(loss) * std::abs(dc));
+    if (gain > kMaxLoopGain) {
+        // The loss filter damps the fundamental more than a period of the decay allows (a high
+        // note, a dull string): the loop gain cannot make that up without passing 1 below the
+        // fundamental, where the loss filter passes nearly everything. So the loss filter opens
+        // until the fundamental loses no more per loop than the decay asks for, with everything
+        // else in the loop at the fundamental (the DC blocker, the fractional read) counted too;
+        // the gain stays below kMaxLoopGain over the DC blocker's peak, so the whole loop stays
+        // below 1 at every frequency.
+        gain = kMaxLoopGain / kDcBlockerPeak;
+        for (int pass = 0; pass < 2; ++pass) {   // the loss filter's phase moves the read
+            const double passed = perPeriod / (gain * std::abs(dc) * lagrangeMagnitude(w, delay));
+            lossCoefficient = std::min(lossCoefficient, onePoleFor(passed, w));
+            loss = lossAt(lossCoefficient);
+            tune(loss);
+        }
+        gain = std::min(perPeriod / (std::abs(loss) * std::abs(dc) * lagrangeMagnitude(w, delay)), gain);
+    }
 
     tension = std::isfinite(p.tension) ? p.tension : 0.0;
     glide = p.glideCents != 0.0 && std::isfinite(p.glideCents) ? std::exp2(p.glideCents / 1200.0) - 1.0 : 0.0;

@@ -2,7 +2,9 @@
 // A plucked or struck string: one feedback loop of a fractional delay line, a one-pole loss
 // low-pass, a loop gain, a DC blocker and up to eight dispersion all-passes. init tunes the line
 // so the whole loop (filters' phase delays included) lasts one period of the fundamental and
-// sets the gain so the fundamental falls by 60 dB in the requested time. The string can start
+// sets the gain so the fundamental falls by 60 dB in the requested time, at every pitch: where
+// the loss filter would take more from the fundamental than the decay allows (high notes, dull
+// strings), it is opened just enough, and the loop stays below 1 at every frequency. The string can start
 // sharp or flat and glide to pitch, and can buzz against a bridge that shortens the loop while
 // its output is positive (tension: the cycle bends and the upper partials grow).
 // pluckExcitation makes the burst fed into the loop. Double precision at 48 kHz.
@@ -17,7 +19,7 @@ namespace orrery::dsp::detail {
 
 struct StringParams {
     double decay = 2.0;        // seconds for the fundamental to fall by 60 dB (at least 0.01)
-    double brightness = 0.5;   // 0 .. 1: loss filter coefficient 0.78 - 0.765 brightness
+    double brightness = 0.5;   // 0 .. 1: loss filter coefficient 0.78 - 0.765 brightness (or less, see above)
     double dispersion = 0.0;   // all-pass coefficient magnitude, 0 .. 0.85: stiffness
     int stages = 0;            // all-pass stages, 0 .. 8
     double tension = 0.0;      // loop shortening while the output is positive (buzz); 0 = none

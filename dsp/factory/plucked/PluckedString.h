@@ -46,6 +46,8 @@ struct PluckDef {
     int layers = 1;              // 2: a soft layer (velocities 0-89) and a loud one (90-127)
     int players = 1;             // more than 1: a staggered stereo ensemble
     bool bowed = false;          // a short bow stroke instead of a pluck
+    // Neighbouring zones' gains matched after peak normalisation (ZonePlan::matchedLoudness).
+    bool matchedLoudness = false;
 };
 
 // One mono performance of `length` samples at `freq` Hz. keyPos (0 at lowRoot, 1 at highRoot)

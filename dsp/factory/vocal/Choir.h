@@ -38,6 +38,8 @@ struct ChoirDef {
     double attack = 0.35;       // seconds
     double reverbMix = 0.0;     // built-in reverb's wet level; 0 = none
     double whistle = 0.0;       // whistled overtone melody; 0 = none
+    // Neighbouring zones' gains matched after peak normalisation (ZonePlan::matchedLoudness).
+    bool matchedLoudness = false;
 };
 
 // Fills the zone's left and right channels, fineCents (the loop-locked pitch error) and loop.

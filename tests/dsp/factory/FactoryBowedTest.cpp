@@ -28,7 +28,7 @@ using dsp::detail::kittest::toneAt;
 using dsp::detail::kittest::toneHz;
 
 const SourceCase kBowedSources[] = {
-    { .id = "factory:bowed/cello_sul_tasto", .hash = 0xbd65af4b33d5e037ull },
+    { .id = "factory:bowed/cello_sul_tasto", .hash = 0xc9f0566c61629e09ull },
     { .id = "factory:bowed/viola_ensemble", .hash = 0xc12cec9498dfa694ull },
     { .id = "factory:bowed/bowed_metal", .hash = 0x3059c0297dc8863eull },
     { .id = "factory:bowed/bowed_glass", .pitch = PitchCheck::strongestPartial,

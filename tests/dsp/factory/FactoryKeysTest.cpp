@@ -28,7 +28,7 @@ const SourceCase kKeysSources[] = {
     { .id = "factory:keys/dyno_ep", .hash = 0x60ac8a9ad93faeabull },
     { .id = "factory:keys/mellow_ep", .hash = 0x1acb8020d2ed1800ull },
     { .id = "factory:keys/wurly", .hash = 0x336a02ed4c4a4555ull },
-    { .id = "factory:keys/clav", .hash = 0x6f0565f150f3c13dull },
+    { .id = "factory:keys/clav", .hash = 0xf3c2cefa4806eaf0ull },
     { .id = "factory:keys/toy_piano", .toleranceCents = 9.0,
       .why = "out of tune by design: each zone is detuned at random by up to 9 cents",
       .hash = 0x2956b1e3341f6fb0ull },
@@ -38,13 +38,10 @@ const SourceCase kKeysSources[] = {
     { .id = "factory:keys/celestaphone", .toleranceCents = 6.0,
       .why = "the fundamental beats at 0.7 Hz: at root 48 its stronger line lies 4.6 cents below the note",
       .hash = 0x472dbcc98d8baf6eull },
-    { .id = "factory:keys/harpsichord", .hash = 0x8e1eae0d99859a8dull },
+    { .id = "factory:keys/harpsichord", .hash = 0x6ce08ae7e66a3376ull },
     { .id = "factory:keys/dulcitone", .hash = 0x393d18dd3ad06abcull },
     { .id = "factory:keys/glass_ep", .hash = 0xc5055e6a25dfb970ull },
-    { .id = "factory:keys/felt_piano", .pitch = PitchCheck::skip,
-      .why = "the top soft zone's string dies within 0.2 s under the hammer's thock, so its fundamental stands "
-             "only 8 dB out of its neighbourhood; FeltPiano.EveryZoneSoundsAtItsRoot checks every zone",
-      .hash = 0xc6ffca67f1b80530ull },
+    { .id = "factory:keys/felt_piano", .hash = 0x5b54d9031cb9ead2ull },
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, FactorySource, testing::ValuesIn(kKeysSources), sourceCaseName);
@@ -219,16 +216,18 @@ TEST(KeysSound, HarderAndBellierVariantsAreBrighter)
 
 TEST(FeltPiano, EveryZoneSoundsAtItsRoot)
 {
-    // Three strings tuned -0.9, 0 and +1.1 cents (two below root 34, -1.35 and 0): the note's
-    // centre within a cent. The dull strings of the top notes cannot ring as long as asked (the
-    // loop gain cannot make up the loss filter there), so their fundamental is short and broad.
+    // Three strings tuned -0.9, 0 and +1.1 cents (two below root 34, -1.35 and 0): the note
+    // within a cent and a half (the flat string rings longest, and on the top notes the
+    // measurement's peak leans to it). The top notes are notes too: their hammer stays on the
+    // string no longer than a period, and their strings ring as long as asked, so the
+    // fundamental stands far out of its neighbourhood in every zone.
     const dsp::SoundSource s = renderFactorySource("factory:keys/felt_piano", 5);
     ASSERT_EQ(s.zones.size(), 18u);
     for (const SampleZone& z : s.zones) {
         SCOPED_TRACE("root " + std::to_string(z.rootNote) + ", layer from velocity " + std::to_string(z.loVel));
         const PartialMeasure m = measurePartialNear(z, noteHz(z.rootNote));
-        EXPECT_NEAR(m.cents, 0.0, 1.0);
-        EXPECT_GE(m.contrastDb, z.rootNote >= 96 && z.loVel == 0 ? 6.0 : 20.0);
+        EXPECT_NEAR(m.cents, 0.0, 1.5);
+        EXPECT_GE(m.contrastDb, 20.0);
     }
 }
 

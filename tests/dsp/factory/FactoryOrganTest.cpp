@@ -35,9 +35,9 @@ const SourceCase kOrganSources[] = {
       .hash = 0xc8cbbc2533bd6675ull },
     { .id = "factory:organ/pipe_organ", .hash = 0x2c56e730499d1663ull },
     { .id = "factory:organ/reed_organ", .hash = 0xb618fd6dc33d59a8ull },
-    { .id = "factory:organ/harmonium", .hash = 0xc01a9e853600231full },
+    { .id = "factory:organ/harmonium", .hash = 0xea19e5e33f7295e3ull },
     { .id = "factory:organ/church_flute", .hash = 0xe3e599e66dd55bfcull },
-    { .id = "factory:organ/combo", .hash = 0x41b8fd44aad539c3ull },
+    { .id = "factory:organ/combo", .hash = 0x7e2af6b7aabb4dd9ull },
     { .id = "factory:organ/calliope", .toleranceCents = 8.0,
       .why = "two whistles 18 cents apart (0.8 and 0.6): the measured centre lies about 6.5 cents above the lower",
       .hash = 0xcc373caf64412740ull },
@@ -133,7 +133,7 @@ TEST(OrganSources, ComboOrganHasASquareSpectrum)
     const SampleZone& z = s.zones[1];   // root 48: the roll-off is negligible below 700 Hz
     const double vibratoHz = 6.5;
     const double f0 = kit::noteHz(z.rootNote);
-    auto level = [&](int k) { return harmonicLevel(z, kit::snapToLoop(k * f0, 96000), vibratoHz); };
+    auto level = [&](int k) { return harmonicLevel(z, k * kit::snapToLoop(f0, 96000), vibratoHz); };
     const double fundamental = level(1);
     for (int k = 2; k <= 5; ++k) {
         const double wanted = (k % 2 == 1 ? 0.6 : 0.09) / k / 0.6;

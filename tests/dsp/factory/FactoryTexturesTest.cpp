@@ -54,7 +54,7 @@ const SourceCase kTexturesSources[] = {
     { .id = "factory:textures/singing_wires", .partialRatio = 2.0,
       .why = "the gusts swell and fade the wires, spreading the fundamental by about a hertz (tens of cents at the "
              "lowest root); the octave, where the first and third wires meet, stands clear",
-      .hash = 0x1ccd5af480ad326bull },
+      .hash = 0xbc5aa63aa35d971aull },
     { .id = "factory:textures/deep_space", .toleranceCents = 8.0,
       .why = "a second sub voice 1/3 Hz above the root beats with it; their centre lies up to 7 cents above "
              "the root at the lowest zone",

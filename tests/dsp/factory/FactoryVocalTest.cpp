@@ -31,7 +31,7 @@ const SourceCase kVocalSources[] = {
     { .id = "factory:vocal/whisper", .pitch = PitchCheck::skip, .why = "unvoiced: formant-shaped noise, no partial",
       .hash = 0x71814bef80df2bd3ull },
     { .id = "factory:vocal/boys_choir", .hash = 0x3fa7a4803af55c0dull },
-    { .id = "factory:vocal/throat_singer", .hash = 0xd8e311ecb51fde03ull },
+    { .id = "factory:vocal/throat_singer", .hash = 0x42a3be0a4c417e79ull },
     { .id = "factory:vocal/solo_ahh", .toleranceCents = 10.0,
       .why = "one voice with a 30-cent vibrato: a formant slope near the note tilts its sidebands, which moves the centre the check reads",
       .hash = 0x5561ca3b30e97070ull },

@@ -22,7 +22,7 @@ namespace kit = dsp::detail;
 
 const SourceCase kWindsSources[] = {
     { .id = "factory:winds/flute", .hash = 0xec9a74c02b5be7b4ull },
-    { .id = "factory:winds/pan_pipe", .hash = 0x48b2ea51fe9a3506ull },
+    { .id = "factory:winds/pan_pipe", .hash = 0x30f8f87c5f13e852ull },
     { .id = "factory:winds/ocarina", .hash = 0x91975f1c90fddd8dull },
     { .id = "factory:winds/tongue_slap_flute", .hash = 0x266842118f9bcbb6ull },
     { .id = "factory:winds/shakuhachi", .hash = 0xa1ba002d4fef4138ull },

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -232,6 +233,60 @@ TEST(ZoneBuilder, ZonesAreNormalisedToTheSamePeak)
             peak = std::max(peak, std::abs(x));
         EXPECT_NEAR(peak, kPeakTarget, 1e-6);
     }
+}
+
+TEST(ZoneBuilder, LoudnessIsReadOverTheLoopOrTheFirstHalfSecond)
+{
+    SampleZone oneShot;
+    oneShot.left.assign(48000, 0.0f);
+    std::fill_n(oneShot.left.begin(), 24000, 0.5f);   // what follows the first 0.5 s does not count
+    EXPECT_NEAR(zoneLoudnessDb(oneShot), 20.0 * std::log10(0.5), 1e-9);
+
+    SampleZone looped = oneShot;                        // a loud lead-in, a quieter loop
+    looped.right.assign(48000, 0.0f);
+    looped.loop = true;
+    looped.loopStart = 24000;
+    looped.loopEnd = 48000;
+    std::fill(looped.left.begin() + 24000, looped.left.end(), 0.25f);
+    std::fill(looped.right.begin() + 24000, looped.right.end(), 0.25f);
+    EXPECT_NEAR(zoneLoudnessDb(looped), 20.0 * std::log10(0.25), 1e-9);
+}
+
+TEST(ZoneBuilder, MatchingNeighbourLoudnessLowersOnlyWhatStandsOut)
+{
+    // Each zone peaks on a click and then holds a tone whose level is set per root: after peak
+    // normalisation the soft layer steps -1, -5, -1 and -8 dB up the keyboard, the hard layer
+    // stays level.
+    const std::map<int, double> softDb = { { 40, 0.0 }, { 52, -1.0 }, { 64, -6.0 }, { 76, -7.0 }, { 88, -15.0 } };
+    const ZoneRenderer render = [&softDb](SampleZone& z, int root, int layer, Rng&) {
+        const double a = 0.5 * std::pow(10.0, (layer == 0 ? softDb.at(root) : -3.0) / 20.0);
+        z.left.resize(48000);
+        for (std::size_t i = 0; i < z.left.size(); ++i)
+            z.left[i] = static_cast<float>(i == 10 ? 1.0 : a * std::sin(0.05 * static_cast<double>(i)));
+    };
+    SoundSource s;
+    s.id = "factory:test/steps";
+    buildZones(s, rootsEvery(40, 88, 12), 2, render);
+    ASSERT_EQ(s.zones.size(), 10u);
+    const std::vector<SampleZone> before = s.zones;
+    matchNeighbourLoudness(s);
+
+    for (std::size_t k = 0; k < s.zones.size(); ++k) {
+        SCOPED_TRACE("zone " + std::to_string(k));
+        const SampleZone& z = s.zones[k];
+        const double gain = static_cast<double>(z.left[10]) / before[k].left[10];
+        EXPECT_LE(gain, 1.0) << "a zone is only ever lowered: its peak stays at or below the target";
+        if (k % 5 != 0) {   // the same layer's zone one root below
+            EXPECT_LE(std::abs(zoneLoudnessDb(z) - zoneLoudnessDb(s.zones[k - 1])), kMatchedStepDb + 1e-6);
+        }
+    }
+    // The hard layer and the soft layer's quietest zone were within the step: untouched, bit for bit.
+    for (std::size_t k : { 4u, 5u, 6u, 7u, 8u, 9u })
+        EXPECT_EQ(s.zones[k].left, before[k].left) << k;
+    // Each lowered zone comes down just far enough: one step above the zone above it, down from
+    // the quietest (a ramp of -2.5 dB per zone where the renders fell by 15 dB over four zones).
+    for (std::size_t k = 0; k < 4; ++k)
+        EXPECT_NEAR(zoneLoudnessDb(s.zones[k]), zoneLoudnessDb(s.zones[k + 1]) + kMatchedStepDb, 0.01) << k;
 }
 
 TEST(ZoneBuilder, FailedAndEmptyZones)

@@ -371,7 +371,12 @@ TEST_P(FactorySource, RendersItsPlannedZones)
                 peak = std::max(peak, std::abs(x));
             }
         EXPECT_EQ(nonFinite, 0u);
-        EXPECT_NEAR(peak, kit::kPeakTarget, 1e-6) << "silent or not normalised";
+        if (plan.matchedLoudness) {   // a zone may sit below the target to match its neighbours
+            EXPECT_LE(peak, kit::kPeakTarget + 1e-6) << "above the normalisation target";
+            EXPECT_GT(peak, 0.1) << "silent";
+        } else {
+            EXPECT_NEAR(peak, kit::kPeakTarget, 1e-6) << "silent or not normalised";
+        }
         EXPECT_TRUE(std::isfinite(z.fineCents));
     }
 }

@@ -46,6 +46,59 @@ TEST(WaveguideString, TunedAndDecaysInItsTime)
     }
 }
 
+TEST(WaveguideString, TopNotesRingTheirDecayInTune)
+{
+    // A dull string's loss filter takes more from a high fundamental per period than its decay
+    // allows; the loop makes that up, so the top notes ring as long as asked (before: a click of
+    // a few hundredths of a second) and stay in tune with the loss filter opened.
+    struct Case {
+        double hz;
+        StringParams params;
+    };
+    const Case kCases[] = {
+        { 2093.0, { .decay = 2.2, .brightness = 0.42 } },                                  // felt piano's top
+        { 1865.0, { .decay = 1.96, .brightness = 0.55 } },                                 // harp's
+        { 2093.0, { .decay = 0.5, .brightness = 0.4 } },                                   // pizzicato's
+        { 1568.0, { .decay = 2.4, .brightness = 0.6, .dispersion = 0.1, .stages = 1 } },   // zither's
+        { 4186.0, { .decay = 3.0, .brightness = 0.0, .dispersion = 0.3, .stages = 2 } },
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.hz);
+        const std::vector<double> y = pluck(c.hz, c.params, 3 * 48000);
+        EXPECT_NEAR(cents(toneHz(y, 4800, 28800, c.hz), c.hz), 0.0, 1.0);
+        // 60 dB in `decay`: the fall from 0.1 s over a third of it is 20 dB.
+        const double t1 = 0.1, t2 = t1 + c.params.decay / 3.0;
+        const auto at = [&](double t) {
+            const auto from = static_cast<std::size_t>(t * 48000.0);
+            return std::abs(toneAt(y, from, from + 2400, c.hz));
+        };
+        EXPECT_NEAR(20.0 * std::log10(at(t2) / at(t1)), -20.0, 1.5);
+    }
+}
+
+TEST(WaveguideString, EveryLoopDiesAwayHoweverLongItsDecay)
+{
+    // However long the decay asked for, at whatever pitch and brightness, the loop stays below 1
+    // at every frequency: an impulse's energy never grows, not even below the fundamental, where
+    // a loop gain above 1 would make up the loss filter's damping and feed a low hum.
+    for (double hz : { 55.0, 440.0, 2093.0, 8000.0 })
+        for (double brightness : { 0.0, 0.5, 1.0 }) {
+            SCOPED_TRACE(std::to_string(hz) + " Hz, brightness " + std::to_string(brightness));
+            WaveguideString s;
+            s.init(hz, { .decay = 1e6, .brightness = brightness });
+            double early = 0.0, late = 0.0;
+            for (int i = 0; i < 20 * 48000; ++i) {
+                const double y = s.tick(i == 0 ? 1.0 : 0.0);
+                ASSERT_TRUE(std::isfinite(y));
+                if (i >= 48000 && i < 2 * 48000)
+                    early += y * y;
+                if (i >= 19 * 48000)
+                    late += y * y;
+            }
+            EXPECT_LE(late, early);
+        }
+}
+
 TEST(WaveguideString, HighPitchesDropStagesButKeepTwoSamplesOfDelay)
 {
     WaveguideString s;
