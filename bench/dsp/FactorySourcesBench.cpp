@@ -3,15 +3,23 @@
 // turn, with the totals the library must stay within when every source is requested (goals:
 // at most 20 s of one core and 800 MiB of samples in all, no source over 1 s).
 //
-// Run: build/bench/factory_sources_bench (all), or --benchmark_filter=atmos/ for one category.
+// FactorySources/KeyboardTable prints, instead of a time, the table the factory keyboard test
+// checks: every zone's level, its step from the zone below, channel balance and correlation,
+// and the fundamental's decay against its design, then every offender with its numbers.
+//
+// Run: build/bench/factory_sources_bench (all), --benchmark_filter=atmos/ for one category, or
+// --benchmark_filter=KeyboardTable for the table alone.
 #include "dsp/factory/FactoryDef.h"
+#include "tests/dsp/factory/harness/KeyboardMeasure.h"
 
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -88,6 +96,35 @@ void renderAll(benchmark::State& state)
     }
 }
 
+void keyboardTable(benchmark::State& state)
+{
+    namespace measure = orrery::test::factory;
+    for (auto _ : state) {
+        std::vector<measure::Offence> all;
+        measure::printHeader(stdout);
+        for (const kit::FactoryDef& def : defs()) {
+            if (!def.build)
+                continue;
+            SoundSource s;
+            s.id = def.id;
+            s.pitched = def.pitched;
+            {
+                const kit::ScopedZoneThreads fourWorkers(5);
+                def.build(s);
+            }
+            const measure::SourceReading reading = measure::readSource(def.id, s);
+            measure::printReading(stdout, reading);
+            for (measure::Offence& o : measure::offences(reading))
+                all.push_back(std::move(o));
+        }
+        std::printf("\n%zu offences:\n", all.size());
+        for (const measure::Offence& o : all)
+            std::printf("  [%s] %s\n", measure::checkName(o.check), o.text.c_str());
+        std::fflush(stdout);
+        state.counters["offences"] = static_cast<double>(all.size());
+    }
+}
+
 const bool registered = [] {
     for (const kit::FactoryDef& def : defs())
         if (def.build)
@@ -95,6 +132,7 @@ const bool registered = [] {
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(1);
     benchmark::RegisterBenchmark("FactorySources/All", renderAll)->Unit(benchmark::kSecond)->Iterations(1);
+    benchmark::RegisterBenchmark("FactorySources/KeyboardTable", keyboardTable)->Unit(benchmark::kSecond)->Iterations(1);
     return true;
 }();
 

@@ -1,0 +1,287 @@
+#include "tests/dsp/factory/harness/KeyboardMeasure.h"
+
+#include "dsp/Fft.h"
+#include "tests/dsp/factory/harness/DesignedDecays.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <map>
+#include <numbers>
+#include <utility>
+
+namespace orrery::test::factory {
+
+using dsp::SampleZone;
+
+namespace {
+
+constexpr double kRate = 48000.0;
+constexpr std::int64_t kOneShotSpan = 24000;   // the first 0.5 s of a one-shot
+constexpr double kEndGuardSeconds = 0.06;      // clear of a one-shot's fade-out
+
+const std::string_view kPannedOnPurpose[] = { "factory:fx/downsweep", "factory:fx/whoosh" };
+
+double noteHz(int root) { return 440.0 * std::exp2((root - 69) / 12.0); }
+
+std::vector<double> monoOf(const SampleZone& z)
+{
+    std::vector<double> x(z.left.size());
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] = z.right.empty() ? z.left[i] : 0.5 * (double(z.left[i]) + z.right[i]);
+    return x;
+}
+
+// ---- fundamental decay -------------------------------------------------------------------------
+
+// The power of x in [loHz, hiHz] under a Hann window of `window` samples centred at `centre`
+// (zero-padded to twice its length).
+double bandPower(const std::vector<double>& x, std::int64_t centre, int window, double loHz, double hiHz)
+{
+    const int size = 2 * window;
+    std::vector<std::complex<double>> bins(static_cast<std::size_t>(size));
+    const std::int64_t from = centre - window / 2;
+    for (int i = 0; i < window; ++i) {
+        const std::int64_t k = from + i;
+        const double v = k >= 0 && k < static_cast<std::int64_t>(x.size()) ? x[static_cast<std::size_t>(k)] : 0.0;
+        const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * (i + 0.5) / window);
+        bins[static_cast<std::size_t>(i)] = w * v;
+    }
+    dsp::detail::FFT::get(size)->transform(bins.data(), false);
+    const double binHz = kRate / size;
+    double power = 0.0;
+    const auto lo = static_cast<std::size_t>(std::ceil(loHz / binHz));
+    const auto hi = std::min(static_cast<std::size_t>(hiHz / binHz), bins.size() / 2 - 1);
+    for (std::size_t k = lo; k <= hi; ++k)
+        power += std::norm(bins[k]);
+    return power;
+}
+
+// Where and how a zone's fundamental is read: the band, the window, and the frames (a quarter
+// window apart) from the start of the free decay over half the table's decay time.
+struct DecayPlan {
+    int window = 8192;
+    double loHz = 0.0, hiHz = 0.0;
+    std::vector<std::int64_t> frames;
+};
+
+std::optional<DecayPlan> planDecay(const DesignedDecay& design, double partialHz, std::int64_t length)
+{
+    DecayPlan p;
+    p.window = design.tableSeconds >= 1.5 ? 16384 : design.tableSeconds >= 0.5 ? 8192 : 4096;
+    // Wide enough for the window's main lobe and the design's spread, clear of the neighbouring
+    // harmonics and modes.
+    p.loHz = 0.8 * partialHz;
+    p.hiHz = 1.25 * partialHz;
+    const double half = 0.5 * p.window / kRate;
+    const double start = design.settleSeconds + half;
+    const double end = std::min(start + 0.5 * design.tableSeconds, static_cast<double>(length) / kRate - half - kEndGuardSeconds);
+    const std::int64_t hop = p.window / 4;
+    for (auto c = static_cast<std::int64_t>(start * kRate); c <= static_cast<std::int64_t>(end * kRate); c += hop)
+        p.frames.push_back(c);
+    if (p.frames.size() < 3)
+        return std::nullopt;
+    return p;
+}
+
+// The render's decay, read against the design's lines: the slope of the band's level in the
+// render over its level in the design (flat when the render dies as designed; beating and
+// detuned lines rise and fall alike on both sides) added to the table's own rate.
+double measuredDecaySeconds(const std::vector<double>& render, const std::vector<double>& design, const DecayPlan& p,
+                            double tableSeconds)
+{
+    double n = 0.0, st = 0.0, sl = 0.0, stt = 0.0, stl = 0.0;
+    for (std::int64_t c : p.frames) {
+        const double t = static_cast<double>(c) / kRate;
+        const double level = 10.0 * std::log10((bandPower(render, c, p.window, p.loHz, p.hiHz) + 1e-300)
+                                               / (bandPower(design, c, p.window, p.loHz, p.hiHz) + 1e-300));
+        n += 1.0;
+        st += t;
+        sl += level;
+        stt += t * t;
+        stl += t * level;
+    }
+    const double slope = (n * stl - st * sl) / (n * stt - st * st);   // dB per second
+    const double rate = 60.0 / tableSeconds - slope;
+    return rate > 0.0 ? 60.0 / rate : std::numeric_limits<double>::infinity();
+}
+
+// The design's lines as a signal of `length` samples: every line starts together at phase 0,
+// as the strings of one note are plucked and the modes of one stroke are struck together.
+std::vector<double> designSignal(const DesignedDecay& design, double partialHz, std::int64_t length)
+{
+    std::vector<double> x(static_cast<std::size_t>(length), 0.0);
+    for (const DesignedLine& line : design.lines) {
+        const double r = std::exp(-6.907755 / (line.seconds * kRate));
+        const std::complex<double> step = r * std::polar(1.0, 2.0 * std::numbers::pi * line.ratio * partialHz / kRate);
+        std::complex<double> z(line.amp, 0.0);
+        for (std::int64_t i = 0; i < length; ++i) {
+            x[static_cast<std::size_t>(i)] += z.imag();
+            z *= step;
+            if ((i & 4095) == 4095)   // keep the rotation exact over long notes
+                z = std::polar(line.amp * std::pow(r, static_cast<double>(i + 1)),
+                               2.0 * std::numbers::pi * line.ratio * partialHz * static_cast<double>(i + 1) / kRate);
+        }
+    }
+    return x;
+}
+
+std::optional<DecayReading> readDecay(std::string_view id, const SampleZone& z, int layer)
+{
+    const std::optional<DesignedDecay> design = designedDecay(id, z.rootNote, layer);
+    if (!design)
+        return std::nullopt;
+    const double partialHz = design->partialRatio * noteHz(z.rootNote);
+    const auto length = static_cast<std::int64_t>(z.left.size());
+    const std::optional<DecayPlan> plan = planDecay(*design, partialHz, length);
+    if (!plan)
+        return std::nullopt;
+    DecayReading r;
+    r.tableSeconds = design->tableSeconds;
+    r.measuredSeconds = measuredDecaySeconds(monoOf(z), designSignal(*design, partialHz, length), *plan, r.tableSeconds);
+    return r;
+}
+
+// ---- level and stereo --------------------------------------------------------------------------
+
+struct Span {
+    std::int64_t from = 0, to = 0;
+};
+
+Span spanOf(const SampleZone& z)
+{
+    if (z.loop && z.loopEnd > z.loopStart)
+        return { z.loopStart, z.loopEnd };
+    return { 0, std::min<std::int64_t>(kOneShotSpan, static_cast<std::int64_t>(z.left.size())) };
+}
+
+double meanSquare(const std::vector<float>& x, Span s)
+{
+    double sum = 0.0;
+    for (std::int64_t i = s.from; i < s.to; ++i)
+        sum += double(x[static_cast<std::size_t>(i)]) * x[static_cast<std::size_t>(i)];
+    return s.to > s.from ? sum / static_cast<double>(s.to - s.from) : 0.0;
+}
+
+void readLevels(const SampleZone& z, ZoneReading& r)
+{
+    const Span s = spanOf(z);
+    const double left = meanSquare(z.left, s);
+    r.stereo = !z.right.empty();
+    r.looped = z.loop;
+    if (!r.stereo) {
+        r.loudnessDb = 10.0 * std::log10(left + 1e-300);
+        return;
+    }
+    const double right = meanSquare(z.right, s);
+    r.loudnessDb = 10.0 * std::log10(0.5 * (left + right) + 1e-300);
+    r.balanceDb = 10.0 * std::log10((left + 1e-300) / (right + 1e-300));
+    double cross = 0.0;
+    for (std::int64_t i = s.from; i < s.to; ++i)
+        cross += double(z.left[static_cast<std::size_t>(i)]) * z.right[static_cast<std::size_t>(i)];
+    r.correlation = cross / (static_cast<double>(s.to - s.from) * std::sqrt(left * right) + 1e-300);
+}
+
+std::string zoneName(const ZoneReading& z)
+{
+    std::string s = "root " + std::to_string(z.root);
+    if (z.loVel != 0 || z.hiVel != 127)
+        s += " (velocities " + std::to_string(z.loVel) + "-" + std::to_string(z.hiVel) + ")";
+    return s;
+}
+
+std::string format(const char* pattern, double a, double b = 0.0, double c = 0.0, double d = 0.0)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, pattern, a, b, c, d);
+    return text;
+}
+
+} // namespace
+
+const char* checkName(Check check)
+{
+    constexpr const char* kNames[] = { "decay", "step", "balance", "correlation" };   // in Check's order
+    return kNames[static_cast<int>(check)];
+}
+
+SourceReading readSource(std::string_view id, const dsp::SoundSource& source)
+{
+    SourceReading reading;
+    reading.id = std::string(id);
+    reading.pannedOnPurpose = std::find(std::begin(kPannedOnPurpose), std::end(kPannedOnPurpose), id) != std::end(kPannedOnPurpose);
+    std::map<std::pair<int, int>, std::size_t> lastOfLayer;   // velocity range -> previous zone
+    for (const SampleZone& z : source.zones) {
+        ZoneReading r;
+        r.root = z.rootNote;
+        r.loVel = z.loVel;
+        r.hiVel = z.hiVel;
+        readLevels(z, r);
+        r.decay = readDecay(id, z, z.loVel >= 90 ? 1 : 0);
+        const auto layer = std::make_pair(z.loVel, z.hiVel);
+        if (const auto it = lastOfLayer.find(layer); it != lastOfLayer.end()) {
+            r.stepDb = r.loudnessDb - reading.zones[it->second].loudnessDb;
+            r.hasStep = true;
+        }
+        lastOfLayer[layer] = reading.zones.size();
+        reading.zones.push_back(r);
+    }
+    return reading;
+}
+
+std::vector<Offence> offences(const SourceReading& reading)
+{
+    std::vector<Offence> list;
+    auto add = [&](Check check, const ZoneReading& z, const std::string& numbers) {
+        list.push_back({ check, z.root, reading.id + " " + zoneName(z) + ": " + numbers });
+    };
+    for (std::size_t k = 0; k < reading.zones.size(); ++k) {
+        const ZoneReading& z = reading.zones[k];
+        if (z.hasStep && std::abs(z.stepDb) > kMaxZoneStepDb) {
+            int below = 0;
+            for (std::size_t j = k; j-- > 0;)
+                if (reading.zones[j].loVel == z.loVel) {
+                    below = reading.zones[j].root;
+                    break;
+                }
+            add(Check::step, z, format("loudness %+.1f dB from root %.0f (limit 3 dB)", z.stepDb, below));
+        }
+        if (z.stereo && !reading.pannedOnPurpose && std::abs(z.balanceDb) > kMaxBalanceDb)
+            add(Check::balance, z, format("channels %+.1f dB left over right (limit 4 dB)", z.balanceDb));
+        if (z.stereo && !reading.pannedOnPurpose && z.correlation < kMinCorrelation)
+            add(Check::correlation, z, format("left/right correlation %.2f (at least 0)", z.correlation));
+        if (z.decay && !(z.decay->share() >= kMinDecayShare))
+            add(Check::decay, z,
+                format("fundamental decay %.2f s, %.2f of the table's %.2f s (at least 0.8)", z.decay->measuredSeconds,
+                       z.decay->share(), z.decay->tableSeconds));
+    }
+    return list;
+}
+
+void printHeader(std::FILE* out)
+{
+    std::fprintf(out, "%-32s %4s %7s %3s %9s %7s %7s %6s %8s %8s %6s\n", "source", "root", "vel", "ch", "level dB",
+                 "step", "bal dB", "corr", "table s", "meas s", "share");
+}
+
+void printReading(std::FILE* out, const SourceReading& reading)
+{
+    for (const ZoneReading& z : reading.zones) {
+        char vel[16], step[16], decay[64];
+        std::snprintf(vel, sizeof vel, "%d-%d", z.loVel, z.hiVel);
+        if (z.hasStep)
+            std::snprintf(step, sizeof step, "%+.1f", z.stepDb);
+        else
+            std::snprintf(step, sizeof step, "-");
+        if (z.decay)
+            std::snprintf(decay, sizeof decay, "%8.2f %8.2f %6.2f", z.decay->tableSeconds, z.decay->measuredSeconds,
+                          z.decay->share());
+        else
+            std::snprintf(decay, sizeof decay, "%8s %8s %6s", "-", "-", "-");
+        std::fprintf(out, "%-32s %4d %7s %3s %9.1f %7s %7.1f %6.2f %s\n", reading.id.c_str(), z.root, vel,
+                     z.stereo ? "LR" : "M", z.loudnessDb, step, z.balanceDb, z.correlation, decay);
+    }
+}
+
+} // namespace orrery::test::factory

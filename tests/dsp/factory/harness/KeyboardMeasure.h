@@ -1,0 +1,77 @@
+#pragma once
+// What a player meets going up and down the keyboard of a factory source, zone by zone: how
+// loud each zone is (RMS over its loop, or over the first 0.5 s of a one-shot, both channels),
+// how far its channels lean apart, how they correlate (a negative correlation cancels on a mono
+// bus), and, where the source's design gives the fundamental a decay time, how long the
+// fundamental takes to fall by 60 dB against that design.
+//
+// The checks a source must pass: neighbouring zones of one velocity layer within 3 dB of each
+// other; channels within 4 dB; correlation at or above 0; the fundamental's decay at least 0.8
+// of the design's. The two hits that sweep across the stereo field on purpose ("fx/downsweep",
+// "fx/whoosh") are exempt from the stereo checks.
+//
+// The decay is read the same way on both sides: the render's fundamental band and a synthetic
+// rendering of the design's lines near the fundamental (DesignedDecays.h) go through the same
+// windows, and the slope of the one over the other tells how much faster (or slower) the render
+// dies than its table says; beating pairs, courses and detunes rise and fall alike on both.
+//
+// Shared by the factory keyboard test and factory_sources_bench, which prints the table.
+#include "dsp/sample/SoundSource.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orrery::test::factory {
+
+constexpr double kMaxZoneStepDb = 3.0;
+constexpr double kMaxBalanceDb = 4.0;
+constexpr double kMinCorrelation = 0.0;
+constexpr double kMinDecayShare = 0.8;
+
+struct DecayReading {
+    double tableSeconds = 0.0;      // the design's main decay at this root
+    double measuredSeconds = 0.0;   // the render's, read against the design (infinity: no fall)
+    double share() const { return measuredSeconds / tableSeconds; }
+};
+
+struct ZoneReading {
+    int root = 60;
+    int loVel = 0, hiVel = 127;
+    bool stereo = false;
+    bool looped = false;
+    double loudnessDb = 0.0;        // RMS of both channels over the span, dBFS
+    double stepDb = 0.0;            // against the zone one root below in the same layer (0 for the first)
+    bool hasStep = false;
+    double balanceDb = 0.0;         // left over right; 0 for a mono zone
+    double correlation = 1.0;       // 1 for a mono zone
+    std::optional<DecayReading> decay;
+};
+
+struct SourceReading {
+    std::string id;
+    bool pannedOnPurpose = false;   // exempt from the stereo checks
+    std::vector<ZoneReading> zones; // in the source's order: layer by layer, root by root
+};
+
+enum class Check { decay, step, balance, correlation };
+
+struct Offence {
+    Check check = Check::step;
+    int root = 60;
+    std::string text;               // the source, the zone and the numbers against the threshold
+};
+
+SourceReading readSource(std::string_view id, const dsp::SoundSource& source);
+
+std::vector<Offence> offences(const SourceReading& reading);
+
+// The reading as table rows, one per zone, under a header printed once per call of printHeader.
+void printHeader(std::FILE* out);
+void printReading(std::FILE* out, const SourceReading& reading);
+
+const char* checkName(Check check);
+
+} // namespace orrery::test::factory
