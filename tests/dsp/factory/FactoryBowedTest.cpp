@@ -6,8 +6,7 @@
 #include "dsp/factory/bowed/BowedStringPlayer.h"
 #include "dsp/factory/bowed/BowedStringSource.h"
 #include "dsp/factory/kit/KitMath.h"
-#include "tests/dsp/factory/ToneMeasures.h"
-#include "tests/dsp/factory/harness/KeyboardMeasure.h"
+#include "tests/dsp/factory/StereoChecks.h"
 #include "tests/dsp/factory/harness/ProcessorPlayback.h"
 #include "tests/dsp/factory/harness/SourceContract.h"
 #include "tests/dsp/factory/kit/KitTestTools.h"
@@ -188,16 +187,11 @@ TEST(BowedStrings, SectionPlayersTakeEveryPlaceOnceAlternatingSides)
 TEST(BowedStrings, SectionsAreCentredInEveryZone)
 {
     for (const char* id : { "factory:bowed/string_ensemble", "factory:bowed/viola_ensemble" }) {
-        SCOPED_TRACE(id);
-        const SourceReading r = readSource(id, renderFactorySource(id, 5));
+        const SourceReading r = expectStereoWithin(id, { .maxBalanceDb = 2.5, .minCorrelation = 0.3 });
         double sum = 0.0;
-        for (const ZoneReading& z : r.zones) {
-            SCOPED_TRACE("root " + std::to_string(z.root));
-            EXPECT_LE(std::abs(z.balanceDb), 2.5);
-            EXPECT_GE(z.correlation, 0.3);
+        for (const ZoneReading& z : r.zones)
             sum += z.balanceDb;
-        }
-        EXPECT_LE(std::abs(sum / static_cast<double>(r.zones.size())), 1.0);
+        EXPECT_LE(std::abs(sum / static_cast<double>(r.zones.size())), 1.0) << id;
     }
 }
 
@@ -263,16 +257,8 @@ TEST(BowedMetalGlass, MetalRingsAtItsPlateModesWithDifferentChannels)
 // their mono sum lost 5 to 14 dB.
 TEST(BowedMetalGlass, MetalChannelsDifferButSumToMonoInEveryZone)
 {
-    const char* id = "factory:bowed/bowed_metal";
-    const SourceReading r = readSource(id, renderFactorySource(id, 5));
-    ASSERT_EQ(r.zones.size(), 5u);
-    for (const ZoneReading& z : r.zones) {
-        SCOPED_TRACE("root " + std::to_string(z.root));
-        EXPECT_LE(std::abs(z.balanceDb), 1.0);
-        EXPECT_GE(z.correlation, 0.2);
-        EXPECT_LE(z.correlation, 0.9);   // still two channels
-        EXPECT_LE(monoSumLossDb(z.balanceDb, z.correlation), 2.5);
-    }
+    expectStereoWithin("factory:bowed/bowed_metal",
+                       { .maxBalanceDb = 1.0, .minCorrelation = 0.2, .maxCorrelation = 0.9, .maxMonoLossDb = 2.5 });
 }
 
 TEST(BowedMetalGlass, GlassBeatsAtFourThirdsHertzAndCarriesItsPartials)

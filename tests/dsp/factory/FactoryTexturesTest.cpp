@@ -3,8 +3,7 @@
 // the choir's vowel morph, the deep drone's beating). The spectral choir plays in the instrument.
 #include "dsp/Fft.h"
 #include "dsp/factory/kit/KitMath.h"
-#include "tests/dsp/factory/ToneMeasures.h"
-#include "tests/dsp/factory/harness/KeyboardMeasure.h"
+#include "tests/dsp/factory/StereoChecks.h"
 #include "tests/dsp/factory/harness/ProcessorPlayback.h"
 #include "tests/dsp/factory/harness/SourceContract.h"
 #include "tests/dsp/factory/kit/KitTestTools.h"
@@ -275,16 +274,8 @@ TEST(TextureSources, SpectralChoirMorphsFromAToE)
 // or three loudest harmonics sat.)
 TEST(TextureSources, SpectralChoirNeitherLeansNorCancels)
 {
-    const char* id = "factory:textures/spectral_choir";
-    const SourceReading r = readSource(id, renderFactorySource(id, 5));
-    ASSERT_EQ(r.zones.size(), 5u);
-    for (const ZoneReading& z : r.zones) {
-        SCOPED_TRACE("root " + std::to_string(z.root));
-        EXPECT_LE(std::abs(z.balanceDb), 1.0);
-        EXPECT_GE(z.correlation, 0.3);
-        EXPECT_LE(z.correlation, 0.98);
-        EXPECT_LE(monoSumLossDb(z.balanceDb, z.correlation), 1.5);
-    }
+    expectStereoWithin("factory:textures/spectral_choir",
+                       { .maxBalanceDb = 1.0, .minCorrelation = 0.3, .maxCorrelation = 0.98, .maxMonoLossDb = 1.5 });
 }
 
 // One wind blows through both channels of the singing wires, one rumble of air through both of
@@ -294,17 +285,8 @@ TEST(TextureSources, SpectralChoirNeitherLeansNorCancels)
 // scattered either side of zero.)
 TEST(TextureSources, ResonatorTexturesShareTheirAirAndStayCentred)
 {
-    for (const char* id : { "factory:textures/singing_wires", "factory:textures/metallic_drone" }) {
-        SCOPED_TRACE(id);
-        const SourceReading r = readSource(id, renderFactorySource(id, 5));
-        ASSERT_EQ(r.zones.size(), 5u);
-        for (const ZoneReading& z : r.zones) {
-            SCOPED_TRACE("root " + std::to_string(z.root));
-            EXPECT_LE(std::abs(z.balanceDb), 2.0);
-            EXPECT_GE(z.correlation, 0.05);
-            EXPECT_LE(z.correlation, 0.8);
-        }
-    }
+    for (const char* id : { "factory:textures/singing_wires", "factory:textures/metallic_drone" })
+        expectStereoWithin(id, { .maxBalanceDb = 2.0, .minCorrelation = 0.05, .maxCorrelation = 0.8 });
 }
 
 TEST(TextureSources, DeepSpaceBeatsTwiceAPerLoop)

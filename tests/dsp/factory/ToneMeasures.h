@@ -1,8 +1,7 @@
 #pragma once
 // Measurements of rendered factory zones for the category tests: the level of one frequency
 // in a stretch of samples, the whole level of a harmonic with its vibrato sidebands over a
-// loop, the level of a narrow band, the correlation of two channels and what their mono sum
-// loses.
+// loop, the level of a narrow band, and the correlation of two channels.
 #include "dsp/sample/SampleZone.h"
 
 #include <cmath>
@@ -78,15 +77,6 @@ inline double correlation(const std::vector<float>& a, const std::vector<float>&
         bb += y * y;
     }
     return ab / std::sqrt(aa * bb + 1e-300);
-}
-
-// How much quieter the mono sum (L + R) / 2 is than the two channels on average, in dB, from the
-// channels' balance (left over right, dB) and correlation: 0 for identical channels, 3 for
-// independent ones, more as they cancel.
-inline double monoSumLossDb(double balanceDb, double correlation)
-{
-    const double l = std::pow(10.0, balanceDb / 10.0);   // left power over right power
-    return -10.0 * std::log10((l + 1.0 + 2.0 * correlation * std::sqrt(l)) / (2.0 * (l + 1.0)));
 }
 
 } // namespace orrery::test::factory
