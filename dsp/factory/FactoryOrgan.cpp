@@ -93,7 +93,9 @@ struct Oscillator {
 
 // The rotary speaker: an 800 Hz crossover splits the organ into a horn and a drum, each
 // heard through two short delay lines whose delay and level swing with the rotor, the right
-// voice of each rotor 0.6 pi behind the left.
+// voice of each rotor 0.6 pi behind the left. A rotor is loudest where it is nearest (its delay
+// shortest), the turning point between approach and retreat, so its Doppler swing rises and
+// falls equally about the loudest moment and the note's pitch stays centred.
 class Rotary {
 public:
     Rotary(int speed, std::int64_t loopLength)
@@ -120,10 +122,10 @@ public:
         horn.advance(time);
         drum.advance(time);
         ++time;
-        const double hornL = voice(lines[kHornLeft], horn.sin, horn.cos, 20.0, 26.0, 0.45);
-        const double hornR = voice(lines[kHornRight], horn.sinLagging(), horn.cosLagging(), 20.0, 26.0, 0.45);
-        const double drumL = voice(lines[kDrumLeft], drum.sin, drum.cos, 8.0, 14.0, 0.25);
-        const double drumR = voice(lines[kDrumRight], drum.sinLagging(), drum.cosLagging(), 8.0, 14.0, 0.25);
+        const double hornL = voice(lines[kHornLeft], horn.sin, 20.0, 26.0, 0.45);
+        const double hornR = voice(lines[kHornRight], horn.sinLagging(), 20.0, 26.0, 0.45);
+        const double drumL = voice(lines[kDrumLeft], drum.sin, 8.0, 14.0, 0.25);
+        const double drumR = voice(lines[kDrumRight], drum.sinLagging(), 8.0, 14.0, 0.25);
         left = 0.7 * drumL + 0.6 * hornL + 0.15 * x;
         right = 0.7 * drumR + 0.6 * hornR + 0.15 * x;
     }
@@ -185,13 +187,12 @@ private:
         }
 
         double sinLagging() const noexcept { return sin * kLagCos + cos * kLagSin; }
-        double cosLagging() const noexcept { return cos * kLagCos - sin * kLagSin; }
     };
 
     // A voice reads its line at a delay of swing sin + centre samples of its rotor angle
     // (4-point Lagrange, between the samples written k - 1 and k before the latest) and scales
-    // it by 1 + am cos.
-    static double voice(const DelayLine& line, double s, double c, double swing, double centre, double am) noexcept
+    // it by 1 - am sin: loudest at the shortest delay.
+    static double voice(const DelayLine& line, double s, double swing, double centre, double am) noexcept
     {
         const double d = std::max(1.0, swing * s + centre);
         const int k = static_cast<int>(d);
@@ -200,7 +201,7 @@ private:
                            + (f + 1.0) * (f - 1.0) * (f - 2.0) / 2.0 * line.before(k - 1)
                            - (f + 1.0) * f * (f - 2.0) / 2.0 * line.before(k)
                            + (f + 1.0) * f * (f - 1.0) / 6.0 * line.before(k + 1);
-        return tap * (1.0 + am * c);
+        return tap * (1.0 - am * s);
     }
 
     std::array<DelayLine, 4> lines;

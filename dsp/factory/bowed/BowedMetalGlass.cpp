@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <numbers>
 #include <vector>
 
 namespace orrery::dsp::detail {
@@ -21,6 +22,17 @@ constexpr std::int64_t kLoopEnd = kBowedLoopStart + kBowedLoopLength;
 constexpr std::int64_t kSeamCrossfade = 256;
 constexpr double kTailSeconds = 0.2;
 constexpr double kHighestPartialHz = 21600.0;
+
+// The plate's left and right resonators sit this far (a fraction of the mode's frequency) below
+// and above each mode, so the two channels ring apart, but never further than a third of the
+// mode's bandwidth: the bow drives each mode at its own frequency, and resonators further off it
+// answer that drive turned against each other (beyond half a bandwidth each, the two channels
+// cancel in a mono sum). Within a third, the channels stay less than 70 degrees apart there.
+constexpr double kPlateDetune = 0.002;
+constexpr double kMaxDetuneBandwidths = 1.0 / 3.0;
+
+// The -3 dB bandwidth in Hz of a resonator that falls by 60 dB in decaySeconds.
+double resonanceBandwidthHz(double decaySeconds) { return 6.907755 / (std::numbers::pi * decaySeconds); }
 
 std::vector<double> noiseTable(Rng& rng)
 {
@@ -85,7 +97,9 @@ void renderBowedMetal(SampleZone& zone, int root, Rng& rng)
         if (hz > kHighestPartialHz)
             break;
         const double decay = std::max(3.0 / (1.0 + 0.2 * static_cast<double>(j)), 0.001);
-        modes.push_back({ Biquad::resonator(hz * 0.998, decay), Biquad::resonator(hz * 1.002, decay), kGains[j] });
+        const double detune = std::min(kPlateDetune, kMaxDetuneBandwidths * resonanceBandwidthHz(decay) / hz);
+        modes.push_back({ Biquad::resonator(hz * (1.0 - detune), decay), Biquad::resonator(hz * (1.0 + detune), decay),
+                          kGains[j] });
     }
     periodicProcessStereo(left, right, { kBowedLoopStart, kBowedLoopLength },
                           [&modes](double inL, double inR, std::int64_t, double& outL, double& outR) {

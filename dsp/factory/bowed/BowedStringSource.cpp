@@ -23,6 +23,25 @@ constexpr double kSimilarWindows = 0.7;        // below: the seam crossfades at 
 
 } // namespace
 
+std::vector<int> sectionPlaces(int players)
+{
+    // Players alternate across the field rather than running from left to right: each takes the
+    // place three on from the last one's slot, or the next free place round the field when that
+    // one is taken (three places on would land every player of a six-piece section on two
+    // places). Every place is taken once, so the section is spread evenly and centred.
+    const auto n = static_cast<std::size_t>(std::max(players, 1));
+    std::vector<int> places(n);
+    std::vector<bool> taken(n, false);
+    for (std::size_t j = 0; j < n; ++j) {
+        std::size_t q = (3 * j) % n;
+        while (taken[q])
+            q = (q + 1) % n;
+        taken[q] = true;
+        places[j] = static_cast<int>(q);
+    }
+    return places;
+}
+
 BowedLoop findBowedLoop(const std::vector<double>& a, double noteHz, double startSeconds, double loopSeconds,
                         double vibratoRate)
 {
@@ -112,6 +131,7 @@ void renderBowedString(SampleZone& zone, int root, const BowDef& def, Rng& rng)
         const auto size = static_cast<std::size_t>(total);
         std::vector<double> left(size, 0.0), right(size, 0.0);
         const int players = std::max(def.players, 1);
+        const std::vector<int> places = sectionPlaces(players);
         for (int j = 0; j < players; ++j) {
             const double spread = players >= 2 ? (2.0 * j / (players - 1) - 1.0) * def.detuneSpread : 0.0;
             const std::int64_t offset = j == 0 ? 0 : nearest(rng.uniform() * kStartSpreadSeconds * kFactoryRate);
@@ -121,10 +141,9 @@ void renderBowedString(SampleZone& zone, int root, const BowDef& def, Rng& rng)
             const std::vector<double>& out = renderPlayer(def, hz, total - offset, rng, measured, j == 0, buffers);
             if (j == 0)
                 cents = measured;
-            // Players alternate across the field rather than running from left to right.
             const double angle = players < 2
                 ? std::numbers::pi / 4.0
-                : ((3 * j) % players * 0.7 / (players - 1) + 0.15) * std::numbers::pi / 2.0;
+                : (places[static_cast<std::size_t>(j)] * 0.7 / (players - 1) + 0.15) * std::numbers::pi / 2.0;
             const double gl = std::cos(angle), gr = std::sin(angle);
             for (std::size_t k = 0; k < out.size(); ++k) {
                 left[static_cast<std::size_t>(offset) + k] += out[k] * gl;

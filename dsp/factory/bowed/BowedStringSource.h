@@ -20,6 +20,10 @@ namespace orrery::dsp::detail {
 // own draws (renderPlayer); after all players of a section with a room, the reverb's seed.
 void renderBowedString(SampleZone& zone, int root, const BowDef& def, Rng& rng);
 
+// Where each player of a section of `players` sits across the field: a place index from 0 (left)
+// to players - 1 (right), every place taken once, neighbouring players apart.
+std::vector<int> sectionPlaces(int players);
+
 // Where the loop of a bowed zone runs, found on the analysis signal (left plus right): the start
 // is the rising zero crossing nearest the nominal start within one period (else the nominal
 // start), the end the best-matching point near start + loopSeconds; `similar` is true when the

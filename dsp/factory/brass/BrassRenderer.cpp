@@ -62,26 +62,70 @@ void renderBrass(SampleZone& zone, int root, Rng& rng, const BrassDef& def)
     std::vector<double> left(size, 0.0), right(size, 0.0);
     const float* saw = shapes().sawWave.data();
 
+    // Every player's draws first, in the order a player takes them, so the sustained players'
+    // frequencies can be placed on the loop's grid together.
+    struct Player {
+        double y = 0.0;                // -1 .. 1 across the section
+        double wantedCycles = 0.0;     // its detuned pitch, in cycles per loop (sustained)
+        double hz = 0.0;
+        double rate = 0.0, vibrato = 1.0, scoop = 1.0;
+        std::int64_t offset = 0;
+        PeriodicRandom wobble;
+        double phase = 0.0;
+        double centre = 0.0;
+        std::vector<double> breath;    // one signed draw per sample of its first 0.25 s
+    };
+    std::vector<Player> section(static_cast<std::size_t>(players));
+    const auto breathSamples = static_cast<std::int64_t>(kBreathSeconds * kFactoryRate);
     for (int j = 0; j < players; ++j) {
-        const double y = players >= 2 ? 2.0 * j / (players - 1) - 1.0 : 0.0;
-        double fj = 0.0;
+        Player& p = section[static_cast<std::size_t>(j)];
+        p.y = players >= 2 ? 2.0 * j / (players - 1) - 1.0 : 0.0;
         if (def.oneShot) {
-            fj = f * std::exp2(y * def.detuneSpread / 1200.0);
+            p.hz = f * std::exp2(p.y * def.detuneSpread / 1200.0);
         } else {
             const double r = signedDraw(rng);
-            fj = snapToLoop(f * std::exp2((y * def.detuneSpread + r) / 1200.0), loopLength);
+            p.wantedCycles = f * std::exp2((p.y * def.detuneSpread + r) / 1200.0) * static_cast<double>(loopLength) / kFactoryRate;
         }
-        const double rate = snapToLoop(def.vibratoRate * (1.0 + 0.07 * signedDraw(rng)), loopLength);
-        const double vibrato = std::exp2(def.vibratoDepth * (1.0 + 0.2 * signedDraw(rng)) / 1200.0);
-        const double scoop = std::exp2(def.scoopCents * (1.0 + 0.3 * signedDraw(rng)) / 1200.0);
-        const std::int64_t offset = j == 0 ? 0 : nearest(rng.uniform() * kMaxStartSeconds * kFactoryRate);
-        const PeriodicRandom wobble(loopLength, 6, rng);
-        double phase = rng.uniform();
+        p.rate = snapToLoop(def.vibratoRate * (1.0 + 0.07 * signedDraw(rng)), loopLength);
+        p.vibrato = std::exp2(def.vibratoDepth * (1.0 + 0.2 * signedDraw(rng)) / 1200.0);
+        p.scoop = std::exp2(def.scoopCents * (1.0 + 0.3 * signedDraw(rng)) / 1200.0);
+        p.offset = j == 0 ? 0 : nearest(rng.uniform() * kMaxStartSeconds * kFactoryRate);
+        p.wobble = PeriodicRandom(loopLength, 6, rng);
+        p.phase = rng.uniform();
+        p.centre = std::clamp(def.formantHz * (1.0 + 0.05 * signedDraw(rng)), 1.0, 23520.0);
+        for (std::int64_t k = 0; k < std::min(breathSamples, total - p.offset); ++k)
+            p.breath.push_back(signedDraw(rng));
+    }
+    // A sustained player makes whole cycles per loop, every player its own number of them in the
+    // section's order: on low notes the designed detune is finer than the loop's grid, and
+    // rounding each alone would put the whole section on one pitch.
+    if (!def.oneShot) {
+        std::vector<double> wanted;
+        for (const Player& p : section)
+            wanted.push_back(p.wantedCycles);
+        const std::vector<std::int64_t> cycles = distinctLoopCycles(wanted);
+        for (std::size_t j = 0; j < section.size(); ++j)
+            section[j].hz = static_cast<double>(cycles[j]) * kFactoryRate / static_cast<double>(loopLength);
+        // A section sounds where its players centre, which the grid may move by up to half a
+        // step from the note; the zone declares that centre.
+        if (section.size() > 1) {
+            double sum = 0.0;
+            for (const Player& p : section)
+                sum += centsAbove(p.hz, f0);
+            zone.fineCents = sum / static_cast<double>(section.size());
+        }
+    }
+
+    for (const Player& p : section) {
+        const double y = p.y;
+        const double fj = p.hz;
+        const double rate = p.rate, vibrato = p.vibrato, scoop = p.scoop;
+        const std::int64_t offset = p.offset;
+        double phase = p.phase;
         const double inc = fj / kFactoryRate;
         // One mip level for the whole note, rich enough for the vibrato's highest pitch.
         const MipChoice mip = chooseMipLevel(inc * vibrato * 1.01);
-        const double centre = std::clamp(def.formantHz * (1.0 + 0.05 * signedDraw(rng)), 1.0, 23520.0);
-        Biquad formant = Biquad::peaking(centre, def.formantQ, def.formantGain);
+        Biquad formant = Biquad::peaking(p.centre, def.formantQ, def.formantGain);
         Biquad lowCut = Biquad::highPass(def.highpassHz, 0.7);
         Biquad breath = Biquad::bandPass(std::min(4.0 * fj, 8000.0), 2.0);
         double gl = 1.0, gr = 0.0;
@@ -108,7 +152,7 @@ void renderBrass(SampleZone& zone, int root, Rng& rng, const BrassDef& def)
                 m *= std::exp2(-150.0 * smoothstep(2.0 * (t - 0.5)) / 1200.0);
 
             if (i % kControlBlock == 0) {
-                const double level = std::min(env, 1.4) * (1.0 + 0.06 * wobble.at(i % loopLength));
+                const double level = std::min(env, 1.4) * (1.0 + 0.06 * p.wobble.at(i % loopLength));
                 const double corner = std::min(fj * (def.cutoffBase + def.cutoffDynamic * level * level), kMaxCornerHz);
                 lowPass.setCutoff(corner, damping);
             }
@@ -118,8 +162,8 @@ void renderBrass(SampleZone& zone, int root, Rng& rng, const BrassDef& def)
             if (phase >= 1.0)
                 phase -= 1.0;
             double x = lowPass.process(s).low;
-            if (t < kBreathSeconds)
-                x += 8.0 * def.breath * std::exp(-t / 0.05) * breath.process(signedDraw(rng));
+            if (i - offset < static_cast<std::int64_t>(p.breath.size()))
+                x += 8.0 * def.breath * std::exp(-t / 0.05) * breath.process(p.breath[static_cast<std::size_t>(i - offset)]);
             x = lowCut.process(formant.process(x));
             const auto k = static_cast<std::size_t>(i);
             left[k] += env * x * gl;

@@ -6,8 +6,10 @@
 // high-pass. Players are detuned, started a little apart and panned; a room may follow.
 //
 // Sustained sources loop 2 s from 1 s on: every player's pitch and vibrato make whole cycles per
-// loop (fineCents keeps the zone's small pitch error) and the room is made periodic, so the loop
-// repeats seamlessly. The stab is a 1.1 s one-shot at the exact pitch.
+// loop, each player of a section on its own number of cycles in the section's order (as near its
+// detune as the 0.5 Hz grid allows), and the room is made periodic, so the loop repeats
+// seamlessly. fineCents keeps the zone's small pitch error: for a section, where its players
+// centre. The stab is a 1.1 s one-shot at the exact pitch.
 #include "dsp/factory/Rng.h"
 #include "dsp/sample/SampleZone.h"
 

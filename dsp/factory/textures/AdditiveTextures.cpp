@@ -22,6 +22,7 @@ namespace {
 
 constexpr double kHalfPi = std::numbers::pi / 2.0;
 constexpr double kMaxPartialHz = 20160.0;
+constexpr double kMaxPlaceRadians = std::numbers::pi / 3.0;   // a spectral-choir harmonic's widest offset
 
 } // namespace
 
@@ -66,13 +67,19 @@ void spectralChoir(SampleZone& zone, int root, Rng& rng)
     constexpr std::int64_t kGainBlock = 32;
 
     const Ctx ctx = pitchedCtx(zone, root, 1.0, 6.0);
-    std::array<double, kSlots> phase {}, toLeft {}, toRight {};
+    // Each harmonic has its own place in the field, given by time rather than level: both
+    // channels carry it at the same level, the right one up to a sixth of a cycle ahead of or
+    // behind the left. Placed by level, a zone leaned wherever its two or three loudest
+    // harmonics (the formants' and, high up, the fundamental) happened to sit, by up to 6.5 dB;
+    // placed by time it cannot lean, and its channels never come closer than 60 degrees to
+    // opposite phase.
+    std::array<double, kSlots> phase {}, lag {}, lead {};
     std::array<PeriodicRandom, kSlots> drift;
     for (int j = 0; j < kSlots; ++j) {
         phase[static_cast<std::size_t>(j)] = rng.uniform();
-        const double theta = rng.uniform() * kHalfPi;
-        toLeft[static_cast<std::size_t>(j)] = std::cos(theta);
-        toRight[static_cast<std::size_t>(j)] = std::sin(theta);
+        const double half = (rng.uniform() - 0.5) * kMaxPlaceRadians;   // half the channels' offset
+        lag[static_cast<std::size_t>(j)] = std::cos(half) * std::numbers::sqrt2 / 2.0;
+        lead[static_cast<std::size_t>(j)] = std::sin(half) * std::numbers::sqrt2 / 2.0;
         drift[static_cast<std::size_t>(j)] = PeriodicRandom(ctx.loopLength, (j % 4) + 5, rng);
     }
     phase[0] = 0.0;   // slot 0 never sounds
@@ -93,7 +100,7 @@ void spectralChoir(SampleZone& zone, int root, Rng& rng)
         turnIm[j] = std::sin(step);
     }
 
-    std::array<double, kSlots> amp {}, gainL {}, gainR {};
+    std::array<double, kSlots> amp {}, inPhase {}, quadrature {};
     const auto n = static_cast<std::size_t>(ctx.totalLength);
     const double loop = static_cast<double>(ctx.loopLength);
     std::vector<double> left(n), right(n);
@@ -129,15 +136,16 @@ void spectralChoir(SampleZone& zone, int root, Rng& rng)
         if (at % kGainBlock == 0) {
             for (std::size_t j = 1; j < kSlots; ++j) {
                 const double a = amp[j] * (0.6 + 0.4 * drift[j].at(at));
-                gainL[j] = a * toLeft[j];
-                gainR[j] = a * toRight[j];
+                inPhase[j] = a * lag[j];
+                quadrature[j] = a * lead[j];
             }
         }
+        // Left sin(phase - half), right sin(phase + half), from the phasor's sine and cosine.
         // Four partial sums per channel, so the additions do not wait on one another.
         double sumL[4] = {}, sumR[4] = {};
         for (std::size_t j = 1; j < top; ++j) {
-            sumL[j & 3] += im[j] * gainL[j];
-            sumR[j & 3] += im[j] * gainR[j];
+            sumL[j & 3] += im[j] * inPhase[j] - re[j] * quadrature[j];
+            sumR[j & 3] += im[j] * inPhase[j] + re[j] * quadrature[j];
         }
         for (std::size_t j = 1; j < top; ++j) {
             const double r = re[j] * turnRe[j] - im[j] * turnIm[j];

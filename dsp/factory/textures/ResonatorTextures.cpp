@@ -3,7 +3,8 @@
 // state across the loop point, so the processing runs through periodicProcessStereo: the
 // loop is processed a second time from the state the first pass left, and that steady period
 // becomes the loop. Each channel is one mono pass, left then right, each with fresh draws and
-// its resonators detuned by the pass's ratio.
+// its resonators detuned by the pass's ratio; where one body of air drives both channels (the
+// drone's rumble, the wires' wind), its swell and part of its turbulence are shared.
 #include "dsp/factory/textures/TextureRenderers.h"
 
 #include "dsp/factory/Finishing.h"
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -58,6 +60,43 @@ std::vector<float> noiseCycle(const Ctx& ctx, Rng& rng)
         w = static_cast<float>(signedDraw(rng));
     return noise;
 }
+
+// The air that drives both channels of a texture blowing through one body of air: its slow swell
+// (the wires' gusts, the drone's rumble) and half the amplitude of its turbulence are common to
+// both, so the channels swell alike and never turn against each other (each channel's own swell
+// left one of them louder by up to 13 dB, and their own turbulence alone gave correlations
+// scattered either side of zero), while each still hears turbulence of its own. The left pass
+// draws its noise and then the swell, the right pass only its own noise.
+class SharedAir {
+public:
+    explicit SharedAir(int swellPoints) : points(swellPoints) {}
+
+    struct Draw {
+        std::vector<float> noise;
+        const PeriodicRandom& swell;
+    };
+
+    Draw draw(const Ctx& ctx, Rng& rng)
+    {
+        std::vector<float> noise = noiseCycle(ctx, rng);
+        if (!swell) {
+            common = noise;
+            swell.emplace(ctx.loopLength, points, rng);
+        } else {
+            for (std::size_t i = 0; i < noise.size(); ++i)
+                noise[i] = static_cast<float>(kCommon * common[i] + kOwn * noise[i]);
+        }
+        return { std::move(noise), *swell };
+    }
+
+private:
+    static constexpr double kCommon = 0.5;
+    static constexpr double kOwn = 0.8660254037844386;   // sqrt(1 - 0.5^2): the same power as alone
+
+    int points;
+    std::optional<PeriodicRandom> swell;
+    std::vector<float> common;
+};
 
 } // namespace
 
@@ -140,9 +179,9 @@ void metallicDrone(SampleZone& zone, int root, Rng& rng)
     const double cornerHz = 3.0 * ctx.loopHz;
     const double c = 1.0 - std::exp(-2.0 * std::numbers::pi * (cornerHz >= 1.0 ? std::min(cornerHz, 23520.0) : 1.0)
                                     / kFactoryRate);
+    SharedAir air(5);
     twoPasses(zone, ctx, 0.999, 1.001, [&](double rho) {
-        const std::vector<float> noise = noiseCycle(ctx, rng);
-        const PeriodicRandom swell(ctx.loopLength, 5, rng);
+        const auto [noise, swell] = air.draw(ctx, rng);
         std::vector<double> x(static_cast<std::size_t>(ctx.totalLength));
         double lp = 0.0;
         for (std::size_t i = 0; i < x.size(); ++i) {
@@ -171,9 +210,9 @@ void metallicDrone(SampleZone& zone, int root, Rng& rng)
 void singingWires(SampleZone& zone, int root, Rng& rng)
 {
     const Ctx ctx = pitchedCtx(zone, root, 1.5, 6.0);
+    SharedAir wind(7);
     twoPasses(zone, ctx, 1.0, 1.0008, [&](double rho) {
-        const std::vector<float> noise = noiseCycle(ctx, rng);
-        const PeriodicRandom gusts(ctx.loopLength, 7, rng);
+        const auto [noise, gusts] = wind.draw(ctx, rng);
         // Wind: noise low-passed at 2500 Hz, swelling and dying with the gusts.
         constexpr double kAir = 0.2790959537047836;   // 1 - exp(-2 pi 2500 / 48000)
         std::vector<double> x(static_cast<std::size_t>(ctx.totalLength));

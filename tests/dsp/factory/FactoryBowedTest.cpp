@@ -7,6 +7,7 @@
 #include "dsp/factory/bowed/BowedStringSource.h"
 #include "dsp/factory/kit/KitMath.h"
 #include "tests/dsp/factory/SourceMeasures.h"
+#include "tests/dsp/factory/StereoChecks.h"
 #include "tests/dsp/factory/harness/ProcessorPlayback.h"
 #include "tests/dsp/factory/harness/SourceContract.h"
 #include "tests/dsp/factory/kit/KitTestTools.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <numeric>
 #include <string_view>
 
 namespace orrery::test::factory {
@@ -30,7 +32,7 @@ using dsp::detail::kittest::toneHz;
 const SourceCase kBowedSources[] = {
     { .id = "factory:bowed/cello_sul_tasto", .hash = 0xc9f0566c61629e09ull },
     { .id = "factory:bowed/viola_ensemble", .hash = 0xc12cec9498dfa694ull },
-    { .id = "factory:bowed/bowed_metal", .hash = 0x3059c0297dc8863eull },
+    { .id = "factory:bowed/bowed_metal", .hash = 0x0c8f033c6f82688dull },
     { .id = "factory:bowed/bowed_glass", .pitch = PitchCheck::strongestPartial,
       .why = "each partial beats against a line 4/3 Hz above (9 cents at root 48), so the pair's centre sits high; the fundamental line itself is the strongest",
       .hash = 0x98c494e3388c1832ull },
@@ -38,7 +40,7 @@ const SourceCase kBowedSources[] = {
     { .id = "factory:bowed/contrabass", .toleranceCents = 8.0,
       .why = "the bow's slow wobble leaves sidebands 0.6 Hz either side of each partial, 25 cents at the 41 Hz fundamental of root 28, which pull the band's centre",
       .hash = 0x05da9d16b87650abull },
-    { .id = "factory:bowed/string_ensemble", .hash = 0x781b78794477b102ull },
+    { .id = "factory:bowed/string_ensemble", .hash = 0x0517b1e9e04eb39full },
     { .id = "factory:bowed/erhu", .hash = 0xa1c7ffd34bed03d7ull },
 };
 
@@ -222,6 +224,33 @@ TEST(BowedStrings, EveryZoneSoundsItsFundamentalAboveItsOctave)
     }
 }
 
+TEST(BowedStrings, SectionPlayersTakeEveryPlaceOnceAlternatingSides)
+{
+    for (int players = 1; players <= 8; ++players) {
+        std::vector<int> places = sectionPlaces(players);
+        std::sort(places.begin(), places.end());
+        std::vector<int> every(static_cast<std::size_t>(players));
+        std::iota(every.begin(), every.end(), 0);
+        EXPECT_EQ(places, every) << players << " players";
+    }
+    EXPECT_EQ(sectionPlaces(4), (std::vector<int> { 0, 3, 2, 1 }));      // the violas, as they always sat
+    EXPECT_EQ(sectionPlaces(6), (std::vector<int> { 0, 3, 1, 4, 2, 5 }));   // left, right, left, ...
+}
+
+// Neither section leans: every zone's channels within 2.5 dB of each other, and the section
+// over its whole keyboard within 1 dB of the centre (the six-piece ensemble stood 1.6 to 3 dB
+// to the left in every zone, its players on only two places).
+TEST(BowedStrings, SectionsAreCentredInEveryZone)
+{
+    for (const char* id : { "factory:bowed/string_ensemble", "factory:bowed/viola_ensemble" }) {
+        const SourceReading r = expectStereoWithin(id, { .maxBalanceDb = 2.5, .minCorrelation = 0.3 });
+        double sum = 0.0;
+        for (const ZoneReading& z : r.zones)
+            sum += z.balanceDb;
+        EXPECT_LE(std::abs(sum / static_cast<double>(r.zones.size())), 1.0) << id;
+    }
+}
+
 // ---- bowed metal and glass ----------------------------------------------------------------------
 
 SampleZone rendered(void (*render)(SampleZone&, int, Rng&), int root)
@@ -277,6 +306,15 @@ TEST(BowedMetalGlass, MetalRingsAtItsPlateModesWithDifferentChannels)
         sum += left[i] * left[i];
     }
     EXPECT_GT(diff / sum, 0.05);
+}
+
+// The plate's two channels ring apart (their modes tuned apart) yet never turn against each other,
+// so a mono bus keeps the note: on the upper notes they used to correlate at -0.3 to -0.9 and
+// their mono sum lost 5 to 14 dB.
+TEST(BowedMetalGlass, MetalChannelsDifferButSumToMonoInEveryZone)
+{
+    expectStereoWithin("factory:bowed/bowed_metal",
+                       { .maxBalanceDb = 1.0, .minCorrelation = 0.2, .maxCorrelation = 0.9, .maxMonoLossDb = 2.5 });
 }
 
 TEST(BowedMetalGlass, GlassBeatsAtFourThirdsHertzAndCarriesItsPartials)

@@ -5,6 +5,7 @@
 #include "dsp/factory/ZoneBuilder.h"
 #include "dsp/factory/brass/BrassRenderer.h"
 #include "dsp/factory/kit/KitMath.h"
+#include "tests/dsp/factory/ToneMeasures.h"
 #include "tests/dsp/factory/harness/ProcessorPlayback.h"
 #include "tests/dsp/factory/harness/SourceContract.h"
 #include "tests/dsp/factory/kit/KitTestTools.h"
@@ -26,9 +27,9 @@ using dsp::detail::kittest::toneAt;
 using dsp::detail::kittest::toneHz;
 
 const SourceCase kBrassSources[] = {
-    { .id = "factory:brass/ensemble", .hash = 0xd974a2767665cae4ull },
+    { .id = "factory:brass/ensemble", .hash = 0x0dc1061fc6cf9b5bull },
     { .id = "factory:brass/muted_trumpet", .hash = 0xabb9112329878d9cull },
-    { .id = "factory:brass/french_horn", .hash = 0x571904283f11b7a5ull },
+    { .id = "factory:brass/french_horn", .hash = 0x00961e22dfaaa58full },
     { .id = "factory:brass/trombone", .hash = 0x38fc043fc768fb67ull },
     { .id = "factory:brass/tuba", .hash = 0x26625d2547ab6fe9ull },
     { .id = "factory:brass/brass_stab", .toleranceCents = 12.0,
@@ -133,6 +134,68 @@ TEST(BrassRenderer, StabHitsHoldsAndFallsOff)
     const double held = std::abs(toneAt(x, 4800, 8640, 220.0));
     const double decayed = std::abs(toneAt(x, 19200, 23040, 220.0));
     EXPECT_NEAR(20.0 * std::log10(decayed / held), -20.0 * std::log10(std::exp(1.0)) * (0.26 / 0.22), 1.5);
+}
+
+// The sections' players in sustained zones at every root of the ensemble (four players over
+// 6 cents) and the horns (two over 4): each on a line of its own, the lines rising in pitch from
+// the left player to the right, spread no wider than the design or, where the design is finer
+// than the loop's 0.5 Hz grid, one grid step apart; the zone declares where they centre. (Each
+// player used to round to the grid on its own: at root 36 the four players fell onto one line.)
+// Without vibrato or room, so every player shows as one clean line of the loop's spectrum.
+TEST(BrassRenderer, EverySectionPlayerHasItsOwnPitchInOrder)
+{
+    struct Section {
+        int players;
+        double spreadCents;
+        std::vector<int> roots;
+    };
+    const Section kSections[] = { { 4, 6.0, rootsEvery(36, 84, 8) }, { 2, 4.0, rootsEvery(34, 77, 8) } };
+    constexpr double kJitterCents = 1.0;   // each player's random detune
+    constexpr double kGridHz = 0.5;
+    for (const Section& section : kSections) {
+        for (int root : section.roots) {
+            SCOPED_TRACE(std::to_string(section.players) + " players, root " + std::to_string(root));
+            BrassDef def = kSolo;
+            def.players = section.players;
+            def.detuneSpread = section.spreadCents;
+            def.vibratoDepth = 0.0;
+            const SampleZone z = rendered(def, root);
+            ASSERT_EQ(z.loopEnd - z.loopStart, 96000);
+            const std::vector<float> left(z.left.begin() + z.loopStart, z.left.begin() + z.loopEnd);
+            const std::vector<float> right(z.right.begin() + z.loopStart, z.right.begin() + z.loopEnd);
+
+            struct Line {
+                double hz, level, balanceDb;
+            };
+            const double centre = noteHz(root + z.fineCents / 100.0);
+            const double designedHz = centre * (std::exp2((section.spreadCents + kJitterCents) / 1200.0)
+                                                - std::exp2(-(section.spreadCents + kJitterCents) / 1200.0));
+            const double reach = std::max(designedHz, section.players * kGridHz) + kGridHz;
+            std::vector<Line> lines;
+            for (double hz = std::round((centre - reach) / kGridHz) * kGridHz; hz <= centre + reach; hz += kGridHz) {
+                const double l = toneLevel(left, 0, 96000, hz, false), r = toneLevel(right, 0, 96000, hz, false);
+                lines.push_back({ hz, std::hypot(l, r), 20.0 * std::log10(l / r) });
+            }
+            const double loudest = std::max_element(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+                                       return a.level < b.level;
+                                   })->level;
+            std::vector<Line> players;
+            for (const Line& line : lines)
+                if (line.level > loudest * 0.25)   // within 12 dB of the loudest; between the lines lies only leakage
+                    players.push_back(line);
+            ASSERT_EQ(players.size(), static_cast<std::size_t>(section.players));
+            double cents = 0.0;
+            for (std::size_t j = 0; j < players.size(); ++j) {
+                if (j > 0) {
+                    EXPECT_LT(players[j].balanceDb, players[j - 1].balanceDb) << "out of the section's order";
+                }
+                cents += centsAbove(players[j].hz, centre);
+            }
+            EXPECT_LE(players.back().hz - players.front().hz,
+                      std::max(designedHz + kGridHz, (section.players - 1) * kGridHz) + 1e-9);
+            EXPECT_NEAR(cents / static_cast<double>(players.size()), 0.0, 0.01);
+        }
+    }
 }
 
 // The power of each harmonic of f, summed over a band of +-0.3 f (so the vibrato's sidebands

@@ -26,13 +26,9 @@ using dsp::SoundSource;
 namespace kit = dsp::detail;
 
 const SourceCase kOrganSources[] = {
-    { .id = "factory:organ/drawbar", .hash = 0xbb2fabf9f5e816c8ull },
-    { .id = "factory:organ/jazz_percussion", .hash = 0xd7c1db698ae41c50ull },
-    { .id = "factory:organ/rock_drawbar", .toleranceCents = 15.0,
-      .why = "the fast horn is loudest while it recedes (its swing and its level turn a quarter apart), so the "
-             "high zones' line centre sits up to 14 cents below the note; the slow rotor of the other "
-             "organs moves it 2 cents",
-      .hash = 0xc8cbbc2533bd6675ull },
+    { .id = "factory:organ/drawbar", .hash = 0x2452492f615241deull },
+    { .id = "factory:organ/jazz_percussion", .hash = 0x39e7181dd255bbbbull },
+    { .id = "factory:organ/rock_drawbar", .hash = 0x690630f7b05d8453ull },
     { .id = "factory:organ/pipe_organ", .hash = 0x2c56e730499d1663ull },
     { .id = "factory:organ/reed_organ", .hash = 0xb618fd6dc33d59a8ull },
     { .id = "factory:organ/harmonium", .hash = 0xea19e5e33f7295e3ull },
@@ -92,6 +88,23 @@ TEST(OrganSources, LoopLayoutTuningAndChannels)
             EXPECT_EQ(static_cast<std::int64_t>(z.left.size()), c.loopStart + 105600);
             EXPECT_EQ(z.right.empty(), !c.stereo);
             EXPECT_NEAR(z.fineCents, kFineCents.at(z.rootNote), 0.01);
+        }
+    }
+}
+
+// The rotary speaker's rotors are loudest where they are nearest, between approach and retreat,
+// so their Doppler swing leaves every zone's pitch where the zone says: within 1 cent (the fast
+// horn, loudest while it receded, pulled the rock organ's top zones 10 to 12 cents flat and the
+// slow one the others' by 1.5).
+TEST(OrganSources, RotarySpeakerKeepsThePitchCentred)
+{
+    for (const char* id : { "factory:organ/drawbar", "factory:organ/jazz_percussion", "factory:organ/rock_drawbar" }) {
+        SCOPED_TRACE(id);
+        const SoundSource s = renderFactorySource(id, 5);
+        ASSERT_EQ(s.zones.size(), 6u);
+        for (const SampleZone& z : s.zones) {
+            SCOPED_TRACE(z.rootNote);
+            EXPECT_NEAR(measurePartialNear(z, kit::noteHz(z.rootNote + z.fineCents / 100.0)).cents, 0.0, 1.0);
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "dsp/factory/kit/KitMath.h"
 #include "dsp/factory/textures/TextureRenderers.h"
 #include "tests/dsp/factory/SourceMeasures.h"
+#include "tests/dsp/factory/StereoChecks.h"
 #include "tests/dsp/factory/harness/ProcessorPlayback.h"
 #include "tests/dsp/factory/harness/SourceContract.h"
 #include "tests/dsp/factory/kit/KitTestTools.h"
@@ -39,7 +40,7 @@ const SourceCase kTexturesSources[] = {
     { .id = "factory:textures/metallic_drone", .pitch = PitchCheck::skip,
       .why = "a metal whose swell spreads every mode over a hertz or two (up to a semitone at the lowest root) and "
              "whose second mode may ring strongest; TextureSources.ResonancesSitAtTheirRatios measures its modes",
-      .hash = 0x3329aae18fb5d23dull },
+      .hash = 0x8855f5499bc9c466ull },
     { .id = "factory:textures/crystal_dust", .hash = 0xcd8b8f576ac7f122ull },
     { .id = "factory:textures/bubbles", .pitch = PitchCheck::skip, .why = "unpitched", .hash = 0x16ccb993ff1455b3ull },
     { .id = "factory:textures/wind_chimes", .pitch = PitchCheck::skip,
@@ -50,11 +51,11 @@ const SourceCase kTexturesSources[] = {
       .hash = 0x304e697d6643f651ull },
     { .id = "factory:textures/ice_field", .pitch = PitchCheck::skip, .why = "unpitched",
       .hash = 0xcd3768ce66367501ull },
-    { .id = "factory:textures/spectral_choir", .hash = 0x993b876bb1b0012aull },
+    { .id = "factory:textures/spectral_choir", .hash = 0x0105452bedf9e2b1ull },
     { .id = "factory:textures/singing_wires", .partialRatio = 2.0,
       .why = "the gusts swell and fade the wires, spreading the fundamental by about a hertz (tens of cents at the "
              "lowest root); the octave, where the first and third wires meet, stands clear",
-      .hash = 0xbc5aa63aa35d971aull },
+      .hash = 0xdb438a51fe9a2adcull },
     { .id = "factory:textures/deep_space", .toleranceCents = 8.0,
       .why = "a second sub voice 1/3 Hz above the root beats with it; their centre lies up to 7 cents above "
              "the root at the lowest zone",
@@ -271,6 +272,27 @@ TEST(TextureSources, SpectralChoirMorphsFromAToE)
     const double e3 = harmonicLevel(144000, 3), e6 = harmonicLevel(144000, 6);
     EXPECT_GT(a6, 2.0 * a3) << "vowel a: the first formant near 800 Hz";
     EXPECT_GT(e3, 2.0 * e6) << "vowel e: the first formant near 400 Hz";
+}
+
+// The spectral choir places each harmonic by time, not by level: every zone's channels within
+// 1 dB of each other, correlated but still two channels, and their mono sum losing at most
+// 1.5 dB. (Placed by level at random, its zones leaned by up to 6.5 dB toward wherever their two
+// or three loudest harmonics sat.)
+TEST(TextureSources, SpectralChoirNeitherLeansNorCancels)
+{
+    expectStereoWithin("factory:textures/spectral_choir",
+                       { .maxBalanceDb = 1.0, .minCorrelation = 0.3, .maxCorrelation = 0.98, .maxMonoLossDb = 1.5 });
+}
+
+// One wind blows through both channels of the singing wires, one rumble of air through both of
+// the metallic drone: every zone's channels within 2 dB of each other and correlated, yet still
+// two channels. (Each channel's own gusts left a zone of the wires 12.8 dB to the left, the
+// drone's own swells one of its zones 4.1 dB; their own turbulence alone left correlations
+// scattered either side of zero.)
+TEST(TextureSources, ResonatorTexturesShareTheirAirAndStayCentred)
+{
+    for (const char* id : { "factory:textures/singing_wires", "factory:textures/metallic_drone" })
+        expectStereoWithin(id, { .maxBalanceDb = 2.0, .minCorrelation = 0.05, .maxCorrelation = 0.8 });
 }
 
 TEST(TextureSources, DeepSpaceBeatsTwiceAPerLoop)
