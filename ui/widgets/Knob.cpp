@@ -39,11 +39,11 @@ void strokeArc(juce::Graphics& g, float cx, float cy, float radius, float from, 
     g.strokePath(arc, stroke);
 }
 
-// Fixed decimals, independent of the process locale.
+// Fixed decimals, independent of the process locale; a value that shows as zero has no sign.
 juce::String decimals(float v, int places)
 {
     const char* const formats[] = { "%.0f", "%.1f", "%.2f" };
-    return juce::String(fmt(formats[places], static_cast<double>(v)));
+    return juce::String(fmtDisplay(formats[places], static_cast<double>(v)));
 }
 
 juce::String whole(float v)

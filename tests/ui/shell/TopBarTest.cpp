@@ -25,6 +25,7 @@ TEST_F(TopBarTest, ReadoutShowsPeakLoadAndVoices)
         { 0.0f, 0.0f, 0.125f, 3, "OUT -60.0 dB   CPU 12%   VOICES 3" },
         { 2.0f, 0.1f, 0.135f, 128, "OUT 6.0 dB   CPU 14%   VOICES 128" },
         { 1e-9f, 0.0f, 0.0f, 1, "OUT -60.0 dB   CPU 0%   VOICES 1" },
+        { 0.9999f, 0.0f, 0.0f, 1, "OUT 0.0 dB   CPU 0%   VOICES 1" },  // -0.0009 dB: no "-0.0"
     };
     for (const Case& c : cases)
         EXPECT_EQ(ui::TopBar::readoutText(c.left, c.right, c.load, c.voices), c.text);

@@ -119,7 +119,7 @@ juce::String TopBar::readoutText(float peakLeft, float peakRight, float cpuLoad,
     const double db = peak > 0.0f ? std::max(20.0 * std::log10(static_cast<double>(peak)), -60.0) : -60.0;
     // Halves go to the even neighbour (the default rounding mode).
     const long cpu = std::isfinite(cpuLoad) ? std::lrint(static_cast<double>(cpuLoad) * 100.0) : 0;
-    return "OUT " + juce::String(fmt("%.1f", db)) + " dB   CPU " + juce::String(cpu) + "%   VOICES "
+    return "OUT " + juce::String(fmtDisplay("%.1f", db)) + " dB   CPU " + juce::String(cpu) + "%   VOICES "
            + juce::String(voices);
 }
 
