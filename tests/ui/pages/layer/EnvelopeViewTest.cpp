@@ -440,5 +440,64 @@ TEST_F(EnvelopeViewTest, TheBreakpointCurveTakesSixteenShapedStepsPerSegment)
     EXPECT_GT(levelAt(path[16 + 8].y), 1.0f - 0.7f * 0.5f);
 }
 
+// The hint lies where no curve, handle or release marker runs, or is left out; the 220 x 126
+// view is the LAYER pages' own.
+TEST_F(EnvelopeViewTest, TheHintReadsWhereNoCurveOrHandleIs)
+{
+    const auto expectClear = [&](const char* what) {
+        const juce::Rectangle<float> hint = view.hint().area;
+        SCOPED_TRACE(what);
+        if (hint.isEmpty())
+            return hint;
+        EXPECT_TRUE(juce::Rectangle<float>(0, 0, 220, 126).reduced(3.0f).contains(hint)) << hint.toString();
+        const juce::Path curve = view.curve();
+        for (juce::PathFlatteningIterator it(curve); it.next();)
+            EXPECT_FALSE(hint.expanded(1.9f).intersects(juce::Line<float>(it.x1, it.y1, it.x2, it.y2)))
+                << hint.toString() << " meets the curve at " << it.x1 << ", " << it.y1;
+        const auto handles = view.handles();
+        for (const auto& h : handles)
+            EXPECT_FALSE(hint.expanded(5.0f).contains(h)) << hint.toString() << " meets a handle at " << h.toString();
+        if (view.breakpointMode()) {
+            const float marker = std::floor(handles[handles.size() - 2].x);
+            EXPECT_TRUE(hint.getRight() < marker || hint.getX() > marker + 1.0f) << hint.toString();
+        }
+        return hint;
+    };
+
+    // The amp envelopes of LAYER B to D's first patch: a held level of 1 runs along the top, where
+    // the hint used to lie over the curve and the first handle.
+    struct Case {
+        const char* what;
+        float d, a, o, dy, s, r;
+    };
+    const Case adsrs[] = {
+        { "held at full level", 0.0f, 0.35f, 0.0f, 0.5f, 1.0f, 0.9f },
+        { "sharp attack, held at full level", 0.0f, 0.01f, 0.0f, 0.4f, 1.0f, 0.5f },
+        { "a pluck", 0.0f, 0.0f, 0.0f, 0.6f, 0.0f, 0.2f },
+        { "a pad", 0.2f, 1.5f, 0.3f, 2.0f, 0.7f, 3.0f },
+    };
+    for (const Case& c : adsrs) {
+        adsr(c.d, c.a, c.o, c.dy, c.s, c.r);
+        EXPECT_FALSE(expectClear(c.what).isEmpty()) << c.what;  // there is room for two words
+        EXPECT_EQ(view.hint().lines, juce::StringArray("drag handles"));
+    }
+    // Between breakpoints the long hint stacks its halves where one line finds no room, and is
+    // left out where the curve crosses every place.
+    breakpoints({ 0.02f, 1.0f }, { 0.0f, 1.0f, 0.0f });
+    EXPECT_FALSE(expectClear("a quick rise, a long fall").isEmpty());
+    EXPECT_EQ(view.hint().lines, juce::StringArray({ "double-click: add point", "right-click point: delete / loop" }));
+    breakpoints({ 0.2f, 0.3f, 0.5f }, { 0.0f, 1.0f, 0.5f, 0.0f });
+    expectClear("breakpoints");
+    breakpoints({ 0.05f, 0.05f, 0.05f, 1.0f }, { 1.0f, 0.0f, 1.0f, 0.0f, 1.0f });
+    expectClear("breakpoints across the top and the bottom");
+
+    // A view too narrow for the text leaves it out.
+    view.setSize(90, 126);
+    EXPECT_TRUE(view.hint().area.isEmpty());
+    adsr(0.0f, 0.1f, 0.0f, 0.3f, 0.5f, 0.3f);
+    view.setSize(40, 126);
+    EXPECT_TRUE(view.hint().area.isEmpty());
+}
+
 } // namespace
 } // namespace orrery::test
