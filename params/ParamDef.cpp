@@ -133,6 +133,17 @@ std::string fmt(const char* format, double value)
     return std::string(out, n);
 }
 
+std::string fmtDisplay(const char* format, double value)
+{
+    // A negative value whose magnitude prints as zero is shown as zero itself.
+    if (std::signbit(value)) {
+        std::string zero = fmt(format, 0.0);
+        if (fmt(format, -value) == zero)
+            return zero;
+    }
+    return fmt(format, value);
+}
+
 ParamDef Data(std::string id, float min, float max, float defaultValue)
 {
     ParamDef d;
@@ -218,35 +229,35 @@ std::string ParamDef::format(float plain) const
         return v >= 0.5 ? "On" : "Off";
 
     if (unit == "s")
-        return v < 1.0 ? fmt("%.0f ms", v * 1000.0) : fmt("%.2f s", v);
+        return v < 1.0 ? fmtDisplay("%.0f ms", v * 1000.0) : fmtDisplay("%.2f s", v);
     if (unit == "Hz") {
         const double a = std::fabs(v);
         if (a >= 1000.0)
-            return fmt("%.2f kHz", v / 1000.0);
+            return fmtDisplay("%.2f kHz", v / 1000.0);
         if (a >= 100.0)
-            return fmt("%.0f Hz", v);
+            return fmtDisplay("%.0f Hz", v);
         if (a >= 10.0)
-            return fmt("%.1f Hz", v);
-        return fmt("%.2f Hz", v);
+            return fmtDisplay("%.1f Hz", v);
+        return fmtDisplay("%.2f Hz", v);
     }
     if (unit == "ms")
-        return fmt("%.0f ms", v);
+        return fmtDisplay("%.0f ms", v);
     if (unit == "dB") {
         if (min <= -60.0f && v <= static_cast<double>(min) + 0.001)
             return "-inf dB";
-        return fmt("%.1f dB", v);
+        return fmtDisplay("%.1f dB", v);
     }
     if (unit == "%")
-        return fmt("%.0f %%", v * 100.0);
+        return fmtDisplay("%.0f %%", v * 100.0);
     if (unit == "ct")
-        return fmt("%+.0f ct", v);
+        return fmtDisplay("%+.0f ct", v);
     if (unit == "st")
-        return fmt("%+.2f st", v);
+        return fmtDisplay("%+.2f st", v);
     if (unit == "x")
-        return fmt("%.3fx", v);
+        return fmtDisplay("%.3fx", v);
     if (bipolar)
-        return fmt("%+.2f", v);
-    return unit.empty() ? fmt("%.2f", v) : rows::concat(fmt("%.2f", v), " ", unit);
+        return fmtDisplay("%+.2f", v);
+    return unit.empty() ? fmtDisplay("%.2f", v) : rows::concat(fmtDisplay("%.2f", v), " ", unit);
 }
 
 } // namespace orrery

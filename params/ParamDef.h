@@ -61,6 +61,9 @@ struct ParamDef {
 // f, F, e, E, g and G, each applied to `value`; other text is copied. The result is cut to 63
 // characters, as a 64-character buffer would.
 std::string fmt(const char* format, double value);
+// fmt for texts a user reads: a value that prints as zero prints as a plain zero, so -0 and
+// -0.001 under "%.2f" give "0.00" and under "%+.2f" "+0.00", never "-0.00".
+std::string fmtDisplay(const char* format, double value);
 
 // A hidden data parameter: id and name both `id`, kind Data, linear, no unit.
 ParamDef Data(std::string id, float min, float max, float defaultValue);

@@ -23,7 +23,8 @@ int columnX(int slot) { return slot % 2 == 0 ? 20 : 465; }
 int rowY(int slot) { return kSlotPitchY * (slot / 2); }
 
 // Locale-independent: "4.50" for values under 10 in magnitude, otherwise the nearest integer
-// (ties to even), never a thousands separator or a comma.
+// (ties to even), never a thousands separator or a comma. A value that shows as zero reads
+// "0.00", whatever its sign.
 juce::String formatNumber(float plain)
 {
     char buf[64];
@@ -33,7 +34,8 @@ juce::String formatNumber(float plain)
     else
         r = std::to_chars(buf, buf + sizeof(buf), static_cast<double>(std::nearbyint(plain)),
                           std::chars_format::fixed, 0);
-    return juce::String(buf, static_cast<size_t>(r.ptr - buf));
+    const juce::String text(buf, static_cast<size_t>(r.ptr - buf));
+    return text == "-0.00" ? juce::String("0.00") : text;
 }
 
 } // namespace

@@ -64,6 +64,15 @@ TEST(ParamDefFormat, FollowsKindAndUnitRules)
         { floatDef(0.125f, 16, "x"), 2.0f, "2.000x" },
         { floatDef(-1, 1, "", true), 0.25f, "+0.25" },
         { floatDef(-1, 1, "", true), -0.5f, "-0.50" },
+        // A value that shows as zero carries no minus sign (a centred bipolar knob, a level a
+        // hair under 0 dB).
+        { floatDef(-1, 1, "", true), -0.0f, "+0.00" },
+        { floatDef(-1, 1, "", true), -0.004f, "+0.00" },
+        { floatDef(-1, 1, "", true), -0.006f, "-0.01" },
+        { floatDef(-60, 6, "dB"), -0.04f, "0.0 dB" },
+        { floatDef(-100, 100, "ct"), -0.4f, "+0 ct" },
+        { floatDef(-48, 48, "st"), -0.001f, "+0.00 st" },
+        { floatDef(-1, 1, "%"), -0.004f, "0 %" },
         { floatDef(-100, 100, "ct", true), 5.0f, "+5 ct" },  // the unit rule wins over the sign rule
         { floatDef(-2, 2, "x", true), -1.0f, "-1.000x" },
         { floatDef(1, 16, "bit"), 8.0f, "8.00 bit" },
@@ -174,6 +183,24 @@ TEST(Fmt, MatchesPrintfInTheCLocale)
             std::snprintf(expected, sizeof(expected), f, v);
             EXPECT_EQ(fmt(f, v), expected) << f << " of " << v;
         }
+}
+
+// For texts a user reads: what prints as zero prints as a plain zero; everything else as fmt.
+TEST(Fmt, DisplayTextsShowNoNegativeZero)
+{
+    struct Case {
+        const char* format;
+        double value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "%+.2f", -0.0, "+0.00" },   { "%+.2f", -0.004, "+0.00" }, { "%+.2f", -0.005001, "-0.01" },
+        { "%.1f dB", -0.04, "0.0 dB" }, { "%.0f %%", -0.3, "0 %" },   { "%8.3f|", -0.0001, "   0.000|" },
+        { "%.2f", 0.25, "0.25" },     { "%.2f", -0.25, "-0.25" },   { "%.2f", -1e-7, "0.00" },
+        { "%e", -1e-7, "-1.000000e-07" }, { "%.2f", -std::numeric_limits<double>::infinity(), "-inf" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fmtDisplay(c.format, c.value), c.expected) << c.format << " of " << c.value;
 }
 
 TEST(Fmt, KeepsPlainTextAndCutsAt63Characters)

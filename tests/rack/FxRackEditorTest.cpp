@@ -167,6 +167,23 @@ TEST_F(RackEditor, KnobTextsAreEffectValues)
     // Double-click returns a knob to the host default, the skew centre.
     EXPECT_DOUBLE_EQ(editor->knob(0, 1).getDoubleClickReturnValue(), 0.5);
     EXPECT_EQ(editor->knobText(0, 1, 0.5), "4.00 s");
+    // A value that shows as zero has no minus sign, however close below zero it lies.
+    const int signedType = findType([](const fx::FxTypeInfo& t) {
+        for (int j = 0; j < t.numParams; ++j)
+            if (t.params[j].min < -0.01f && t.params[j].max > 0.01f && t.params[j].numChoices == 0)
+                return true;
+        return false;
+    });
+    ASSERT_GT(signedType, 0) << "no effect type with a signed parameter";
+    choose(4, signedType);
+    const auto& signedInfo = fx::getFxTypeInfo(signedType);
+    int k = 0;
+    while (!(signedInfo.params[k].min < -0.01f && signedInfo.params[k].max > 0.01f && signedInfo.params[k].numChoices == 0))
+        ++k;
+    const double nearZero = FxRackProcessor::slotValueFromPlain(signedInfo.params[k], -0.001f);
+    ASSERT_LT(FxRackProcessor::plainFromSlotValue(signedInfo.params[k], static_cast<float>(nearZero)), 0.0f);
+    EXPECT_TRUE(editor->knobText(4, k, nearZero).startsWith("0.00")) << editor->knobText(4, k, nearZero);
+
     // Knobs beyond the type's parameters have no text.
     EXPECT_EQ(editor->knobText(2, 0, 0.5), "");
     EXPECT_DOUBLE_EQ(editor->knobValueFromText(2, 0, "12"), 0.0);

@@ -85,9 +85,11 @@ void Mouse::wheel(float deltaY, juce::ModifierKeys mods, float deltaX)
 
 void MenuPicker::install(ui::UiContext& ctx)
 {
-    ctx.presentMenu = [this](const juce::PopupMenu& m, juce::Component* target, std::function<void(int)> handler) {
+    ctx.presentMenu = [this](const juce::PopupMenu& m, juce::Component* target, juce::Rectangle<int> area,
+                             std::function<void(int)> handler) {
         menu = m;
         menuTarget = target;
+        menuArea = area;
         onResult = std::move(handler);
         open = true;
     };

@@ -72,6 +72,8 @@ public:
 
     bool isOpen() const { return open; }
     juce::Component* target() const { return menuTarget; }
+    // Where on the target the menu opens, in the target's coordinates.
+    juce::Rectangle<int> targetArea() const { return menuArea; }
     // Every item of the open menu, depth first, separators left out.
     std::vector<MenuEntry> entries() const;
     // The top-level item texts (sub-menus by their names, "---" for separators).
@@ -89,6 +91,7 @@ public:
 private:
     bool open = false;
     juce::Component* menuTarget = nullptr;
+    juce::Rectangle<int> menuArea;
     std::function<void(int)> onResult;
 };
 

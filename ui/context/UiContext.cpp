@@ -69,15 +69,31 @@ int UiContext::modTargetFor(int paramIndex) const
 void UiContext::showMenu(const juce::PopupMenu& menu, juce::Component* target, int maxColumns,
                          std::function<void(int)> onResult)
 {
+    presentAt(menu, target, target != nullptr ? target->getLocalBounds() : juce::Rectangle<int>(), false, maxColumns,
+              std::move(onResult));
+}
+
+void UiContext::showMenuAt(const juce::PopupMenu& menu, juce::Component* target, juce::Rectangle<int> area,
+                           std::function<void(int)> onResult)
+{
+    presentAt(menu, target, area, true, 0, std::move(onResult));
+}
+
+void UiContext::presentAt(const juce::PopupMenu& menu, juce::Component* target, juce::Rectangle<int> area,
+                          bool atArea, int maxColumns, std::function<void(int)> onResult)
+{
     auto answer = [token = std::weak_ptr<int>(alive), onResult = std::move(onResult)](int result) {
         if (!token.expired() && onResult)
             onResult(result);
     };
     if (presentMenu) {
-        presentMenu(menu, target, std::move(answer));
+        presentMenu(menu, target, area, std::move(answer));
         return;
     }
     auto options = juce::PopupMenu::Options().withTargetComponent(target);
+    // The screen area follows the editor's zoom, as the target's own bounds do.
+    if (atArea && target != nullptr)
+        options = options.withTargetScreenArea(target->localAreaToGlobal(area));
     if (maxColumns > 0)
         options = options.withMaximumNumColumns(maxColumns);
     juce::PopupMenu shown(menu);

@@ -40,8 +40,10 @@ struct UiContext {
     // receives the finished menu (or the prompt's texts) and the same result handler the pop-up
     // would call, and answers for the user; the editor tests use this, since pop-up windows need
     // a display.
+    // `area` is where the menu opens, in the target's coordinates (its whole bounds unless a
+    // caller names a part of it).
     using MenuPresenter = std::function<void(const juce::PopupMenu& menu, juce::Component* target,
-                                             std::function<void(int)> onResult)>;
+                                             juce::Rectangle<int> area, std::function<void(int)> onResult)>;
     using TextPrompt = std::function<void(const juce::String& title, const juce::String& message,
                                           const juce::String& text, std::function<void(const juce::String&)> onOk)>;
     MenuPresenter presentMenu;
@@ -70,6 +72,10 @@ struct UiContext {
     // calls onResult with the chosen item id, 0 when dismissed, unless the context is gone by then.
     void showMenu(const juce::PopupMenu& menu, juce::Component* target, int maxColumns,
                   std::function<void(int)> onResult);
+    // The same, opening at `area` of the target (in the target's coordinates): a control made of
+    // cells opens a cell's menu at that cell.
+    void showMenuAt(const juce::PopupMenu& menu, juce::Component* target, juce::Rectangle<int> area,
+                    std::function<void(int)> onResult);
 
     // Asks for a line of text (field "v", OK on Return, Cancel on Escape) and calls onOk with it
     // when the user confirms, unless the context is gone by then.
@@ -81,6 +87,8 @@ private:
     // menu was built with.
     void runParamMenuItem(int paramIndex, int destination, int itemId);
     void enterValue(int paramIndex);
+    void presentAt(const juce::PopupMenu& menu, juce::Component* target, juce::Rectangle<int> area, bool atArea,
+                   int maxColumns, std::function<void(int)> onResult);
 
     // Expires with the context: late menu and prompt answers check it before touching anything.
     std::shared_ptr<int> alive = std::make_shared<int>(0);

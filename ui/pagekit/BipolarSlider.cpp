@@ -8,6 +8,13 @@
 
 namespace orrery::ui::pagekit {
 
+namespace {
+
+constexpr float kFontHeight = 11.0f;
+constexpr float kMinTextScale = 0.8f;  // how far the text may be squeezed to stay in its half
+
+} // namespace
+
 BipolarSlider::BipolarSlider(UiContext& context, std::function<int()> index, juce::Colour barColour)
     : ParamWidget(context, std::move(index))
     , colour(barColour)
@@ -84,11 +91,45 @@ void BipolarSlider::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseW
     repaint();
 }
 
-void BipolarSlider::paint(juce::Graphics& g)
+BipolarSlider::Geometry BipolarSlider::geometry() const
 {
+    Geometry r;
     const float bw = static_cast<float>(std::max(getWidth() - 1, 0));
     const float frameH = static_cast<float>(std::max(getHeight() - 4, 0));
-    const juce::Rectangle<float> frame(0.5f, 2.0f, bw, frameH);
+    r.frame = { 0.5f, 2.0f, bw, frameH };
+    const float iw = std::max(bw - 4.0f, 0.0f);
+    r.innerHeight = std::max(frameH - 4.0f, 0.0f);
+    r.centreX = iw / 2.0f + 2.5f;
+    r.valueX = r.centreX;
+    const int i = currentIndex();
+    if (i < 0)
+        return r;
+    const ParamDef& d = definition(i);
+    const float v = storedValue(i);
+    r.position = d.max > d.min ? std::clamp((v - d.min) * 2.0f / (d.max - d.min) - 1.0f, -1.0f, 1.0f) : 0.0f;
+    r.valueX = r.centreX + iw * r.position / 2.0f;
+    return r;
+}
+
+juce::Rectangle<float> BipolarSlider::textArea() const
+{
+    const Geometry r = geometry();
+    const int i = currentIndex();
+    if (i < 0)
+        return r.frame;
+    // The half without the bar: left of the centre for zero and above, right of it below zero.
+    constexpr float kAir = 3.0f;
+    const juce::Rectangle<float> half
+        = r.position < 0.0f ? r.frame.withLeft(r.centreX + 0.5f + kAir).withTrimmedRight(kAir)
+                            : r.frame.withRight(r.centreX - 0.5f - kAir).withTrimmedLeft(kAir);
+    const float textWidth = font(kFontHeight, true).getStringWidthFloat(percentText(storedValue(i)));
+    return textWidth * kMinTextScale <= half.getWidth() ? half : r.frame;
+}
+
+void BipolarSlider::paint(juce::Graphics& g)
+{
+    const Geometry r = geometry();
+    const juce::Rectangle<float> frame = r.frame;
     g.setColour(Colours::knobTrack);
     g.fillRoundedRectangle(frame, 3.0f);
     g.setColour(isMouseOver() || dragging ? juce::Colour(0xff6f727b) : Colours::panelEdge);
@@ -98,13 +139,10 @@ void BipolarSlider::paint(juce::Graphics& g)
     if (i < 0)
         return;
 
-    const ParamDef& d = definition(i);
-    const float v = storedValue(i);
-    const float b = d.max > d.min ? std::clamp((v - d.min) * 2.0f / (d.max - d.min) - 1.0f, -1.0f, 1.0f) : 0.0f;
-    const float iw = std::max(bw - 4.0f, 0.0f);
-    const float ih = std::max(frameH - 4.0f, 0.0f);
-    const float cx = iw / 2.0f + 2.5f;
-    const float vx = cx + iw * b / 2.0f;
+    const float iw = std::max(frame.getWidth() - 4.0f, 0.0f);
+    const float ih = r.innerHeight;
+    const float cx = r.centreX;
+    const float vx = r.valueX;
     const juce::Colour c = isEnabled() ? colour : Colours::textDim;
 
     if (vx != cx) {
@@ -115,15 +153,16 @@ void BipolarSlider::paint(juce::Graphics& g)
     g.setColour(juce::Colour(0x9998a0ae));
     g.fillRect(cx - 0.5f, 4.0f, 1.0f, ih);
 
-    const bool marked = std::abs(b) > 0.001f;
+    const bool marked = std::abs(r.position) > 0.001f;
     if (marked) {
         const float x = std::max(std::min(vx - 1.0f, iw + 0.5f), 2.5f);
         g.setColour(juce::Colour(0xe6ffffff));
         g.fillRect(x, 4.0f, 2.0f, ih);
     }
     g.setColour(marked ? Colours::text : Colours::textDim);
-    g.setFont(font(11.0f, true));
-    g.drawText(percentText(v), frame, juce::Justification::centred, true);
+    g.setFont(font(kFontHeight, true));
+    g.drawFittedText(percentText(storedValue(i)), textArea().toNearestInt(), juce::Justification::centred, 1,
+                     kMinTextScale);
 }
 
 } // namespace orrery::ui::pagekit

@@ -19,6 +19,11 @@ constexpr float kPi = juce::MathConstants<float>::pi;
 constexpr float kTravelStart = -0.75f * kPi;
 constexpr float kTravelEnd = 0.75f * kPi;
 constexpr float kRingRoom = 10.0f;
+// A box too short for a dial of this size above the caption (and at least twice as wide as high)
+// shows the dial at its left and the caption beside it, on one line.
+constexpr float kMinDialSide = 8.0f;
+constexpr float kRowRingRoom = 8.0f;
+constexpr float kRowGap = 6.0f;
 
 // Angle of a travel position, clockwise from 12 o'clock.
 float angleOf(float n)
@@ -39,11 +44,11 @@ void strokeArc(juce::Graphics& g, float cx, float cy, float radius, float from, 
     g.strokePath(arc, stroke);
 }
 
-// Fixed decimals, independent of the process locale.
+// Fixed decimals, independent of the process locale; a value that shows as zero has no sign.
 juce::String decimals(float v, int places)
 {
     const char* const formats[] = { "%.0f", "%.1f", "%.2f" };
-    return juce::String(fmt(formats[places], static_cast<double>(v)));
+    return juce::String(fmtDisplay(formats[places], static_cast<double>(v)));
 }
 
 juce::String whole(float v)
@@ -233,11 +238,21 @@ void Knob::paint(juce::Graphics& g)
     const float hk = std::max(h - 14.0f, 0.0f);
     // The square leaves room around the arc for the modulation ring (radius + 3.5, 1.6 wide) and
     // its dot (5 across), so neither is cut off at the knob's edges.
-    const float side = std::max(std::min(w, hk) - kRingRoom, 0.0f);
-    const float left = w / 2.0f - side / 2.0f;
-    const float top = hk / 2.0f - side / 2.0f;
-    const float cx = w / 2.0f;
-    const float cy = hk / 2.0f;
+    float side = std::max(std::min(w, hk) - kRingRoom, 0.0f);
+    float cx = w / 2.0f;
+    float cy = hk / 2.0f;
+    juce::Rectangle<int> captionArea(0, getHeight() - std::min(getHeight(), 14), getWidth(), std::min(getHeight(), 14));
+    juce::Justification captionJustification = juce::Justification::centred;
+    if (side < kMinDialSide && w >= 2.0f * h) {
+        side = std::max(h - kRowRingRoom, 0.0f);
+        cx = kRowRingRoom / 2.0f + side / 2.0f;
+        cy = h / 2.0f;
+        const int captionX = juce::roundToInt(kRowRingRoom + side + kRowGap);
+        captionArea = { captionX, 0, std::max(getWidth() - captionX, 0), getHeight() };
+        captionJustification = juce::Justification::centredLeft;
+    }
+    const float left = cx - side / 2.0f;
+    const float top = cy - side / 2.0f;
     const float radius = side / 2.0f - 1.5f;
 
     const int i = currentIndex();
@@ -276,8 +291,7 @@ void Knob::paint(juce::Graphics& g)
     g.setColour(active ? Colours::accent : juce::Colour(0xd9dde2ea));
     g.setFont(font(11.0f, true));
     const juce::String caption = active ? valueText() : (labelFn ? labelFn() : label);
-    const int ch = std::min(getHeight(), 14);
-    g.drawFittedText(caption, 0, getHeight() - ch, getWidth(), ch, juce::Justification::centred, 1, 0.7f);
+    g.drawFittedText(caption, captionArea, captionJustification, 1, 0.7f);
 }
 
 void Knob::paintModulation(juce::Graphics& g, int index, float n, float cx, float cy, float radius) const

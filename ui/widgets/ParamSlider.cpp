@@ -158,7 +158,7 @@ void ParamSlider::paint(juce::Graphics& g)
     juce::String caption = label;
     if (active && i >= 0)
         caption = definition(i).kind == ParamKind::FxValue
-                      ? juce::String(fmt("%.2f", static_cast<double>(storedValue(i))))
+                      ? juce::String(fmtDisplay("%.2f", static_cast<double>(storedValue(i))))
                       : juce::String::fromUTF8(definition(i).format(storedValue(i)).c_str());
     g.setColour(active ? colour : juce::Colour(0xd9dde2ea));
     g.setFont(font(11.5f, true));

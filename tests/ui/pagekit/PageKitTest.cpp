@@ -1,6 +1,7 @@
 // The page kit's small controls, driven through the mouse.
 #include "tests/ui/UiTestKit.h"
 #include "ui/look/Colours.h"
+#include "ui/look/Font.h"
 #include "ui/pagekit/ActionButton.h"
 #include "ui/pagekit/ActivityMeter.h"
 #include "ui/pagekit/BipolarSlider.h"
@@ -68,6 +69,33 @@ TEST_F(PageKit, BipolarSliderReadsItsValueAsASignedPercentage)
     } cases[] = { { 0.5f, "+50%" }, { -0.125f, "-13%" }, { 0.0f, "0%" }, { -0.35f, "-35%" }, { 0.004f, "0%" } };
     for (const auto& c : cases)
         EXPECT_EQ(ui::pagekit::BipolarSlider::percentText(c.v), c.text) << c.v;
+}
+
+// The percentage reads in the half the bar leaves free: neither the bar, its marker nor the centre
+// line runs through it (a MOD row's slider is 150 px wide, a VORTEX row's 128).
+TEST_F(PageKit, BipolarSliderTextLiesClearOfTheBarAndTheCentreLine)
+{
+    const int depth = modSlotParamIndex(0, 0, 4);  // -1..1
+    ui::pagekit::BipolarSlider slider(ctx, [depth] { return depth; }, ui::Colours::accent);
+    for (const int width : { 150, 128, 84 })
+        for (const float v : { 0.0f, 0.06f, -0.06f, 0.5f, -0.35f, 1.0f, -1.0f }) {
+            slider.setBounds(0, 0, width, 24);
+            set(depth, v);
+            const auto g = slider.geometry();
+            const juce::Rectangle<float> text = slider.textArea();
+            SCOPED_TRACE(juce::String(width) + " px at " + juce::String(v));
+            // Centre line (1 px), bar and marker (2 px at the bar's end).
+            const float from = std::min(g.centreX, g.valueX) - 1.0f, to = std::max(g.centreX, g.valueX) + 1.0f;
+            EXPECT_TRUE(text.getRight() <= from || text.getX() >= to) << text.toString();
+            // Whole, squeezed to 0.8 of its width at most.
+            EXPECT_LE(0.8f * ui::font(11.0f, true).getStringWidthFloat(ui::pagekit::BipolarSlider::percentText(v)),
+                      text.getWidth());
+            EXPECT_TRUE(g.frame.contains(text));
+        }
+    // Too narrow a half: the text takes the whole slider rather than an ellipsis.
+    slider.setBounds(0, 0, 40, 24);
+    set(depth, -1.0f);
+    EXPECT_EQ(slider.textArea(), slider.geometry().frame);
 }
 
 TEST_F(PageKit, TheWheelScrollsTheEnclosingListWhereItShould)

@@ -1,12 +1,15 @@
 // Renders the instrument's editor on each of its 16 pages, and the FX Rack's editor, into PNG
 // files for people to look at: editor_screenshots OUT writes OUT/<PAGE>.png ("LAYER A.png", ...)
-// and OUT/FX RACK.png. Headless: components paint into images, no window or display is needed.
+// and OUT/FX RACK.png, and OUT/HEADER MODES.png, the MAIN page with the header at its fullest
+// (MPE, Focus and Split on, a multi name longer than its box). Headless: components paint into
+// images, no window or display is needed.
 //
 // The processor gets the full factory library and user folders in a fresh temporary place, so the
 // pictures do not depend on the machine's own patches. scripts/screenshots.sh builds and runs it.
 #include "engine/library/UserFolders.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "factory/FactoryCategories.h"
+#include "params/ParamIndex.h"
 #include "tests/ui/screenshots/RackSnapshot.h"
 #include "ui/shell/OrreryEditor.h"
 #include "ui/shell/PageTable.h"
@@ -48,15 +51,22 @@ int main(int argc, char** argv)
         orrery::OrreryProcessor processor(orrery::factory::libraryCategories());
         processor.zoom = 1.0f;
         orrery::ui::OrreryEditor editor(processor);
-        for (const orrery::ui::PageRow& row : orrery::ui::pageTable()) {
-            editor.showPage(row.key);
+        const auto shoot = [&](const juce::String& page, const juce::String& name) {
+            editor.showPage(page);
             editor.timerCallback();
-            const juce::File file = out.getChildFile(juce::String(row.key) + ".png");
+            const juce::File file = out.getChildFile(name + ".png");
             if (!writePng(editor.createComponentSnapshot(editor.getLocalBounds(), true, 1.0f), file)) {
                 std::cerr << "cannot write " << file.getFullPathName() << "\n";
                 ++failures;
             }
-        }
+        };
+        for (const orrery::ui::PageRow& row : orrery::ui::pageTable())
+            shoot(row.key, row.key);
+
+        for (const int mode : { 5, 7, 9 })  // Focus Mode, Split, MPE
+            processor.uiSetParam(orrery::kGlobalBase + mode, 1.0f);
+        processor.multiName = juce::String::repeatedString("Evening Set for the Long Tour ", 4).trimEnd();
+        shoot("MAIN", "HEADER MODES");
     }
     {
         const juce::File file = out.getChildFile("FX RACK.png");

@@ -25,6 +25,7 @@ TEST_F(TopBarTest, ReadoutShowsPeakLoadAndVoices)
         { 0.0f, 0.0f, 0.125f, 3, "OUT -60.0 dB   CPU 12%   VOICES 3" },
         { 2.0f, 0.1f, 0.135f, 128, "OUT 6.0 dB   CPU 14%   VOICES 128" },
         { 1e-9f, 0.0f, 0.0f, 1, "OUT -60.0 dB   CPU 0%   VOICES 1" },
+        { 0.9999f, 0.0f, 0.0f, 1, "OUT 0.0 dB   CPU 0%   VOICES 1" },  // -0.0009 dB: no "-0.0"
     };
     for (const Case& c : cases)
         EXPECT_EQ(ui::TopBar::readoutText(c.left, c.right, c.load, c.voices), c.text);
@@ -43,6 +44,72 @@ TEST_F(TopBarTest, ModeTextListsTheActivePerformanceModes)
     EXPECT_EQ(editor->topBar->modeText(), "MPE   FOCUS MODE");
     proc->uiSetParam(kGlobalBase + 7, 1.0f);  // Split Mode
     EXPECT_EQ(editor->topBar->modeText(), "MPE   FOCUS MODE   SPLIT MODE");
+}
+
+// The bar's own drawing, without its children (which would hide whatever lies under them).
+juce::Image paintOf(ui::TopBar& bar)
+{
+    juce::Image image(juce::Image::ARGB, bar.getWidth(), bar.getHeight(), true);
+    juce::Graphics g(image);
+    bar.paint(g);
+    return image;
+}
+
+// The smallest rectangle holding every pixel where two paintings differ.
+juce::Rectangle<int> differenceOf(const juce::Image& a, const juce::Image& b)
+{
+    juce::Rectangle<int> box;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                box = box.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1) : box.getUnion({ x, y, 1, 1 });
+    return box;
+}
+
+// With MPE, Focus and Split on, the flags read in full where no control is.
+TEST_F(TopBarTest, TheModeFlagsReadClearOfEveryControl)
+{
+    ui::TopBar& bar = *editor->topBar;
+    const juce::Image off = paintOf(bar);
+    proc->uiSetParam(kGlobalBase + 5, 1.0f);
+    proc->uiSetParam(kGlobalBase + 7, 1.0f);
+    proc->uiSetParam(kGlobalBase + 9, 1.0f);
+    const juce::Rectangle<int> flags = differenceOf(off, paintOf(bar));
+    ASSERT_FALSE(flags.isEmpty());
+    EXPECT_TRUE(bar.getLocalBounds().contains(flags)) << flags.toString();
+    for (juce::Component* child : bar.getChildren()) {
+        if (!child->isVisible())
+            continue;
+        EXPECT_FALSE(child->getBounds().intersects(flags)) << flags.toString() << " over " << child->getBounds().toString();
+    }
+    EXPECT_FALSE(bar.multiBox.intersects(flags)) << flags.toString();
+
+    // Readable: the whole text fits (no ellipsis), in type no smaller than the readout's.
+    const juce::Font font = ui::TopBar::modeFont();
+    EXPECT_LE(font.getStringWidthFloat(bar.modeText()), static_cast<float>(bar.modeArea.getWidth()));
+    EXPECT_GE(font.getHeight(), 10.0f);
+    EXPECT_GE(flags.getWidth(), juce::roundToInt(font.getStringWidthFloat(bar.modeText())) - 4);
+}
+
+// A long multi name ends in an ellipsis before the step arrows; a short one stays centred.
+TEST_F(TopBarTest, TheMultiNameKeepsClearOfTheArrows)
+{
+    ui::TopBar& bar = *editor->topBar;
+    const juce::Rectangle<int> box = bar.multiBox;
+    proc->multiName = {};
+    const juce::Image empty = paintOf(bar);
+
+    proc->multiName = juce::String::repeatedString("Evening Set for the Long Tour ", 8);
+    const juce::Rectangle<int> longName = differenceOf(empty, paintOf(bar));
+    ASSERT_FALSE(longName.isEmpty());
+    EXPECT_TRUE(box.contains(longName)) << longName.toString();
+    // The arrows' left edge is 19 units in from the box's right edge; a few units of air stay.
+    EXPECT_LE(longName.getRight(), box.getRight() - 22) << longName.toString();
+
+    proc->multiName = "Live Set";
+    const juce::Rectangle<int> shortName = differenceOf(empty, paintOf(bar));
+    ASSERT_FALSE(shortName.isEmpty());
+    EXPECT_NEAR(shortName.getCentreX(), box.getCentreX(), 3);
 }
 
 class MultiArrows : public EditorFixture {

@@ -199,6 +199,8 @@ TEST_F(KnobTest, RawEffectValuesUseTheEffectsRangeAndUnits)
     const Case cases[] = {
         { "Hz", 1500.0f, "1.50 kHz" }, { "Hz", 55.0f, "55.0 Hz" }, { "Hz", 250.0f, "250 Hz" },
         { "%", 7.5f, "7.5 %" },        { "%", 12.4f, "12 %" },
+        // What shows as zero has no minus sign.
+        { "dB", -0.04f, "0.0 dB" },    { "%", -0.04f, "0.0 %" },
     };
     for (const Case& c : cases) {
         const int type = firstTypeWhere(hasUnitParam(c.unit, c.value, c.value));

@@ -119,6 +119,13 @@ StepEditor::Hit StepEditor::hitTest(juce::Point<float> at) const
     return {};
 }
 
+juce::Rectangle<float> StepEditor::cellOf(int step, int lane) const
+{
+    const juce::Rectangle<float> r = lanes[lane].toFloat();
+    const float x = static_cast<float>(grid.getX()) + static_cast<float>(step) * stepWidth;
+    return { x + 2.0f, r.getY() + 3.0f, std::max(stepWidth - 4.0f, 0.0f), std::max(r.getHeight() - 6.0f, 0.0f) };
+}
+
 float StepEditor::velocityAt(float y) const
 {
     const juce::Rectangle<int>& lane = lanes[velocityLane];
@@ -321,7 +328,9 @@ void StepEditor::showTypeMenu(int step)
     menu.addItem(100, "Set all steps to Note");
     menu.addItem(101, "Copy step to all steps");
 
-    ctx.showMenu(menu, this, 0, [weak = juce::Component::SafePointer<StepEditor>(this), step](int result) {
+    // It opens at the step's cell, by the step it edits.
+    const juce::Rectangle<int> cell = cellOf(step, typeLane).getSmallestIntegerContainer();
+    ctx.showMenuAt(menu, this, cell, [weak = juce::Component::SafePointer<StepEditor>(this), step](int result) {
         StepEditor* editor = weak.getComponent();
         if (result == 0 || editor == nullptr || editor->ctx.processor == nullptr)
             return;
@@ -356,7 +365,8 @@ void StepEditor::showTransposeMenu(int step)
     for (int v : kTransposeMenuValues)
         menu.addItem(v + 100, signedText(v) + " st", true, current == v);
 
-    ctx.showMenu(menu, this, 0, [weak = juce::Component::SafePointer<StepEditor>(this), step](int result) {
+    const juce::Rectangle<int> cell = cellOf(step, transposeLane).getSmallestIntegerContainer();
+    ctx.showMenuAt(menu, this, cell, [weak = juce::Component::SafePointer<StepEditor>(this), step](int result) {
         StepEditor* editor = weak.getComponent();
         if (result <= 0 || editor == nullptr || editor->ctx.processor == nullptr)
             return;

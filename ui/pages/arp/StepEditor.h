@@ -54,6 +54,8 @@ public:
         int step = -1;
     };
     Hit hitTest(juce::Point<float> at) const;
+    // Step s's cell in a lane: its column inset 2 px left and right and 3 px top and bottom.
+    juce::Rectangle<float> cellOf(int step, int lane) const;
 
     UiContext& ctx;
     juce::Rectangle<int> lanes[kNumLanes];

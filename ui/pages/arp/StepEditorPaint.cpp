@@ -123,11 +123,6 @@ void StepEditor::paintStep(juce::Graphics& g, int s, int length, int groove) con
     const float a = active ? 1.0f : 0.28f;
     const float h = highlight[s];
     const float colX = static_cast<float>(grid.getX()) + static_cast<float>(s) * stepWidth;
-    const auto cellOf = [&](int lane) {
-        const juce::Rectangle<float> r = lanes[lane].toFloat();
-        return juce::Rectangle<float>(colX + 2.0f, r.getY() + 3.0f, std::max(stepWidth - 4.0f, 0.0f),
-                                      std::max(r.getHeight() - 6.0f, 0.0f));
-    };
     const juce::Rectangle<float> stepRow = lanes[stepLane].toFloat();
 
     if (h > 0.01f) {
@@ -156,7 +151,7 @@ void StepEditor::paintStep(juce::Graphics& g, int s, int length, int groove) con
 
     // VELOCITY: a bar from the lane's bottom, brighter at its top, with a white cap.
     {
-        const juce::Rectangle<float> cell = cellOf(velocityLane);
+        const juce::Rectangle<float> cell = cellOf(s, velocityLane);
         const float v = std::clamp(value(stepIndex(s, velocityField)), 0.0f, 1.0f);
         const juce::Colour base = rgb(isRestOrTie(type) ? 0x98a0ae : 0x4cc3f5, 1.0f);
         const float barTop = cell.getY() + cell.getHeight() * (1.0f - v);
@@ -175,7 +170,7 @@ void StepEditor::paintStep(juce::Graphics& g, int s, int length, int groove) con
 
     // TYPE: a tinted cell and the type's glyph.
     {
-        const juce::Rectangle<float> cell = cellOf(typeLane);
+        const juce::Rectangle<float> cell = cellOf(s, typeLane);
         const juce::uint32 c = type >= 0 && type < 8 ? kTypeColours[type] : kTypeColours[7];
         g.setColour(rgb(c, 0.14f * a));
         g.fillRoundedRectangle(cell, 3.0f);
@@ -187,7 +182,7 @@ void StepEditor::paintStep(juce::Graphics& g, int s, int length, int groove) con
     // RATCHET: one bar per hit.
     {
         const juce::Rectangle<float> lane = lanes[ratchetLane].toFloat();
-        const juce::Rectangle<float> cell = cellOf(ratchetLane);
+        const juce::Rectangle<float> cell = cellOf(s, ratchetLane);
         const int count = std::clamp(static_cast<int>(value(stepIndex(s, ratchetField))), 1, 8);
         const juce::Colour colour = (count == 1 ? Colours::textDim : Colours::accent2).withMultipliedAlpha(a * (isRestOrTie(type) ? 0.5f : 1.0f));
         g.setColour(colour);
@@ -232,7 +227,7 @@ void StepEditor::paintStep(juce::Graphics& g, int s, int length, int groove) con
     // TRANSPOSE: a bar up (or down) from the centre line, and the signed value on the other side.
     {
         const juce::Rectangle<float> lane = lanes[transposeLane].toFloat();
-        const juce::Rectangle<float> cell = cellOf(transposeLane);
+        const juce::Rectangle<float> cell = cellOf(s, transposeLane);
         const float cy = lane.getCentreY();
         g.setColour(juce::Colour(0x804b4f5a));
         g.fillRect(cell.getX(), cy, cell.getWidth(), 1.0f);

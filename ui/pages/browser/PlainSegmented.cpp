@@ -7,6 +7,12 @@
 
 namespace orrery::ui {
 
+namespace {
+
+constexpr float kTextInset = 4.0f;
+
+} // namespace
+
 PlainSegmented::PlainSegmented(juce::StringArray labels)
     : items(std::move(labels))
 {
@@ -39,7 +45,9 @@ void PlainSegmented::paint(juce::Graphics& g)
             g.fillRoundedRectangle(x + 1.0f, 1.5f, s - 2.0f, H - 2.0f, 3.0f);
         }
         g.setColour(i == selected ? juce::Colours::white : Colours::textDim);
-        g.drawFittedText(items[i], juce::Rectangle<float>(x, 0.5f, s, H).toNearestInt(), juce::Justification::centred, 1, 0.7f);
+        // A few pixels of air on each side, so a long label never meets its neighbour's highlight.
+        g.drawFittedText(items[i], juce::Rectangle<float>(x, 0.5f, s, H).reduced(kTextInset, 0.0f).toNearestInt(),
+                         juce::Justification::centred, 1, 0.7f);
     }
     g.setColour(Colours::panelEdge);
     g.drawRoundedRectangle(0.5f, 0.5f, W, H, 3.0f, 1.0f);

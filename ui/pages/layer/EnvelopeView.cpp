@@ -20,6 +20,16 @@ constexpr int kSegmentSteps = 16;  // a breakpoint segment's polyline
 constexpr int kAdsrSteps = 24;     // an ADSR segment's polyline
 constexpr float kInset = 8.0f;
 constexpr float kHitRadius = 12.0f;
+constexpr float kHandleRadius = 4.0f;
+constexpr float kCurveWidth = 1.8f;
+// The hint keeps this much air from every line and handle (so it reads as no handle's label); it
+// may be squeezed to this share of its width, no further.
+constexpr float kHintLineClearance = 4.0f;
+constexpr float kHintHandleClearance = 9.0f;
+constexpr float kHintMinScale = 0.75f;
+constexpr float kHintStep = 2.0f;  // positions tried along a row, in pixels
+constexpr const char* kAdsrHint = "drag handles";
+constexpr const char* kBreakpointHint[2] = { "double-click: add point", "right-click point: delete / loop" };
 
 int pointTime(int i) { return envparam::firstPoint + 3 * i; }
 int pointLevel(int i) { return envparam::firstPoint + 3 * i + 1; }
@@ -216,18 +226,7 @@ void EnvelopeView::paint(juce::Graphics& g)
     }
 
     const std::vector<juce::Point<float>> points = handles();
-    const bool breakpoints = breakpointMode();
-    // The hint lies under the curve and the handles, so a handle near the top stays whole. It is
-    // squeezed a little rather than cut short where the view is narrow.
-    g.setColour(Colours::textDim);
-    g.setFont(font(9.5f, false));
-    g.drawFittedText(breakpoints ? "double-click: add point  |  right-click point: delete / loop" : "drag handles",
-                     juce::Rectangle<float>(6.5f, 3.5f, static_cast<float>(std::max(w - 13, 0)),
-                                            static_cast<float>(std::max(h - 7, 0)))
-                         .toNearestInt(),
-                     juce::Justification::topRight, 1, 0.75f);
-
-    if (breakpoints) {
+    if (breakpointMode()) {
         const int n = pointCount();
         const int loopStart = static_cast<int>(value(envparam::loopStart));
         const int loopEnd = static_cast<int>(value(envparam::loopEnd));
@@ -239,7 +238,7 @@ void EnvelopeView::paint(juce::Graphics& g)
         }
         // Where the held note waits: the release is the last segment.
         g.setColour(juce::Colour(0x8098a0ae));
-        g.fillRect(static_cast<float>(static_cast<int>(points[static_cast<std::size_t>(n - 2)].x)), 0.5f, 1.0f, hh);
+        g.fillRect(releaseMarkerX(points), 0.5f, 1.0f, hh);
     }
 
     const juce::Path line = curve();
@@ -252,15 +251,106 @@ void EnvelopeView::paint(juce::Graphics& g)
                                            colour.withAlpha(static_cast<juce::uint8>(0x05)), 0.0f, hh + 0.5f, false));
     g.fillPath(area);
     g.setColour(colour);
-    g.strokePath(line, juce::PathStrokeType(1.8f));
+    g.strokePath(line, juce::PathStrokeType(kCurveWidth));
 
     for (std::size_t i = 0; i < points.size(); ++i) {
         g.setColour(static_cast<int>(i) == dragIndex ? Colours::accent2 : juce::Colours::white);
-        g.fillEllipse(points[i].x - 4.0f, points[i].y - 4.0f, 8.0f, 8.0f);
+        g.fillEllipse(points[i].x - kHandleRadius, points[i].y - kHandleRadius, 2.0f * kHandleRadius,
+                      2.0f * kHandleRadius);
     }
 
     g.setColour(Colours::panelEdge);
     g.drawRoundedRectangle(0.5f, 0.5f, static_cast<float>(w - 1), static_cast<float>(h - 1), 4.0f, 1.0f);
+
+    if (const Hint text = hint(); !text.area.isEmpty()) {
+        g.setColour(Colours::textDim);
+        g.setFont(hintFont());
+        const float lineHeight = text.area.getHeight() / static_cast<float>(text.lines.size());
+        for (int i = 0; i < text.lines.size(); ++i)
+            g.drawFittedText(text.lines[i],
+                             text.area.withY(text.area.getY() + lineHeight * static_cast<float>(i))
+                                 .withHeight(lineHeight)
+                                 .getSmallestIntegerContainer(),
+                             juce::Justification::centredRight, 1, kHintMinScale);
+    }
+}
+
+juce::Font EnvelopeView::hintFont()
+{
+    return font(9.5f, false);
+}
+
+float EnvelopeView::releaseMarkerX(const std::vector<juce::Point<float>>& points) const
+{
+    return static_cast<float>(static_cast<int>(points[static_cast<std::size_t>(pointCount() - 2)].x));
+}
+
+EnvelopeView::Hint EnvelopeView::hint() const
+{
+    const juce::Rectangle<float> inner(6.5f, 3.5f, static_cast<float>(std::max(getWidth() - 13, 0)),
+                                       static_cast<float>(std::max(getHeight() - 7, 0)));
+    const juce::Font f = hintFont();
+    const float lineHeight = std::ceil(f.getHeight());
+
+    // What the hint must not touch: the curve, the handles and, between breakpoints, the marker
+    // of the held note.
+    const std::vector<juce::Point<float>> points = handles();
+    std::vector<juce::Line<float>> lines;
+    const juce::Path line = curve();  // the iterator keeps a reference
+    for (juce::PathFlatteningIterator it(line); it.next();)
+        lines.emplace_back(it.x1, it.y1, it.x2, it.y2);
+    const bool breakpoints = breakpointMode();
+    if (breakpoints) {
+        const float x = releaseMarkerX(points) + 0.5f;
+        lines.emplace_back(x, 0.0f, x, static_cast<float>(getHeight()));
+    }
+    const auto isClear = [&](juce::Rectangle<float> r) {
+        const juce::Rectangle<float> nearLines = r.expanded(kCurveWidth / 2.0f + kHintLineClearance);
+        for (const juce::Line<float>& l : lines)
+            if (nearLines.intersects(l))
+                return false;
+        const juce::Rectangle<float> nearHandles = r.expanded(kHandleRadius + kHintHandleClearance);
+        for (const juce::Point<float>& p : points)
+            if (nearHandles.contains(p))
+                return false;
+        return true;
+    };
+    // The first clear place for a block of text along the top, from the right, then along the
+    // bottom; empty when there is none.
+    const auto place = [&](float width, float height) -> juce::Rectangle<float> {
+        if (height > inner.getHeight())
+            return {};
+        for (const float y : { inner.getY(), inner.getBottom() - height })
+            for (float x = inner.getRight() - width;; x -= kHintStep) {
+                x = std::max(x, inner.getX());
+                if (const juce::Rectangle<float> r(x, y, width, height); isClear(r))
+                    return r;
+                if (x <= inner.getX())
+                    break;
+            }
+        return {};
+    };
+    // A block of lines at their natural width, squeezed into the view when it is a little too
+    // narrow, or nothing when that would squeeze it beyond reading.
+    const auto tryLines = [&](const juce::StringArray& text) -> Hint {
+        float natural = 0.0f;
+        for (const juce::String& l : text)
+            natural = std::max(natural, f.getStringWidthFloat(l));
+        const float width = std::min(std::ceil(natural), inner.getWidth());
+        if (width < natural * kHintMinScale)
+            return {};
+        return { text, place(width, lineHeight * static_cast<float>(text.size())) };
+    };
+
+    // One line; between breakpoints the two halves may stack where one line finds no room.
+    const juce::String one = breakpoints ? kBreakpointHint[0] + juce::String("  |  ") + kBreakpointHint[1]
+                                         : juce::String(kAdsrHint);
+    if (Hint h = tryLines({ one }); !h.area.isEmpty())
+        return h;
+    if (breakpoints)
+        if (Hint h = tryLines({ kBreakpointHint[0], kBreakpointHint[1] }); !h.area.isEmpty())
+            return h;
+    return {};
 }
 
 void EnvelopeView::gesture(bool begin)

@@ -10,6 +10,9 @@
 // time; a right-click on a point offers "Delete Point", "Set Loop Start Here", "Set Loop End Here"
 // and "Clear Loop".
 //
+// The hint ("drag handles", or what double- and right-clicks do) reads in a free corner of the
+// picture and is left out where the curve leaves it no room.
+//
 // While a handle is dragged the time axis keeps the length it had at the press, so the handle
 // stays under the pointer even where the axis would grow with the value being dragged; it is
 // rescaled when the drag ends. A drag edits its parameters inside one host gesture each.
@@ -37,6 +40,15 @@ public:
     // The curve paint strokes.
     juce::Path curve() const;
     bool breakpointMode() const;
+    // The hint of the mode shown, and where it goes: the first place along the top (from the
+    // right) or else along the bottom where no curve, handle or release marker runs. Between
+    // breakpoints its two halves may stack on two lines. No lines and an empty area when there is
+    // no such place or the view is too narrow for the text.
+    struct Hint {
+        juce::StringArray lines;
+        juce::Rectangle<float> area;
+    };
+    Hint hint() const;
     // The stored point count, clamped to 2..16.
     int pointCount() const;
 
@@ -67,6 +79,9 @@ private:
     float yOfLevel(float level) const;
     float levelOfY(float y) const;
     float plateau(float total) const;
+    static juce::Font hintFont();
+    // The x of the line that marks the held note between breakpoints (before the last segment).
+    float releaseMarkerX(const std::vector<juce::Point<float>>& points) const;
     std::vector<juce::Point<float>> handlesFor(float total) const;
     juce::Path curveFor(float total) const;
 

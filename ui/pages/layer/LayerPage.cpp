@@ -5,7 +5,6 @@
 #include "params/ParamRead.h"
 #include "ui/look/Colours.h"
 #include "ui/look/DrawPanel.h"
-#include "ui/look/Font.h"
 #include "ui/pages/layer/QuadzoneView.h"
 #include "ui/widgets/IndexFunctions.h"
 
@@ -102,7 +101,7 @@ LayerPage::LayerPage(UiContext& context, int layerNumber)
     , sourceKind(context, layerParam(context, layerNumber, kMode), { "SYNTH", "SAMPLE" })
     , hardSync(context, layerParam(context, layerNumber, kHardSync), "HARD SYNC")
     , routing(context, layerParam(context, layerNumber, kRouting), { "SERIES", "PARALLEL" })
-    , balance(context, layerParam(context, layerNumber, kBalance), colour)
+    , balance(context, layerParam(context, layerNumber, kBalance), "Balance", colour)
     , pitch(context, layerNumber,
             { { 't', 91, "KEYTRACK" }, { 't', 96, "GLISSANDO" }, { 'c', 95, "Glide Mode" }, { 'v', 88, "Octave" },
               { 'v', 89, "Coarse" }, { 'v', 92, "Bend +" }, { 'v', 93, "Bend -" }, { 'k', 90, "Fine" },
@@ -298,9 +297,6 @@ void LayerPage::paint(juce::Graphics& g)
     g.fillAll(Colours::background);
     for (std::size_t i = 0; i < panels.size(); ++i)
         drawPanel(g, panels[i], kPanelTitles[i], colour);
-    g.setColour(juce::Colour(0xd9dde2ea));
-    g.setFont(font(11.0f, true));
-    g.drawFittedText("Balance", balanceCaption, juce::Justification::centredLeft, 1, 0.7f);
 }
 
 void LayerPage::resized()
@@ -418,10 +414,7 @@ void LayerPage::layoutFilters(juce::Rectangle<int> panel)
     const int gap = std::min(clampSize(ih - l1), 6);
     const int top2 = top1 + l1 + gap;
     const auto [l2, k2] = layoutRow(filters[1], top2, clampSize(ih - l1 - gap));
-    const juce::Rectangle<int> balanceArea(x0, top2 + k2 + 2, tw, clampSize(l2 - k2 - 2));
-    const int dial = std::min(balanceArea.getHeight(), tw);
-    balance.setBounds(balanceArea.withWidth(dial));
-    balanceCaption = balanceArea.withTrimmedLeft(dial + 6);
+    balance.setBounds(x0, top2 + k2 + 2, tw, clampSize(l2 - k2 - 2));
 }
 
 void LayerPage::layoutEnvelopes(juce::Rectangle<int> panel)

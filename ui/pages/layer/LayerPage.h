@@ -20,7 +20,6 @@
 #include "ui/pages/layer/ParamGroupView.h"
 #include "ui/pages/layer/SourceSelector.h"
 #include "ui/pages/layer/WaveView.h"
-#include "ui/pagekit/MiniKnob.h"
 #include "ui/shell/Page.h"
 #include "ui/widgets/ChoiceBox.h"
 #include "ui/widgets/Knob.h"
@@ -83,10 +82,9 @@ public:
     };
     std::array<FilterRow, 2> filters;
     Segmented routing;
-    // The balance between the filters gets the height of a text line under filter 2's type box:
-    // a compact knob with its caption beside it.
-    pagekit::MiniKnob balance;
-    juce::Rectangle<int> balanceCaption;
+    // The balance between the filters, a knob like its neighbours in the height of a text line
+    // under filter 2's type box (so its dial sits beside its caption).
+    Knob balance;
     ParamGroupView pitch;
 
     std::vector<std::unique_ptr<TabButton>> envTabs;

@@ -68,6 +68,13 @@ void XYPad::paint(juce::Graphics& g)
         g.fillRect(0.5f, static_cast<float>(static_cast<int>(static_cast<float>(k) * d / 4.0f + 0.5f)), c, 1.0f);
     }
 
+    const juce::Point<float> at = dotCentre();
+    g.setColour(colour.withAlpha(static_cast<juce::uint8>(0x40)));
+    g.fillEllipse(at.x - 13.0f, at.y - 13.0f, 26.0f, 26.0f);
+    g.setColour(colour);
+    g.fillEllipse(at.x - 5.5f, at.y - 5.5f, 11.0f, 11.0f);
+
+    // The corner labels go over the dot, so a dot parked in a corner never hides its label.
     const juce::StringArray corner = currentLabels();
     if (corner.size() >= 4) {
         const int span = static_cast<int>(std::max(c - 12.0f, 0.0f));
@@ -80,12 +87,6 @@ void XYPad::paint(juce::Graphics& g)
         g.drawFittedText(corner[2], 6, 4, u, 14, juce::Justification::centredLeft, 1, 0.7f);
         g.drawFittedText(corner[3], u + 6, 4, span - u, 14, juce::Justification::centredRight, 1, 0.7f);
     }
-
-    const juce::Point<float> at = dotCentre();
-    g.setColour(colour.withAlpha(static_cast<juce::uint8>(0x40)));
-    g.fillEllipse(at.x - 13.0f, at.y - 13.0f, 26.0f, 26.0f);
-    g.setColour(colour);
-    g.fillEllipse(at.x - 5.5f, at.y - 5.5f, 11.0f, 11.0f);
 
     g.setColour(Colours::panelEdge);
     g.drawRoundedRectangle(box, 4.0f, 1.0f);

@@ -20,6 +20,11 @@ constexpr int kKeyLowOffset = 5;
 constexpr int kKeyHighOffset = 6;
 constexpr float kKeyboardHeight = 38.0f;
 
+juce::Colour whiteKeyColour(bool held)
+{
+    return juce::Colour(held ? 0xff4cc3f5 : 0xffd9dde3);
+}
+
 bool isBlack(int note)
 {
     const int m = note % 12;
@@ -298,20 +303,30 @@ void KeyRangeEditor::paint(juce::Graphics& g)
         if (isBlack(n))
             continue;
         const float left = keyLeft(n);
-        g.setColour(juce::Colour(held[static_cast<std::size_t>(n)] ? 0xff4cc3f5 : 0xffd9dde3));
+        g.setColour(whiteKeyColour(held[static_cast<std::size_t>(n)]));
         g.fillRect(left + 0.5f, yk, std::max(ww - 1.0f, 0.0f), kKeyboardHeight);
-        if (n % 12 == 0 && ww > 5.0f && n % 24 == 0) {
-            g.setColour(juce::Colour(0xff50555e));
-            g.setFont(font(7.5f, false));
-            g.drawText(noteName(n), juce::Rectangle<float>(left - 6.0f, yk + 26.0f, ww + 12.0f, 12.0f),
-                       juce::Justification::centred);
-        }
     }
     for (int n = 0; n < 128; ++n) {
         if (!isBlack(n))
             continue;
         g.setColour(juce::Colour(held[static_cast<std::size_t>(n)] ? 0xff3fa2cc : 0xff1b1d21));
         g.fillRoundedRectangle(keyLeft(n), yk, keyWidth(n), 0.62f * kKeyboardHeight, 1.0f);
+    }
+    // The octave names are wider than a key: drawn once every key is, on a strip of the C key's
+    // colour, so neither the next key nor the gaps between the keys run through them.
+    const juce::Font labelFont = font(7.5f, false);
+    g.setFont(labelFont);
+    for (int n = 0; n < 128 && ww > 5.0f; n += 24) {
+        const juce::String name = noteName(n);
+        const float cx = keyLeft(n) + ww / 2.0f;
+        const float tw = std::ceil(labelFont.getStringWidthFloat(name)) + 4.0f;
+        // Kept on the keyboard at its ends (C-2 sits at the very left).
+        const float lx = std::clamp(cx - tw / 2.0f, 0.0f, std::max(w - tw, 0.0f));
+        const juce::Rectangle<float> label(lx, yk + 27.0f, tw, 10.0f);
+        g.setColour(whiteKeyColour(held[static_cast<std::size_t>(n)]));
+        g.fillRoundedRectangle(label, 2.0f);
+        g.setColour(juce::Colour(0xff50555e));
+        g.drawText(name, label.withSizeKeepingCentre(tw + 8.0f, 12.0f), juce::Justification::centred);
     }
     g.setColour(juce::Colour(0x99000000));
     g.fillRect(0.0f, yk, w, 2.0f);

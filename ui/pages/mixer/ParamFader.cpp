@@ -102,6 +102,9 @@ void ParamFader::paint(juce::Graphics& g)
     const float cw = std::max(w - x0, 0.0f);
     const float cx = x0 + cw / 2.0f;
     const float t = travel();
+    const float tw = std::min(cw + 10.0f, 26.0f);  // the thumb's width
+    // The scale's labels end short of the thumb, so the one the thumb stands at stays whole.
+    const float labelRight = std::max(cx - tw / 2.0f - 2.0f, 0.0f);
 
     if (i >= 0) {
         const ParamDef& d = definition(i);
@@ -116,8 +119,7 @@ void ParamFader::paint(juce::Graphics& g)
             g.fillRect(cx - 9.0f, y, 4.0f, 1.0f);
             g.fillRect(cx + 5.0f, y, 4.0f, 1.0f);
             const juce::String text = level == -60 ? juce::String("-inf") : (level > 0 ? "+" : "") + juce::String(level);
-            g.drawText(text, juce::Rectangle<float>(0.0f, y - 6.0f, std::max(cx - 11.0f, 0.0f), 12.0f),
-                       juce::Justification::centredRight);
+            g.drawText(text, juce::Rectangle<float>(0.0f, y - 6.0f, labelRight, 12.0f), juce::Justification::centredRight);
         }
     }
 
@@ -129,7 +131,6 @@ void ParamFader::paint(juce::Graphics& g)
     g.fillRoundedRectangle(cx - 2.0f, yv, 4.0f, std::max(t + 8.0f - yv, 0.0f), 2.0f);
 
     const bool lit = dragging || isMouseOver();
-    const float tw = std::min(cw + 10.0f, 26.0f);
     const juce::Rectangle<float> thumb(cx - tw / 2.0f, yv - 6.0f, tw, 12.0f);
     g.setGradientFill(juce::ColourGradient(juce::Colour(0xff5a606c), 0.0f, thumb.getY(), juce::Colour(0xff2a2e35), 0.0f,
                                            thumb.getBottom(), false));

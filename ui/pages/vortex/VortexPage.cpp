@@ -324,7 +324,8 @@ juce::String VortexPage::statusText() const
 
 juce::StringArray VortexPage::readoutValues(float x, float y)
 {
-    const auto signedText = [](float v) { return (v >= 0.0f ? "+" : "") + juce::String(v, 2); };
+    // A coordinate that shows as zero reads "+0.00", whatever its sign bit.
+    const auto signedText = [](float v) { return juce::String(fmtDisplay("%+.2f", static_cast<double>(v))); };
     double degrees = std::atan2(y, x) * 180.0 / std::numbers::pi;
     if (degrees < 0.0)
         degrees += 360.0;

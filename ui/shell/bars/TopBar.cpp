@@ -92,12 +92,15 @@ void TopBar::resized()
     captureButton.setBounds(142, 12, 36, 30);
     hardwareButton.setBounds(half - 340, 6, 46, 20);
     multiBox = { half - 280, 4, 560, 23 };
+    nameArea = multiBox.reduced(kArrowColumn, 0);
     for (int i = 0; i < 8; ++i)
         partButtons[static_cast<std::size_t>(i)]->setBounds(half - 280 + 48 * i, 29, 46, 22);
     const int x8 = half - 280 + 8 * 48;
     multiButton.setBounds(x8 + 2, 29, 82, 22);
     systemButton.setBounds(x8 + 86, 29, 86, 22);
     masterSlider.setBounds(w - 250, 12, 230, 30);
+    // Above the master slider, as the readout is under it: both say what the instrument is doing.
+    modeArea = { masterSlider.getX(), 1, masterSlider.getWidth(), std::max(masterSlider.getY() - 1, 0) };
 }
 
 juce::String TopBar::modeText() const
@@ -113,13 +116,18 @@ juce::String TopBar::modeText() const
     return modes.joinIntoString("   ");
 }
 
+juce::Font TopBar::modeFont()
+{
+    return juce::Font(10.5f, juce::Font::bold | juce::Font::italic);
+}
+
 juce::String TopBar::readoutText(float peakLeft, float peakRight, float cpuLoad, int voices)
 {
     const float peak = std::max(peakLeft, peakRight);
     const double db = peak > 0.0f ? std::max(20.0 * std::log10(static_cast<double>(peak)), -60.0) : -60.0;
     // Halves go to the even neighbour (the default rounding mode).
     const long cpu = std::isfinite(cpuLoad) ? std::lrint(static_cast<double>(cpuLoad) * 100.0) : 0;
-    return "OUT " + juce::String(fmt("%.1f", db)) + " dB   CPU " + juce::String(cpu) + "%   VOICES "
+    return "OUT " + juce::String(fmtDisplay("%.1f", db)) + " dB   CPU " + juce::String(cpu) + "%   VOICES "
            + juce::String(voices);
 }
 
@@ -141,15 +149,15 @@ void TopBar::paint(juce::Graphics& g)
     const juce::String modes = modeText();
     if (modes.isNotEmpty()) {
         g.setColour(Colours::accent);
-        g.setFont(juce::Font(13.0f, juce::Font::bold | juce::Font::italic));
-        g.drawText(modes, juce::Rectangle<int>(186, 16, 200, 22), juce::Justification::centredLeft, true);
+        g.setFont(modeFont());
+        g.drawText(modes, modeArea, juce::Justification::centredRight, true);
     }
 
     g.setColour(juce::Colour(0xff15171b));
     g.fillRoundedRectangle(multiBox.toFloat(), 3.0f);
     g.setColour(Colours::accent);
     g.setFont(font(13.5f, false));
-    g.drawText(editor.processor.multiName, multiBox, juce::Justification::centred, true);
+    g.drawText(editor.processor.multiName, nameArea, juce::Justification::centred, true);
 
     g.setColour(Colours::text);
     const float n = static_cast<float>(multiBox.getRight() - 14);

@@ -41,6 +41,7 @@ public:
 
     // The texts the bar paints.
     juce::String modeText() const;
+    static juce::Font modeFont();
     juce::String readoutText() const;
     static juce::String readoutText(float peakLeft, float peakRight, float cpuLoad, int voices);
 
@@ -56,6 +57,12 @@ public:
     TabButton systemButton;
     ParamSlider masterSlider;
     juce::Rectangle<int> multiBox;
+    // Where the active modes read: over the master slider, right-aligned like the readout under
+    // it, clear of every control.
+    juce::Rectangle<int> modeArea;
+    // Where the multi's name reads: the box without the arrow column, so a long name ends in an
+    // ellipsis before the arrows (and stays centred in the box).
+    juce::Rectangle<int> nameArea;
 
 private:
     void timerCallback() override;

@@ -217,7 +217,10 @@ TEST_F(StepEditor, TheTypeMenuSetsOneStepAllStepsOrCopiesAStepEverywhere)
     Mouse mouse(editor());
     mouse.click(xOf(3), yOf(Lane::typeLane), kRight);
     ASSERT_TRUE(menus.isOpen());
+    // It opens at step 4's cell of the TYPE lane (x 78 + 3 x 990/32 + 2, y 270 + 3), by the step.
     EXPECT_EQ(menus.target(), &editor());
+    EXPECT_EQ(menus.targetArea(), juce::Rectangle<int>(172, 273, 28, 28));
+    EXPECT_TRUE(menus.targetArea().contains(juce::roundToInt(xOf(3)), juce::roundToInt(yOf(Lane::typeLane))));
     const auto entries = menus.entries();
     ASSERT_EQ(entries.size(), 11u);
     EXPECT_TRUE(entries[0].header);
@@ -266,6 +269,9 @@ TEST_F(StepEditor, TheTransposeMenuOffersThirteenIntervals)
     set(arp::step(9, arp::transpose), -5.0f);
     Mouse(editor()).click(xOf(9), yOf(Lane::transposeLane), kRight);
     ASSERT_TRUE(menus.isOpen());
+    // At step 10's cell of the TRANSPOSE lane (x 78 + 9 x 990/32 + 2, y 392 + 3).
+    EXPECT_EQ(menus.target(), &editor());
+    EXPECT_EQ(menus.targetArea(), juce::Rectangle<int>(358, 395, 28, 58));
     const auto entries = menus.entries();
     ASSERT_EQ(entries.size(), 14u);
     EXPECT_EQ(entries[0].text, "Step 10 Transpose");
@@ -286,6 +292,9 @@ TEST_F(StepEditor, PopupClicksOnTheOtherLanesOpenTheParameterMenu)
         Mouse(editor()).click(xOf(12), yOf(lane), kRight);
         EXPECT_TRUE(menus.isOpen()) << lane;
         EXPECT_EQ(menus.entries()[1].text, "Reset to Default") << lane;
+        // The parameter menu belongs to the whole editor.
+        EXPECT_EQ(menus.target(), &editor()) << lane;
+        EXPECT_EQ(menus.targetArea(), editor().getLocalBounds()) << lane;
         EXPECT_EQ(changes(), before);
         menus.dismiss();
     }

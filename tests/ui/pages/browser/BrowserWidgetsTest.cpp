@@ -108,6 +108,25 @@ TEST_F(BrowserWidgetsTest, SegmentsAndStarsTakeThePressWhereItLands)
     }
     EXPECT_EQ(changes, 4);  // a press on the selected segment changes nothing
 
+    // At the page's size every label keeps clear of the segment edges (so "CATEGORY" does not
+    // meet NAME's highlight): no grey label ink within 2 px of an edge.
+    sort.selected = 0;
+    juce::Image image(juce::Image::ARGB, 200, 22, true);
+    {
+        juce::Graphics g(image);
+        sort.paint(g);
+    }
+    for (int edge = 1; edge <= 4; ++edge) {
+        const int x0 = juce::roundToInt(0.5f + static_cast<float>(edge) * 199.0f / 4.0f);
+        int ink = 0;
+        for (int y = 4; y < 18; ++y)
+            for (int x = std::max(x0 - 2, 0); x <= std::min(x0 + 2, 199); ++x) {
+                const juce::Colour c = image.getPixelAt(x, y);
+                ink += std::min({ c.getRed(), c.getGreen(), c.getBlue() }) > 0x50 ? 1 : 0;
+            }
+        EXPECT_EQ(ink, 0) << "edge " << edge;
+    }
+
     ui::StarRating stars;
     stars.setSize(100, 18);
     int rating = -1;

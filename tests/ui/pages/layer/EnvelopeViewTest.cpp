@@ -349,5 +349,155 @@ TEST_F(EnvelopeViewTest, PaintsTheCurveAndTheHandles)
     EXPECT_EQ(view.handles().size(), 2u);
 }
 
+// The share of a segment's change reached at fraction s: straight below |c| = 0.01, else
+// exponential with k = 7c for an attack and -7c for every other segment.
+float shapedLevel(float s, float c, bool attack)
+{
+    if (std::abs(c) < 0.01f)
+        return s;
+    const float k = (attack ? 7.0f : -7.0f) * c;
+    return (std::exp(k * s) - 1.0f) / (std::exp(k) - 1.0f);
+}
+
+std::vector<juce::Point<float>> verticesOf(const juce::Path& path)
+{
+    std::vector<juce::Point<float>> out;
+    for (juce::Path::Iterator it(path); it.next();)
+        if (it.elementType == juce::Path::Iterator::startNewSubPath || it.elementType == juce::Path::Iterator::lineTo)
+            out.emplace_back(it.x1, it.y1);
+    return out;
+}
+
+TEST_F(EnvelopeViewTest, TheAdsrCurveRunsThroughItsShapedSegmentsAndThePlateau)
+{
+    const float d = 0.1f, a = 0.2f, o = 0.05f, dy = 0.3f, s = 0.6f, r = 0.4f;
+    adsr(d, a, o, dy, s, r);
+    setEnv(envparam::attackCurve, 0.5f);
+    setEnv(envparam::decayCurve, 0.5f);
+    setEnv(envparam::releaseCurve, -0.5f);
+    const float total = 1.25f * (d + a + o + dy + r) + 0.3f;
+    const float plateau = std::max(0.18f * total, 0.25f);
+
+    // Start, end of the delay, 24 attack steps, end of the hold, 24 decay steps, end of the
+    // plateau, 24 release steps.
+    std::vector<juce::Point<float>> expected { { x(0.0f, total), y(0.0f) }, { x(d, total), y(0.0f) } };
+    const auto segment = [&](float from, float to, float start, float length, float c, bool attack) {
+        for (int i = 1; i <= 24; ++i) {
+            const float f = static_cast<float>(i) / 24.0f;
+            expected.emplace_back(x(start + f * length, total), y(from + (to - from) * shapedLevel(f, c, attack)));
+        }
+    };
+    segment(0.0f, 1.0f, d, a, 0.5f, true);
+    expected.emplace_back(x(d + a + o, total), y(1.0f));
+    segment(1.0f, s, d + a + o, dy, 0.5f, false);
+    const float held = d + a + o + dy + plateau;
+    expected.emplace_back(x(held, total), y(s));
+    segment(s, 0.0f, held, r, -0.5f, false);
+
+    const std::vector<juce::Point<float>> path = verticesOf(view.curve());
+    ASSERT_EQ(path.size(), 76u);
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        EXPECT_NEAR(path[i].x, expected[i].x, 1e-3f) << "vertex " << i;
+        EXPECT_NEAR(path[i].y, expected[i].y, 1e-3f) << "vertex " << i;
+    }
+    // The signs, plainly: a positive attack curve starts slowly (halfway in time it is still low),
+    // a positive decay curve falls fast, a negative release curve falls slowly at first.
+    EXPECT_LT(levelAt(path[2 + 11].y), 0.2f);
+    EXPECT_LT(levelAt(path[27 + 11].y), 1.0f + (s - 1.0f) * 0.8f);
+    EXPECT_GT(levelAt(path[52 + 11].y), s * 0.8f);
+    // The plateau: level s from the decay's end for P = max(0.18 T, 0.25) seconds.
+    EXPECT_FLOAT_EQ(path[50].y, path[51].y);
+    EXPECT_NEAR(timeAt(path[51].x, total) - timeAt(path[50].x, total), plateau, 1e-3f);
+}
+
+TEST_F(EnvelopeViewTest, TheBreakpointCurveTakesSixteenShapedStepsPerSegment)
+{
+    breakpoints({ 0.2f, 0.3f, 0.5f }, { 0.0f, 1.0f, 0.3f, 0.0f });
+    setEnv(pointCurve(1), 0.6f);
+    setEnv(pointCurve(2), -0.4f);
+    const float total = 1.15f * 1.0f + 0.2f;
+    const float levels[] = { 0.0f, 1.0f, 0.3f, 0.0f };
+    const float curves[] = { 0.0f, 0.6f, -0.4f, 0.0f };
+    const float starts[] = { 0.0f, 0.0f, 0.2f, 0.5f };
+    const float lengths[] = { 0.0f, 0.2f, 0.3f, 0.5f };
+
+    std::vector<juce::Point<float>> expected { { x(0.0f, total), y(0.0f) } };
+    for (int p = 1; p < 4; ++p)
+        for (int j = 1; j <= 16; ++j) {
+            const float f = static_cast<float>(j) / 16.0f;
+            expected.emplace_back(x(starts[p] + f * lengths[p], total),
+                                  y(levels[p - 1] + (levels[p] - levels[p - 1]) * shapedLevel(f, curves[p], false)));
+        }
+    const std::vector<juce::Point<float>> path = verticesOf(view.curve());
+    ASSERT_EQ(path.size(), 49u);
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        EXPECT_NEAR(path[i].x, expected[i].x, 1e-3f) << "vertex " << i;
+        EXPECT_NEAR(path[i].y, expected[i].y, 1e-3f) << "vertex " << i;
+    }
+    // A positive curve on a rising breakpoint segment rises fast (k = -7c); a negative one on a
+    // falling segment falls slowly.
+    EXPECT_GT(levelAt(path[8].y), 0.7f);
+    EXPECT_GT(levelAt(path[16 + 8].y), 1.0f - 0.7f * 0.5f);
+}
+
+// The hint lies where no curve, handle or release marker runs, or is left out; the 220 x 126
+// view is the LAYER pages' own.
+TEST_F(EnvelopeViewTest, TheHintReadsWhereNoCurveOrHandleIs)
+{
+    const auto expectClear = [&](const char* what) {
+        const juce::Rectangle<float> hint = view.hint().area;
+        SCOPED_TRACE(what);
+        if (hint.isEmpty())
+            return hint;
+        EXPECT_TRUE(juce::Rectangle<float>(0, 0, 220, 126).reduced(3.0f).contains(hint)) << hint.toString();
+        const juce::Path curve = view.curve();
+        for (juce::PathFlatteningIterator it(curve); it.next();)
+            EXPECT_FALSE(hint.expanded(1.9f).intersects(juce::Line<float>(it.x1, it.y1, it.x2, it.y2)))
+                << hint.toString() << " meets the curve at " << it.x1 << ", " << it.y1;
+        const auto handles = view.handles();
+        for (const auto& h : handles)
+            EXPECT_FALSE(hint.expanded(5.0f).contains(h)) << hint.toString() << " meets a handle at " << h.toString();
+        if (view.breakpointMode()) {
+            const float marker = std::floor(handles[handles.size() - 2].x);
+            EXPECT_TRUE(hint.getRight() < marker || hint.getX() > marker + 1.0f) << hint.toString();
+        }
+        return hint;
+    };
+
+    // The amp envelopes of LAYER B to D's first patch: a held level of 1 runs along the top, where
+    // the hint used to lie over the curve and the first handle.
+    struct Case {
+        const char* what;
+        float d, a, o, dy, s, r;
+    };
+    const Case adsrs[] = {
+        { "held at full level", 0.0f, 0.35f, 0.0f, 0.5f, 1.0f, 0.9f },
+        { "sharp attack, held at full level", 0.0f, 0.01f, 0.0f, 0.4f, 1.0f, 0.5f },
+        { "a pluck", 0.0f, 0.0f, 0.0f, 0.6f, 0.0f, 0.2f },
+        { "a pad", 0.2f, 1.5f, 0.3f, 2.0f, 0.7f, 3.0f },
+    };
+    for (const Case& c : adsrs) {
+        adsr(c.d, c.a, c.o, c.dy, c.s, c.r);
+        EXPECT_FALSE(expectClear(c.what).isEmpty()) << c.what;  // there is room for two words
+        EXPECT_EQ(view.hint().lines, juce::StringArray("drag handles"));
+    }
+    // Between breakpoints the long hint stacks its halves where one line finds no room, and is
+    // left out where the curve crosses every place.
+    breakpoints({ 0.02f, 1.0f }, { 0.0f, 1.0f, 0.0f });
+    EXPECT_FALSE(expectClear("a quick rise, a long fall").isEmpty());
+    EXPECT_EQ(view.hint().lines, juce::StringArray({ "double-click: add point", "right-click point: delete / loop" }));
+    breakpoints({ 0.2f, 0.3f, 0.5f }, { 0.0f, 1.0f, 0.5f, 0.0f });
+    expectClear("breakpoints");
+    breakpoints({ 0.05f, 0.05f, 0.05f, 1.0f }, { 1.0f, 0.0f, 1.0f, 0.0f, 1.0f });
+    expectClear("breakpoints across the top and the bottom");
+
+    // A view too narrow for the text leaves it out.
+    view.setSize(90, 126);
+    EXPECT_TRUE(view.hint().area.isEmpty());
+    adsr(0.0f, 0.1f, 0.0f, 0.3f, 0.5f, 0.3f);
+    view.setSize(40, 126);
+    EXPECT_TRUE(view.hint().area.isEmpty());
+}
+
 } // namespace
 } // namespace orrery::test

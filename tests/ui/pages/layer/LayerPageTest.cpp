@@ -60,8 +60,7 @@ TEST_F(LayerPageTest, PanelsAndControlsSitWhereTheLayoutPutsThem)
     EXPECT_EQ(page.filters[0].type->getBounds(), R(16, 290, 130, 36));
     EXPECT_EQ(page.filters[1].type->getBounds(), R(16, 368, 130, 36));
     EXPECT_EQ(page.routing.getBounds(), R(16, 330, 130, 20));
-    EXPECT_EQ(page.balance.getBounds(), R(16, 406, 22, 22));
-    EXPECT_EQ(page.balanceCaption, R(44, 406, 102, 22));
+    EXPECT_EQ(page.balance.getBounds(), R(16, 406, 130, 22));
     EXPECT_EQ(page.filters[0].knobs[0]->getBounds(), R(146, 290, 67, 72));
     EXPECT_EQ(page.filters[1].knobs[6]->getBounds(), R(146 + 6 * 67, 368, 67, 60));
     EXPECT_EQ(page.pitch.getBounds(), R(642, 288, 442, 140));
@@ -321,6 +320,61 @@ TEST_F(LayerPageTest, TheVariantKnobIsNamedAfterTheFilterType)
     set(index(111, 0), 16.0f);
     EXPECT_EQ(page.filters[1].knobs[3]->labelFn(), "Bass");  // filter 2 follows its own type
     EXPECT_EQ(page.filters[0].knobs[3]->labelFn(), "Variant");
+}
+
+// Balance is a knob like the filter knobs beside it: the same drag, wheel, reset and value
+// caption; in its one-line box the dial sits left of the caption.
+TEST_F(LayerPageTest, TheFilterBalanceIsAKnobLikeItsNeighbours)
+{
+    const int balance = index(120, 0);
+    const int cutoff = index(112, 0);  // filter 2's, beside it
+    ui::Knob& knob = page.balance;
+    ui::Knob& neighbour = *page.filters[1].knobs[0];
+    const juce::Point<float> at = PageMouse(page).centreOf(knob);
+
+    // 100 px up from the minimum is half the travel, as for the cutoff beside it.
+    set(balance, 0.0f);
+    Mouse(knob).dragBy(at.x, at.y, 0.0f, -100.0f);
+    EXPECT_NEAR(value(balance), 0.5f, 1e-4f);
+    set(cutoff, 0.0f);
+    const juce::Point<float> c = neighbour.getLocalBounds().getCentre().toFloat();
+    Mouse(neighbour).dragBy(c.x, c.y, 0.0f, -100.0f);
+    EXPECT_NEAR(ParamLayout::get().def(cutoff).toNormalised(value(cutoff)), 0.5f, 1e-4f);
+
+    // A wheel notch moves it by 0.05; a double-click resets it to 50 %.
+    Mouse(knob).wheel(1.0f);
+    EXPECT_NEAR(value(balance), 0.55f, 1e-4f);
+    Mouse(knob).doubleClick(at.x, at.y);
+    EXPECT_EQ(value(balance), 0.5f);
+
+    // While the pointer is over it the caption is the value.
+    set(balance, 1.0f);
+    const juce::Image idle = snapshot(knob);
+    Mouse(knob).enter();
+    EXPECT_EQ(knob.valueText(), "100 %");
+    const juce::Image hovered = snapshot(knob);
+    Mouse(knob).exit();
+    const auto differsRightOfTheDial = [&] {
+        for (int y = 0; y < knob.getHeight(); ++y)
+            for (int x = knob.getHeight(); x < knob.getWidth(); ++x)
+                if (idle.getPixelAt(x, y) != hovered.getPixelAt(x, y))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(differsRightOfTheDial());
+
+    // The dial: its full value arc in the layer colour, inside the square at the left.
+    int arc = 0;
+    for (int y = 0; y < knob.getHeight(); ++y)
+        for (int x = 0; x < knob.getHeight(); ++x)
+        {
+            const juce::Colour px = idle.getPixelAt(x, y);
+            const bool layerColour = px.getAlpha() >= 0x80 && std::abs(px.getRed() - page.colour.getRed()) <= 8
+                                     && std::abs(px.getGreen() - page.colour.getGreen()) <= 8
+                                     && std::abs(px.getBlue() - page.colour.getBlue()) <= 8;
+            arc += layerColour ? 1 : 0;
+        }
+    EXPECT_GT(arc, 20);
 }
 
 TEST_F(LayerPageTest, LayerDNumbersItsLfosSevenAndEight)

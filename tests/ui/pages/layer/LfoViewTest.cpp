@@ -252,6 +252,34 @@ TEST_F(XYPadTest, APadWithoutAreaWritesNothing)
     EXPECT_FLOAT_EQ(value(yParam), 0.6f);
 }
 
+// With the dot parked in a corner (zone 1, where the morph starts), that corner's label reads
+// as whole as with the dot in the middle.
+TEST_F(XYPadTest, ACornerLabelReadsOverTheDot)
+{
+    pad.labels = { "1: Piano", "2: Pad", "3: Bell", "4: Choir" };
+    const auto labelInk = [&] {
+        const juce::Image image = snapshot(pad);
+        int ink = 0;
+        for (int yy = 101; yy < 115; ++yy)  // the lower labels' line, 8 + 10 above the inner bottom
+            for (int xx = 6; xx < 60; ++xx) {
+                const juce::Colour c = image.getPixelAt(xx, yy);
+                ink += std::abs(c.getRed() - ui::Colours::textDim.getRed()) < 12
+                               && std::abs(c.getGreen() - ui::Colours::textDim.getGreen()) < 12
+                               && std::abs(c.getBlue() - ui::Colours::textDim.getBlue()) < 12
+                           ? 1
+                           : 0;
+            }
+        return ink;
+    };
+    set(xParam, 0.5f);
+    set(yParam, 0.5f);
+    const int inTheMiddle = labelInk();
+    set(xParam, 0.0f);
+    set(yParam, 0.0f);
+    EXPECT_GT(inTheMiddle, 20);
+    EXPECT_EQ(labelInk(), inTheMiddle);
+}
+
 TEST_F(XYPadTest, CornerLabelsNeedAllFour)
 {
     const juce::Image bare = snapshot(pad);

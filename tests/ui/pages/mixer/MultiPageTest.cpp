@@ -124,6 +124,33 @@ TEST_F(MultiPageTest, FadersJumpUnlessPressedOnTheThumbAndMiniValuesStepByTheWhe
     EXPECT_EQ(changes(), before);
 }
 
+// The scale's labels end short of the thumb: at 0 dB (where every volume starts) the thumb covers
+// no part of the "0" beside it, on the strips' faders and the master's.
+TEST_F(MultiPageTest, FaderScaleLabelsEndShortOfTheThumb)
+{
+    for (ui::ParamFader* fader : { strip(0).fader.get(), page.masterFader.get() }) {
+        const int index = fader == page.masterFader.get() ? kGlobalBase : mix(0, 0);
+        const float w = static_cast<float>(fader->getWidth());
+        const float cx = 0.42f * w + (w - 0.42f * w) / 2.0f;
+        const float thumbLeft = cx - std::min(w - 0.42f * w + 10.0f, 26.0f) / 2.0f;
+        const int y0 = juce::roundToInt(fader->yOf(ParamLayout::get().def(index).toNormalised(0.0f)));
+
+        // Drawn with the thumb away at the bottom, so every label shows whole.
+        set(index, -60.0f);
+        juce::Image image(juce::Image::ARGB, fader->getWidth(), fader->getHeight(), true);
+        juce::Graphics g(image);
+        fader->paint(g);
+        int rightmost = -1;
+        for (int y = y0 - 5; y <= y0 + 5; ++y)
+            for (int x = 0; x < juce::roundToInt(cx - 10.0f); ++x)  // left of the tick marks
+                if (image.getPixelAt(x, y).getAlpha() > 0x20)
+                    rightmost = std::max(rightmost, x);
+        EXPECT_GE(rightmost, 0) << "no 0 dB label";
+        EXPECT_LT(static_cast<float>(rightmost), thumbLeft - 1.0f) << fader->getBounds().toString();
+        set(index, 0.0f);
+    }
+}
+
 class KeyRanges : public MultiPageTest {
 protected:
     ui::KeyRangeEditor& keys() { return page.keyRanges; }
@@ -199,6 +226,31 @@ TEST_F(KeyRanges, PressesBesideABarMoveTheNearerEndAndDoubleClickGivesTheFullRan
     setRange(1, 80, 40);
     drag(1, keys().keyLeft(80) + 1.0f, centre(90));
     EXPECT_EQ(range(1), std::make_pair(40.0f, 40.0f));
+}
+
+// The octave names under the keys (C-2, C0 ... C8) are wider than a key: they read on a strip
+// of key colour, with no gap between keys and no later key running through them.
+TEST_F(KeyRanges, OctaveNamesReadWholeAcrossTheKeys)
+{
+    juce::Image image(juce::Image::ARGB, keys().getWidth(), keys().getHeight(), true);
+    {
+        juce::Graphics g(image);
+        keys().paint(g);
+    }
+    const int yk = keys().getHeight() - 38;
+    for (const int note : { 0, 24, 48, 72, 96, 120 }) {
+        SCOPED_TRACE(note);
+        const int cx = juce::roundToInt(centre(note));
+        int gaps = 0, ink = 0;
+        for (int y = yk + 29; y <= yk + 35; ++y)
+            for (int x = std::max(cx - 5, 1); x <= cx + 5; ++x) {  // column 0 is the edge itself
+                const juce::Colour c = image.getPixelAt(x, y);
+                gaps += c.getAlpha() < 0xff ? 1 : 0;
+                ink += c.getBrightness() < 0.75f ? 1 : 0;
+            }
+        EXPECT_EQ(gaps, 0);
+        EXPECT_GT(ink, 4);  // the name is drawn
+    }
 }
 
 TEST_F(KeyRanges, PresetsFromTheRightClickMenu)

@@ -319,9 +319,25 @@ TEST_F(VortexPage, ReadoutValues)
         { 0.5f, 0.5f, { "+0.50", "+0.50", "0.71", "45" + deg } },
         { -0.5f, -0.5f, { "-0.50", "-0.50", "0.71", "225" + deg } },
         { 0.0f, -1.0f, { "+0.00", "-1.00", "1.00", "270" + deg } },
+        // What shows as zero reads "+0.00", the sign bit of a negative zero or a tiny negative
+        // value notwithstanding.
+        { -0.0f, -0.0f, { "+0.00", "+0.00", "0.00", "180" + deg } },
+        { -0.004f, 0.0049f, { "+0.00", "+0.00", "0.01", "129" + deg } },
+        { -0.006f, 0.3f, { "-0.01", "+0.30", "0.30", "91" + deg } },
     };
     for (const Case& c : cases)
         EXPECT_EQ(ui::VortexPage::readoutValues(c.x, c.y), c.texts) << c.x << " " << c.y;
+
+    // A press a hair left of and below the centre leaves the point just below zero on both axes;
+    // the readout shows it as the centre.
+    const juce::Point<float> at = px(-0.001f, -0.001f);
+    Mouse(page->pad).press(at.x, at.y);
+    tick();
+    ASSERT_LT(value(vx(kX)), 0.0f);
+    ASSERT_LT(value(vx(kY)), 0.0f);
+    const juce::StringArray shown = ui::VortexPage::readoutValues(page->pad.shownX, page->pad.shownY);
+    EXPECT_EQ(shown[0], "+0.00");
+    EXPECT_EQ(shown[1], "+0.00");
 }
 
 TEST_F(VortexPage, AnotherEditedPartResetsThePadAndTheReport)
