@@ -25,19 +25,10 @@ struct Pending {
 };
 
 const std::vector<Pending> kPending = {
-    // The pads' and the church flute's room answers a held partial with a fixed lean and phase.
-    { "factory:organ/church_flute", Check::balance, 48 },
-    { "factory:atmos/frozen_lake", Check::balance, 52 },
-    { "factory:atmos/cathedral_air", Check::balance, 64 },
-    { "factory:atmos/cathedral_air", Check::correlation, 64 },
-    { "factory:atmos/celestial_bells", Check::balance, 64 },
-    { "factory:atmos/celestial_bells", Check::balance, 76 },
-    { "factory:atmos/celestial_bells", Check::correlation, 76 },
     // Steps between zones.
     { "factory:textures/spectral_choir", Check::step, 72 },
     { "factory:textures/spectral_choir", Check::step, 84 },
     { "factory:textures/singing_wires", Check::step, 84 },
-    { "factory:atmos/celestial_bells", Check::step, 76 },
     // The sitar's jawari bridge (its tension) bends every cycle and hands the fundamental's
     // energy to the upper partials, which the loss filter takes: the fundamental falls in 0.72 to
     // 0.78 of the strings' table decay below root 72. A design question, not a string fault.
