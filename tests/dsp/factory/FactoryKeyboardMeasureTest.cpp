@@ -25,10 +25,6 @@ struct Pending {
 };
 
 const std::vector<Pending> kPending = {
-    // Steps between zones.
-    { "factory:textures/spectral_choir", Check::step, 72 },
-    { "factory:textures/spectral_choir", Check::step, 84 },
-    { "factory:textures/singing_wires", Check::step, 84 },
     // The sitar's jawari bridge (its tension) bends every cycle and hands the fundamental's
     // energy to the upper partials, which the loss filter takes: the fundamental falls in 0.72 to
     // 0.78 of the strings' table decay below root 72. A design question, not a string fault.

@@ -51,11 +51,11 @@ const SourceCase kTexturesSources[] = {
       .hash = 0x304e697d6643f651ull },
     { .id = "factory:textures/ice_field", .pitch = PitchCheck::skip, .why = "unpitched",
       .hash = 0xcd3768ce66367501ull },
-    { .id = "factory:textures/spectral_choir", .hash = 0x0105452bedf9e2b1ull },
+    { .id = "factory:textures/spectral_choir", .hash = 0x75c2b6b522477b24ull },
     { .id = "factory:textures/singing_wires", .partialRatio = 2.0,
       .why = "the gusts swell and fade the wires, spreading the fundamental by about a hertz (tens of cents at the "
              "lowest root); the octave, where the first and third wires meet, stands clear",
-      .hash = 0xdb438a51fe9a2adcull },
+      .hash = 0x1032f4d5236983b2ull },
     { .id = "factory:textures/deep_space", .toleranceCents = 8.0,
       .why = "a second sub voice 1/3 Hz above the root beats with it; their centre lies up to 7 cents above "
              "the root at the lowest zone",
