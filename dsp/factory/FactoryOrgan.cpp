@@ -27,6 +27,7 @@ namespace {
 
 constexpr double kMaxPartialHz = 21600.0;
 constexpr std::int64_t kOrganTail = 9600;   // rendered past the loop for the 0.2 s tail
+constexpr double kRoomTurnsHz = 0.5;          // a turning room's slowest pair of lines
 
 struct Partial {
     double ratio = 1.0;   // frequency over the zone's fundamental
@@ -53,6 +54,9 @@ struct OrganDef {
     double leakage = 0.0;              // largest level of the random tonewheel-leakage partials
     double reverbMix = 0.0;            // 0: no reverb
     double reverbDecay = 2.0;
+    // The reverb's microphones turn with the loop (Reverb::turnOutputs): a pipe of so few
+    // partials, mono before its room, leans wherever a still room happens to answer them.
+    bool turningRoom = false;
     double attack = 0.01;              // seconds
     double loopSeconds = 2.0;
     double minLoopStart = 0.5;         // seconds
@@ -373,6 +377,8 @@ void renderOrgan(SampleZone& zone, int root, Rng& rng, const OrganDef& def)
         }
         if (def.reverbMix > 0.0) {
             Reverb reverb(def.reverbDecay, 1.3, 5000.0, rng.next());
+            if (def.turningRoom)
+                reverb.turnOutputs(loopLength, kRoomTurnsHz);
             const double mix = def.reverbMix;
             periodicProcessStereo(left, right, { .start = loopStart, .length = loopLength },
                                   [&reverb, mix](double inL, double inR, std::int64_t, double& outL, double& outR) {
@@ -478,7 +484,8 @@ void registerOrgan(std::vector<FactoryDef>& defs)
           .rolloffHz = 4500, .harmonicsLocked = true });
     add(defs, "organ/church_flute", "Church Flute Pipes", "Stopped wooden flute pipes 8' + 4' with chiff and church air.",
         { .partials = { { 1.0, 1.0 }, { 3.0, 0.12 }, { 5.0, 0.04 }, { 2.0, 0.4 }, { 6.0, 0.05 } }, .chiff = 0.35,
-          .breath = 0.03, .reverbMix = 0.35, .reverbDecay = 2.5, .attack = 0.05, .minLoopStart = 1.0 });
+          .breath = 0.03, .reverbMix = 0.35, .reverbDecay = 2.5, .turningRoom = true, .attack = 0.05,
+          .minLoopStart = 1.0 });
     add(defs, "organ/combo", "Combo Organ", "Transistor combo organ: buzzy squares with a wobbly vibrato tab.",
         { .partials = comboWave(), .click = 0.05, .vibratoRate = 6.5, .vibratoCents = 18, .harmonicsLocked = true });
     const double r = 1.0104514464867638;   // 18 cents

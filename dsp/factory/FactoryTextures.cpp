@@ -19,6 +19,17 @@ struct TextureRow {
 
 constexpr ZonePlan octavesFrom(int lo, int hi) { return { .rootLo = lo, .rootHi = hi, .rootStep = 12, .layers = 1 }; }
 
+// Zones whose loudest moment stands a different height above their loop: the choir's few high
+// harmonics swell as they cross a formant of the morph (the loudest tenth of a second 2 to 11 dB
+// above the loop), the wires sing with the gusts (4 to 8 dB above). Peak normalisation alone left
+// steps of 3.4 to 4.4 dB between their zones.
+constexpr ZonePlan matchedOctavesFrom(int lo, int hi)
+{
+    ZonePlan plan = octavesFrom(lo, hi);
+    plan.matchedLoudness = true;
+    return plan;
+}
+
 constexpr TextureRow kTexturesRows[] = {
     { { .shortId = "textures/tonal_sand", .name = "Singing Sand", .plan = octavesFrom(36, 84),
         .description = "Grains of sand trickling through tuned resonators: a pitched, granular hiss." },
@@ -47,10 +58,10 @@ constexpr TextureRow kTexturesRows[] = {
     { { .shortId = "textures/ice_field", .name = "Ice Field", .plan = kSingleZone,
         .description = "Frozen lake: zipping dispersive cracks and deep groans (unpitched)." },
       textures::iceField },
-    { { .shortId = "textures/spectral_choir", .name = "Spectral Choir", .plan = octavesFrom(36, 84),
+    { { .shortId = "textures/spectral_choir", .name = "Spectral Choir", .plan = matchedOctavesFrom(36, 84),
         .description = "Additive harmonics breathing through slowly morphing vowels." },
       textures::spectralChoir },
-    { { .shortId = "textures/singing_wires", .name = "Singing Wires", .plan = octavesFrom(36, 84),
+    { { .shortId = "textures/singing_wires", .name = "Singing Wires", .plan = matchedOctavesFrom(36, 84),
         .description = "Aeolian harp: wind making tuned wires sing." },
       textures::singingWires },
     { { .shortId = "textures/deep_space", .name = "Deep Space", .plan = octavesFrom(24, 72),

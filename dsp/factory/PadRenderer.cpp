@@ -31,6 +31,7 @@ constexpr double kMaxCutoffHz = 21600.0;
 constexpr double kMaxSparkleHz = 20160.0;
 constexpr int kSparkleAttempts = 10;
 constexpr std::int64_t kMaxReverbBlend = 19200;
+constexpr double kRoomTurnsHz = 0.5;         // a turning room's slowest pair of lines
 
 // The vowels the formant stage morphs through over one loop: "a", then "o", then "u".
 constexpr int kVowelSequence[3] = { 0, 3, 4 };
@@ -254,6 +255,8 @@ void lowCut(double hz, std::vector<double>& x)
 void reverb(const PadParams& p, std::int64_t lead, std::int64_t loop, Rng& rng, Buffers& buf)
 {
     Reverb room(p.reverbDecay, 1.0, 7000.0, rng.next());
+    if (p.turningRoom)
+        room.turnOutputs(loop, kRoomTurnsHz);
     const double dry = 1.0 - 0.5 * p.reverbMix;
     const auto total = static_cast<std::int64_t>(buf.left.size());
     // The blend reads the last `blend` samples of the period, so it never reaches further back

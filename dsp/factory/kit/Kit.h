@@ -3,7 +3,7 @@
 //
 //   zones      buildZones / buildSingle / rootsEvery, Rng (ZoneBuilder.h, Rng.h)
 //              finishOneShot / finishLoop, periodicProcess(Stereo) with LoopPlan (Finishing.h)
-//   numbers    smoothstep, clamp01, nearest, catmullRom, softClip, decayFactor,
+//   numbers    smoothstep, clamp01, nearest, catmullRom, softClip, decayFactor, sectionAngle,
 //              timeConstantFactor, noteHz, snapToLoop, centsAbove (KitMath.h)
 //              fastSinCycles, sinTable (dsp/SinTable.h)
 //   filters    Biquad (lowPass, highPass, bandPass, peaking, resonator), Svf, DcBlocker,

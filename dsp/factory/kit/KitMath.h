@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 namespace orrery::dsp::detail {
@@ -116,6 +117,17 @@ inline std::vector<std::int64_t> distinctLoopCycles(const std::vector<double>& w
 }
 
 // How many cents `actualHz` lies above `nominalHz` (a zone's fineCents after snapping).
+// The pan angle (0 fully left .. pi/2 fully right) of place `place` of a section of `players`
+// places: evenly from 0.15 to 0.85 of the way across, so the section sits centred and every
+// player reaches both channels (hard-panned outer players leave the channels only the centre in
+// common, and their detuned beating with each other can outweigh it). One player sits centred.
+inline double sectionAngle(int place, int players) noexcept
+{
+    if (players < 2)
+        return std::numbers::pi / 4.0;
+    return (place * 0.7 / (players - 1) + 0.15) * std::numbers::pi / 2.0;
+}
+
 inline double centsAbove(double actualHz, double nominalHz) noexcept { return 1200.0 * std::log2(actualHz / nominalHz); }
 
 } // namespace orrery::dsp::detail

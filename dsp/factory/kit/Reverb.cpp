@@ -3,6 +3,7 @@
 #include "dsp/XorShift32.h"
 #include "dsp/factory/ZoneBuilder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -75,6 +76,19 @@ double Reverb::diffuse(int k, double x) noexcept
     return d + kDiffusion * v;
 }
 
+void Reverb::turnOutputs(std::int64_t periodSamples, double turnsHz)
+{
+    if (periodSamples < 1 || !(turnsHz > 0.0))
+        return;
+    turning.period = periodSamples;
+    turning.position = 0;
+    // Distinct whole numbers of turns, at least one: then every product of two pairs' angles,
+    // and each pair's own cross term, averages to zero over the period.
+    const double first = std::max(1.0, std::round(turnsHz * static_cast<double>(periodSamples) / kFactoryRate));
+    for (std::size_t k = 0; k < turning.turns.size(); ++k)
+        turning.turns[k] = first + static_cast<double>(k);
+}
+
 void Reverb::process(double inL, double inR, double& outL, double& outR) noexcept
 {
     const double xL = diffuse(1, diffuse(0, inL));
@@ -106,8 +120,25 @@ void Reverb::process(double inL, double inR, double& outL, double& outR) noexcep
         line.writeIndex = (line.writeIndex + 1) & line.mask;
     }
 
-    outL = 0.5 * (((y[0] + y[2]) + y[4]) + y[6]);
-    outR = 0.5 * (((y[1] + y[3]) + y[5]) + y[7]);
+    if (turning.period == 0) {
+        outL = 0.5 * (((y[0] + y[2]) + y[4]) + y[6]);
+        outR = 0.5 * (((y[1] + y[3]) + y[5]) + y[7]);
+        return;
+    }
+    // Each pair's angle starts a quarter of a quarter turn after the previous pair's.
+    const double at = static_cast<double>(turning.position) / static_cast<double>(turning.period);
+    double left = 0.0, right = 0.0;
+    for (std::size_t k = 0; k < turning.turns.size(); ++k) {
+        const double angle = 2.0 * std::numbers::pi * (turning.turns[k] * at + 0.0625 * static_cast<double>(k));
+        const double c = std::cos(angle), s = std::sin(angle);
+        const double even = y[2 * k], odd = y[2 * k + 1];
+        left += c * even + s * odd;
+        right += c * odd - s * even;
+    }
+    outL = 0.5 * left;
+    outR = 0.5 * right;
+    if (++turning.position == turning.period)
+        turning.position = 0;
 }
 
 } // namespace orrery::dsp::detail

@@ -21,6 +21,19 @@ public:
     // One stereo sample in, one wet stereo sample out; call once per sample in time order.
     void process(double inL, double inR, double& outL, double& outR) noexcept;
 
+    // Turns the room's two microphones slowly, for input that repeats every `periodSamples`
+    // samples (a loop). Still, the left output taps the even lines and the right the odd ones,
+    // and the network answers a steady partial with one fixed lean and phase between them (a
+    // sweep of sines reads -19 to +19 dB and correlations -1 to +1), which a sound of few partials
+    // keeps for as long as it sounds. Turning, each pair of lines (0 1, 2 3, 4 5, 6 7) is rotated
+    // between the outputs by its own angle, a whole number of turns per period (about `turnsHz`
+    // a second, each pair at its own rate), counted from the first call of process: over the
+    // period every line reaches both outputs alike, so each partial's room comes out equally loud
+    // on both sides and uncorrelated between them, as a wide room does, and the answer to a
+    // periodic input stays periodic. The lines themselves, their modes and the tail are
+    // untouched. Call before the first sample; a reverb never turned taps its lines as above.
+    void turnOutputs(std::int64_t periodSamples, double turnsHz);
+
     static constexpr int kLines = 8;
     static constexpr int kDiffusers = 4;
 
@@ -46,6 +59,13 @@ private:
     std::array<Damping, kLines> damping {};
     std::array<DelayLine, kDiffusers> diffusers;
     std::array<int, kDiffusers> diffuserLengths {};
+
+    struct Turning {
+        std::int64_t period = 0;                   // 0: the outputs stand still
+        std::int64_t position = 0;                 // calls of process, modulo the period
+        std::array<double, kLines / 2> turns {};   // turns of each pair per period
+    };
+    Turning turning;
 };
 
 } // namespace orrery::dsp::detail

@@ -167,14 +167,15 @@ void renderPluckedZone(SampleZone& zone, int root, int layer, const PluckDef& de
         zone.left.assign(x.begin(), x.end());
         zone.right.clear();
     } else {
-        // Players enter a little apart, each slightly detuned, spread from left to right; each
-        // later player is shorter by its delay, so all end together.
+        // Players enter a little apart, each slightly detuned, spread from left to right across
+        // the section's places (sectionAngle); each later player is shorter by its delay, so all
+        // end together.
         std::vector<double> left(static_cast<std::size_t>(n), 0.0), right(static_cast<std::size_t>(n), 0.0);
         for (int p = 0; p < def.players; ++p) {
             const std::int64_t d = p == 0 ? 0 : std::min(nearest((0.006 + 0.012 * p * rng.uniform()) * kFactoryRate), n);
             const double playerFreq = freq * std::exp2(kMaxPlayerDetuneCents * bipolar(rng) / 1200.0);
             const std::vector<double> x = renderString(def, playerFreq, keyPos, layer, n - d, rng);
-            const double theta = static_cast<double>(p) / (def.players - 1) * std::numbers::pi / 2.0;
+            const double theta = sectionAngle(p, def.players);
             const double gl = std::cos(theta), gr = std::sin(theta);
             for (std::size_t k = 0; k < x.size(); ++k) {
                 left[static_cast<std::size_t>(d) + k] += x[k] * gl;

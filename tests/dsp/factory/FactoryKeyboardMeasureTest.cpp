@@ -25,46 +25,6 @@ struct Pending {
 };
 
 const std::vector<Pending> kPending = {
-    // Zones that lean or cancel: for the stereo work (the section pans, the resonators' detune);
-    // several read -0.00 .. -0.05 where the channels are independent noise.
-    { "factory:plucked/pizzicato", Check::correlation, 46 },
-    { "factory:plucked/pizzicato", Check::correlation, 96 },
-    { "factory:vocal/whisper", Check::correlation, 60 },
-    { "factory:winds/breath_tone", Check::correlation, 48 },
-    { "factory:winds/breath_tone", Check::correlation, 72 },
-    { "factory:winds/breath_tone", Check::correlation, 84 },
-    { "factory:organ/drawbar", Check::correlation, 96 },
-    { "factory:organ/jazz_percussion", Check::correlation, 96 },
-    { "factory:organ/rock_drawbar", Check::correlation, 96 },
-    { "factory:organ/church_flute", Check::balance, 48 },
-    { "factory:textures/tonal_sand", Check::correlation, 60 },
-    { "factory:textures/tonal_sand", Check::correlation, 84 },
-    { "factory:textures/rain_on_metal", Check::correlation, 36 },
-    { "factory:textures/rain_on_metal", Check::correlation, 48 },
-    { "factory:textures/rain_on_metal", Check::correlation, 72 },
-    { "factory:noise/brown", Check::correlation, 60 },
-    { "factory:noise/ocean", Check::correlation, 60 },
-    { "factory:noise/tape_hiss", Check::correlation, 60 },
-    { "factory:atmos/frozen_lake", Check::balance, 52 },
-    { "factory:atmos/shimmer_halo", Check::correlation, 64 },
-    { "factory:atmos/cathedral_air", Check::correlation, 52 },
-    { "factory:atmos/cathedral_air", Check::balance, 64 },
-    { "factory:atmos/cathedral_air", Check::correlation, 64 },
-    { "factory:atmos/cathedral_air", Check::correlation, 76 },
-    { "factory:atmos/hollow_wind", Check::correlation, 40 },
-    { "factory:atmos/hollow_wind", Check::correlation, 64 },
-    { "factory:atmos/celestial_bells", Check::balance, 64 },
-    { "factory:atmos/celestial_bells", Check::balance, 76 },
-    { "factory:atmos/celestial_bells", Check::correlation, 76 },
-    { "factory:fx/noise_riser", Check::correlation, 60 },
-    { "factory:fx/upsweep", Check::balance, 60 },
-    { "factory:fx/upsweep", Check::correlation, 60 },
-    { "factory:fx/reverse_cymbal", Check::correlation, 60 },
-    { "factory:fx/tape_stop", Check::correlation, 60 },
-    // Steps between zones of sources whose stereo is being mended, which moves their levels.
-    { "factory:textures/spectral_choir", Check::step, 72 },
-    { "factory:textures/spectral_choir", Check::step, 84 },
-    { "factory:atmos/celestial_bells", Check::step, 76 },
     // The sitar's jawari bridge (its tension) bends every cycle and hands the fundamental's
     // energy to the upper partials, which the loss filter takes: the fundamental falls in 0.72 to
     // 0.78 of the strings' table decay below root 72. A design question, not a string fault.

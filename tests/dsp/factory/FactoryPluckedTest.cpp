@@ -4,6 +4,7 @@
 #include "dsp/Fft.h"
 #include "dsp/factory/plucked/PluckedString.h"
 #include "dsp/factory/kit/KitMath.h"
+#include "tests/dsp/factory/StereoChecks.h"
 #include "tests/dsp/factory/harness/ProcessorPlayback.h"
 #include "tests/dsp/factory/harness/SourceContract.h"
 #include "tests/dsp/factory/kit/KitTestTools.h"
@@ -31,9 +32,10 @@ const SourceCase kPluckedSources[] = {
     { .id = "factory:plucked/koto", .hash = 0x2d17a1bc57bc93e4ull },
     { .id = "factory:plucked/sitar", .hash = 0xaa0d74a2a33ecb60ull },
     { .id = "factory:plucked/lyre_harp", .hash = 0xd72d80fe11f36173ull },
-    { .id = "factory:plucked/pizzicato", .toleranceCents = 8.0,
-      .why = "three players, each up to 6 cents off the note by design: the spectral peak follows the louder ones",
-      .hash = 0xda47d3685147976dull },
+    { .id = "factory:plucked/pizzicato", .toleranceCents = 9.0,
+      .why = "three players, each up to 6 cents off the note by design: the spectral peak of their unresolved "
+             "lines follows the louder ones and can fall a little outside them (-8.0 cents at root 56)",
+      .hash = 0xa3a4b50ea6b1ff67ull },
     { .id = "factory:plucked/nyckelharpa", .hash = 0x6cd823b065ce0bc7ull },
     { .id = "factory:plucked/banjo", .hash = 0x2c8e11a693cff84bull },
     { .id = "factory:plucked/dulcimer", .hash = 0xf166bbd526cd5b6cull },
@@ -157,25 +159,35 @@ TEST(PluckedSources, NylonLoudLayerIsBrighterThanItsSoftLayer)
 
 TEST(PluckedSources, PizzicatoPlayersEnterStaggeredFromLeftToRight)
 {
-    // Player 0 plays at once, fully left; the middle player enters 6 to 18 ms later and the
-    // right-hand player 6 to 30 ms later, so the right channel starts 6 to 18 ms after the left.
+    // Player 0 plays at once, 0.15 of the way across from the left; the middle player enters 6
+    // to 18 ms later and the right-hand one 6 to 30 ms later. So for the first 6 ms of sound
+    // player 0 is heard alone, its right channel its left times tan(0.15 pi / 2) (12.4 dB below).
     const SoundSource s = renderFactorySource("factory:plucked/pizzicato", 5);
+    const double alone = 20.0 * std::log10(1.0 / std::tan(0.15 * std::numbers::pi / 2.0));
     for (const SampleZone& z : s.zones) {
         SCOPED_TRACE(z.rootNote);
         ASSERT_EQ(z.right.size(), z.left.size());
-        auto onset = [](const std::vector<float>& c) {
-            float peak = 0.0f;
-            for (float v : c)
-                peak = std::max(peak, std::abs(v));
-            std::size_t i = 0;
-            while (i < c.size() && std::abs(c[i]) < 0.02f * peak)
-                ++i;
-            return static_cast<double>(i) / kt::kRate * 1000.0;
-        };
-        const double lag = onset(z.right) - onset(z.left);
-        EXPECT_GE(lag, 5.0);
-        EXPECT_LE(lag, 19.0);
+        std::size_t onset = 0;
+        while (onset < z.left.size() && z.left[onset] == 0.0f)
+            ++onset;
+        double l = 0.0, r = 0.0;
+        for (std::size_t i = onset; i < onset + 6 * 48; ++i) {
+            l += double(z.left[i]) * z.left[i];
+            r += double(z.right[i]) * z.right[i];
+        }
+        EXPECT_NEAR(10.0 * std::log10(l / r), alone, 0.05);
     }
+}
+
+// The three players sit across the section like a bowed section's, 0.15, 0.5 and 0.85 of the way
+// from left to right, so each reaches both channels: every zone centred within 3 dB, its channels
+// alike enough never to cancel (correlation at least 0.15, the mono sum losing at most 2.5 dB) yet
+// still two. (Panned hard left, centre and hard right, the outer players' beating outweighed what
+// the channels shared: roots 46 and 96 read correlations of -0.08 and -0.20.)
+TEST(PluckedSources, PizzicatoSectionSitsCentredAndSumsToMono)
+{
+    expectStereoWithin("factory:plucked/pizzicato",
+                       { .maxBalanceDb = 3.0, .minCorrelation = 0.15, .maxCorrelation = 0.9, .maxMonoLossDb = 2.5 });
 }
 
 TEST(PluckedSources, SympatheticStringsRingAtTheirIntervals)

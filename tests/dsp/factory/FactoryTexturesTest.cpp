@@ -51,11 +51,11 @@ const SourceCase kTexturesSources[] = {
       .hash = 0x304e697d6643f651ull },
     { .id = "factory:textures/ice_field", .pitch = PitchCheck::skip, .why = "unpitched",
       .hash = 0xcd3768ce66367501ull },
-    { .id = "factory:textures/spectral_choir", .hash = 0x0105452bedf9e2b1ull },
+    { .id = "factory:textures/spectral_choir", .hash = 0x75c2b6b522477b24ull },
     { .id = "factory:textures/singing_wires", .partialRatio = 2.0,
       .why = "the gusts swell and fade the wires, spreading the fundamental by about a hertz (tens of cents at the "
              "lowest root); the octave, where the first and third wires meet, stands clear",
-      .hash = 0xdb438a51fe9a2adcull },
+      .hash = 0x1032f4d5236983b2ull },
     { .id = "factory:textures/deep_space", .toleranceCents = 8.0,
       .why = "a second sub voice 1/3 Hz above the root beats with it; their centre lies up to 7 cents above "
              "the root at the lowest zone",
@@ -552,9 +552,11 @@ TEST(TextureRenderers, EachDrawsItsNumberOfValues)
         { "tonalSand", tx::tonalSand, 48, sandDraws },
         // 200 drops per pass: a position, a level and 24 noise values each.
         { "rainOnMetal", tx::rainOnMetal, 48, [](Rng, int) -> std::int64_t { return 2 * 200 * 26; } },
-        // Per pass a loop of noise and a swell of 5 points, or gusts of 7.
-        { "metallicDrone", tx::metallicDrone, 48, [](Rng, int) -> std::int64_t { return 2 * (288000 + 5); } },
-        { "singingWires", tx::singingWires, 48, [](Rng, int) -> std::int64_t { return 2 * (288000 + 7); } },
+        // One body of air drives both channels: the left pass draws its loop of noise and then the
+        // shared swell (5 points; the wires' gusts 7), the right pass only its own loop of noise,
+        // so the swell is drawn once. A swell drawn by each pass again takes 5 (or 7) more.
+        { "metallicDrone", tx::metallicDrone, 48, [](Rng, int) -> std::int64_t { return 288000 + 5 + 288000; } },
+        { "singingWires", tx::singingWires, 48, [](Rng, int) -> std::int64_t { return 288000 + 7 + 288000; } },
         // At root 84 harmonics 20 and 24 are too high: those pings take their first draw only.
         { "crystalDust", tx::crystalDust, 84, crystalDraws },
         { "crystalDust", tx::crystalDust, 48, crystalDraws },

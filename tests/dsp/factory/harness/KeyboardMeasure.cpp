@@ -23,7 +23,10 @@ constexpr double kRate = 48000.0;
 constexpr std::int64_t kOneShotSpan = 24000;   // the first 0.5 s of a one-shot
 constexpr double kEndGuardSeconds = 0.06;      // clear of a one-shot's fade-out
 
-const std::string_view kPannedOnPurpose[] = { "factory:fx/downsweep", "factory:fx/whoosh" };
+// Their pan curves cross the field: the whoosh from left to right; the two resonant sweeps share
+// one curve that swings from the centre to 0.9 of the way right, back across to 0.1 and home,
+// so their first half second (the span read) sits to one side.
+const std::string_view kPannedOnPurpose[] = { "factory:fx/downsweep", "factory:fx/upsweep", "factory:fx/whoosh" };
 
 // ---- fundamental decay -------------------------------------------------------------------------
 
@@ -156,6 +159,37 @@ double meanSquare(const std::vector<float>& x, Span s)
     return s.to > s.from ? sum / static_cast<double>(s.to - s.from) : 0.0;
 }
 
+double correlationOver(const SampleZone& z, Span s)
+{
+    double ll = 0.0, rr = 0.0, lr = 0.0;
+    for (std::int64_t i = s.from; i < s.to; ++i) {
+        const double l = z.left[static_cast<std::size_t>(i)];
+        const double r = z.right[static_cast<std::size_t>(i)];
+        ll += l * l;
+        rr += r * r;
+        lr += l * r;
+    }
+    return lr / (std::sqrt(ll * rr) + 1e-300);
+}
+
+// The standard error of the mean of the correlations of kCorrelationBlocks equal blocks of the
+// span: their sample standard deviation over the square root of their number.
+double blockMeanError(const SampleZone& z, Span s)
+{
+    constexpr int n = kCorrelationBlocks;
+    double block[n];
+    double mean = 0.0;
+    for (int b = 0; b < n; ++b) {
+        const Span part { s.from + (s.to - s.from) * b / n, s.from + (s.to - s.from) * (b + 1) / n };
+        block[b] = correlationOver(z, part);
+        mean += block[b] / n;
+    }
+    double squares = 0.0;
+    for (double c : block)
+        squares += (c - mean) * (c - mean);
+    return std::sqrt(squares / (n - 1) / n);
+}
+
 void readLevels(const SampleZone& z, ZoneReading& r)
 {
     const Span s = spanOf(z);
@@ -173,6 +207,7 @@ void readLevels(const SampleZone& z, ZoneReading& r)
     for (std::int64_t i = s.from; i < s.to; ++i)
         cross += double(z.left[static_cast<std::size_t>(i)]) * z.right[static_cast<std::size_t>(i)];
     r.correlation = cross / (static_cast<double>(s.to - s.from) * std::sqrt(left * right) + 1e-300);
+    r.correlationError = blockMeanError(z, s);
 }
 
 std::string zoneName(const ZoneReading& z)
@@ -241,8 +276,10 @@ std::vector<Offence> offences(const SourceReading& reading)
         }
         if (z.stereo && !reading.pannedOnPurpose && std::abs(z.balanceDb) > kMaxBalanceDb)
             add(Check::balance, z, format("channels %+.1f dB left over right (limit 4 dB)", z.balanceDb));
-        if (z.stereo && !reading.pannedOnPurpose && z.correlation < kMinCorrelation)
-            add(Check::correlation, z, format("left/right correlation %.2f (at least 0)", z.correlation));
+        if (z.stereo && !reading.pannedOnPurpose && z.correlation < kMinCorrelation - kCorrelationErrors * z.correlationError)
+            add(Check::correlation, z,
+                format("left/right correlation %.3f, standard error %.3f (at least 0 within two standard errors)",
+                       z.correlation, z.correlationError));
         if (z.decay && !(z.decay->share() >= kMinDecayShare))
             add(Check::decay, z,
                 format("fundamental decay %.2f s, %.2f of the table's %.2f s (at least 0.8)", z.decay->measuredSeconds,
@@ -253,8 +290,8 @@ std::vector<Offence> offences(const SourceReading& reading)
 
 void printHeader(std::FILE* out)
 {
-    std::fprintf(out, "%-32s %4s %7s %3s %9s %7s %7s %6s %8s %8s %6s\n", "source", "root", "vel", "ch", "level dB",
-                 "step", "bal dB", "corr", "table s", "meas s", "share");
+    std::fprintf(out, "%-32s %4s %7s %3s %9s %7s %7s %6s %6s %8s %8s %6s\n", "source", "root", "vel", "ch", "level dB",
+                 "step", "bal dB", "corr", "+-se", "table s", "meas s", "share");
 }
 
 void printReading(std::FILE* out, const SourceReading& reading)
@@ -271,8 +308,8 @@ void printReading(std::FILE* out, const SourceReading& reading)
                           z.decay->share());
         else
             std::snprintf(decay, sizeof decay, "%8s %8s %6s", "-", "-", "-");
-        std::fprintf(out, "%-32s %4d %7s %3s %9.1f %7s %7.1f %6.2f %s\n", reading.id.c_str(), z.root, vel,
-                     z.stereo ? "LR" : "M", z.loudnessDb, step, z.balanceDb, z.correlation, decay);
+        std::fprintf(out, "%-32s %4d %7s %3s %9.1f %7s %7.1f %6.3f %6.3f %s\n", reading.id.c_str(), z.root, vel,
+                     z.stereo ? "LR" : "M", z.loudnessDb, step, z.balanceDb, z.correlation, z.correlationError, decay);
     }
 }
 

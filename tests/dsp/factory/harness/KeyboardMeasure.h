@@ -7,8 +7,16 @@
 //
 // The checks a source must pass: neighbouring zones of one velocity layer within 3 dB of each
 // other; channels within 4 dB; correlation at or above 0; the fundamental's decay at least 0.8
-// of the design's. The two hits that sweep across the stereo field on purpose ("fx/downsweep",
-// "fx/whoosh") are exempt from the stereo checks.
+// of the design's. The hits that sweep across the stereo field on purpose ("fx/downsweep",
+// "fx/upsweep", "fx/whoosh") are exempt from the stereo checks.
+//
+// The correlation is read with its uncertainty. Two channels of independent noise correlate 0 in
+// truth, but any finite stretch of them reads a little above or below it; a cancellation built
+// into a sound reads the same negative value all through it. So the span is cut into
+// kCorrelationBlocks blocks, each block's correlation is read, and their spread gives the
+// standard error of the block mean; a zone fails only where its correlation lies below 0 by more
+// than kCorrelationErrors standard errors. (For blocks of equal loudness the span's correlation
+// is the block mean; a loud block weighs more in the span and the error reads it alike.)
 //
 // The decay is read the same way on both sides: the render's fundamental band and a synthetic
 // rendering of the design's lines near the fundamental (DesignedDecays.h) go through the same
@@ -29,6 +37,8 @@ namespace orrery::test::factory {
 constexpr double kMaxZoneStepDb = 3.0;
 constexpr double kMaxBalanceDb = 4.0;
 constexpr double kMinCorrelation = 0.0;
+constexpr int kCorrelationBlocks = 16;
+constexpr double kCorrelationErrors = 2.0;
 constexpr double kMinDecayShare = 0.8;
 
 struct DecayReading {
@@ -46,7 +56,8 @@ struct ZoneReading {
     double stepDb = 0.0;            // against the zone one root below in the same layer (0 for the first)
     bool hasStep = false;
     double balanceDb = 0.0;         // left over right; 0 for a mono zone
-    double correlation = 1.0;       // 1 for a mono zone
+    double correlation = 1.0;       // over the whole span; 1 for a mono zone
+    double correlationError = 0.0;  // standard error of the mean of the blocks' correlations
     std::optional<DecayReading> decay;
 };
 

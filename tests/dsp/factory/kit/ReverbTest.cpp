@@ -1,11 +1,14 @@
 // The generators' reverb: reproducible from its seed, silent until the first line returns, its
-// argument limits, and a tail that falls by 60 dB in the decay time.
+// argument limits, a tail that falls by 60 dB in the decay time, and a turning room that answers
+// every held partial alike on both sides.
 #include "dsp/factory/kit/Reverb.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <utility>
 #include <vector>
 
 namespace orrery::dsp::detail {
@@ -91,6 +94,68 @@ TEST(Reverb, TailFallsSixtyDecibelsInTheDecayTime)
     };
     // Over one second the level falls by 60 / decay dB (the damping is out of the way).
     EXPECT_NEAR(energyDb(0.5) - energyDb(1.5), 60.0 / decay, 4.0);
+}
+
+// A held sine, the same on both inputs (as a mono pipe enters its room), of a whole number of
+// cycles per period: the wet's balance (left over right, dB) and correlation over one period of
+// its steady state, and the largest difference between that period and the next.
+struct HeldAnswer {
+    double balanceDb = 0.0;
+    double correlation = 0.0;
+    double periodDrift = 0.0;
+};
+
+HeldAnswer answerToHeldSine(Reverb r, std::int64_t period, double cycles)
+{
+    constexpr int kSettling = 4;   // periods: the 2 s tail falls by 240 dB
+    HeldAnswer a;
+    std::vector<double> left(static_cast<std::size_t>(period)), right(static_cast<std::size_t>(period));
+    double ll = 0.0, rr = 0.0, lr = 0.0;
+    for (int p = 0; p < kSettling + 2; ++p) {
+        for (std::int64_t i = 0; i < period; ++i) {
+            const double x = std::sin(2.0 * std::numbers::pi * cycles * static_cast<double>(i) / static_cast<double>(period));
+            double l = 0.0, rt = 0.0;
+            r.process(x, x, l, rt);
+            const auto k = static_cast<std::size_t>(i);
+            if (p == kSettling) {
+                left[k] = l;
+                right[k] = rt;
+                ll += l * l;
+                rr += rt * rt;
+                lr += l * rt;
+            } else if (p == kSettling + 1) {
+                a.periodDrift = std::max({ a.periodDrift, std::abs(l - left[k]), std::abs(rt - right[k]) });
+            }
+        }
+    }
+    a.balanceDb = 10.0 * std::log10(ll / rr);
+    a.correlation = lr / std::sqrt(ll * rr);
+    return a;
+}
+
+// Held still, the network answers each held partial with a lean and a phase of its own (here from
+// -13 to +19 dB, correlations from -0.98 to +0.96): a sound of few partials leans or cancels
+// wherever they happen to fall. Turning, every partial's room is equally loud on both sides and
+// uncorrelated between them over the period (to a thousandth), and repeats with it.
+TEST(Reverb, TurningRoomAnswersEveryHeldPartialAlikeOnBothSides)
+{
+    const std::int64_t period = 96000;   // 2 s, a grid of 0.5 Hz
+    double stillLean = 0.0, stillCorrelation = 1.0;
+    for (double cycles = 200.0; cycles <= 2000.0; cycles += 97.0) {   // 100 Hz to 1 kHz, uneven steps
+        SCOPED_TRACE(testing::Message() << cycles / 2.0 << " Hz");
+        const HeldAnswer still = answerToHeldSine(Reverb(2.0, 1.3, 5000.0, 77u), period, cycles);
+        stillLean = std::max(stillLean, std::abs(still.balanceDb));
+        stillCorrelation = std::min(stillCorrelation, still.correlation);
+
+        Reverb turning(2.0, 1.3, 5000.0, 77u);
+        turning.turnOutputs(period, 0.5);
+        const HeldAnswer a = answerToHeldSine(std::move(turning), period, cycles);
+        EXPECT_LE(std::abs(a.balanceDb), 0.05);
+        EXPECT_LE(std::abs(a.correlation), 0.01);
+        EXPECT_LE(a.periodDrift, 1e-9);
+    }
+    EXPECT_GE(stillLean, 10.0);
+    EXPECT_LE(stillCorrelation, -0.5);
 }
 
 } // namespace
