@@ -30,6 +30,28 @@ LayerMixer::~LayerMixer()
     stopTimer();
 }
 
+LayerMixer::Shown LayerMixer::readShown() const
+{
+    Shown now {};
+    now[0] = static_cast<float>(context.processor->editedPart.load());
+    const ParamStore& store = context.processor->multi.params;
+    std::size_t i = 1;
+    for (int layer = 0; layer < 4; ++layer)
+        for (const int offset : { kOnOffset, kLinkOffset, kLevelOffset })
+            now[i++] = loadParam(store, index(layer, offset));
+    return now;
+}
+
+void LayerMixer::timerCallback()
+{
+    // The strip's gradient is costly to fill: at rest it is not repainted.
+    const Shown now = readShown();
+    if (now != shown) {
+        shown = now;
+        repaint();
+    }
+}
+
 int LayerMixer::index(int layer, int offset) const
 {
     const int part = std::clamp(context.processor->editedPart.load(), 0, kNumParts - 1);

@@ -5,7 +5,8 @@
 //
 // Reads the edited part and the values at every paint and click; writes through
 // OrreryProcessor::uiSetParam; a level drag is one host gesture on the dragged layer's level.
-// A 10 Hz timer repaints, so changes made elsewhere appear. Message thread only.
+// A 10 Hz timer repaints when a value the strip shows has changed, so changes made elsewhere
+// appear. Message thread only.
 #include "ui/context/UiContext.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -45,9 +46,15 @@ public:
     std::array<float, 4> dragStart {};
 
 private:
-    void timerCallback() override { repaint(); }
+    // The edited part, then the on switch, link and level of layers A..D.
+    using Shown = std::array<float, 13>;
+
+    void timerCallback() override;
+    Shown readShown() const;
     float level01(int layer) const;
     bool isOn(int layer, int offset) const;
+
+    Shown shown {};
 };
 
 } // namespace orrery::ui

@@ -5,7 +5,8 @@
 // BROWSER show a page title instead. The part tabs' underlines tell which layers, effect slots,
 // the Vortex and the arpeggiator of the edited part are on.
 //
-// A 5 Hz timer follows the underlines and repaints the patch-name box. Message thread only.
+// A 5 Hz timer follows the underlines and repaints the patch-name box when the name has changed.
+// Message thread only.
 #include "ui/shell/bars/IconButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,6 +14,11 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
+
+namespace orrery {
+struct PatchData;
+}
 
 namespace orrery::ui {
 
@@ -65,6 +71,9 @@ private:
     void timerCallback() override;
     void showInfo();
     juce::Path wordmark() const;
+    const PatchData& editedRecord() const;
+
+    std::string shownName;  // the patch name at the last update or timer look
 };
 
 } // namespace orrery::ui

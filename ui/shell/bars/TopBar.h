@@ -4,8 +4,9 @@
 // SYSTEM, the master volume, the current multi's name with arrows that step through the saved
 // multis, the active performance modes and the OUT / CPU / VOICES readout.
 //
-// Reads the processor at every paint (15 Hz); keeps no state beyond its buttons' highlights.
-// Message thread only.
+// Reads the processor at every paint. A 15 Hz timer compares what the bar shows with what it
+// showed last and repaints only what changed: the readout alone, the master fader, the keyboard
+// button, or the whole bar for a new multi name or mode flags. Message thread only.
 #include "ui/shell/bars/IconButton.h"
 #include "ui/widgets/ParamSlider.h"
 #include "ui/widgets/TabButton.h"
@@ -58,8 +59,18 @@ public:
     juce::Rectangle<int> multiBox;
 
 private:
+    // What the bar showed at the timer's last look.
+    struct Shown {
+        bool keyboard = false;
+        juce::String modes, multiName, readout;
+        float master = 0.0f;
+    };
+
     void timerCallback() override;
+    juce::Rectangle<int> readoutArea() const;
     void selectPart(int part);
+
+    Shown shown;
 };
 
 } // namespace orrery::ui
