@@ -14,7 +14,6 @@ namespace orrery::ui {
 
 namespace {
 
-constexpr int kTimerHz = 10;
 constexpr const char* kLetters[4] = { "A", "B", "C", "D" };
 
 } // namespace
@@ -22,12 +21,6 @@ constexpr const char* kLetters[4] = { "A", "B", "C", "D" };
 LayerMixer::LayerMixer(UiContext& ctx)
     : context(ctx)
 {
-    startTimerHz(kTimerHz);
-}
-
-LayerMixer::~LayerMixer()
-{
-    stopTimer();
 }
 
 LayerMixer::Shown LayerMixer::readShown() const
@@ -42,7 +35,7 @@ LayerMixer::Shown LayerMixer::readShown() const
     return now;
 }
 
-void LayerMixer::timerCallback()
+void LayerMixer::tick()
 {
     // The strip's gradient is costly to fill: at rest it is not repainted.
     const Shown now = readShown();

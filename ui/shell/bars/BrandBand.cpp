@@ -13,7 +13,6 @@ namespace orrery::ui {
 
 namespace {
 
-constexpr int kTimerHz = 5;
 constexpr int kArrowZone = 40;
 
 // What each part tab's underline follows: a switch of the edited part (lit at >= 0.5), any of
@@ -100,12 +99,6 @@ BrandBand::BrandBand(UiContext& ctx, OrreryEditor& owner)
     for (auto& t : multiTabs)
         addChildComponent(*t);
     addAndMakeVisible(infoButton);
-    startTimerHz(kTimerHz);
-}
-
-BrandBand::~BrandBand()
-{
-    stopTimer();
 }
 
 void BrandBand::resized()
@@ -175,7 +168,7 @@ void BrandBand::updateUnderlines()
     }
 }
 
-void BrandBand::timerCallback()
+void BrandBand::tick()
 {
     updateUnderlines();
     // Only a new name repaints the box: the band's gradient and wordmark are drawn under it.

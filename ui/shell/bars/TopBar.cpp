@@ -19,7 +19,6 @@ namespace orrery::ui {
 
 namespace {
 
-constexpr int kTimerHz = 15;
 constexpr int kFocusMode = kGlobalBase + 5;
 constexpr int kSplitMode = kGlobalBase + 7;
 constexpr int kMpe = kGlobalBase + 9;
@@ -74,12 +73,6 @@ TopBar::TopBar(UiContext& ctx, OrreryEditor& owner)
     addAndMakeVisible(multiButton);
     addAndMakeVisible(systemButton);
     addAndMakeVisible(masterSlider);
-    startTimerHz(kTimerHz);
-}
-
-TopBar::~TopBar()
-{
-    stopTimer();
 }
 
 void TopBar::resized()
@@ -197,7 +190,7 @@ void TopBar::stepMulti(int step)
     editor.openMultiFile(files[((h % count) + count) % count]);
 }
 
-void TopBar::timerCallback()
+void TopBar::tick()
 {
     const bool keyboard = editor.processor.keyboardVisible;
     if (keyboard != shown.keyboard || keyboard != keyboardButton.on) {
