@@ -19,7 +19,7 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
-#include <sys/resource.h>
+#include <unistd.h>
 
 // One step of the framework's own message loop, as its Linux plug-in wrappers run it: waits for
 // the next event, timer or message and dispatches it. (MessageManager::runDispatchLoopUntil polls
@@ -115,32 +115,41 @@ void runMessageLoop(int ms, Step afterEach)
     }
 }
 
-// CPU seconds of the threads the open editor runs on: this, the message thread, and the
-// framework's timer thread, which wakes it for every timer. At rest the process's other threads
-// (the wave and source builders; there is no audio thread here) have nothing to do: they are left
-// out so that a builder still at work from start-up cannot blur the figure.
-double editorThreadsCpu()
+// Time on a core, and times scheduled in, of the threads the open editor runs on: this, the
+// message thread, and the framework's timer thread, which wakes it for every timer. At rest the
+// process's other threads (the wave and source builders; there is no audio thread here) have
+// nothing to do: they are left out so that a builder still at work from start-up cannot blur the
+// figures. Wake-ups are what an idle window mostly costs, and unlike CPU time they do not swell
+// when the machine is busy.
+struct ThreadUse {
+    double seconds = 0.0;
+    double wakeups = 0.0;
+};
+
+ThreadUse editorThreadsUse()
 {
-    rusage own {};
-    getrusage(RUSAGE_THREAD, &own);
-    double seconds = static_cast<double>(own.ru_utime.tv_sec + own.ru_stime.tv_sec)
-                     + 1e-6 * static_cast<double>(own.ru_utime.tv_usec + own.ru_stime.tv_usec);
+    ThreadUse use;
+    const juce::String self(static_cast<int>(gettid()));
     for (const auto& task : juce::File("/proc/self/task").findChildFiles(juce::File::findDirectories, false)) {
-        if (task.getChildFile("comm").loadFileAsString().trim() != "JUCE Timer")
+        if (task.getFileName() != self && task.getChildFile("comm").loadFileAsString().trim() != "JUCE Timer")
             continue;
         std::ifstream schedstat(task.getChildFile("schedstat").getFullPathName().toStdString());
-        double ns = 0.0;
-        if (schedstat >> ns)
-            seconds += ns * 1e-9;
+        double onCpuNs = 0.0, waitingNs = 0.0, slices = 0.0;
+        if (schedstat >> onCpuNs >> waitingNs >> slices) {
+            use.seconds += onCpuNs * 1e-9;
+            use.wakeups += slices;
+        }
     }
-    return seconds;
+    return use;
 }
 
-// What a component costs at rest: repainted area per editor tick (each tick's requests joined,
-// as the window joins them into one paint) and CPU per second of wall time, in percent of a core.
+// What a window costs at rest: the area repainted per editor tick (each tick's requests joined,
+// as the window joins them into one paint), and per second of wall time its CPU, in percent of a
+// core, and its threads' wake-ups.
 struct Rest {
     double pixelsPerTick = 0.0;
     double cpuPercent = 0.0;
+    double wakeupsPerSecond = 0.0;
 };
 
 Rest measureRest(juce::Component& window, const int* tickCount)
@@ -151,7 +160,7 @@ Rest measureRest(juce::Component& window, const int* tickCount)
     const int firstTick = tickCount != nullptr ? *tickCount : 0;
     int lastTick = firstTick;
     juce::int64 pixels = 0;
-    const double cpu0 = editorThreadsCpu();
+    const ThreadUse before = editorThreadsUse();
     const double t0 = juce::Time::getMillisecondCounterHiRes();
     runMessageLoop(kIdleMs, [&] {
         if (tickCount != nullptr && *tickCount != lastTick) {
@@ -160,8 +169,10 @@ Rest measureRest(juce::Component& window, const int* tickCount)
         }
     });
     const double seconds = (juce::Time::getMillisecondCounterHiRes() - t0) * 0.001;
+    const ThreadUse after = editorThreadsUse();
     Rest rest;
-    rest.cpuPercent = 100.0 * (editorThreadsCpu() - cpu0) / seconds;
+    rest.cpuPercent = 100.0 * (after.seconds - before.seconds) / seconds;
+    rest.wakeupsPerSecond = (after.wakeups - before.wakeups) / seconds;
     pixels += orrery::test::RepaintRecorder::pixels(recorder.take());
     rest.pixelsPerTick = static_cast<double>(pixels) / std::max(lastTick - firstTick, 1);
     return rest;
@@ -191,8 +202,10 @@ void BM_EditorIdle(benchmark::State& state)
         state.SetIterationTime(kIdleMs * 0.001);
     }
     state.counters["px/tick"] = rest.pixelsPerTick;
-    if (onDisplay)
+    if (onDisplay) {
         state.counters["cpu%"] = rest.cpuPercent;
+        state.counters["wakeups/s"] = rest.wakeupsPerSecond;
+    }
     state.SetLabel(std::string(row.key) + (onDisplay ? "" : " (no display: cpu% only under xvfb-run -a)"));
 }
 BENCHMARK(BM_EditorIdle)->DenseRange(0, 15)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -215,6 +228,7 @@ void BM_EmptyWindowIdle(benchmark::State& state)
         state.SetIterationTime(kIdleMs * 0.001);
     }
     state.counters["cpu%"] = rest.cpuPercent;
+    state.counters["wakeups/s"] = rest.wakeupsPerSecond;
 }
 BENCHMARK(BM_EmptyWindowIdle)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
