@@ -14,6 +14,9 @@
 #include "ui/shell/PageTable.h"
 #include "ui/widgets/Knob.h"
 
+#include <functional>
+#include <optional>
+
 namespace orrery::test {
 namespace {
 
