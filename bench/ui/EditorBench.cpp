@@ -187,7 +187,7 @@ void showOnDisplay(juce::Component& c)
 }
 
 // The open editor on one page with nothing playing: the area its timers repaint per 30 Hz tick,
-// and (on a display, where the window really paints) its CPU.
+// and (on a display, where the window really paints) its CPU and wake-ups.
 void BM_EditorIdle(benchmark::State& state)
 {
     OrreryProcessor& proc = processor();
