@@ -1,12 +1,15 @@
-// The editor's costs on the message thread: building the window, one 30 Hz tick, and painting
-// the whole window in the software renderer at zoom 1.0 and 2.0. Goals: construction <= 150 ms,
-// a tick <= 1 ms, a full repaint <= 16 ms at zoom 1.0.
+// The editor's costs on the message thread: building the window, one 30 Hz tick, painting the
+// whole window in the software renderer at zoom 1.0 and 2.0, and the open editor at rest on each
+// page. Goals: construction <= 150 ms, a tick <= 1 ms, a full repaint <= 16 ms at zoom 1.0; at
+// rest no area repainted and <= 1.5 % of one core.
 //
 // The processor has the whole factory library (the side panel lists it) and user folders in a
-// fresh temporary place.
+// fresh temporary place. The figures at rest want a display: run under xvfb-run -a.
 #include "engine/library/UserFolders.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "factory/FactoryCategories.h"
+#include "tests/support/RepaintRecorder.h"
+#include "tests/support/WindowManagerAtoms.h"
 #include "ui/shell/OrreryEditor.h"
 #include "ui/shell/PageTable.h"
 
@@ -14,7 +17,16 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <chrono>
+#include <fstream>
 #include <memory>
+#include <unistd.h>
+
+// One step of the framework's own message loop, as its Linux plug-in wrappers run it: waits for
+// the next event, timer or message and dispatches it. (MessageManager::runDispatchLoopUntil polls
+// every millisecond instead, which would swamp the cost of an idle window.)
+namespace juce {
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
 
 namespace {
 
@@ -85,12 +97,149 @@ void BM_EditorRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_EditorRepaint)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 
+// ---- at rest ----------------------------------------------------------------------------------
+
+bool onDisplay = false;  // set by main() before the framework opens the display
+constexpr int kSettleMs = 1500;
+constexpr int kIdleMs = 4000;
+
+// Runs the message loop as the window's program does, calling afterEach after every message.
+template <typename Step>
+void runMessageLoop(int ms, Step afterEach)
+{
+    auto done = std::make_shared<bool>(false);
+    juce::Timer::callAfterDelay(ms, [done] { *done = true; });
+    while (!*done) {
+        juce::dispatchNextMessageOnSystemQueue(false);
+        afterEach();
+    }
+}
+
+// Time on a core, and times scheduled in, of the threads the open editor runs on: this, the
+// message thread, and the framework's timer thread, which wakes it for every timer. At rest the
+// process's other threads (the wave and source builders; there is no audio thread here) have
+// nothing to do: they are left out so that a builder still at work from start-up cannot blur the
+// figures. Wake-ups are what an idle window mostly costs, and unlike CPU time they do not swell
+// when the machine is busy.
+struct ThreadUse {
+    double seconds = 0.0;
+    double wakeups = 0.0;
+};
+
+ThreadUse editorThreadsUse()
+{
+    ThreadUse use;
+    const juce::String self(static_cast<int>(gettid()));
+    for (const auto& task : juce::File("/proc/self/task").findChildFiles(juce::File::findDirectories, false)) {
+        if (task.getFileName() != self && task.getChildFile("comm").loadFileAsString().trim() != "JUCE Timer")
+            continue;
+        std::ifstream schedstat(task.getChildFile("schedstat").getFullPathName().toStdString());
+        double onCpuNs = 0.0, waitingNs = 0.0, slices = 0.0;
+        if (schedstat >> onCpuNs >> waitingNs >> slices) {
+            use.seconds += onCpuNs * 1e-9;
+            use.wakeups += slices;
+        }
+    }
+    return use;
+}
+
+// What a window costs at rest: the area repainted per editor tick (each tick's requests joined,
+// as the window joins them into one paint), and per second of wall time its CPU, in percent of a
+// core, and its threads' wake-ups.
+struct Rest {
+    double pixelsPerTick = 0.0;
+    double cpuPercent = 0.0;
+    double wakeupsPerSecond = 0.0;
+};
+
+Rest measureRest(juce::Component& window, const int* tickCount)
+{
+    orrery::test::RepaintRecorder recorder(window);
+    runMessageLoop(kSettleMs, [] {});
+    recorder.take();
+    const int firstTick = tickCount != nullptr ? *tickCount : 0;
+    int lastTick = firstTick;
+    juce::int64 pixels = 0;
+    const ThreadUse before = editorThreadsUse();
+    const double t0 = juce::Time::getMillisecondCounterHiRes();
+    runMessageLoop(kIdleMs, [&] {
+        if (tickCount != nullptr && *tickCount != lastTick) {
+            lastTick = *tickCount;
+            pixels += orrery::test::RepaintRecorder::pixels(recorder.take());
+        }
+    });
+    const double seconds = (juce::Time::getMillisecondCounterHiRes() - t0) * 0.001;
+    const ThreadUse after = editorThreadsUse();
+    Rest rest;
+    rest.cpuPercent = 100.0 * (after.seconds - before.seconds) / seconds;
+    rest.wakeupsPerSecond = (after.wakeups - before.wakeups) / seconds;
+    pixels += orrery::test::RepaintRecorder::pixels(recorder.take());
+    rest.pixelsPerTick = static_cast<double>(pixels) / std::max(lastTick - firstTick, 1);
+    return rest;
+}
+
+void showOnDisplay(juce::Component& c)
+{
+    if (!onDisplay)
+        return;
+    c.addToDesktop(juce::ComponentPeer::windowHasDropShadow);
+    c.setVisible(true);
+}
+
+// The open editor on one page with nothing playing: the area its timers repaint per 30 Hz tick,
+// and (on a display, where the window really paints) its CPU and wake-ups.
+void BM_EditorIdle(benchmark::State& state)
+{
+    OrreryProcessor& proc = processor();
+    proc.zoom = 1.0f;
+    ui::OrreryEditor editor(proc);
+    const ui::PageRow& row = ui::pageTable()[static_cast<std::size_t>(state.range(0))];
+    editor.showPage(row.key);
+    showOnDisplay(editor);
+    Rest rest;
+    for (auto _ : state) {
+        rest = measureRest(editor, &editor.tickCount);
+        state.SetIterationTime(kIdleMs * 0.001);
+    }
+    state.counters["px/tick"] = rest.pixelsPerTick;
+    if (onDisplay) {
+        state.counters["cpu%"] = rest.cpuPercent;
+        state.counters["wakeups/s"] = rest.wakeupsPerSecond;
+    }
+    state.SetLabel(std::string(row.key) + (onDisplay ? "" : " (no display: cpu% only under xvfb-run -a)"));
+}
+BENCHMARK(BM_EditorIdle)->DenseRange(0, 15)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The floor under those figures: an empty window of the same size beside the same processor, so
+// the toolkit's own wake-ups (the window's display refresh, the processor's 30 Hz timer) show apart
+// from the editor's.
+void BM_EmptyWindowIdle(benchmark::State& state)
+{
+    if (!onDisplay) {
+        state.SkipWithError("no display: run under xvfb-run -a");
+        return;
+    }
+    juce::Component window;
+    window.setSize(ui::OrreryEditor::kBaseWidth, ui::OrreryEditor::kBaseHeight);
+    showOnDisplay(window);
+    Rest rest;
+    for (auto _ : state) {
+        rest = measureRest(window, nullptr);
+        state.SetIterationTime(kIdleMs * 0.001);
+    }
+    state.counters["cpu%"] = rest.cpuPercent;
+    state.counters["wakeups/s"] = rest.wakeupsPerSecond;
+}
+BENCHMARK(BM_EmptyWindowIdle)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 // The framework's GUI state must outlive every editor and processor and end before the program's
 // static objects do, so main() owns it rather than a static.
 int main(int argc, char** argv)
 {
+    // Before the framework opens the display, which reads the window manager's atoms once.
+    onDisplay = orrery::test::onDisplayWithWindowManagerAtoms();
     juce::ScopedJuceInitialiser_GUI gui;
     const juce::File home = juce::File::createTempFile("tessella-ui-bench");
     (void) home.createDirectory();

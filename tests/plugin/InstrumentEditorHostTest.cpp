@@ -2,6 +2,8 @@
 // under xvfb-run): the host opens the view at zoom 1.0, shows it in a window, resizes it within
 // 770 x 473 .. 2800 x 1720 keeping the aspect ratio (the plug-in's size constraint answers), closes
 // it, opens it again at the saved zoom, and the zoom travels in the plug-in's state.
+#include "tests/support/WindowManagerAtoms.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -12,34 +14,7 @@
 
 namespace {
 
-// No window manager runs on the virtual display, and the framework looks up some of a window
-// manager's atoms only if they exist; without them it sends requests with atom 0, which X refuses.
-// Made here, as a window manager would make them, and held (with the connection) for the run, so
-// the display keeps them.
-class WindowManagerAtoms {
-public:
-    WindowManagerAtoms()
-    {
-        display = XOpenDisplay(nullptr);
-        if (display == nullptr)
-            return;
-        for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
-                                  "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN",
-                                  "_NET_WM_STATE_FULLSCREEN", "_NET_FRAME_EXTENTS", "_NET_WORKAREA", "_MOTIF_WM_HINTS",
-                                  "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO" })
-            XInternAtom(display, name, False);
-        XSync(display, False);
-    }
-    ~WindowManagerAtoms()
-    {
-        if (display != nullptr)
-            XCloseDisplay(display);
-    }
-    bool onDisplay() const { return display != nullptr; }
-
-private:
-    Display* display = nullptr;
-};
+using orrery::test::onDisplayWithWindowManagerAtoms;
 
 // Two copies of the framework share one Xlib in this process (the host's and the plug-in's), and
 // each window is torn down by one copy while the other may still have requests about it in flight:
@@ -57,12 +32,6 @@ int tolerateXError(Display*, XErrorEvent*)
 void tolerateXErrors()
 {
     XSetErrorHandler(tolerateXError);
-}
-
-bool onDisplayWithWindowManagerAtoms()
-{
-    static const WindowManagerAtoms atoms;
-    return atoms.onDisplay();
 }
 
 constexpr double kRate = 48000.0;

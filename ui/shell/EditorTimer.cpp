@@ -5,6 +5,8 @@
 #include "params/ParamLayout.h"
 #include "params/ParamRead.h"
 #include "ui/shell/LayerMixer.h"
+#include "ui/shell/bars/BrandBand.h"
+#include "ui/shell/bars/TopBar.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,9 +56,18 @@ void OrreryEditor::timerCallback()
     if (shown != nullptr)
         shown->tick();
 
+    // The bars and the layer mixer look on this tick at their own rates: one timer wakes the open
+    // editor, not four at unrelated moments.
+    const int t = tickCount++;
+    if (t % 2 == 0)
+        topBar->tick();
+    if (t % 3 == 0)
+        layerMixer->tick();
+    if (t % 6 == 0)
+        brandBand->tick();
+
     // While the part sounds, knobs with modulation show it moving: 15 repaints a second, and only
     // when some slot of the part has both a source and a target.
-    const int t = tickCount++;
     if ((t & 1) != 0 && shown != nullptr && processor.multi.parts[static_cast<std::size_t>(part)]->activeVoiceCount.load() > 0) {
         for (int slot = 0; slot < kModSlots; ++slot) {
             const int base = part * kParamsPerPart + kModMatrixBase + slot * kModSlotFields;

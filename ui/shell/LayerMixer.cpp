@@ -14,7 +14,6 @@ namespace orrery::ui {
 
 namespace {
 
-constexpr int kTimerHz = 10;
 constexpr const char* kLetters[4] = { "A", "B", "C", "D" };
 
 } // namespace
@@ -22,12 +21,28 @@ constexpr const char* kLetters[4] = { "A", "B", "C", "D" };
 LayerMixer::LayerMixer(UiContext& ctx)
     : context(ctx)
 {
-    startTimerHz(kTimerHz);
 }
 
-LayerMixer::~LayerMixer()
+LayerMixer::Shown LayerMixer::readShown() const
 {
-    stopTimer();
+    Shown now {};
+    now[0] = static_cast<float>(context.processor->editedPart.load());
+    const ParamStore& store = context.processor->multi.params;
+    std::size_t i = 1;
+    for (int layer = 0; layer < 4; ++layer)
+        for (const int offset : { kOnOffset, kLinkOffset, kLevelOffset })
+            now[i++] = loadParam(store, index(layer, offset));
+    return now;
+}
+
+void LayerMixer::tick()
+{
+    // The strip's gradient is costly to fill: at rest it is not repainted.
+    const Shown now = readShown();
+    if (now != shown) {
+        shown = now;
+        repaint();
+    }
 }
 
 int LayerMixer::index(int layer, int offset) const

@@ -5,7 +5,8 @@
 //
 // Reads the edited part and the values at every paint and click; writes through
 // OrreryProcessor::uiSetParam; a level drag is one host gesture on the dragged layer's level.
-// A 10 Hz timer repaints, so changes made elsewhere appear. Message thread only.
+// Its tick, 10 times a second on the editor's timer, repaints when a value the strip shows has
+// changed, so changes made elsewhere appear. Message thread only.
 #include "ui/context/UiContext.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,19 +15,20 @@
 
 namespace orrery::ui {
 
-class LayerMixer : public juce::Component, private juce::Timer {
+class LayerMixer : public juce::Component {
 public:
     static constexpr int kOnOffset = 0;
     static constexpr int kLinkOffset = 70;
     static constexpr int kLevelOffset = 99;
 
     explicit LayerMixer(UiContext& context);
-    ~LayerMixer() override;
 
     void paint(juce::Graphics& g) override;
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
+    // Repaints when a value the strip shows has changed; 10 times a second.
+    void tick();
 
     // Column geometry of layer c (0..3) in local units.
     struct Column {
@@ -45,9 +47,14 @@ public:
     std::array<float, 4> dragStart {};
 
 private:
-    void timerCallback() override { repaint(); }
+    // The edited part, then the on switch, link and level of layers A..D.
+    using Shown = std::array<float, 13>;
+
+    Shown readShown() const;
     float level01(int layer) const;
     bool isOn(int layer, int offset) const;
+
+    Shown shown {};
 };
 
 } // namespace orrery::ui

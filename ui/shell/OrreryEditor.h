@@ -70,7 +70,8 @@ public:
 
     // ---- timer and status line ----------------------------------------------------------------
     // The 30 Hz tick: status timeout, edited part, repaint on parameter changes, the shown page's
-    // tick, modulation repaints, audition release, keyboard channel, MIDI-learn messages.
+    // tick, the ticks of the header bar (15 Hz), layer mixer (10 Hz) and brand band (5 Hz),
+    // modulation repaints, audition release, keyboard channel, MIDI-learn messages.
     void timerCallback() override;
     // Shows a message in the status line until the next one or for 6 s (empty text hides it).
     void notify(const juce::String& text);

@@ -74,9 +74,30 @@ void LivePage::stopAll()
     }
 }
 
+int LivePage::focusedPart() const
+{
+    return ctx.processor != nullptr ? static_cast<int>(loadParam(ctx.processor->multi.params, kFocusPartIndex)) : -1;
+}
+
 void LivePage::tick()
 {
-    repaint();
+    // The rows are repainted only when their highlight or a part's name has changed: at rest the
+    // page draws nothing.
+    bool changed = false;
+    const int focused = focusedPart();
+    if (focused != shownFocus) {
+        shownFocus = focused;
+        changed = true;
+    }
+    for (int n = 0; n < kNumParts && ctx.processor != nullptr; ++n) {
+        const std::string& name = ctx.processor->partRecords[static_cast<std::size_t>(n)].name;
+        if (name != shownNames[static_cast<std::size_t>(n)]) {
+            shownNames[static_cast<std::size_t>(n)] = name;
+            changed = true;
+        }
+    }
+    if (changed)
+        repaint();
 }
 
 void LivePage::resized()
@@ -137,9 +158,7 @@ void LivePage::paint(juce::Graphics& g)
     g.fillAll(juce::Colour(0xff393b41));
     drawPanel(g, { 10, 10, w - 20, h - 20 }, {}, juce::Colour(0xffdde2ea));
 
-    const int focused = ctx.processor != nullptr
-                            ? static_cast<int>(loadParam(ctx.processor->multi.params, kFocusPartIndex))
-                            : -1;
+    const int focused = focusedPart();
     for (int n = 0; n < kNumParts; ++n) {
         const juce::Rectangle<int> b = rows[static_cast<std::size_t>(n)].focus->getBounds();
         const bool on = n == focused;

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <memory>
+#include <string>
 
 namespace orrery::ui {
 
@@ -39,6 +40,14 @@ public:
     Toggle focusModeToggle;
     pagekit::ActionButton stopAllButton;
     std::array<Row, 8> rows;
+
+private:
+    // The integer part of "Focus Part", or -1 without a processor.
+    int focusedPart() const;
+
+    // What the rows showed at the last tick.
+    int shownFocus = -2;
+    std::array<std::string, 8> shownNames;
 };
 
 } // namespace orrery::ui

@@ -243,9 +243,40 @@ juce::String StackPage::lastNoteText() const
     return last >= 0 ? noteName(last) + "  (" + juce::String(last) + ")" : juce::String("-");
 }
 
+StackLanes::Shown StackLanes::readShown() const
+{
+    Shown now;
+    const OrreryProcessor* proc = context->processor;
+    if (proc == nullptr)
+        return now;
+    for (int p = 0; p < kNumParts; ++p) {
+        const auto i = static_cast<std::size_t>(p);
+        now.low[i] = value(lowParam(p));
+        now.high[i] = value(highParam(p));
+        now.names[i] = proc->partRecords[i].name;
+    }
+    now.lastNote = proc->multi.lastPlayedNote.load(std::memory_order_acquire);
+    for (int n = 0; n < 128; ++n)
+        now.held[static_cast<std::size_t>(n)] = proc->multi.keyHeld[n].load(std::memory_order_relaxed) > 0;
+    return now;
+}
+
+void StackLanes::update()
+{
+    // Only what changed is repainted: held keys alone touch just the key strip.
+    Shown now = readShown();
+    if (now.held != shown.held && view == notes) {
+        const int k = std::min(getHeight(), 40);
+        repaint(0, getHeight() - k, getWidth(), k);
+    }
+    if (now.low != shown.low || now.high != shown.high || now.names != shown.names || now.lastNote != shown.lastNote)
+        repaint();
+    shown = std::move(now);
+}
+
 void StackPage::tick()
 {
-    lanes.repaint();
+    lanes.update();
     const int last = ctx.processor != nullptr ? ctx.processor->multi.lastPlayedNote.load(std::memory_order_acquire) : -1;
     if (last != shownLastNote) {
         shownLastNote = last;

@@ -9,6 +9,9 @@
 #include "ui/shell/Page.h"
 #include "ui/widgets/Toggle.h"
 
+#include <array>
+#include <string>
+
 namespace orrery::ui {
 
 class StackLanes : public juce::Component {
@@ -20,6 +23,9 @@ public:
     void mouseDrag(const juce::MouseEvent&) override;
     void mouseDoubleClick(const juce::MouseEvent&) override;
     void paint(juce::Graphics&) override;
+    // Repaints what has changed since the last call: the bars, names and last note, or the held
+    // keys of the key strip.
+    void update();
 
     // The flat indices of part p's low and high values in the current view.
     int lowParam(int part) const;
@@ -34,8 +40,19 @@ public:
     float dragLow = 0.0f, dragHigh = 0.0f;
 
 private:
+    // What the lanes showed at the last update.
+    struct Shown {
+        std::array<float, 8> low {}, high {};
+        std::array<std::string, 8> names;
+        int lastNote = -2;
+        std::array<bool, 128> held {};
+    };
+
     float value(int index) const;
     void set(int index, float v) const;
+    Shown readShown() const;
+
+    Shown shown;
 };
 
 class StackPage : public Page {

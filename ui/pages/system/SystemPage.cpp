@@ -655,6 +655,9 @@ void SystemPage::refresh()
     updateProfileWarning();
     automationList.list.repaint();
     updateZoomSelection();
+    // The whole page is repainted now: the tick's checks start from what it shows.
+    slotHash = automationList.slotHash();
+    shownLoad = loadText();
     repaint();
 }
 
@@ -665,8 +668,15 @@ void SystemPage::tick()
     Multi& multi = ctx.processor->multi;
     ++tickCount;
     cpuSmoothed = cpuSmoothed * 0.8f + multi.cpuLoad.load(std::memory_order_acquire) * 0.2f;
-    if (tickCount % 6 == 0)
-        repaint(cpuArea.getIntersection(getLocalBounds()));
+    // The text carries the load to a tenth of a percent, finer than the bar's pixels: an
+    // unchanged text is an unchanged readout.
+    if (tickCount % 6 == 0) {
+        juce::String load = loadText();
+        if (load != shownLoad) {
+            shownLoad = std::move(load);
+            repaint(cpuArea.getIntersection(getLocalBounds()));
+        }
+    }
 
     const int armed = multi.learnRequest.load(std::memory_order_acquire);
     if (armed != lastLearnIndex) {

@@ -115,6 +115,7 @@ public:
     int tickCount = 0;
     int lastLearnIndex = -2;
     float cpuSmoothed = 0.0f;
+    juce::String shownLoad;  // the load text at the last repaint of cpuArea
 
 private:
     void layoutGlobal();

@@ -13,7 +13,6 @@ namespace orrery::ui {
 
 namespace {
 
-constexpr int kTimerHz = 5;
 constexpr int kArrowZone = 40;
 
 // What each part tab's underline follows: a switch of the edited part (lit at >= 0.5), any of
@@ -100,12 +99,6 @@ BrandBand::BrandBand(UiContext& ctx, OrreryEditor& owner)
     for (auto& t : multiTabs)
         addChildComponent(*t);
     addAndMakeVisible(infoButton);
-    startTimerHz(kTimerHz);
-}
-
-BrandBand::~BrandBand()
-{
-    stopTimer();
 }
 
 void BrandBand::resized()
@@ -143,7 +136,14 @@ void BrandBand::update(const juce::String& page)
         t->repaint();
     for (auto& t : multiTabs)
         t->repaint();
+    shownName = editedRecord().name;
     repaint();
+}
+
+const PatchData& BrandBand::editedRecord() const
+{
+    const int p = std::clamp(editor.processor.editedPart.load(), 0, kNumParts - 1);
+    return editor.processor.partRecords[static_cast<std::size_t>(p)];
 }
 
 void BrandBand::updateUnderlines()
@@ -168,10 +168,15 @@ void BrandBand::updateUnderlines()
     }
 }
 
-void BrandBand::timerCallback()
+void BrandBand::tick()
 {
     updateUnderlines();
-    repaint(patchBox.getIntersection(getLocalBounds()));
+    // Only a new name repaints the box: the band's gradient and wordmark are drawn under it.
+    const std::string& name = editedRecord().name;
+    if (name != shownName) {
+        shownName = name;
+        repaint(patchBox.getIntersection(getLocalBounds()));
+    }
 }
 
 juce::Path BrandBand::wordmark() const
@@ -230,8 +235,7 @@ void BrandBand::paint(juce::Graphics& g)
     g.setColour(juce::Colour(0xff15171c));
     g.fillRoundedRectangle(patchBox.toFloat(), 6.0f);
 
-    const int p = std::clamp(editor.processor.editedPart.load(), 0, kNumParts - 1);
-    const PatchData& record = editor.processor.partRecords[static_cast<std::size_t>(p)];
+    const PatchData& record = editedRecord();
     g.setColour(Colours::accent);
     g.setFont(font(20.0f, false));
     g.drawFittedText(juce::String::fromUTF8(record.name.c_str()),
@@ -265,8 +269,7 @@ void BrandBand::mouseDown(const juce::MouseEvent& e)
 
 juce::String BrandBand::infoText() const
 {
-    const int p = std::clamp(editor.processor.editedPart.load(), 0, kNumParts - 1);
-    const PatchData& r = editor.processor.partRecords[static_cast<std::size_t>(p)];
+    const PatchData& r = editedRecord();
     auto str = [](const std::string& s) { return juce::String::fromUTF8(s.c_str()); };
     juce::StringArray tags;
     for (const std::string& t : r.tags)

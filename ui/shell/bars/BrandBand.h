@@ -5,7 +5,8 @@
 // BROWSER show a page title instead. The part tabs' underlines tell which layers, effect slots,
 // the Vortex and the arpeggiator of the edited part are on.
 //
-// A 5 Hz timer follows the underlines and repaints the patch-name box. Message thread only.
+// Its tick, 5 times a second on the editor's timer, follows the underlines and repaints the
+// patch-name box when the name has changed. Message thread only.
 #include "ui/shell/bars/IconButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,6 +14,11 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
+
+namespace orrery {
+struct PatchData;
+}
 
 namespace orrery::ui {
 
@@ -33,17 +39,18 @@ public:
     std::function<void()> onClick;
 };
 
-class BrandBand : public juce::Component, private juce::Timer {
+class BrandBand : public juce::Component {
 public:
     static constexpr juce::uint32 kLayerOnColour = 0xff3fd0a0;
 
     BrandBand(UiContext& context, OrreryEditor& editor);
-    ~BrandBand() override;
 
     // Tab rows, current tab and title for the page shown.
     void update(const juce::String& page);
     // Underline colours from the edited part's switches.
     void updateUnderlines();
+    // The underlines, and the patch-name box when the name has changed; 5 times a second.
+    void tick();
 
     void resized() override;
     void paint(juce::Graphics& g) override;
@@ -62,9 +69,11 @@ public:
     juce::String title;
 
 private:
-    void timerCallback() override;
     void showInfo();
     juce::Path wordmark() const;
+    const PatchData& editedRecord() const;
+
+    std::string shownName;  // the patch name at the last update or tick
 };
 
 } // namespace orrery::ui

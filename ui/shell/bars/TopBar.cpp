@@ -19,7 +19,6 @@ namespace orrery::ui {
 
 namespace {
 
-constexpr int kTimerHz = 15;
 constexpr int kFocusMode = kGlobalBase + 5;
 constexpr int kSplitMode = kGlobalBase + 7;
 constexpr int kMpe = kGlobalBase + 9;
@@ -74,12 +73,6 @@ TopBar::TopBar(UiContext& ctx, OrreryEditor& owner)
     addAndMakeVisible(multiButton);
     addAndMakeVisible(systemButton);
     addAndMakeVisible(masterSlider);
-    startTimerHz(kTimerHz);
-}
-
-TopBar::~TopBar()
-{
-    stopTimer();
 }
 
 void TopBar::resized()
@@ -169,8 +162,12 @@ void TopBar::paint(juce::Graphics& g)
 
     g.setColour(Colours::textDim);
     g.setFont(font(9.5f, false));
-    g.drawText(readoutText(), juce::Rectangle<int>(getWidth() - 250, 40, 230, 12), juce::Justification::centredRight,
-               true);
+    g.drawText(readoutText(), readoutArea(), juce::Justification::centredRight, true);
+}
+
+juce::Rectangle<int> TopBar::readoutArea() const
+{
+    return { getWidth() - 250, 40, 230, 12 };
 }
 
 void TopBar::mouseDown(const juce::MouseEvent& e)
@@ -201,11 +198,31 @@ void TopBar::stepMulti(int step)
     editor.openMultiFile(files[((h % count) + count) % count]);
 }
 
-void TopBar::timerCallback()
+void TopBar::tick()
 {
-    keyboardButton.on = editor.processor.keyboardVisible;
-    keyboardButton.repaint();
-    repaint();
+    const bool keyboard = editor.processor.keyboardVisible;
+    if (keyboard != shown.keyboard || keyboard != keyboardButton.on) {
+        shown.keyboard = keyboardButton.on = keyboard;
+        keyboardButton.repaint();
+    }
+    const int masterIndex = masterSlider.currentIndex();
+    const float master = masterIndex >= 0 ? loadParam(editor.processor.multi.params, masterIndex) : 0.0f;
+    if (master != shown.master) {
+        shown.master = master;
+        masterSlider.repaint();
+    }
+    // The bar's gradient is costly to fill: a changing meter repaints its readout alone.
+    juce::String modes = modeText();
+    if (modes != shown.modes || editor.processor.multiName != shown.multiName) {
+        shown.modes = std::move(modes);
+        shown.multiName = editor.processor.multiName;
+        repaint();
+    }
+    juce::String readout = readoutText();
+    if (readout != shown.readout) {
+        shown.readout = std::move(readout);
+        repaint(readoutArea());
+    }
 }
 
 void TopBar::setModeHighlight(const juce::String& page)

@@ -4,7 +4,9 @@
 // SYSTEM, the master volume, the current multi's name with arrows that step through the saved
 // multis, the active performance modes and the OUT / CPU / VOICES readout.
 //
-// Reads the processor at every paint (15 Hz); keeps no state beyond its buttons' highlights.
+// Reads the processor at every paint. Its tick, 15 times a second on the editor's timer, compares
+// what the bar shows with what it showed last and repaints only what changed: the readout alone,
+// the master fader, the keyboard button, or the whole bar for a new multi name or mode flags.
 // Message thread only.
 #include "ui/shell/bars/IconButton.h"
 #include "ui/widgets/ParamSlider.h"
@@ -20,12 +22,11 @@ namespace orrery::ui {
 class OrreryEditor;
 struct UiContext;
 
-class TopBar : public juce::Component, private juce::Timer {
+class TopBar : public juce::Component {
 public:
     static constexpr std::array<float, 6> kZooms = { 0.75f, 0.9f, 1.0f, 1.15f, 1.3f, 1.5f };
 
     TopBar(UiContext& context, OrreryEditor& editor);
-    ~TopBar() override;
 
     void resized() override;
     void paint(juce::Graphics& g) override;
@@ -38,12 +39,15 @@ public:
     void exportCapture();
     // Loads the saved multi before (-1) or after (+1) the current one, wrapping around.
     void stepMulti(int step);
+    // The keyboard button's state and repaints of what changed; 15 times a second.
+    void tick();
 
-    // The texts the bar paints.
+    // The texts the bar paints, and where the OUT / CPU / VOICES readout goes.
     juce::String modeText() const;
     static juce::Font modeFont();
     juce::String readoutText() const;
     static juce::String readoutText(float peakLeft, float peakRight, float cpuLoad, int voices);
+    juce::Rectangle<int> readoutArea() const;
 
     UiContext& context;
     OrreryEditor& editor;
@@ -65,8 +69,17 @@ public:
     juce::Rectangle<int> nameArea;
 
 private:
-    void timerCallback() override;
+    // What the bar showed at the last tick.
+    struct Shown {
+        bool keyboard = false;
+        juce::String modes, multiName, readout;
+        float master = 0.0f;
+    };
+
+
     void selectPart(int part);
+
+    Shown shown;
 };
 
 } // namespace orrery::ui

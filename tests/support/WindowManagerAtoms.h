@@ -1,0 +1,12 @@
+#pragma once
+// For programs that open real windows on a virtual X display (xvfb-run), where no window manager
+// runs. The framework looks up some of a window manager's atoms only if they exist; without them
+// it sends requests with atom 0, which X refuses, ending the program. This makes them, as a window
+// manager would, on a connection held for the rest of the run so the display keeps them.
+
+namespace orrery::test {
+
+// True when there is an X display (and the atoms exist on it). Made once; later calls only answer.
+bool onDisplayWithWindowManagerAtoms();
+
+} // namespace orrery::test

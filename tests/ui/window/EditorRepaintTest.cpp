@@ -1,0 +1,192 @@
+// The open editor in a real window on a virtual display (the test runs under xvfb-run), with every
+// timer of the editor, its bars, its pages and the framework running as they do for a user: at
+// rest nothing repaints on any page; a change made elsewhere (automation, a learned controller, a
+// restored state, the engine's meters) repaints what shows it within a few ticks; while a part
+// sounds, its modulation keeps repainting the knob it moves, and when the part falls silent the
+// knob rests too.
+#include "tests/support/RepaintRecorder.h"
+#include "tests/support/WindowManagerAtoms.h"
+#include "tests/ui/shell/EditorTestKit.h"
+
+#include "params/ParamLayout.h"
+#include "ui/pages/live/LivePage.h"
+#include "ui/pages/system/SystemPage.h"
+#include "ui/shell/PageTable.h"
+#include "ui/widgets/Knob.h"
+
+#include <functional>
+#include <optional>
+
+namespace orrery::test {
+namespace {
+
+// The framework reads the window manager's atoms once, when it first opens the display: they must
+// exist before the fixture's editor is built.
+struct AtomsFirst {
+    AtomsFirst() { onDisplayWithWindowManagerAtoms(); }
+};
+
+class EditorRepaint : private AtomsFirst, public EditorFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(onDisplayWithWindowManagerAtoms()) << "no X display: run this on a virtual display (xvfb-run -a)";
+        editor->addToDesktop(juce::ComponentPeer::windowHasDropShadow);
+        editor->setVisible(true);
+        recorder = std::make_unique<RepaintRecorder>(*editor);
+    }
+    void TearDown() override
+    {
+        recorder.reset();
+        if (editor != nullptr)
+            editor->removeFromDesktop();
+    }
+
+    // Runs the message loop, as the window's program does, until the editor's timer has ticked n
+    // more times (every other timer runs meanwhile at its own rate).
+    void runTicks(int n)
+    {
+        const int until = editor->tickCount + n;
+        const double giveUp = juce::Time::getMillisecondCounterHiRes() + 200.0 * n + 2000.0;
+        while (editor->tickCount < until && juce::Time::getMillisecondCounterHiRes() < giveUp)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        ASSERT_GE(editor->tickCount, until) << "the editor's timer did not tick";
+    }
+
+    // What was asked for, named by the component at the middle of each rectangle.
+    juce::String describe(const juce::RectangleList<int>& area)
+    {
+        juce::String text;
+        for (const auto& r : area) {
+            const juce::Component* c = editor->getComponentAt(r.getCentre());
+            text << r.toString() << " (" << (c != nullptr ? typeid(*c).name() : "?") << ")  ";
+        }
+        return text;
+    }
+
+    juce::Rectangle<int> boundsOf(const juce::Component& c) { return editor->getLocalArea(&c, c.getLocalBounds()); }
+    bool covers(const juce::RectangleList<int>& area, const juce::Component& c) { return area.containsRectangle(boundsOf(c)); }
+
+    // The first knob the page shows (depth first) whose parameter is a modulation destination.
+    ui::Knob* firstModulatableKnob(juce::Component& page)
+    {
+        for (juce::Component* c : page.getChildren()) {
+            if (auto* k = dynamic_cast<ui::Knob*>(c); k != nullptr && k->isShowing() && k->currentIndex() >= 0
+                                                      && editor->context.modTargetFor(k->currentIndex()) > 0)
+                return k;
+            if (auto* k = firstModulatableKnob(*c))
+                return k;
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<RepaintRecorder> recorder;
+};
+
+TEST_F(EditorRepaint, NothingRepaintsAtRestOnAnyPage)
+{
+    for (const ui::PageRow& row : ui::pageTable()) {
+        editor->showPage(row.key);
+        runTicks(12);  // the page and the bars settle on what they show
+        recorder->take();
+        runTicks(20);
+        const auto area = recorder->take();
+        EXPECT_TRUE(area.isEmpty()) << row.key << ": " << RepaintRecorder::pixels(area)
+                                    << " pixels repainted at rest: " << describe(area);
+    }
+}
+
+TEST_F(EditorRepaint, AChangeMadeElsewhereRepaintsWhatShowsIt)
+{
+    // Values written as host automation or a learned controller writes them: straight into the
+    // store; names as a restored plug-in state or a host's program change sets them.
+    auto nudge = [&](int index) {
+        const ParamDef& def = ParamLayout::get().def(index);
+        const float before = value(index);
+        store().set(index, def.fromNormalised(def.toNormalised(before) > 0.5f ? 0.2f : 0.8f));
+        ASSERT_NE(value(index), before) << index;
+    };
+    auto knobOn = [&](const char* page) { return firstModulatableKnob(*editor->page(page)); };
+    ui::SystemPage& system = dynamic_cast<ui::SystemPage&>(*editor->page("SYSTEM"));
+    ui::LivePage& live = dynamic_cast<ui::LivePage&>(*editor->page("LIVE"));
+    ui::BrandBand& band = *editor->brandBand;
+
+    struct Case {
+        const char* what;
+        const char* page;
+        std::function<juce::Rectangle<int>()> shows;  // in the editor's coordinates
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        { "a knob's value", "MAIN", [&] { return boundsOf(*knobOn("MAIN")); }, [&] { nudge(knobOn("MAIN")->currentIndex()); } },
+        { "a knob's value", "LAYER C", [&] { return boundsOf(*knobOn("LAYER C")); },
+          [&] { nudge(knobOn("LAYER C")->currentIndex()); } },
+        { "the master volume", "FX", [&] { return boundsOf(editor->topBar->masterSlider); },
+          [&] { nudge(editor->topBar->masterSlider.currentIndex()); } },
+        { "a layer level", "LAYER B", [&] { return boundsOf(*editor->layerMixer); },
+          [&] { nudge(editor->layerMixer->index(1, ui::LayerMixer::kLevelOffset)); } },
+        { "layer C switched on", "MAIN", [&] { return boundsOf(*band.partTabs[4]); },
+          [&] { store().set(layerParamIndex(0, 2, 0), 1.0f); } },
+        { "the patch name", "MAIN", [&] { return editor->getLocalArea(&band, band.patchBox); },
+          [&] { proc->partRecords[0].name = "Renamed Elsewhere"; } },
+        { "a part's name", "LIVE", [&] { return boundsOf(*live.rows[3].focus); },
+          [&] { proc->partRecords[3].name = "Renamed Too"; } },
+        { "the voice count", "MOD", [&] { return editor->getLocalArea(editor->topBar.get(), editor->topBar->readoutArea()); },
+          [&] { proc->multi.voiceCount.store(3); } },
+        { "the processing load", "SYSTEM", [&] { return editor->getLocalArea(&system, system.cpuArea); },
+          [&] { proc->multi.cpuLoad.store(0.5f); } },
+    };
+    for (const Case& c : cases) {
+        editor->showPage(c.page);
+        runTicks(12);
+        recorder->take();
+        c.change();
+        runTicks(7);  // the slowest look is the brand band's, every sixth tick
+        const auto area = recorder->take();
+        EXPECT_TRUE(area.containsRectangle(c.shows())) << c.what << " on " << c.page << ": " << describe(area);
+    }
+}
+
+TEST_F(EditorRepaint, ModulationOfASoundingPartKeepsRepaintingTheKnobItMoves)
+{
+    editor->showPage("LAYER A");
+    ui::Knob* knob = firstModulatableKnob(*editor->page("LAYER A"));
+    ASSERT_NE(knob, nullptr);
+    const int slot = 5;
+    proc->uiSetParam(modSlotParamIndex(0, slot, 0), 1.0f);                                          // a source
+    proc->uiSetParam(modSlotParamIndex(0, slot, 3), static_cast<float>(editor->context.modTargetFor(knob->currentIndex())));
+    proc->uiSetParam(modSlotParamIndex(0, slot, 4), 0.5f);                                          // depth
+
+    proc->prepareToPlay(48000.0, 256);
+    juce::AudioBuffer<float> buffer(proc->getTotalNumOutputChannels(), 256);
+    auto block = [&](std::optional<juce::MidiMessage> m) {
+        juce::MidiBuffer midi;
+        if (m)
+            midi.addEvent(*m, 0);
+        proc->processBlock(buffer, midi);
+    };
+    block(juce::MidiMessage::noteOn(1, 60, 0.8f));
+    ASSERT_GT(proc->multi.parts[0]->activeVoiceCount.load(), 0);
+    runTicks(12);
+    recorder->take();
+
+    // Nothing is written while the note holds: only the modulation repaints the knob.
+    for (int round = 0; round < 3; ++round) {
+        runTicks(2);
+        const auto area = recorder->take();
+        EXPECT_TRUE(covers(area, *knob)) << "round " << round << ": " << describe(area);
+    }
+
+    block(juce::MidiMessage::noteOff(1, 60));
+    for (int i = 0; i < 2000 && proc->multi.parts[0]->activeVoiceCount.load() > 0; ++i)
+        block({});
+    ASSERT_EQ(proc->multi.parts[0]->activeVoiceCount.load(), 0);
+    runTicks(12);
+    recorder->take();
+    runTicks(20);
+    const auto area = recorder->take();
+    EXPECT_TRUE(area.isEmpty()) << "after the note: " << describe(area);
+}
+
+} // namespace
+} // namespace orrery::test
