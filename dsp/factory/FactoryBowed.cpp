@@ -40,6 +40,9 @@ BowedRow stringRow(const char* shortId, const char* name, const char* descriptio
 
 // Every bowed string keeps BowDef's defaults for what they share: 1.5 thousandths of bow noise,
 // a 1 s lead-in before a 2 s loop and a 0.15 s scoop time (only the erhu scoops, over 0.18 s).
+// The string ensemble spans C2 to C6 on violin bodies; like a real section it plays the notes
+// below the violin's G3 on violas and those below the viola's C3 on cellos (through a violin
+// body its C3 would sound the body's 275 Hz resonance on its octave, 5 dB over the fundamental).
 std::vector<BowedRow> bowedRows()
 {
     return {
@@ -75,7 +78,8 @@ std::vector<BowedRow> bowedRows()
                   { .rootLo = 36, .rootHi = 84, .rootStep = 12, .bowPosition = 0.12, .bowForce = 0.5,
                     .bowVelocity = 0.2, .vibratoRate = 5.6, .vibratoDepth = 15, .vibratoDelay = 0.25,
                     .brightness = 16, .body = bodyOf(kViolinBody), .bodyMix = 0.5, .attack = 0.35, .players = 6,
-                    .detuneSpread = 10, .room = 0.3 }),
+                    .detuneSpread = 10, .room = 0.3,
+                    .lowerBodies = { { 55, bodyOf(kViolaBody) }, { 48, bodyOf(kCelloBody) } } }),
         stringRow("bowed/erhu", "Erhu",
                   "Chinese two-string fiddle: nasal snakeskin resonator, scooped attack, wide vibrato.",
                   { .rootLo = 55, .rootHi = 91, .rootStep = 9, .bowPosition = 0.12, .bowForce = 0.6,

@@ -85,7 +85,7 @@ std::vector<KeysRow> keysRows()
             .description = "Inharmonic 1:3.5 FM piano with a crystalline attack." },
           [](SampleZone& zone, int root, int, Rng&) { renderGlassEp(zone, root); } },
         { { .shortId = "keys/felt_piano", .name = "Felt Piano",
-            .plan = { .rootLo = 24, .rootHi = 96, .rootStep = 9, .layers = 2 },
+            .plan = { .rootLo = 24, .rootHi = 96, .rootStep = 9, .layers = 2, .matchedLoudness = true },
             .description = "Intimate upright with felt on the hammers: stiff triple strings, soft thock; two velocity layers." },
           [](SampleZone& zone, int root, int layer, Rng& rng) { renderFeltPiano(zone, root, layer, rng); } },
     };

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <complex>
 #include <iterator>
+#include <limits>
 #include <numbers>
 
 namespace orrery::dsp::detail {
@@ -23,16 +24,11 @@ constexpr std::int64_t kWobbleLag = 9000;       // force wobbles out of step wit
 constexpr std::int64_t kMeasureFrom = 28800;    // the pitch is read from 0.6 s ...
 constexpr std::int64_t kMeasureTo = 36000;      // ... to 0.75 s, when the string has settled
 constexpr double kRepeatsEveryPeriod = 0.8;
-constexpr double kRepeatsEveryHalf = 0.5;       // a Helmholtz tone reads about -0.5 at half a period
+constexpr std::int64_t kJudgeWindow = 9600;     // the settled note is judged 0.2 s at a time
+constexpr double kOctaveMarginDb = 4.0;         // a Helmholtz string's octave sits 6 dB down
 constexpr double kMinBridgeDelay = 4.0;
 
 double signedDraw(Rng& rng) { return 2.0 * rng.uniform() - 1.0; }
-
-// The end of the stretch that tells whether a note has settled at its pitch.
-std::int64_t settleCheckEnd(double frequency)
-{
-    return kMeasureTo + static_cast<std::int64_t>(std::ceil(1.03 * kFactoryRate / frequency)) + 1;
-}
 
 // One side of the string: a power-of-two line read at a fixed fractional delay by third-order
 // Lagrange interpolation (weights worked out once).
@@ -191,39 +187,86 @@ private:
     double y = 0.0;
 };
 
-// Whether the settled string speaks at its pitch: it repeats every period (within 50 cents) but
-// not every half period. A string that locked into its octave (two slips per period, the
-// fundamental gone) repeats every half period too; one that does not speak at all is only bow
-// noise and repeats at neither. Reads samples kMeasureFrom .. kMeasureTo + 1.03 periods.
-bool speaksAtPitch(const std::vector<double>& out, double frequency)
+// How well a stretch of the string speaks at its pitch, in dB: how far its fundamental stands
+// above its octave (a Helmholtz string, one slip per period, reads about 6 dB), or -infinity
+// when the stretch does not repeat every period (within 3 %). A string that slips twice per
+// period sounds its octave or a weak fundamental, whatever its odd harmonics do, and a string
+// that does not speak at all is only bow noise and repeats at no period. Both partials are read
+// at the period the string repeats at (its own pitch lies up to a few cents off the note's).
+// Reads [from, to) and up to 1.03 periods past it.
+double speakingMargin(const std::vector<double>& out, double frequency, std::int64_t from, std::int64_t to)
 {
     const double period = kFactoryRate / frequency;
-    const auto half = static_cast<std::int64_t>(std::llround(period / 2.0));
-    const auto shortest = static_cast<std::int64_t>(0.97 * period);
-    const auto longest = settleCheckEnd(frequency) - kMeasureTo;
-    auto correlation = [&](std::int64_t lag) {
+    const auto shortest = std::max<std::int64_t>(static_cast<std::int64_t>(0.97 * period), 2);
+    const auto longest = static_cast<std::int64_t>(std::ceil(1.03 * period)) + 1;
+    std::vector<double> c(static_cast<std::size_t>(longest - shortest + 1));
+    for (std::int64_t lag = shortest; lag <= longest; ++lag) {
         double cross = 0.0, a2 = 0.0, b2 = 0.0;
-        for (std::int64_t j = kMeasureFrom; j < kMeasureTo; ++j) {
+        for (std::int64_t j = from; j < to; ++j) {
             const double a = out[static_cast<std::size_t>(j)], b = out[static_cast<std::size_t>(j + lag)];
             cross += a * b;
             a2 += a * a;
             b2 += b * b;
         }
-        return cross / std::sqrt(a2 * b2 + 1e-20);
-    };
-    double repeats = -1.0;
-    for (std::int64_t lag = std::max<std::int64_t>(shortest, 1); lag <= longest; ++lag)
-        repeats = std::max(repeats, correlation(lag));
-    return repeats > kRepeatsEveryPeriod && correlation(std::max<std::int64_t>(half, 1)) < kRepeatsEveryHalf;
+        c[static_cast<std::size_t>(lag - shortest)] = cross / std::sqrt(a2 * b2 + 1e-20);
+    }
+    const auto best = static_cast<std::size_t>(std::max_element(c.begin(), c.end()) - c.begin());
+    if (!(c[best] > kRepeatsEveryPeriod))
+        return -std::numeric_limits<double>::infinity();
+    double lag = static_cast<double>(shortest) + static_cast<double>(best);
+    if (best > 0 && best + 1 < c.size()) {
+        const double den = c[best - 1] - 2.0 * c[best] + c[best + 1];
+        if (std::abs(den) > 1e-12)
+            lag += std::clamp(0.5 * (c[best - 1] - c[best + 1]) / den, -0.5, 0.5);
+    }
+
+    // The fundamental and the octave under one Hann window.
+    const double n = static_cast<double>(to - from);
+    const std::complex<double> step1 = std::polar(1.0, -kTwoPi / lag), step2 = step1 * step1;
+    std::complex<double> first, second, turn1 = 1.0, turn2 = 1.0;
+    for (std::int64_t j = from; j < to; ++j) {
+        const double w = 0.5 - 0.5 * std::cos(kTwoPi * (static_cast<double>(j - from) + 0.5) / n);
+        const double x = w * out[static_cast<std::size_t>(j)];
+        first += x * turn1;
+        second += x * turn2;
+        turn1 *= step1;
+        turn2 *= step2;
+    }
+    return 10.0 * std::log10((std::norm(first) + 1e-30) / (std::norm(second) + 1e-30));
 }
 
-// The ways a player bows a note again when it does not speak: more slowly, then also nearer
-// the bridge, where the string holds its Helmholtz motion with less force.
+// The ways a player bows a note again when it does not speak: more slowly, nearer the bridge,
+// or both, as a player finds the bow speed and contact point where the string holds its
+// Helmholtz motion. The first is the bowing as written.
 struct Bowing {
     double velocityScale;
     double positionScale;
 };
-constexpr Bowing kBowings[] = { { 1.0, 1.0 }, { 0.5, 1.0 }, { 0.5, 0.6 }, { 0.25, 0.6 }, { 0.25, 0.45 } };
+constexpr Bowing kBowings[] = { { 1.0, 1.0 },  { 0.5, 1.0 },  { 0.5, 0.8 },  { 0.5, 0.6 },
+                                { 0.25, 0.8 }, { 0.25, 0.6 }, { 0.25, 0.45 } };
+
+// One bowing of the note, judged as it goes: the string runs to the end of each judging window
+// and stops at the first window that does not speak. Returns the worst window's margin
+// (-infinity when one does not repeat; +infinity when the note is too short to judge).
+double bowAndJudge(const BowDef& def, double frequency, const Bowing& bowing, std::vector<double>& out, Rng& rng,
+                   bool stopEarly)
+{
+    const auto length = static_cast<std::int64_t>(out.size());
+    BowedString string(def, frequency, bowing.velocityScale, bowing.positionScale, rng);
+    const auto reach = static_cast<std::int64_t>(std::ceil(1.03 * kFactoryRate / frequency)) + 2;
+    double worst = std::numeric_limits<double>::infinity();
+    std::int64_t done = 0;
+    for (std::int64_t from = kMeasureFrom; from + kJudgeWindow + reach <= length; from += kJudgeWindow) {
+        const std::int64_t to = from + kJudgeWindow;
+        string.run(out, done, to + reach, rng);
+        done = to + reach;
+        worst = std::min(worst, speakingMargin(out, frequency, from, to));
+        if (stopEarly && !(worst >= kOctaveMarginDb))
+            return worst;
+    }
+    string.run(out, done, length, rng);
+    return worst;
+}
 
 } // namespace
 
@@ -242,30 +285,30 @@ const std::vector<double>& renderPlayer(const BowDef& def, double frequency, std
     std::vector<double>& out = buffers.string;
     out.resize(static_cast<std::size_t>(length));   // every sample is written below
 
-    // The note is bowed up to the point where it has settled; if it does not speak at its pitch
-    // there, it is bowed again from the same draws the next way. Every way takes the same
-    // draws, so what follows does not depend on how many were tried. If none speaks, the first
-    // is played.
+    // The note is bowed the written way first and judged window by window once it has settled;
+    // at the first window that does not speak it is bowed again, from the same draws, the next
+    // way. Every way takes the same draws, so what follows does not depend on how many were
+    // tried. When none speaks throughout, the way that came closest (the best margin in the
+    // window where it stopped) is played.
     const Rng start = rng;
-    const std::int64_t checkEnd = settleCheckEnd(frequency);
-    bool done = false;
-    if (checkEnd < length) {
-        for (const Bowing& bowing : kBowings) {
-            Rng trial = start;
-            BowedString string(def, frequency, bowing.velocityScale, bowing.positionScale, trial);
-            string.run(out, 0, checkEnd, trial);
-            if (speaksAtPitch(out, frequency)) {
-                string.run(out, checkEnd, length, trial);
-                rng = trial;
-                done = true;
-                break;
-            }
+    double bestMargin = -std::numeric_limits<double>::infinity();
+    const Bowing* best = &kBowings[0];
+    for (const Bowing& bowing : kBowings) {
+        Rng trial = start;
+        const double margin = bowAndJudge(def, frequency, bowing, out, trial, true);
+        if (margin >= kOctaveMarginDb) {
+            rng = trial;
+            best = nullptr;
+            break;
+        }
+        if (margin > bestMargin) {
+            bestMargin = margin;
+            best = &bowing;
         }
     }
-    if (!done) {
+    if (best != nullptr) {
         rng = start;
-        BowedString string(def, frequency, kBowings[0].velocityScale, kBowings[0].positionScale, rng);
-        string.run(out, 0, length, rng);
+        bowAndJudge(def, frequency, *best, out, rng, false);
     }
 
     if (measure)

@@ -15,6 +15,12 @@
 
 namespace orrery::dsp::detail {
 
+// A body a section plays its notes below `belowRoot` on (a larger instrument of the section).
+struct RegisterBody {
+    int belowRoot = 0;
+    std::vector<BodyResonator::Res> body;
+};
+
 // One bowed-string source: its zone roots, how the string is bowed and how players layer.
 struct BowDef {
     int rootLo = 60;
@@ -40,6 +46,11 @@ struct BowDef {
     double loopLength = 2.0;     // seconds
     // Neighbouring zones' gains matched after peak normalisation (ZonePlan::matchedLoudness).
     bool matchedLoudness = false;
+    // A section spanning more than its instrument's range: each zone sounds through the last
+    // of these whose belowRoot lies above the zone's root, or `body` when none does. Below its
+    // range an instrument's main body resonance would sit on the note's octave and lift it over
+    // the fundamental.
+    std::vector<RegisterBody> lowerBodies;
 };
 
 // Instrument bodies as {frequency Hz, Q, gain}.
@@ -61,9 +72,13 @@ inline constexpr BodyResonator::Res kBassBody[] = {
 // into the note (0 when the note is too short for that); without, it is left alone.
 //
 // The bow keeps at least four samples of string between itself and the bridge, so the highest
-// notes still speak. A note that does not speak at its pitch (a string bowed too fast for its
-// force locks into its octave) is bowed again from the same draws at half the bow velocity, down
-// to an eighth; the first attempt that speaks is kept (the first of all when none does).
+// notes still speak. Once settled (from 0.6 s) the string must speak at its pitch throughout:
+// every 0.2 s it repeats every period and rings its fundamental at least 4 dB above its octave,
+// as a string in Helmholtz motion does (one slip per period; a string bowed too fast for its
+// force and contact point slips twice and sounds its octave or a weak fundamental). A note that
+// does not is bowed again from the same draws, more slowly (down to a quarter of the bow
+// velocity) and nearer the bridge (down to 0.45 of the distance); the first way that speaks is
+// kept, or, when none does, the one that came closest.
 //
 // Draws, in order: one for the bow position, seven for the bow's wobble curve, one per sample
 // for the bow noise, three for the vibrato (rate, depth, phase).

@@ -112,8 +112,18 @@ BowedLoop findBowedLoop(const std::vector<double>& a, double noteHz, double star
     return loop;
 }
 
-void renderBowedString(SampleZone& zone, int root, const BowDef& def, Rng& rng)
+void renderBowedString(SampleZone& zone, int root, const BowDef& written, Rng& rng)
 {
+    BowDef registered;
+    const BowDef* played = &written;
+    for (const RegisterBody& r : written.lowerBodies) {
+        if (root < r.belowRoot) {
+            registered = written;
+            registered.body = r.body;
+            played = &registered;
+        }
+    }
+    const BowDef& def = *played;
     const double f0 = noteHz(root);
     const std::int64_t total = nearest((def.loopStart + def.loopLength + kTailSeconds) * kFactoryRate);
     double cents = 0.0;

@@ -14,7 +14,8 @@
 
 namespace orrery::dsp::detail {
 
-// Fills the zone's left (and right, for a section), fineCents and loop.
+// Fills the zone's left (and right, for a section), fineCents and loop. A zone below the range
+// of the def's body sounds through the larger body its lowerBodies give.
 //
 // Draws: per player, the start offset (players after the first), the detune, then the player's
 // own draws (renderPlayer); after all players of a section with a room, the reverb's seed.

@@ -12,8 +12,15 @@ namespace orrery::dsp::detail {
 
 namespace {
 
-constexpr double kDcPole = 0.9997;
-constexpr double kDcBlockerPeak = 2.0 / (1.0 + kDcPole);   // its gain at Nyquist, its largest
+// The loop's DC blocker has its corner at 0.3 % of the fundamental. Its phase lead falls off as
+// 1/f, so the line can be tuned against it at one partial only: a fixed corner of 2.3 Hz left the
+// upper partials of low strings flat of harmonic (the octave of a 65 Hz string 7 cents flat, the
+// twelfth 10; at 41 Hz 10 and 14), which a real string never is. At 0.3 % every partial stays
+// within 0.8 cents, and the blocker still damps the loop's slow sub-sonic mode (a lower corner
+// lets that mode ring on under the note). On a buzzing string (tension) the blocker no longer
+// drains, every period, the offset the one-sided bridge contact rectifies out of the fundamental,
+// so the fundamental rings close to its decay while the buzz keeps its upper partials.
+constexpr double kDcCornerShare = 0.003;
 constexpr double kMaxLoopGain = 0.99999;
 constexpr int kMaxStages = 8;
 constexpr double kMaxBurstSamples = 10.0 * kFactoryRate;   // a burst longer than this is never a pluck
@@ -62,7 +69,9 @@ void WaveguideString::init(double f0, const StringParams& p)
     const double w = 2.0 * std::numbers::pi * f0 / kFactoryRate;
     const C z = std::polar(1.0, -w);
     auto lossAt = [&z](double coefficient) { return (1.0 - coefficient) / (1.0 - coefficient * z); };
-    const C dc = (1.0 - z) / (1.0 - kDcPole * z);
+    dcPole = 1.0 - kDcCornerShare * w;
+    const double dcPeak = 2.0 / (1.0 + dcPole);   // the blocker's gain at Nyquist, its largest
+    const C dc = (1.0 - z) / (1.0 - dcPole * z);
 
     const double d = std::isfinite(p.dispersion) ? p.dispersion : 0.0;
     allpassCoefficient = -std::clamp(d, 0.0, 0.85);
@@ -98,7 +107,7 @@ void WaveguideString::init(double f0, const StringParams& p)
         // else in the loop at the fundamental (the DC blocker, the fractional read) counted too;
         // the gain stays below kMaxLoopGain over the DC blocker's peak, so the whole loop stays
         // below 1 at every frequency.
-        gain = kMaxLoopGain / kDcBlockerPeak;
+        gain = kMaxLoopGain / dcPeak;
         for (int pass = 0; pass < 2; ++pass) {   // the loss filter's phase moves the read
             const double passed = perPeriod / (gain * std::abs(dc) * lagrangeMagnitude(w, delay));
             lossCoefficient = std::min(lossCoefficient, onePoleFor(passed, w));
@@ -160,7 +169,7 @@ double WaveguideString::tick(double x) noexcept
 
     lossState = (1.0 - lossCoefficient) * v + lossCoefficient * lossState;
     const double u = gain * lossState;
-    double y = u - dcIn + kDcPole * dcOut;
+    double y = u - dcIn + dcPole * dcOut;
     dcIn = u;
     dcOut = y;
     for (int s = 0; s < stageCount; ++s) {

@@ -1,6 +1,7 @@
 #pragma once
 // A plucked or struck string: one feedback loop of a fractional delay line, a one-pole loss
-// low-pass, a loop gain, a DC blocker and up to eight dispersion all-passes. init tunes the line
+// low-pass, a loop gain, a DC blocker (its corner 0.3 % of the fundamental, so its phase leaves
+// the partials harmonic) and up to eight dispersion all-passes. init tunes the line
 // so the whole loop (filters' phase delays included) lasts one period of the fundamental and
 // sets the gain so the fundamental falls by 60 dB in the requested time, at every pitch: where
 // the loss filter would take more from the fundamental than the decay allows (high notes, dull
@@ -49,6 +50,7 @@ private:
     double lossCoefficient = 0.0;
     double lossState = 0.0;
     double gain = 0.0;
+    double dcPole = 0.9997;
     double dcIn = 0.0, dcOut = 0.0;
     double allpassCoefficient = 0.0;
     int stageCount = 0;

@@ -9,36 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
 namespace orrery::test::factory {
 namespace {
-
-// The offences still open, each waiting for the change (or the decision) that settles it. A row
-// fails once its zone no longer offends, so the list only shrinks.
-struct Pending {
-    const char* id;
-    Check check;
-    int root;
-};
-
-const std::vector<Pending> kPending = {
-    // The sitar's jawari bridge (its tension) bends every cycle and hands the fundamental's
-    // energy to the upper partials, which the loss filter takes: the fundamental falls in 0.72 to
-    // 0.78 of the strings' table decay below root 72. A design question, not a string fault.
-    { "factory:plucked/sitar", Check::decay, 40 },
-    { "factory:plucked/sitar", Check::decay, 48 },
-    { "factory:plucked/sitar", Check::decay, 56 },
-    { "factory:plucked/sitar", Check::decay, 64 },
-};
-
-bool isPending(const std::string& id, const Offence& o)
-{
-    return std::any_of(kPending.begin(), kPending.end(),
-                       [&](const Pending& p) { return id == p.id && o.check == p.check && o.root == p.root; });
-}
 
 std::vector<std::string> allSourceIds()
 {
@@ -65,18 +41,8 @@ TEST_P(FactoryKeyboard, StaysEvenAndRingsItsDesignedTime)
     const dsp::SoundSource source = renderFactorySource(id, 5);
     ASSERT_FALSE(source.zones.empty());
     const SourceReading reading = readSource(id, source);
-    const std::vector<Offence> found = offences(reading);
-    for (const Offence& o : found)
-        if (!isPending(id, o))
-            ADD_FAILURE() << o.text;
-    for (const Pending& p : kPending) {
-        if (id != p.id)
-            continue;
-        const bool still = std::any_of(found.begin(), found.end(), [&](const Offence& o) {
-            return o.check == p.check && o.root == p.root;
-        });
-        EXPECT_TRUE(still) << checkName(p.check) << " at root " << p.root << " is mended: take it off the list";
-    }
+    for (const Offence& o : offences(reading))
+        ADD_FAILURE() << o.text;
 }
 
 INSTANTIATE_TEST_SUITE_P(AllSources, FactoryKeyboard, testing::ValuesIn(allSourceIds()), idName);

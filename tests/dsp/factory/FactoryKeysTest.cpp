@@ -28,7 +28,7 @@ const SourceCase kKeysSources[] = {
     { .id = "factory:keys/dyno_ep", .hash = 0x60ac8a9ad93faeabull },
     { .id = "factory:keys/mellow_ep", .hash = 0x1acb8020d2ed1800ull },
     { .id = "factory:keys/wurly", .hash = 0x336a02ed4c4a4555ull },
-    { .id = "factory:keys/clav", .hash = 0xf3c2cefa4806eaf0ull },
+    { .id = "factory:keys/clav", .hash = 0x310d7f972d87407full },
     { .id = "factory:keys/toy_piano", .toleranceCents = 9.0,
       .why = "out of tune by design: each zone is detuned at random by up to 9 cents",
       .hash = 0x2956b1e3341f6fb0ull },
@@ -38,10 +38,10 @@ const SourceCase kKeysSources[] = {
     { .id = "factory:keys/celestaphone", .toleranceCents = 6.0,
       .why = "the fundamental beats at 0.7 Hz: at root 48 its stronger line lies 4.6 cents below the note",
       .hash = 0x472dbcc98d8baf6eull },
-    { .id = "factory:keys/harpsichord", .hash = 0x6ce08ae7e66a3376ull },
+    { .id = "factory:keys/harpsichord", .hash = 0x5d0d9f73b792c6c0ull },
     { .id = "factory:keys/dulcitone", .hash = 0x393d18dd3ad06abcull },
     { .id = "factory:keys/glass_ep", .hash = 0xc5055e6a25dfb970ull },
-    { .id = "factory:keys/felt_piano", .hash = 0x5b54d9031cb9ead2ull },
+    { .id = "factory:keys/felt_piano", .hash = 0xdb1c1b025641c8abull },
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, FactorySource, testing::ValuesIn(kKeysSources), sourceCaseName);

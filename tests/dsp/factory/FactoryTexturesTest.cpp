@@ -53,9 +53,10 @@ const SourceCase kTexturesSources[] = {
       .hash = 0xcd3768ce66367501ull },
     { .id = "factory:textures/spectral_choir", .hash = 0x75c2b6b522477b24ull },
     { .id = "factory:textures/singing_wires", .partialRatio = 2.0,
-      .why = "the gusts swell and fade the wires, spreading the fundamental by about a hertz (tens of cents at the "
-             "lowest root); the octave, where the first and third wires meet, stands clear",
-      .hash = 0x1032f4d5236983b2ull },
+      .why = "the gusts swell and fade the wires, spreading the fundamental over about two hertz whose random "
+             "line powers pull its centre up to 10 cents either way at the lowest root (a standard deviation of "
+             "3 cents over seeds); the octave, where the first and third wires meet, reads within 3 cents",
+      .hash = 0x424a142d8aa51e05ull },
     { .id = "factory:textures/deep_space", .toleranceCents = 8.0,
       .why = "a second sub voice 1/3 Hz above the root beats with it; their centre lies up to 7 cents above "
              "the root at the lowest zone",

@@ -1,5 +1,6 @@
-// The waveguide string measured: tuning and decay time, stage dropping at high pitches, the
-// glide back to pitch (sharp or flat), and the pluck burst's size and draws.
+// The waveguide string measured: tuning and decay time, harmonic partials on low strings, stage
+// dropping at high pitches, the glide back to pitch (sharp or flat), the buzzing bridge, and the
+// pluck burst's size and draws.
 #include "dsp/factory/kit/WaveguideString.h"
 #include "tests/dsp/factory/kit/KitTestTools.h"
 
@@ -43,6 +44,21 @@ TEST(WaveguideString, TunedAndDecaysInItsTime)
         const double early = std::abs(toneAt(y, 9600, 14400, c.hz));
         const double late = std::abs(toneAt(y, 57600, 62400, c.hz));
         EXPECT_NEAR(20.0 * std::log10(late / early), -30.0, 1.5);
+    }
+}
+
+TEST(WaveguideString, LowStringsKeepTheirPartialsHarmonic)
+{
+    // The loop is tuned at the fundamental; its DC blocker's phase must not leave the upper
+    // partials flat (with its corner at 2.3 Hz they ran 7 and 10 cents flat at 65 Hz, 10 and 14
+    // at 41 Hz, and the octave of a low note sounded below it).
+    for (double hz : { 41.2, 65.41, 130.8 }) {
+        SCOPED_TRACE(hz);
+        const std::vector<double> y = pluck(hz, { .decay = 4.0, .brightness = 0.6 }, 4 * 48000);
+        const double f1 = toneHz(y, 4800, y.size(), hz);
+        EXPECT_NEAR(cents(f1, hz), 0.0, 1.0);
+        for (int k = 2; k <= 4; ++k)
+            EXPECT_NEAR(cents(toneHz(y, 4800, y.size(), k * hz), k * f1), 0.0, 1.0) << "partial " << k;
     }
 }
 
@@ -150,6 +166,50 @@ TEST(WaveguideString, TensionBuzzesWithoutDetuning)
     };
     EXPECT_GT(edge(taut), 1.3 * edge(loose));
     EXPECT_NEAR(cents(toneHz(taut, 4800, 48000, f), f), 0.0, 2.0);
+}
+
+TEST(WaveguideString, ABuzzingStringKeepsItsFundamentalAndItsBuzz)
+{
+    // A sitar's strings at E2 and E4: the bridge bends every cycle and feeds the upper partials,
+    // yet the fundamental rings close to its decay (the loop's fast DC blocker used to drain what
+    // the one-sided contact rectifies out of it every period: at E2 it fell in 0.73 of its time),
+    // while the upper partials of E4 stay far above a string's without the bridge (at E2 a bright
+    // string keeps them anyway).
+    struct Case {
+        double hz, decay, minBuzzDb;
+    };
+    const Case kCases[] = { { 82.41, 4.5, 0.0 }, { 329.6, 3.14, 15.0 } };   // 0: buzz not read
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.hz);
+        auto render = [&c](double tension) {
+            WaveguideString s;
+            s.init(c.hz, { .decay = c.decay, .brightness = 0.75, .tension = tension });
+            Rng rng(7u);
+            const std::vector<double> burst = pluckExcitation(c.hz, 0.85, 0.1, rng, 1.0, 0.5);
+            std::vector<double> y(static_cast<std::size_t>(2.5 * 48000));
+            for (std::size_t i = 0; i < y.size(); ++i)
+                y[i] = s.tick(i < burst.size() ? burst[i] : 0.0);
+            return y;
+        };
+        const std::vector<double> loose = render(0.0), buzzing = render(0.6);
+        auto level = [](const std::vector<double>& y, double t, double hz) {
+            const auto from = static_cast<std::size_t>(t * 48000.0);
+            return 20.0 * std::log10(std::abs(toneAt(y, from, from + 9600, hz)));
+        };
+        // From 0.25 s to 2.25 s the fundamental falls no faster than in 0.8 of its decay.
+        const double fall = level(buzzing, 2.25, c.hz) - level(buzzing, 0.25, c.hz);
+        EXPECT_GT(fall, -120.0 / (0.8 * c.decay));
+        if (c.minBuzzDb <= 0.0)
+            continue;
+        // Harmonics 12 to 16 a second in.
+        auto upper = [&](const std::vector<double>& y) {
+            double sum = 0.0;
+            for (int k = 12; k <= 16; ++k)
+                sum += std::pow(10.0, level(y, 1.0, k * c.hz) / 10.0);
+            return 10.0 * std::log10(sum);
+        };
+        EXPECT_GT(upper(buzzing) - upper(loose), c.minBuzzDb);
+    }
 }
 
 TEST(PluckExcitation, SizesPulseAndDraws)
