@@ -100,6 +100,12 @@ struct Oscillator {
 // voice of each rotor 0.6 pi behind the left. A rotor is loudest where it is nearest (its delay
 // shortest), the turning point between approach and retreat, so its Doppler swing rises and
 // falls equally about the loudest moment and the note's pitch stays centred.
+//
+// A still share of the sound (0.15) reaches both microphones beside the turning rotors: each band
+// as its rotor gives it standing at its centre, so it arrives together with the rotors' sound.
+// Mixed in undelayed, it came 14 samples (drum) and 26 (horn) ahead of them and, around 1 kHz,
+// cancelled part of what the two microphones hear in common: each channel lost 1.5 to 2 dB
+// there, and the top zones' channels fell into opposite phase (correlation down to -0.075).
 class Rotary {
 public:
     Rotary(int speed, std::int64_t loopLength)
@@ -126,12 +132,13 @@ public:
         horn.advance(time);
         drum.advance(time);
         ++time;
-        const double hornL = voice(lines[kHornLeft], horn.sin, 20.0, 26.0, 0.45);
-        const double hornR = voice(lines[kHornRight], horn.sinLagging(), 20.0, 26.0, 0.45);
-        const double drumL = voice(lines[kDrumLeft], drum.sin, 8.0, 14.0, 0.25);
-        const double drumR = voice(lines[kDrumRight], drum.sinLagging(), 8.0, 14.0, 0.25);
-        left = 0.7 * drumL + 0.6 * hornL + 0.15 * x;
-        right = 0.7 * drumR + 0.6 * hornR + 0.15 * x;
+        const double hornL = voice(lines[kHornLeft], horn.sin, kHorn);
+        const double hornR = voice(lines[kHornRight], horn.sinLagging(), kHorn);
+        const double drumL = voice(lines[kDrumLeft], drum.sin, kDrum);
+        const double drumR = voice(lines[kDrumRight], drum.sinLagging(), kDrum);
+        const double still = voice(lines[kDrumLeft], 0.0, kDrum) + voice(lines[kHornLeft], 0.0, kHorn);
+        left = 0.7 * drumL + 0.6 * hornL + 0.15 * still;
+        right = 0.7 * drumR + 0.6 * hornR + 0.15 * still;
     }
 
 private:
@@ -140,6 +147,13 @@ private:
     static constexpr double kLagSin = 0.95105651629515364;    // sin(0.6 pi)
     static constexpr std::int64_t kResync = 4096;             // samples between exact evaluations
     enum { kHornLeft, kHornRight, kDrumLeft, kDrumRight };
+
+    // How a rotor's voice swings: delay swing * sin + centre samples, level 1 - am * sin.
+    struct RotorVoice {
+        double swing, centre, am;
+    };
+    static constexpr RotorVoice kHorn { 20.0, 26.0, 0.45 };
+    static constexpr RotorVoice kDrum { 8.0, 14.0, 0.25 };
 
     struct DelayLine {
         std::vector<double> buffer;
@@ -195,17 +209,17 @@ private:
 
     // A voice reads its line at a delay of swing sin + centre samples of its rotor angle
     // (4-point Lagrange, between the samples written k - 1 and k before the latest) and scales
-    // it by 1 - am sin: loudest at the shortest delay.
-    static double voice(const DelayLine& line, double s, double swing, double centre, double am) noexcept
+    // it by 1 - am sin: loudest at the shortest delay. At sin 0 it is the rotor standing still.
+    static double voice(const DelayLine& line, double s, const RotorVoice& rotor) noexcept
     {
-        const double d = std::max(1.0, swing * s + centre);
+        const double d = std::max(1.0, rotor.swing * s + rotor.centre);
         const int k = static_cast<int>(d);
         const double f = d - static_cast<double>(k);
         const double tap = -f * (f - 1.0) * (f - 2.0) / 6.0 * line.before(k - 2)
                            + (f + 1.0) * (f - 1.0) * (f - 2.0) / 2.0 * line.before(k - 1)
                            - (f + 1.0) * f * (f - 2.0) / 2.0 * line.before(k)
                            + (f + 1.0) * f * (f - 1.0) / 6.0 * line.before(k + 1);
-        return tap * (1.0 - am * s);
+        return tap * (1.0 - rotor.am * s);
     }
 
     std::array<DelayLine, 4> lines;

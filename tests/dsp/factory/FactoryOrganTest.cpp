@@ -1,9 +1,10 @@
 // The Organ sources: the source contract over all nine, their loop layout and loop-locked
 // tuning, the jazz organ's percussion decay, the combo organ's square spectrum, the rotary
-// speaker's rotor rates, the draws behind the breath and the leakage tonewheels, and the
-// drawbar organ played in the instrument.
+// speaker's pitch, stereo and rotor rates, the draws behind the breath and the leakage
+// tonewheels, and the drawbar organ played in the instrument.
 #include "dsp/factory/kit/KitMath.h"
 #include "tests/dsp/factory/SourceMeasures.h"
+#include "tests/dsp/factory/StereoChecks.h"
 #include "tests/dsp/factory/ToneMeasures.h"
 #include "tests/dsp/factory/harness/ProcessorPlayback.h"
 #include "tests/dsp/factory/harness/SourceContract.h"
@@ -26,9 +27,9 @@ using dsp::SoundSource;
 namespace kit = dsp::detail;
 
 const SourceCase kOrganSources[] = {
-    { .id = "factory:organ/drawbar", .hash = 0x2452492f615241deull },
-    { .id = "factory:organ/jazz_percussion", .hash = 0x39e7181dd255bbbbull },
-    { .id = "factory:organ/rock_drawbar", .hash = 0x690630f7b05d8453ull },
+    { .id = "factory:organ/drawbar", .hash = 0x501e5fe052ee6913ull },
+    { .id = "factory:organ/jazz_percussion", .hash = 0xf072779b0977835dull },
+    { .id = "factory:organ/rock_drawbar", .hash = 0x5017760be32eb23full },
     { .id = "factory:organ/pipe_organ", .hash = 0x2c56e730499d1663ull },
     { .id = "factory:organ/reed_organ", .hash = 0xb618fd6dc33d59a8ull },
     { .id = "factory:organ/harmonium", .hash = 0xea19e5e33f7295e3ull },
@@ -107,6 +108,17 @@ TEST(OrganSources, RotarySpeakerKeepsThePitchCentred)
             EXPECT_NEAR(measurePartialNear(z, kit::noteHz(z.rootNote + z.fineCents / 100.0)).cents, 0.0, 1.0);
         }
     }
+}
+
+// The rotary speaker's two channels never cancel on a mono bus: every zone's left/right
+// correlation over its whole loop (one reading of the span, not a mean of blocks: the rotors are
+// no noise) is at or above 0 and below 0.98, so the rotors still keep the channels apart, and the
+// channels stay within 1 dB of each other. With the still share mixed in ahead of the rotors'
+// sound, the top zones read -0.075, -0.074 and -0.017.
+TEST(OrganSources, RotarySpeakerChannelsNeverCancel)
+{
+    for (const char* id : { "factory:organ/drawbar", "factory:organ/jazz_percussion", "factory:organ/rock_drawbar" })
+        expectStereoWithin(id, { .maxBalanceDb = 1.0, .minCorrelation = 0.0, .maxCorrelation = 0.98 });
 }
 
 // The third-harmonic percussion falls by 60 dB in 0.7 s. Measured in the lowest zone, where it
