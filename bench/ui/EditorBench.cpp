@@ -4,10 +4,14 @@
 // rest no area repainted and <= 1.5 % of one core.
 //
 // The processor has the whole factory library (the side panel lists it) and user folders in a
-// fresh temporary place. The figures at rest want a display: run under xvfb-run -a.
+// fresh temporary place. The figures at rest want a display: run under xvfb-run -a. The program
+// gives that display a 60 Hz mode, so windows refresh at the rate a common desktop display runs
+// at; --refresh_hz=N picks another rate, and --refresh_hz=0 leaves Xvfb's mode, which reports no
+// rate (the framework then refreshes windows at its fallback of 100 Hz).
 #include "engine/library/UserFolders.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "factory/FactoryCategories.h"
+#include "tests/support/DisplayRefreshRate.h"
 #include "tests/support/RepaintRecorder.h"
 #include "tests/support/WindowManagerAtoms.h"
 #include "ui/shell/OrreryEditor.h"
@@ -17,8 +21,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <unistd.h>
 
 // One step of the framework's own message loop, as its Linux plug-in wrappers run it: waits for
@@ -100,6 +106,7 @@ BENCHMARK(BM_EditorRepaint)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 // ---- at rest ----------------------------------------------------------------------------------
 
 bool onDisplay = false;  // set by main() before the framework opens the display
+std::string displayNote;  // the rate the windows refresh at, as the framework sees the display
 constexpr int kSettleMs = 1500;
 constexpr int kIdleMs = 4000;
 
@@ -206,7 +213,7 @@ void BM_EditorIdle(benchmark::State& state)
         state.counters["cpu%"] = rest.cpuPercent;
         state.counters["wakeups/s"] = rest.wakeupsPerSecond;
     }
-    state.SetLabel(std::string(row.key) + (onDisplay ? "" : " (no display: cpu% only under xvfb-run -a)"));
+    state.SetLabel(std::string(row.key) + (onDisplay ? ", " + displayNote : " (no display: cpu% only under xvfb-run -a)"));
 }
 BENCHMARK(BM_EditorIdle)->DenseRange(0, 15)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
@@ -229,18 +236,50 @@ void BM_EmptyWindowIdle(benchmark::State& state)
     }
     state.counters["cpu%"] = rest.cpuPercent;
     state.counters["wakeups/s"] = rest.wakeupsPerSecond;
+    state.SetLabel(displayNote);
 }
 BENCHMARK(BM_EmptyWindowIdle)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
+// The refresh rate asked for with --refresh_hz=N (60 when not given), taken out of the arguments
+// the benchmark library reads.
+int takeRefreshRate(int& argc, char** argv)
+{
+    constexpr const char* kFlag = "--refresh_hz=";
+    int hz = 60;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], kFlag, std::strlen(kFlag)) == 0)
+            hz = std::atoi(argv[i] + std::strlen(kFlag));
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    return hz;
+}
+
+std::string describeDisplay()
+{
+    const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    const double hz = display != nullptr ? display->verticalFrequencyHz.value_or(0.0) : 0.0;
+    return hz > 0.0 ? "display " + juce::String(hz, 1).toStdString() + " Hz"
+                    : std::string("display reports no rate (windows refresh at 100 Hz)");
+}
+
 // The framework's GUI state must outlive every editor and processor and end before the program's
 // static objects do, so main() owns it rather than a static.
 int main(int argc, char** argv)
 {
-    // Before the framework opens the display, which reads the window manager's atoms once.
+    // Before the framework opens the display, which reads the window manager's atoms and the
+    // displays' modes once.
+    const int hz = takeRefreshRate(argc, argv);
     onDisplay = orrery::test::onDisplayWithWindowManagerAtoms();
+    if (onDisplay && hz > 0 && !orrery::test::giveDisplayRefreshRate(hz))
+        std::fprintf(stderr, "ui_bench: the display refused a %d Hz mode; the figures at rest use its own\n", hz);
     juce::ScopedJuceInitialiser_GUI gui;
+    if (onDisplay)
+        displayNote = describeDisplay();
     const juce::File home = juce::File::createTempFile("tessella-ui-bench");
     (void) home.createDirectory();
     orrery::PatchIO::setBaseFolders(home.getChildFile("Application Support"), home.getChildFile("Music"));
