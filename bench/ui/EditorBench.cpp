@@ -21,6 +21,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -185,24 +187,34 @@ Rest measureRest(juce::Component& window, const int* tickCount)
     return rest;
 }
 
-void showOnDisplay(juce::Component& c)
+// Where the mouse rests while a window is measured: away from it, as while the user works in
+// another window, or over its middle, as while the user reads it (the editor then looks for tips).
+enum class Pointer { away, over };
+
+// Shows the window at the display's top left and moves the pointer where asked; false when the
+// window covers the whole display, so that the pointer cannot be away from it.
+bool showOnDisplay(juce::Component& c, Pointer pointer)
 {
     if (!onDisplay)
-        return;
+        return true;
     c.addToDesktop(juce::ComponentPeer::windowHasDropShadow);
     c.setVisible(true);
+    const juce::Rectangle<int> screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    const juce::Rectangle<int> window = c.getScreenBounds();
+    const juce::Point<int> corner = screen.getBottomRight() - juce::Point<int>(1, 1);
+    juce::Desktop::setMousePosition(pointer == Pointer::over ? window.getCentre() : corner);
+    return pointer == Pointer::over || !window.contains(corner);
 }
 
 // The open editor on one page with nothing playing: the area its timers repaint per 30 Hz tick,
 // and (on a display, where the window really paints) its CPU and wake-ups.
-void BM_EditorIdle(benchmark::State& state)
+void idleOnPage(benchmark::State& state, const ui::PageRow& row, Pointer pointer)
 {
     OrreryProcessor& proc = processor();
     proc.zoom = 1.0f;
     ui::OrreryEditor editor(proc);
-    const ui::PageRow& row = ui::pageTable()[static_cast<std::size_t>(state.range(0))];
     editor.showPage(row.key);
-    showOnDisplay(editor);
+    const bool placed = showOnDisplay(editor, pointer);
     Rest rest;
     for (auto _ : state) {
         rest = measureRest(editor, &editor.tickCount);
@@ -213,9 +225,25 @@ void BM_EditorIdle(benchmark::State& state)
         state.counters["cpu%"] = rest.cpuPercent;
         state.counters["wakeups/s"] = rest.wakeupsPerSecond;
     }
-    state.SetLabel(std::string(row.key) + (onDisplay ? ", " + displayNote : " (no display: cpu% only under xvfb-run -a)"));
+    state.SetLabel(std::string(row.key) + (!onDisplay ? " (no display: cpu% only under xvfb-run -a)"
+                                           : ", " + displayNote + (placed ? "" : ", the window covers the display")));
+}
+
+// With the mouse away from the window.
+void BM_EditorIdle(benchmark::State& state)
+{
+    idleOnPage(state, ui::pageTable()[static_cast<std::size_t>(state.range(0))], Pointer::away);
 }
 BENCHMARK(BM_EditorIdle)->DenseRange(0, 15)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// MAIN with the mouse resting over the window, where tooltips are looked for.
+void BM_EditorIdleUnderMouse(benchmark::State& state)
+{
+    for (const ui::PageRow& row : ui::pageTable())
+        if (juce::String(row.key) == "MAIN")
+            idleOnPage(state, row, Pointer::over);
+}
+BENCHMARK(BM_EditorIdleUnderMouse)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The floor under those figures: an empty window of the same size beside the same processor, so
 // the toolkit's own wake-ups (the window's display refresh, the processor's 30 Hz timer) show apart
@@ -228,7 +256,7 @@ void BM_EmptyWindowIdle(benchmark::State& state)
     }
     juce::Component window;
     window.setSize(ui::OrreryEditor::kBaseWidth, ui::OrreryEditor::kBaseHeight);
-    showOnDisplay(window);
+    showOnDisplay(window, Pointer::away);
     Rest rest;
     for (auto _ : state) {
         rest = measureRest(window, nullptr);
@@ -239,8 +267,6 @@ void BM_EmptyWindowIdle(benchmark::State& state)
     state.SetLabel(displayNote);
 }
 BENCHMARK(BM_EmptyWindowIdle)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-} // namespace
 
 // The refresh rate asked for with --refresh_hz=N (60 when not given), taken out of the arguments
 // the benchmark library reads.
@@ -266,6 +292,8 @@ std::string describeDisplay()
     return hz > 0.0 ? "display " + juce::String(hz, 1).toStdString() + " Hz"
                     : std::string("display reports no rate (windows refresh at 100 Hz)");
 }
+
+} // namespace
 
 // The framework's GUI state must outlive every editor and processor and end before the program's
 // static objects do, so main() owns it rather than a static.
