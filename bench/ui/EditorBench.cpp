@@ -12,6 +12,7 @@
 #include "engine/processor/OrreryProcessor.h"
 #include "factory/FactoryCategories.h"
 #include "tests/support/DisplayRefreshRate.h"
+#include "tests/support/PointerMotion.h"
 #include "tests/support/RepaintRecorder.h"
 #include "tests/support/WindowManagerAtoms.h"
 #include "ui/shell/OrreryEditor.h"
@@ -80,7 +81,7 @@ void BM_EditorTick(benchmark::State& state)
     for (auto _ : state) {
         v = v > 0.5f ? 0.0f : v + 0.01f;
         proc.uiSetParam(5, v);
-        editor.timerCallback();
+        editor.tick();
     }
     proc.multi.parts[0]->activeVoiceCount.store(0);
 }
@@ -202,7 +203,13 @@ bool showOnDisplay(juce::Component& c, Pointer pointer)
     const juce::Rectangle<int> screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
     const juce::Rectangle<int> window = c.getScreenBounds();
     const juce::Point<int> corner = screen.getBottomRight() - juce::Point<int>(1, 1);
-    juce::Desktop::setMousePosition(pointer == Pointer::over ? window.getCentre() : corner);
+    // Moved as a user's mouse moves (a warp of the pointer sends the window no events), and over the
+    // window with the focus a click into it would give.
+    const juce::Point<int> at = pointer == Pointer::over ? window.getCentre() : corner;
+    if (!orrery::test::movePointerTo(at.x, at.y))
+        std::fprintf(stderr, "ui_bench: the display cannot move the pointer (no XTEST)\n");
+    if (pointer == Pointer::over)
+        c.getPeer()->grabFocus();
     return pointer == Pointer::over || !window.contains(corner);
 }
 
