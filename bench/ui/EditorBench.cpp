@@ -4,10 +4,15 @@
 // rest no area repainted and <= 1.5 % of one core.
 //
 // The processor has the whole factory library (the side panel lists it) and user folders in a
-// fresh temporary place. The figures at rest want a display: run under xvfb-run -a.
+// fresh temporary place. The figures at rest want a display: run under xvfb-run -a. The program
+// gives that display a 60 Hz mode, so windows refresh at the rate a common desktop display runs
+// at; --refresh_hz=N picks another rate, and --refresh_hz=0 leaves Xvfb's mode, which reports no
+// rate (the framework then refreshes windows at its fallback of 100 Hz).
 #include "engine/library/UserFolders.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "factory/FactoryCategories.h"
+#include "tests/support/DisplayRefreshRate.h"
+#include "tests/support/PointerMotion.h"
 #include "tests/support/RepaintRecorder.h"
 #include "tests/support/WindowManagerAtoms.h"
 #include "ui/shell/OrreryEditor.h"
@@ -17,8 +22,12 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <unistd.h>
 
 // One step of the framework's own message loop, as its Linux plug-in wrappers run it: waits for
@@ -72,7 +81,7 @@ void BM_EditorTick(benchmark::State& state)
     for (auto _ : state) {
         v = v > 0.5f ? 0.0f : v + 0.01f;
         proc.uiSetParam(5, v);
-        editor.timerCallback();
+        editor.tick();
     }
     proc.multi.parts[0]->activeVoiceCount.store(0);
 }
@@ -100,6 +109,7 @@ BENCHMARK(BM_EditorRepaint)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
 // ---- at rest ----------------------------------------------------------------------------------
 
 bool onDisplay = false;  // set by main() before the framework opens the display
+std::string displayNote;  // the rate the windows refresh at, as the framework sees the display
 constexpr int kSettleMs = 1500;
 constexpr int kIdleMs = 4000;
 
@@ -178,24 +188,40 @@ Rest measureRest(juce::Component& window, const int* tickCount)
     return rest;
 }
 
-void showOnDisplay(juce::Component& c)
+// Where the mouse rests while a window is measured: away from it, as while the user works in
+// another window, or over its middle, as while the user reads it (the editor then looks for tips).
+enum class Pointer { away, over };
+
+// Shows the window at the display's top left and moves the pointer where asked; false when the
+// window covers the whole display, so that the pointer cannot be away from it.
+bool showOnDisplay(juce::Component& c, Pointer pointer)
 {
     if (!onDisplay)
-        return;
+        return true;
     c.addToDesktop(juce::ComponentPeer::windowHasDropShadow);
     c.setVisible(true);
+    const juce::Rectangle<int> screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    const juce::Rectangle<int> window = c.getScreenBounds();
+    const juce::Point<int> corner = screen.getBottomRight() - juce::Point<int>(1, 1);
+    // Moved as a user's mouse moves (a warp of the pointer sends the window no events), and over the
+    // window with the focus a click into it would give.
+    const juce::Point<int> at = pointer == Pointer::over ? window.getCentre() : corner;
+    if (!orrery::test::movePointerTo(at.x, at.y))
+        std::fprintf(stderr, "ui_bench: the display cannot move the pointer (no XTEST)\n");
+    if (pointer == Pointer::over)
+        c.getPeer()->grabFocus();
+    return pointer == Pointer::over || !window.contains(corner);
 }
 
 // The open editor on one page with nothing playing: the area its timers repaint per 30 Hz tick,
 // and (on a display, where the window really paints) its CPU and wake-ups.
-void BM_EditorIdle(benchmark::State& state)
+void idleOnPage(benchmark::State& state, const ui::PageRow& row, Pointer pointer)
 {
     OrreryProcessor& proc = processor();
     proc.zoom = 1.0f;
     ui::OrreryEditor editor(proc);
-    const ui::PageRow& row = ui::pageTable()[static_cast<std::size_t>(state.range(0))];
     editor.showPage(row.key);
-    showOnDisplay(editor);
+    const bool placed = showOnDisplay(editor, pointer);
     Rest rest;
     for (auto _ : state) {
         rest = measureRest(editor, &editor.tickCount);
@@ -206,9 +232,25 @@ void BM_EditorIdle(benchmark::State& state)
         state.counters["cpu%"] = rest.cpuPercent;
         state.counters["wakeups/s"] = rest.wakeupsPerSecond;
     }
-    state.SetLabel(std::string(row.key) + (onDisplay ? "" : " (no display: cpu% only under xvfb-run -a)"));
+    state.SetLabel(std::string(row.key) + (!onDisplay ? " (no display: cpu% only under xvfb-run -a)"
+                                           : ", " + displayNote + (placed ? "" : ", the window covers the display")));
+}
+
+// With the mouse away from the window.
+void BM_EditorIdle(benchmark::State& state)
+{
+    idleOnPage(state, ui::pageTable()[static_cast<std::size_t>(state.range(0))], Pointer::away);
 }
 BENCHMARK(BM_EditorIdle)->DenseRange(0, 15)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// MAIN with the mouse resting over the window, where tooltips are looked for.
+void BM_EditorIdleUnderMouse(benchmark::State& state)
+{
+    for (const ui::PageRow& row : ui::pageTable())
+        if (juce::String(row.key) == "MAIN")
+            idleOnPage(state, row, Pointer::over);
+}
+BENCHMARK(BM_EditorIdleUnderMouse)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The floor under those figures: an empty window of the same size beside the same processor, so
 // the toolkit's own wake-ups (the window's display refresh, the processor's 30 Hz timer) show apart
@@ -221,7 +263,7 @@ void BM_EmptyWindowIdle(benchmark::State& state)
     }
     juce::Component window;
     window.setSize(ui::OrreryEditor::kBaseWidth, ui::OrreryEditor::kBaseHeight);
-    showOnDisplay(window);
+    showOnDisplay(window, Pointer::away);
     Rest rest;
     for (auto _ : state) {
         rest = measureRest(window, nullptr);
@@ -229,8 +271,34 @@ void BM_EmptyWindowIdle(benchmark::State& state)
     }
     state.counters["cpu%"] = rest.cpuPercent;
     state.counters["wakeups/s"] = rest.wakeupsPerSecond;
+    state.SetLabel(displayNote);
 }
 BENCHMARK(BM_EmptyWindowIdle)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The refresh rate asked for with --refresh_hz=N (60 when not given), taken out of the arguments
+// the benchmark library reads.
+int takeRefreshRate(int& argc, char** argv)
+{
+    constexpr const char* kFlag = "--refresh_hz=";
+    int hz = 60;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], kFlag, std::strlen(kFlag)) == 0)
+            hz = std::atoi(argv[i] + std::strlen(kFlag));
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    return hz;
+}
+
+std::string describeDisplay()
+{
+    const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    const double hz = display != nullptr ? display->verticalFrequencyHz.value_or(0.0) : 0.0;
+    return hz > 0.0 ? "display " + juce::String(hz, 1).toStdString() + " Hz"
+                    : std::string("display reports no rate (windows refresh at 100 Hz)");
+}
 
 } // namespace
 
@@ -238,9 +306,15 @@ BENCHMARK(BM_EmptyWindowIdle)->Iterations(1)->UseManualTime()->Unit(benchmark::k
 // static objects do, so main() owns it rather than a static.
 int main(int argc, char** argv)
 {
-    // Before the framework opens the display, which reads the window manager's atoms once.
+    // Before the framework opens the display, which reads the window manager's atoms and the
+    // displays' modes once.
+    const int hz = takeRefreshRate(argc, argv);
     onDisplay = orrery::test::onDisplayWithWindowManagerAtoms();
+    if (onDisplay && hz > 0 && !orrery::test::giveDisplayRefreshRate(hz))
+        std::fprintf(stderr, "ui_bench: the display refused a %d Hz mode; the figures at rest use its own\n", hz);
     juce::ScopedJuceInitialiser_GUI gui;
+    if (onDisplay)
+        displayNote = describeDisplay();
     const juce::File home = juce::File::createTempFile("tessella-ui-bench");
     (void) home.createDirectory();
     orrery::PatchIO::setBaseFolders(home.getChildFile("Application Support"), home.getChildFile("Music"));

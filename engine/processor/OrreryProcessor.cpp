@@ -293,6 +293,7 @@ void OrreryProcessor::timerCallback()
 {
     multi.syncResources();
     echoToHost();
+    tickListeners.call([](TickListener& l) { l.processorTicked(); });
 }
 
 void OrreryProcessor::echoToHost()

@@ -5,7 +5,8 @@
 //       host automation through the 80 BridgeParams; the editor's edits (uiSetParam,
 //       uiGesture, resetMulti), its on-screen keyboard and its MIDI collector.
 // Out:  audio on "Main" (stereo or mono) and the optional stereo outputs "Out 2".."Out 8";
-//       engine values echoed to the host parameters at 30 Hz.
+//       engine values echoed to the host parameters at 30 Hz; a tick of its tick listeners (the
+//       open editor) after each echo.
 // Threads: processBlock runs on the audio thread and takes no lock of its own (the only locks
 //       on its path are inside the framework's keyboard state and MIDI collector); the
 //       constructor, the timer and the editor entry points run on the message thread.
@@ -22,6 +23,7 @@
 #include "engine/patch/PatchData.h"
 #include "engine/library/PatchLibrary.h"
 #include "engine/patch/SoundLock.h"
+#include "engine/processor/TickListener.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -110,6 +112,8 @@ public:
     float zoom = 1.0f;
     juce::MidiKeyboardState keyboardState;
     juce::MidiMessageCollector uiMidi;
+    // Ticked after each of the timer's passes (message thread): the open editor.
+    juce::ListenerList<TickListener> tickListeners;
     std::atomic<double> hostBpm { 120.0 };
     std::vector<BridgeParam*> fixedParams;  // not owning: the framework owns the parameters
     std::vector<BridgeParam*> autoParams;

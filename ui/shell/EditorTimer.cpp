@@ -15,7 +15,6 @@ namespace orrery::ui {
 
 namespace {
 
-constexpr int kMidiChannelOffset = kPartMixBase + 4;
 constexpr int kModSourceField = 0;
 constexpr int kModTargetField = 3;
 
@@ -30,7 +29,7 @@ void OrreryEditor::notify(const juce::String& text)
     statusLine.toFront(false);
 }
 
-void OrreryEditor::timerCallback()
+void OrreryEditor::tick()
 {
     const ParamStore& store = processor.multi.params;
 
@@ -56,8 +55,8 @@ void OrreryEditor::timerCallback()
     if (shown != nullptr)
         shown->tick();
 
-    // The bars and the layer mixer look on this tick at their own rates: one timer wakes the open
-    // editor, not four at unrelated moments.
+    // The bars and the layer mixer look on this tick at their own rates: nothing of the open editor
+    // wakes at moments of its own.
     const int t = tickCount++;
     if (t % 2 == 0)
         topBar->tick();
@@ -79,10 +78,10 @@ void OrreryEditor::timerCallback()
     }
 
     audition.tick();
+    tooltips.tick();
 
-    if (keyboard->isVisible()) {
-        const float m = loadParam(store, part * kParamsPerPart + kMidiChannelOffset);
-        const int channel = std::clamp(std::isfinite(m) ? static_cast<int>(m) : 1, 1, 16);
+    if (keyboard != nullptr) {
+        const int channel = keyboardChannel();
         if (channel != keyboard->getMidiChannel())
             keyboard->setMidiChannel(channel);  // releases the keys held on the old channel first
     }

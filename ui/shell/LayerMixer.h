@@ -5,7 +5,7 @@
 //
 // Reads the edited part and the values at every paint and click; writes through
 // OrreryProcessor::uiSetParam; a level drag is one host gesture on the dragged layer's level.
-// Its tick, 10 times a second on the editor's timer, repaints when a value the strip shows has
+// Its tick, 10 times a second on the editor's tick, repaints when a value the strip shows has
 // changed, so changes made elsewhere appear. Message thread only.
 #include "ui/context/UiContext.h"
 

@@ -1,6 +1,8 @@
 #include "ui/shell/OrreryEditor.h"
 
 #include "engine/processor/OrreryProcessor.h"
+#include "params/ParamLayout.h"
+#include "params/ParamRead.h"
 #include "ui/look/Colours.h"
 #include "ui/look/Font.h"
 #include "ui/shell/LayerMixer.h"
@@ -17,7 +19,6 @@ namespace orrery::ui {
 namespace {
 
 constexpr int kTooltipDelayMs = 600;
-constexpr int kTimerHz = 30;
 constexpr double kAspect = static_cast<double>(OrreryEditor::kBaseWidth) / OrreryEditor::kBaseHeight;
 
 // The frame in base units.
@@ -36,6 +37,7 @@ constexpr int kStatusHeight = 22;
 constexpr float kKeyWidth = 21.115385f;
 constexpr int kLowestKey = 21;
 constexpr int kHighestKey = 108;
+constexpr int kMidiChannelOffset = kPartMixBase + 4;
 
 // Window sizes are rounded: zoom 0.9 gives 1260 x 774 (a truncated product would give 1259 x 773).
 int scaled(float scale, int base)
@@ -48,7 +50,7 @@ int scaled(float scale, int base)
 OrreryEditor::OrreryEditor(OrreryProcessor& owner)
     : juce::AudioProcessorEditor(owner)
     , processor(owner)
-    , tooltipWindow(this, kTooltipDelayMs)
+    , tooltips(*this, kTooltipDelayMs)
     , audition(owner.uiMidi)
 {
     setLookAndFeel(&lookAndFeel);
@@ -80,12 +82,6 @@ OrreryEditor::OrreryEditor(OrreryProcessor& owner)
     for (auto& [key, p] : pages)
         content.addChildComponent(*p);
 
-    keyboard = std::make_unique<juce::MidiKeyboardComponent>(processor.keyboardState,
-                                                             juce::MidiKeyboardComponent::horizontalKeyboard);
-    keyboard->setAvailableRange(kLowestKey, kHighestKey);
-    keyboard->setOctaveForMiddleC(3);
-    content.addChildComponent(*keyboard);
-
     statusLine.setComponentID("statusLine");
     statusLine.setFont(font(11.0f, false));
     statusLine.setColour(juce::Label::backgroundColourId, Colours::knobTrack);
@@ -105,16 +101,16 @@ OrreryEditor::OrreryEditor(OrreryProcessor& owner)
 
     ready = true;
     showPage(pages.count(processor.pageName) != 0 ? processor.pageName : juce::String("MAIN"));
-    startTimerHz(kTimerHz);
+    processor.tickListeners.add(this);
 }
 
 OrreryEditor::~OrreryEditor()
 {
-    stopTimer();
+    processor.tickListeners.remove(this);
     // No note is left hanging: the audition chord and any key held on the on-screen keyboard are
     // released before the view goes (clearing the key mappings releases the keys in use).
     audition.release();
-    keyboard->clearKeyMappings();
+    showKeyboard(false);
     // Another open editor may have installed its own look-and-feel since; leave that one in place.
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
         juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
@@ -188,15 +184,42 @@ void OrreryEditor::layoutPages()
     layerMixer->setBounds(kSideWidth, kMixerTop, kFrameWidth, kMixerHeight);
 
     const int bottom = mixer ? kMixerTop : kBaseHeight;
-    keyboard->setVisible(processor.keyboardVisible);
-    keyboard->setBounds(kSideWidth, bottom - kKeyboardHeight, kFrameWidth, kKeyboardHeight);
-    keyboard->setKeyWidth(kKeyWidth);
-    keyboard->setLowestVisibleKey(kLowestKey);
-    keyboard->toFront(false);
+    showKeyboard(processor.keyboardVisible);
+    if (keyboard != nullptr) {
+        keyboard->setBounds(kSideWidth, bottom - kKeyboardHeight, kFrameWidth, kKeyboardHeight);
+        keyboard->setKeyWidth(kKeyWidth);
+        keyboard->setLowestVisibleKey(kLowestKey);
+        keyboard->toFront(false);
+    }
 
     const int statusBottom = processor.keyboardVisible ? bottom - kKeyboardHeight : bottom;
     statusLine.setBounds(kSideWidth, statusBottom - kStatusHeight, kFrameWidth, kStatusHeight);
     statusLine.toFront(false);
+}
+
+void OrreryEditor::showKeyboard(bool shown)
+{
+    if (shown && keyboard == nullptr) {
+        keyboard = std::make_unique<juce::MidiKeyboardComponent>(processor.keyboardState,
+                                                                 juce::MidiKeyboardComponent::horizontalKeyboard);
+        keyboard->setAvailableRange(kLowestKey, kHighestKey);
+        keyboard->setOctaveForMiddleC(3);
+        keyboard->setMidiChannel(keyboardChannel());
+        // Its drawing starts from the notes the state holds now (a controller may hold some), so
+        // their release repaints them.
+        keyboard->setMidiChannelsToDisplay(0xffff);
+        content.addAndMakeVisible(*keyboard);
+    } else if (!shown && keyboard != nullptr) {
+        keyboard->clearKeyMappings();  // releases the keys held with the mouse or the computer keyboard
+        keyboard.reset();
+    }
+}
+
+int OrreryEditor::keyboardChannel() const
+{
+    const int part = std::clamp(processor.editedPart.load(), 0, kNumParts - 1);
+    const float m = loadParam(processor.multi.params, part * kParamsPerPart + kMidiChannelOffset);
+    return std::clamp(std::isfinite(m) ? static_cast<int>(m) : 1, 1, 16);
 }
 
 } // namespace orrery::ui

@@ -18,12 +18,18 @@
 // and status line over the bottom of the page area.
 //
 // The page host: all 16 pages (PageTable.h) are built when the editor opens and kept in a map by
-// key; showPage shows one, refreshAll refreshes them all, the 30 Hz timer ticks the one shown.
+// key; showPage shows one, refreshAll refreshes them all, the 30 Hz tick ticks the one shown.
+//
+// The tick comes from the processor's 30 Hz timer (a tick listener from construction to
+// destruction): the open editor has no timer of its own, so it never wakes the message thread
+// at moments of its own.
 #include "engine/patch/PatchData.h"
+#include "engine/processor/TickListener.h"
 #include "ui/context/UiContext.h"
 #include "ui/look/OrreryLookAndFeel.h"
 #include "ui/shell/Audition.h"
 #include "ui/shell/Dialogs.h"
+#include "ui/shell/HoverTooltips.h"
 #include "ui/shell/Page.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -43,7 +49,7 @@ class BrandBand;
 class PatchPanel;
 class LayerMixer;
 
-class OrreryEditor : public juce::AudioProcessorEditor, public juce::Timer {
+class OrreryEditor : public juce::AudioProcessorEditor, private TickListener {
 public:
     static constexpr int kBaseWidth = 1400;
     static constexpr int kBaseHeight = 860;
@@ -68,11 +74,12 @@ public:
     // The page of a key, or null.
     Page* page(const juce::String& key) const;
 
-    // ---- timer and status line ----------------------------------------------------------------
+    // ---- tick and status line -----------------------------------------------------------------
     // The 30 Hz tick: status timeout, edited part, repaint on parameter changes, the shown page's
     // tick, the ticks of the header bar (15 Hz), layer mixer (10 Hz) and brand band (5 Hz),
-    // modulation repaints, audition release, keyboard channel, MIDI-learn messages.
-    void timerCallback() override;
+    // modulation repaints, audition release, keyboard channel, MIDI-learn messages, and the tooltip
+    // window's end once the mouse has left.
+    void tick();
     // Shows a message in the status line until the next one or for 6 s (empty text hides it).
     void notify(const juce::String& text);
 
@@ -97,12 +104,14 @@ public:
     OrreryLookAndFeel lookAndFeel;
     UiContext context;
     Dialogs dialogs;
-    juce::TooltipWindow tooltipWindow;
+    HoverTooltips tooltips;
     juce::Component content;
     std::unique_ptr<TopBar> topBar;
     std::unique_ptr<BrandBand> brandBand;
     std::unique_ptr<PatchPanel> patchPanel;
     std::unique_ptr<LayerMixer> layerMixer;
+    // The on-screen keyboard exists only while it shows: the framework's keyboard looks at its
+    // state 20 times a second, shown or not. What it plays lives in the processor's keyboard state.
     std::unique_ptr<juce::MidiKeyboardComponent> keyboard;
     std::map<juce::String, std::unique_ptr<Page>> pages;
     juce::String currentPage;
@@ -118,6 +127,11 @@ public:
     std::unique_ptr<juce::FileChooser> fileChooser;
 
 private:
+    void processorTicked() override { tick(); }
+    // Makes the keyboard (on the edited part's channel) or releases its held keys and removes it.
+    void showKeyboard(bool shown);
+    // The edited part's MIDI channel, 1..16 (omni plays on the first).
+    int keyboardChannel() const;
     void initPatch(int part);
     void importPatch(int part);
     void exportPatch(int part);

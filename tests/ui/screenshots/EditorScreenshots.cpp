@@ -53,7 +53,7 @@ int main(int argc, char** argv)
         orrery::ui::OrreryEditor editor(processor);
         const auto shoot = [&](const juce::String& page, const juce::String& name) {
             editor.showPage(page);
-            editor.timerCallback();
+            editor.tick();
             const juce::File file = out.getChildFile(name + ".png");
             if (!writePng(editor.createComponentSnapshot(editor.getLocalBounds(), true, 1.0f), file)) {
                 std::cerr << "cannot write " << file.getFullPathName() << "\n";

@@ -79,7 +79,7 @@ void EditorFixture::reopen()
 void EditorFixture::ticks(int n)
 {
     for (int i = 0; i < n; ++i)
-        editor->timerCallback();
+        editor->tick();
 }
 
 } // namespace orrery::test

@@ -80,17 +80,22 @@ TEST_F(EditorTimer, ReportsMidiLearnResultsOnceAndTheFullTableLast)
     EXPECT_EQ(proc->multi.learnFullIndex.load(), -1);
 }
 
-TEST_F(EditorTimer, KeyboardFollowsThePartsChannelOnlyWhileShown)
+TEST_F(EditorTimer, KeyboardPlaysOnThePartsChannelFromTheMomentItShows)
 {
     setChannel(0, 10.0f);
     ticks(1);
-    EXPECT_EQ(editor->keyboard->getMidiChannel(), 1);
-    editor->utilityAction(42);  // Show Keyboard
-    ticks(1);
+    EXPECT_EQ(editor->keyboard, nullptr);  // hidden, there is none to follow anything
+    editor->utilityAction(42);             // Show Keyboard
+    ASSERT_NE(editor->keyboard, nullptr);
     EXPECT_EQ(editor->keyboard->getMidiChannel(), 10);
     setChannel(0, 0.0f);  // omni counts as the first channel
     ticks(1);
     EXPECT_EQ(editor->keyboard->getMidiChannel(), 1);
+    editor->utilityAction(42);  // hidden and shown again: still the part's channel
+    setChannel(0, 7.0f);
+    editor->utilityAction(42);
+    ASSERT_NE(editor->keyboard, nullptr);
+    EXPECT_EQ(editor->keyboard->getMidiChannel(), 7);
 }
 
 TEST_F(EditorTimer, AuditionChordGoesOutAndEndsOnTheChannelItStartedOn)

@@ -79,6 +79,7 @@ TEST_F(EditorWindow, ClosingAndReopeningRestoresPageZoomKeyboardAndPart)
     reopen();
     EXPECT_EQ(editor->currentPage, "ARP");
     EXPECT_EQ(editor->getWidth(), 1820);
+    ASSERT_NE(editor->keyboard, nullptr);
     EXPECT_TRUE(editor->keyboard->isVisible());
     EXPECT_EQ(editor->topBar->partButtons[5]->on, true);
 
@@ -91,6 +92,7 @@ TEST_F(EditorWindow, ClosingAndReopeningRestoresPageZoomKeyboardAndPart)
     reopen();
     EXPECT_EQ(editor->currentPage, "ARP");
     EXPECT_EQ(editor->getWidth(), 1820);
+    ASSERT_NE(editor->keyboard, nullptr);
     EXPECT_TRUE(editor->keyboard->isVisible());
     EXPECT_EQ(proc->editedPart.load(), 5);
 }
@@ -98,6 +100,7 @@ TEST_F(EditorWindow, ClosingAndReopeningRestoresPageZoomKeyboardAndPart)
 TEST_F(EditorWindow, KeyboardCoversThe88KeysAcrossThePageArea)
 {
     editor->utilityAction(42);
+    ASSERT_NE(editor->keyboard, nullptr);
     const auto& kb = *editor->keyboard;
     EXPECT_EQ(kb.getRangeStart(), 21);
     EXPECT_EQ(kb.getRangeEnd(), 108);

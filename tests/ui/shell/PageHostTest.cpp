@@ -54,13 +54,16 @@ TEST_F(PageHost, LaysOutThePageTheMixerTheKeyboardAndTheStatusLine)
         editor->showPage(c.page);
         EXPECT_EQ(visiblePages(*editor), juce::StringArray(c.page));
         EXPECT_EQ(editor->page(c.page)->getBounds(), juce::Rectangle<int>(300, 182, 1100, c.pageHeight));
-        EXPECT_EQ(editor->keyboard->isVisible(), c.keyboard);
-        EXPECT_EQ(editor->keyboard->getBounds(), juce::Rectangle<int>(300, c.keyboardY, 1100, 86));
         EXPECT_EQ(editor->statusLine.getBounds(), juce::Rectangle<int>(300, c.statusY, 1100, 22));
-        // Keyboard and status line stay above the page.
+        // Keyboard and status line stay above the page; a hidden keyboard is not there at all.
         const int pageOrder = editor->content.getIndexOfChildComponent(editor->page(c.page));
-        EXPECT_GT(editor->content.getIndexOfChildComponent(editor->keyboard.get()), pageOrder);
         EXPECT_GT(editor->content.getIndexOfChildComponent(&editor->statusLine), pageOrder);
+        EXPECT_EQ(editor->keyboard != nullptr, c.keyboard);
+        if (editor->keyboard != nullptr) {
+            EXPECT_TRUE(editor->keyboard->isVisible());
+            EXPECT_EQ(editor->keyboard->getBounds(), juce::Rectangle<int>(300, c.keyboardY, 1100, 86));
+            EXPECT_GT(editor->content.getIndexOfChildComponent(editor->keyboard.get()), pageOrder);
+        }
     }
     // Hidden pages are laid out too: a page shown later needs no layout of its own.
     EXPECT_EQ(editor->page("LAYER D")->getBounds(), juce::Rectangle<int>(300, 182, 1100, 624));

@@ -226,12 +226,14 @@ TEST_F(TopBarTest, ButtonsShowPagesAndTheKeyboard)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     EXPECT_EQ(editor->currentPage, "SYSTEM");
 
-    EXPECT_FALSE(editor->keyboard->isVisible());
+    EXPECT_EQ(editor->keyboard, nullptr);
     Mouse(editor->topBar->keyboardButton).click(5, 5);
     EXPECT_TRUE(proc->keyboardVisible);
+    ASSERT_NE(editor->keyboard, nullptr);
     EXPECT_TRUE(editor->keyboard->isVisible());
     Mouse(editor->topBar->keyboardButton).click(5, 5);
-    EXPECT_FALSE(editor->keyboard->isVisible());
+    EXPECT_FALSE(proc->keyboardVisible);
+    EXPECT_EQ(editor->keyboard, nullptr);
 }
 
 TEST_F(TopBarTest, UtilityMenuListsTheActionsAndTheirState)
@@ -269,6 +271,7 @@ TEST_F(TopBarTest, UtilityMenuListsTheActionsAndTheirState)
             pasteEnabled = it.getItem().isEnabled;
     EXPECT_TRUE(pasteEnabled);
     menus.chooseText("Show Keyboard");
+    ASSERT_NE(editor->keyboard, nullptr);
     EXPECT_TRUE(editor->keyboard->isVisible());
     Mouse(editor->topBar->menuButton).click(5, 5);
     EXPECT_EQ(menus.idOf("Hide Keyboard"), 42);

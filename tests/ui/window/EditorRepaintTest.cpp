@@ -3,7 +3,8 @@
 // rest nothing repaints on any page; a change made elsewhere (automation, a learned controller, a
 // restored state, the engine's meters) repaints what shows it within a few ticks; while a part
 // sounds, its modulation keeps repainting the knob it moves, and when the part falls silent the
-// knob rests too.
+// knob rests too. The tooltip window is there only while the mouse is over the editor.
+#include "tests/support/PointerMotion.h"
 #include "tests/support/RepaintRecorder.h"
 #include "tests/support/WindowManagerAtoms.h"
 #include "tests/ui/shell/EditorTestKit.h"
@@ -42,15 +43,15 @@ protected:
             editor->removeFromDesktop();
     }
 
-    // Runs the message loop, as the window's program does, until the editor's timer has ticked n
-    // more times (every other timer runs meanwhile at its own rate).
+    // Runs the message loop, as the window's program does, until the editor has ticked n more
+    // times (every other timer runs meanwhile at its own rate).
     void runTicks(int n)
     {
         const int until = editor->tickCount + n;
         const double giveUp = juce::Time::getMillisecondCounterHiRes() + 200.0 * n + 2000.0;
         while (editor->tickCount < until && juce::Time::getMillisecondCounterHiRes() < giveUp)
             juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-        ASSERT_GE(editor->tickCount, until) << "the editor's timer did not tick";
+        ASSERT_GE(editor->tickCount, until) << "the editor did not tick";
     }
 
     // What was asked for, named by the component at the middle of each rectangle.
@@ -186,6 +187,36 @@ TEST_F(EditorRepaint, ModulationOfASoundingPartKeepsRepaintingTheKnobItMoves)
     runTicks(20);
     const auto area = recorder->take();
     EXPECT_TRUE(area.isEmpty()) << "after the note: " << describe(area);
+}
+
+// The tooltip window looks for the component under the mouse several times a second and has the
+// display asked where the mouse is: it is there only while the mouse is over the editor.
+TEST_F(EditorRepaint, TipsShowUnderTheMouseAndNothingLooksForThemOnceItLeaves)
+{
+    editor->showPage("MAIN");
+    // Tips show only in the application whose window has the focus, which a window manager gives.
+    editor->getPeer()->grabFocus();
+    const juce::Rectangle<int> screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->totalArea;
+    const juce::Point<int> away = screen.getBottomRight() - juce::Point<int>(1, 1);
+    ASSERT_FALSE(editor->getScreenBounds().contains(away)) << "the display is too small to move the mouse off the editor";
+    ASSERT_TRUE(movePointerTo(away.x, away.y)) << "the display cannot move the pointer (no XTEST)";
+    runTicks(3);
+    EXPECT_EQ(editor->tooltips.window(), nullptr);
+
+    auto& slider = editor->topBar->masterSlider;
+    ASSERT_EQ(slider.getTooltip(), "Master volume");
+    const juce::Point<int> over = slider.getScreenBounds().getCentre();
+    movePointerTo(over.x, over.y);
+    const double giveUp = juce::Time::getMillisecondCounterHiRes() + 5000.0;
+    while (!(editor->tooltips.window() != nullptr && editor->tooltips.window()->isVisible())
+           && juce::Time::getMillisecondCounterHiRes() < giveUp)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    ASSERT_NE(editor->tooltips.window(), nullptr) << "no tooltip window while the mouse is over the editor";
+    EXPECT_TRUE(editor->tooltips.window()->isVisible()) << "the master fader's tip did not show";
+
+    movePointerTo(away.x, away.y);
+    runTicks(3);
+    EXPECT_EQ(editor->tooltips.window(), nullptr) << "the tooltip window outlived the mouse's stay";
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 // BROWSER show a page title instead. The part tabs' underlines tell which layers, effect slots,
 // the Vortex and the arpeggiator of the edited part are on.
 //
-// Its tick, 5 times a second on the editor's timer, follows the underlines and repaints the
+// Its tick, 5 times a second on the editor's tick, follows the underlines and repaints the
 // patch-name box when the name has changed. Message thread only.
 #include "ui/shell/bars/IconButton.h"
 

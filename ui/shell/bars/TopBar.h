@@ -4,7 +4,7 @@
 // SYSTEM, the master volume, the current multi's name with arrows that step through the saved
 // multis, the active performance modes and the OUT / CPU / VOICES readout.
 //
-// Reads the processor at every paint. Its tick, 15 times a second on the editor's timer, compares
+// Reads the processor at every paint. Its tick, 15 times a second on the editor's tick, compares
 // what the bar shows with what it showed last and repaints only what changed: the readout alone,
 // the master fader, the keyboard button, or the whole bar for a new multi name or mode flags.
 // Message thread only.
