@@ -293,7 +293,24 @@ void OrreryProcessor::timerCallback()
 {
     multi.syncResources();
     echoToHost();
-    tickListeners.call([](TickListener& l) { l.processorTicked(); });
+    for (std::size_t i = 0; i < tickListeners.size();) {
+        TickListener* listener = tickListeners[i];
+        listener->processorTicked();
+        // Step on unless the list changed under this entry (a listener that removed itself).
+        if (i < tickListeners.size() && tickListeners[i] == listener)
+            ++i;
+    }
+}
+
+void OrreryProcessor::addTickListener(TickListener* listener)
+{
+    if (listener != nullptr && std::find(tickListeners.begin(), tickListeners.end(), listener) == tickListeners.end())
+        tickListeners.push_back(listener);
+}
+
+void OrreryProcessor::removeTickListener(TickListener* listener)
+{
+    tickListeners.erase(std::remove(tickListeners.begin(), tickListeners.end(), listener), tickListeners.end());
 }
 
 void OrreryProcessor::echoToHost()

@@ -112,8 +112,10 @@ public:
     float zoom = 1.0f;
     juce::MidiKeyboardState keyboardState;
     juce::MidiMessageCollector uiMidi;
-    // Ticked after each of the timer's passes (message thread): the open editor.
-    juce::ListenerList<TickListener> tickListeners;
+    // Ticked after each of the timer's passes (message thread): the open editor. A listener may
+    // remove itself, or another, while it is ticked.
+    void addTickListener(TickListener* listener);
+    void removeTickListener(TickListener* listener);
     std::atomic<double> hostBpm { 120.0 };
     std::vector<BridgeParam*> fixedParams;  // not owning: the framework owns the parameters
     std::vector<BridgeParam*> autoParams;
@@ -137,6 +139,7 @@ private:
     void takeHostValues() noexcept;
     // Echoes engine values that changed to the host parameters (timer).
     void echoToHost();
+    std::vector<TickListener*> tickListeners;  // not owning
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(OrreryProcessor)
 };

@@ -101,12 +101,12 @@ OrreryEditor::OrreryEditor(OrreryProcessor& owner)
 
     ready = true;
     showPage(pages.count(processor.pageName) != 0 ? processor.pageName : juce::String("MAIN"));
-    processor.tickListeners.add(this);
+    processor.addTickListener(this);
 }
 
 OrreryEditor::~OrreryEditor()
 {
-    processor.tickListeners.remove(this);
+    processor.removeTickListener(this);
     // No note is left hanging: the audition chord and any key held on the on-screen keyboard are
     // released before the view goes (clearing the key mappings releases the keys in use).
     audition.release();

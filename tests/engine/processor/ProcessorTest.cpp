@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -235,6 +236,37 @@ TEST_F(Processor, GesturesBracketTheBoundHostParameter)
     proc->uiGesture(mixParamIndex(1, mix::send1), true);  // no host parameter: nothing
     proc->fixedParams[3]->removeListener(&listener);
     EXPECT_EQ(listener.log, (std::vector<bool> { true, false }));
+}
+
+TEST_F(Processor, TicksItsListenersAfterEachPassAndEachListenerMayLeaveDuringIt)
+{
+    struct Counting : TickListener {
+        std::function<void()> onTick;
+        int ticks = 0;
+        void processorTicked() override
+        {
+            ++ticks;
+            if (onTick)
+                onTick();
+        }
+    };
+    Counting first, second, third;
+    proc->addTickListener(&first);
+    proc->addTickListener(&second);
+    proc->addTickListener(&second);  // added once only
+    proc->addTickListener(&third);
+    first.onTick = [&] { proc->removeTickListener(&first); };  // leaves during its own tick
+    proc->timerCallback();
+    EXPECT_EQ(first.ticks, 1);
+    EXPECT_EQ(second.ticks, 1);
+    EXPECT_EQ(third.ticks, 1);
+    third.onTick = [&] { proc->removeTickListener(&second); };  // an earlier one leaves
+    proc->timerCallback();
+    proc->timerCallback();
+    EXPECT_EQ(first.ticks, 1);
+    EXPECT_EQ(second.ticks, 2);
+    EXPECT_EQ(third.ticks, 3);
+    proc->removeTickListener(&third);
 }
 
 TEST_F(Processor, WithoutAPlayHeadAnInternalPositionAdvances)
