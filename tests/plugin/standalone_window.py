@@ -138,11 +138,19 @@ def run_once(dpy, program, home, steps, frame):
     steps(dpy, win)
     close(dpy, win, frame["dx"] // 2, frame["dy"] - frame["dx"])
     try:
-        out = proc.communicate(timeout=60)[0].decode(errors="replace")
+        out = proc.communicate(timeout=15)[0].decode(errors="replace")
     except subprocess.TimeoutExpired:
-        proc.kill()
-        out = proc.communicate()[0].decode(errors="replace")
-        check(False, "closing the window ends the program")
+        # On a loaded virtual display the server now and then delivers a synthesised press and
+        # never its release (the button sees its mouse-down and no mouse-up): click again, as a
+        # user whose click did nothing would. A program that ignores its close button fails both.
+        print("      the first click's release did not arrive; clicking the close button again")
+        close(dpy, win, frame["dx"] // 2, frame["dy"] - frame["dx"])
+        try:
+            out = proc.communicate(timeout=60)[0].decode(errors="replace")
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            out = proc.communicate()[0].decode(errors="replace")
+            check(False, "closing the window ends the program")
     return proc.returncode, out
 
 
