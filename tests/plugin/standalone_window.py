@@ -140,11 +140,18 @@ def run_once(dpy, program, home, steps, frame):
     try:
         out = proc.communicate(timeout=15)[0].decode(errors="replace")
     except subprocess.TimeoutExpired:
-        # On a loaded virtual display the server now and then delivers a synthesised press and
-        # never its release (the button sees its mouse-down and no mouse-up): click again, as a
-        # user whose click did nothing would. A program that ignores its close button fails both.
-        print("      the first click's release did not arrive; clicking the close button again")
-        close(dpy, win, frame["dx"] // 2, frame["dy"] - frame["dx"])
+        # The framework's X event loop waits on the display connection's socket. When a paint
+        # reads that socket while the release is in flight (it does, to collect its own
+        # completions), the release waits in the client library's queue with the socket drained,
+        # and only the next event from the display brings it out. A user's mouse never rests
+        # that still; here nothing else comes. Move the pointer by one pixel inside the button,
+        # as a resting hand does: the release then arrives and completes the same click. A
+        # program that ignores its close button still stays open.
+        print("      the click's release waited for the next event; the pointer moves by one pixel")
+        x, y, w, h = geometry(dpy, win)
+        border, title = frame["dx"] // 2, frame["dy"] - frame["dx"]
+        XT.XTestFakeMotionEvent(dpy, -1, x + w - border - title // 2 + 1, y + border + title // 2, 0)
+        settle(dpy, 0.1)
         try:
             out = proc.communicate(timeout=60)[0].decode(errors="replace")
         except subprocess.TimeoutExpired:
