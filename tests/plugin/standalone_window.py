@@ -103,10 +103,15 @@ def click(dpy, x, y):
     settle(dpy, 0.3)
 
 
-def close(dpy, win, border, title):
-    """The close button at the right end of the window's title bar, as a user closes it."""
+def close_button(dpy, win, border, title):
+    """The middle of the close button at the right end of the window's title bar."""
     x, y, w, h = geometry(dpy, win)
-    click(dpy, x + w - border - title // 2, y + border + title // 2)
+    return x + w - border - title // 2, y + border + title // 2
+
+
+def close(dpy, win, border, title):
+    """Clicks the close button, as a user closes the window."""
+    click(dpy, *close_button(dpy, win, border, title))
 
 
 failures = []
@@ -148,9 +153,8 @@ def run_once(dpy, program, home, steps, frame):
         # as a resting hand does: the release then arrives and completes the same click. A
         # program that ignores its close button still stays open.
         print("      the click's release waited for the next event; the pointer moves by one pixel")
-        x, y, w, h = geometry(dpy, win)
-        border, title = frame["dx"] // 2, frame["dy"] - frame["dx"]
-        XT.XTestFakeMotionEvent(dpy, -1, x + w - border - title // 2 + 1, y + border + title // 2, 0)
+        bx, by = close_button(dpy, win, frame["dx"] // 2, frame["dy"] - frame["dx"])
+        XT.XTestFakeMotionEvent(dpy, -1, bx + 1, by, 0)
         settle(dpy, 0.1)
         try:
             out = proc.communicate(timeout=60)[0].decode(errors="replace")
