@@ -209,9 +209,10 @@ TEST_F(Variations, VariationsMatchTheWorkedOutDraws)
         // parameters: the fields past them stay) and an empty slot whose field stays.
         { "effects", 0.6f, 21, openOnly({ &SoundLock::fx }),
           { { layer(0, 0), 0.0f }, { layer(1, 0), 0.0f }, { layer(2, 0), 0.0f }, { layer(3, 0), 0.0f },
-            { fxField(0, 0, 0), 1.0f }, { fxField(0, 0, 2), 65.0f }, { fxField(0, 0, 5), 7000.0f }, { fxField(0, 0, 8), 80.0f },
-            { fxField(0, 1, 0), 19.0f }, { fxField(0, 1, 2), 750.0f }, { fxField(0, 1, 3), 3.0f }, { fxField(0, 1, 4), 2.0f },
-            { fxField(2, 3, 0), 44.0f }, { fxField(2, 3, 4), 80.0f }, { fxField(2, 3, 7), 7.0f }, { fxField(5, 0, 2), 50.0f } } },
+            { fxField(0, 0, 0), 1.0f }, { fxField(0, 0, 2), 65.0f }, { fxField(0, 0, 5), 7000.0f },
+            { fxField(0, 0, 8), 80.0f }, { fxField(0, 1, 0), 19.0f }, { fxField(0, 1, 2), 750.0f },
+            { fxField(0, 1, 3), 3.0f }, { fxField(0, 1, 4), 2.0f }, { fxField(2, 3, 0), 44.0f },
+            { fxField(2, 3, 4), 80.0f }, { fxField(2, 3, 7), 7.0f }, { fxField(5, 0, 2), 50.0f } } },
     };
     std::map<std::string, std::map<int, float>> golden;
     for (const TsvRow& r : readTsv("mutator_golden.tsv", { "case", "index", "value" }))

@@ -120,6 +120,7 @@ TEST_F(EditorRepaint, AChangeMadeElsewhereRepaintsWhatShowsIt)
         std::function<juce::Rectangle<int>()> shows;  // in the editor's coordinates
         std::function<void()> change;
     };
+    const auto topBarArea = [&](juce::Rectangle<int> area) { return editor->getLocalArea(editor->topBar.get(), area); };
     const Case cases[] = {
         { "a knob's value", "MAIN", [&] { return boundsOf(*knobOn("MAIN")); }, [&] { nudge(knobOn("MAIN")->currentIndex()); } },
         { "a knob's value", "LAYER C", [&] { return boundsOf(*knobOn("LAYER C")); },
@@ -138,11 +139,11 @@ TEST_F(EditorRepaint, AChangeMadeElsewhereRepaintsWhatShowsIt)
           [&] { proc->multi.voiceCount.store(3); } },
         { "the processing load", "SYSTEM", [&] { return editor->getLocalArea(&system, system.cpuArea); },
           [&] { proc->multi.cpuLoad.store(0.5f); } },
-        { "MPE switched on", "MAIN", [&] { return editor->getLocalArea(editor->topBar.get(), editor->topBar->modeArea); },
+        { "MPE switched on", "MAIN", [&] { return topBarArea(editor->topBar->modeArea); },
           [&] { store().set(kGlobalBase + 9, 1.0f); } },
-        { "split mode switched on", "LAYER D", [&] { return editor->getLocalArea(editor->topBar.get(), editor->topBar->modeArea); },
+        { "split mode switched on", "LAYER D", [&] { return topBarArea(editor->topBar->modeArea); },
           [&] { store().set(kGlobalBase + 7, 1.0f); } },
-        { "the multi's name", "MIXER", [&] { return editor->getLocalArea(editor->topBar.get(), editor->topBar->nameArea); },
+        { "the multi's name", "MIXER", [&] { return topBarArea(editor->topBar->nameArea); },
           [&] { proc->multiName = "Renamed Multi"; } },
     };
     for (const Case& c : cases) {

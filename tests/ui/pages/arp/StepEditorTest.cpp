@@ -404,8 +404,8 @@ TEST_F(StepEditor, PaintsEachStepTypeInItsColourTheHighlightAndThePatternEnd)
     // The highlight fills the STEP lane's cell beside the number, brighter the higher its level.
     const auto highlightBlue = [&](int step) {
         const juce::Rectangle<int> row = editor().lanes[Lane::stepLane];
-        const int x = juce::roundToInt(static_cast<float>(editor().grid.getX()) + (static_cast<float>(step) + 0.15f) * editor().stepWidth);
-        return image.getPixelAt(x, row.getCentreY()).getBlue();
+        const float x = static_cast<float>(editor().grid.getX()) + (static_cast<float>(step) + 0.15f) * editor().stepWidth;
+        return image.getPixelAt(juce::roundToInt(x), row.getCentreY()).getBlue();
     };
     EXPECT_LT(highlightBlue(0), 60);
     EXPECT_LT(highlightBlue(0), highlightBlue(10));
