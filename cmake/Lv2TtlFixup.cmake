@@ -19,8 +19,8 @@
 #   JUCE also writes lv2:portProperty (enumeration, toggled) on the lv2:Parameter subjects of
 #   choice and switch parameters, where LV2 allows port properties on ports only: drop those
 #   lines (the parameters keep their range and scale points; the ports' own port properties,
-#   indented deeper, stay). lilv ignores them there; JUCE's own LV2 hosting read them, and
-#   now shows the rack's slot types and bypasses as plain numbers. The maintainer's empty
+#   indented deeper, stay). lilv ignores them there; JUCE's own LV2 hosting reads them, and
+#   without them shows the rack's slot types and bypasses as plain numbers. The maintainer's empty
 #   homepage and mailbox IRIs (they resolve to dsp.ttl itself) are dropped.
 # - ui.ttl: the UI lists ui:noUserResize (a feature) among its extension data as well as its
 #   optional features, and opts:interface (extension data) among its optional features as well

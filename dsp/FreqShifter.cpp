@@ -10,7 +10,7 @@ namespace orrery::dsp {
 
 namespace {
 
-// The squared coefficients of a published 90-degree IIR phase-difference allpass pair: over most
+// The squared coefficients of a 90-degree IIR phase-difference allpass pair: over most
 // of the audio band, chain B delayed by one sample and chain A differ in phase by 90 degrees.
 constexpr double kChainA[FreqShifter::kSections] = { 0.16175849836770106, 0.7330289323414905, 0.9453497003291133,
                                                      0.9905991566845292 };

@@ -85,7 +85,7 @@ void addFx(std::vector<PatchData>& out, Multi& multi)
         out.push_back(p.build());
     }
     {  // 7
-        // Auto-Bend 36 is stored as written; the parameter's range holds it to 24 semitones when
+        // Auto-Bend 36 is stored as the patch writes it; the parameter's range holds it to 24 semitones when
         // the patch plays, so the synth zap dives two octaves.
         PatchBuilder p = effect("Laser Zap Gun", "Sci-Fi", "Strange Machines",
                                 { "Digital", "Aggressive", "Bright", "Modern", "Static" },

@@ -14,8 +14,8 @@ constexpr const char* kPads = "Pads";
 
 // The Pads patches, in library order: warm, evolving, bright, dark and vocal pads. The first,
 // "Velvet Horizon", is the library's first entry and so the sound part 1 plays at start-up.
-// Each patch is written as its recipe reads: layer calls and layer writes, then its
-// modulations, effects and patch-level values, in that recipe's order.
+// Each patch writes its layer calls and layer writes, then its modulations, effects and
+// patch-level values, in that order: the order of the writes decides what a later write replaces.
 void addPads(std::vector<PatchData>& out, Multi& multi)
 {
     using namespace recipe;

@@ -193,7 +193,7 @@ PatchData PatchBuilder::build() const
     out.values.clear();
     for (const auto& [index, value] : patch.values) {
         // Indices outside the parameter table have no default to compare with; applying a
-        // patch skips them anyway, so they are kept as written.
+        // patch skips them anyway, so they are kept as they are.
         const bool known = index >= 0 && index < kNumParams;
         if (!known || value != layout.def(index).defaultValue)
             out.values.emplace_back(index, value);

@@ -14,7 +14,8 @@ Row format of the templates: offset|id|name|kind|min|max|default|skew|unit|choic
   unit     text, or empty / "-" for none
   choices  name of the choice list, or empty / "-" for none
   bipolar  "yes" or empty
-Numbers are kept as text, exactly as the tables write them.
+Numbers are kept as text, digit for digit as the templates give them (the float each
+parameter stores is the one these digits round to).
 
 Usage: scripts/gen_param_defs.py [output path]   (default: tests/data/param_defs.tsv)
 """

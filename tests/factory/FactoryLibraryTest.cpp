@@ -82,9 +82,10 @@ TEST(FactoryLibrary, CathedralAirKeepsItsValueListInWriteOrder)
     EXPECT_EQ(patch.sources[0][0], "factory:atmos/cathedral_air");
 }
 
-// The two stored lists printed in full with their recipes, as their category functions build
-// them (before the library's level trims), compared whole: pairs by text id, in order.
-TEST(FactoryLibrary, PrintedExamplesStoreExactlyTheirPrintedPairs)
+// Two patches' whole stored lists, worked out from their recipes apart from the builder, as their
+// category functions build them (before the library's level trims), compared whole: pairs by
+// text id, in order.
+TEST(FactoryLibrary, TwoPatchesStoreExactlyTheirWorkedOutPairs)
 {
     struct Case {
         const char* name;

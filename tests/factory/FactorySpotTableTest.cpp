@@ -1,6 +1,6 @@
-// Every factory category against its spot table: tables transcribed from the recipes by
-// people who did not read the code (tests/data/patches/<Category>.tsv, one row per fact:
-// order, name, field, key, value), compared field by field with the library that a real
+// Every factory category against its spot table: what each patch is meant to hold, kept apart
+// from the code (tests/data/patches/<Category>.tsv, one row per fact: order, name, field, key,
+// value), compared field by field with the library that a real
 // processor builds, and then the other way round: the rows of a patch, replayed as the builder
 // writes them (the presets of a new patch first, set-or-append, defaults dropped, the trim
 // last), give its whole stored value list in order and its zone sources. So a write no row
@@ -13,8 +13,8 @@
 // filter (layer.which: type|cutoff|resonance|drive|variant), mod (slot: source|kind|layer|
 // param|depth|via; Morph To, Smooth and Invert are 0), fx (rack.slot: type id, its parameters
 // at their defaults), fxparam (rack.slot|name: value), trim (the level trim in dB, added to the
-// recipe's patch level) and call (a builder call as written; its zone sources are checked for
-// quadzone, its writes come as index rows).
+// recipe's patch level) and call (a builder call with its arguments; its zone sources are
+// checked for quadzone, its writes come as index rows).
 #include "dsp/filter/FilterTypes.h"
 #include "engine/voice/LayerOffsets.h"
 #include "fx/FxRegistry.h"

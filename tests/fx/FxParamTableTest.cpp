@@ -1,7 +1,7 @@
 // Compares every effect type's parameter table with the reference copy in
-// tests/data/fx_param_defs.tsv. That file was written from the design tables by hand, without
-// reading the C++ rows, so a slipped range, default, skew centre, unit or choice name shows up
-// here by name instead of silently changing saved racks, patches and automation.
+// tests/data/fx_param_defs.tsv, kept apart from the C++ rows, so a slipped range, default, skew
+// centre, unit or choice name shows up here by name instead of silently changing saved racks,
+// patches and automation.
 #include "fx/FxRegistry.h"
 
 #include "tests/support/TsvFile.h"

@@ -34,27 +34,14 @@ constexpr const char* kUri = ORRERY_RACK_LV2_URI;
 constexpr int kBlock = 256;
 constexpr double kRate = 48000.0;
 
-// Effect types that plainly change a test tone at their defaults, in order of preference.
-const char* const kAudibleTypes[] = { "bitcrusher", "ring_modulator", "tremolo", "fuzz", "grand_verb" };
-
-struct SlotChoice {
-    int type = 0;         // 0: the registry can build no unit yet
-    bool audible = false; // the output must differ from the input
-};
-
-// The type to put into a slot: the first audible one the registry can build, else any
-// buildable one (which may leave a tone unchanged at its defaults).
-SlotChoice chooseSlotType()
+// An effect type that plainly changes a test tone at its defaults: its registry index, after
+// checking that the registry builds its unit.
+int audibleType()
 {
-    for (const char* id : kAudibleTypes) {
-        const int i = orrery::fx::findFxTypeIndex(id);
-        if (i > 0 && orrery::fx::createFx(i) != nullptr)
-            return { i, true };
-    }
-    for (int i = 1; i < orrery::fx::fxTypeCount(); ++i)
-        if (orrery::fx::createFx(i) != nullptr)
-            return { i, false };
-    return {};
+    const int type = orrery::fx::findFxTypeIndex("bitcrusher");
+    EXPECT_GT(type, 0) << "the registry lists no bitcrusher";
+    EXPECT_NE(type > 0 ? orrery::fx::createFx(type) : nullptr, nullptr) << "the registry builds no bitcrusher";
+    return type;
 }
 
 std::vector<float> testTone(int channel, int numSamples, int offset)
@@ -200,21 +187,18 @@ TEST_F(Lv2Host, RunsAudioThroughEmptyAndOccupiedSlots)
     EXPECT_TRUE(finite);
     EXPECT_EQ(diff, 0.0f) << "six empty slots pass the signal unchanged";
 
-    const SlotChoice choice = chooseSlotType();
-    if (choice.type == 0)
-        return; // no effect unit exists yet: the empty rack above is all there is to run
+    const int type = audibleType();
+    ASSERT_GT(type, 0);
     // The type reaches the processor with the next block; its 20 Hz timer then builds the
     // unit on the plug-in's own message thread.
-    writeInputEvents("slot1_type", static_cast<float>(choice.type));
+    writeInputEvents("slot1_type", static_cast<float>(type));
     float changed = 0.0f;
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(choice.audible ? 10 : 1);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     for (int b = 8; changed == 0.0f && std::chrono::steady_clock::now() < giveUp; ++b) {
         changed = runBlock(b * kBlock, finite);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    if (choice.audible) {
-        EXPECT_GT(changed, 0.0f) << orrery::fx::getFxTypeInfo(choice.type).id << " never reached the audio";
-    }
+    EXPECT_GT(changed, 0.0f) << "the bitcrusher never reached the audio";
     EXPECT_TRUE(finite);
 }
 
@@ -277,33 +261,30 @@ TEST_F(Vst3Host, ListsParametersAndProcessesAudio)
             ASSERT_EQ(buffer.getSample(c, i), tone[static_cast<size_t>(i)]) << "empty rack changed the signal";
     }
 
-    const SlotChoice choice = chooseSlotType();
-    if (choice.type > 0) {
-        auto* typeParam = param(*p, 0);
-        typeParam->setValueNotifyingHost(static_cast<float>(choice.type) / static_cast<float>(orrery::fx::fxTypeCount() - 1));
-        float changed = 0.0f;
-        bool finite = true;
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(choice.audible ? 10 : 1);
-        for (int b = 1; changed == 0.0f && std::chrono::steady_clock::now() < giveUp; ++b) {
-            for (int c = 0; c < 2; ++c) {
-                const auto tone = testTone(c, kBlock, b * kBlock);
-                buffer.copyFrom(c, 0, tone.data(), kBlock);
-            }
-            p->processBlock(buffer, midi);
-            for (int c = 0; c < 2; ++c) {
-                const auto tone = testTone(c, kBlock, b * kBlock);
-                for (int i = 0; i < kBlock; ++i) {
-                    finite = finite && std::isfinite(buffer.getSample(c, i));
-                    changed = std::max(changed, std::fabs(buffer.getSample(c, i) - tone[static_cast<size_t>(i)]));
-                }
-            }
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    const int type = audibleType();
+    ASSERT_GT(type, 0);
+    auto* typeParam = param(*p, 0);
+    typeParam->setValueNotifyingHost(static_cast<float>(type) / static_cast<float>(orrery::fx::fxTypeCount() - 1));
+    float changed = 0.0f;
+    bool finite = true;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int b = 1; changed == 0.0f && std::chrono::steady_clock::now() < giveUp; ++b) {
+        for (int c = 0; c < 2; ++c) {
+            const auto tone = testTone(c, kBlock, b * kBlock);
+            buffer.copyFrom(c, 0, tone.data(), kBlock);
         }
-        if (choice.audible) {
-            EXPECT_GT(changed, 0.0f) << orrery::fx::getFxTypeInfo(choice.type).id << " never reached the audio";
+        p->processBlock(buffer, midi);
+        for (int c = 0; c < 2; ++c) {
+            const auto tone = testTone(c, kBlock, b * kBlock);
+            for (int i = 0; i < kBlock; ++i) {
+                finite = finite && std::isfinite(buffer.getSample(c, i));
+                changed = std::max(changed, std::fabs(buffer.getSample(c, i) - tone[static_cast<size_t>(i)]));
+            }
         }
-        EXPECT_TRUE(finite);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
     }
+    EXPECT_GT(changed, 0.0f) << "the bitcrusher never reached the audio";
+    EXPECT_TRUE(finite);
     p->releaseResources();
 }
 

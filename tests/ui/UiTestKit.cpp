@@ -85,11 +85,10 @@ void Mouse::wheel(float deltaY, juce::ModifierKeys mods, float deltaX)
 
 void MenuPicker::install(ui::UiContext& ctx)
 {
-    ctx.presentMenu = [this](const juce::PopupMenu& m, juce::Component* target, juce::Rectangle<int> area,
+    ctx.presentMenu = [this](const juce::PopupMenu& m, const juce::PopupMenu::Options& options,
                              std::function<void(int)> handler) {
         menu = m;
-        menuTarget = target;
-        menuArea = area;
+        menuOptions = options;
         onResult = std::move(handler);
         open = true;
     };

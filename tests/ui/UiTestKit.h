@@ -3,8 +3,9 @@
 // user and a host do around a widget.
 //
 //  - Mouse sends real juce::MouseEvents to a component's handlers, as the framework's peer would.
-//  - MenuPicker takes the place of the pop-up window: it receives the finished menu and the
-//    result handler the pop-up would call, and chooses an item by its text.
+//  - MenuPicker takes the place of the pop-up window: it receives the finished menu, the options
+//    the pop-up would be shown with and the result handler it would call, and chooses an item by
+//    its text.
 //  - TypedPrompt takes the place of the value alert window: a real juce::TextEditor pre-filled
 //    with the prompt's text, typed into key by key, confirmed with Return.
 //  - HostRecorder listens to the processor as a host does: parameter values, gestures and
@@ -71,9 +72,14 @@ public:
     void install(ui::UiContext& ctx);
 
     bool isOpen() const { return open; }
-    juce::Component* target() const { return menuTarget; }
-    // Where on the target the menu opens, in the target's coordinates.
-    juce::Rectangle<int> targetArea() const { return menuArea; }
+    juce::Component* target() const { return menuOptions.getTargetComponent(); }
+    // Where the menu opens on the screen, as the pop-up would be told.
+    juce::Rectangle<int> screenArea() const { return menuOptions.getTargetScreenArea(); }
+    // The same area in the target's coordinates.
+    juce::Rectangle<int> targetArea() const
+    {
+        return target() != nullptr ? target()->getLocalArea(nullptr, screenArea()) : screenArea();
+    }
     // Every item of the open menu, depth first, separators left out.
     std::vector<MenuEntry> entries() const;
     // The top-level item texts (sub-menus by their names, "---" for separators).
@@ -90,8 +96,7 @@ public:
 
 private:
     bool open = false;
-    juce::Component* menuTarget = nullptr;
-    juce::Rectangle<int> menuArea;
+    juce::PopupMenu::Options menuOptions;
     std::function<void(int)> onResult;
 };
 

@@ -86,16 +86,16 @@ void UiContext::presentAt(const juce::PopupMenu& menu, juce::Component* target, 
         if (!token.expired() && onResult)
             onResult(result);
     };
-    if (presentMenu) {
-        presentMenu(menu, target, area, std::move(answer));
-        return;
-    }
     auto options = juce::PopupMenu::Options().withTargetComponent(target);
     // The screen area follows the editor's zoom, as the target's own bounds do.
     if (atArea && target != nullptr)
         options = options.withTargetScreenArea(target->localAreaToGlobal(area));
     if (maxColumns > 0)
         options = options.withMaximumNumColumns(maxColumns);
+    if (presentMenu) {
+        presentMenu(menu, options, std::move(answer));
+        return;
+    }
     juce::PopupMenu shown(menu);
     shown.showMenuAsync(options, std::move(answer));
 }

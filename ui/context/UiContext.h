@@ -37,13 +37,12 @@ struct UiContext {
 
     // How menus and the value prompt reach the screen. Left empty, menus are the framework's
     // asynchronous pop-up menus at their target and the prompt is an alert window. A stand-in
-    // receives the finished menu (or the prompt's texts) and the same result handler the pop-up
-    // would call, and answers for the user; the editor tests use this, since pop-up windows need
-    // a display.
-    // `area` is where the menu opens, in the target's coordinates (its whole bounds unless a
-    // caller names a part of it).
-    using MenuPresenter = std::function<void(const juce::PopupMenu& menu, juce::Component* target,
-                                             juce::Rectangle<int> area, std::function<void(int)> onResult)>;
+    // receives the finished menu with the options the pop-up would be shown with (its target
+    // component, the screen area it opens at, its columns), or the prompt's texts, and the same
+    // result handler the pop-up would call, and answers for the user; the editor tests use this,
+    // since pop-up windows need a display.
+    using MenuPresenter = std::function<void(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
+                                             std::function<void(int)> onResult)>;
     using TextPrompt = std::function<void(const juce::String& title, const juce::String& message,
                                           const juce::String& text, std::function<void(const juce::String&)> onOk)>;
     MenuPresenter presentMenu;

@@ -1,8 +1,9 @@
 // Compares the filter type table and the coefficient routines with reference copies in
-// tests/data, written by hand from the design tables without reading the C++ code:
+// tests/data, kept apart from the C++ code so a slip in either shows up as a mismatch:
 // filter_types.tsv holds every row (id, display name, family, VARIANT label, engine kind and kind
 // parameter); filter_coeff_examples.tsv holds the coefficient targets, computed in double
-// precision from the published formulas, of the types that otherwise only the stress run reaches.
+// precision from each filter's design equations, of the types that otherwise only the stress run
+// reaches.
 #include "dsp/filter/FilterTypes.h"
 #include "dsp/filter/VoiceFilter.h"
 

@@ -24,7 +24,7 @@ using namespace test;
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 256;
 
-// The documented analogue character of a synth layer with unison off: a static random detune
+// The analogue character of a synth layer with unison off: a static random detune
 // of up to 1.6 cents (randomDetune x 0.2 x 8) plus a drift of up to 12 x (0.1 + 0.05) = 1.8
 // cents for the default "Drift" 0.1. Pitch checks that cannot subtract it allow for it.
 constexpr double kAnalogCents = 1.6 + 1.8;
@@ -150,7 +150,7 @@ TEST_F(EndToEnd, InitPatchPlaysA440AtTheLevelOfItsGainStages)
     const int to = static_cast<int>(out.size());
     const double hz = measureHz(out, from, to, 440.0);
 
-    // Within a cent once the documented analogue offset is taken out, and within that offset raw.
+    // Within a cent once the analogue offset is taken out, and within that offset raw.
     const double analog = randomDetune * 0.2 * 8.0 + driftSum / std::max(driftCount, 1);
     EXPECT_NEAR(cents(hz, 440.0), analog, 1.0) << hz << " Hz";
     EXPECT_NEAR(cents(hz, 440.0), 0.0, kAnalogCents + 1.0) << hz << " Hz";

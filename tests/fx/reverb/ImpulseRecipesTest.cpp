@@ -1,7 +1,7 @@
 // The seven synthetic spaces besides the cathedral, measured: where their resonances sit on each
 // side, how bright they are, when the rubber bounces land and how they fade, the frozen lake's
-// chirp period, the reverse cloud's swell and the granular dust's scatter. Expected values come
-// from each space's published recipe.
+// chirp period, the reverse cloud's swell and the granular dust's scatter. Expected values are
+// worked out from each space's recipe (its modes, delays and envelopes), not read off the code.
 #include "fx/reverb/ImpulseResponse.h"
 
 #include "dsp/Fft.h"

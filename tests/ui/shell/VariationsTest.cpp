@@ -11,6 +11,7 @@
 #include "tests/support/TsvFile.h"
 #include "ui/shell/panel/Mutator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -155,13 +156,18 @@ TEST_F(Variations, WithEveryGroupLockedOnlyTheLayerOutputsMove)
     }
 }
 
-// Three variations worked out from the variation rules as written, apart from this code
-// (scripts/gen_mutator_golden.py writes tests/data/mutator_golden.tsv): the seeded generator,
-// which groups draw and which skip, the order of the draws and the step sizes. Every value of the
-// result is compared: a listed index with its worked-out value, every other with the base.
+// Variations worked out apart from this code (scripts/gen_mutator_golden.py writes
+// tests/data/mutator_golden.tsv): the seeded generator, which groups draw and which skip, the
+// order of the draws, the step sizes, the chances of a wave or filter-type switch and the
+// candidates it picks from. Each case opens a few groups; the seeds are ones where a chance or
+// step moved a little either way changes the result. Every value of the result is compared: a
+// listed index with its worked-out value, every other with the base.
 TEST_F(Variations, VariationsMatchTheWorkedOutDraws)
 {
     const auto layer = [](int l, int offset) { return l * kParamsPerLayer + offset; };
+    const auto fxField = [](int rack, int slot, int field) {
+        return kFxRackBase + rack * kFxParamsPerRack + slot * kFxSlotParams + field;
+    };
     const auto openOnly = [](std::initializer_list<bool SoundLock::*> open) {
         SoundLock lock;
         lock.src = lock.filt = lock.env = lock.lfo = lock.fx = lock.arp = lock.mod = true;
@@ -188,6 +194,25 @@ TEST_F(Variations, VariationsMatchTheWorkedOutDraws)
         { "mod and arp", 0.95f, 1, openOnly({ &SoundLock::mod, &SoundLock::arp }),
           { { layer(0, 0), 0.0f }, { layer(1, 0), 0.0f }, { layer(2, 0), 0.0f }, { layer(3, 0), 0.0f },
             { kModMatrixBase + 4, 0.5f }, { kModMatrixBase + 7 * 8 + 4, -0.8f } } },
+        // Extreme, the sources free, every layer on: a Vocal wave, a derived Bell wave (each may
+        // move within its family only), a wave index beyond the list (no candidates) and the
+        // default Analog wave.
+        { "sources", 0.95f, 857, openOnly({ &SoundLock::src }),
+          { { layer(0, 4), 70.0f }, { layer(1, 4), 161.0f + 3.0f * 95.0f + 1.0f }, { layer(2, 4), 700.0f } } },
+        // Bold, the filters free, layer D off: filters of several families, one of a single-type
+        // family (Formant) and one that is off and stays off.
+        { "filters", 0.6f, 1754, openOnly({ &SoundLock::filt }),
+          { { layer(0, 103), 10.0f }, { layer(0, 111), 0.0f }, { layer(1, 103), 65.0f }, { layer(1, 111), 17.0f },
+            { layer(2, 103), 58.0f }, { layer(2, 111), 68.0f }, { layer(3, 0), 0.0f }, { layer(3, 103), 30.0f } } },
+        // Bold, the part racks free, every layer off: Grand Verb (skewed parameters, a Decay of 0
+        // below its range), Multi-Tap Delay (choice parameters stay), Brickwall Limiter (three
+        // parameters: the fields past them stay) and an empty slot whose field stays.
+        { "effects", 0.6f, 21, openOnly({ &SoundLock::fx }),
+          { { layer(0, 0), 0.0f }, { layer(1, 0), 0.0f }, { layer(2, 0), 0.0f }, { layer(3, 0), 0.0f },
+            { fxField(0, 0, 0), 1.0f }, { fxField(0, 0, 2), 65.0f }, { fxField(0, 0, 5), 7000.0f },
+            { fxField(0, 0, 8), 80.0f }, { fxField(0, 1, 0), 19.0f }, { fxField(0, 1, 2), 750.0f },
+            { fxField(0, 1, 3), 3.0f }, { fxField(0, 1, 4), 2.0f }, { fxField(2, 3, 0), 44.0f },
+            { fxField(2, 3, 4), 80.0f }, { fxField(2, 3, 7), 7.0f }, { fxField(5, 0, 2), 50.0f } } },
     };
     std::map<std::string, std::map<int, float>> golden;
     for (const TsvRow& r : readTsv("mutator_golden.tsv", { "case", "index", "value" }))
@@ -208,7 +233,11 @@ TEST_F(Variations, VariationsMatchTheWorkedOutDraws)
             const float expected = it != changed.end() ? it->second : base.get(i);
             const ParamDef& def = layout.def(i);
             // On the normalised scale, where a step is taken: a tiny envelope time is still a step.
-            if (std::abs(def.toNormalised(varied.get(i)) - def.toNormalised(expected)) > 2e-5f && ++wrong <= 3)
+            // An effect value's scale is its effect parameter's, not the raw field's +-1e6.
+            const bool close = def.kind == ParamKind::FxValue
+                ? std::abs(varied.get(i) - expected) <= 1e-5f * std::max(1.0f, std::abs(expected))
+                : std::abs(def.toNormalised(varied.get(i)) - def.toNormalised(expected)) <= 2e-5f;
+            if (!close && ++wrong <= 3)
                 ADD_FAILURE() << "index " << i << ": " << varied.get(i) << " instead of " << expected;
         }
         EXPECT_EQ(wrong, 0);

@@ -1,9 +1,10 @@
 // The open editor in a real window on a virtual display (the test runs under xvfb-run), with every
 // timer of the editor, its bars, its pages and the framework running as they do for a user: at
 // rest nothing repaints on any page; a change made elsewhere (automation, a learned controller, a
-// restored state, the engine's meters) repaints what shows it within a few ticks; while a part
-// sounds, its modulation keeps repainting the knob it moves, and when the part falls silent the
-// knob rests too. The tooltip window is there only while the mouse is over the editor.
+// restored state, the engine's meters, the mode flags, the multi's name) repaints what shows it
+// within a few ticks; a playing note moves the meters and keys that show it; while a part sounds,
+// its modulation keeps repainting the knob it moves, and when the part falls silent the knob
+// rests too. The tooltip window is there only while the mouse is over the editor.
 #include "tests/support/PointerMotion.h"
 #include "tests/support/RepaintRecorder.h"
 #include "tests/support/WindowManagerAtoms.h"
@@ -11,6 +12,7 @@
 
 #include "params/ParamLayout.h"
 #include "ui/pages/live/LivePage.h"
+#include "ui/pages/mixer/MultiPage.h"
 #include "ui/pages/system/SystemPage.h"
 #include "ui/shell/PageTable.h"
 #include "ui/widgets/Knob.h"
@@ -118,6 +120,7 @@ TEST_F(EditorRepaint, AChangeMadeElsewhereRepaintsWhatShowsIt)
         std::function<juce::Rectangle<int>()> shows;  // in the editor's coordinates
         std::function<void()> change;
     };
+    const auto topBarArea = [&](juce::Rectangle<int> area) { return editor->getLocalArea(editor->topBar.get(), area); };
     const Case cases[] = {
         { "a knob's value", "MAIN", [&] { return boundsOf(*knobOn("MAIN")); }, [&] { nudge(knobOn("MAIN")->currentIndex()); } },
         { "a knob's value", "LAYER C", [&] { return boundsOf(*knobOn("LAYER C")); },
@@ -136,6 +139,12 @@ TEST_F(EditorRepaint, AChangeMadeElsewhereRepaintsWhatShowsIt)
           [&] { proc->multi.voiceCount.store(3); } },
         { "the processing load", "SYSTEM", [&] { return editor->getLocalArea(&system, system.cpuArea); },
           [&] { proc->multi.cpuLoad.store(0.5f); } },
+        { "MPE switched on", "MAIN", [&] { return topBarArea(editor->topBar->modeArea); },
+          [&] { store().set(kGlobalBase + 9, 1.0f); } },
+        { "split mode switched on", "LAYER D", [&] { return topBarArea(editor->topBar->modeArea); },
+          [&] { store().set(kGlobalBase + 7, 1.0f); } },
+        { "the multi's name", "MIXER", [&] { return topBarArea(editor->topBar->nameArea); },
+          [&] { proc->multiName = "Renamed Multi"; } },
     };
     for (const Case& c : cases) {
         editor->showPage(c.page);
@@ -187,6 +196,56 @@ TEST_F(EditorRepaint, ModulationOfASoundingPartKeepsRepaintingTheKnobItMoves)
     runTicks(20);
     const auto area = recorder->take();
     EXPECT_TRUE(area.isEmpty()) << "after the note: " << describe(area);
+}
+
+// While a note plays, the meters and the keys that show it move: the part's and the master meter
+// on the MIXER page, its held-key row, the on-screen keyboard's key and the OUT readout; and the
+// key lets go when the note ends.
+TEST_F(EditorRepaint, WhileANotePlaysItsMetersAndKeysRepaint)
+{
+    editor->showPage("MIXER");
+    Mouse(editor->topBar->keyboardButton).click(5.0f, 5.0f);
+    ASSERT_NE(editor->keyboard, nullptr);
+    auto* mixer = dynamic_cast<ui::MultiPage*>(editor->page("MIXER"));
+    ASSERT_NE(mixer, nullptr);
+    const auto keyArea = [&] {
+        return editor->getLocalArea(editor->keyboard.get(), editor->keyboard->getRectangleForKey(60).toNearestInt());
+    };
+
+    proc->prepareToPlay(48000.0, 256);
+    juce::AudioBuffer<float> buffer(proc->getTotalNumOutputChannels(), 256);
+    // A few ticks with the audio running meanwhile, as a host calls the processor.
+    auto play = [&](std::optional<juce::MidiMessage> m, int ticks) {
+        juce::MidiBuffer midi;
+        if (m)
+            midi.addEvent(*m, 0);
+        proc->processBlock(buffer, midi);
+        for (int t = 0; t < ticks; ++t) {
+            runTicks(1);
+            juce::MidiBuffer none;
+            proc->processBlock(buffer, none);
+        }
+    };
+    play({}, 12);
+    recorder->take();
+
+    play(juce::MidiMessage::noteOn(1, 60, 0.8f), 4);
+    ASSERT_GT(proc->multi.parts[0]->activeVoiceCount.load(), 0);
+    auto area = recorder->take();
+    const std::pair<const char*, juce::Rectangle<int>> shown[] = {
+        { "part 1's meter", boundsOf(mixer->strips[0]->meter) },
+        { "the master meter", boundsOf(mixer->masterMeter) },
+        { "the held keys", editor->getLocalArea(&mixer->keyRanges, mixer->keyRanges.getLocalBounds().removeFromBottom(38)) },
+        { "the keyboard's key", keyArea() },
+        { "the OUT readout", editor->getLocalArea(editor->topBar.get(), editor->topBar->readoutArea()) },
+    };
+    for (const auto& [what, where] : shown)
+        EXPECT_TRUE(area.containsRectangle(where)) << what << ": " << describe(area);
+
+    play(juce::MidiMessage::noteOff(1, 60), 4);
+    area = recorder->take();
+    EXPECT_TRUE(area.containsRectangle(keyArea())) << "the key let go: " << describe(area);
+    EXPECT_TRUE(area.containsRectangle(shown[2].second)) << "the held keys let go: " << describe(area);
 }
 
 // The tooltip window looks for the component under the mouse several times a second and has the

@@ -285,6 +285,36 @@ TEST_F(StepEditor, TheTransposeMenuOffersThirteenIntervals)
     EXPECT_EQ(value(arp::step(9, arp::transpose)), 19.0f);
 }
 
+// The pop-up is told to open at the step's cell on the screen, also in a zoomed editor: here the
+// page sits in a window at (40, 30) and is drawn at twice its size, as the editor's zoom draws its
+// pages. The parameter menu of the other lanes opens at the whole step editor.
+TEST_F(StepEditor, TheStepMenusOpenAtTheStepsCellOnTheScreenAtAnyZoom)
+{
+    juce::Component window;
+    window.setBounds(40, 30, 2400, 1500);
+    window.addAndMakeVisible(*page);
+    page->setTransform(juce::AffineTransform::scale(2.0f));
+    struct Case {
+        int step;
+        int lane;
+        juce::Rectangle<int> cell;  // in the step editor, which sits at (16, 208) on the page
+    };
+    const Case cases[] = {
+        { 3, Lane::typeLane, { 172, 273, 28, 28 } },
+        { 9, Lane::transposeLane, { 358, 395, 28, 58 } },
+        { 12, Lane::velocityLane, { 0, 0, 1068, 456 } },
+    };
+    for (const Case& c : cases) {
+        Mouse(editor()).click(xOf(c.step), yOf(c.lane), kRight);
+        ASSERT_TRUE(menus.isOpen()) << c.lane;
+        EXPECT_EQ(menus.screenArea(), juce::Rectangle<int>(40 + 2 * (16 + c.cell.getX()), 30 + 2 * (208 + c.cell.getY()),
+                                                           2 * c.cell.getWidth(), 2 * c.cell.getHeight()))
+            << c.lane;
+        menus.dismiss();
+    }
+    window.removeChildComponent(page.get());
+}
+
 TEST_F(StepEditor, PopupClicksOnTheOtherLanesOpenTheParameterMenu)
 {
     for (int lane : { Lane::velocityLane, Lane::ratchetLane, Lane::slideLane }) {
@@ -330,7 +360,10 @@ TEST_F(StepEditor, EditsGoToTheEditedPart)
     EXPECT_EQ(value(arp::at(arp::length)), 16.0f);
 }
 
-TEST_F(StepEditor, PaintsEveryStepTypeAndHighlightWithoutTrouble)
+// What the painted editor shows: each step type's glyph in its own colour (dimmed past the
+// pattern's end, so no pixel reaches the full colour there), the running-step highlight growing
+// brighter with its level, and the end-of-pattern marker after the last step.
+TEST_F(StepEditor, PaintsEachStepTypeInItsColourTheHighlightAndThePatternEnd)
 {
     for (int s = 0; s < 32; ++s) {
         set(arp::step(s, arp::type), static_cast<float>(s % 8));
@@ -343,9 +376,46 @@ TEST_F(StepEditor, PaintsEveryStepTypeAndHighlightWithoutTrouble)
     juce::Image image(juce::Image::ARGB, editor().getWidth(), editor().getHeight(), true);
     juce::Graphics g(image);
     editor().paintEntireComponent(g, false);
+
+    // Note, Rest, Tie, Chord, Octave +1, Octave -1, +5th, Random Note.
+    const juce::uint32 typeColours[8] = { 0x4cc3f5, 0x98a0ae, 0xffb347, 0x6fdc8c, 0xc58bff, 0xc58bff, 0xffd166, 0xff8fb8 };
+    const auto pixelsOf = [&](int step, juce::uint32 rgb) {
+        const juce::Colour want(0xff000000 | rgb);
+        const juce::Rectangle<int> cell = editor().cellOf(step, Lane::typeLane).toNearestInt();
+        int n = 0;
+        for (int y = cell.getY(); y < cell.getBottom(); ++y)
+            for (int x = cell.getX(); x < cell.getRight(); ++x) {
+                const juce::Colour c = image.getPixelAt(x, y);
+                n += std::abs(c.getRed() - want.getRed()) + std::abs(c.getGreen() - want.getGreen())
+                             + std::abs(c.getBlue() - want.getBlue()) < 30 ? 1 : 0;
+            }
+        return n;
+    };
+    for (int type = 0; type < 8; ++type) {
+        SCOPED_TRACE(type);
+        EXPECT_GE(pixelsOf(type, typeColours[type]), 6) << "step " << type + 1 << " inside the pattern";
+        for (int other = 0; other < 8; ++other)
+            if (typeColours[other] != typeColours[type]) {
+                EXPECT_EQ(pixelsOf(type, typeColours[other]), 0) << other;
+            }
+        EXPECT_EQ(pixelsOf(16 + type, typeColours[type]), 0) << "step " << 17 + type << " past the pattern's end";
+    }
+
+    // The highlight fills the STEP lane's cell beside the number, brighter the higher its level.
+    const auto highlightBlue = [&](int step) {
+        const juce::Rectangle<int> row = editor().lanes[Lane::stepLane];
+        const float x = static_cast<float>(editor().grid.getX()) + (static_cast<float>(step) + 0.15f) * editor().stepWidth;
+        return image.getPixelAt(juce::roundToInt(x), row.getCentreY()).getBlue();
+    };
+    EXPECT_LT(highlightBlue(0), 60);
+    EXPECT_LT(highlightBlue(0), highlightBlue(10));
+    EXPECT_LT(highlightBlue(10), highlightBlue(31));
+    EXPECT_GT(highlightBlue(31), 200);
+
     // The end-of-pattern marker sits after step 16.
     const int m = juce::roundToInt(static_cast<float>(editor().grid.getX()) + 16.0f * editor().stepWidth);
     EXPECT_GT(image.getPixelAt(m - 1, 100).getBlue(), 150);
+    EXPECT_LT(image.getPixelAt(m - 1 + juce::roundToInt(editor().stepWidth), 100).getBlue(), 150);
 }
 
 } // namespace

@@ -465,7 +465,7 @@ TEST_F(EnvelopeViewTest, TheHintReadsWhereNoCurveOrHandleIs)
     };
 
     // The amp envelopes of LAYER B to D's first patch: a held level of 1 runs along the top, where
-    // the hint used to lie over the curve and the first handle.
+    // a hint placed above the curve would lie over it and over the first handle.
     struct Case {
         const char* what;
         float d, a, o, dy, s, r;

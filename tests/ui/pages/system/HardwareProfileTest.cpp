@@ -1,6 +1,7 @@
 // Hardware controller profiles and the mapped-controller warning on the SYSTEM page: every
-// profile maps exactly its controllers onto its targets of the edited part (checked through the
-// engine), and the replace warning, the result text and the CC warning say what happens.
+// profile maps exactly its controllers onto its targets of the edited part (against the reference
+// tables in tests/data, and through the engine), and the replace warning, the result text and the
+// CC warning say what happens.
 #include "tests/support/TsvFile.h"
 #include "tests/ui/UiTestKit.h"
 #include "tests/ui/pages/system/EngineDriver.h"
@@ -64,8 +65,8 @@ std::vector<int> numbers(const std::string& list)
     return out;
 }
 
-// The 35 profiles and 16 targets against tables transcribed by hand apart from this code, field by
-// field; the profile menu lists them in that order under their group headings.
+// The 35 profiles and 16 targets against the reference tables in tests/data, kept apart from this
+// code, field by field; the profile menu lists them in that order under their group headings.
 TEST_F(HardwareProfileTest, TheProfileAndTargetTables)
 {
     const auto& list = ui::profiles();
@@ -109,39 +110,52 @@ TEST_F(HardwareProfileTest, TheProfileAndTargetTables)
     }
 }
 
+// Every profile chosen and applied from the page as a user does, against the reference tables:
+// exactly its controllers, in control order, each onto its target in the edited part, and each
+// moving that target through the engine.
 TEST_F(HardwareProfileTest, EveryProfileMapsExactlyItsControllersOntoItsTargets)
 {
+    std::vector<int> targetOffsets;
+    for (const TsvRow& r : readTsv("hw_profile_targets.tsv", { "row", "kind", "offset", "name", "part_offset" }))
+        targetOffsets.push_back(tsvInt(r[4]));
+    ASSERT_EQ(targetOffsets.size(), 16u);
+    const auto rows = readTsv("hw_profiles.tsv", { "number", "group", "name", "ccs", "targets", "mpe_bend" });
+    ASSERT_EQ(rows.size(), 35u);
+
     proc->editedPart = 2;
     const ParamLayout& layout = ParamLayout::get();
-    for (const ui::Profile& profile : ui::profiles()) {
+    for (const TsvRow& r : rows) {
+        const juce::String profile(r[2]);
+        const std::vector<int> ccs = numbers(r[3]);
+        const std::vector<int> targets = numbers(r[4]);
+        const int mpeBend = tsvInt(r[5]);
+        SCOPED_TRACE(r[2]);
         Mouse(page.clearMappingsButton).click(5.0f, 5.0f);
-        choose(profile.name);
+        choose(profile);
         apply();
 
-        const std::vector<int> params = ui::profileParams(profile, 2);
         const std::vector<ui::LearnEntry> mapped = table();
-        ASSERT_EQ(mapped.size(), profile.ccs.size()) << profile.name;
-        for (std::size_t i = 0; i < mapped.size(); ++i) {
-            EXPECT_EQ(mapped[i].cc, profile.ccs[i]) << profile.name << " " << i;
-            EXPECT_EQ(mapped[i].channel, 0) << profile.name;
-            EXPECT_EQ(mapped[i].param, params[i]) << profile.name << " " << i;
-            EXPECT_EQ(params[i] / kParamsPerPart, 2) << profile.name;
+        ASSERT_EQ(mapped.size(), ccs.size());
+        for (std::size_t i = 0; i < ccs.size(); ++i) {
+            const int row = targets.empty() ? static_cast<int>(i % 16) : targets[i];
+            const int param = 2 * kParamsPerPart + targetOffsets[static_cast<std::size_t>(row)];
+            EXPECT_EQ(mapped[i].cc, ccs[i]) << i;
+            EXPECT_EQ(mapped[i].channel, 0) << i;
+            EXPECT_EQ(mapped[i].param, param) << i;
+            // The controller moves its own target, at both ends of its travel.
+            const ParamDef& def = layout.def(param);
+            engine.cc(1, ccs[i], 0);
+            EXPECT_FLOAT_EQ(value(param), def.fromNormalised(0.0f)) << "CC " << ccs[i];
+            engine.cc(1, ccs[i], 127);
+            EXPECT_FLOAT_EQ(value(param), def.fromNormalised(1.0f)) << "CC " << ccs[i];
         }
-        // Each controller moves its own target, at both ends of its travel.
-        for (std::size_t i = 0; i < profile.ccs.size(); ++i) {
-            const ParamDef& def = layout.def(params[i]);
-            engine.cc(1, profile.ccs[i], 0);
-            EXPECT_FLOAT_EQ(value(params[i]), def.fromNormalised(0.0f)) << profile.name << " CC " << profile.ccs[i];
-            engine.cc(1, profile.ccs[i], 127);
-            EXPECT_FLOAT_EQ(value(params[i]), def.fromNormalised(1.0f)) << profile.name << " CC " << profile.ccs[i];
-        }
-        juce::String expected = "Applied " + juce::String(profile.name) + ": ";
-        expected << (profile.ccs.empty() ? juce::String("no controls mapped")
-                                         : juce::String(static_cast<int>(profile.ccs.size())) + " controls mapped to Part 3");
-        if (profile.mpeBendRange > 0) {
+        juce::String expected = "Applied " + profile + ": ";
+        expected << (ccs.empty() ? juce::String("no controls mapped")
+                                 : juce::String(static_cast<int>(ccs.size())) + " controls mapped to Part 3");
+        if (mpeBend > 0) {
             expected << ", MPE on";
             EXPECT_EQ(value(kMpeOn), 1.0f);
-            EXPECT_EQ(value(kMpeBend), static_cast<float>(profile.mpeBendRange));
+            EXPECT_EQ(value(kMpeBend), static_cast<float>(mpeBend));
         }
         EXPECT_EQ(page.profileResult.getText(), expected);
         EXPECT_TRUE(page.profileResult.isVisible());
