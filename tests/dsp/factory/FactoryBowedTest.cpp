@@ -104,10 +104,11 @@ TEST(BowedStringPlayer, DrawsAndMeasurementFollowTheirRules)
     }
 }
 
-// Bowed as written, these strings slip twice per period (violin settings at G3 and E4), lock
-// into their octave (the ensemble's bowing at C2) or never settle into one slip per period (the
-// double bass's at E1); the player bows them again until the string itself, heard without body
-// or vibrato, rings its fundamental at least 4 dB above its octave from 0.6 s to the end.
+// Bowed once with their sources' settings, these strings slip twice per period (violin settings
+// at G3 and E4), lock into their octave (the ensemble's bowing at C2) or never settle into one
+// slip per period (the double bass's at E1); the player bows them again until the string itself,
+// heard without body or vibrato, rings its fundamental at least 4 dB above its octave from 0.6 s
+// to the end.
 TEST(BowedStringPlayer, BowsAgainUntilTheStringRingsItsFundamental)
 {
     struct Case {
@@ -249,9 +250,10 @@ TEST(BowedStrings, LoopSearchFallsBackWithoutACrossing)
 
 // A string that slips twice per period sounds its octave; with a trace of its fundamental left,
 // standing a little above its neighbourhood, it passes the contract's pitch check. Bowed at its
-// note the string rings its fundamental above its second harmonic, in every zone. (Bowed as
-// written, the ensemble's C2 locks into its octave, the contrabass's low notes sound weak
-// fundamentals, and the violin, viola and erhu each slip twice per period in a zone.)
+// note the string rings its fundamental above its second harmonic, in every zone. (Bowed once
+// with their sources' settings, the ensemble's C2 locks into its octave, the contrabass's low
+// notes sound weak fundamentals, and the violin, viola and erhu each slip twice per period in a
+// zone.)
 TEST(BowedStrings, EveryZoneSoundsItsFundamentalAboveItsOctave)
 {
     const char* const kStrings[] = { "factory:bowed/cello_sul_tasto", "factory:bowed/viola_ensemble",
