@@ -180,37 +180,20 @@ TEST(BrassRenderer, EverySectionPlayerHasItsOwnPitchInOrder)
 // Each zone's spread is pinned.
 TEST(BrassSources, SectionsStayDistinctWithinTheirDesignInEveryZone)
 {
-    struct Zone {
-        int root;
-        double spreadCents;
-    };
-    struct Section {
-        const char* id;
-        int players;
-        double detuneCents;
-        std::vector<Zone> zones;
-    };
-    const Section kSections[] = {
+    const PinnedSection kSections[] = {
         { "factory:brass/ensemble", 4, 6.0,
           { { 36, 10.59 }, { 44, 11.12 }, { 52, 13.13 }, { 60, 11.58 }, { 68, 12.50 }, { 76, 10.51 }, { 84, 10.75 } } },
         { "factory:brass/french_horn", 2, 4.0,
           { { 34, 8.92 }, { 42, 9.36 }, { 50, 5.90 }, { 58, 9.28 }, { 66, 7.01 }, { 74, 8.84 } } },
     };
-    for (const Section& section : kSections) {
-        const dsp::SoundSource& source = measure::renderedSource(section.id);
-        ASSERT_EQ(source.zones.size(), section.zones.size());
-        for (const Zone& expected : section.zones) {
-            SCOPED_TRACE(std::string(section.id) + ", root " + std::to_string(expected.root));
-            const SampleZone* z = measure::zoneAtRoot(source, expected.root);
-            ASSERT_NE(z, nullptr);
-            const SectionReading r = readSection(*z, section.players, section.detuneCents + 5.0);
-            ASSERT_EQ(r.players.size(), static_cast<std::size_t>(section.players));
-            EXPECT_GT(r.clearDb, 6.0) << "players sharing a line";
+    for (const PinnedSection& section : kSections) {
+        ASSERT_EQ(measure::renderedSource(section.id).zones.size(), section.zones.size());
+        const std::vector<SectionReading> readings = expectSectionWithinDesign(section, 6.0);
+        for (std::size_t k = 0; k < readings.size(); ++k) {
+            SCOPED_TRACE(std::string(section.id) + ", root " + std::to_string(section.zones[k].root));
+            const SectionReading& r = readings[k];
             for (std::size_t j = 1; j < r.players.size(); ++j)
                 EXPECT_LT(r.players[j].balanceDb, r.players[j - 1].balanceDb) << "out of the section's order";
-            EXPECT_LE(r.spreadCents, 2.0 * section.detuneCents + 3.0);
-            EXPECT_NEAR(r.centreCents, z->fineCents, 0.01);
-            EXPECT_NEAR(r.spreadCents, expected.spreadCents, 0.005);
         }
     }
 }

@@ -209,17 +209,7 @@ TEST(VocalSources, WhisperWalksFromAToEAndOAndBackToA)
 // zone's spread is pinned.
 TEST(VocalSources, ChoirVoicesStayDistinctWithinTheirDesign)
 {
-    struct Zone {
-        int root;
-        double spreadCents;
-    };
-    struct Section {
-        const char* id;
-        int voices;
-        double detuneCents;
-        std::vector<Zone> zones;
-    };
-    const Section kSections[] = {
+    const PinnedSection kSections[] = {
         { "factory:vocal/choir_aah", 6, 9.0, { { 40, 19.63 }, { 48, 15.88 }, { 56, 16.68 }, { 64, 16.81 } } },
         { "factory:vocal/choir_ooh", 6, 9.0, { { 40, 16.81 }, { 48, 18.52 }, { 56, 16.66 } } },
         { "factory:vocal/choir_mmm", 6, 9.0, { { 40, 16.81 }, { 48, 15.88 }, { 56, 20.01 }, { 64, 16.81 } } },
@@ -228,21 +218,16 @@ TEST(VocalSources, ChoirVoicesStayDistinctWithinTheirDesign)
         { "factory:vocal/boys_choir", 6, 6.0, { { 55, 12.37 } } },
         { "factory:vocal/throat_singer", 2, 2.0, { { 36, 4.41 }, { 42, 3.12 }, { 48, 4.41 }, { 54, 3.12 } } },
     };
-    for (const Section& section : kSections) {
-        const SoundSource& source = measure::renderedSource(section.id);
-        for (const Zone& expected : section.zones) {
-            SCOPED_TRACE(std::string(section.id) + ", root " + std::to_string(expected.root));
-            const SampleZone* z = measure::zoneAtRoot(source, expected.root);
-            ASSERT_NE(z, nullptr);
-            const SectionReading r = readSection(*z, section.voices, section.detuneCents + 5.0);
-            ASSERT_EQ(r.players.size(), static_cast<std::size_t>(section.voices));
+    for (const PinnedSection& section : kSections) {
+        const std::vector<SectionReading> readings = expectSectionWithinDesign(section, 3.0);
+        for (std::size_t k = 0; k < readings.size(); ++k) {
+            SCOPED_TRACE(std::string(section.id) + ", root " + std::to_string(section.zones[k].root));
+            const SectionReading& r = readings[k];
             const auto [quietest, loudest] = std::minmax_element(r.players.begin(), r.players.end(),
                                                                  [](const auto& a, const auto& b) { return a.level < b.level; });
-            EXPECT_LT(20.0 * std::log10(loudest->level / quietest->level), 8.0) << "voices sharing a line";
-            EXPECT_GT(r.clearDb, 3.0) << "voices sharing a line";
-            EXPECT_LE(r.spreadCents, 2.0 * section.detuneCents + 3.0);
-            EXPECT_NEAR(r.centreCents, z->fineCents, 0.01);
-            EXPECT_NEAR(r.spreadCents, expected.spreadCents, 0.005);
+            if (quietest != r.players.end()) {
+                EXPECT_LT(20.0 * std::log10(loudest->level / quietest->level), 8.0) << "voices sharing a line";
+            }
         }
     }
 }

@@ -3,11 +3,15 @@
 // player repeats with the loop, so each sounds its fundamental on a line of its own, 48000 / loop
 // length Hz apart, where the rectangular window of the whole loop leaks nothing onto the others.
 #include "dsp/sample/SampleZone.h"
+#include "tests/dsp/factory/SourceMeasures.h"
 #include "tests/dsp/factory/ToneMeasures.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace orrery::test::factory {
@@ -51,6 +55,49 @@ inline SectionReading readSection(const dsp::SampleZone& z, int players, double 
     for (const auto& p : reading.players)
         reading.centreCents += p.cents / static_cast<double>(count);
     return reading;
+}
+
+// A section source's zones as the factory renders them, each with its measured spread pinned.
+struct PinnedSection {
+    struct Zone {
+        int root;
+        double spreadCents;
+    };
+    const char* id;
+    int players;
+    double detuneCents;   // the outermost players' designed detune
+    std::vector<Zone> zones;
+};
+
+// Reads the listed zones of a section source (its players within detuneCents + 5 of the note)
+// and checks what every section keeps: a line of its own for each player, minClearDb above
+// anything else near the note; a spread no more than 3 cents beyond the design; the zone's fine
+// tune where the players centre; the pinned spread. Returns a reading for each listed zone, in
+// order (empty where the zone is missing).
+inline std::vector<SectionReading> expectSectionWithinDesign(const PinnedSection& section, double minClearDb)
+{
+    std::vector<SectionReading> readings;
+    const dsp::SoundSource& source = measure::renderedSource(section.id);
+    for (const PinnedSection::Zone& expected : section.zones) {
+        SCOPED_TRACE(std::string(section.id) + ", root " + std::to_string(expected.root));
+        const dsp::SampleZone* z = measure::zoneAtRoot(source, expected.root);
+        if (z == nullptr) {
+            ADD_FAILURE() << "no zone";
+            readings.emplace_back();
+            continue;
+        }
+        const SectionReading r = readSection(*z, section.players, section.detuneCents + 5.0);
+        readings.push_back(r);
+        if (r.players.size() != static_cast<std::size_t>(section.players)) {
+            ADD_FAILURE() << r.players.size() << " lines near the note";
+            continue;
+        }
+        EXPECT_GT(r.clearDb, minClearDb) << "players sharing a line";
+        EXPECT_LE(r.spreadCents, 2.0 * section.detuneCents + 3.0);
+        EXPECT_NEAR(r.centreCents, z->fineCents, 0.01);
+        EXPECT_NEAR(r.spreadCents, expected.spreadCents, 0.005);
+    }
+    return readings;
 }
 
 } // namespace orrery::test::factory
