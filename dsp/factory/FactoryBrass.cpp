@@ -17,8 +17,8 @@ struct BrassRow {
     BrassDef def;
 };
 
-// Shared by all six (BrassDef's defaults): resonance 0.8, a 60 ms scoop, breath 0.02, a loop of
-// 2 s from 1 s at the earliest. The rest as written.
+// Shared by all six (BrassDef's defaults): resonance 0.8, a 60 ms scoop, breath 0.02, a designed
+// loop of 2 s from 1 s at the earliest. The rest is each row's own.
 constexpr BrassRow kBrassRows[] = {
     { "brass/ensemble", "Brass Ensemble",
       "Four-piece brass section: bright blat on the attack, warm sustain, wide stereo.",

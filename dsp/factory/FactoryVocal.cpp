@@ -33,7 +33,7 @@ constexpr VocalRow kVocalRows[] = {
     { "vocal/choir_mmm", "Choir Mmm", "Closed-mouth humming choir: warm, nasal, intimate.",
       { .lowRoot = 40, .highRoot = 84, .rootStep = 8, .lowVoice = 1, .midVoice = 2, .highVoice = 3, .voices = 6,
         .detuneCents = 9, .vibratoRate = 5.0, .vibratoCents = 10, .breath = 0.02, .brightness = 4.0,
-        .vowelFrom = 4, .vowelTo = 4, .hum = true, .reverbMix = 0.2 } },
+        .vowelFrom = 4, .vowelTo = 4, .hum = true, .reverbMix = 0.2, .matchedLoudness = true } },
     { "vocal/breathy_female", "Breathy Female", "Airy female voice, half-whispered, drifting from 'ah' to 'oh'.",
       { .lowRoot = 55, .highRoot = 84, .rootStep = 8, .lowVoice = 3, .midVoice = 3, .highVoice = 3, .voices = 2,
         .detuneCents = 4, .vibratoRate = 5.5, .vibratoCents = 25, .breath = 0.35, .brightness = 3.5,

@@ -142,15 +142,17 @@ void renderBowedString(SampleZone& zone, int root, const BowDef& written, Rng& r
         std::vector<double> left(size, 0.0), right(size, 0.0);
         const int players = std::max(def.players, 1);
         const std::vector<int> places = sectionPlaces(players);
+        // The section sounds where its players centre: each player's string speaks a little off
+        // the pitch it is bowed at, by its own amount, so every player's pitch is measured.
+        double centre = 0.0;
         for (int j = 0; j < players; ++j) {
             const double spread = players >= 2 ? (2.0 * j / (players - 1) - 1.0) * def.detuneSpread : 0.0;
             const std::int64_t offset = j == 0 ? 0 : nearest(rng.uniform() * kStartSpreadSeconds * kFactoryRate);
             const double jitter = kDetuneJitterCents * (2.0 * rng.uniform() - 1.0);
             const double hz = f0 * std::exp2((spread + jitter) / 1200.0);
             double measured = 0.0;
-            const std::vector<double>& out = renderPlayer(def, hz, total - offset, rng, measured, j == 0, buffers);
-            if (j == 0)
-                cents = measured;
+            const std::vector<double>& out = renderPlayer(def, hz, total - offset, rng, measured, true, buffers);
+            centre += (spread + jitter + measured) / static_cast<double>(players);
             const double angle = players < 2
                 ? std::numbers::pi / 4.0
                 : (places[static_cast<std::size_t>(j)] * 0.7 / (players - 1) + 0.15) * std::numbers::pi / 2.0;
@@ -169,6 +171,7 @@ void renderBowedString(SampleZone& zone, int root, const BowDef& written, Rng& r
                 right[i] += def.room * wr;
             }
         }
+        cents = centre;
         zone.left.assign(left.begin(), left.end());
         zone.right.assign(right.begin(), right.end());
         // The loop is found on what is stored.

@@ -2,8 +2,9 @@
 // The zone renderer of the bowed-string sources (solo cello, violin, double bass and erhu, and
 // the viola and string sections). A solo zone is one measured player, mono. A section layers
 // players detuned across the spread, each starting up to 40 ms late and placed across the
-// stereo field, optionally in a room. The zone's fine tune is the first player's measured pitch
-// error. The loop starts on a rising zero crossing near the nominal start and ends where the
+// stereo field, optionally in a room. The zone's fine tune is the measured pitch error of the
+// solo player, or where a section's players centre (their detunes plus each one's measured
+// error). The loop starts on a rising zero crossing near the nominal start and ends where the
 // waveform best matches it, about a whole number of vibrato cycles later.
 #include "dsp/factory/Rng.h"
 #include "dsp/factory/bowed/BowedStringPlayer.h"

@@ -9,6 +9,7 @@
 #include "dsp/factory/kit/KitMath.h"
 #include "dsp/factory/kit/PeriodicRandom.h"
 #include "dsp/factory/kit/Reverb.h"
+#include "dsp/factory/kit/SectionTuning.h"
 #include "dsp/factory/kit/Svf.h"
 
 #include <algorithm>
@@ -44,29 +45,29 @@ void renderBrass(SampleZone& zone, int root, Rng& rng, const BrassDef& def)
 {
     const std::int64_t loopStart =
         nearest(std::max({ def.loopStartMin, def.vibratoDelay + 0.45, def.attack + 0.5 }) * kFactoryRate);
-    const std::int64_t loopLength = nearest(def.loopLength * kFactoryRate) / 64 * 64;
-    const std::int64_t total = def.oneShot ? kStabLength : loopStart + loopLength + kTailSamples;
+    // The designed loop: the period of every player's vibrato and wobble, and the loop itself
+    // unless a section needs a finer grid for its detunes (a whole number of these).
+    const std::int64_t designedLoop = nearest(def.loopLength * kFactoryRate) / 64 * 64;
+    const std::int64_t designedTotal = def.oneShot ? kStabLength : loopStart + designedLoop + kTailSamples;
 
     const double f0 = noteHz(root);
     double f = f0;
     zone.fineCents = 0.0;
     if (!def.oneShot) {
-        f = snapToLoop(f0, loopLength);
+        f = snapToLoop(f0, designedLoop);
         zone.fineCents = centsAbove(f, f0);
     }
 
     const bool stereo = def.room > 0.0 || def.players > 1;
     const int players = std::max(def.players, 1);
     const double playerGain = 1.0 / std::sqrt(static_cast<double>(players));
-    const auto size = static_cast<std::size_t>(total);
-    std::vector<double> left(size, 0.0), right(size, 0.0);
     const float* saw = shapes().sawWave.data();
 
     // Every player's draws first, in the order a player takes them, so the sustained players'
     // frequencies can be placed on the loop's grid together.
     struct Player {
         double y = 0.0;                // -1 .. 1 across the section
-        double wantedCycles = 0.0;     // its detuned pitch, in cycles per loop (sustained)
+        double detuneCents = 0.0;      // its designed detune (sustained)
         double hz = 0.0;
         double rate = 0.0, vibrato = 1.0, scoop = 1.0;
         std::int64_t offset = 0;
@@ -80,41 +81,42 @@ void renderBrass(SampleZone& zone, int root, Rng& rng, const BrassDef& def)
     for (int j = 0; j < players; ++j) {
         Player& p = section[static_cast<std::size_t>(j)];
         p.y = players >= 2 ? 2.0 * j / (players - 1) - 1.0 : 0.0;
-        if (def.oneShot) {
+        if (def.oneShot)
             p.hz = f * std::exp2(p.y * def.detuneSpread / 1200.0);
-        } else {
-            const double r = signedDraw(rng);
-            p.wantedCycles = f * std::exp2((p.y * def.detuneSpread + r) / 1200.0) * static_cast<double>(loopLength) / kFactoryRate;
-        }
-        p.rate = snapToLoop(def.vibratoRate * (1.0 + 0.07 * signedDraw(rng)), loopLength);
+        else
+            p.detuneCents = p.y * def.detuneSpread + signedDraw(rng);
+        p.rate = snapToLoop(def.vibratoRate * (1.0 + 0.07 * signedDraw(rng)), designedLoop);
         p.vibrato = std::exp2(def.vibratoDepth * (1.0 + 0.2 * signedDraw(rng)) / 1200.0);
         p.scoop = std::exp2(def.scoopCents * (1.0 + 0.3 * signedDraw(rng)) / 1200.0);
         p.offset = j == 0 ? 0 : nearest(rng.uniform() * kMaxStartSeconds * kFactoryRate);
-        p.wobble = PeriodicRandom(loopLength, 6, rng);
+        p.wobble = PeriodicRandom(designedLoop, 6, rng);
         p.phase = rng.uniform();
         p.centre = std::clamp(def.formantHz * (1.0 + 0.05 * signedDraw(rng)), 1.0, 23520.0);
-        for (std::int64_t k = 0; k < std::min(breathSamples, total - p.offset); ++k)
+        for (std::int64_t k = 0; k < std::min(breathSamples, designedTotal - p.offset); ++k)
             p.breath.push_back(signedDraw(rng));
     }
-    // A sustained player makes whole cycles per loop, every player its own number of them in the
-    // section's order: on low notes the designed detune is finer than the loop's grid, and
-    // rounding each alone would put the whole section on one pitch.
+    // A sustained player makes whole cycles per loop. A section's players each take their own
+    // line of the loop's grid, near their detunes from the note, on a loop long enough for the
+    // grid to hold the design (tuneSection); the zone declares where they centre. A lone player
+    // takes the line nearest its pitch from the snapped note.
+    std::int64_t loopLength = designedLoop;
     if (!def.oneShot) {
-        std::vector<double> wanted;
-        for (const Player& p : section)
-            wanted.push_back(p.wantedCycles);
-        const std::vector<std::int64_t> cycles = distinctLoopCycles(wanted);
-        for (std::size_t j = 0; j < section.size(); ++j)
-            section[j].hz = static_cast<double>(cycles[j]) * kFactoryRate / static_cast<double>(loopLength);
-        // A section sounds where its players centre, which the grid may move by up to half a
-        // step from the note; the zone declares that centre.
-        if (section.size() > 1) {
-            double sum = 0.0;
+        if (players == 1) {
+            section[0].hz = snapToLoop(f * std::exp2(section[0].detuneCents / 1200.0), designedLoop);
+        } else {
+            std::vector<double> detunes;
             for (const Player& p : section)
-                sum += centsAbove(p.hz, f0);
-            zone.fineCents = sum / static_cast<double>(section.size());
+                detunes.push_back(p.detuneCents);
+            const SectionTuning tuning = tuneSection(f0, detunes, 2.0 * def.detuneSpread, designedLoop);
+            loopLength = tuning.loopLength;
+            for (std::size_t j = 0; j < section.size(); ++j)
+                section[j].hz = tuning.hz[j];
+            zone.fineCents = tuning.centreCents;
         }
     }
+    const std::int64_t total = def.oneShot ? kStabLength : loopStart + loopLength + kTailSamples;
+    const auto size = static_cast<std::size_t>(total);
+    std::vector<double> left(size, 0.0), right(size, 0.0);
 
     for (const Player& p : section) {
         const double y = p.y;
@@ -152,7 +154,7 @@ void renderBrass(SampleZone& zone, int root, Rng& rng, const BrassDef& def)
                 m *= std::exp2(-150.0 * smoothstep(2.0 * (t - 0.5)) / 1200.0);
 
             if (i % kControlBlock == 0) {
-                const double level = std::min(env, 1.4) * (1.0 + 0.06 * p.wobble.at(i % loopLength));
+                const double level = std::min(env, 1.4) * (1.0 + 0.06 * p.wobble.at(i));
                 const double corner = std::min(fj * (def.cutoffBase + def.cutoffDynamic * level * level), kMaxCornerHz);
                 lowPass.setCutoff(corner, damping);
             }

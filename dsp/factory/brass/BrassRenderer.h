@@ -5,11 +5,13 @@
 // attack, the "blat"), gets band-passed breath in its first 0.25 s, then a formant peak and a
 // high-pass. Players are detuned, started a little apart and panned; a room may follow.
 //
-// Sustained sources loop 2 s from 1 s on: every player's pitch and vibrato make whole cycles per
-// loop, each player of a section on its own number of cycles in the section's order (as near its
-// detune as the 0.5 Hz grid allows), and the room is made periodic, so the loop repeats
-// seamlessly. fineCents keeps the zone's small pitch error: for a section, where its players
-// centre. The stab is a 1.1 s one-shot at the exact pitch.
+// Sustained sources loop from 1 s on: every player's pitch, vibrato and wobble make whole cycles
+// per loop and the room is made periodic, so the loop repeats seamlessly. A lone player loops its
+// designed 2 s and fineCents keeps its small pitch error on that loop's 0.5 Hz grid. A section
+// loops a whole number of 2 s, as many as its detunes need on low notes (tuneSection): each
+// player on its own line of the grid, in the section's order, spread at most 3 cents beyond the
+// design, and fineCents says where the players centre. The stab is a 1.1 s one-shot at the exact
+// pitch.
 #include "dsp/factory/Rng.h"
 #include "dsp/sample/SampleZone.h"
 

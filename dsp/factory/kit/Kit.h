@@ -6,6 +6,7 @@
 //   numbers    smoothstep, clamp01, nearest, catmullRom, softClip, decayFactor, sectionAngle,
 //              timeConstantFactor, noteHz, snapToLoop, centsAbove (KitMath.h)
 //              fastSinCycles, sinTable (dsp/SinTable.h)
+//   sections   tuneSection, distinctLoopCycles (detuned players on a seamless loop) (SectionTuning.h)
 //   filters    Biquad (lowPass, highPass, bandPass, peaking, resonator), Svf, DcBlocker,
 //              BodyResonator, FormantFilter with Vowel / kVowels, blendVowels
 //   sources    BasicShapes via shapes(), FastOsc, chooseMipLevel / readMip, PeriodicRandom,
@@ -35,6 +36,7 @@
 #include "dsp/factory/kit/PeriodicRandom.h"
 #include "dsp/factory/kit/ResonatorBanks.h"
 #include "dsp/factory/kit/Reverb.h"
+#include "dsp/factory/kit/SectionTuning.h"
 #include "dsp/factory/kit/Svf.h"
 #include "dsp/factory/kit/VowelBlend.h"
 #include "dsp/factory/kit/WaveguideString.h"

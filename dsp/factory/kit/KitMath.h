@@ -80,43 +80,6 @@ inline double snapToLoop(double hz, std::int64_t loopLength) noexcept
     return static_cast<double>(std::max<std::int64_t>(nearest(hz * len / kFactoryRate), 1)) * kFactoryRate / len;
 }
 
-// Whole numbers of cycles per loop for a group of detuned voices, given each voice's wanted
-// (fractional) cycles per loop in the group's designed order: every voice gets its own number,
-// rising in that order, each as near its wish as the grid allows (least squares). Voices that
-// are further apart than one cycle simply round to their nearest; a cluster closer than that
-// (a low note's chorus in a short loop) spreads one cycle apart around its wishes, instead of
-// collapsing onto one frequency.
-inline std::vector<std::int64_t> distinctLoopCycles(const std::vector<double>& wanted)
-{
-    // Pool adjacent violators over wanted[j] - j: the least-squares non-decreasing fit, whose
-    // rounding plus j rises strictly.
-    struct Pool {
-        double sum = 0.0;
-        std::size_t count = 0;
-        double mean() const noexcept { return sum / static_cast<double>(count); }
-    };
-    std::vector<Pool> pools;
-    for (std::size_t j = 0; j < wanted.size(); ++j) {
-        pools.push_back({ wanted[j] - static_cast<double>(j), 1 });
-        while (pools.size() > 1 && pools[pools.size() - 2].mean() > pools.back().mean()) {
-            const Pool last = pools.back();
-            pools.pop_back();
-            pools.back().sum += last.sum;
-            pools.back().count += last.count;
-        }
-    }
-    std::vector<std::int64_t> cycles;
-    for (const Pool& p : pools)
-        for (std::size_t k = 0; k < p.count; ++k)
-            cycles.push_back(nearest(p.mean()) + static_cast<std::int64_t>(cycles.size()));
-    // At least one cycle each, keeping the spacing.
-    const std::int64_t lift = cycles.empty() ? 0 : std::max<std::int64_t>(1 - cycles.front(), 0);
-    for (std::int64_t& c : cycles)
-        c += lift;
-    return cycles;
-}
-
-// How many cents `actualHz` lies above `nominalHz` (a zone's fineCents after snapping).
 // The pan angle (0 fully left .. pi/2 fully right) of place `place` of a section of `players`
 // places: evenly from 0.15 to 0.85 of the way across, so the section sits centred and every
 // player reaches both channels (hard-panned outer players leave the channels only the centre in
@@ -128,6 +91,7 @@ inline double sectionAngle(int place, int players) noexcept
     return (place * 0.7 / (players - 1) + 0.15) * std::numbers::pi / 2.0;
 }
 
+// How many cents `actualHz` lies above `nominalHz` (a zone's fineCents after snapping).
 inline double centsAbove(double actualHz, double nominalHz) noexcept { return 1200.0 * std::log2(actualHz / nominalHz); }
 
 } // namespace orrery::dsp::detail

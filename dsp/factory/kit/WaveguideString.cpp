@@ -13,13 +13,13 @@ namespace orrery::dsp::detail {
 namespace {
 
 // The loop's DC blocker has its corner at 0.3 % of the fundamental. Its phase lead falls off as
-// 1/f, so the line can be tuned against it at one partial only: a fixed corner of 2.3 Hz left the
-// upper partials of low strings flat of harmonic (the octave of a 65 Hz string 7 cents flat, the
-// twelfth 10; at 41 Hz 10 and 14), which a real string never is. At 0.3 % every partial stays
-// within 0.8 cents, and the blocker still damps the loop's slow sub-sonic mode (a lower corner
-// lets that mode ring on under the note). On a buzzing string (tension) the blocker no longer
-// drains, every period, the offset the one-sided bridge contact rectifies out of the fundamental,
-// so the fundamental rings close to its decay while the buzz keeps its upper partials.
+// 1/f, so the line can be tuned against it at one partial only: a corner fixed in hertz would leave
+// the upper partials of low strings several cents flat of harmonic, which a real string never is.
+// At 0.3 % every partial stays within 0.8 cents, and the blocker still damps the loop's slow
+// sub-sonic mode (a lower corner lets that mode ring on under the note). A corner this low does
+// not drain, every period, the offset a buzzing string's one-sided bridge contact (tension)
+// rectifies out of the fundamental, so the fundamental rings close to its decay while the buzz
+// keeps its upper partials.
 constexpr double kDcCornerShare = 0.003;
 constexpr double kMaxLoopGain = 0.99999;
 constexpr int kMaxStages = 8;
@@ -96,18 +96,22 @@ void WaveguideString::init(double f0, const StringParams& p)
     C loss = lossAt(lossCoefficient);
     tune(loss);
 
+    // The gain stays below kMaxLoopGain over the DC blocker's peak: the loss filter passes at most
+    // 1 (at DC) and the fractional read at most 1, so the whole loop stays below 1 at every
+    // frequency, where the blocker lifts the partials between its corner and Nyquist a little
+    // above 1 and the loss filter of a bright string hardly falls.
+    const double maxGain = kMaxLoopGain / dcPeak;
     const double decay = p.decay >= 0.01 ? p.decay : 0.01;
     const double perPeriod = std::pow(10.0, -3.0 / (f0 * decay));   // the fundamental's fall per loop
     gain = perPeriod / (std::abs(loss) * std::abs(dc));
-    if (gain > kMaxLoopGain) {
+    if (gain > maxGain) {
         // The loss filter damps the fundamental more than a period of the decay allows (a high
-        // note, a dull string): the loop gain cannot make that up without passing 1 below the
-        // fundamental, where the loss filter passes nearly everything. So the loss filter opens
-        // until the fundamental loses no more per loop than the decay asks for, with everything
-        // else in the loop at the fundamental (the DC blocker, the fractional read) counted too;
-        // the gain stays below kMaxLoopGain over the DC blocker's peak, so the whole loop stays
-        // below 1 at every frequency.
-        gain = kMaxLoopGain / dcPeak;
+        // note, a dull string, a very long decay): the loop gain cannot make that up without
+        // passing 1 elsewhere, below the fundamental where the loss filter passes nearly
+        // everything, or above it where the blocker lifts. So the loss filter opens until the
+        // fundamental loses no more per loop than the decay asks for, with everything else in the
+        // loop at the fundamental (the DC blocker, the fractional read) counted too.
+        gain = maxGain;
         for (int pass = 0; pass < 2; ++pass) {   // the loss filter's phase moves the read
             const double passed = perPeriod / (gain * std::abs(dc) * lagrangeMagnitude(w, delay));
             lossCoefficient = std::min(lossCoefficient, onePoleFor(passed, w));

@@ -39,6 +39,8 @@ public:
     double loopDelay() const noexcept { return delay; }   // line delay in samples, at least 2
     int stagesUsed() const noexcept { return stageCount; }
     double loopGain() const noexcept { return gain; }
+    double lossCoefficientUsed() const noexcept { return lossCoefficient; }   // the loss filter as opened
+    double dcBlockerPole() const noexcept { return dcPole; }
     std::size_t lineSize() const noexcept { return line.size(); }
 
 private:

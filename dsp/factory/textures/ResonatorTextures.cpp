@@ -63,10 +63,11 @@ std::vector<float> noiseCycle(const Ctx& ctx, Rng& rng)
 
 // The air that drives both channels of a texture blowing through one body of air: its slow swell
 // (the wires' gusts, the drone's rumble) and half the amplitude of its turbulence are common to
-// both, so the channels swell alike and never turn against each other (each channel's own swell
-// left one of them louder by up to 13 dB, and their own turbulence alone gave correlations
-// scattered either side of zero), while each still hears turbulence of its own. The left pass
-// draws its noise and then the swell, the right pass only its own noise.
+// both, so the channels swell alike and never turn against each other (with a swell of its own,
+// each channel would be louder than the other for as long as its gust lasts; with turbulence
+// only of their own, the channels would as often turn against each other as not), while each
+// still hears turbulence of its own. The left pass draws its noise and then the swell, the right
+// pass only its own noise.
 class SharedAir {
 public:
     explicit SharedAir(int swellPoints) : points(swellPoints) {}

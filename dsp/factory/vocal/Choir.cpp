@@ -10,6 +10,7 @@
 #include "dsp/factory/kit/PeriodicRandom.h"
 #include "dsp/factory/kit/ResonatorBanks.h"
 #include "dsp/factory/kit/Reverb.h"
+#include "dsp/factory/kit/SectionTuning.h"
 #include "dsp/factory/kit/VowelBlend.h"
 #include "dsp/filter/Vowels.h"
 
@@ -89,6 +90,7 @@ private:
 };
 
 struct VoiceSettings {
+    double detuneCents = 0.0;       // designed detune from the note
     double frequency = 0.0;         // loop-locked, Hz
     double vibratoHz = 0.0;         // loop-locked
     double vibratoDepth = 0.0;      // 2^(cents / 1200) - 1
@@ -96,17 +98,17 @@ struct VoiceSettings {
     PeriodicRandom jitter, level;   // over the loop
     std::int64_t onset = 0;         // samples
     double phase = 0.0;             // cycles
-    double toneCoefficient = 0.0;   // one-pole low-pass
     double leftGain = 0.0, rightGain = 0.0;
 };
 
-// The voice's 53 draws, in order.
+// The voice's 53 draws, in order. Its frequency is the nearest whole number of cycles per loop to
+// its detune from fq; a section retunes its voices together afterwards (tuneVoices).
 VoiceSettings drawVoice(const ChoirDef& def, int v, double fq, std::int64_t loopLength, Rng& rng)
 {
     VoiceSettings s;
     const double spread = def.voices >= 2 ? 2.0 * v / (def.voices - 1) - 1.0 : 0.0;
-    const double cents = def.detuneCents * spread + 0.2 * def.detuneCents * bipolar(rng);
-    s.frequency = snapToLoop(fq * std::exp2(cents / 1200.0), loopLength);
+    s.detuneCents = def.detuneCents * spread + 0.2 * def.detuneCents * bipolar(rng);
+    s.frequency = snapToLoop(fq * std::exp2(s.detuneCents / 1200.0), loopLength);
     s.vibratoHz = snapToLoop(def.vibratoRate * (1.0 + 0.08 * bipolar(rng)), loopLength);
     s.vibratoDepth = std::exp2(def.vibratoCents * (1.0 + 0.2 * bipolar(rng)) / 1200.0) - 1.0;
     s.vibratoPhase = rng.uniform();
@@ -114,19 +116,33 @@ VoiceSettings drawVoice(const ChoirDef& def, int v, double fq, std::int64_t loop
     s.level = PeriodicRandom(loopLength, kLevelPoints, rng);
     s.onset = nearest(rng.uniform() * 0.08 * kFactoryRate);
     s.phase = rng.uniform();
-    const double cutoff = std::max(std::min(s.frequency * def.brightness, 6000.0), 1.0);
-    s.toneCoefficient = 1.0 - std::exp(-kTwoPi * cutoff / kFactoryRate);
     const double theta = choirVoicePan(v, def.voices) * std::numbers::pi / 2.0;
     s.leftGain = std::cos(theta);
     s.rightGain = std::sin(theta);
     return s;
 }
 
-// One voice added into both channels. Curves are read once per 16-sample block and
-// interpolated inside it.
+// A section's voices on distinct lines of a loop long enough for their detunes from the note
+// (tuneSection); the loop and where the voices centre are returned.
+SectionTuning tuneVoices(std::vector<VoiceSettings>& voices, const ChoirDef& def, double f0, std::int64_t designedLoop)
+{
+    std::vector<double> detunes;
+    for (const VoiceSettings& s : voices)
+        detunes.push_back(s.detuneCents);
+    const SectionTuning tuning = tuneSection(f0, detunes, 2.0 * def.detuneCents, designedLoop);
+    for (std::size_t v = 0; v < voices.size(); ++v)
+        voices[v].frequency = tuning.hz[v];
+    return tuning;
+}
+
+// One voice added into both channels: its tone low-pass follows its frequency. Curves are read
+// once per 16-sample block and interpolated inside it; they, like the pitch jitter's size, are
+// set by the designed loop (`loopLength`), which divides the zone's loop.
 void singVoice(const VoiceSettings& s, const ChoirDef& def, std::int64_t loopLength, Channel& left, Channel& right)
 {
     const auto total = static_cast<std::int64_t>(left.size());
+    const double cutoff = std::max(std::min(s.frequency * def.brightness, 6000.0), 1.0);
+    const double toneCoefficient = 1.0 - std::exp(-kTwoPi * cutoff / kFactoryRate);
     const float* saw = shapes().sawWave.data();
     const MipChoice mip = chooseMipLevel(s.frequency / kFactoryRate * (s.vibratoDepth + 1.0) * 1.01);
     const double increment = s.frequency / kFactoryRate;
@@ -150,7 +166,7 @@ void singVoice(const VoiceSettings& s, const ChoirDef& def, std::int64_t loopLen
             const double f = static_cast<double>(k) / static_cast<double>(kControlBlock);
             const double w = fastSinCycles(s.vibratoPhase + s.vibratoHz * static_cast<double>(n) / kFactoryRate);
             const double x = readMip(saw, mip, wrapPhase(phase + j0 + f * (j1 - j0)));
-            y += s.toneCoefficient * (x - y);
+            y += toneCoefficient * (x - y);
             phase += increment * (1.0 + s.vibratoDepth * w);
             if (phase >= 1.0)
                 phase -= 1.0;
@@ -204,7 +220,7 @@ void hum(Channel& x, double f0)
 }
 
 // The whistled melody: a narrow band-pass that holds each melody harmonic for three quarters
-// of its eighth of the loop and glides to the next in the last quarter.
+// of its eighth of the loop and glides to the next in the last quarter; fq is the sung pitch.
 void whistle(Channel& x, double fq, double amount, std::int64_t loopLength)
 {
     Biquad band;
@@ -253,41 +269,55 @@ double choirVoicePan(int v, int voices) noexcept
 void renderChoir(SampleZone& zone, int root, Rng& rng, const ChoirDef& def)
 {
     const std::int64_t loopStart = std::clamp<std::int64_t>(nearest(def.loopStartSeconds * kFactoryRate), 0, kMaxLoopSamples);
-    std::int64_t loopLength = std::clamp<std::int64_t>(nearest(def.loopSeconds * kFactoryRate), 0, kMaxLoopSamples);
-    loopLength = std::max<std::int64_t>(loopLength - loopLength % 64, 64);
-    const std::int64_t total = loopStart + loopLength + kTailSamples;
+    // The designed loop: the period of the vibrato, the curves, the vowel morph, the breath noise
+    // and the whistled melody, and the loop itself unless a section's detunes need a finer grid
+    // (a whole number of designed loops).
+    std::int64_t designedLoop = std::clamp<std::int64_t>(nearest(def.loopSeconds * kFactoryRate), 0, kMaxLoopSamples);
+    designedLoop = std::max<std::int64_t>(designedLoop - designedLoop % 64, 64);
 
     const double f0 = noteHz(root);
-    const double fq = snapToLoop(f0, loopLength);
+    const double fq = snapToLoop(f0, designedLoop);
     zone.fineCents = static_cast<float>(centsAbove(fq, f0));
 
     const int voiceType = std::clamp(root < def.midSplit ? def.lowVoice : (root < def.highSplit ? def.midVoice : def.highVoice),
                                      0, kNumVowelVoices - 1);
 
-    Channel left(static_cast<std::size_t>(total), 0.0), right(static_cast<std::size_t>(total), 0.0);
-    for (int v = 0; v < def.voices; ++v) {
-        const VoiceSettings s = drawVoice(def, v, fq, loopLength, rng);
-        singVoice(s, def, loopLength, left, right);
+    std::vector<VoiceSettings> voices;
+    for (int v = 0; v < def.voices; ++v)
+        voices.push_back(drawVoice(def, v, fq, designedLoop, rng));
+    // The pitch the voices centre on: the snapped note of a lone voice, a section's own centre.
+    double sungHz = fq;
+    std::int64_t loopLength = designedLoop;
+    if (def.voices > 1) {
+        const SectionTuning tuning = tuneVoices(voices, def, f0, designedLoop);
+        loopLength = tuning.loopLength;
+        sungHz = f0 * std::exp2(tuning.centreCents / 1200.0);
+        zone.fineCents = static_cast<float>(tuning.centreCents);
     }
+    const std::int64_t total = loopStart + loopLength + kTailSamples;
+
+    Channel left(static_cast<std::size_t>(total), 0.0), right(static_cast<std::size_t>(total), 0.0);
+    for (const VoiceSettings& s : voices)
+        singVoice(s, def, designedLoop, left, right);
 
     const Vowel* from = &kVowels[voiceType][std::clamp(def.vowelFrom, 0, kNumVowels - 1)];
     const Vowel* to = &kVowels[voiceType][std::clamp(def.vowelTo, 0, kNumVowels - 1)];
-    const VowelCourse vowels { from, to, loopLength };
+    const VowelCourse vowels { from, to, designedLoop };
     shapeFormants(left, vowels, 0.985);
     shapeFormants(right, vowels, 1.03);
 
     if (def.breath > 0.0) {
-        std::vector<float> noise;   // one loop of noise, drawn afresh for each channel
-        addBreath(left, vowels, 1.0, def, loopLength, noise, rng);
-        addBreath(right, vowels, 1.03, def, loopLength, noise, rng);
+        std::vector<float> noise;   // one designed loop of noise, drawn afresh for each channel
+        addBreath(left, vowels, 1.0, def, designedLoop, noise, rng);
+        addBreath(right, vowels, 1.03, def, designedLoop, noise, rng);
     }
     if (def.hum) {
         hum(left, f0);
         hum(right, f0);
     }
     if (def.whistle > 0.0) {
-        whistle(left, fq, def.whistle, loopLength);
-        whistle(right, fq, def.whistle, loopLength);
+        whistle(left, sungHz, def.whistle, designedLoop);
+        whistle(right, sungHz, def.whistle, designedLoop);
     }
     highPass(left, 70.0);
     highPass(right, 70.0);

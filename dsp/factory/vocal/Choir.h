@@ -8,7 +8,9 @@
 //
 // Every periodic element (voice and vibrato frequencies, random curves, vowel morph, breath
 // noise, whistle melody) makes a whole number of periods in the loop, so the loop is seamless
-// apart from filter settling, which the loop crossfade covers. All randomness comes from the
+// apart from filter settling, which the loop crossfade covers. The loop lasts loopSeconds, or
+// for a section on a low note a whole number of them (tuneSection), so that each voice keeps a
+// line of its own near its detune. All randomness comes from the
 // zone's Rng in a fixed order: 53 draws per voice, then the breath tables, then the reverb seed.
 #include "dsp/factory/Rng.h"
 #include "dsp/sample/SampleZone.h"
@@ -42,7 +44,8 @@ struct ChoirDef {
     bool matchedLoudness = false;
 };
 
-// Fills the zone's left and right channels, fineCents (the loop-locked pitch error) and loop.
+// Fills the zone's left and right channels, fineCents (the loop-locked pitch error of a lone
+// voice; where a section's voices centre) and loop.
 void renderChoir(SampleZone& zone, int root, Rng& rng, const ChoirDef& def);
 
 // Fills the zone's left and right channels and loop (a 4 s loop from 0.4 s).

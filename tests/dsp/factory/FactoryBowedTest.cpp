@@ -1,7 +1,8 @@
 // The Bowed sources: the source contract over all eight, the bowed string's own pitch and
-// scoop, its bowing again until it rings its fundamental, the loop it finds, every string zone's
-// fundamental against its octave, the section's larger bodies below its range, the plate modes
-// of the bowed metal and the beating of the glass, and one string played in the instrument.
+// scoop, its bowing again until it rings its fundamental, the loop it finds, a section's fine tune
+// where its players centre, every string zone's fundamental against its octave, the section's
+// larger bodies below its range, the plate modes of the bowed metal and the beating of the glass,
+// and one string played in the instrument.
 #include "dsp/factory/ZoneBuilder.h"
 #include "dsp/factory/bowed/BowedMetalGlass.h"
 #include "dsp/factory/bowed/BowedStringPlayer.h"
@@ -9,6 +10,7 @@
 #include "dsp/factory/kit/KitMath.h"
 #include "tests/dsp/factory/SourceMeasures.h"
 #include "tests/dsp/factory/StereoChecks.h"
+#include "tests/dsp/factory/ToneMeasures.h"
 #include "tests/dsp/factory/harness/ProcessorPlayback.h"
 #include "tests/dsp/factory/harness/SourceContract.h"
 #include "tests/dsp/factory/kit/KitTestTools.h"
@@ -31,7 +33,7 @@ using dsp::detail::kittest::toneHz;
 
 const SourceCase kBowedSources[] = {
     { .id = "factory:bowed/cello_sul_tasto", .hash = 0xc9f0566c61629e09ull },
-    { .id = "factory:bowed/viola_ensemble", .hash = 0x65e8a38dd65e8c71ull },
+    { .id = "factory:bowed/viola_ensemble", .hash = 0x89452be833645036ull },
     { .id = "factory:bowed/bowed_metal", .hash = 0x0c8f033c6f82688dull },
     { .id = "factory:bowed/bowed_glass", .pitch = PitchCheck::strongestPartial,
       .why = "each partial beats against a line 4/3 Hz above (9 cents at root 48), so the pair's centre sits high; the fundamental line itself is the strongest",
@@ -40,7 +42,7 @@ const SourceCase kBowedSources[] = {
     { .id = "factory:bowed/contrabass", .toleranceCents = 8.0,
       .why = "the bow's slow wobble leaves sidebands 0.6 Hz either side of each partial, 25 cents at the 41 Hz fundamental of root 28, which pull the band's centre",
       .hash = 0x68cf82f6747f3e0full },
-    { .id = "factory:bowed/string_ensemble", .hash = 0x4c5154cfab02e60bull },
+    { .id = "factory:bowed/string_ensemble", .hash = 0x1489aa25b799e764ull },
     { .id = "factory:bowed/erhu", .hash = 0xe00ec496bd3fd75eull },
 };
 
@@ -102,10 +104,11 @@ TEST(BowedStringPlayer, DrawsAndMeasurementFollowTheirRules)
     }
 }
 
-// Bowed as written, these strings slip twice per period (violin settings at G3 and E4), lock
-// into their octave (the ensemble's bowing at C2) or never settle into one slip per period (the
-// double bass's at E1); the player bows them again until the string itself, heard without body
-// or vibrato, rings its fundamental at least 4 dB above its octave from 0.6 s to the end.
+// Bowed once with their sources' settings, these strings slip twice per period (violin settings
+// at G3 and E4), lock into their octave (the ensemble's bowing at C2) or never settle into one
+// slip per period (the double bass's at E1); the player bows them again until the string itself,
+// heard without body or vibrato, rings its fundamental at least 4 dB above its octave from 0.6 s
+// to the end.
 TEST(BowedStringPlayer, BowsAgainUntilTheStringRingsItsFundamental)
 {
     struct Case {
@@ -182,6 +185,50 @@ TEST(BowedStrings, SolosAreMonoSectionsStereoAndTheLoopRunsWholeVibratoCycles)
     }
 }
 
+// A section sounds where its players centre, and its zone's fine tune says so: each player's
+// string speaks a little off the pitch it is bowed at, by an amount of its own, on top of its
+// detune. Four players over +-10 cents at E5, without vibrato or room, each read off the spectrum
+// of the zone from 1 s on (a Hann window of 2.4 s parts lines 0.8 Hz apart; these stand 2.5 Hz).
+TEST(BowedStrings, SectionFineTuneIsWhereThePlayersCentre)
+{
+    for (std::uint32_t seed : { 0x100cu, 0x1013u, 0x1015u }) {
+        SCOPED_TRACE(seed);
+        BowDef def = steadyString();
+        def.players = 4;
+        def.detuneSpread = 10.0;
+        SampleZone z;
+        Rng rng(seed);
+        renderBowedString(z, 76, def, rng);
+        std::vector<float> mono(z.left.size());
+        for (std::size_t i = 0; i < mono.size(); ++i)
+            mono[i] = z.left[i] + z.right[i];
+        const double f0 = noteHz(76);
+        const auto count = static_cast<std::int64_t>(mono.size()) - 48000;
+        struct Peak {
+            double cents, level;
+        };
+        std::vector<Peak> scan, peaks;
+        auto levelAt = [&](double c) { return toneLevel(mono, 48000, count, f0 * std::exp2(c / 1200.0)); };
+        constexpr double kStep = 0.25;
+        for (double c = -16.0; c <= 16.0; c += kStep)
+            scan.push_back({ c, levelAt(c) });
+        // Each peak of the scan, placed by the parabola through its decibels and its neighbours'.
+        for (std::size_t k = 1; k + 1 < scan.size(); ++k) {
+            if (scan[k].level > scan[k - 1].level && scan[k].level >= scan[k + 1].level) {
+                const double a = std::log(scan[k - 1].level), b = std::log(scan[k].level), c = std::log(scan[k + 1].level);
+                peaks.push_back({ scan[k].cents + 0.5 * kStep * (a - c) / (a - 2.0 * b + c), scan[k].level });
+            }
+        }
+        std::sort(peaks.begin(), peaks.end(), [](const Peak& a, const Peak& b) { return a.level > b.level; });
+        ASSERT_GE(peaks.size(), 4u);
+        EXPECT_GT(peaks[3].level, 0.5 * peaks[0].level) << "a player missing from the reading";
+        double centre = 0.0;
+        for (std::size_t j = 0; j < 4; ++j)
+            centre += peaks[j].cents / 4.0;
+        EXPECT_NEAR(z.fineCents, centre, 0.2);
+    }
+}
+
 TEST(BowedStrings, LoopSearchFallsBackWithoutACrossing)
 {
     // A signal with no rising zero crossing: the loop starts exactly at the nominal start.
@@ -203,9 +250,10 @@ TEST(BowedStrings, LoopSearchFallsBackWithoutACrossing)
 
 // A string that slips twice per period sounds its octave; with a trace of its fundamental left,
 // standing a little above its neighbourhood, it passes the contract's pitch check. Bowed at its
-// note the string rings its fundamental above its second harmonic, in every zone. (The string
-// ensemble's C2 locked into its octave at -7.6 dB, the contrabass sounded weak fundamentals at
-// -8.5 to -0.4 dB, and the violin, viola and erhu slipped twice per period in a zone each.)
+// note the string rings its fundamental above its second harmonic, in every zone. (Bowed once
+// with their sources' settings, the ensemble's C2 locks into its octave, the contrabass's low
+// notes sound weak fundamentals, and the violin, viola and erhu each slip twice per period in a
+// zone.)
 TEST(BowedStrings, EveryZoneSoundsItsFundamentalAboveItsOctave)
 {
     const char* const kStrings[] = { "factory:bowed/cello_sul_tasto", "factory:bowed/viola_ensemble",
@@ -266,13 +314,13 @@ TEST(BowedStrings, SectionPlayersTakeEveryPlaceOnceAlternatingSides)
         std::iota(every.begin(), every.end(), 0);
         EXPECT_EQ(places, every) << players << " players";
     }
-    EXPECT_EQ(sectionPlaces(4), (std::vector<int> { 0, 3, 2, 1 }));      // the violas, as they always sat
+    EXPECT_EQ(sectionPlaces(4), (std::vector<int> { 0, 3, 2, 1 }));      // the violas: outer places, then inner
     EXPECT_EQ(sectionPlaces(6), (std::vector<int> { 0, 3, 1, 4, 2, 5 }));   // left, right, left, ...
 }
 
 // Neither section leans: every zone's channels within 3 dB of each other, and the section over
-// its whole keyboard within 1 dB of the centre (the six-piece ensemble stood 1.6 to 3 dB to the
-// left in every zone, its players on only two places). A zone's room answers its steady
+// its whole keyboard within 1 dB of the centre (a six-piece ensemble whose players share two
+// places stands to the left in every zone). A zone's room answers its steady
 // partials unevenly between the channels (the reverb's wet channels differ by up to 6 dB on a
 // held tone, a different way with each seed), which leans a zone by up to about 3 dB.
 TEST(BowedStrings, SectionsAreCentredInEveryZone)
@@ -344,8 +392,8 @@ TEST(BowedMetalGlass, MetalRingsAtItsPlateModesWithDifferentChannels)
 }
 
 // The plate's two channels ring apart (their modes tuned apart) yet never turn against each other,
-// so a mono bus keeps the note: on the upper notes they used to correlate at -0.3 to -0.9 and
-// their mono sum lost 5 to 14 dB.
+// so a mono bus keeps the note: where a mode's left and right tunings stand in opposite phase, the
+// channels correlate below zero and their mono sum loses the upper notes.
 TEST(BowedMetalGlass, MetalChannelsDifferButSumToMonoInEveryZone)
 {
     expectStereoWithin("factory:bowed/bowed_metal",

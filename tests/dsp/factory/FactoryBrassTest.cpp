@@ -1,10 +1,13 @@
 // The Brass sources: the source contract over all six, the renderer's loop-locked sustain, its
-// draw order, the stab's shape and the muted trumpet's formant, and one source played in the
+// draw order, the stab's shape, the sections' players (each on a pitch of its own, within the
+// designed spread, at every root) and the muted trumpet's formant, and one source played in the
 // instrument.
 #include "dsp/Fft.h"
 #include "dsp/factory/ZoneBuilder.h"
 #include "dsp/factory/brass/BrassRenderer.h"
 #include "dsp/factory/kit/KitMath.h"
+#include "tests/dsp/factory/SectionMeasures.h"
+#include "tests/dsp/factory/SourceMeasures.h"
 #include "tests/dsp/factory/ToneMeasures.h"
 #include "tests/dsp/factory/harness/ProcessorPlayback.h"
 #include "tests/dsp/factory/harness/SourceContract.h"
@@ -27,9 +30,9 @@ using dsp::detail::kittest::toneAt;
 using dsp::detail::kittest::toneHz;
 
 const SourceCase kBrassSources[] = {
-    { .id = "factory:brass/ensemble", .hash = 0x0dc1061fc6cf9b5bull },
+    { .id = "factory:brass/ensemble", .hash = 0x84b7a427a8483d01ull },
     { .id = "factory:brass/muted_trumpet", .hash = 0xabb9112329878d9cull },
-    { .id = "factory:brass/french_horn", .hash = 0x00961e22dfaaa58full },
+    { .id = "factory:brass/french_horn", .hash = 0xc118ad75f6fef7daull },
     { .id = "factory:brass/trombone", .hash = 0x38fc043fc768fb67ull },
     { .id = "factory:brass/tuba", .hash = 0x26625d2547ab6fe9ull },
     { .id = "factory:brass/brass_stab", .toleranceCents = 12.0,
@@ -136,64 +139,61 @@ TEST(BrassRenderer, StabHitsHoldsAndFallsOff)
     EXPECT_NEAR(20.0 * std::log10(decayed / held), -20.0 * std::log10(std::exp(1.0)) * (0.26 / 0.22), 1.5);
 }
 
-// The sections' players in sustained zones at every root of the ensemble (four players over
-// 6 cents) and the horns (two over 4): each on a line of its own, the lines rising in pitch from
-// the left player to the right, spread no wider than the design or, where the design is finer
-// than the loop's 0.5 Hz grid, one grid step apart; the zone declares where they centre. (Each
-// player used to round to the grid on its own: at root 36 the four players fell onto one line.)
-// Without vibrato or room, so every player shows as one clean line of the loop's spectrum.
+// The sections' players in sustained zones, without vibrato or room so every player shows as one
+// clean line of the loop's spectrum, over the ensemble's (four players over +-6 cents) and the
+// horns' (two over +-4) keyboards and on down to C1: each player on a line of its own, the lines
+// rising in pitch from the left player to the right, spread no more than 3 cents beyond the
+// design, the zone declaring where they centre; the loop a whole number of 2 s loops, as long as
+// the low notes need for that.
 TEST(BrassRenderer, EverySectionPlayerHasItsOwnPitchInOrder)
 {
     struct Section {
         int players;
-        double spreadCents;
+        double detuneCents;
         std::vector<int> roots;
     };
-    const Section kSections[] = { { 4, 6.0, rootsEvery(36, 84, 8) }, { 2, 4.0, rootsEvery(34, 77, 8) } };
-    constexpr double kJitterCents = 1.0;   // each player's random detune
-    constexpr double kGridHz = 0.5;
+    const Section kSections[] = { { 4, 6.0, rootsEvery(24, 84, 6) }, { 2, 4.0, rootsEvery(22, 76, 6) } };
     for (const Section& section : kSections) {
         for (int root : section.roots) {
             SCOPED_TRACE(std::to_string(section.players) + " players, root " + std::to_string(root));
             BrassDef def = kSolo;
             def.players = section.players;
-            def.detuneSpread = section.spreadCents;
+            def.detuneSpread = section.detuneCents;
             def.vibratoDepth = 0.0;
             const SampleZone z = rendered(def, root);
-            ASSERT_EQ(z.loopEnd - z.loopStart, 96000);
-            const std::vector<float> left(z.left.begin() + z.loopStart, z.left.begin() + z.loopEnd);
-            const std::vector<float> right(z.right.begin() + z.loopStart, z.right.begin() + z.loopEnd);
+            EXPECT_EQ((z.loopEnd - z.loopStart) % 96000, 0);
+            const SectionReading r = readSection(z, section.players, section.detuneCents + 5.0);
+            ASSERT_EQ(r.players.size(), static_cast<std::size_t>(section.players));
+            EXPECT_GT(r.clearDb, 20.0) << "players sharing a line";
+            for (std::size_t j = 1; j < r.players.size(); ++j)
+                EXPECT_LT(r.players[j].balanceDb, r.players[j - 1].balanceDb) << "out of the section's order";
+            EXPECT_LE(r.spreadCents, 2.0 * section.detuneCents + 3.0);
+            EXPECT_NEAR(r.centreCents, z.fineCents, 0.01);
+        }
+    }
+}
 
-            struct Line {
-                double hz, level, balanceDb;
-            };
-            const double centre = noteHz(root + z.fineCents / 100.0);
-            const double designedHz = centre * (std::exp2((section.spreadCents + kJitterCents) / 1200.0)
-                                                - std::exp2(-(section.spreadCents + kJitterCents) / 1200.0));
-            const double reach = std::max(designedHz, section.players * kGridHz) + kGridHz;
-            std::vector<Line> lines;
-            for (double hz = std::round((centre - reach) / kGridHz) * kGridHz; hz <= centre + reach; hz += kGridHz) {
-                const double l = toneLevel(left, 0, 96000, hz, false), r = toneLevel(right, 0, 96000, hz, false);
-                lines.push_back({ hz, std::hypot(l, r), 20.0 * std::log10(l / r) });
-            }
-            const double loudest = std::max_element(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
-                                       return a.level < b.level;
-                                   })->level;
-            std::vector<Line> players;
-            for (const Line& line : lines)
-                if (line.level > loudest * 0.25)   // within 12 dB of the loudest; between the lines lies only leakage
-                    players.push_back(line);
-            ASSERT_EQ(players.size(), static_cast<std::size_t>(section.players));
-            double cents = 0.0;
-            for (std::size_t j = 0; j < players.size(); ++j) {
-                if (j > 0) {
-                    EXPECT_LT(players[j].balanceDb, players[j - 1].balanceDb) << "out of the section's order";
-                }
-                cents += centsAbove(players[j].hz, centre);
-            }
-            EXPECT_LE(players.back().hz - players.front().hz,
-                      std::max(designedHz + kGridHz, (section.players - 1) * kGridHz) + 1e-9);
-            EXPECT_NEAR(cents / static_cast<double>(players.size()), 0.0, 0.01);
+// The sections as the factory renders them, every zone: each player on a line of its own near the
+// note (at least 6 dB above anything else there, the vibrato's sidebands included), rising in
+// pitch from the left player to the right, the section spread no more than 3 cents beyond its
+// design (ensemble +-6 cents, horns +-4), and the zone's fine tune where the players centre.
+// Each zone's spread is pinned.
+TEST(BrassSources, SectionsStayDistinctWithinTheirDesignInEveryZone)
+{
+    const PinnedSection kSections[] = {
+        { "factory:brass/ensemble", 4, 6.0,
+          { { 36, 10.59 }, { 44, 11.12 }, { 52, 13.13 }, { 60, 11.58 }, { 68, 12.50 }, { 76, 10.51 }, { 84, 10.75 } } },
+        { "factory:brass/french_horn", 2, 4.0,
+          { { 34, 8.92 }, { 42, 9.36 }, { 50, 5.90 }, { 58, 9.28 }, { 66, 7.01 }, { 74, 8.84 } } },
+    };
+    for (const PinnedSection& section : kSections) {
+        ASSERT_EQ(measure::renderedSource(section.id).zones.size(), section.zones.size());
+        const std::vector<SectionReading> readings = expectSectionWithinDesign(section, 6.0);
+        for (std::size_t k = 0; k < readings.size(); ++k) {
+            SCOPED_TRACE(std::string(section.id) + ", root " + std::to_string(section.zones[k].root));
+            const SectionReading& r = readings[k];
+            for (std::size_t j = 1; j < r.players.size(); ++j)
+                EXPECT_LT(r.players[j].balanceDb, r.players[j - 1].balanceDb) << "out of the section's order";
         }
     }
 }

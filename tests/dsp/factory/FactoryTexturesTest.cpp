@@ -277,8 +277,8 @@ TEST(TextureSources, SpectralChoirMorphsFromAToE)
 
 // The spectral choir places each harmonic by time, not by level: every zone's channels within
 // 1 dB of each other, correlated but still two channels, and their mono sum losing at most
-// 1.5 dB. (Placed by level at random, its zones leaned by up to 6.5 dB toward wherever their two
-// or three loudest harmonics sat.)
+// 1.5 dB. (Placed by level at random, a zone leans toward wherever its two or three loudest
+// harmonics sit.)
 TEST(TextureSources, SpectralChoirNeitherLeansNorCancels)
 {
     expectStereoWithin("factory:textures/spectral_choir",
@@ -287,9 +287,9 @@ TEST(TextureSources, SpectralChoirNeitherLeansNorCancels)
 
 // One wind blows through both channels of the singing wires, one rumble of air through both of
 // the metallic drone: every zone's channels within 2 dB of each other and correlated, yet still
-// two channels. (Each channel's own gusts left a zone of the wires 12.8 dB to the left, the
-// drone's own swells one of its zones 4.1 dB; their own turbulence alone left correlations
-// scattered either side of zero.)
+// two channels. (Gusts and swells of each channel's own leave a zone louder on one side by however
+// far they happen to part; turbulence of each channel's own alone leaves the channels as likely
+// to turn against each other as not.)
 TEST(TextureSources, ResonatorTexturesShareTheirAirAndStayCentred)
 {
     for (const char* id : { "factory:textures/singing_wires", "factory:textures/metallic_drone" })

@@ -1,10 +1,12 @@
 // The Vocal sources: the source contract over all nine, what the choir renderer is asked to
-// sound like (vowels, vibrato depth, the hum, the whistled melody, where the voices stand), the
-// whisper's vowel walk, the renderer's layout and draw order, and one choir played in the
-// instrument.
+// sound like (vowels, vibrato depth, the hum, the whistled melody, where the voices stand, each
+// voice of a choir on a pitch of its own within the designed spread), the whisper's vowel walk,
+// the renderer's layout and draw order, and one choir played in the instrument.
 #include "dsp/Fft.h"
 #include "dsp/factory/kit/KitMath.h"
 #include "dsp/factory/vocal/Choir.h"
+#include "tests/dsp/factory/SectionMeasures.h"
+#include "tests/dsp/factory/SourceMeasures.h"
 #include "tests/dsp/factory/harness/ProcessorPlayback.h"
 #include "tests/dsp/factory/harness/SourceContract.h"
 
@@ -23,15 +25,15 @@ using dsp::SoundSource;
 using namespace dsp::detail;
 
 const SourceCase kVocalSources[] = {
-    { .id = "factory:vocal/choir_aah", .hash = 0x5c7cd8ebfeb41fa1ull },
-    { .id = "factory:vocal/choir_ooh", .hash = 0xcd2335c8d9c7b357ull },
-    { .id = "factory:vocal/choir_mmm", .hash = 0x8ac854e14b9cfca0ull },
-    { .id = "factory:vocal/breathy_female", .hash = 0xcf131aeb218acce2ull },
-    { .id = "factory:vocal/male_chant", .hash = 0xc009beeb9bff71b7ull },
+    { .id = "factory:vocal/choir_aah", .hash = 0x2b83d5fdd94f7d15ull },
+    { .id = "factory:vocal/choir_ooh", .hash = 0xde3eb48c3701ce73ull },
+    { .id = "factory:vocal/choir_mmm", .hash = 0x3213d19238ef7481ull },
+    { .id = "factory:vocal/breathy_female", .hash = 0xbae2c04d032285e5ull },
+    { .id = "factory:vocal/male_chant", .hash = 0x846a453cc19bfda0ull },
     { .id = "factory:vocal/whisper", .pitch = PitchCheck::skip, .why = "unvoiced: formant-shaped noise, no partial",
       .hash = 0x71814bef80df2bd3ull },
-    { .id = "factory:vocal/boys_choir", .hash = 0x3fa7a4803af55c0dull },
-    { .id = "factory:vocal/throat_singer", .hash = 0x42a3be0a4c417e79ull },
+    { .id = "factory:vocal/boys_choir", .hash = 0x9e2104806f9b1fb1ull },
+    { .id = "factory:vocal/throat_singer", .hash = 0xe86497dc8757ba6aull },
     { .id = "factory:vocal/solo_ahh", .toleranceCents = 10.0,
       .why = "one voice with a 30-cent vibrato: a formant slope near the note tilts its sidebands, which moves the centre the check reads",
       .hash = 0x5561ca3b30e97070ull },
@@ -134,9 +136,10 @@ TEST(VocalSources, AahAndOohSingTheirVowels)
 
 TEST(ChoirRenderer, WhistleWalksTheEighthToTwelfthHarmonics)
 {
-    // The whistle's narrow band walks the harmonics 8, 9, 10, 12, 10, 9, 8, 6 once per loop:
-    // those harmonics come out well above what the same voice gives without it, harmonic 7
-    // (only crossed in a glide) hardly.
+    // The whistle's narrow band walks the harmonics 8, 9, 10, 12, 10, 9, 8, 6 once per designed
+    // loop (6 s; the two voices' loop at this low note holds two of them): over one walk those
+    // harmonics come out well above what the same voice gives without it, harmonic 7 (only
+    // crossed in a glide) hardly.
     ChoirDef with = kPlain;
     with.whistle = 0.7;
     with.loopSeconds = 6.0;
@@ -144,7 +147,8 @@ TEST(ChoirRenderer, WhistleWalksTheEighthToTwelfthHarmonics)
     without.whistle = 0.0;
     const int root = 42;
     const SampleZone a = sung(with, root), b = sung(without, root);
-    const std::vector<double> pa = loopSpectrum(a), pb = loopSpectrum(b);
+    const std::vector<double> pa = powerSpectrum(a, a.loopStart, a.loopStart + 288000);
+    const std::vector<double> pb = powerSpectrum(b, b.loopStart, b.loopStart + 288000);
     const double f = noteHz(root + a.fineCents / 100.0);
     auto harmonicGainDb = [&](int k) {
         return db(bandPower(pa, (k - 0.3) * f, (k + 0.3) * f) / bandPower(pb, (k - 0.3) * f, (k + 0.3) * f));
@@ -197,6 +201,37 @@ TEST(VocalSources, WhisperWalksFromAToEAndOAndBackToA)
     EXPECT_NEAR(db(ll / rr), 0.0, 3.0);
 }
 
+// The choirs' voices as the factory renders them, in the zones where each voice's line reads
+// clearly (further up, the vibrato and the pitch jitter, both growing with the pitch, spill
+// sidebands onto the grid lines between the voices): every voice on a line of its own (the voices
+// within 8 dB of each other and 3 dB clear of anything else near the note), the section spread no
+// more than 3 cents beyond its design, and the zone's fine tune where the voices centre. Each
+// zone's spread is pinned.
+TEST(VocalSources, ChoirVoicesStayDistinctWithinTheirDesign)
+{
+    const PinnedSection kSections[] = {
+        { "factory:vocal/choir_aah", 6, 9.0, { { 40, 19.63 }, { 48, 15.88 }, { 56, 16.68 }, { 64, 16.81 } } },
+        { "factory:vocal/choir_ooh", 6, 9.0, { { 40, 16.81 }, { 48, 18.52 }, { 56, 16.66 } } },
+        { "factory:vocal/choir_mmm", 6, 9.0, { { 40, 16.81 }, { 48, 15.88 }, { 56, 20.01 }, { 64, 16.81 } } },
+        { "factory:vocal/breathy_female", 2, 4.0, { { 55, 7.07 }, { 63, 6.68 } } },
+        { "factory:vocal/male_chant", 6, 7.0, { { 36, 15.45 }, { 42, 14.04 }, { 48, 13.23 }, { 54, 16.37 }, { 60, 13.23 } } },
+        { "factory:vocal/boys_choir", 6, 6.0, { { 55, 12.37 } } },
+        { "factory:vocal/throat_singer", 2, 2.0, { { 36, 4.41 }, { 42, 3.12 }, { 48, 4.41 }, { 54, 3.12 } } },
+    };
+    for (const PinnedSection& section : kSections) {
+        const std::vector<SectionReading> readings = expectSectionWithinDesign(section, 3.0);
+        for (std::size_t k = 0; k < readings.size(); ++k) {
+            SCOPED_TRACE(std::string(section.id) + ", root " + std::to_string(section.zones[k].root));
+            const SectionReading& r = readings[k];
+            const auto [quietest, loudest] = std::minmax_element(r.players.begin(), r.players.end(),
+                                                                 [](const auto& a, const auto& b) { return a.level < b.level; });
+            if (quietest != r.players.end()) {
+                EXPECT_LT(20.0 * std::log10(loudest->level / quietest->level), 8.0) << "voices sharing a line";
+            }
+        }
+    }
+}
+
 // ---- the renderer -------------------------------------------------------------------------------
 
 Rng advanced(Rng rng, std::int64_t draws)
@@ -209,23 +244,27 @@ Rng advanced(Rng rng, std::int64_t draws)
 TEST(ChoirRenderer, LoopLayoutPitchAndDrawOrder)
 {
     // A 2.5 s loop from 0.6 s: 28800 + 120000 samples and 0.2 s of tail. 53 draws per voice,
-    // then one loop of noise per channel for the breath, then the reverb's seed.
+    // then one designed loop of noise per channel for the breath, then the reverb's seed. A
+    // section at A3 (three voices over +-2 cents) loops as many designed loops as give its grid
+    // 3 cents or less at 220 Hz (at least 578 cycles); a lone voice its designed loop.
     struct Case {
+        int voices;
         double loopSeconds, loopStartSeconds;
         bool breath, reverb;
-        std::int64_t start, length;
+        std::int64_t start, length, repeats;
     };
     const Case kCases[] = {
-        { 2.5, 0.6, false, false, 28800, 120000 },
-        { 2.5, 0.6, true, true, 28800, 120000 },
-        { 6.0, 0.8, false, true, 38400, 288000 },
-        { 1.0001, 0.3, true, false, 14400, 48000 },   // 48005 samples, cut to whole 64-sample blocks
+        { 3, 2.5, 0.6, false, false, 28800, 120000, 2 },
+        { 3, 2.5, 0.6, true, true, 28800, 120000, 2 },
+        { 1, 2.5, 0.6, true, true, 28800, 120000, 1 },
+        { 3, 6.0, 0.8, false, true, 38400, 288000, 1 },
+        { 3, 1.0001, 0.3, true, false, 14400, 48000, 3 },   // 48005 samples, cut to whole 64-sample blocks
     };
     const std::uint32_t seed = 0x5eedu;
     for (const Case& c : kCases) {
-        SCOPED_TRACE(c.loopSeconds);
+        SCOPED_TRACE(std::to_string(c.voices) + " voices, " + std::to_string(c.loopSeconds) + " s");
         ChoirDef def = kPlain;
-        def.voices = 3;
+        def.voices = c.voices;
         def.loopSeconds = c.loopSeconds;
         def.loopStartSeconds = c.loopStartSeconds;
         def.breath = c.breath ? 0.1 : 0.0;
@@ -233,15 +272,17 @@ TEST(ChoirRenderer, LoopLayoutPitchAndDrawOrder)
         SampleZone z;
         Rng rng(seed);
         renderChoir(z, 57, rng, def);
-        EXPECT_EQ(rng.state, advanced(Rng(seed), 3 * 53 + (c.breath ? 2 * c.length : 0) + (c.reverb ? 1 : 0)).state);
+        EXPECT_EQ(rng.state, advanced(Rng(seed), c.voices * 53 + (c.breath ? 2 * c.length : 0) + (c.reverb ? 1 : 0)).state);
         EXPECT_TRUE(z.loop);
         EXPECT_EQ(z.loopStart, c.start);
-        EXPECT_EQ(z.loopEnd, c.start + c.length);
-        EXPECT_EQ(z.left.size(), static_cast<std::size_t>(c.start + c.length + 9600));
+        EXPECT_EQ(z.loopEnd, c.start + c.repeats * c.length);
+        EXPECT_EQ(z.left.size(), static_cast<std::size_t>(c.start + c.repeats * c.length + 9600));
         EXPECT_EQ(z.right.size(), z.left.size());
-        // The voices sit on whole cycles per loop: the zone says how far that moved the note.
-        const double cycles = noteHz(57 + z.fineCents / 100.0) * static_cast<double>(c.length) / 48000.0;
-        EXPECT_NEAR(cycles, std::round(cycles), 1e-6);
+        if (c.voices == 1) {
+            // A lone voice sits on whole cycles per loop: the zone says how far that moved the note.
+            const double cycles = noteHz(57 + z.fineCents / 100.0) * static_cast<double>(c.length) / 48000.0;
+            EXPECT_NEAR(cycles, std::round(cycles), 1e-6);
+        }
     }
 }
 
@@ -287,6 +328,28 @@ TEST(ChoirRenderer, VibratoSwingsByItsDrawnDepth)
         const double count = static_cast<double>(bins.size() - 1);
         const double rms = std::sqrt(squares / count - (sum / count) * (sum / count));
         EXPECT_NEAR(rms * std::sqrt(2.0), depthCents, 0.1 * depthCents);
+    }
+}
+
+// Six voices over +-9 cents, without vibrato, breath or room so each voice shows as one clean
+// line of the loop's spectrum, on every fourth note from E1 to C6: each on a line of its own,
+// spread no more than 3 cents beyond the design, the zone's fine tune where they centre; the loop
+// a whole number of designed loops.
+TEST(ChoirRenderer, SectionVoicesKeepTheirOwnPitches)
+{
+    ChoirDef six = kPlain;
+    six.voices = 6;
+    six.detuneCents = 9.0;
+    six.vibratoCents = 0.0;
+    for (int root = 28; root <= 84; root += 4) {
+        SCOPED_TRACE(root);
+        const SampleZone z = sung(six, root);
+        EXPECT_EQ((z.loopEnd - z.loopStart) % 120000, 0);
+        const SectionReading r = readSection(z, 6, 14.0);
+        ASSERT_EQ(r.players.size(), 6u);
+        EXPECT_GT(r.clearDb, 6.0) << "voices sharing a line";
+        EXPECT_LE(r.spreadCents, 21.0);
+        EXPECT_NEAR(r.centreCents, z.fineCents, 0.01);
     }
 }
 

@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <functional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -169,62 +168,6 @@ TEST(KitMath, LoopSnapMakesWholeCyclesPerLoop)
     EXPECT_EQ(softClip(5.0), 1.0);
     EXPECT_EQ(softClip(3.0), 1.0);
     EXPECT_EQ(softClip(-4.0), -1.0);
-}
-
-TEST(KitMath, DistinctLoopCyclesGiveEveryVoiceItsOwnPitchInOrder)
-{
-    struct Case {
-        std::vector<double> wanted;
-        std::vector<std::int64_t> cycles;
-    };
-    const Case kCases[] = {
-        { {}, {} },
-        { { 130.4 }, { 130 } },                                   // alone: its nearest
-        { { 207.0, 208.6, 210.2 }, { 207, 209, 210 } },           // a cycle or more apart: each its nearest
-        { { 130.61, 130.83, 131.16, 131.42 }, { 130, 131, 132, 133 } },   // a cluster spreads around its mean
-        { { 116.67, 117.31 }, { 116, 117 } },                     // two horns that rounded onto one cycle
-        { { 100.2, 100.4, 300.0 }, { 100, 101, 300 } },           // only the cluster moves
-        { { 0.2, 0.3, 0.4 }, { 1, 2, 3 } },                       // at least one cycle each
-    };
-    for (const Case& c : kCases)
-        EXPECT_EQ(distinctLoopCycles(c.wanted), c.cycles) << ::testing::PrintToString(c.wanted);
-
-    // Against every rising set of whole numbers near the wishes: none lies closer (least squares).
-    Rng rng(0x5eedu);
-    for (int trial = 0; trial < 200; ++trial) {
-        const int n = 2 + static_cast<int>(rng.uniform() * 3.0);
-        std::vector<double> wanted;
-        double at = 100.0 + 10.0 * rng.uniform();
-        for (int j = 0; j < n; ++j) {
-            wanted.push_back(at);
-            at += 1.6 * rng.uniform();   // sometimes closer than a cycle, sometimes not
-        }
-        const std::vector<std::int64_t> got = distinctLoopCycles(wanted);
-        ASSERT_EQ(got.size(), wanted.size());
-        auto cost = [&](const std::vector<std::int64_t>& k) {
-            double sum = 0.0;
-            for (std::size_t j = 0; j < k.size(); ++j)
-                sum += (static_cast<double>(k[j]) - wanted[j]) * (static_cast<double>(k[j]) - wanted[j]);
-            return sum;
-        };
-        for (std::size_t j = 1; j < got.size(); ++j)
-            EXPECT_GT(got[j], got[j - 1]);
-        double best = 1e30;
-        std::vector<std::int64_t> k(static_cast<std::size_t>(n));
-        const auto lo = static_cast<std::int64_t>(wanted.front()) - n;
-        std::function<void(std::size_t, std::int64_t)> search = [&](std::size_t j, std::int64_t from) {
-            if (j == k.size()) {
-                best = std::min(best, cost(k));
-                return;
-            }
-            for (std::int64_t v = from; v <= static_cast<std::int64_t>(wanted.back()) + n; ++v) {
-                k[j] = v;
-                search(j + 1, v + 1);
-            }
-        };
-        search(0, lo);
-        EXPECT_LE(cost(got), best + 1e-9) << ::testing::PrintToString(wanted);
-    }
 }
 
 } // namespace

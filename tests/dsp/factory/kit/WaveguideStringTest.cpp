@@ -1,12 +1,17 @@
-// The waveguide string measured: tuning and decay time, harmonic partials on low strings, stage
-// dropping at high pitches, the glide back to pitch (sharp or flat), the buzzing bridge, and the
-// pluck burst's size and draws.
+// The waveguide string measured: tuning and decay time, harmonic partials on low strings, the
+// loop below 1 at every frequency for every setting and no partial growing, stage dropping at
+// high pitches, the glide back to pitch (sharp or flat), the buzzing bridge, and the pluck burst's
+// size and draws.
 #include "dsp/factory/kit/WaveguideString.h"
 #include "tests/dsp/factory/kit/KitTestTools.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
+#include <numbers>
+#include <vector>
 
 namespace orrery::dsp::detail {
 namespace {
@@ -50,8 +55,8 @@ TEST(WaveguideString, TunedAndDecaysInItsTime)
 TEST(WaveguideString, LowStringsKeepTheirPartialsHarmonic)
 {
     // The loop is tuned at the fundamental; its DC blocker's phase must not leave the upper
-    // partials flat (with its corner at 2.3 Hz they ran 7 and 10 cents flat at 65 Hz, 10 and 14
-    // at 41 Hz, and the octave of a low note sounded below it).
+    // partials flat (a blocker whose phase lead reaches far up a low string puts its octave
+    // audibly below twice the note).
     for (double hz : { 41.2, 65.41, 130.8 }) {
         SCOPED_TRACE(hz);
         const std::vector<double> y = pluck(hz, { .decay = 4.0, .brightness = 0.6 }, 4 * 48000);
@@ -65,8 +70,8 @@ TEST(WaveguideString, LowStringsKeepTheirPartialsHarmonic)
 TEST(WaveguideString, TopNotesRingTheirDecayInTune)
 {
     // A dull string's loss filter takes more from a high fundamental per period than its decay
-    // allows; the loop makes that up, so the top notes ring as long as asked (before: a click of
-    // a few hundredths of a second) and stay in tune with the loss filter opened.
+    // allows; the loop makes that up, so the top notes ring as long as asked (not a click of a
+    // few hundredths of a second) and stay in tune with the loss filter opened.
     struct Case {
         double hz;
         StringParams params;
@@ -92,27 +97,71 @@ TEST(WaveguideString, TopNotesRingTheirDecayInTune)
     }
 }
 
-TEST(WaveguideString, EveryLoopDiesAwayHoweverLongItsDecay)
+// One trip round the string's loop at w radians per sample, as a magnitude: the loop gain, the
+// one-pole loss filter (1 - c) / (1 - c z^-1), the DC blocker (1 - z^-1) / (1 - p z^-1) and the
+// four-point Lagrange read at the line's fractional delay (the all-passes pass everything).
+double loopMagnitude(const WaveguideString& s, double w)
 {
-    // However long the decay asked for, at whatever pitch and brightness, the loop stays below 1
-    // at every frequency: an impulse's energy never grows, not even below the fundamental, where
-    // a loop gain above 1 would make up the loss filter's damping and feed a low hum.
-    for (double hz : { 55.0, 440.0, 2093.0, 8000.0 })
-        for (double brightness : { 0.0, 0.5, 1.0 }) {
-            SCOPED_TRACE(std::to_string(hz) + " Hz, brightness " + std::to_string(brightness));
-            WaveguideString s;
-            s.init(hz, { .decay = 1e6, .brightness = brightness });
-            double early = 0.0, late = 0.0;
-            for (int i = 0; i < 20 * 48000; ++i) {
-                const double y = s.tick(i == 0 ? 1.0 : 0.0);
-                ASSERT_TRUE(std::isfinite(y));
-                if (i >= 48000 && i < 2 * 48000)
-                    early += y * y;
-                if (i >= 19 * 48000)
-                    late += y * y;
-            }
-            EXPECT_LE(late, early);
+    const std::complex<double> z1 = std::polar(1.0, -w);
+    const double c = s.lossCoefficientUsed(), p = s.dcBlockerPole();
+    const double h = s.loopDelay() - std::floor(s.loopDelay());
+    const double weights[4] = { -h * (h - 1.0) * (h - 2.0) / 6.0, (h + 1.0) * (h - 1.0) * (h - 2.0) / 2.0,
+                                -(h + 1.0) * h * (h - 2.0) / 2.0, (h + 1.0) * h * (h - 1.0) / 6.0 };
+    const std::complex<double> read = weights[0] + z1 * (weights[1] + z1 * (weights[2] + z1 * weights[3]));
+    return s.loopGain() * std::abs((1.0 - c) / (1.0 - c * z1)) * std::abs((1.0 - z1) / (1.0 - p * z1)) * std::abs(read);
+}
+
+TEST(WaveguideString, TheLoopStaysBelowOneAtEveryFrequency)
+{
+    // For every pitch, brightness and decay the string accepts, however far beyond the factory's
+    // settings: a loop above 1 at any frequency makes that frequency grow for ever. The corners a
+    // bright, long string reaches are among them (C7 for 9 s, E8 for half a second).
+    std::vector<double> pitches;
+    for (double hz = 27.5; hz < 20000.0; hz *= std::exp2(1.0 / 3.0))
+        pitches.push_back(hz);
+    pitches.insert(pitches.end(), { 82.41, 2093.0, 5274.0, 23520.0 });
+    double worst = 0.0;
+    for (double hz : pitches)
+        for (double brightness : { -1.0, 0.0, 0.25, 0.5, 0.75, 0.9, 1.0, 2.0 })
+            for (double decay : { 0.0, 0.5, 2.0, 9.0, 60.0, 1e6 })
+                for (int stages : { 0, 4 }) {
+                    WaveguideString s;
+                    s.init(hz, { .decay = decay, .brightness = brightness, .dispersion = 0.5, .stages = stages });
+                    for (int k = 0; k <= 4096; ++k) {
+                        const double w = std::numbers::pi * k / 4096.0;
+                        const double m = loopMagnitude(s, w);
+                        worst = std::max(worst, m);
+                        ASSERT_LT(m, 1.0) << hz << " Hz, brightness " << brightness << ", decay " << decay << " s, "
+                                          << stages << " stages: " << m << " at " << w * 48000.0 / (2.0 * std::numbers::pi) << " Hz";
+                    }
+                }
+    EXPECT_GT(worst, 0.9999);   // the sweep reaches loops that ring for ever but for the cap
+}
+
+TEST(WaveguideString, NoPartialOfABrightLongStringGrows)
+{
+    // E2 on a bright string with a decay longer than any note: every partial holds or falls from
+    // half a second to ten seconds, none rises under the rest (the sum of their energies cannot
+    // show one partial growing while the others fall).
+    const double f = 82.41;
+    const std::vector<double> y = pluck(f, { .decay = 1e6, .brightness = 1.0 }, 10 * 48000 + 24000);
+    for (double v : y)
+        ASSERT_TRUE(std::isfinite(v));
+    // Each partial's level through a Hann window of half a second, where the neighbours leak
+    // nothing that could move it by the hundredths of a decibel it falls.
+    const double f1 = toneHz(y, 24000, 72000, f);
+    auto level = [&y](std::size_t from, double hz) {
+        std::complex<double> sum;
+        for (std::size_t i = 0; i < 24000; ++i) {
+            const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * (static_cast<double>(i) + 0.5) / 24000.0);
+            sum += w * y[from + i] * std::polar(1.0, -2.0 * std::numbers::pi * hz * static_cast<double>(from + i) / 48000.0);
         }
+        return std::abs(sum);
+    };
+    for (int k = 1; k <= 24; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_LE(20.0 * std::log10(level(480000, k * f1) / level(24000, k * f1)), 0.0);
+    }
 }
 
 TEST(WaveguideString, HighPitchesDropStagesButKeepTwoSamplesOfDelay)
@@ -171,10 +220,10 @@ TEST(WaveguideString, TensionBuzzesWithoutDetuning)
 TEST(WaveguideString, ABuzzingStringKeepsItsFundamentalAndItsBuzz)
 {
     // A sitar's strings at E2 and E4: the bridge bends every cycle and feeds the upper partials,
-    // yet the fundamental rings close to its decay (the loop's fast DC blocker used to drain what
-    // the one-sided contact rectifies out of it every period: at E2 it fell in 0.73 of its time),
-    // while the upper partials of E4 stay far above a string's without the bridge (at E2 a bright
-    // string keeps them anyway).
+    // yet the fundamental rings close to its decay (a DC blocker fast enough to drain, every
+    // period, what the one-sided contact rectifies out of it would cut its ring short), while the
+    // upper partials of E4 stay far above a string's without the bridge (at E2 a bright string
+    // keeps them anyway).
     struct Case {
         double hz, decay, minBuzzDb;
     };
