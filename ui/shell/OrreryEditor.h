@@ -99,7 +99,8 @@ public:
                           std::function<void(const juce::File&)> write);
     // Reveals a folder in the system's file browser (or the stand-in in dialogs.reveal).
     void reveal(const juce::File& folder);
-    // A call-out owning `content`, pointing at `target` (or the stand-in in dialogs.showCallOut).
+    // A call-out box owning `content`, pointing at `target`, drawn inside the editor (a child of
+    // its content, so it needs no window transparency); or the stand-in in dialogs.showCallOut.
     void showCallOut(std::unique_ptr<juce::Component> content, juce::Component& target);
     // Loads a multi file into the engine and the part records and names the multi after the file;
     // a file that is not a multi changes nothing and says so in the status line.

@@ -284,7 +284,12 @@ void OrreryEditor::showCallOut(std::unique_ptr<juce::Component> calloutContent, 
         dialogs.showCallOut(std::move(calloutContent), target);
         return;
     }
-    juce::CallOutBox::launchAsynchronously(std::move(calloutContent), target.getScreenBounds(), nullptr);
+    // A child of the editor's content, not a window of its own: a desktop window would need the
+    // desktop's compositor to show the box's rounded corners and arrow, and without one they
+    // come out as an opaque black rectangle. Inside the editor the box zooms with everything else
+    // and a click elsewhere in the editor closes it.
+    juce::CallOutBox::launchAsynchronously(std::move(calloutContent), content.getLocalArea(&target, target.getLocalBounds()),
+                                           &content);
 }
 
 } // namespace orrery::ui
