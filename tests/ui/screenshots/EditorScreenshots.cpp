@@ -13,6 +13,7 @@
 #include "engine/processor/OrreryProcessor.h"
 #include "factory/FactoryCategories.h"
 #include "params/ParamIndex.h"
+#include "tests/support/AlertWindows.h"
 #include "tests/support/WindowManagerAtoms.h"
 #include "tests/ui/screenshots/RackSnapshot.h"
 #include "ui/shell/OrreryEditor.h"
@@ -32,15 +33,6 @@ bool writePng(const juce::Image& image, const juce::File& file)
     return out.openedOk() && juce::PNGImageFormat().writeImageToStream(image, out);
 }
 
-// The alert window open on the desktop (the About box opens as one), or null.
-juce::AlertWindow* openAlert()
-{
-    juce::Desktop& desktop = juce::Desktop::getInstance();
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto* alert = dynamic_cast<juce::AlertWindow*>(desktop.getComponent(i)))
-            return alert;
-    return nullptr;
-}
 
 // Closes the call-outs open in `parent` as a click elsewhere does, and lets the framework delete them.
 void closeCallOuts(juce::Component& parent)
@@ -105,7 +97,7 @@ int main(int argc, char** argv)
         closeCallOuts(editor.content);
 
         editor.utilityAction(30);  // "About Tessella"
-        if (juce::AlertWindow* about = openAlert()) {
+        if (juce::AlertWindow* about = orrery::test::openAlertWindow()) {
             juce::Image image = main.createCopy();
             {
                 juce::Graphics g(image);

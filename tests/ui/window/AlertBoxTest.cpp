@@ -2,21 +2,12 @@
 // their own): the About box and the question before a save replaces a file. Each box's icon lies
 // whole inside the box, its text begins right of the icon, and the box is painted to its corners
 // (an opaque window shows whatever was on screen where it leaves pixels unpainted).
+#include "tests/support/AlertWindows.h"
 #include "tests/support/WindowManagerAtoms.h"
 #include "tests/ui/shell/EditorTestKit.h"
 
 namespace orrery::test {
 namespace {
-
-// The alert window open on the desktop, or null.
-juce::AlertWindow* openAlert()
-{
-    juce::Desktop& desktop = juce::Desktop::getInstance();
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto* alert = dynamic_cast<juce::AlertWindow*>(desktop.getComponent(i)))
-            return alert;
-    return nullptr;
-}
 
 // What a box shows above its buttons: the bounds of its icon (the pixels of a strong blue, which
 // neither the text nor the background has) and where its lightest text starts.
@@ -43,13 +34,7 @@ Picture look(const juce::Image& image, int buttonsTop)
     return p;
 }
 
-// The framework reads the window manager's atoms once, when it first opens the display: they must
-// exist before the fixture's editor is built.
-struct AtomsFirst {
-    AtomsFirst() { onDisplayWithWindowManagerAtoms(); }
-};
-
-class AlertBoxes : private AtomsFirst, public EditorFixture {
+class AlertBoxes : private WindowManagerAtomsFirst, public EditorFixture {
 protected:
     void SetUp() override
     {
@@ -75,7 +60,7 @@ TEST_F(AlertBoxes, IconsSitWholeInsideTheBoxWithTheTextBesideThem)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         c.open();
-        juce::AlertWindow* alert = openAlert();
+        juce::AlertWindow* alert = openAlertWindow();
         ASSERT_NE(alert, nullptr) << "no alert window opened";
         int buttonsTop = alert->getHeight();
         for (juce::Component* child : alert->getChildren())
@@ -96,7 +81,7 @@ TEST_F(AlertBoxes, IconsSitWholeInsideTheBoxWithTheTextBesideThem)
 
         alert->exitModalState(0);
         juce::MessageManager::getInstance()->runDispatchLoopUntil(50);  // the box deletes itself
-        EXPECT_EQ(openAlert(), nullptr);
+        EXPECT_EQ(openAlertWindow(), nullptr);
     }
 }
 
