@@ -1,6 +1,14 @@
 #!/usr/bin/env bash
-# Renders the instrument's editor on each of its 16 pages at zoom 1.0 into OUT/<PAGE>.png, and the
-# FX Rack's editor into OUT/FX RACK.png, for review. No display is needed.
+# Renders the editors at zoom 1.0 into PNG files in OUT, for review:
+#   - the instrument's 16 pages, one file each: OUT/VORTEX.png, OUT/MAIN.png, OUT/LAYER A.png to
+#     OUT/LAYER D.png, OUT/FX.png, OUT/ARP.png, OUT/MOD.png, OUT/MIXER.png, OUT/MULTI FX.png,
+#     OUT/LIVE.png, OUT/STACK.png, OUT/BROWSER.png, OUT/SYSTEM.png and OUT/HELP.png;
+#   - OUT/HEADER MODES.png: MAIN with the header at its fullest (MPE, Focus and Split on, a multi
+#     name longer than its box);
+#   - OUT/ABOUT.png: the About box over MAIN;
+#   - OUT/PATCH INFO.png: MAIN with the patch information call-out open;
+#   - OUT/FX RACK.png: the FX Rack's editor with its six slots filled.
+# The About box is a window of its own, so the program runs on a virtual X display (Xvfb).
 # Usage: scripts/screenshots.sh OUT   (build dir: $BUILD_DIR, default build/)
 set -euo pipefail
 if [[ $# -ne 1 ]]; then
@@ -15,4 +23,4 @@ if [[ ! -f "$build/build.ninja" && ! -f "$build/Makefile" ]]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 fi
 cmake --build "$build" --target editor_screenshots
-"$build/tests/ui/editor_screenshots" "$out"
+"$root/tests/plugin/on_virtual_display.sh" "$build/tests/ui/editor_screenshots" "$out"

@@ -9,4 +9,10 @@ namespace orrery::test {
 // True when there is an X display (and the atoms exist on it). Made once; later calls only answer.
 bool onDisplayWithWindowManagerAtoms();
 
+// The first base of a fixture whose editor opens windows: the framework reads the atoms once,
+// when it first opens the display, so they must exist before the fixture's editor is built.
+struct WindowManagerAtomsFirst {
+    WindowManagerAtomsFirst() { onDisplayWithWindowManagerAtoms(); }
+};
+
 } // namespace orrery::test

@@ -50,6 +50,14 @@ int learnedController(const Multi& multi, int paramIndex)
     return cc;
 }
 
+// The value as the Enter Value prompt shows it: the framework's plain text of the number, with as
+// many decimals as it needs. Adding 0 turns a negative zero (a stepped value rounded from just
+// below zero) into the zero it is, which would otherwise read "-0".
+juce::String numberText(float value)
+{
+    return juce::String(static_cast<double>(value) + 0.0);
+}
+
 void askHostToRereadParameters(OrreryProcessor& processor)
 {
     processor.updateHostDisplay(juce::AudioProcessor::ChangeDetails().withParameterInfoChanged(true));
@@ -182,7 +190,7 @@ void UiContext::enterValue(int paramIndex)
     const ParamLayout& layout = ParamLayout::get();
     const float current = loadParam(processor->multi.params, paramIndex);
     askForText("Enter Value", juce::String::fromUTF8(layout.displayName(paramIndex).c_str()),
-               juce::String(static_cast<double>(current)), [this, paramIndex](const juce::String& entered) {
+               numberText(current), [this, paramIndex](const juce::String& entered) {
                    // The leading number of the text; text that is no number reads as 0.
                    float v = static_cast<float>(entered.getDoubleValue());
                    if (!std::isfinite(v))

@@ -157,6 +157,71 @@ juce::Font OrreryLookAndFeel::getLabelFont(juce::Label& label)
     return label.getFont();
 }
 
+namespace {
+
+// The framework's alert layout keeps this much of the window's width left of the text for an
+// icon, and starts the title this far down. The icon sits whole inside that space, level with
+// the title.
+constexpr int kAlertIconSpace = 80;
+constexpr int kAlertTextTop = 30;
+const juce::Rectangle<float> kAlertIcon { 16.0f, 22.0f, 48.0f, 48.0f };
+
+} // namespace
+
+void OrreryLookAndFeel::drawCallOutBoxBackground(juce::CallOutBox& box, juce::Graphics& g, const juce::Path& outline,
+                                                 juce::Image& cachedShadow)
+{
+    if (cachedShadow.isNull()) {
+        cachedShadow = juce::Image(juce::Image::ARGB, box.getWidth(), box.getHeight(), true);
+        juce::Graphics shadow(cachedShadow);
+        juce::DropShadow(juce::Colours::black.withAlpha(0.7f), 8, { 0, 2 }).drawForPath(shadow, outline);
+    }
+    g.drawImageAt(cachedShadow, 0, 0);
+    g.setColour(Colours::panel);
+    g.fillPath(outline);
+    g.setColour(Colours::accentDark);
+    g.strokePath(outline, juce::PathStrokeType(1.5f));
+}
+
+void OrreryLookAndFeel::drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&,
+                                     juce::TextLayout& textLayout)
+{
+    // An alert is an opaque window of its own: every pixel of it is painted, so no corner shows
+    // whatever was on screen before.
+    const juce::Rectangle<int> bounds = alert.getLocalBounds();
+    g.fillAll(alert.findColour(juce::AlertWindow::backgroundColourId));
+    g.setColour(Colours::panelEdge);
+    g.drawRect(bounds, 1);
+
+    int textX = 0;
+    const juce::MessageBoxIconType type = alert.getAlertType();
+    if (type != juce::MessageBoxIconType::NoIcon) {
+        const juce::Rectangle<float> area = kAlertIcon;
+        const bool warning = type == juce::MessageBoxIconType::WarningIcon;
+        juce::Path icon;
+        if (warning)
+            icon.addTriangle(area.getCentreX(), area.getY(), area.getRight(), area.getBottom(), area.getX(),
+                             area.getBottom());
+        else
+            icon.addEllipse(area);
+        const char* const sign = warning ? "!" : type == juce::MessageBoxIconType::InfoIcon ? "i" : "?";
+        // The sign is cut out of the shape (even-odd filling), as the framework's icons are.
+        juce::GlyphArrangement glyphs;
+        glyphs.addFittedText(font(area.getHeight() * 0.62f, true), sign, area.getX(), area.getY() + area.getHeight() * 0.08f,
+                             area.getWidth(), area.getHeight(), juce::Justification::centred, 1);
+        glyphs.createPath(icon);
+        icon.setUsingNonZeroWinding(false);
+        g.setColour(warning ? Colours::warn : Colours::accent);
+        g.fillPath(icon);
+        textX = kAlertIconSpace;
+    }
+
+    g.setColour(alert.findColour(juce::AlertWindow::textColourId));
+    textLayout.draw(g, juce::Rectangle<int>(textX, kAlertTextTop, std::max(bounds.getWidth() - textX, 0),
+                                            std::max(bounds.getHeight() - getAlertWindowButtonHeight() - 20, 0))
+                           .toFloat());
+}
+
 void OrreryLookAndFeel::drawLinearSlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                          float, float, juce::Slider::SliderStyle style, juce::Slider& slider)
 {

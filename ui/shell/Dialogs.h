@@ -37,7 +37,7 @@ struct Dialogs {
     std::function<void(const FileRequest&, FileAnswer)> chooseFile;
     std::function<void(const PatchForm&, FormAnswer)> patchForm;
     std::function<void(const juce::String& title, const juce::String& message)> showMessage;
-    // The call-out owns `content` and points at `target`'s bounds on screen.
+    // The call-out owns `content` and points at `target` (the real one is drawn inside the editor).
     std::function<void(std::unique_ptr<juce::Component> content, juce::Component& target)> showCallOut;
     std::function<void(const juce::File&)> reveal;
     // An OK/Cancel question: the answer gets 1 for the first button, 0 for the second (or closing).
@@ -49,6 +49,16 @@ struct Dialogs {
     // empty; returns at once, the answer comes later.
     void askToConfirm(const juce::String& title, const juce::String& message, const juce::String& okText,
                       const juce::String& cancelText, std::function<void(int)> answer) const;
+
+    // The step after a save chooser answers, shared by every save through one: the file written
+    // is `chosen` with its extension replaced by `extension` ("orrmulti"). The chooser asked
+    // before replacing the name as it was typed; when the extension makes it another file that
+    // exists, the user is asked here first ("Replace" / "Cancel", under `title`). `write` gets
+    // the file to write; after Cancel the existing file stays as it was and `say` reports it.
+    // An empty `chosen` (a cancelled chooser) does nothing. Returns at once; `write` and `say`
+    // may run later, so they must check that their owner still exists.
+    void saveAs(const juce::String& title, const juce::File& chosen, const juce::String& extension,
+                std::function<void(const juce::File&)> write, std::function<void(const juce::String&)> say) const;
 };
 
 } // namespace orrery::ui

@@ -92,9 +92,15 @@ public:
     // Opens a file chooser (or the stand-in in dialogs.chooseFile); the answer runs only while this
     // editor still exists.
     void chooseFile(const Dialogs::FileRequest& request, Dialogs::FileAnswer answer);
+    // A save chooser (request.save) whose answer goes through Dialogs::saveAs: `write` gets the
+    // file with `extension`, after the user agreed to replace another file of that name; a kept
+    // file is reported in the status line. Nothing runs once the editor is gone.
+    void chooseFileToSave(const Dialogs::FileRequest& request, const juce::String& extension,
+                          std::function<void(const juce::File&)> write);
     // Reveals a folder in the system's file browser (or the stand-in in dialogs.reveal).
     void reveal(const juce::File& folder);
-    // A call-out owning `content`, pointing at `target` (or the stand-in in dialogs.showCallOut).
+    // A call-out box owning `content`, pointing at `target`, drawn inside the editor (a child of
+    // its content, so it needs no window transparency); or the stand-in in dialogs.showCallOut.
     void showCallOut(std::unique_ptr<juce::Component> content, juce::Component& target);
     // Loads a multi file into the engine and the part records and names the multi after the file;
     // a file that is not a multi changes nothing and says so in the status line.

@@ -5,7 +5,8 @@
 //
 // A file action reads the edited part once, when it starts; its chooser's answer lands in that
 // part even if the user switched parts while the chooser was open. Writes that fail say so in the
-// status line and change nothing; files that are not ours are refused with their reason.
+// status line and change nothing; files that are not ours are refused with their reason. A save
+// whose name becomes another, existing file once its extension is added asks before replacing it.
 #include "ui/shell/OrreryEditor.h"
 
 #include "engine/library/UserFolders.h"
@@ -140,16 +141,13 @@ void OrreryEditor::exportPatch(int part)
     const PatchData& record = processor.partRecords[static_cast<std::size_t>(part)];
     const juce::File proposed
         = PatchIO::userPatchFolder().getChildFile(legalName(str(record.name), "Patch") + PatchIO::kPatchExtension);
-    chooseFile({ "Export Patch", proposed, "*.orrpatch", true }, [this, part](const juce::File& r) {
-        if (r.getFullPathName().isEmpty())
-            return;
+    chooseFileToSave({ "Export Patch", proposed, "*.orrpatch", true }, "orrpatch", [this, part](const juce::File& file) {
         const PatchData& rec = processor.partRecords[static_cast<std::size_t>(part)];
         PatchData data = PatchIO::capture(processor.multi, part);
         data.name = rec.name;
         data.category = rec.category;
         data.tags = rec.tags;
         data.description = rec.description;
-        const juce::File file = r.withFileExtension("orrpatch");
         if (!PatchIO::saveToFile(data, processor.multi, file))
             notify("Could not write " + file.getFullPathName());
     });
@@ -186,10 +184,7 @@ void OrreryEditor::saveMulti()
 {
     const juce::File proposed
         = PatchIO::userMultiFolder().getChildFile(legalName(processor.multiName, "Multi") + PatchIO::kMultiExtension);
-    chooseFile({ "Save Multi", proposed, "*.orrmulti", true }, [this](const juce::File& r) {
-        if (r.getFullPathName().isEmpty())
-            return;
-        const juce::File file = r.withFileExtension("orrmulti");
+    chooseFileToSave({ "Save Multi", proposed, "*.orrmulti", true }, "orrmulti", [this](const juce::File& file) {
         if (!PatchIO::saveMultiToFile(processor.multi, processor.partRecords, file)) {
             notify("Could not save the multi to " + file.getFullPathName());
             return;
@@ -257,6 +252,24 @@ void OrreryEditor::chooseFile(const Dialogs::FileRequest& request, Dialogs::File
     fileChooser->launchAsync(chooserFlags, [guarded](const juce::FileChooser& chooser) { guarded(chooser.getResult()); });
 }
 
+void OrreryEditor::chooseFileToSave(const Dialogs::FileRequest& request, const juce::String& extension,
+                                    std::function<void(const juce::File&)> write)
+{
+    chooseFile(request, [this, title = request.title, extension, write = std::move(write)](const juce::File& chosen) {
+        // The question before a replace answers later still: both outcomes check the editor again.
+        dialogs.saveAs(
+            title, chosen, extension,
+            [token = std::weak_ptr<int>(alive), write](const juce::File& file) {
+                if (!token.expired())
+                    write(file);
+            },
+            [this, token = std::weak_ptr<int>(alive)](const juce::String& text) {
+                if (!token.expired())
+                    notify(text);
+            });
+    });
+}
+
 void OrreryEditor::reveal(const juce::File& folder)
 {
     if (dialogs.reveal)
@@ -271,7 +284,12 @@ void OrreryEditor::showCallOut(std::unique_ptr<juce::Component> calloutContent, 
         dialogs.showCallOut(std::move(calloutContent), target);
         return;
     }
-    juce::CallOutBox::launchAsynchronously(std::move(calloutContent), target.getScreenBounds(), nullptr);
+    // A child of the editor's content, not a window of its own: a desktop window would need the
+    // desktop's compositor to show the box's rounded corners and arrow, and without one they
+    // come out as an opaque black rectangle. Inside the editor the box zooms with everything else
+    // and a click elsewhere in the editor closes it.
+    juce::CallOutBox::launchAsynchronously(std::move(calloutContent), content.getLocalArea(&target, target.getLocalBounds()),
+                                           &content);
 }
 
 } // namespace orrery::ui

@@ -134,6 +134,32 @@ TEST_F(ParamMenu, EnterValueWritesTheTypedNumber)
     }
 }
 
+// The prompt opens with the stored value as the framework writes a number, never "-0": a stepped
+// value rounded from just below zero is stored as a negative zero.
+TEST_F(ParamMenu, EnterValueOpensWithTheStoredValueAndNeverMinusZero)
+{
+    const int coarse = layerParamIndex(0, 0, 89);  // "Coarse", whole semitones -24..24
+    const int fine = layerParamIndex(0, 0, 90);    // "Fine", cents -100..100 with fractions
+    set(coarse, -0.3f);
+    ASSERT_TRUE(std::signbit(value(coarse)));  // the store's rounding leaves -0
+    struct Case {
+        int index;
+        float stored;
+        const char* shown;
+    };
+    const Case cases[] = {
+        { coarse, -0.3f, "0" }, { coarse, -0.0f, "0" }, { coarse, -7.0f, "-7" },
+        { fine, -0.0f, "0" },   { fine, -12.5f, "-12.5" }, { cutoff, 700.0f, "700" },
+    };
+    for (const Case& c : cases) {
+        set(c.index, c.stored);
+        choose(c.index, "Enter Value...");
+        ASSERT_TRUE(prompt.isOpen());
+        EXPECT_EQ(prompt.initialText, c.shown) << c.stored;
+        prompt.pressEscape();
+    }
+}
+
 TEST_F(ParamMenu, EnterValueKeepsRawEffectValuesInsideTheEffectsRange)
 {
     const int type = firstTypeWhere([](const fx::FxTypeInfo& t) { return t.numParams >= 1 && t.params[0].max < 1e5f; });

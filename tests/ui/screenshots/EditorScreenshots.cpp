@@ -1,8 +1,11 @@
 // Renders the instrument's editor on each of its 16 pages, and the FX Rack's editor, into PNG
-// files for people to look at: editor_screenshots OUT writes OUT/<PAGE>.png ("LAYER A.png", ...)
-// and OUT/FX RACK.png, and OUT/HEADER MODES.png, the MAIN page with the header at its fullest
-// (MPE, Focus and Split on, a multi name longer than its box). Headless: components paint into
-// images, no window or display is needed.
+// files for people to look at: editor_screenshots OUT writes OUT/<PAGE>.png ("LAYER A.png", ...),
+// OUT/FX RACK.png, OUT/HEADER MODES.png (the MAIN page with the header at its fullest: MPE, Focus
+// and Split on, a multi name longer than its box), OUT/ABOUT.png (the About box over the MAIN
+// page, where it opens) and OUT/PATCH INFO.png (MAIN with the patch information call-out open).
+//
+// The pages and the call-out paint into images; the About box is a window of its own, so the
+// program needs an X display (scripts/screenshots.sh gives it a virtual one).
 //
 // The processor gets the full factory library and user folders in a fresh temporary place, so the
 // pictures do not depend on the machine's own patches. scripts/screenshots.sh builds and runs it.
@@ -10,9 +13,12 @@
 #include "engine/processor/OrreryProcessor.h"
 #include "factory/FactoryCategories.h"
 #include "params/ParamIndex.h"
+#include "tests/support/AlertWindows.h"
+#include "tests/support/WindowManagerAtoms.h"
 #include "tests/ui/screenshots/RackSnapshot.h"
 #include "ui/shell/OrreryEditor.h"
 #include "ui/shell/PageTable.h"
+#include "ui/shell/bars/BrandBand.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -25,6 +31,16 @@ bool writePng(const juce::Image& image, const juce::File& file)
     (void) file.deleteFile();
     juce::FileOutputStream out(file);
     return out.openedOk() && juce::PNGImageFormat().writeImageToStream(image, out);
+}
+
+
+// Closes the call-outs open in `parent` as a click elsewhere does, and lets the framework delete them.
+void closeCallOuts(juce::Component& parent)
+{
+    for (juce::Component* c : parent.getChildren())
+        if (auto* box = dynamic_cast<juce::CallOutBox*>(c))
+            box->dismiss();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
 }
 
 } // namespace
@@ -41,40 +57,67 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // The window manager's atoms exist before the framework first opens the display (it reads
+    // them once then); a virtual display has no window manager to make them.
+    if (!orrery::test::onDisplayWithWindowManagerAtoms())
+        std::cerr << "no X display: the About box needs one (scripts/screenshots.sh gives it a virtual one)\n";
     juce::ScopedJuceInitialiser_GUI gui;
     const juce::File home = juce::File::createTempFile("tessella-screenshots");
     (void) home.createDirectory();
     orrery::PatchIO::setBaseFolders(home.getChildFile("Application Support"), home.getChildFile("Music"));
 
     int failures = 0;
+    const auto write = [&](const juce::Image& image, const juce::String& name) {
+        const juce::File file = out.getChildFile(name + ".png");
+        if (!writePng(image, file)) {
+            std::cerr << "cannot write " << file.getFullPathName() << "\n";
+            ++failures;
+        }
+    };
     {
+        // The About box names the plug-in format loaded; here it is the standalone program's.
+        juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Standalone);
         orrery::OrreryProcessor processor(orrery::factory::libraryCategories());
+        juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
         processor.zoom = 1.0f;
         orrery::ui::OrreryEditor editor(processor);
-        const auto shoot = [&](const juce::String& page, const juce::String& name) {
+        const auto snapshot = [&](const juce::String& page) {
             editor.showPage(page);
             editor.tick();
-            const juce::File file = out.getChildFile(name + ".png");
-            if (!writePng(editor.createComponentSnapshot(editor.getLocalBounds(), true, 1.0f), file)) {
-                std::cerr << "cannot write " << file.getFullPathName() << "\n";
-                ++failures;
-            }
+            return editor.createComponentSnapshot(editor.getLocalBounds(), true, 1.0f);
         };
         for (const orrery::ui::PageRow& row : orrery::ui::pageTable())
-            shoot(row.key, row.key);
+            write(snapshot(row.key), row.key);
+
+        // The editor's real windows, as the user opens them on MAIN: the patch information
+        // call-out inside the editor, and the About box, a window of its own on the desktop.
+        const juce::Image main = snapshot("MAIN");
+        editor.brandBand->infoButton.onClick();
+        write(editor.createComponentSnapshot(editor.getLocalBounds(), true, 1.0f), "PATCH INFO");
+        closeCallOuts(editor.content);
+
+        editor.utilityAction(30);  // "About Tessella"
+        if (juce::AlertWindow* about = orrery::test::openAlertWindow()) {
+            juce::Image image = main.createCopy();
+            {
+                juce::Graphics g(image);
+                g.drawImageAt(about->createComponentSnapshot(about->getLocalBounds(), true, 1.0f),
+                              (image.getWidth() - about->getWidth()) / 2, (image.getHeight() - about->getHeight()) / 2);
+            }
+            write(image, "ABOUT");
+            about->exitModalState(0);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(100);  // the box deletes itself
+        } else {
+            std::cerr << "the About box did not open (is there an X display?)\n";
+            ++failures;
+        }
 
         for (const int mode : { 5, 7, 9 })  // Focus Mode, Split, MPE
             processor.uiSetParam(orrery::kGlobalBase + mode, 1.0f);
         processor.multiName = juce::String::repeatedString("Evening Set for the Long Tour ", 4).trimEnd();
-        shoot("MAIN", "HEADER MODES");
+        write(snapshot("MAIN"), "HEADER MODES");
     }
-    {
-        const juce::File file = out.getChildFile("FX RACK.png");
-        if (!writePng(orrery::test::rackEditorSnapshot(), file)) {
-            std::cerr << "cannot write " << file.getFullPathName() << "\n";
-            ++failures;
-        }
-    }
+    write(orrery::test::rackEditorSnapshot(), "FX RACK");
 
     orrery::PatchIO::setBaseFolders({}, {});
     (void) home.deleteRecursively();

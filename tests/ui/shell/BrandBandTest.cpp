@@ -2,6 +2,7 @@
 // underlines that follow the edited part, the patch-name box's clicks and the information text.
 #include "tests/ui/shell/EditorTestKit.h"
 
+#include "ui/look/Colours.h"
 #include "ui/shell/PageTabs.h"
 
 namespace orrery::test {
@@ -132,6 +133,41 @@ TEST_F(BrandBandTest, InfoCallOutDescribesThePatch)
     r.tags = { "warm", "wide" };
     EXPECT_EQ(editor->brandBand->infoText(),
               "Glass Choir\n\nAiry voices.\n\nLIBRARY: Factory   CATEGORY: Choirs / Airy\nTAGS: warm, wide");
+}
+
+// The real call-out is drawn inside the editor, not as a desktop window of its own, so its
+// rounded corners and arrow need no window transparency (without a compositor a transparent
+// window's corners come out black): around the box's outline the editor shows through unchanged.
+TEST_F(BrandBandTest, InfoCallOutIsDrawnInsideTheEditor)
+{
+    editor->dialogs.showCallOut = nullptr;
+    editor->showPage("MAIN");
+    const auto shot = [this] { return editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f); };
+    const juce::Image before = shot();
+    Mouse(editor->brandBand->infoButton).click(5, 5);
+
+    juce::CallOutBox* box = nullptr;
+    for (juce::Component* c : editor->content.getChildren())
+        if (auto* b = dynamic_cast<juce::CallOutBox*>(c))
+            box = b;
+    ASSERT_NE(box, nullptr) << "no call-out inside the editor";
+    EXPECT_FALSE(box->isOnDesktop());
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_TRUE(box->isCurrentlyModal());  // a click elsewhere closes it
+    const auto* label = dynamic_cast<juce::Label*>(box->getChildComponent(0));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->getText(), editor->brandBand->infoText());
+    const juce::Rectangle<int> area = box->getBounds();
+    EXPECT_TRUE(editor->content.getLocalBounds().contains(area)) << area.toString();
+
+    const juce::Image after = shot();
+    for (const juce::Point<int> corner : { area.getTopLeft(), area.getTopRight().translated(-1, 0),
+                                           area.getBottomLeft().translated(0, -1), area.getBottomRight() - juce::Point<int>(1, 1) })
+        EXPECT_EQ(after.getPixelAt(corner.x, corner.y), before.getPixelAt(corner.x, corner.y)) << corner.toString();
+    // Inside, the box is opaque: below the text (the label's last units) nothing of the page
+    // shows through.
+    const juce::Point<int> inside = area.getPosition() + label->getBounds().getBottomRight() - juce::Point<int>(4, 4);
+    EXPECT_EQ(after.getPixelAt(inside.x, inside.y), ui::Colours::panel) << inside.toString();
 }
 
 } // namespace

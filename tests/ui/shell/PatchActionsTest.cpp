@@ -155,6 +155,73 @@ TEST_F(PatchActions, MultisAreSavedLoadedAndReset)
     EXPECT_TRUE(editor->statusLine.getText().startsWith("Could not save the multi")) << editor->statusLine.getText();
 }
 
+// The chooser asks before replacing the name as typed; typed without its extension, "Live Set"
+// names an existing "Live Set.orrmulti" only once the extension is added, so the editor asks
+// then. Cancel leaves the file byte for byte and says so; Replace writes it.
+TEST_F(PatchActions, SavingOverAnotherFileByItsBareNameAsksFirst)
+{
+    struct Case {
+        const char* item;
+        const char* title;
+        juce::File folder;
+        const char* extension;
+    };
+    const Case cases[] = { { "Save Multi...", "Save Multi", PatchIO::userMultiFolder(), ".orrmulti" },
+                           { "Export Patch File...", "Export Patch", PatchIO::userPatchFolder(), ".orrpatch" } };
+    const char kept[] = "kept\r\n\x01 as it was";
+    const juce::MemoryBlock keptBytes(kept, sizeof(kept));
+    const auto bytesOf = [](const juce::File& f) {
+        juce::MemoryBlock b;
+        return f.loadFileAsData(b) ? b : juce::MemoryBlock();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        const juce::File existing = c.folder.getChildFile(juce::String("Live Set") + c.extension);
+        ASSERT_TRUE(existing.getParentDirectory().createDirectory());
+        ASSERT_TRUE(existing.replaceWithData(kept, sizeof(kept)));
+        proc->multiName = "Evening";
+
+        menu(c.item);
+        dialogs.answerFile(c.folder.getChildFile("Live Set"));
+        ASSERT_EQ(dialogs.questions.size(), 1);
+        EXPECT_EQ(dialogs.questions[0],
+                  juce::String(c.title) + ": \"Live Set" + c.extension + "\" already exists. Replace it? [Replace/Cancel]");
+        dialogs.questions.clear();
+        dialogs.answerConfirm(0);
+        EXPECT_EQ(bytesOf(existing), keptBytes);
+        EXPECT_EQ(editor->statusLine.getText(), "Not saved: " + existing.getFullPathName() + " already exists");
+        EXPECT_EQ(proc->multiName, "Evening");
+
+        // An answer after the editor closed writes nothing.
+        menu(c.item);
+        dialogs.answerFile(c.folder.getChildFile("Live Set"));
+        auto late = std::exchange(dialogs.confirmAnswer, nullptr);
+        dialogs.questions.clear();
+        reopen();
+        late(1);
+        EXPECT_EQ(bytesOf(existing), keptBytes);
+
+        // Replace: the file is written.
+        menu(c.item);
+        dialogs.answerFile(c.folder.getChildFile("Live Set"));
+        ASSERT_EQ(dialogs.questions.size(), 1);
+        dialogs.questions.clear();
+        dialogs.answerConfirm(1);
+        PatchData back;
+        EXPECT_TRUE(c.extension == juce::String(".orrmulti") ? juce::XmlDocument::parse(existing)->hasTagName("OrreryMulti")
+                                                             : PatchIO::loadFromFile(existing, proc->multi, back));
+
+        // The name typed with its extension, or a name no file has: the chooser's own question
+        // was the only one.
+        for (const juce::File& typed : { existing, c.folder.getChildFile("Dawn") }) {
+            menu(c.item);
+            dialogs.answerFile(typed);
+            EXPECT_TRUE(dialogs.questions.isEmpty());
+            EXPECT_TRUE(typed.withFileExtension(c.extension).existsAsFile());
+        }
+    }
+}
+
 TEST_F(PatchActions, RescanOpenFolderAndAbout)
 {
     PatchData p;

@@ -23,13 +23,7 @@
 namespace orrery::test {
 namespace {
 
-// The framework reads the window manager's atoms once, when it first opens the display: they must
-// exist before the fixture's editor is built.
-struct AtomsFirst {
-    AtomsFirst() { onDisplayWithWindowManagerAtoms(); }
-};
-
-class EditorRepaint : private AtomsFirst, public EditorFixture {
+class EditorRepaint : private WindowManagerAtomsFirst, public EditorFixture {
 protected:
     void SetUp() override
     {

@@ -109,28 +109,22 @@ void ArpPage::savePattern()
 
 void ArpPage::savePatternTo(const juce::File& chosen)
 {
-    const juce::File file = chosen.withFileExtension("xml");
-    // The chooser asked about the name the user typed; a different file of the adjusted name is
-    // replaced only when the user says so here.
-    if (file != chosen && file.exists()) {
-        auto answer = [weak = juce::Component::SafePointer<ArpPage>(this), file](int result) {
-            ArpPage* page = weak.getComponent();
-            if (page == nullptr)
-                return;
-            if (result == 1) {
-                page->writePatternFile(file);
-                return;
-            }
-            page->post("Not saved: " + file.getFullPathName() + " already exists");
-            page->repaint();
-        };
-        const auto* editor = findParentComponentOfClass<OrreryEditor>();
-        (editor != nullptr ? editor->dialogs : Dialogs {})
-            .askToConfirm("Save Arp Pattern", "\"" + file.getFileName() + "\" already exists. Replace it?", "Replace",
-                          "Cancel", std::move(answer));
-        return;
-    }
-    writePatternFile(file);
+    // A question before replacing another file answers later: both outcomes check the page again.
+    const juce::Component::SafePointer<ArpPage> self(this);
+    const auto* editor = findParentComponentOfClass<OrreryEditor>();
+    (editor != nullptr ? editor->dialogs : Dialogs {})
+        .saveAs(
+            "Save Arp Pattern", chosen, "xml",
+            [self](const juce::File& file) {
+                if (ArpPage* page = self.getComponent())
+                    page->writePatternFile(file);
+            },
+            [self](const juce::String& text) {
+                if (ArpPage* page = self.getComponent()) {
+                    page->post(text);
+                    page->repaint();
+                }
+            });
 }
 
 void ArpPage::writePatternFile(const juce::File& file)

@@ -3,7 +3,8 @@
 //
 // The choosers and the confirmation are the editor's windows (with their test stand-ins) when the
 // page sits in an editor. Every answer checks that the page still exists. A file that is not a
-// multi is refused with nothing changed; a save that fails says so.
+// multi is refused with nothing changed; a save asks before it replaces another file (the name
+// typed without the extension) and says so when it fails.
 #include "ui/pages/mixer/MultiPage.h"
 
 #include "engine/library/UserFolders.h"
@@ -64,21 +65,34 @@ void MultiPage::initMulti()
 void MultiPage::saveMulti()
 {
     chooseFile("Save Multi", PatchIO::userMultiFolder().getChildFile("My Multi.orrmulti"), true, [this](const juce::File& r) {
-        if (r.getFullPathName().isEmpty())
-            return;
-        const juce::File file = r.withFileExtension("orrmulti");
-        OrreryProcessor& proc = *ctx.processor;
-        if (!PatchIO::saveMultiToFile(proc.multi, proc.partRecords, file)) {
-            if (ctx.notify)
-                ctx.notify("Could not save the multi");
-            return;
-        }
-        proc.multiName = file.getFileNameWithoutExtension();
-        if (ctx.refreshAll)
-            ctx.refreshAll();
-        if (ctx.notify)
-            ctx.notify("Saved multi " + quoted(file.getFileNameWithoutExtension()));
+        // A question before replacing another file answers later: both outcomes check the page again.
+        juce::Component::SafePointer<MultiPage> self(this);
+        auto write = [self](const juce::File& file) {
+            if (self != nullptr)
+                self->writeMulti(file);
+        };
+        auto say = [self](const juce::String& text) {
+            if (self != nullptr && self->ctx.notify)
+                self->ctx.notify(text);
+        };
+        const auto* editor = findParentComponentOfClass<OrreryEditor>();
+        (editor != nullptr ? editor->dialogs : Dialogs {}).saveAs("Save Multi", r, "orrmulti", write, say);
     });
+}
+
+void MultiPage::writeMulti(const juce::File& file)
+{
+    OrreryProcessor& proc = *ctx.processor;
+    if (!PatchIO::saveMultiToFile(proc.multi, proc.partRecords, file)) {
+        if (ctx.notify)
+            ctx.notify("Could not save the multi");
+        return;
+    }
+    proc.multiName = file.getFileNameWithoutExtension();
+    if (ctx.refreshAll)
+        ctx.refreshAll();
+    if (ctx.notify)
+        ctx.notify("Saved multi " + quoted(file.getFileNameWithoutExtension()));
 }
 
 void MultiPage::loadMulti()

@@ -326,7 +326,9 @@ juce::StringArray VortexPage::readoutValues(float x, float y)
 {
     // A coordinate that shows as zero reads "+0.00", whatever its sign bit.
     const auto signedText = [](float v) { return juce::String(fmtDisplay("%+.2f", static_cast<double>(v))); };
-    double degrees = std::atan2(y, x) * 180.0 / std::numbers::pi;
+    // atan2 tells -0 from 0 (atan2(-0, -0) is -180 degrees): adding 0 makes both zeros +0, so the
+    // centre reads 0 degrees whatever the signs of its zeros, as X and Y read "+0.00" for both.
+    double degrees = std::atan2(y + 0.0f, x + 0.0f) * 180.0 / std::numbers::pi;
     if (degrees < 0.0)
         degrees += 360.0;
     return { signedText(x), signedText(y), juce::String(std::min(std::sqrt(x * x + y * y), 1.0f), 2),

@@ -1,15 +1,27 @@
 // The HELP page: its 26 topics, each with its own text that matches what the instrument has
 // (its pages, counts and menus), the search as a user types it, and picking a topic.
 #include "tests/ui/UiTestKit.h"
+#include "tests/ui/shell/EditorTestKit.h"
+#include "ui/pagekit/ActionButton.h"
+#include "ui/pages/browser/FlagToggle.h"
+#include "ui/pages/browser/PlainSegmented.h"
 #include "ui/pages/help/HelpPage.h"
 #include "ui/pages/help/HelpTopics.h"
-#include "ui/widgets/Knob.h"
+#include "ui/pages/main/GlobalView.h"
+#include "ui/widgets/ChoiceBox.h"
 #include "ui/widgets/IndexFunctions.h"
+#include "ui/widgets/Knob.h"
+#include "ui/widgets/ParamSlider.h"
+#include "ui/widgets/Segmented.h"
+#include "ui/widgets/TabButton.h"
+#include "ui/widgets/Toggle.h"
+#include "ui/widgets/ValueBox.h"
 
 #include "dsp/filter/FilterTypes.h"
 #include "params/ParamIndex.h"
 #include "ui/shell/PageTable.h"
 
+#include <map>
 #include <set>
 
 namespace orrery::test {
@@ -37,6 +49,7 @@ protected:
         }
         return rows;
     }
+public:
     static juce::String body(const char* title)
     {
         for (const ui::HelpTopic& t : ui::kTopics)
@@ -46,6 +59,7 @@ protected:
         return {};
     }
 
+protected:
     ui::HelpPage page { ctx };
 };
 
@@ -168,6 +182,171 @@ TEST_F(HelpPageTest, ClickingATopicShowsIt)
     Mouse(*row2).click(50.0f, 10.0f);
     EXPECT_EQ(page.selected, 24);
     EXPECT_EQ(page.bodyBox.getText(), ui::kTopics[24].body);
+}
+
+// ---- the texts against the built editor ------------------------------------------------------
+
+// Every caption a place of the editor shows on its controls (hidden views and tabs included):
+// widget captions, button texts, labels, menu box items, the names icon buttons give in their
+// tooltips (up to a colon), and the section bars of MAIN's GLOBAL view.
+void collectCaptions(juce::Component& c, juce::StringArray& out)
+{
+    const auto add = [&out](const juce::String& text) {
+        if (text.isNotEmpty())
+            out.addIfNotAlreadyThere(text);
+    };
+    if (auto* k = dynamic_cast<const ui::Knob*>(&c)) {
+        add(k->label);
+        if (k->labelFn)
+            add(k->labelFn());
+    } else if (auto* t = dynamic_cast<const ui::Toggle*>(&c)) {
+        add(t->label);
+    } else if (auto* tab = dynamic_cast<const ui::TabButton*>(&c)) {
+        add(tab->caption);
+    } else if (auto* band = dynamic_cast<const ui::BandTab*>(&c)) {
+        add(band->caption);
+    } else if (auto* a = dynamic_cast<const ui::pagekit::ActionButton*>(&c)) {
+        add(a->label);
+    } else if (auto* sl = dynamic_cast<const ui::ParamSlider*>(&c)) {
+        add(sl->label);
+    } else if (auto* cb = dynamic_cast<const ui::ChoiceBox*>(&c)) {
+        add(cb->label);
+    } else if (auto* vb = dynamic_cast<const ui::ValueBox*>(&c)) {
+        add(vb->label);
+    } else if (auto* seg = dynamic_cast<const ui::Segmented*>(&c)) {
+        for (const juce::String& text : seg->segments)
+            add(text);
+    } else if (auto* plain = dynamic_cast<const ui::PlainSegmented*>(&c)) {
+        for (const juce::String& text : plain->items)
+            add(text);
+    } else if (auto* flag = dynamic_cast<const ui::FlagToggle*>(&c)) {
+        add(flag->label);
+    } else if (auto* b = dynamic_cast<const juce::Button*>(&c)) {
+        add(b->getButtonText());
+    } else if (auto* l = dynamic_cast<const juce::Label*>(&c)) {
+        add(l->getText());
+    } else if (auto* combo = dynamic_cast<const juce::ComboBox*>(&c)) {
+        for (int i = 0; i < combo->getNumItems(); ++i)
+            add(combo->getItemText(i));
+    } else if (auto* icon = dynamic_cast<ui::IconButton*>(&c)) {
+        add(icon->getTooltip().upToFirstOccurrenceOf(":", false, false));
+    }
+    if (dynamic_cast<const ui::GlobalView*>(&c) != nullptr)
+        for (const char* title : ui::GlobalView::kSectionTitles)
+            add(juce::String(title).toUpperCase());
+    for (juce::Component* child : c.getChildren())
+        collectCaptions(*child, out);
+}
+
+class HelpAgainstTheEditor : public EditorFixture {
+protected:
+    // A page by its key, or "header", "side panel", "page tabs".
+    juce::Component* place(const juce::String& where) const
+    {
+        if (where == "header")
+            return editor->topBar.get();
+        if (where == "side panel")
+            return editor->patchPanel.get();
+        if (where == "page tabs")
+            return editor->brandBand.get();
+        return editor->page(where);
+    }
+};
+
+// What the topics say is where: each row names a topic, the place in the editor, the words by
+// which the topic names that place, and the captions the topic names there. The topic must say
+// both, and the place must show every caption.
+TEST_F(HelpAgainstTheEditor, EveryControlATopicNamesIsWhereTheTopicSays)
+{
+    struct Claim {
+        const char* topic;
+        const char* where;   // page key, "header", "side panel" or "page tabs"
+        const char* called;  // how the topic names the place
+        std::vector<const char*> captions;
+    };
+    const Claim claims[] = {
+        { "Welcome to Tessella", "header", "header", { "MULTI", "SYSTEM", "HW" } },
+        { "Welcome to Tessella", "MAIN", "GLOBAL view of MAIN", { "GLOBAL" } },
+        { "Welcome to Tessella", "side panel", "side panel", { "Patch Lock", "Vary" } },
+        { "Pages", "page tabs", "tabs", { "VORTEX", "MAIN", "A", "D", "FX", "ARP", "MOD", "MIXER", "FOCUS", "SPLIT" } },
+        { "Pages", "header", "header", { "MULTI", "SYSTEM", "HW", "Menu" } },
+        { "Pages", "MAIN", "MAIN:", { "GLOBAL", "LAYERS", "ZONE MIX", "GLIDE" } },
+        { "Synth oscillator", "LAYER A", "OSCILLATOR panel",
+          { "SYNTH", "SAMPLE", "Shape", "Symmetry", "HARD SYNC", "Sync", "Drift", "Phase Rnd", "Noise", "Color" } },
+        { "Sample sources & audio import", "LAYER A", "SYNTHESIS DETAIL",
+          { "SAMPLE", "Start", "Start Rand", "Loop", "Loop X-Fade", "Timbre Shift", "REVERSE", "KEYTRACK" } },
+        { "Zone Mix", "MAIN", "MAIN", { "ZONE MIX", "FADER", "NOTES", "VELO" } },
+        { "Source Morph", "LAYER A", "SYNTHESIS DETAIL", { "MORPH", "MORPH ON", "Zone X", "Zone Y" } },
+        { "Granular", "LAYER A", "SYNTHESIS DETAIL",
+          { "GRANULAR", "GRANULAR ON", "Position", "Pos Rand", "Grain Size", "Density", "Smooth", "Speed", "Pitch Rand",
+            "Pitch Quant", "REVERSE", "Spread", "Intensity" } },
+        { "FM, Ring Mod, Shaper, Crush", "LAYER A", "SYNTHESIS DETAIL",
+          { "FM", "FM ON", "Mod Wave", "Depth", "Ratio", "Fine", "Feedback", "RING", "SHAPER", "Type", "Amount", "Mix",
+            "CRUSH", "Bits", "Rate" } },
+        { "Unison & Harmony", "LAYER A", "SYNTHESIS DETAIL",
+          { "UNISON", "Voices", "Detune", "Spread", "Phase Scatter", "Mix", "Analog", "HARMONY", "Voice 2", "Voice 4",
+            "Level 2", "Level 4" } },
+        { "Frequency shifter", "LAYER A", "SYNTHESIS DETAIL",
+          { "SHIFTER", "SHIFTER ON", "Routing", "Shift 1", "Shift 2", "Mix" } },
+        { "Dual filters", "LAYER A", "FILTERS panel",
+          { "Filter 1", "Filter 2", "Cutoff", "Resonance", "Drive", "Variant", "SERIES", "PARALLEL", "Balance",
+            "Key Track", "Env Amt", "Env Vel" } },
+        { "Envelopes", "LAYER A", "layer",
+          { "AMP ENV", "FILTER ENV", "MOD ENV", "ADSR", "BREAKPOINT", "Delay", "Attack", "Hold", "Decay", "Sustain",
+            "Release", "A Curve", "D Curve", "R Curve", "Velocity", "Key Scale", "Depth" } },
+        { "LFOs", "LAYER A", "layer A",
+          { "LFO 1", "LFO 2", "Wave", "Rate", "Sync", "Depth", "Delay", "Fade In", "Phase", "Trigger", "Smooth",
+            "UNIPOLAR" } },
+        { "LFOs", "LAYER D", "layer D", { "LFO 7", "LFO 8" } },
+        { "Mod matrix", "MOD", "MOD page", { "Sort by Source", "Sort by Target", "Clear All" } },
+        { "Global Controls", "MAIN", "GLOBAL view of the MAIN page",
+          { "VIBRATO", "RATE", "DEPTH", "FILTER", "ON", "CUTOFF", "RESO", "ENV", "UNISON", "DETUNE", "AMOUNT",
+            "ENVELOPE", "AMP", "ATTACK", "DECAY", "SUSTAIN", "RELEASE", "VELO", "AMBIENCE", "LENGTH", "TONE", "LOW",
+            "MID", "HIGH", "EFFECTS", "OFF", "LIMITER" } },
+        { "Patch Variations", "side panel", "side panel", { "Vary", "Patch Lock" } },
+        { "Glide, Bend, MPE", "LAYER A", "PITCH & GLIDE panel",
+          { "Glide", "Glide Mode", "GLISSANDO", "Auto-Bend", "Bend Time", "Bend +", "Bend -" } },
+        { "Glide, Bend, MPE", "MAIN", "MAIN", { "GLIDE", "BEND UP", "BEND DOWN", "VOICE MODE" } },
+        { "Glide, Bend, MPE", "SYSTEM", "SYSTEM", { "MPE", "MPE Bend" } },
+        { "Arpeggiator", "ARP", "ARP page",
+          { "ARP ON", "LATCH", "RETRIG", "Mode", "Rate", "Speed", "Octaves", "Chord", "Velocity", "Groove", "Length",
+            "Gate", "Swing", "Humanize", "Dynamics", "Strum", "Groove Amt", "Patterns...", "Save Pattern...",
+            "Load Pattern...", "Groove Match: Load MIDI..." } },
+        { "The Vortex", "VORTEX", "VORTEX page",
+          { "VORTEX ON", "Depth", "DICE", "Clear Slots", "Inertia", "RECORD", "PLAY", "Clear Motion" } },
+        { "FX racks", "FX", "FX page", { "Copy Rack", "Paste Rack", "Clear Rack" } },
+        { "FX racks", "page tabs", "FX tab", { "FX" } },
+        { "Parts, outputs, Split & Focus", "MIXER", "MIXER page",
+          { "MIDI CH", "OUT", "Pan", "Aux 1", "Aux 4", "M", "S", "INIT MULTI", "SAVE MULTI...", "LOAD MULTI...",
+            "COPY PART", "PASTE PART", "SPLIT MODE", "FOCUS MODE" } },
+        { "Parts, outputs, Split & Focus", "STACK", "SPLIT tab", { "SPLIT MODE" } },
+        { "Parts, outputs, Split & Focus", "LIVE", "FOCUS tab", { "FOCUS MODE" } },
+        { "Browsing, Patch Lock, Find Similar", "BROWSER", "BROWSER page",
+          { "NAME", "CATEGORY", "RATING", "LIBRARY", "FAVORITES", "HIDE", "SHOW HIDDEN", "FIND" } },
+        { "Browsing, Patch Lock, Find Similar", "side panel", "side panel", { "Match" } },
+        { "Capture", "header", "header", { "Capture" } },
+        { "Capture", "SYSTEM", "SYSTEM page", { "REVEAL" } },
+        { "MIDI learn & hardware", "SYSTEM", "SYSTEM page", { "CLEAR ALL", "APPLY PROFILE" } },
+        { "MIDI learn & hardware", "header", "header", { "SYSTEM", "HW" } },
+        { "Host automation", "SYSTEM", "SYSTEM page", { "CLEAR ALL" } },
+        { "Saving & sharing", "header", "header", { "Menu" } },
+        { "Saving & sharing", "MIXER", "MIXER page", { "SAVE MULTI...", "LOAD MULTI..." } },
+    };
+    std::map<juce::String, juce::StringArray> shown;
+    for (const Claim& c : claims) {
+        SCOPED_TRACE(juce::String(c.topic) + " / " + c.where);
+        const juce::String text = HelpPageTest::body(c.topic);
+        EXPECT_TRUE(text.contains(c.called)) << "the topic does not say \"" << c.called << "\"";
+        if (!shown.count(c.where)) {
+            juce::Component* p = place(c.where);
+            ASSERT_NE(p, nullptr);
+            collectCaptions(*p, shown[c.where]);
+        }
+        for (const char* caption : c.captions) {
+            EXPECT_TRUE(text.contains(caption)) << "the topic does not name " << caption;
+            EXPECT_TRUE(shown[c.where].contains(caption)) << caption << " is not in the " << c.where;
+        }
+    }
 }
 
 } // namespace

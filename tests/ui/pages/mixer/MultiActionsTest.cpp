@@ -103,6 +103,33 @@ TEST_F(MultiActions, SaveAddsTheExtensionAndLoadRestoresTheMulti)
         EXPECT_TRUE(part->silencePending());
 }
 
+TEST_F(MultiActions, SaveAsksBeforeReplacingAFileTheChooserDidNotAskAbout)
+{
+    const juce::File dir = folders.root.getChildFile("multis");
+    ASSERT_TRUE(dir.createDirectory());
+    const juce::File existing = dir.getChildFile("Live Set.orrmulti");
+    ASSERT_TRUE(existing.replaceWithText("<OrreryMulti kept=\"1\"/>"));
+    proc->multiName = "Evening";
+
+    // "Live Set" typed without the extension: the chooser saw no such file, the page asks.
+    dialogs.queuedFiles.push_back(dir.getChildFile("Live Set"));
+    click(page().saveMultiButton);
+    ASSERT_EQ(dialogs.questions.size(), 1);
+    EXPECT_EQ(dialogs.questions[0], "Save Multi: \"Live Set.orrmulti\" already exists. Replace it? [Replace/Cancel]");
+    dialogs.answerConfirm(0);
+    EXPECT_EQ(existing.loadFileAsString(), "<OrreryMulti kept=\"1\"/>");
+    EXPECT_EQ(status(), "Not saved: " + existing.getFullPathName() + " already exists");
+    EXPECT_EQ(proc->multiName, "Evening");
+
+    dialogs.queuedFiles.push_back(dir.getChildFile("Live Set"));
+    click(page().saveMultiButton);
+    dialogs.answerConfirm(1);
+    EXPECT_NE(juce::XmlDocument::parse(existing)->getChildByName("Part"), nullptr);
+    EXPECT_EQ(status(), "Saved multi \"Live Set\"");
+    EXPECT_EQ(proc->multiName, "Live Set");
+    EXPECT_EQ(dialogs.questions.size(), 2);
+}
+
 TEST_F(MultiActions, FilesThatAreNotMultisAreRefusedWithNothingChanged)
 {
     const juce::File foreign = folders.root.getChildFile("foreign.orrmulti");

@@ -320,8 +320,11 @@ TEST_F(VortexPage, ReadoutValues)
         { -0.5f, -0.5f, { "-0.50", "-0.50", "0.71", "225" + deg } },
         { 0.0f, -1.0f, { "+0.00", "-1.00", "1.00", "270" + deg } },
         // What shows as zero reads "+0.00", the sign bit of a negative zero or a tiny negative
-        // value notwithstanding.
-        { -0.0f, -0.0f, { "+0.00", "+0.00", "0.00", "180" + deg } },
+        // value notwithstanding; the centre's angle is 0 whatever the signs of its zeros.
+        { -0.0f, -0.0f, { "+0.00", "+0.00", "0.00", "0" + deg } },
+        { 0.0f, -0.0f, { "+0.00", "+0.00", "0.00", "0" + deg } },
+        { -0.0f, 0.0f, { "+0.00", "+0.00", "0.00", "0" + deg } },
+        { -1.0f, -0.0f, { "-1.00", "+0.00", "1.00", "180" + deg } },
         { -0.004f, 0.0049f, { "+0.00", "+0.00", "0.01", "129" + deg } },
         { -0.006f, 0.3f, { "-0.01", "+0.30", "0.30", "91" + deg } },
     };
