@@ -4,8 +4,10 @@
 // at most 20 s of one core and 800 MiB of samples in all, no source over 1 s).
 //
 // FactorySources/KeyboardTable prints, instead of a time, the table the factory keyboard test
-// checks: every zone's level, its step from the zone below, channel balance and correlation,
-// and the fundamental's decay against its design, then every offender with its numbers.
+// checks: every zone's level, its step from the zone below, channel balance and correlation, the
+// swing of a looped zone's level over its loop (marked * where it is checked), a harder layer's
+// step from the softer one at its root, and the fundamental's decay against its design, then
+// every offender with its numbers.
 //
 // Run: build/bench/factory_sources_bench (all), --benchmark_filter=atmos/ for one category, or
 // --benchmark_filter=KeyboardTable for the table alone.

@@ -20,8 +20,9 @@ struct AtmosRow {
 
 // Layers are { shape, unison, detuneCents, ratio, gain }. Common to all: drift 4 cents, full
 // width, a 6 s loop after a 1.5 s lead-in, a 30 Hz low-cut; the rest as written. The pads of a
-// few sine or triangle partials play in a turning room: in a still one their zones leaned by up
-// to 5.5 dB and their channels cancelled by up to a correlation of -0.37.
+// few sine or triangle partials play in an evened room (PadParams::evenRoom): a still room
+// answers each of their few partials with its own lean and phase between the channels, which
+// would lean the whole pad to one side or cancel it in mono.
 std::vector<AtmosRow> atmospheresRows()
 {
     return {
@@ -40,7 +41,7 @@ std::vector<AtmosRow> atmospheresRows()
         { "atmos/frozen_lake", "Frozen Lake", "Cold, crystalline sine pad with twinkling ice partials and wind.",
           { .padLayers = { { kPadSine, 4, 6, 1, 1 }, { kPadTriangle, 2, 5, 2, 0.4 } },
             .cutoffRatio = 16, .sweepOctaves = 0.3, .sweepCycles = 1, .resonance = 0.8,
-            .ampWobble = 0.1, .noiseLevel = 0.3, .sparkle = 1.0, .reverbMix = 0.45, .reverbDecay = 3, .turningRoom = true } },
+            .ampWobble = 0.1, .noiseLevel = 0.3, .sparkle = 1.0, .reverbMix = 0.45, .reverbDecay = 3, .evenRoom = true } },
         { "atmos/nebula_drift", "Nebula Drift", "Resonant pitched noise clouds with a wide detuned undertow.",
           { .padLayers = { { kPadNoise, 1, 0, 1, 0.8 }, { kPadSaw, 4, 20, 1, 0.5 } },
             .cutoffRatio = 4, .sweepOctaves = 1.2, .sweepCycles = 1, .resonance = 2,
@@ -52,7 +53,7 @@ std::vector<AtmosRow> atmospheresRows()
         { "atmos/shimmer_halo", "Shimmer Halo", "Octave-stacked halo with shimmering upper partials in a long hall.",
           { .padLayers = { { kPadTriangle, 3, 6, 1, 1 }, { kPadSaw, 3, 10, 2, 0.4 }, { kPadSine, 2, 4, 4, 0.3 } },
             .cutoffRatio = 12, .sweepOctaves = 1, .sweepCycles = 1, .resonance = 0.8,
-            .ampWobble = 0.1, .sparkle = 0.8, .reverbMix = 0.5, .reverbDecay = 4, .turningRoom = true } },
+            .ampWobble = 0.1, .sparkle = 0.8, .reverbMix = 0.5, .reverbDecay = 4, .evenRoom = true } },
         { "atmos/dark_matter", "Dark Matter", "Ominous low growl pad with a slowly prowling resonance.",
           { .padLayers = { { kPadSaw, 4, 25, 0.5, 0.8 }, { kPadSquare, 2, 30, 1, 0.5 } },
             .cutoffRatio = 2.5, .sweepOctaves = 1, .sweepCycles = 1, .resonance = 3,
@@ -68,7 +69,7 @@ std::vector<AtmosRow> atmospheresRows()
         { "atmos/cathedral_air", "Cathedral Air", "Soft flue-pipe tones and wind in a vast stone space.",
           { .padLayers = { { kPadSine, 2, 3, 1, 1 }, { kPadTriangle, 2, 4, 2, 0.5 }, { kPadSine, 1, 0, 4, 0.2 } },
             .cutoffRatio = 14, .sweepOctaves = 1, .sweepCycles = 1, .resonance = 0.8,
-            .ampWobble = 0.1, .noiseLevel = 0.5, .reverbMix = 0.6, .reverbDecay = 4.5, .turningRoom = true } },
+            .ampWobble = 0.1, .noiseLevel = 0.5, .reverbMix = 0.6, .reverbDecay = 4.5, .evenRoom = true } },
         { "atmos/hollow_wind", "Hollow Wind Pad", "Pitched wind howling through hollow tubes.",
           { .padLayers = { { kPadNoise, 1, 0, 1, 1 }, { kPadNoise, 1, 0, 2, 0.5 } },
             .cutoffRatio = 20, .sweepOctaves = 0.4, .sweepCycles = 1, .resonance = 0.8,
@@ -76,7 +77,7 @@ std::vector<AtmosRow> atmospheresRows()
         { "atmos/celestial_bells", "Celestial Bells Pad", "Sustained bell partials hovering like a heavenly chord.",
           { .padLayers = { { kPadSine, 2, 4, 1, 1 }, { kPadSine, 1, 0, 2.76, 0.3 }, { kPadSine, 1, 0, 5.4, 0.15 } },
             .cutoffRatio = 20, .sweepOctaves = 1, .sweepCycles = 1, .resonance = 0.8,
-            .ampWobble = 0.1, .sparkle = 0.7, .reverbMix = 0.5, .reverbDecay = 3, .turningRoom = true } },
+            .ampWobble = 0.1, .sparkle = 0.7, .reverbMix = 0.5, .reverbDecay = 3, .evenRoom = true } },
         { "atmos/sub_ocean", "Sub Ocean", "Deep, warm submarine pad with slow tidal filter swells.",
           { .padLayers = { { kPadSine, 2, 3, 1, 1 }, { kPadTriangle, 1, 0, 0.5, 0.7 }, { kPadSaw, 3, 14, 1, 0.25 } },
             .cutoffRatio = 3, .sweepOctaves = 0.8, .sweepCycles = 1, .resonance = 0.8,

@@ -25,9 +25,11 @@ struct ZonePlan {
     int rootStep = 1;
     int layers = 1;
     bool single = false;
-    // After peak normalisation, neighbouring zones' gains are matched (matchNeighbourLoudness):
-    // for sources whose zones peak on an attack or a crest that varies across the keyboard, so
-    // that the same peak leaves their tone a step louder or quieter than the next zone's.
+    // After peak normalisation, neighbouring zones' gains are matched (matchLoudness): for
+    // sources whose zones peak on an attack or a crest that varies across the keyboard, so that
+    // the same peak leaves their tone a step louder or quieter than the next zone's. The zones
+    // of a source with two layers are always matched so that the harder layer is at least as
+    // loud as the softer one at each root.
     bool matchedLoudness = false;
 };
 

@@ -26,8 +26,7 @@ std::function<void(SoundSource&)> planBuild(const ZonePlan& plan, ZoneRenderer r
         return [render = std::move(render)](SoundSource& source) { buildSingle(source, render); };
     return [plan, render = std::move(render)](SoundSource& source) {
         buildZones(source, rootsEvery(plan.rootLo, plan.rootHi, plan.rootStep), plan.layers, render);
-        if (plan.matchedLoudness)
-            matchNeighbourLoudness(source);
+        matchLoudness(source, plan.matchedLoudness);
     };
 }
 

@@ -10,6 +10,7 @@
 #include "dsp/factory/Finishing.h"
 #include "dsp/factory/kit/Biquad.h"
 #include "dsp/factory/kit/DcBlocker.h"
+#include "dsp/factory/kit/EvenedRoom.h"
 #include "dsp/factory/kit/KitMath.h"
 #include "dsp/factory/kit/Reverb.h"
 
@@ -18,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -27,7 +29,6 @@ namespace {
 
 constexpr double kMaxPartialHz = 21600.0;
 constexpr std::int64_t kOrganTail = 9600;   // rendered past the loop for the 0.2 s tail
-constexpr double kRoomTurnsHz = 0.5;          // a turning room's slowest pair of lines
 
 struct Partial {
     double ratio = 1.0;   // frequency over the zone's fundamental
@@ -54,9 +55,9 @@ struct OrganDef {
     double leakage = 0.0;              // largest level of the random tonewheel-leakage partials
     double reverbMix = 0.0;            // 0: no reverb
     double reverbDecay = 2.0;
-    // The reverb's microphones turn with the loop (Reverb::turnOutputs): a pipe of so few
-    // partials, mono before its room, leans wherever a still room happens to answer them.
-    bool turningRoom = false;
+    // The reverb's outputs are evened (EvenedRoom.h): a pipe of so few partials, mono before its
+    // room, leans wherever a still room happens to answer them.
+    bool evenRoom = false;
     double attack = 0.01;              // seconds
     double loopSeconds = 2.0;
     double minLoopStart = 0.5;         // seconds
@@ -103,9 +104,9 @@ struct Oscillator {
 //
 // A still share of the sound (0.15) reaches both microphones beside the turning rotors: each band
 // as its rotor gives it standing at its centre, so it arrives together with the rotors' sound.
-// Mixed in undelayed, it came 14 samples (drum) and 26 (horn) ahead of them and, around 1 kHz,
-// cancelled part of what the two microphones hear in common: each channel lost 1.5 to 2 dB
-// there, and the top zones' channels fell into opposite phase (correlation down to -0.075).
+// Undelayed, it would arrive 14 samples (drum) and 26 (horn) ahead of them and, around 1 kHz,
+// cancel part of what the two microphones hear in common, down to opposite phase in the top
+// zones.
 class Rotary {
 public:
     Rotary(int speed, std::int64_t loopLength)
@@ -390,17 +391,25 @@ void renderOrgan(SampleZone& zone, int root, Rng& rng, const OrganDef& def)
                 rotary.process(right[i], left[i], right[i]);
         }
         if (def.reverbMix > 0.0) {
-            Reverb reverb(def.reverbDecay, 1.3, 5000.0, rng.next());
-            if (def.turningRoom)
-                reverb.turnOutputs(loopLength, kRoomTurnsHz);
+            const std::uint32_t seed = rng.next();
             const double mix = def.reverbMix;
-            periodicProcessStereo(left, right, { .start = loopStart, .length = loopLength },
-                                  [&reverb, mix](double inL, double inR, std::int64_t, double& outL, double& outR) {
-                                      double wetL = 0.0, wetR = 0.0;
-                                      reverb.process(inL, inR, wetL, wetR);
-                                      outL = inL * (1.0 - 0.3 * mix) + mix * wetL;
-                                      outR = inR * (1.0 - 0.3 * mix) + mix * wetR;
-                                  });
+            const LoopPlan loop { .start = loopStart, .length = loopLength };
+            auto inRoom = [&def, seed, mix, &loop](std::optional<double> angle, std::vector<double>& l, std::vector<double>& r) {
+                Reverb reverb(def.reverbDecay, 1.3, 5000.0, seed);
+                if (angle)
+                    reverb.evenOutputs(*angle);
+                periodicProcessStereo(l, r, loop,
+                                      [&reverb, mix](double inL, double inR, std::int64_t, double& outL, double& outR) {
+                                          double wetL = 0.0, wetR = 0.0;
+                                          reverb.process(inL, inR, wetL, wetR);
+                                          outL = inL * (1.0 - 0.3 * mix) + mix * wetL;
+                                          outR = inR * (1.0 - 0.3 * mix) + mix * wetR;
+                                      });
+            };
+            if (def.evenRoom)
+                renderInEvenedRoom(left, right, loopStart, loopLength, inRoom);
+            else
+                inRoom(std::nullopt, left, right);
         }
         const std::size_t n = std::min(left.size(), right.size());
         zone.left.assign(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(n));
@@ -498,7 +507,7 @@ void registerOrgan(std::vector<FactoryDef>& defs)
           .rolloffHz = 4500, .harmonicsLocked = true });
     add(defs, "organ/church_flute", "Church Flute Pipes", "Stopped wooden flute pipes 8' + 4' with chiff and church air.",
         { .partials = { { 1.0, 1.0 }, { 3.0, 0.12 }, { 5.0, 0.04 }, { 2.0, 0.4 }, { 6.0, 0.05 } }, .chiff = 0.35,
-          .breath = 0.03, .reverbMix = 0.35, .reverbDecay = 2.5, .turningRoom = true, .attack = 0.05,
+          .breath = 0.03, .reverbMix = 0.35, .reverbDecay = 2.5, .evenRoom = true, .attack = 0.05,
           .minLoopStart = 1.0 });
     add(defs, "organ/combo", "Combo Organ", "Transistor combo organ: buzzy squares with a wobbly vibrato tab.",
         { .partials = comboWave(), .click = 0.05, .vibratoRate = 6.5, .vibratoCents = 18, .harmonicsLocked = true });

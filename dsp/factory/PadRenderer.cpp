@@ -5,6 +5,7 @@
 #include "dsp/factory/ZoneBuilder.h"
 #include "dsp/factory/kit/BasicShapes.h"
 #include "dsp/factory/kit/Biquad.h"
+#include "dsp/factory/kit/EvenedRoom.h"
 #include "dsp/factory/kit/FastOsc.h"
 #include "dsp/factory/kit/KitMath.h"
 #include "dsp/factory/kit/PeriodicRandom.h"
@@ -17,6 +18,8 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <optional>
+#include <utility>
 
 namespace orrery::dsp::detail {
 
@@ -31,7 +34,6 @@ constexpr double kMaxCutoffHz = 21600.0;
 constexpr double kMaxSparkleHz = 20160.0;
 constexpr int kSparkleAttempts = 10;
 constexpr std::int64_t kMaxReverbBlend = 19200;
-constexpr double kRoomTurnsHz = 0.5;         // a turning room's slowest pair of lines
 
 // The vowels the formant stage morphs through over one loop: "a", then "o", then "u".
 constexpr int kVowelSequence[3] = { 0, 3, 4 };
@@ -252,11 +254,8 @@ void lowCut(double hz, std::vector<double>& x)
 
 // The reverb's answer to the loop played a second time is one period of its steady state:
 // from the loop start on, the wet signal repeats it, and the lead-in blends into it.
-void reverb(const PadParams& p, std::int64_t lead, std::int64_t loop, Rng& rng, Buffers& buf)
+void reverb(const PadParams& p, std::int64_t lead, std::int64_t loop, Reverb room, Buffers& buf)
 {
-    Reverb room(p.reverbDecay, 1.0, 7000.0, rng.next());
-    if (p.turningRoom)
-        room.turnOutputs(loop, kRoomTurnsHz);
     const double dry = 1.0 - 0.5 * p.reverbMix;
     const auto total = static_cast<std::int64_t>(buf.left.size());
     // The blend reads the last `blend` samples of the period, so it never reaches further back
@@ -351,8 +350,23 @@ void renderPad(SampleZone& zone, int root, const PadParams& p, Rng& rng)
     filterStage(p, f0, lead, loop, rng, buf);
     lowCut(p.lowCutHz, buf.left);
     lowCut(p.lowCutHz, buf.right);
-    if (p.reverbMix > 0.0)
-        reverb(p, lead, loop, rng, buf);
+    if (p.reverbMix > 0.0) {
+        const std::uint32_t seed = rng.next();
+        if (p.evenRoom) {
+            auto inRoom = [&](std::optional<double> angle, std::vector<double>& l, std::vector<double>& r) {
+                Reverb room(p.reverbDecay, 1.0, 7000.0, seed);
+                if (angle)
+                    room.evenOutputs(*angle);
+                Buffers b { std::move(l), std::move(r) };
+                reverb(p, lead, loop, std::move(room), b);
+                l = std::move(b.left);
+                r = std::move(b.right);
+            };
+            renderInEvenedRoom(buf.left, buf.right, lead, loop, inRoom);
+        } else {
+            reverb(p, lead, loop, Reverb(p.reverbDecay, 1.0, 7000.0, seed), buf);
+        }
+    }
 
     zone.left.assign(buf.left.begin(), buf.left.end());
     zone.right.assign(buf.right.begin(), buf.right.end());

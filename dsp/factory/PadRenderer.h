@@ -39,9 +39,9 @@ struct PadParams {
     int vowelSet = -1;                 // formant voice (0 bass .. 3 soprano, above 3 as 3); -1 = none
     double reverbMix = 0.0;            // wet amount; 0 or less = no reverb
     double reverbDecay = 3.0;          // seconds
-    // The reverb's microphones turn with the loop (Reverb::turnOutputs), for pads of so few
-    // strong partials that a still room would lean them to one side or cancel them in mono.
-    bool turningRoom = false;
+    // The reverb's outputs are evened (EvenedRoom.h), for pads of so few strong partials
+    // that a still room would lean them to one side or cancel them in mono.
+    bool evenRoom = false;
     double width = 1.0;                // stereo spread of the unison voices
     double loopSec = 6.0;              // loop length
     double leadSec = 1.5;              // lead-in before the loop

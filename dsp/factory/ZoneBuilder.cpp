@@ -62,12 +62,36 @@ double zoneLoudnessDb(const SampleZone& zone) noexcept
     constexpr std::int64_t kOneShotSpan = 24000;   // 0.5 s
     const auto size = static_cast<std::int64_t>(zone.left.size());
     const bool looped = zone.loop && zone.loopEnd > zone.loopStart && zone.loopEnd <= size;
-    const std::int64_t from = looped ? zone.loopStart : 0;
-    const std::int64_t to = looped ? zone.loopEnd : std::min(kOneShotSpan, size);
+    const bool stereo = zone.right.size() == zone.left.size();
+    std::int64_t from = looped ? zone.loopStart : 0;
+    const std::int64_t span = looped ? zone.loopEnd - zone.loopStart : std::min(kOneShotSpan, size);
+    if (!looped && size > span) {
+        // The loudest stretch among those starting on a 50 ms grid: a running sum of both
+        // channels' power, read at every grid point.
+        constexpr std::int64_t kGrid = 2400;
+        auto power = [&zone, stereo](std::int64_t i) {
+            const double l = zone.left[static_cast<std::size_t>(i)];
+            const double r = stereo ? double(zone.right[static_cast<std::size_t>(i)]) : 0.0;
+            return l * l + r * r;
+        };
+        double running = 0.0;
+        for (std::int64_t i = 0; i < span; ++i)
+            running += power(i);
+        double best = running;
+        for (std::int64_t i = span; i < size; ++i) {
+            running += power(i) - power(i - span);
+            const std::int64_t start = i - span + 1;
+            if (start % kGrid == 0 && running > best) {
+                best = running;
+                from = start;
+            }
+        }
+    }
+    const std::int64_t to = from + span;
     double sum = 0.0;
     std::int64_t count = 0;
     for (const std::vector<float>* ch : { &zone.left, &zone.right }) {
-        if (ch->empty())
+        if (ch->empty() || (ch == &zone.right && !stereo))
             continue;
         for (std::int64_t i = from; i < to; ++i) {
             const double x = (*ch)[static_cast<std::size_t>(i)];
@@ -78,38 +102,42 @@ double zoneLoudnessDb(const SampleZone& zone) noexcept
     return 10.0 * std::log10(count > 0 ? sum / static_cast<double>(count) + 1e-300 : 1e-300);
 }
 
-void matchNeighbourLoudness(SoundSource& source)
+void matchLoudness(SoundSource& source, bool neighbours)
 {
-    // Zones of one layer, in the order buildZones lays them out (by root).
-    std::vector<std::vector<SampleZone*>> layers;
-    for (SampleZone& z : source.zones) {
-        auto it = std::find_if(layers.begin(), layers.end(), [&z](const std::vector<SampleZone*>& l) {
-            return l.front()->loVel == z.loVel && l.front()->hiVel == z.hiVel;
-        });
-        if (it == layers.end())
-            layers.push_back({ &z });
-        else
-            it->push_back(&z);
+    const std::size_t n = source.zones.size();
+    // Every zone's layer (by the start of its velocity range: a larger start plays harder) and
+    // the place of its root among the source's roots.
+    std::vector<int> layerStart, roots;
+    for (const SampleZone& z : source.zones) {
+        layerStart.push_back(z.loVel);
+        roots.push_back(z.rootNote);
     }
-    for (std::vector<SampleZone*>& layer : layers) {
-        std::sort(layer.begin(), layer.end(), [](const SampleZone* a, const SampleZone* b) { return a->rootNote < b->rootNote; });
-        std::vector<double> level(layer.size());
-        for (std::size_t k = 0; k < layer.size(); ++k)
-            level[k] = zoneLoudnessDb(*layer[k]);
-        for (std::size_t k = 0; k < layer.size(); ++k) {
-            double matched = level[k];
-            for (std::size_t j = 0; j < layer.size(); ++j) {
-                const double apart = static_cast<double>(j > k ? j - k : k - j);
-                matched = std::min(matched, level[j] + kMatchedStepDb * apart);
-            }
-            if (matched >= level[k])
+    std::sort(roots.begin(), roots.end());
+    roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
+    if (!neighbours && roots.size() == n)
+        return;   // one layer, nothing to match
+    std::vector<std::size_t> place(n);
+    std::vector<double> level(n);
+    for (std::size_t k = 0; k < n; ++k) {
+        const SampleZone& z = source.zones[k];
+        place[k] = static_cast<std::size_t>(std::lower_bound(roots.begin(), roots.end(), z.rootNote) - roots.begin());
+        level[k] = zoneLoudnessDb(z);
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        double matched = level[k];
+        for (std::size_t j = 0; j < n; ++j) {
+            if (layerStart[j] < layerStart[k] || (!neighbours && place[j] != place[k]))
                 continue;
-            const float g = static_cast<float>(std::pow(10.0, (matched - level[k]) / 20.0));
-            for (float& x : layer[k]->left)
-                x *= g;
-            for (float& x : layer[k]->right)
-                x *= g;
+            const double apart = static_cast<double>(place[j] > place[k] ? place[j] - place[k] : place[k] - place[j]);
+            matched = std::min(matched, level[j] + kMatchedStepDb * apart);
         }
+        if (matched >= level[k])
+            continue;
+        const float g = static_cast<float>(std::pow(10.0, (matched - level[k]) / 20.0));
+        for (float& x : source.zones[k].left)
+            x *= g;
+        for (float& x : source.zones[k].right)
+            x *= g;
     }
 }
 

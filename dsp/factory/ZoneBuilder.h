@@ -3,7 +3,8 @@
 // zones (optionally in a soft and a hard velocity layer) on the calling thread and up to three
 // short-lived workers; buildSingle renders one zone over all keys. Each zone gets its own Rng,
 // seeded from the source id and the zone's root index and layer only, so the result does not
-// depend on which thread rendered which zone. Every rendered zone is normalised to the same peak.
+// depend on which thread rendered which zone. Every rendered zone is normalised to the same peak;
+// matchLoudness then evens what a player hears across roots and velocity layers.
 //
 // Runs on the sound-source library's loader thread; renderers may run concurrently for
 // different zones and must keep all working state local.
@@ -45,20 +46,26 @@ Rng zoneRng(std::uint32_t base, int rootIndex, int layer) noexcept;
 // Scales both channels so the larger peak becomes kPeakTarget; near-silent zones stay as they are.
 void normaliseZone(SampleZone& zone) noexcept;
 
-// The largest step in loudness that matchNeighbourLoudness leaves between neighbouring zones of
-// one velocity layer: half a decibel inside the 3 dB a player should not hear across a boundary.
+// The largest step in loudness that matchLoudness leaves between neighbouring zones of one
+// velocity layer: half a decibel inside the 3 dB a player should not hear across a boundary.
 constexpr double kMatchedStepDb = 2.5;
 
 // A zone's loudness as a player meets it: the RMS of both channels (or the one) over its loop,
-// or over the first 0.5 s of a one-shot, in dB.
+// or over the loudest 0.5 s of a one-shot (of those starting on a 50 ms grid; all of it when
+// shorter), in dB.
 double zoneLoudnessDb(const SampleZone& zone) noexcept;
 
-// Where peak normalisation leaves neighbouring zones of one velocity layer (ordered by root)
-// further apart than kMatchedStepDb, lowers the louder ones just enough: each zone's level
-// becomes the least of its own and every other zone's level plus kMatchedStepDb per zone
-// between them. Gains only fall, so peaks stay at or below kPeakTarget; zones already within
-// the step keep their samples bit for bit.
-void matchNeighbourLoudness(SoundSource& source);
+// Matches the zones' gains after peak normalisation, only ever lowering them, so that:
+//   - at every root, a harder velocity layer is at least as loud as the softer one below it
+//     (peak normalisation leaves a harder layer with a sharper attack quieter, and a player
+//     would hear the note drop when playing harder);
+//   - with `neighbours`, neighbouring zones of one layer (ordered by root) lie within
+//     kMatchedStepDb of each other.
+// Each zone's level becomes the least of its own and, over every zone of its layer or a harder
+// one, that zone's level plus kMatchedStepDb per root between them (with `neighbours`; without,
+// only the harder layers' zones at its own root count). Gains only fall, so peaks stay at or
+// below kPeakTarget; zones that already meet both rules keep their samples bit for bit.
+void matchLoudness(SoundSource& source, bool neighbours);
 
 void buildZones(SoundSource& source, const std::vector<int>& roots, int layers, const ZoneRenderer& render);
 void buildSingle(SoundSource& source, const ZoneRenderer& render);

@@ -75,6 +75,7 @@ void tapeStop(SampleZone& zone, Rng& rng)
     static constexpr std::array<double, 3> kChord { 130.81, 164.81, 196.0 };   // C3 E3 G3
     static constexpr double kFlat = 0.9965402628278678;    // -6 cents
     static constexpr double kSharp = 1.0034717485095028;   // +6 cents
+    static constexpr double kOtherSide = 0.5;
     HitBuffers b(76800);
     std::array<FastOsc, 6> voices;
     for (FastOsc& v : voices) {
@@ -90,12 +91,17 @@ void tapeStop(SampleZone& zone, Rng& rng)
             left.setCutoff(200.0 + 5000.0 * speed * speed, 1.25);
             right.setCutoff(220.0 + 5000.0 * speed * speed, 1.25);
         }
-        double sumL = 0.0, sumR = 0.0;
+        double flat = 0.0, sharp = 0.0;
         for (std::size_t j = 0; j < voices.size(); ++j) {
             const double detune = j < 3 ? kFlat : kSharp;
             const double x = voices[j].tick(std::max(detune * speed * kChord[j % 3], 1.0) / kFactoryRate);
-            (j < 3 ? sumL : sumR) += x;
+            (j < 3 ? flat : sharp) += x;
         }
+        // The flat chord sits left of centre and the sharp one right, each reaching the other
+        // side at half its level: the two chords beat against each other, and hard-panned they
+        // would put the channels in opposite phase for a good part of each beat.
+        const double sumL = flat + kOtherSide * sharp;
+        const double sumR = sharp + kOtherSide * flat;
         const double gain = (1.0 - std::exp(-t / 0.003)) * std::min(4.0 * speed, 1.0);
         b.left[static_cast<std::size_t>(i)] = gain * left.process(sumL).low;
         b.right[static_cast<std::size_t>(i)] = gain * right.process(sumR).low;

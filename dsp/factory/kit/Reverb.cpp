@@ -3,7 +3,6 @@
 #include "dsp/XorShift32.h"
 #include "dsp/factory/ZoneBuilder.h"
 
-#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -15,6 +14,14 @@ constexpr int kLineBase[Reverb::kLines] = { 1427, 1637, 1879, 2081, 2347, 2593, 
 constexpr int kDiffuserBase[Reverb::kDiffusers] = { 142, 107, 379, 277 };
 constexpr double kDiffusion = 0.6;
 constexpr double kMaxSize = 64.0;   // longest line about 4.2 s; keeps every length an int
+
+// The squared coefficients of the two all-pass chains whose outputs (the shifted one a sample
+// later) stay a quarter cycle apart, within 2 degrees from 40 Hz to 22 kHz at 48 kHz.
+constexpr double kShiftedChain[4] = { 0.47940086558884 * 0.47940086558884, 0.87621849353931 * 0.87621849353931,
+                                      0.97659758950819 * 0.97659758950819, 0.99749925593555 * 0.99749925593555 };
+constexpr double kDirectChain[4] = { 0.16175849836770 * 0.16175849836770, 0.73302893234149 * 0.73302893234149,
+                                     0.94534970032911 * 0.94534970032911, 0.99059915668453 * 0.99059915668453 };
+constexpr double kEvenedScale = 0.35355339059327373;   // 0.5 / sqrt(2)
 
 // The smallest power of two, at least 16, that leaves 12 samples of room past the length, so a
 // read at writeIndex - length never meets the slot being written.
@@ -76,17 +83,24 @@ double Reverb::diffuse(int k, double x) noexcept
     return d + kDiffusion * v;
 }
 
-void Reverb::turnOutputs(std::int64_t periodSamples, double turnsHz)
+void Reverb::evenOutputs(double angle) noexcept
 {
-    if (periodSamples < 1 || !(turnsHz > 0.0))
-        return;
-    turning.period = periodSamples;
-    turning.position = 0;
-    // Distinct whole numbers of turns, at least one: then every product of two pairs' angles,
-    // and each pair's own cross term, averages to zero over the period.
-    const double first = std::max(1.0, std::round(turnsHz * static_cast<double>(periodSamples) / kFactoryRate));
-    for (std::size_t k = 0; k < turning.turns.size(); ++k)
-        turning.turns[k] = first + static_cast<double>(k);
+    evening.on = true;
+    evening.cosine = std::isfinite(angle) ? std::cos(angle) : 1.0;
+    evening.sine = std::isfinite(angle) ? std::sin(angle) : 0.0;
+}
+
+double Reverb::AllPassChain::process(const double (&a2)[4], double x) noexcept
+{
+    for (std::size_t k = 0; k < 4; ++k) {
+        const double y = a2[k] * (x + y2[k]) - x2[k];
+        x2[k] = x1[k];
+        x1[k] = x;
+        y2[k] = y1[k];
+        y1[k] = y;
+        x = y;
+    }
+    return x;
 }
 
 void Reverb::process(double inL, double inR, double& outL, double& outR) noexcept
@@ -120,25 +134,25 @@ void Reverb::process(double inL, double inR, double& outL, double& outR) noexcep
         line.writeIndex = (line.writeIndex + 1) & line.mask;
     }
 
-    if (turning.period == 0) {
-        outL = 0.5 * (((y[0] + y[2]) + y[4]) + y[6]);
-        outR = 0.5 * (((y[1] + y[3]) + y[5]) + y[7]);
+    const double even = ((y[0] + y[2]) + y[4]) + y[6];
+    const double odd = ((y[1] + y[3]) + y[5]) + y[7];
+    if (!evening.on) {
+        outL = 0.5 * even;
+        outR = 0.5 * odd;
         return;
     }
-    // Each pair's angle starts a quarter of a quarter turn after the previous pair's.
-    const double at = static_cast<double>(turning.position) / static_cast<double>(turning.period);
-    double left = 0.0, right = 0.0;
-    for (std::size_t k = 0; k < turning.turns.size(); ++k) {
-        const double angle = 2.0 * std::numbers::pi * (turning.turns[k] * at + 0.0625 * static_cast<double>(k));
-        const double c = std::cos(angle), s = std::sin(angle);
-        const double even = y[2 * k], odd = y[2 * k + 1];
-        left += c * even + s * odd;
-        right += c * odd - s * even;
-    }
-    outL = 0.5 * left;
-    outR = 0.5 * right;
-    if (++turning.position == turning.period)
-        turning.position = 0;
+    // The lines turned by the fixed angle, then each output hears all eight: one set direct, the
+    // other a quarter cycle shifted. Each carries eight lines where the still one carries four:
+    // 1 / sqrt(2) keeps the room's loudness.
+    const double e = evening.cosine * even + evening.sine * odd;
+    const double o = evening.cosine * odd - evening.sine * even;
+    const double evenShifted = evening.evenShiftedLast, oddShifted = evening.oddShiftedLast;
+    evening.evenShiftedLast = evening.evenShifted.process(kShiftedChain, e);
+    evening.oddShiftedLast = evening.oddShifted.process(kShiftedChain, o);
+    const double evenDirect = evening.evenDirect.process(kDirectChain, e);
+    const double oddDirect = evening.oddDirect.process(kDirectChain, o);
+    outL = kEvenedScale * (evenDirect + oddShifted);
+    outR = kEvenedScale * (oddDirect - evenShifted);
 }
 
 } // namespace orrery::dsp::detail

@@ -21,18 +21,24 @@ public:
     // One stereo sample in, one wet stereo sample out; call once per sample in time order.
     void process(double inL, double inR, double& outL, double& outR) noexcept;
 
-    // Turns the room's two microphones slowly, for input that repeats every `periodSamples`
-    // samples (a loop). Still, the left output taps the even lines and the right the odd ones,
-    // and the network answers a steady partial with one fixed lean and phase between them (a
-    // sweep of sines reads -19 to +19 dB and correlations -1 to +1), which a sound of few partials
-    // keeps for as long as it sounds. Turning, each pair of lines (0 1, 2 3, 4 5, 6 7) is rotated
-    // between the outputs by its own angle, a whole number of turns per period (about `turnsHz`
-    // a second, each pair at its own rate), counted from the first call of process: over the
-    // period every line reaches both outputs alike, so each partial's room comes out equally loud
-    // on both sides and uncorrelated between them, as a wide room does, and the answer to a
-    // periodic input stays periodic. The lines themselves, their modes and the tail are
-    // untouched. Call before the first sample; a reverb never turned taps its lines as above.
-    void turnOutputs(std::int64_t periodSamples, double turnsHz);
+    // Evens the room's two outputs for a held sound. Still, the left output taps the even lines
+    // and the right the odd ones, and the network answers a steady partial with one fixed lean
+    // and phase between them (a sweep of sines reads -19 to +19 dB and correlations -1 to +1),
+    // which a sound of few partials keeps for as long as it sounds. Evened, each output hears all
+    // eight lines: the left the even lines and the odd ones shifted by a quarter cycle, the right
+    // the odd lines and the even ones shifted the other way, so that for every steady partial the
+    // right output is the left one a quarter cycle later: equally loud on both sides and
+    // uncorrelated between them, as a wide room is. The shift is a fixed pair of all-pass chains
+    // (a quarter cycle within 2 degrees from 40 Hz to 22 kHz), so nothing moves in level or image
+    // while a partial holds, and a periodic input still gives a periodic answer.
+    //
+    // `angle` (radians; non-finite counts as 0) turns the even and odd lines into each other
+    // before they reach the outputs, by a fixed amount: it shifts the phase of the whole wet
+    // signal, every partial alike, which sets how the room's answer meets the dry sound in each
+    // channel (EvenedRoom.h picks it). The output at any angle is cos(angle) times the output at
+    // 0 plus sin(angle) times the output at a quarter turn. The lines, their modes and the tail
+    // are untouched. Call before the first sample.
+    void evenOutputs(double angle = 0.0) noexcept;
 
     static constexpr int kLines = 8;
     static constexpr int kDiffusers = 4;
@@ -60,12 +66,19 @@ private:
     std::array<DelayLine, kDiffusers> diffusers;
     std::array<int, kDiffusers> diffuserLengths {};
 
-    struct Turning {
-        std::int64_t period = 0;                   // 0: the outputs stand still
-        std::int64_t position = 0;                 // calls of process, modulo the period
-        std::array<double, kLines / 2> turns {};   // turns of each pair per period
+    // A chain of four second-order all-pass sections in z^-2, y = a^2 (x + y[-2]) - x[-2]: two
+    // such chains (one a sample later) stay a quarter cycle apart over the audio band.
+    struct AllPassChain {
+        std::array<double, 4> x1 {}, x2 {}, y1 {}, y2 {};
+        double process(const double (&a2)[4], double x) noexcept;
     };
-    Turning turning;
+    struct Evening {
+        bool on = false;
+        double cosine = 1.0, sine = 0.0;
+        AllPassChain evenDirect, oddDirect, evenShifted, oddShifted;
+        double evenShiftedLast = 0.0, oddShiftedLast = 0.0;   // the one-sample delay of the shifted chain
+    };
+    Evening evening;
 };
 
 } // namespace orrery::dsp::detail

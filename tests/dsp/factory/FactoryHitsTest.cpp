@@ -35,7 +35,7 @@ const SourceCase kHitsSources[] = {
     { .id = "factory:fx/reverse_cymbal", .pitch = PitchCheck::skip, .why = "reversed cymbal noise", .hash = 0x415b28203600a105ull },
     { .id = "factory:fx/whoosh", .pitch = PitchCheck::skip, .why = "band-passed air", .hash = 0xbc6ae1e156285d17ull },
     { .id = "factory:fx/glitch_burst", .pitch = PitchCheck::skip, .why = "crushed noisy fragments at five rates", .hash = 0x9af10bd6ee688e68ull },
-    { .id = "factory:fx/tape_stop", .pitch = PitchCheck::skip, .why = "a chord slowing to a halt", .hash = 0x5f3327a8426ab141ull },
+    { .id = "factory:fx/tape_stop", .pitch = PitchCheck::skip, .why = "a chord slowing to a halt", .hash = 0x981866e26baeb010ull },
     { .id = "factory:fx/thunder", .pitch = PitchCheck::skip, .why = "low-passed noise", .hash = 0x184d9070728327e7ull },
 };
 
@@ -167,6 +167,23 @@ TEST(HitGenerators, TapeStopFallsSilentAtOnePointFiveSeconds)
     }
     // Before it, the chord is loud.
     EXPECT_GT(db(powerIn(z.left, 0.0, 0.3) / (double(z.left[72100]) * z.left[72100] + 1e-30)), 20.0);
+}
+
+// The tape stop's two chords, 12 cents apart, beat against each other: every half second of the
+// sounding chord (stepped 50 ms, up to the standstill at 1.5 s) keeps its channels correlated at
+// or above 0.2, so a mono bus never loses it. Hard-panned, stretches of it read -0.16.
+TEST(HitGenerators, TapeStopChannelsNeverFallIntoOppositePhase)
+{
+    const SampleZone z = rendered(tapeStop);
+    for (std::size_t from = 0; from + 24000 <= 72000; from += 2400) {
+        double ll = 0.0, rr = 0.0, lr = 0.0;
+        for (std::size_t i = from; i < from + 24000; ++i) {
+            ll += double(z.left[i]) * z.left[i];
+            rr += double(z.right[i]) * z.right[i];
+            lr += double(z.left[i]) * z.right[i];
+        }
+        EXPECT_GE(lr / std::sqrt(ll * rr), 0.2) << "from " << from / 48000.0 << " s";
+    }
 }
 
 TEST(HitGenerators, GlitchFragmentsShrinkBySeventyTwoSamples)

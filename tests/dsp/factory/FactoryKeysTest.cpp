@@ -24,7 +24,7 @@ using namespace struck;
 // Struck sources whose fundamental is a beating pair are measured at the pair's stronger, lower
 // line: beat / 2 Hz below the note, many cents at the bottom of the range.
 const SourceCase kKeysSources[] = {
-    { .id = "factory:keys/tine_ep", .hash = 0x5a1d4c2e5ee46e54ull },
+    { .id = "factory:keys/tine_ep", .hash = 0x7ea3616a297581b0ull },
     { .id = "factory:keys/dyno_ep", .hash = 0x60ac8a9ad93faeabull },
     { .id = "factory:keys/mellow_ep", .hash = 0x1acb8020d2ed1800ull },
     { .id = "factory:keys/wurly", .hash = 0x336a02ed4c4a4555ull },
@@ -41,7 +41,7 @@ const SourceCase kKeysSources[] = {
     { .id = "factory:keys/harpsichord", .hash = 0x5d0d9f73b792c6c0ull },
     { .id = "factory:keys/dulcitone", .hash = 0x393d18dd3ad06abcull },
     { .id = "factory:keys/glass_ep", .hash = 0xc5055e6a25dfb970ull },
-    { .id = "factory:keys/felt_piano", .hash = 0xdb1c1b025641c8abull },
+    { .id = "factory:keys/felt_piano", .hash = 0xf6f1a7c6c094f5b9ull },
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, FactorySource, testing::ValuesIn(kKeysSources), sourceCaseName);

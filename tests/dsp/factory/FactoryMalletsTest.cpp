@@ -23,7 +23,7 @@ using namespace struck;
 // Struck sources whose fundamental is a beating pair are measured at the pair's stronger, lower
 // line: beat / 2 Hz below the note, many cents at the bottom of the range.
 const SourceCase kMalletsSources[] = {
-    { .id = "factory:mallet/marimba", .hash = 0xd102e6a77c976b1aull },
+    { .id = "factory:mallet/marimba", .hash = 0x21eced630cadd7fcull },
     { .id = "factory:mallet/vibraphone", .hash = 0xc2ca71ecf4d1ea28ull },
     { .id = "factory:mallet/glass_marimba", .hash = 0x4a4832cb4f74145eull },
     { .id = "factory:mallet/celesta", .hash = 0x719095efc1771986ull },

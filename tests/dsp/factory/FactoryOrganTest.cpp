@@ -33,7 +33,7 @@ const SourceCase kOrganSources[] = {
     { .id = "factory:organ/pipe_organ", .hash = 0x2c56e730499d1663ull },
     { .id = "factory:organ/reed_organ", .hash = 0xb618fd6dc33d59a8ull },
     { .id = "factory:organ/harmonium", .hash = 0xea19e5e33f7295e3ull },
-    { .id = "factory:organ/church_flute", .hash = 0xb5d8644c02d4dbfdull },
+    { .id = "factory:organ/church_flute", .hash = 0xc71b8556d304a26cull },
     { .id = "factory:organ/combo", .hash = 0x7e2af6b7aabb4dd9ull },
     { .id = "factory:organ/calliope", .toleranceCents = 8.0,
       .why = "two whistles 18 cents apart (0.8 and 0.6): the measured centre lies about 6.5 cents above the lower",
@@ -94,9 +94,9 @@ TEST(OrganSources, LoopLayoutTuningAndChannels)
 }
 
 // The rotary speaker's rotors are loudest where they are nearest, between approach and retreat,
-// so their Doppler swing leaves every zone's pitch where the zone says: within 1 cent (the fast
-// horn, loudest while it receded, pulled the rock organ's top zones 10 to 12 cents flat and the
-// slow one the others' by 1.5).
+// so their Doppler swing rises and falls equally about the loudest moment and leaves every
+// zone's pitch where the zone says: within 1 cent. A rotor loudest while it recedes would weigh
+// its flat half and pull the note down, by several cents with the fast horn.
 TEST(OrganSources, RotarySpeakerKeepsThePitchCentred)
 {
     for (const char* id : { "factory:organ/drawbar", "factory:organ/jazz_percussion", "factory:organ/rock_drawbar" }) {
@@ -113,8 +113,9 @@ TEST(OrganSources, RotarySpeakerKeepsThePitchCentred)
 // The rotary speaker's two channels never cancel on a mono bus: every zone's left/right
 // correlation over its whole loop (one reading of the span, not a mean of blocks: the rotors are
 // no noise) is at or above 0 and below 0.98, so the rotors still keep the channels apart, and the
-// channels stay within 1 dB of each other. With the still share mixed in ahead of the rotors'
-// sound, the top zones read -0.075, -0.074 and -0.017.
+// channels stay within 1 dB of each other. The still share must arrive with the rotors' sound:
+// ahead of it, it cancels part of what both microphones hear in common around 1 kHz, enough to
+// put the top zones' channels in opposite phase.
 TEST(OrganSources, RotarySpeakerChannelsNeverCancel)
 {
     for (const char* id : { "factory:organ/drawbar", "factory:organ/jazz_percussion", "factory:organ/rock_drawbar" })

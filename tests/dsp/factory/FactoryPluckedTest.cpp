@@ -26,7 +26,7 @@ using namespace dsp::detail;
 namespace kt = dsp::detail::kittest;
 
 const SourceCase kPluckedSources[] = {
-    { .id = "factory:plucked/nylon", .hash = 0x5a185fbaf0b2f3aaull },
+    { .id = "factory:plucked/nylon", .hash = 0x281e0c244ffca5a4ull },
     { .id = "factory:plucked/steel", .hash = 0x3c9b13976feb9344ull },
     { .id = "factory:plucked/harp", .hash = 0x2f016a8e1669a4c0ull },
     { .id = "factory:plucked/koto", .hash = 0xd85c46fcf48e865aull },

@@ -1,9 +1,8 @@
-// Compares the factory source registry with reference copies in tests/data, written by hand from
-// the design tables without reading the C++ rows: factory_sources.tsv holds every source's id,
-// name, category, pitched flag, root plan, velocity layers and description; factory_source_zones.tsv
-// every planned zone's root, key range and velocity range. The zone plan fixes each zone's key
-// range and its random seed (from the id, the root index and the layer), so a slipped plan
-// changes what every patch on that source plays.
+// Compares the factory source registry with two tables kept in tests/data apart from the C++
+// rows: factory_sources.tsv holds every source's id, name, category, pitched flag, root plan,
+// velocity layers and description; factory_source_zones.tsv every planned zone's root, key range
+// and velocity range. The zone plan fixes each zone's key range and its random seed (from the id,
+// the root index and the layer), so a slipped plan changes what every patch on that source plays.
 #include "dsp/factory/FactoryDef.h"
 #include "dsp/factory/ZoneBuilder.h"
 

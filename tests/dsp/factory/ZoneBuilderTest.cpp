@@ -1,3 +1,4 @@
+#include "dsp/factory/FactoryDef.h"
 #include "dsp/factory/Finishing.h"
 #include "dsp/factory/ZoneBuilder.h"
 
@@ -235,58 +236,107 @@ TEST(ZoneBuilder, ZonesAreNormalisedToTheSamePeak)
     }
 }
 
-TEST(ZoneBuilder, LoudnessIsReadOverTheLoopOrTheFirstHalfSecond)
+TEST(ZoneBuilder, LoudnessIsReadOverTheLoopOrTheLoudestHalfSecond)
 {
+    // A riser: 0.5 s at 0.1, then 0.5 s at 0.5, then silence. Its level is where its energy is.
     SampleZone oneShot;
-    oneShot.left.assign(48000, 0.0f);
-    std::fill_n(oneShot.left.begin(), 24000, 0.5f);   // what follows the first 0.5 s does not count
+    oneShot.left.assign(72000, 0.0f);
+    std::fill_n(oneShot.left.begin(), 24000, 0.1f);
+    std::fill_n(oneShot.left.begin() + 24000, 24000, 0.5f);
     EXPECT_NEAR(zoneLoudnessDb(oneShot), 20.0 * std::log10(0.5), 1e-9);
 
+    SampleZone shortShot;                               // shorter than 0.5 s: all of it
+    shortShot.left.assign(12000, 0.5f);
+    std::fill_n(shortShot.left.begin(), 6000, 0.0f);
+    EXPECT_NEAR(zoneLoudnessDb(shortShot), 20.0 * std::log10(0.5) - 10.0 * std::log10(2.0), 1e-9);
+
     SampleZone looped = oneShot;                        // a loud lead-in, a quieter loop
-    looped.right.assign(48000, 0.0f);
+    looped.right.assign(72000, 0.0f);
     looped.loop = true;
-    looped.loopStart = 24000;
-    looped.loopEnd = 48000;
-    std::fill(looped.left.begin() + 24000, looped.left.end(), 0.25f);
-    std::fill(looped.right.begin() + 24000, looped.right.end(), 0.25f);
+    looped.loopStart = 48000;
+    looped.loopEnd = 72000;
+    std::fill(looped.left.begin() + 48000, looped.left.end(), 0.25f);
+    std::fill(looped.right.begin() + 48000, looped.right.end(), 0.25f);
     EXPECT_NEAR(zoneLoudnessDb(looped), 20.0 * std::log10(0.25), 1e-9);
 }
 
-TEST(ZoneBuilder, MatchingNeighbourLoudnessLowersOnlyWhatStandsOut)
+// Zones that peak on a click and then hold a tone at a level set per root and layer: peak
+// normalisation leaves their tones at those levels. Each case gives the levels (dB) rendered and
+// the levels matching leaves, soft layer first (the click adds a few hundredths of a decibel).
+TEST(ZoneBuilder, MatchingLoudnessLowersOnlyWhatStandsOut)
 {
-    // Each zone peaks on a click and then holds a tone whose level is set per root: after peak
-    // normalisation the soft layer steps -1, -5, -1 and -8 dB up the keyboard, the hard layer
-    // stays level.
-    const std::map<int, double> softDb = { { 40, 0.0 }, { 52, -1.0 }, { 64, -6.0 }, { 76, -7.0 }, { 88, -15.0 } };
-    const ZoneRenderer render = [&softDb](SampleZone& z, int root, int layer, Rng&) {
-        const double a = 0.5 * std::pow(10.0, (layer == 0 ? softDb.at(root) : -3.0) / 20.0);
-        z.left.resize(48000);
-        for (std::size_t i = 0; i < z.left.size(); ++i)
-            z.left[i] = static_cast<float>(i == 10 ? 1.0 : a * std::sin(0.05 * static_cast<double>(i)));
+    struct Case {
+        const char* what;
+        bool neighbours;
+        std::vector<double> soft, hard;               // hard empty: one layer
+        std::vector<double> softMatched, hardMatched;
     };
-    SoundSource s;
-    s.id = "factory:test/steps";
-    buildZones(s, rootsEvery(40, 88, 12), 2, render);
-    ASSERT_EQ(s.zones.size(), 10u);
-    const std::vector<SampleZone> before = s.zones;
-    matchNeighbourLoudness(s);
+    const Case kCases[] = {
+        { "neighbours only: a ramp of 2.5 dB per zone down to the quietest", true,
+          { 0, -1, -6, -7, -15 }, {}, { -5, -7.5, -10, -12.5, -15 }, {} },
+        { "layers only: the soft layer comes down to the hard one where it stands above it", false,
+          { 0, -1, -6 }, { -3, -1, -8 }, { -3, -1, -8 }, { -3, -1, -8 } },
+        { "both: a quiet hard zone pulls its soft zone down, and the neighbours of both follow", true,
+          { 0, 0, 0 }, { 0, -6, 0 }, { -3.5, -6, -3.5 }, { -3.5, -6, -3.5 } },
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t n = c.soft.size();
+        const int layers = c.hard.empty() ? 1 : 2;
+        const ZoneRenderer render = [&c](SampleZone& z, int root, int layer, Rng&) {
+            const std::size_t i = static_cast<std::size_t>(root - 40) / 12;
+            const double a = 0.5 * std::pow(10.0, (layer == 0 ? c.soft[i] : c.hard[i]) / 20.0);
+            z.left.resize(48000);
+            for (std::size_t k = 0; k < z.left.size(); ++k)
+                z.left[k] = static_cast<float>(k == 10 ? 1.0 : a * std::sin(0.05 * static_cast<double>(k)));
+        };
+        SoundSource s;
+        s.id = "factory:test/matching";
+        buildZones(s, rootsEvery(40, 40 + 12 * static_cast<int>(n - 1), 12), layers, render);
+        ASSERT_EQ(s.zones.size(), n * static_cast<std::size_t>(layers));
+        const std::vector<SampleZone> before = s.zones;
+        matchLoudness(s, c.neighbours);
 
-    for (std::size_t k = 0; k < s.zones.size(); ++k) {
-        SCOPED_TRACE("zone " + std::to_string(k));
-        const SampleZone& z = s.zones[k];
-        const double gain = static_cast<double>(z.left[10]) / before[k].left[10];
-        EXPECT_LE(gain, 1.0) << "a zone is only ever lowered: its peak stays at or below the target";
-        if (k % 5 != 0) {   // the same layer's zone one root below
-            EXPECT_LE(std::abs(zoneLoudnessDb(z) - zoneLoudnessDb(s.zones[k - 1])), kMatchedStepDb + 1e-6);
+        for (std::size_t k = 0; k < s.zones.size(); ++k) {
+            SCOPED_TRACE("zone " + std::to_string(k));
+            const bool soft = k < n;
+            const double given = soft ? c.soft[k] : c.hard[k - n];
+            const double matched = soft ? c.softMatched[k] : c.hardMatched[k - n];
+            const double gain = static_cast<double>(s.zones[k].left[10]) / before[k].left[10];
+            EXPECT_LE(gain, 1.0) << "a zone is only ever lowered: its peak stays at or below the target";
+            EXPECT_NEAR(zoneLoudnessDb(s.zones[k]) - zoneLoudnessDb(before[k]), matched - given, 0.1);
+            if (matched == given) {
+                EXPECT_EQ(s.zones[k].left, before[k].left) << "a zone that meets the rules keeps its samples";
+            }
         }
     }
-    // The hard layer and the soft layer's quietest zone were within the step: untouched, bit for bit.
-    for (std::size_t k : { 4u, 5u, 6u, 7u, 8u, 9u })
-        EXPECT_EQ(s.zones[k].left, before[k].left) << k;
-    // Each lowered zone comes down just far enough: one step above the zone above it, down from
-    // the quietest (a ramp of -2.5 dB per zone where the renders fell by 15 dB over four zones).
-    for (std::size_t k = 0; k < 4; ++k)
-        EXPECT_NEAR(zoneLoudnessDb(s.zones[k]), zoneLoudnessDb(s.zones[k + 1]) + kMatchedStepDb, 0.01) << k;
+}
+
+// The registry's felt piano matches its zones' loudness: its soft layer sits at or below its
+// hard layer at every root, where peak normalisation alone leaves the hard layer quieter.
+TEST(ZoneBuilder, TheFactoryMatchesTheLoudnessOfItsLayeredSources)
+{
+    const std::vector<FactoryDef> defs = makeFactoryDefs();
+    const auto def = std::find_if(defs.begin(), defs.end(), [](const FactoryDef& d) { return d.id == "factory:keys/felt_piano"; });
+    ASSERT_NE(def, defs.end());
+    ASSERT_EQ(def->plan.layers, 2);
+    SoundSource s;
+    s.id = def->id;
+    def->build(s);
+    const std::size_t n = s.zones.size() / 2;
+    ASSERT_EQ(s.zones.size(), 2 * n);
+    int lowered = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const SampleZone& soft = s.zones[i];
+        const SampleZone& hard = s.zones[n + i];
+        ASSERT_EQ(soft.rootNote, hard.rootNote);
+        EXPECT_LE(zoneLoudnessDb(soft), zoneLoudnessDb(hard) + 1e-4) << "root " << soft.rootNote;
+        float peak = 0.0f;
+        for (float x : soft.left)
+            peak = std::max(peak, std::abs(x));
+        lowered += peak < 0.99f * static_cast<float>(kPeakTarget);
+    }
+    EXPECT_GT(lowered, 0) << "peak normalisation alone leaves every soft zone at the target";
 }
 
 TEST(ZoneBuilder, FailedAndEmptyZones)

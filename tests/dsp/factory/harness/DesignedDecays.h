@@ -1,8 +1,9 @@
 #pragma once
-// The decay times the factory sources are designed with, written down from their definitions
-// (not read from the renderers), for the sources whose design gives the fundamental a decay
-// time at each root: the struck and plucked keys, the plucked strings, the mallets and bells and
-// the timpani.
+// The decay times the factory sources are designed with, for the sources whose design gives the
+// fundamental a decay time at each root: the struck and plucked keys, the plucked strings, the
+// mallets and bells and the timpani. The harness keeps its own copy of each design's numbers
+// rather than asking the renderers, so a renderer whose ringing drifts from its design is
+// measured against the design and not against itself.
 //
 // A zone's design is more than one number: a plucked course is a pair of strings (the second
 // 0.35 cents sharp, dying in 0.72 of the time), a felt-piano note two or three detuned strings,
@@ -25,7 +26,7 @@ struct DesignedLine {
 };
 
 struct DesignedDecay {
-    double tableSeconds = 0.0;     // the decay the source's table gives its main line at this root
+    double tableSeconds = 0.0;     // the design's 60 dB decay of the main line at this root
     double partialRatio = 1.0;     // the measured partial, as a multiple of the root's frequency
     double settleSeconds = 0.05;   // where the free decay begins (after a bow stroke, a thock)
     std::vector<DesignedLine> lines;

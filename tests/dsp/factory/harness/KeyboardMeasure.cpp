@@ -20,13 +20,34 @@ using dsp::SampleZone;
 namespace {
 
 constexpr double kRate = 48000.0;
-constexpr std::int64_t kOneShotSpan = 24000;   // the first 0.5 s of a one-shot
 constexpr double kEndGuardSeconds = 0.06;      // clear of a one-shot's fade-out
 
 // Their pan curves cross the field: the whoosh from left to right; the two resonant sweeps share
 // one curve that swings from the centre to 0.9 of the way right, back across to 0.1 and home,
-// so their first half second (the span read) sits to one side.
+// so any half second of them sits to one side.
 const std::string_view kPannedOnPurpose[] = { "factory:fx/downsweep", "factory:fx/upsweep", "factory:fx/whoosh" };
+
+// The zones whose design holds their tone steady in an evened room (EvenedRoom.h), each with
+// the swing (dB) the same render shows through the still room: the source's own drift, wobble,
+// sweep and beating. The evened room may add at most kMaxAddedSwingDb to it.
+struct SteadyZone {
+    std::string_view id;
+    int root;
+    double stillSwingDb;
+};
+const SteadyZone kSteadyZones[] = {
+    { "factory:organ/church_flute", 36, 0.5 },     { "factory:organ/church_flute", 48, 0.1 },
+    { "factory:organ/church_flute", 60, 0.1 },     { "factory:organ/church_flute", 72, 0.0 },
+    { "factory:organ/church_flute", 84, 0.0 },     { "factory:organ/church_flute", 96, 0.0 },
+    { "factory:atmos/frozen_lake", 40, 16.3 },     { "factory:atmos/frozen_lake", 52, 14.8 },
+    { "factory:atmos/frozen_lake", 64, 11.9 },     { "factory:atmos/frozen_lake", 76, 9.8 },
+    { "factory:atmos/shimmer_halo", 40, 8.1 },     { "factory:atmos/shimmer_halo", 52, 10.2 },
+    { "factory:atmos/shimmer_halo", 64, 8.4 },     { "factory:atmos/shimmer_halo", 76, 11.9 },
+    { "factory:atmos/cathedral_air", 40, 9.5 },    { "factory:atmos/cathedral_air", 52, 7.1 },
+    { "factory:atmos/cathedral_air", 64, 7.3 },    { "factory:atmos/cathedral_air", 76, 9.3 },
+    { "factory:atmos/celestial_bells", 40, 10.3 }, { "factory:atmos/celestial_bells", 52, 10.4 },
+    { "factory:atmos/celestial_bells", 64, 9.4 },  { "factory:atmos/celestial_bells", 76, 13.2 },
+};
 
 // ---- fundamental decay -------------------------------------------------------------------------
 
@@ -61,7 +82,9 @@ struct DecayPlan {
     std::vector<std::int64_t> frames;
 };
 
-std::optional<DecayPlan> planDecay(const DesignedDecay& design, double partialHz, std::int64_t length)
+// The plan, or why the zone cannot be read: the frames need at least three hops of free decay
+// that end clear of the zone's end.
+std::optional<DecayPlan> planDecay(const DesignedDecay& design, double partialHz, std::int64_t length, std::string& whyNot)
 {
     DecayPlan p;
     p.window = design.tableSeconds >= 1.5 ? 16384 : design.tableSeconds >= 0.5 ? 8192 : 4096;
@@ -75,9 +98,18 @@ std::optional<DecayPlan> planDecay(const DesignedDecay& design, double partialHz
     const std::int64_t hop = p.window / 4;
     for (auto c = static_cast<std::int64_t>(start * kRate); c <= static_cast<std::int64_t>(end * kRate); c += hop)
         p.frames.push_back(c);
-    if (p.frames.size() < 3)
-        return std::nullopt;
-    return p;
+    if (p.frames.size() >= 3)
+        return p;
+    const double needed = 2.0 * static_cast<double>(hop) / kRate;
+    char text[200];
+    if (0.5 * design.tableSeconds < needed)
+        std::snprintf(text, sizeof text, "half its designed decay (%.2f s) is shorter than the reading's two hops (%.2f s)",
+                      0.5 * design.tableSeconds, needed);
+    else
+        std::snprintf(text, sizeof text, "the zone is %.2f s long; reading its decay needs %.2f s",
+                      static_cast<double>(length) / kRate, start + needed + half + kEndGuardSeconds);
+    whyNot = text;
+    return std::nullopt;
 }
 
 // The render's decay, read against the design's lines: the slope of the band's level in the
@@ -129,11 +161,11 @@ std::optional<DecayReading> readDecay(std::string_view id, const SampleZone& z, 
         return std::nullopt;
     const double partialHz = design->partialRatio * dsp::detail::noteHz(z.rootNote);
     const auto length = static_cast<std::int64_t>(z.left.size());
-    const std::optional<DecayPlan> plan = planDecay(*design, partialHz, length);
-    if (!plan)
-        return std::nullopt;
     DecayReading r;
     r.tableSeconds = design->tableSeconds;
+    const std::optional<DecayPlan> plan = planDecay(*design, partialHz, length, r.unreadable);
+    if (!plan)
+        return r;
     r.measuredSeconds = measuredDecaySeconds(struck::monoOf(z), designSignal(*design, partialHz, length), *plan, r.tableSeconds);
     return r;
 }
@@ -144,11 +176,32 @@ struct Span {
     std::int64_t from = 0, to = 0;
 };
 
+// The loop, or the loudest kSpanSeconds of a one-shot among those starting every
+// kSpanGridSeconds (its whole length when shorter).
 Span spanOf(const SampleZone& z)
 {
     if (z.loop && z.loopEnd > z.loopStart)
         return { z.loopStart, z.loopEnd };
-    return { 0, std::min<std::int64_t>(kOneShotSpan, static_cast<std::int64_t>(z.left.size())) };
+    const auto size = static_cast<std::int64_t>(z.left.size());
+    const auto span = static_cast<std::int64_t>(kSpanSeconds * kRate);
+    if (size <= span)
+        return { 0, size };
+    const auto grid = static_cast<std::int64_t>(kSpanGridSeconds * kRate);
+    double best = -1.0;
+    std::int64_t from = 0;
+    for (std::int64_t start = 0; start + span <= size; start += grid) {
+        double sum = 0.0;
+        for (std::int64_t i = start; i < start + span; ++i) {
+            const double l = z.left[static_cast<std::size_t>(i)];
+            const double r = z.right.empty() ? 0.0 : double(z.right[static_cast<std::size_t>(i)]);
+            sum += l * l + r * r;
+        }
+        if (sum > best) {
+            best = sum;
+            from = start;
+        }
+    }
+    return { from, from + span };
 }
 
 double meanSquare(const std::vector<float>& x, Span s)
@@ -210,6 +263,46 @@ void readLevels(const SampleZone& z, ZoneReading& r)
     r.correlationError = blockMeanError(z, s);
 }
 
+// The spread from the 5th to the 95th percentile of a channel's level (dB) in windows of
+// kSwingWindowSeconds stepped kSwingHopSeconds around the loop, which wraps.
+double swingOf(const std::vector<double>& x, std::int64_t from, std::int64_t to)
+{
+    const std::int64_t length = to - from;
+    const std::int64_t window = std::min(length, static_cast<std::int64_t>(kSwingWindowSeconds * kRate));
+    const auto hop = static_cast<std::int64_t>(kSwingHopSeconds * kRate);
+    auto at = [&](std::int64_t i) { return x[static_cast<std::size_t>(from + i % length)]; };
+    std::vector<double> levels;
+    for (std::int64_t start = 0; start < length; start += hop) {
+        double sum = 0.0;
+        for (std::int64_t i = start; i < start + window; ++i)
+            sum += at(i) * at(i);
+        levels.push_back(10.0 * std::log10(sum / static_cast<double>(window) + 1e-300));
+    }
+    std::sort(levels.begin(), levels.end());
+    const auto rank = [&levels](double q) { return levels[static_cast<std::size_t>(q * static_cast<double>(levels.size() - 1) + 0.5)]; };
+    return rank(0.95) - rank(0.05);
+}
+
+double swingOf(const SampleZone& z)
+{
+    if (!(z.loop && z.loopEnd > z.loopStart))
+        return 0.0;
+    double swing = swingOf(struck::channelOf(z.left), z.loopStart, z.loopEnd);
+    if (!z.right.empty()) {
+        swing = std::max(swing, swingOf(struck::channelOf(z.right), z.loopStart, z.loopEnd));
+        swing = std::max(swing, swingOf(struck::monoOf(z), z.loopStart, z.loopEnd));
+    }
+    return swing;
+}
+
+std::optional<double> swingLimit(std::string_view id, int root)
+{
+    for (const SteadyZone& s : kSteadyZones)
+        if (s.id == id && s.root == root)
+            return s.stillSwingDb + kMaxAddedSwingDb;
+    return std::nullopt;
+}
+
 std::string zoneName(const ZoneReading& z)
 {
     std::string s = "root " + std::to_string(z.root);
@@ -229,7 +322,7 @@ std::string format(const char* pattern, double a, double b = 0.0, double c = 0.0
 
 const char* checkName(Check check)
 {
-    constexpr const char* kNames[] = { "decay", "step", "balance", "correlation" };   // in Check's order
+    constexpr const char* kNames[] = { "decay", "step", "balance", "correlation", "swing", "layer" };   // in Check's order
     return kNames[static_cast<int>(check)];
 }
 
@@ -245,6 +338,8 @@ SourceReading readSource(std::string_view id, const dsp::SoundSource& source)
         r.loVel = z.loVel;
         r.hiVel = z.hiVel;
         readLevels(z, r);
+        r.swingDb = swingOf(z);
+        r.swingLimitDb = swingLimit(id, z.rootNote);
         r.decay = readDecay(id, z, z.loVel >= 90 ? 1 : 0);
         const auto layer = std::make_pair(z.loVel, z.hiVel);
         if (const auto it = lastOfLayer.find(layer); it != lastOfLayer.end()) {
@@ -254,6 +349,13 @@ SourceReading readSource(std::string_view id, const dsp::SoundSource& source)
         lastOfLayer[layer] = reading.zones.size();
         reading.zones.push_back(r);
     }
+    // A harder layer against the layer just below it (ending one velocity under its start).
+    for (ZoneReading& hard : reading.zones)
+        for (const ZoneReading& soft : reading.zones)
+            if (soft.root == hard.root && soft.hiVel + 1 == hard.loVel) {
+                hard.layerStepDb = hard.loudnessDb - soft.loudnessDb;
+                hard.hasLayerStep = true;
+            }
     return reading;
 }
 
@@ -280,7 +382,16 @@ std::vector<Offence> offences(const SourceReading& reading)
             add(Check::correlation, z,
                 format("left/right correlation %.3f, standard error %.3f (at least 0 within two standard errors)",
                        z.correlation, z.correlationError));
-        if (z.decay && !(z.decay->share() >= kMinDecayShare))
+        if (z.swingLimitDb && z.swingDb > *z.swingLimitDb)
+            add(Check::swing, z,
+                format("level swings %.1f dB over the loop, %.1f dB above a still room's (limit 0.5 dB)", z.swingDb,
+                       z.swingDb - (*z.swingLimitDb - kMaxAddedSwingDb)));
+        if (z.hasLayerStep && z.layerStepDb < -kMaxLayerDropDb)
+            add(Check::layer, z,
+                format("%.1f dB quieter than the softer layer at its root (at most 0.5 dB)", -z.layerStepDb));
+        if (z.decay && !z.decay->unreadable.empty())
+            add(Check::decay, z, "designed decay cannot be read: " + z.decay->unreadable);
+        else if (z.decay && !(z.decay->share() >= kMinDecayShare))
             add(Check::decay, z,
                 format("fundamental decay %.2f s, %.2f of the table's %.2f s (at least 0.8)", z.decay->measuredSeconds,
                        z.decay->share(), z.decay->tableSeconds));
@@ -290,26 +401,37 @@ std::vector<Offence> offences(const SourceReading& reading)
 
 void printHeader(std::FILE* out)
 {
-    std::fprintf(out, "%-32s %4s %7s %3s %9s %7s %7s %6s %6s %8s %8s %6s\n", "source", "root", "vel", "ch", "level dB",
-                 "step", "bal dB", "corr", "+-se", "table s", "meas s", "share");
+    std::fprintf(out, "%-32s %4s %7s %3s %9s %7s %7s %6s %6s %6s %6s %8s %8s %6s\n", "source", "root", "vel", "ch",
+                 "level dB", "step", "bal dB", "corr", "+-se", "swing", "layer", "table s", "meas s", "share");
 }
 
 void printReading(std::FILE* out, const SourceReading& reading)
 {
     for (const ZoneReading& z : reading.zones) {
-        char vel[16], step[16], decay[64];
+        char vel[16], step[16], swing[16], layer[16], decay[64];
         std::snprintf(vel, sizeof vel, "%d-%d", z.loVel, z.hiVel);
         if (z.hasStep)
             std::snprintf(step, sizeof step, "%+.1f", z.stepDb);
         else
             std::snprintf(step, sizeof step, "-");
-        if (z.decay)
+        if (z.looped)
+            std::snprintf(swing, sizeof swing, "%.1f%s", z.swingDb, z.swingLimitDb ? "*" : "");
+        else
+            std::snprintf(swing, sizeof swing, "-");
+        if (z.hasLayerStep)
+            std::snprintf(layer, sizeof layer, "%+.1f", z.layerStepDb);
+        else
+            std::snprintf(layer, sizeof layer, "-");
+        if (z.decay && z.decay->unreadable.empty())
             std::snprintf(decay, sizeof decay, "%8.2f %8.2f %6.2f", z.decay->tableSeconds, z.decay->measuredSeconds,
                           z.decay->share());
+        else if (z.decay)
+            std::snprintf(decay, sizeof decay, "%8.2f %8s %6s", z.decay->tableSeconds, "unread", "-");
         else
             std::snprintf(decay, sizeof decay, "%8s %8s %6s", "-", "-", "-");
-        std::fprintf(out, "%-32s %4d %7s %3s %9.1f %7s %7.1f %6.3f %6.3f %s\n", reading.id.c_str(), z.root, vel,
-                     z.stereo ? "LR" : "M", z.loudnessDb, step, z.balanceDb, z.correlation, z.correlationError, decay);
+        std::fprintf(out, "%-32s %4d %7s %3s %9.1f %7s %7.1f %6.3f %6.3f %6s %6s %s\n", reading.id.c_str(), z.root, vel,
+                     z.stereo ? "LR" : "M", z.loudnessDb, step, z.balanceDb, z.correlation, z.correlationError, swing,
+                     layer, decay);
     }
 }
 

@@ -1,14 +1,25 @@
 #pragma once
 // What a player meets going up and down the keyboard of a factory source, zone by zone: how
-// loud each zone is (RMS over its loop, or over the first 0.5 s of a one-shot, both channels),
+// loud each zone is (RMS over its loop, or over the loudest 0.5 s of a one-shot starting on a
+// 50 ms grid, both channels),
 // how far its channels lean apart, how they correlate (a negative correlation cancels on a mono
-// bus), and, where the source's design gives the fundamental a decay time, how long the
-// fundamental takes to fall by 60 dB against that design.
+// bus), how a held zone's short-term level swings over its loop, how a harder velocity layer
+// stands against the softer one at the same root, and, where the source's design gives the
+// fundamental a decay time, how long the fundamental takes to fall by 60 dB against that design.
 //
 // The checks a source must pass: neighbouring zones of one velocity layer within 3 dB of each
-// other; channels within 4 dB; correlation at or above 0; the fundamental's decay at least 0.8
-// of the design's. The hits that sweep across the stereo field on purpose ("fx/downsweep",
-// "fx/upsweep", "fx/whoosh") are exempt from the stereo checks.
+// other; channels within 4 dB; correlation at or above 0; a harder layer no more than 0.5 dB
+// below the softer one at its root; the fundamental's decay at least 0.8 of the design's, and a
+// designed zone that is too short to be read fails with the reason. The hits that sweep across
+// the stereo field on purpose ("fx/downsweep", "fx/upsweep", "fx/whoosh") are exempt from the
+// stereo checks.
+//
+// The swing is the spread (5th to 95th percentile) of the level in 100 ms windows stepped 10 ms
+// through the loop, the largest of the left channel's, the right's and their mono sum's. A
+// source's own motion (drift, wobble, a filter sweep, the beating of its unison) swings it by
+// design, so the swing is checked only where the source's design holds its tone steady in an
+// evened room (Reverb::evenOutputs): there each zone may swing at most 0.5 dB more than it does
+// in a still room, whose swing the table in KeyboardMeasure.cpp keeps per zone.
 //
 // The correlation is read with its uncertainty. Two channels of independent noise correlate 0 in
 // truth, but any finite stretch of them reads a little above or below it; a cancellation built
@@ -40,10 +51,17 @@ constexpr double kMinCorrelation = 0.0;
 constexpr int kCorrelationBlocks = 16;
 constexpr double kCorrelationErrors = 2.0;
 constexpr double kMinDecayShare = 0.8;
+constexpr double kMaxLayerDropDb = 0.5;
+constexpr double kMaxAddedSwingDb = 0.5;
+constexpr double kSwingWindowSeconds = 0.1;
+constexpr double kSwingHopSeconds = 0.01;
+constexpr double kSpanSeconds = 0.5;        // a one-shot's loudest stretch,
+constexpr double kSpanGridSeconds = 0.05;   // starting on this grid
 
 struct DecayReading {
     double tableSeconds = 0.0;      // the design's main decay at this root
     double measuredSeconds = 0.0;   // the render's, read against the design (infinity: no fall)
+    std::string unreadable;         // why the zone could not be read; empty when it was
     double share() const { return measuredSeconds / tableSeconds; }
 };
 
@@ -58,6 +76,10 @@ struct ZoneReading {
     double balanceDb = 0.0;         // left over right; 0 for a mono zone
     double correlation = 1.0;       // over the whole span; 1 for a mono zone
     double correlationError = 0.0;  // standard error of the mean of the blocks' correlations
+    double swingDb = 0.0;           // short-term level spread over the loop (0 for a one-shot)
+    std::optional<double> swingLimitDb;   // where the zone must hold steady: the still room's swing + 0.5 dB
+    double layerStepDb = 0.0;       // against the softer layer's zone at the same root
+    bool hasLayerStep = false;
     std::optional<DecayReading> decay;
 };
 
@@ -67,7 +89,7 @@ struct SourceReading {
     std::vector<ZoneReading> zones; // in the source's order: layer by layer, root by root
 };
 
-enum class Check { decay, step, balance, correlation };
+enum class Check { decay, step, balance, correlation, swing, layer };
 
 struct Offence {
     Check check = Check::step;

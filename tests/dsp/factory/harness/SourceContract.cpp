@@ -371,7 +371,7 @@ TEST_P(FactorySource, RendersItsPlannedZones)
                 peak = std::max(peak, std::abs(x));
             }
         EXPECT_EQ(nonFinite, 0u);
-        if (plan.matchedLoudness) {   // a zone may sit below the target to match its neighbours
+        if (plan.matchedLoudness || layers == 2) {   // a zone may sit below the target to match its neighbours or layers
             EXPECT_LE(peak, kit::kPeakTarget + 1e-6) << "above the normalisation target";
             EXPECT_GT(peak, 0.1) << "silent";
         } else {

@@ -14,7 +14,7 @@
 // sound-source library does, and checks:
 //   - RendersItsPlannedZones: the zones of its registered plan (roots, key ranges, velocity
 //     layers), each at 48 kHz, every sample finite, none silent, each normalised to -1.5 dBFS
-//     (or, where the plan matches neighbouring zones' loudness, peaking at or below it);
+//     (or, where the plan matches its zones' loudness or has two layers, at or below it);
 //   - RepeatsBitForBit: one and four zone-building threads give the same samples, and the render
 //     hashes to the row's pinned value (pinned on this build image: another compiler or maths
 //     library may round differently);

@@ -1,6 +1,6 @@
 // The generators' reverb: reproducible from its seed, silent until the first line returns, its
-// argument limits, a tail that falls by 60 dB in the decay time, and a turning room that answers
-// every held partial alike on both sides.
+// argument limits, a tail that falls by 60 dB in the decay time, and evened outputs that answer
+// every held partial alike on both sides without moving.
 #include "dsp/factory/kit/Reverb.h"
 
 #include <gtest/gtest.h>
@@ -98,18 +98,24 @@ TEST(Reverb, TailFallsSixtyDecibelsInTheDecayTime)
 
 // A held sine, the same on both inputs (as a mono pipe enters its room), of a whole number of
 // cycles per period: the wet's balance (left over right, dB) and correlation over one period of
-// its steady state, and the largest difference between that period and the next.
+// its steady state, the largest difference between that period and the next, the spread of the
+// left channel's level in 100 ms windows over the period, and the period itself.
 struct HeldAnswer {
     double balanceDb = 0.0;
     double correlation = 0.0;
     double periodDrift = 0.0;
+    double levelSpreadDb = 0.0;
+    std::vector<double> left, right;
 };
 
 HeldAnswer answerToHeldSine(Reverb r, std::int64_t period, double cycles)
 {
     constexpr int kSettling = 4;   // periods: the 2 s tail falls by 240 dB
     HeldAnswer a;
-    std::vector<double> left(static_cast<std::size_t>(period)), right(static_cast<std::size_t>(period));
+    std::vector<double>& left = a.left;
+    std::vector<double>& right = a.right;
+    left.resize(static_cast<std::size_t>(period));
+    right.resize(static_cast<std::size_t>(period));
     double ll = 0.0, rr = 0.0, lr = 0.0;
     for (int p = 0; p < kSettling + 2; ++p) {
         for (std::int64_t i = 0; i < period; ++i) {
@@ -130,29 +136,51 @@ HeldAnswer answerToHeldSine(Reverb r, std::int64_t period, double cycles)
     }
     a.balanceDb = 10.0 * std::log10(ll / rr);
     a.correlation = lr / std::sqrt(ll * rr);
+    double lowest = 1e300, highest = 0.0;
+    for (std::size_t w = 0; w + 4800 <= left.size(); w += 2400) {
+        double sum = 0.0;
+        for (std::size_t i = w; i < w + 4800; ++i)
+            sum += left[i] * left[i];
+        lowest = std::min(lowest, sum);
+        highest = std::max(highest, sum);
+    }
+    a.levelSpreadDb = 10.0 * std::log10(highest / lowest);
     return a;
 }
 
 // Held still, the network answers each held partial with a lean and a phase of its own (here from
 // -13 to +19 dB, correlations from -0.98 to +0.96): a sound of few partials leans or cancels
-// wherever they happen to fall. Turning, every partial's room is equally loud on both sides and
-// uncorrelated between them over the period (to a thousandth), and repeats with it.
-TEST(Reverb, TurningRoomAnswersEveryHeldPartialAlikeOnBothSides)
+// wherever they happen to fall. Evened, every partial's room is equally loud on both sides and
+// uncorrelated between them, and, nothing in it moving, its level holds as still as the still
+// room's; at any angle the answer is the one at 0 and the one at a quarter turn mixed by the
+// angle's cosine and sine.
+TEST(Reverb, EvenedOutputsAnswerEveryHeldPartialAlikeOnBothSidesWithoutMoving)
 {
     const std::int64_t period = 96000;   // 2 s, a grid of 0.5 Hz
     double stillLean = 0.0, stillCorrelation = 1.0;
-    for (double cycles = 200.0; cycles <= 2000.0; cycles += 97.0) {   // 100 Hz to 1 kHz, uneven steps
+    for (double cycles = 100.0; cycles <= 2000.0; cycles += 197.0) {   // 50 Hz to 1 kHz, uneven steps
         SCOPED_TRACE(testing::Message() << cycles / 2.0 << " Hz");
         const HeldAnswer still = answerToHeldSine(Reverb(2.0, 1.3, 5000.0, 77u), period, cycles);
         stillLean = std::max(stillLean, std::abs(still.balanceDb));
         stillCorrelation = std::min(stillCorrelation, still.correlation);
 
-        Reverb turning(2.0, 1.3, 5000.0, 77u);
-        turning.turnOutputs(period, 0.5);
-        const HeldAnswer a = answerToHeldSine(std::move(turning), period, cycles);
-        EXPECT_LE(std::abs(a.balanceDb), 0.05);
-        EXPECT_LE(std::abs(a.correlation), 0.01);
+        auto evened = [&](double angle) {
+            Reverb r(2.0, 1.3, 5000.0, 77u);
+            r.evenOutputs(angle);
+            return answerToHeldSine(std::move(r), period, cycles);
+        };
+        const HeldAnswer a = evened(0.0);
+        EXPECT_LE(std::abs(a.balanceDb), 0.5);
+        EXPECT_LE(std::abs(a.correlation), 0.1);
         EXPECT_LE(a.periodDrift, 1e-9);
+        EXPECT_LE(a.levelSpreadDb, still.levelSpreadDb + 0.05) << "the evened room moves the level";
+
+        const double angle = 1.0 + cycles / 1000.0;
+        const HeldAnswer turned = evened(angle), quarter = evened(0.5 * std::numbers::pi);
+        double worst = 0.0;
+        for (std::size_t i = 0; i < turned.left.size(); ++i)
+            worst = std::max(worst, std::abs(turned.left[i] - (std::cos(angle) * a.left[i] + std::sin(angle) * quarter.left[i])));
+        EXPECT_LE(worst, 1e-9);
     }
     EXPECT_GE(stillLean, 10.0);
     EXPECT_LE(stillCorrelation, -0.5);
