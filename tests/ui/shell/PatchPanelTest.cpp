@@ -7,6 +7,8 @@
 #include "engine/patch/PatchFile.h"
 #include "engine/voice/LayerOffsets.h"
 
+#include <tuple>
+
 namespace orrery::test {
 namespace {
 
@@ -53,18 +55,35 @@ protected:
     }
     std::string recordName() { return proc->partRecords[static_cast<std::size_t>(proc->editedPart.load())].name; }
 
-    // Two user patches of one name, "Twin" in Pads (shape 0.2) and in Keys (shape 0.7); returns
+    // Two user patches of one name, "Deep" in Pads (shape 0.2) and in Keys (shape 0.7); returns
     // the library index of the Keys one, which comes second.
     int twins()
     {
-        addPatches({ { "Twin", "Pads" } }, 0.2f);
-        addPatches({ { "Twin", "Keys" } }, 0.7f);
+        addPatches({ { "Deep", "Pads" } }, 0.2f);
+        addPatches({ { "Deep", "Keys" } }, 0.7f);
+        return entryOf("Deep", "User", "Keys");
+    }
+    int entryOf(const std::string& name, const std::string& library, const std::string& category)
+    {
         const auto& entries = proc->library->entries();
-        for (int i = 0; i < static_cast<int>(entries.size()); ++i)
-            if (entries[static_cast<std::size_t>(i)].category == "Keys")
+        for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
+            const PatchData& p = entries[static_cast<std::size_t>(i)];
+            if (p.name == name && p.library == library && p.category == category)
                 return i;
-        ADD_FAILURE() << "no Keys twin";
+        }
+        ADD_FAILURE() << "no " << library << " / " << category << " / " << name;
         return 0;
+    }
+    juce::File userPatchFile(const char* path) { return PatchIO::userPatchFolder().getChildFile(path); }
+    // Factory entries of their own, each with its own shape, ahead of the user patches.
+    void factoryPatches(const std::vector<std::tuple<std::string, std::string, float>>& list)
+    {
+        std::vector<PatchData> factory;
+        for (const auto& [name, category, shapeValue] : list)
+            factory.push_back(makePatch(name, category, "Factory", {}, { { layerparam::shape, shapeValue } }));
+        proc->library->setFactoryPatches(std::move(factory));
+        proc->library->rescanUser();
+        editor->refreshAll();
     }
     void utility(const juce::String& item)
     {
@@ -83,9 +102,26 @@ protected:
     {
         juce::MemoryBlock state;
         proc->getStateInformation(state);
+        return sessionFrom(state);
+    }
+    std::unique_ptr<OrreryProcessor> sessionFrom(const juce::MemoryBlock& state)
+    {
         auto fresh = std::make_unique<OrreryProcessor>();
         fresh->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
         return fresh;
+    }
+    // This processor's state as XML, and back.
+    std::unique_ptr<juce::XmlElement> stateXml()
+    {
+        juce::MemoryBlock state;
+        proc->getStateInformation(state);
+        return juce::AudioProcessor::getXmlFromBinary(state.getData(), static_cast<int>(state.getSize()));
+    }
+    static juce::XmlElement& partElement(juce::XmlElement& state, int part)
+    {
+        juce::XmlElement* found = state.getChildByName("OrreryMulti")->getChildByAttribute("index", juce::String(part));
+        EXPECT_NE(found, nullptr);
+        return *found;
     }
 };
 
@@ -190,18 +226,60 @@ TEST_F(PatchPanelTest, RandomRowAndEmptyLists)
     EXPECT_EQ(recordName(), "Only");
 }
 
-TEST_F(PatchPanelTest, RevertReloadsTheSavedPatchItCameFrom)
+TEST_F(PatchPanelTest, RevertReloadsThePartsOwnFileOrNothing)
 {
-    proc->loadPatch(0, twins());
+    factoryPatches({ { "Deep", "Keys", 0.5f } });
+    const int keys = twins();
+    proc->loadPatch(0, keys);
     tweakAndRevert();
     EXPECT_FLOAT_EQ(shape(), 0.7f);  // the Keys patch, not the first of that name
 
-    // A record that matches nothing changes nothing and says so.
-    proc->partRecords[0].name = "Not In The Library";
-    proc->partRecords[0].filePath.clear();
+    // Its file deleted and the library rescanned: the Pads "Deep" and then the factory "Deep" are
+    // other patches, never stand-ins.
+    ASSERT_TRUE(userPatchFile("Keys/Deep.orrpatch").deleteFile());
+    utility("Rescan User Patches");
     tweakAndRevert();
     EXPECT_FLOAT_EQ(shape(), 0.95f);
-    EXPECT_EQ(editor->statusLine.getText(), "Nothing to revert to: \"Not In The Library\" is not in the library");
+    EXPECT_EQ(editor->statusLine.getText(), "Nothing to revert to: the saved file of \"Deep\" is gone");
+    ASSERT_TRUE(userPatchFile("Pads/Deep.orrpatch").deleteFile());
+    utility("Rescan User Patches");
+    editor->notify({});
+    tweakAndRevert();
+    EXPECT_FLOAT_EQ(shape(), 0.95f);
+    EXPECT_EQ(editor->statusLine.getText(), "Nothing to revert to: the saved file of \"Deep\" is gone");
+    EXPECT_EQ(proc->partRecords[0].category, "Keys");
+    EXPECT_EQ(proc->partRecords[0].library, "User");
+}
+
+// A part's record without a file (factory patches, parts of older files) reverts to the one patch
+// of its name, library and category, or to nothing, saying why.
+TEST_F(PatchPanelTest, RevertWithoutAFileTakesTheOnlyPatchOfItsNameLibraryAndCategory)
+{
+    factoryPatches({ { "Deep", "Keys", 0.5f }, { "Deep", "Pads", 0.6f }, { "Dup", "Keys", 0.1f }, { "Dup", "Keys", 0.2f } });
+    struct Case {
+        const char* what;
+        int load;                // factory entry loaded
+        const char* renamedTo;   // the record's name changed afterwards, or null
+        float shapeAfter;
+        const char* status;
+    };
+    const Case cases[] = {
+        { "the Pads \"Deep\", not the first of its name", 1, nullptr, 0.6f, "" },
+        { "two patches of one name, library and category", 3, nullptr, 0.95f,
+          "Nothing to revert to: 2 patches are named \"Dup\" in Factory / Keys" },
+        { "a name that is not in the library", 0, "Not In The Library", 0.95f,
+          "Nothing to revert to: no patch named \"Not In The Library\" in Factory / Keys" },
+    };
+    for (const Case& c : cases) {
+        editor->notify({});
+        proc->loadPatch(0, c.load);
+        ASSERT_TRUE(proc->partRecords[0].filePath.empty());
+        if (c.renamedTo != nullptr)
+            proc->partRecords[0].name = c.renamedTo;
+        tweakAndRevert();
+        EXPECT_FLOAT_EQ(shape(), c.shapeAfter) << c.what;
+        EXPECT_EQ(editor->statusLine.getText(), c.status) << c.what;
+    }
 }
 
 TEST_F(PatchPanelTest, RevertAfterAPasteReloadsThePatchThatWasCopied)
@@ -225,20 +303,50 @@ TEST_F(PatchPanelTest, RevertAfterAMultiLoadReloadsThePatchThePartHad)
     EXPECT_EQ(recordName(), "Init Patch");
     dialogs.queuedFiles.push_back(file);
     utility("Load Multi...");
-    EXPECT_EQ(recordName(), "Twin");
+    EXPECT_EQ(recordName(), "Deep");
     tweakAndRevert();
     EXPECT_FLOAT_EQ(shape(), 0.7f);
 }
 
-TEST_F(PatchPanelTest, RevertAfterASessionReloadReloadsThePatchThePartHad)
+// A session keeps the path of the part's patch file relative to the user patch folder, so it
+// opens on another machine or account; a path it holds reloads that file or nothing.
+TEST_F(PatchPanelTest, RevertAfterASessionReloadFollowsThePathTheSessionKeeps)
 {
     proc->loadPatch(0, twins());
-    std::unique_ptr<OrreryProcessor> fresh = reloadedSession();
-    ui::OrreryEditor view(*fresh);
-    ASSERT_EQ(fresh->partRecords[0].name, "Twin");
-    fresh->uiSetParam(layerparam::shape, 0.95f);
-    Mouse(view.patchPanel->revertButton).click(5, 5);
-    EXPECT_FLOAT_EQ(loadParam(fresh->multi.params, layerparam::shape), 0.7f);
+    const std::unique_ptr<juce::XmlElement> state = stateXml();
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(partElement(*state, 0).getStringAttribute("path"), "Keys/Deep.orrpatch") << "no home folder in a project";
+
+    struct Case {
+        const char* what;
+        juce::String path;  // empty: the part element has none
+        float shapeAfter;
+        const char* status;
+    };
+    const Case cases[] = {
+        { "as written: relative to this user's patch folder", "Keys/Deep.orrpatch", 0.7f, "" },
+        { "an older state: the full path of the file here", userPatchFile("Keys/Deep.orrpatch").getFullPathName(), 0.7f, "" },
+        { "a state from another machine: its path is not here",
+          "/Users/ann/Library/Application Support/Tessella/Patches/Keys/Deep.orrpatch", 0.95f,
+          "Nothing to revert to: the saved file of \"Deep\" is gone" },
+        { "an older state with no path: the one \"Deep\" of User / Keys", "", 0.7f, "" },
+    };
+    for (const Case& c : cases) {
+        juce::XmlElement edited(*state);
+        if (c.path.isEmpty())
+            partElement(edited, 0).removeAttribute("path");
+        else
+            partElement(edited, 0).setAttribute("path", c.path);
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary(edited, block);
+        std::unique_ptr<OrreryProcessor> fresh = sessionFrom(block);
+        ui::OrreryEditor view(*fresh);
+        ASSERT_EQ(fresh->partRecords[0].name, "Deep") << c.what;
+        fresh->uiSetParam(layerparam::shape, 0.95f);
+        Mouse(view.patchPanel->revertButton).click(5, 5);
+        EXPECT_FLOAT_EQ(loadParam(fresh->multi.params, layerparam::shape), c.shapeAfter) << c.what;
+        EXPECT_EQ(view.statusLine.getText(), c.status) << c.what;
+    }
 }
 
 TEST_F(PatchPanelTest, TheLockButtonShowsTheLockOfTheSessionAndOfEveryRefresh)

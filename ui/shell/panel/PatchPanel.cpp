@@ -43,6 +43,32 @@ void refill(juce::ComboBox& box, const juce::String& allText, const juce::String
         box.setText(remembered, juce::dontSendNotification);
 }
 
+// Why Revert changes nothing, by what the library found: the text from the patch's name in
+// quotes, its library and category, and how many patches share them.
+using Found = PatchLibrary::Saved::Outcome;
+struct RevertRefusal {
+    Found found;
+    juce::String (*text)(const juce::String& name, const juce::String& where, int count);
+};
+constexpr RevertRefusal kRevertRefusals[] = {
+    { Found::fileGone,
+      [](const juce::String& name, const juce::String&, int) {
+          return "Nothing to revert to: the saved file of " + name + " is gone";
+      } },
+    { Found::fileUnreadable,
+      [](const juce::String& name, const juce::String&, int) {
+          return "Nothing to revert to: the saved file of " + name + " cannot be read";
+      } },
+    { Found::noMatch,
+      [](const juce::String& name, const juce::String& where, int) {
+          return "Nothing to revert to: no patch named " + name + " in " + where;
+      } },
+    { Found::ambiguous,
+      [](const juce::String& name, const juce::String& where, int count) {
+          return "Nothing to revert to: " + juce::String(count) + " patches are named " + name + " in " + where;
+      } },
+};
+
 // A filter box's text when one of its own entries (id 2 and above) is chosen, else empty.
 std::string filterOf(const juce::ComboBox& box)
 {
@@ -343,14 +369,17 @@ void PatchPanel::revert()
     OrreryProcessor& proc = processor();
     const int part = std::clamp(proc.editedPart.load(), 0, kNumParts - 1);
     const PatchData& record = proc.partRecords[static_cast<std::size_t>(part)];
-    // The saved patch is the one the record came from: its file when it has one, so a user patch
-    // named like another reverts to itself, also after a paste, a variation or a reload.
-    const int index = proc.library->findSaved(record);
-    if (index < 0) {
-        editor.notify("Nothing to revert to: \"" + str(record.name) + "\" is not in the library");
-        return;
-    }
-    proc.loadPatch(part, index);
+    // Exactly the saved patch the record came from, or nothing: its file when it has one (also
+    // after a paste, a variation or a reload), else the only patch of its name, library and
+    // category. Anything else changes nothing and says why.
+    const PatchLibrary::Saved saved = proc.library->findSaved(record);
+    const juce::String where = str(record.library) + " / " + str(record.category);
+    for (const RevertRefusal& r : kRevertRefusals)
+        if (r.found == saved.outcome) {
+            editor.notify(r.text("\"" + str(record.name) + "\"", where, saved.matches));
+            return;
+        }
+    proc.loadPatch(part, saved.patch);
     if (context.refreshAll)
         context.refreshAll();
 }
