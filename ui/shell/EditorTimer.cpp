@@ -37,8 +37,10 @@ void OrreryEditor::tick()
     if (statusLine.isVisible() && juce::Time::getMillisecondCounter() - statusTime > kStatusTimeoutMs)
         statusLine.setVisible(false);
 
+    // Another part, or another patch in it that the editor did not load itself (a host's program
+    // change, a restored session): every view follows, as after the editor's own loads.
     const int part = std::clamp(processor.editedPart.load(), 0, kNumParts - 1);
-    if (part != lastEditedPart) {
+    if (part != lastEditedPart || !processor.partRecords[static_cast<std::size_t>(part)].isSamePatch(shownRecord)) {
         lastEditedPart = part;
         refreshAll();
     }

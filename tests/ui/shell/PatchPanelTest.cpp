@@ -6,6 +6,7 @@
 #include "engine/patch/MultiFile.h"
 #include "engine/patch/PatchFile.h"
 #include "engine/voice/LayerOffsets.h"
+#include "factory/FactoryCategories.h"
 
 #include <tuple>
 
@@ -85,6 +86,19 @@ protected:
         proc->library->rescanUser();
         editor->refreshAll();
     }
+    // The row of the list that is selected, by its text ("" when none is).
+    juce::String selectedText() { return panel().rowText(panel().list.getSelectedRow()); }
+    // A click on a row of the list, where the row shows.
+    void clickRow(int row)
+    {
+        ASSERT_GE(row, 0);
+        panel().list.scrollToEnsureRowIsOnscreen(row);
+        juce::Component* shown = panel().list.getComponentAt(panel().list.getRowPosition(row, true).getCentre());
+        ASSERT_NE(shown, nullptr);
+        ASSERT_EQ(panel().list.getRowNumberOfComponent(shown), row);
+        Mouse(*shown).click(20.0f, 10.0f);
+    }
+    void key(int code) { panel().list.keyPressed(juce::KeyPress(code)); }
     void utility(const juce::String& item)
     {
         Mouse(editor->topBar->menuButton).click(5, 5);
@@ -214,6 +228,105 @@ TEST_F(PatchPanelTest, StepsFromThePatchThePartPlaysAndWraps)
     Mouse(*editor->brandBand).click(static_cast<float>(box.getRight() - 10), static_cast<float>(box.getBottom() - 4));
     EXPECT_EQ(recordName(), "A2");
     EXPECT_FLOAT_EQ(value(layerparam::shape), 0.3f);
+}
+
+// After the list changes (a variation adds a row, a save adds another) the highlight sits on the
+// part's patch, and Next, Previous and the list's own arrow keys step from it.
+TEST_F(PatchPanelTest, TheHighlightFollowsThePartsPatchWhenTheListChanges)
+{
+    static constexpr FactoryPatches::Category kCategories[] = { &factory::addKeys, &factory::addCinematic };
+    editor.reset();
+    proc = std::make_unique<OrreryProcessor>(kCategories);
+    reopen();
+    clickRow(listed().indexOf("Bell Tine Ballad"));
+    ASSERT_EQ(recordName(), "Bell Tine Ballad");
+    EXPECT_EQ(selectedText(), "Bell Tine Ballad");
+
+    panel().varyButton.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    menus.chooseText("Mild Variation");
+    ASSERT_EQ(recordName(), "Bell Tine Ballad (Mild Variation)");
+    EXPECT_EQ(selectedText(), "Bell Tine Ballad (Mild Variation)");
+
+    utility("Save Patch As...");
+    ASSERT_TRUE(dialogs.formOpen);
+    ui::Dialogs::PatchForm filled = dialogs.form;
+    filled.name = "Bass: Sub";
+    filled.category = "Bass";
+    dialogs.answerForm(1, filled);
+    ASSERT_EQ(recordName(), "Bass: Sub");
+    const int sub = listed().indexOf("Bass: Sub");
+    EXPECT_EQ(panel().list.getSelectedRow(), sub);
+
+    Mouse(panel().nextButton).click(5, 5);
+    EXPECT_EQ(recordName(), listed()[sub + 1]);
+    Mouse(panel().previousButton).click(5, 5);
+    EXPECT_EQ(recordName(), "Bass: Sub");
+    key(juce::KeyPress::downKey);
+    key(juce::KeyPress::returnKey);
+    EXPECT_EQ(recordName(), listed()[sub + 1]);
+}
+
+// A patch the editor did not load itself (a host's program change) moves the highlight at the next
+// tick; a rescan keeps it on the part's patch; a patch that is not listed highlights nothing.
+TEST_F(PatchPanelTest, AProgramChangeFromTheHostOrARescanMovesTheHighlight)
+{
+    addPatches({ { "A1", "Pads" }, { "A2", "Pads" }, { "A3", "Pads" }, { "A4", "Pads" }, { "A5", "Pads" } });
+    clickRow(1);
+    ASSERT_EQ(recordName(), "A2");
+    ticks(1);  // the open editor at rest
+    proc->setCurrentProgram(entryOf("A4", "User", "Pads"));
+    ticks(1);
+    EXPECT_EQ(selectedText(), "A4");
+    Mouse(panel().previousButton).click(5, 5);
+    EXPECT_EQ(recordName(), "A3");
+
+    ASSERT_TRUE(userPatchFile("Pads/A1.orrpatch").deleteFile());
+    utility("Rescan User Patches");
+    EXPECT_EQ(selectedText(), "A3");
+    Mouse(panel().nextButton).click(5, 5);
+    EXPECT_EQ(recordName(), "A4");
+
+    utility("Init Patch");
+    EXPECT_EQ(panel().list.getSelectedRow(), -1);
+    Mouse(panel().nextButton).click(5, 5);
+    EXPECT_EQ(recordName(), "A2");
+}
+
+// On the multi pages the highlight sits on the multi loaded, also when another file joins the list.
+TEST_F(PatchPanelTest, OnMultiPagesTheHighlightSitsOnTheMultiLoaded)
+{
+    auto saveMulti = [&](const char* name) {
+        ASSERT_TRUE(PatchIO::saveMultiToFile(proc->multi, proc->partRecords,
+                                             PatchIO::userMultiFolder().getChildFile(juce::String(name) + ".orrmulti")));
+    };
+    saveMulti("Set A");
+    saveMulti("Set C");
+    editor->showPage("MIXER");
+    clickRow(1);
+    ASSERT_EQ(proc->multiName, "Set C");
+    saveMulti("Set B");
+    editor->refreshAll();
+    EXPECT_EQ(selectedText(), "Set C");
+    Mouse(panel().previousButton).click(5, 5);
+    EXPECT_EQ(proc->multiName, "Set B");
+}
+
+// Of two patches named alike, only the one the part plays is painted as the part's patch.
+TEST_F(PatchPanelTest, OnlyThePartsOwnPatchIsHighlightedAmongPatchesOfItsName)
+{
+    proc->loadPatch(0, twins());
+    ticks(1);
+    ASSERT_EQ(listed(), juce::StringArray("Deep", "Deep"));
+    for (int row = 0; row < 2; ++row) {
+        juce::Image image(juce::Image::ARGB, 276, 22, true);
+        {
+            juce::Graphics g(image);
+            panel().paintListBoxItem(row, g, 276, 22, panel().list.isRowSelected(row));
+        }
+        const bool keys = panel().rows[static_cast<std::size_t>(row)] == entryOf("Deep", "User", "Keys");
+        EXPECT_EQ(image.getPixelAt(5, 1), keys ? juce::Colour(0xff2f3b9a) : juce::Colour()) << "row " << row;
+    }
 }
 
 TEST_F(PatchPanelTest, RandomRowAndEmptyLists)

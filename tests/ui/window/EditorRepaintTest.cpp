@@ -1,9 +1,10 @@
 // The open editor in a real window on a virtual display (the test runs under xvfb-run), with every
 // timer of the editor, its bars, its pages and the framework running as they do for a user: at
 // rest nothing repaints on any page; a change made elsewhere (automation, a learned controller, a
-// restored state, the engine's meters) repaints what shows it within a few ticks; while a part
-// sounds, its modulation keeps repainting the knob it moves, and when the part falls silent the
-// knob rests too. The tooltip window is there only while the mouse is over the editor.
+// restored state, a host's program change, the engine's meters) repaints what shows it within a
+// few ticks; while a part sounds, its modulation keeps repainting the knob it moves, and when the
+// part falls silent the knob rests too. The tooltip window is there only while the mouse is over
+// the editor.
 #include "tests/support/PointerMotion.h"
 #include "tests/support/RepaintRecorder.h"
 #include "tests/support/WindowManagerAtoms.h"
@@ -111,6 +112,7 @@ TEST_F(EditorRepaint, AChangeMadeElsewhereRepaintsWhatShowsIt)
     ui::SystemPage& system = dynamic_cast<ui::SystemPage&>(*editor->page("SYSTEM"));
     ui::LivePage& live = dynamic_cast<ui::LivePage&>(*editor->page("LIVE"));
     ui::BrandBand& band = *editor->brandBand;
+    ui::PatchPanel& panel = *editor->patchPanel;
 
     struct Case {
         const char* what;
@@ -136,6 +138,11 @@ TEST_F(EditorRepaint, AChangeMadeElsewhereRepaintsWhatShowsIt)
           [&] { proc->multi.voiceCount.store(3); } },
         { "the processing load", "SYSTEM", [&] { return editor->getLocalArea(&system, system.cpuArea); },
           [&] { proc->multi.cpuLoad.store(0.5f); } },
+        { "a host's program change", "MAIN", [&] { return boundsOf(panel.list); },
+          [&] {
+              proc->library->setFactoryPatches({ makePatch("Glass"), makePatch("Stone") });
+              proc->setCurrentProgram(1);
+          } },
     };
     for (const Case& c : cases) {
         editor->showPage(c.page);

@@ -264,9 +264,39 @@ void PatchPanel::runQuery()
         rows = proc.library->query(q);
     }
     list.updateContent();
+    showCurrent();
     list.repaint();
     showLock();
     repaint();
+}
+
+int PatchPanel::currentRow() const
+{
+    if (onMultiPage()) {
+        for (int r = 0; r < multiFiles.size(); ++r)
+            if (multiFiles[r].getFileNameWithoutExtension() == processor().multiName)
+                return r;
+        return -1;
+    }
+    if (currentEntry < 0)
+        return -1;
+    const auto found = std::find(rows.begin(), rows.end(), currentEntry);
+    return found != rows.end() ? static_cast<int>(found - rows.begin()) : -1;
+}
+
+void PatchPanel::showCurrent()
+{
+    OrreryProcessor& proc = processor();
+    const int part = std::clamp(proc.editedPart.load(), 0, kNumParts - 1);
+    currentEntry = onMultiPage() ? -1 : proc.library->indexOf(proc.partRecords[static_cast<std::size_t>(part)]);
+    // The list keeps a selection by row number, which a changed list gives to another patch.
+    const int row = currentRow();
+    const juce::String shown = onMultiPage() ? "multi " + proc.multiName : "patch " + juce::String(currentEntry);
+    if (row >= 0)
+        list.selectRow(row, shown == shownCurrent);
+    else
+        list.deselectAllRows();
+    shownCurrent = shown;
 }
 
 int PatchPanel::getNumRows()
@@ -288,14 +318,9 @@ void PatchPanel::paintListBoxItem(int row, juce::Graphics& g, int width, int hei
     if (row < 0 || row >= getNumRows())
         return;
     const juce::String text = rowText(row);
-    bool current = false;
-    if (onMultiPage()) {
-        current = text == processor().multiName;
-    } else {
-        const int part = std::clamp(processor().editedPart.load(), 0, kNumParts - 1);
-        current = (*processor().library)[rows[static_cast<std::size_t>(row)]].name
-                  == processor().partRecords[static_cast<std::size_t>(part)].name;
-    }
+    // The part's own patch, not every patch of its name.
+    const bool current = onMultiPage() ? text == processor().multiName
+                                       : currentEntry >= 0 && rows[static_cast<std::size_t>(row)] == currentEntry;
     if (selected || current) {
         g.setColour(juce::Colour(current ? 0xff2f3b9a : 0x992f3b9a));
         g.fillRect(2, 0, width - 4, height);
@@ -343,17 +368,11 @@ void PatchPanel::step(int delta)
         return;
     int j = list.getSelectedRow();
     if (j < 0) {
-        j = -1;
-        if (!onMultiPage()) {
-            const int part = std::clamp(processor().editedPart.load(), 0, kNumParts - 1);
-            const std::string& current = processor().partRecords[static_cast<std::size_t>(part)].name;
-            for (int r = 0; r < static_cast<int>(rows.size()); ++r)
-                if ((*processor().library)[rows[static_cast<std::size_t>(r)]].name == current)
-                    j = r;
-        }
-        if (j < 0)
-            j = delta > 0 ? -1 : 0;
+        showCurrent();  // the part's patch, as it is now
+        j = list.getSelectedRow();
     }
+    if (j < 0)
+        j = delta > 0 ? -1 : 0;
     selectAndLoad(((n + delta + j) % n + n) % n);
 }
 
