@@ -7,6 +7,7 @@
 #include "ui/shell/LayerMixer.h"
 #include "ui/shell/bars/BrandBand.h"
 #include "ui/shell/bars/TopBar.h"
+#include "ui/shell/panel/PatchPanel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,6 +67,7 @@ void OrreryEditor::tick()
         layerMixer->tick();
     if (t % 6 == 0)
         brandBand->tick();
+    patchPanel->tick();
 
     // While the part sounds, knobs with modulation show it moving: 15 repaints a second, and only
     // when some slot of the part has both a source and a target.

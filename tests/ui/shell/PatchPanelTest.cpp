@@ -7,6 +7,7 @@
 #include "engine/patch/PatchFile.h"
 #include "engine/voice/LayerOffsets.h"
 #include "factory/FactoryCategories.h"
+#include "ui/pages/browser/BrowserPage.h"
 
 #include <tuple>
 
@@ -477,6 +478,30 @@ TEST_F(PatchPanelTest, TheLockButtonShowsTheLockOfTheSessionAndOfEveryRefresh)
     fresh->soundLock.vortex = true;
     view.refreshAll();
     EXPECT_TRUE(view.patchPanel->lockButton.on);
+}
+
+// The patch lock lives in the processor alone: the side panel's lock button and the BROWSER page's
+// switches show it within a tick, whichever of them set it.
+TEST_F(PatchPanelTest, TheLockButtonAndTheBrowserSwitchesShowOneLock)
+{
+    editor->showPage("BROWSER");
+    auto& browser = dynamic_cast<ui::BrowserPage&>(*editor->page("BROWSER"));
+    ticks(1);
+    Mouse(*browser.lockToggles[2]).click(5.0f, 5.0f);  // ENVELOPES
+    ASSERT_TRUE(proc->soundLock.env);
+    ticks(1);
+    EXPECT_TRUE(panel().lockButton.on);
+
+    Mouse(panel().lockButton).click(5, 5);
+    menus.chooseText("Filters");
+    ASSERT_TRUE(proc->soundLock.filt);
+    EXPECT_FALSE(browser.lockToggles[1]->shown);
+    ticks(1);
+    EXPECT_TRUE(browser.lockToggles[1]->shown);
+
+    Mouse(browser.unlockButton).click(10.0f, 10.0f);
+    ticks(1);
+    EXPECT_FALSE(panel().lockButton.on);
 }
 
 TEST_F(PatchPanelTest, MatchListsSimilarPatchesButNotItself)

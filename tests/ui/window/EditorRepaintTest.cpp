@@ -1,16 +1,17 @@
 // The open editor in a real window on a virtual display (the test runs under xvfb-run), with every
 // timer of the editor, its bars, its pages and the framework running as they do for a user: at
 // rest nothing repaints on any page; a change made elsewhere (automation, a learned controller, a
-// restored state, a host's program change, the engine's meters) repaints what shows it within a
-// few ticks; while a part sounds, its modulation keeps repainting the knob it moves, and when the
-// part falls silent the knob rests too. The tooltip window is there only while the mouse is over
-// the editor.
+// restored state, a host's program change, the patch lock set in another view, the engine's
+// meters) repaints what shows it within a few ticks; while a part sounds, its modulation keeps
+// repainting the knob it moves, and when the part falls silent the knob rests too. The tooltip
+// window is there only while the mouse is over the editor.
 #include "tests/support/PointerMotion.h"
 #include "tests/support/RepaintRecorder.h"
 #include "tests/support/WindowManagerAtoms.h"
 #include "tests/ui/shell/EditorTestKit.h"
 
 #include "params/ParamLayout.h"
+#include "ui/pages/browser/BrowserPage.h"
 #include "ui/pages/live/LivePage.h"
 #include "ui/pages/system/SystemPage.h"
 #include "ui/shell/PageTable.h"
@@ -113,6 +114,7 @@ TEST_F(EditorRepaint, AChangeMadeElsewhereRepaintsWhatShowsIt)
     ui::LivePage& live = dynamic_cast<ui::LivePage&>(*editor->page("LIVE"));
     ui::BrandBand& band = *editor->brandBand;
     ui::PatchPanel& panel = *editor->patchPanel;
+    auto& browser = dynamic_cast<ui::BrowserPage&>(*editor->page("BROWSER"));
 
     struct Case {
         const char* what;
@@ -138,6 +140,14 @@ TEST_F(EditorRepaint, AChangeMadeElsewhereRepaintsWhatShowsIt)
           [&] { proc->multi.voiceCount.store(3); } },
         { "the processing load", "SYSTEM", [&] { return editor->getLocalArea(&system, system.cpuArea); },
           [&] { proc->multi.cpuLoad.store(0.5f); } },
+        // The patch lock lives in the processor: each view of it follows the other.
+        { "the patch lock set on BROWSER", "BROWSER", [&] { return boundsOf(panel.lockButton); },
+          [&] { Mouse(*browser.lockToggles[2]).click(5.0f, 5.0f); } },
+        { "the patch lock set in the side panel", "BROWSER", [&] { return boundsOf(*browser.lockToggles[1]); },
+          [&] {
+              Mouse(panel.lockButton).click(5.0f, 5.0f);
+              menus.chooseText("Filters");
+          } },
         { "a host's program change", "MAIN", [&] { return boundsOf(panel.list); },
           [&] {
               proc->library->setFactoryPatches({ makePatch("Glass"), makePatch("Stone") });

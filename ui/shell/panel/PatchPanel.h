@@ -12,7 +12,8 @@
 // The highlight follows the edited part: every rebuild of the list (the editor's refresh after
 // any change of the library or of the part's patch, a page change, a filter, a search) selects
 // the row of the patch the part plays (the multi on multi pages), or none when it is not listed,
-// so Next, Previous and the list's arrow keys step from it.
+// so Next, Previous and the list's arrow keys step from it. The lock button is lit while any flag
+// of the processor's patch lock is set, wherever it was set, checked on every tick.
 #include "ui/shell/bars/IconButton.h"
 #include "ui/widgets/TabButton.h"
 
@@ -51,9 +52,12 @@ public:
     void lockMenu();
     void mutateMenu();
     void lockChosen(int id);
-    // Lights the lock button while any flag of the processor's patch lock is set; every refresh
-    // of the panel calls it, so it shows locks set elsewhere or restored with a session.
+    // Lights the lock button while any flag of the processor's patch lock is set (repainting it
+    // only when that changes).
     void showLock();
+    // The editor's 30 Hz tick: the lock button follows locks set elsewhere (the BROWSER page, a
+    // restored session).
+    void tick() { showLock(); }
     void variationChosen(int id);
     // Makes a variation of the edited part at a strength's amount with a given seed; false (with a
     // status message) when its file could not be written, and then nothing changes.
