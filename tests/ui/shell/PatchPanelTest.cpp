@@ -294,6 +294,34 @@ TEST_F(PatchPanelTest, AProgramChangeFromTheHostOrARescanMovesTheHighlight)
     EXPECT_EQ(recordName(), "A2");
 }
 
+// The list shows the part's patch when the editor opens and when the part plays another patch;
+// a rebuild of the list for the same patch (a page change) leaves it where the user scrolled.
+TEST_F(PatchPanelTest, TheListScrollsToThePartsPatchOnlyWhenItIsAnotherPatch)
+{
+    std::vector<std::pair<std::string, std::string>> many;
+    for (int i = 10; i < 70; ++i)
+        many.push_back({ juce::String("P" + juce::String(i)).toStdString(), "Pads" });
+    addPatches(many);
+    proc->loadPatch(0, entryOf("P60", "User", "Pads"));
+    reopen();
+    auto inView = [&](int row) {
+        const auto at = panel().list.getRowPosition(row, true);
+        return at.getY() >= 0 && at.getBottom() <= panel().list.getHeight();
+    };
+    EXPECT_EQ(selectedText(), "P60");
+    EXPECT_TRUE(inView(50));
+
+    panel().list.scrollToEnsureRowIsOnscreen(0);
+    editor->showPage("LAYER A");
+    EXPECT_TRUE(inView(0));
+    EXPECT_FALSE(inView(50));
+
+    proc->setCurrentProgram(entryOf("P45", "User", "Pads"));
+    ticks(1);
+    EXPECT_EQ(selectedText(), "P45");
+    EXPECT_TRUE(inView(35));
+}
+
 // On the multi pages the highlight sits on the multi loaded, also when another file joins the list.
 TEST_F(PatchPanelTest, OnMultiPagesTheHighlightSitsOnTheMultiLoaded)
 {

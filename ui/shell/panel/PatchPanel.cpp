@@ -292,11 +292,16 @@ void PatchPanel::showCurrent()
     // The list keeps a selection by row number, which a changed list gives to another patch.
     const int row = currentRow();
     const juce::String shown = onMultiPage() ? "multi " + proc.multiName : "patch " + juce::String(currentEntry);
-    if (row >= 0)
-        list.selectRow(row, shown == shownCurrent);
-    else
+    if (row < 0) {
         list.deselectAllRows();
-    shownCurrent = shown;
+    } else {
+        list.selectRow(row, true);
+        if (shown != shownCurrent)
+            list.scrollToEnsureRowIsOnscreen(row);
+    }
+    // A list not laid out yet (the panel being built) scrolls nowhere: the next rebuild does.
+    if (list.getHeight() > 0)
+        shownCurrent = shown;
 }
 
 int PatchPanel::getNumRows()
