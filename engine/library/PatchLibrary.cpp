@@ -123,29 +123,35 @@ void PatchLibrary::setFactoryPatches(std::vector<PatchData> list)
         featureCache.push_back(features(p));
 }
 
+bool PatchLibrary::readUserPatch(const juce::File& file, const juce::Array<juce::File>& patchFolders, PatchData& entry) const
+{
+    if (!PatchIO::loadFromFile(file, *multi, entry))
+        return false;
+    if (entry.library.empty() || entry.library == "Factory")
+        entry.library = "User";
+    const std::optional<std::uint64_t> formerVariations = legacy::formerHashOf(former.libraries, kVariationsFolder);
+    for (const juce::File& folder : patchFolders) {
+        if (!file.isAChildOf(folder))
+            continue;
+        const juce::String relative = file.getParentDirectory().getRelativePathFrom(folder).replaceCharacter('\\', '/');
+        const std::string first = relative.upToFirstOccurrenceOf("/", false, false).toStdString();
+        if (first == kVariationsFolder || (formerVariations && !first.empty() && dsp::fnv1a64(first) == *formerVariations))
+            entry.library = kVariationsFolder;
+    }
+    entry.factory = false;
+    return true;
+}
+
 void PatchLibrary::rescanUser()
 {
     std::erase_if(patches, [](const PatchData& p) { return !p.factory; });
     (void) PatchIO::userPatchFolder();
     const juce::Array<juce::File> folders = PatchIO::userFolders("Patches");
-    const std::optional<std::uint64_t> formerVariations = legacy::formerHashOf(former.libraries, kVariationsFolder);
 
     for (const juce::File& file : PatchIO::findUserFiles("Patches", "*.orrpatch", true)) {
         PatchData entry;
-        if (!PatchIO::loadFromFile(file, *multi, entry))
-            continue;
-        if (entry.library.empty() || entry.library == "Factory")
-            entry.library = "User";
-        for (const juce::File& folder : folders) {
-            if (!file.isAChildOf(folder))
-                continue;
-            const juce::String relative = file.getParentDirectory().getRelativePathFrom(folder).replaceCharacter('\\', '/');
-            const std::string first = relative.upToFirstOccurrenceOf("/", false, false).toStdString();
-            if (first == kVariationsFolder || (formerVariations && !first.empty() && dsp::fnv1a64(first) == *formerVariations))
-                entry.library = kVariationsFolder;
-        }
-        entry.factory = false;
-        patches.push_back(std::move(entry));
+        if (readUserPatch(file, folders, entry))
+            patches.push_back(std::move(entry));
     }
 
     featureCache.clear();
@@ -220,16 +226,59 @@ int PatchLibrary::listWrittenPatch(PatchData entry, bool replaceSamePath)
     return static_cast<int>(patches.size()) - 1;
 }
 
-int PatchLibrary::findSaved(const PatchData& record) const
+std::pair<int, int> PatchLibrary::entriesLike(const PatchData& record) const
 {
-    if (!record.filePath.empty())
-        for (std::size_t i = 0; i < patches.size(); ++i)
-            if (patches[i].filePath == record.filePath)
-                return static_cast<int>(i);
+    const char* currentName = legacy::lookup(former.patches, record.name);
+    const char* currentLibrary = legacy::lookup(former.libraries, record.library);
+    auto is = [](const std::string& have, const std::string& wanted, const char* current) {
+        return have == wanted || (current != nullptr && have == current);
+    };
+    int first = -1;
+    int count = 0;
+    for (std::size_t i = 0; i < patches.size(); ++i) {
+        const PatchData& p = patches[i];
+        if (p.category != record.category || !is(p.name, record.name, currentName)
+            || !is(p.library, record.library, currentLibrary))
+            continue;
+        if (count++ == 0)
+            first = static_cast<int>(i);
+    }
+    return { first, count };
+}
+
+int PatchLibrary::indexOf(const PatchData& record) const
+{
+    if (record.filePath.empty()) {
+        const auto [first, count] = entriesLike(record);
+        return count == 1 ? first : -1;
+    }
+    const juce::File file(juce::String::fromUTF8(PatchIO::resolvePatchPath(record.filePath).c_str()));
     for (std::size_t i = 0; i < patches.size(); ++i)
-        if (patches[i].name == record.name && patches[i].library == record.library)
+        if (!patches[i].filePath.empty() && juce::File(juce::String::fromUTF8(patches[i].filePath.c_str())) == file)
             return static_cast<int>(i);
-    return findByName(record.name);
+    return -1;
+}
+
+PatchLibrary::Saved PatchLibrary::findSaved(const PatchData& record) const
+{
+    Saved saved;
+    if (record.filePath.empty()) {
+        const auto [first, count] = entriesLike(record);
+        saved.matches = count;
+        saved.outcome = count == 0 ? Saved::Outcome::noMatch : count > 1 ? Saved::Outcome::ambiguous : Saved::Outcome::found;
+        if (count == 1)
+            saved.patch = patches[static_cast<std::size_t>(first)];
+        return saved;
+    }
+    // That file or nothing: another patch of the same name is never a stand-in.
+    const juce::File file(juce::String::fromUTF8(PatchIO::resolvePatchPath(record.filePath).c_str()));
+    if (!file.existsAsFile())
+        saved.outcome = Saved::Outcome::fileGone;
+    else if (!readUserPatch(file, PatchIO::userFolders("Patches"), saved.patch))
+        saved.outcome = Saved::Outcome::fileUnreadable;
+    else
+        saved.outcome = Saved::Outcome::found;
+    return saved;
 }
 
 int PatchLibrary::saveUserPatch(PatchData entry)

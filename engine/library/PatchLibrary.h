@@ -16,9 +16,12 @@
 #include "engine/patch/LegacyNames.h"
 #include "engine/patch/PatchData.h"
 
+#include <juce_core/juce_core.h>
+
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orrery {
@@ -75,10 +78,22 @@ public:
     // Index of the first entry with exactly this name (or the current name of a former one);
     // -1 when none.
     int findByName(const std::string& name) const;
-    // Index of the entry a part's record came from (what Revert reloads): the entry read from
-    // the record's file when it has one, else the first with the record's name and library,
-    // else findByName. -1 when none matches.
-    int findSaved(const PatchData& record) const;
+    // What Revert reloads for a part's record, or why nothing. A record with a file path stands
+    // for that file alone, read again from disk as a rescan would list it (relative paths lie in
+    // the user patch folder); one without (factory patches, parts of files written before paths
+    // were kept) stands for the only entry of its name, library and category, former names taken
+    // as their current ones.
+    struct Saved {
+        enum class Outcome { found, fileGone, fileUnreadable, noMatch, ambiguous };
+        Outcome outcome = Outcome::noMatch;
+        PatchData patch;  // the saved patch, when found
+        int matches = 0;  // entries of the record's name, library and category (no file path)
+    };
+    Saved findSaved(const PatchData& record) const;
+    // Library index of the entry a part's record is, by the same rule: the entry read from the
+    // record's file when it has one, else the only entry of its name, library and category; -1
+    // when there is none, or several.
+    int indexOf(const PatchData& record) const;
     // The current form of a key written by a former version.
     std::string migrateKey(const std::string& key) const;
 
@@ -108,6 +123,13 @@ private:
     // A written patch file enters the library: replacing the user entry of the same path or
     // appended. Returns its index.
     int listWrittenPatch(PatchData entry, bool replaceSamePath);
+    // Reads a user patch file as the library lists it: library "User" when the file names none or
+    // "Factory", "Variations" when it lies in a variations folder of `patchFolders` (the current
+    // and former "Patches" folders); factory flag clear. False when the file holds no patch.
+    bool readUserPatch(const juce::File& file, const juce::Array<juce::File>& patchFolders, PatchData& entry) const;
+    // The first entry of the record's name, library and category (former names taken as their
+    // current ones) and how many entries there are of them.
+    std::pair<int, int> entriesLike(const PatchData& record) const;
 
     Multi* multi;
     std::vector<PatchData> patches;

@@ -4,6 +4,8 @@ namespace orrery::PatchIO {
 
 namespace {
 
+constexpr const char* kPatchesFolder = "Patches";
+
 juce::File& applicationSupportOverride()
 {
     static juce::File folder;
@@ -14,6 +16,13 @@ juce::File& musicOverride()
 {
     static juce::File folder;
     return folder;
+}
+
+// The user patch folder, named without looking on disk or creating anything: the former folders
+// were moved into place when the library first asked for its folders.
+juce::File patchFolderPath()
+{
+    return applicationSupportFolder().getChildFile(kProductFolder).getChildFile(kPatchesFolder);
 }
 
 juce::File childFolderCreated(const juce::String& name)
@@ -105,12 +114,31 @@ juce::Array<juce::File> findUserFiles(const juce::String& sub, const juce::Strin
 
 juce::File userPatchFolder()
 {
-    return childFolderCreated("Patches");
+    return childFolderCreated(kPatchesFolder);
 }
 
 juce::File userMultiFolder()
 {
     return childFolderCreated("Multis");
+}
+
+std::string resolvePatchPath(const std::string& kept)
+{
+    const juce::String text = juce::String::fromUTF8(kept.c_str());
+    if (text.isEmpty() || juce::File::isAbsolutePath(text))
+        return kept;
+    return patchFolderPath().getChildFile(text).getFullPathName().toStdString();
+}
+
+std::string portablePatchPath(const std::string& path)
+{
+    if (path.empty())
+        return path;
+    const juce::File folder = patchFolderPath();
+    const juce::File file(juce::String::fromUTF8(resolvePatchPath(path).c_str()));
+    if (!file.isAChildOf(folder))
+        return file.getFullPathName().toStdString();
+    return file.getRelativePathFrom(folder).replaceCharacter(juce::File::getSeparatorChar(), '/').toStdString();
 }
 
 } // namespace orrery::PatchIO

@@ -14,6 +14,8 @@
 // state except the base folders a test or benchmark may set.
 #include <juce_core/juce_core.h>
 
+#include <string>
+
 namespace orrery {
 
 namespace PatchIO {
@@ -45,6 +47,15 @@ juce::Array<juce::File> findUserFiles(const juce::String& sub, const juce::Strin
 // "Patches" and "Multis" inside userDataFolder(), created when missing.
 juce::File userPatchFolder();
 juce::File userMultiFolder();
+
+// The path of a patch file as multis and the plug-in state keep it: relative to the user patch
+// folder ("Keys/Deep.orrpatch", folders joined by '/') when the file lies inside it, so a project
+// opened on another machine or account finds the patch in that user's folder and carries no home
+// folder; the full path otherwise. Empty stays empty. Creates no folder.
+std::string portablePatchPath(const std::string& path);
+// The full path a kept path names: a relative one lies in the user patch folder; a full one (as
+// every patch in files of earlier versions has) is taken as it is. Empty stays empty.
+std::string resolvePatchPath(const std::string& kept);
 
 } // namespace PatchIO
 

@@ -1,5 +1,6 @@
 #include "engine/patch/MultiFile.h"
 
+#include "engine/library/UserFolders.h"
 #include "engine/multi/Multi.h"
 #include "engine/patch/PatchIO.h"
 #include "engine/patch/XmlFile.h"
@@ -34,9 +35,10 @@ std::unique_ptr<juce::XmlElement> multiToXml(Multi& multi, const std::array<Patc
         const PatchData& record = records[static_cast<std::size_t>(p)];
         patch.takeMetadata(record);
         // The file the part's patch came from, so Revert finds it again after a reload. It
-        // belongs to the part, not to the patch: patch files never name their own path.
+        // belongs to the part, not to the patch: patch files never name their own path. Inside
+        // the user patch folder it is kept relative to it, so the project travels.
         if (!record.filePath.empty())
-            part->setAttribute("path", juce::String::fromUTF8(record.filePath.c_str()));
+            part->setAttribute("path", juce::String::fromUTF8(portablePatchPath(record.filePath).c_str()));
         part->addChildElement(toXml(patch, multi).release());
         auto* mix = part->createNewChildElement("Mix");
         for (int k = 0; k < kNumMixParams; ++k)
@@ -73,8 +75,9 @@ void multiFromXml(Multi& multi, const juce::XmlElement& element, std::array<Patc
         if (const auto* patchElement = firstChild(*part, kPatchTag)) {
             PatchData patch = fromXml(*patchElement, multi, report);
             apply(multi, index, patch, noLock);
-            // Files written before the path was kept have none: Revert then goes by name.
-            patch.filePath = part->getStringAttribute("path").toStdString();
+            // Files written before the path was kept have none: Revert then goes by name,
+            // library and category.
+            patch.filePath = resolvePatchPath(part->getStringAttribute("path").toStdString());
             records[static_cast<std::size_t>(index)] = std::move(patch);
         }
         if (const auto* mix = firstChild(*part, "Mix"))

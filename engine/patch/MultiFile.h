@@ -2,10 +2,10 @@
 // Multi elements and ".orrmulti" files: the whole instrument setup.
 //
 // The element OrreryMulti holds 8 Part elements (each with its index, the path of the file its
-// patch came from when it has one, the part's patch as an OrreryPatch element and a Mix element
-// with the 17 part-mix values) and a Global element
-// with the global and multi-rack values that differ from their defaults. It is the content of
-// multi files and the first child of the plug-in state.
+// patch came from when it has one, relative to the user patch folder when the file lies inside
+// it, the part's patch as an OrreryPatch element and a Mix element with the 17 part-mix values)
+// and a Global element with the global and multi-rack values that differ from their defaults.
+// It is the content of multi files and the first child of the plug-in state.
 //
 // Reading replaces the engine part by part (no patch lock: a multi says what every part
 // plays); parts the element does not name keep their patch, mix and record. Globals and multi

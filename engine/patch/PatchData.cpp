@@ -41,4 +41,9 @@ void PatchData::takeMetadata(const PatchData& from)
     filePath = from.filePath;
 }
 
+bool PatchData::isSamePatch(const PatchData& other) const
+{
+    return name == other.name && library == other.library && category == other.category && filePath == other.filePath;
+}
+
 } // namespace orrery

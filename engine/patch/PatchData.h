@@ -38,6 +38,8 @@ struct PatchData {
     // Takes which patch `from` is, without its sound: name, category, subcategory, library,
     // author, description, tags and file path (values, sources and the factory flag stay).
     void takeMetadata(const PatchData& from);
+    // Whether both name the same patch: equal name, library, category and file path.
+    bool isSamePatch(const PatchData& other) const;
 };
 
 } // namespace orrery

@@ -256,12 +256,19 @@ const juce::String OrreryProcessor::getProgramName(int index)
 
 void OrreryProcessor::loadPatch(int part, int index)
 {
-    if (library == nullptr || index < 0 || index >= library->size() || part < 0 || part >= kNumParts)
+    if (library == nullptr || index < 0 || index >= library->size())
+        return;
+    loadPatch(part, (*library)[index]);
+}
+
+void OrreryProcessor::loadPatch(int part, const PatchData& patch)
+{
+    if (part < 0 || part >= kNumParts)
         return;
     const SoundLock lock = soundLock;  // one lock for the whole load
-    PatchIO::apply(multi, part, (*library)[index], lock);
+    PatchIO::apply(multi, part, patch, lock);
     PatchData& record = partRecords[static_cast<std::size_t>(part)];
-    record = (*library)[index];
+    record = patch;
     record.values.clear();
 }
 

@@ -87,6 +87,9 @@ public:
     // Library patch `index` into `part` (0..7) under the patch lock as it is now; the part's
     // record becomes that patch without its values. An index outside the library is ignored.
     void loadPatch(int part, int index);
+    // The same for a patch from elsewhere (a patch file read again): applied under the patch
+    // lock, and the part's record becomes it without its values. A part outside 0..7 is ignored.
+    void loadPatch(int part, const PatchData& patch);
 
     // The host parameter bound to a flat index: the first automation slot bound to it, else
     // the fixed parameter; null when none is.

@@ -7,6 +7,7 @@
 #include "ui/shell/LayerMixer.h"
 #include "ui/shell/bars/BrandBand.h"
 #include "ui/shell/bars/TopBar.h"
+#include "ui/shell/panel/PatchPanel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,8 +38,10 @@ void OrreryEditor::tick()
     if (statusLine.isVisible() && juce::Time::getMillisecondCounter() - statusTime > kStatusTimeoutMs)
         statusLine.setVisible(false);
 
+    // Another part, or another patch in it that the editor did not load itself (a host's program
+    // change, a restored session): every view follows, as after the editor's own loads.
     const int part = std::clamp(processor.editedPart.load(), 0, kNumParts - 1);
-    if (part != lastEditedPart) {
+    if (part != lastEditedPart || !processor.partRecords[static_cast<std::size_t>(part)].isSamePatch(shownRecord)) {
         lastEditedPart = part;
         refreshAll();
     }
@@ -64,6 +67,7 @@ void OrreryEditor::tick()
         layerMixer->tick();
     if (t % 6 == 0)
         brandBand->tick();
+    patchPanel->tick();
 
     // While the part sounds, knobs with modulation show it moving: 15 repaints a second, and only
     // when some slot of the part has both a source and a target.

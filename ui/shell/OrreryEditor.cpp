@@ -163,6 +163,7 @@ void OrreryEditor::showPage(const juce::String& key)
 
 void OrreryEditor::refreshAll()
 {
+    shownRecord = processor.partRecords[static_cast<std::size_t>(std::clamp(processor.editedPart.load(), 0, kNumParts - 1))];
     for (auto& [key, p] : pages)
         p->refresh();
     brandBand->update(currentPage);

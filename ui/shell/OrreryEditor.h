@@ -75,10 +75,11 @@ public:
     Page* page(const juce::String& key) const;
 
     // ---- tick and status line -----------------------------------------------------------------
-    // The 30 Hz tick: status timeout, edited part, repaint on parameter changes, the shown page's
-    // tick, the ticks of the header bar (15 Hz), layer mixer (10 Hz) and brand band (5 Hz),
-    // modulation repaints, audition release, keyboard channel, MIDI-learn messages, and the tooltip
-    // window's end once the mouse has left.
+    // The 30 Hz tick: status timeout, edited part and its patch (a refresh of everything when
+    // either changed behind the editor's back), repaint on parameter changes, the shown page's
+    // tick, the ticks of the header bar (15 Hz), layer mixer (10 Hz), brand band (5 Hz) and side
+    // panel, modulation repaints, audition release, keyboard channel, MIDI-learn messages, and the
+    // tooltip window's end once the mouse has left.
     void tick();
     // Shows a message in the status line until the next one or for 6 s (empty text hides it).
     void notify(const juce::String& text);
@@ -126,6 +127,9 @@ public:
     juce::Label statusLine;
     int lastChangeCount = 0;
     int lastEditedPart = -1;
+    // The edited part's record at the last refreshAll: the tick refreshes again when the part's
+    // patch is another one.
+    PatchData shownRecord;
     int tickCount = 0;
     Audition audition;
     bool ready = false;

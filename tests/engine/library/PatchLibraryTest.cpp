@@ -268,36 +268,58 @@ TEST_F(PatchLibraryTest, AnyTypedNameSavesInsideItsFolderAndNeverOverAnotherPatc
     EXPECT_EQ(lib[lib.findByName("Pad 1/2")].get(0), 8.0f);
 }
 
-TEST_F(PatchLibraryTest, FindSavedGoesByPathThenNameAndLibraryThenName)
+TEST_F(PatchLibraryTest, TheSavedPatchIsTheRecordsFileOrTheOnlyPatchOfItsNameLibraryAndCategory)
 {
     PatchLibrary lib(engine());
-    lib.setFactoryPatches({ makePatch("Twin", "Keys", "Factory"), makePatch("Solo", "Keys", "Factory") });
+    lib.setFactoryPatches({ makePatch("Twin", "Keys", "Factory"), makePatch("Solo", "Keys", "Factory"),
+                            makePatch("Dup", "Keys", "Factory"), makePatch("Dup", "Keys", "Factory") });
     lib.rescanUser();
     const int pads = lib.saveUserPatch(makePatch("Twin", "Pads"));
     const int keys = lib.saveUserPatch(makePatch("Twin", "Keys"));
-    ASSERT_EQ(pads, 2);
-    ASSERT_EQ(keys, 3);
-    auto record = [](const char* name, const char* library, std::string path) {
-        PatchData r = makePatch(name, "Any", library);
+    ASSERT_EQ(pads, 4);
+    ASSERT_EQ(keys, 5);
+    ASSERT_TRUE(patches().getChildFile("Keys/Broken.orrpatch").replaceWithText("<OrreryMulti version=\"1\"/>"));
+    auto record = [](const char* name, const char* library, const char* category, std::string path) {
+        PatchData r = makePatch(name, category, library);
         r.filePath = std::move(path);
         return r;
     };
+    using Outcome = PatchLibrary::Saved::Outcome;
     struct Case {
         const char* what;
         PatchData record;
-        int expected;
+        Outcome outcome;
+        int entry;  // the entry found (and what indexOf answers), -1 for none
+        int matches;
     };
     const Case cases[] = {
-        { "its file, though an earlier entry has its name and library", record("Twin", "User", lib[keys].filePath), keys },
-        { "its file, whatever its name says now", record("Renamed", "Other", lib[keys].filePath), keys },
-        { "no file: name and library", record("Twin", "User", ""), pads },
-        { "a file no entry has: name and library", record("Twin", "User", "/gone/Twin.orrpatch"), pads },
-        { "a factory record", record("Twin", "Factory", ""), 0 },
-        { "no entry of that library: the name alone", record("Solo", "User", ""), 1 },
-        { "nothing of that name", record("Nobody", "User", ""), -1 },
+        { "its file, though an earlier entry has its name and library", record("Twin", "User", "Keys", lib[keys].filePath),
+          Outcome::found, keys, 0 },
+        { "its file, whatever its name says now", record("Renamed", "Other", "Any", lib[keys].filePath), Outcome::found, keys,
+          0 },
+        { "its file, relative to the user patch folder", record("Twin", "User", "Keys", "Keys/Twin.orrpatch"), Outcome::found,
+          keys, 0 },
+        { "a file that is gone: never another of its name", record("Twin", "User", "Keys", "/gone/Twin.orrpatch"),
+          Outcome::fileGone, -1, 0 },
+        { "a file that holds no patch", record("Twin", "User", "Keys", "Keys/Broken.orrpatch"), Outcome::fileUnreadable, -1,
+          0 },
+        { "no file: name, library and category", record("Twin", "Factory", "Keys", ""), Outcome::found, 0, 1 },
+        { "no file, as parts of older files: a user patch too", record("Twin", "User", "Keys", ""), Outcome::found, keys, 1 },
+        { "no file: another category is another patch", record("Solo", "Factory", "Pads", ""), Outcome::noMatch, -1, 0 },
+        { "no file: another library is another patch", record("Solo", "User", "Keys", ""), Outcome::noMatch, -1, 0 },
+        { "no file: two of them is none", record("Dup", "Factory", "Keys", ""), Outcome::ambiguous, -1, 2 },
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(lib.findSaved(c.record), c.expected) << c.what;
+    for (const Case& c : cases) {
+        const PatchLibrary::Saved saved = lib.findSaved(c.record);
+        EXPECT_EQ(saved.outcome, c.outcome) << c.what;
+        EXPECT_EQ(saved.matches, c.matches) << c.what;
+        EXPECT_EQ(lib.indexOf(c.record), c.entry) << c.what;
+        if (c.outcome == Outcome::found) {
+            const PatchData& entry = lib[c.entry];
+            EXPECT_TRUE(saved.patch.isSamePatch(entry)) << c.what << ": " << saved.patch.key() << " " << saved.patch.filePath;
+            EXPECT_EQ(saved.patch.factory, entry.factory) << c.what;
+        }
+    }
 }
 
 TEST_F(PatchLibraryTest, VariationsTakeFreeFileNamesAndAreListedUnderVariations)

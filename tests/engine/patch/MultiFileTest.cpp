@@ -2,6 +2,7 @@
 #include "engine/patch/MultiFile.h"
 #include "engine/patch/PatchIO.h"
 #include "params/ParamLayout.h"
+#include "tests/engine/library/LibraryTestKit.h"
 #include "tests/engine/patch/PatchTestKit.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +130,29 @@ TEST_F(MultiFileTest, PartElementsAreTakenInOrderAndBadOnesIgnored)
     EXPECT_EQ(multi->params.values[3 * kParamsPerPart + kPartMixBase], volume3);
     for (int p : { 0, 1, 4, 5, 6, 7 })
         EXPECT_EQ(records[static_cast<std::size_t>(p)].name, "Init") << p;
+}
+
+// A part's patch file inside the user patch folder is kept relative to it, so the multi finds the
+// patch in another user's folder (another machine, another account) and names no home folder;
+// a file elsewhere keeps its whole path.
+TEST_F(MultiFileTest, PatchPathsInsideTheUserFolderTravelWithTheMulti)
+{
+    std::unique_ptr<juce::XmlElement> e;
+    {
+        test::TempUserFolders here;
+        records[0].filePath = PatchIO::userPatchFolder().getChildFile("Keys/Deep.orrpatch").getFullPathName().toStdString();
+        records[1].filePath = "/Volumes/Sounds/Bass/Sub.orrpatch";
+        e = PatchIO::multiToXml(*multi, records);
+    }
+    auto pathOf = [&](int part) { return e->getChildByAttribute("index", juce::String(part))->getStringAttribute("path"); };
+    EXPECT_EQ(pathOf(0), "Keys/Deep.orrpatch");
+    EXPECT_EQ(pathOf(1), "/Volumes/Sounds/Bass/Sub.orrpatch");
+
+    test::TempUserFolders elsewhere;
+    Records read;
+    PatchIO::multiFromXml(*multi, *e, read);
+    EXPECT_EQ(juce::File(read[0].filePath), elsewhere.product().getChildFile("Patches/Keys/Deep.orrpatch"));
+    EXPECT_EQ(read[1].filePath, "/Volumes/Sounds/Bass/Sub.orrpatch");
 }
 
 TEST_F(MultiFileTest, ForeignAndBrokenFilesChangeNothing)

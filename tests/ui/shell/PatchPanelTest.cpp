@@ -6,6 +6,10 @@
 #include "engine/patch/MultiFile.h"
 #include "engine/patch/PatchFile.h"
 #include "engine/voice/LayerOffsets.h"
+#include "factory/FactoryCategories.h"
+#include "ui/pages/browser/BrowserPage.h"
+
+#include <tuple>
 
 namespace orrery::test {
 namespace {
@@ -53,19 +57,49 @@ protected:
     }
     std::string recordName() { return proc->partRecords[static_cast<std::size_t>(proc->editedPart.load())].name; }
 
-    // Two user patches of one name, "Twin" in Pads (shape 0.2) and in Keys (shape 0.7); returns
+    // Two user patches of one name, "Deep" in Pads (shape 0.2) and in Keys (shape 0.7); returns
     // the library index of the Keys one, which comes second.
     int twins()
     {
-        addPatches({ { "Twin", "Pads" } }, 0.2f);
-        addPatches({ { "Twin", "Keys" } }, 0.7f);
+        addPatches({ { "Deep", "Pads" } }, 0.2f);
+        addPatches({ { "Deep", "Keys" } }, 0.7f);
+        return entryOf("Deep", "User", "Keys");
+    }
+    int entryOf(const std::string& name, const std::string& library, const std::string& category)
+    {
         const auto& entries = proc->library->entries();
-        for (int i = 0; i < static_cast<int>(entries.size()); ++i)
-            if (entries[static_cast<std::size_t>(i)].category == "Keys")
+        for (int i = 0; i < static_cast<int>(entries.size()); ++i) {
+            const PatchData& p = entries[static_cast<std::size_t>(i)];
+            if (p.name == name && p.library == library && p.category == category)
                 return i;
-        ADD_FAILURE() << "no Keys twin";
+        }
+        ADD_FAILURE() << "no " << library << " / " << category << " / " << name;
         return 0;
     }
+    juce::File userPatchFile(const char* path) { return PatchIO::userPatchFolder().getChildFile(path); }
+    // Factory entries of their own, each with its own shape, ahead of the user patches.
+    void factoryPatches(const std::vector<std::tuple<std::string, std::string, float>>& list)
+    {
+        std::vector<PatchData> factory;
+        for (const auto& [name, category, shapeValue] : list)
+            factory.push_back(makePatch(name, category, "Factory", {}, { { layerparam::shape, shapeValue } }));
+        proc->library->setFactoryPatches(std::move(factory));
+        proc->library->rescanUser();
+        editor->refreshAll();
+    }
+    // The row of the list that is selected, by its text ("" when none is).
+    juce::String selectedText() { return panel().rowText(panel().list.getSelectedRow()); }
+    // A click on a row of the list, where the row shows.
+    void clickRow(int row)
+    {
+        ASSERT_GE(row, 0);
+        panel().list.scrollToEnsureRowIsOnscreen(row);
+        juce::Component* shown = panel().list.getComponentAt(panel().list.getRowPosition(row, true).getCentre());
+        ASSERT_NE(shown, nullptr);
+        ASSERT_EQ(panel().list.getRowNumberOfComponent(shown), row);
+        Mouse(*shown).click(20.0f, 10.0f);
+    }
+    void key(int code) { panel().list.keyPressed(juce::KeyPress(code)); }
     void utility(const juce::String& item)
     {
         Mouse(editor->topBar->menuButton).click(5, 5);
@@ -83,9 +117,26 @@ protected:
     {
         juce::MemoryBlock state;
         proc->getStateInformation(state);
+        return sessionFrom(state);
+    }
+    std::unique_ptr<OrreryProcessor> sessionFrom(const juce::MemoryBlock& state)
+    {
         auto fresh = std::make_unique<OrreryProcessor>();
         fresh->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
         return fresh;
+    }
+    // This processor's state as XML, and back.
+    std::unique_ptr<juce::XmlElement> stateXml()
+    {
+        juce::MemoryBlock state;
+        proc->getStateInformation(state);
+        return juce::AudioProcessor::getXmlFromBinary(state.getData(), static_cast<int>(state.getSize()));
+    }
+    static juce::XmlElement& partElement(juce::XmlElement& state, int part)
+    {
+        juce::XmlElement* found = state.getChildByName("OrreryMulti")->getChildByAttribute("index", juce::String(part));
+        EXPECT_NE(found, nullptr);
+        return *found;
     }
 };
 
@@ -180,6 +231,133 @@ TEST_F(PatchPanelTest, StepsFromThePatchThePartPlaysAndWraps)
     EXPECT_FLOAT_EQ(value(layerparam::shape), 0.3f);
 }
 
+// After the list changes (a variation adds a row, a save adds another) the highlight sits on the
+// part's patch, and Next, Previous and the list's own arrow keys step from it.
+TEST_F(PatchPanelTest, TheHighlightFollowsThePartsPatchWhenTheListChanges)
+{
+    static constexpr FactoryPatches::Category kCategories[] = { &factory::addKeys, &factory::addCinematic };
+    editor.reset();
+    proc = std::make_unique<OrreryProcessor>(kCategories);
+    reopen();
+    clickRow(listed().indexOf("Bell Tine Ballad"));
+    ASSERT_EQ(recordName(), "Bell Tine Ballad");
+    EXPECT_EQ(selectedText(), "Bell Tine Ballad");
+
+    panel().varyButton.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    menus.chooseText("Mild Variation");
+    ASSERT_EQ(recordName(), "Bell Tine Ballad (Mild Variation)");
+    EXPECT_EQ(selectedText(), "Bell Tine Ballad (Mild Variation)");
+
+    utility("Save Patch As...");
+    ASSERT_TRUE(dialogs.formOpen);
+    ui::Dialogs::PatchForm filled = dialogs.form;
+    filled.name = "Bass: Sub";
+    filled.category = "Bass";
+    dialogs.answerForm(1, filled);
+    ASSERT_EQ(recordName(), "Bass: Sub");
+    const int sub = listed().indexOf("Bass: Sub");
+    EXPECT_EQ(panel().list.getSelectedRow(), sub);
+
+    Mouse(panel().nextButton).click(5, 5);
+    EXPECT_EQ(recordName(), listed()[sub + 1]);
+    Mouse(panel().previousButton).click(5, 5);
+    EXPECT_EQ(recordName(), "Bass: Sub");
+    key(juce::KeyPress::downKey);
+    key(juce::KeyPress::returnKey);
+    EXPECT_EQ(recordName(), listed()[sub + 1]);
+}
+
+// A patch the editor did not load itself (a host's program change) moves the highlight at the next
+// tick; a rescan keeps it on the part's patch; a patch that is not listed highlights nothing.
+TEST_F(PatchPanelTest, AProgramChangeFromTheHostOrARescanMovesTheHighlight)
+{
+    addPatches({ { "A1", "Pads" }, { "A2", "Pads" }, { "A3", "Pads" }, { "A4", "Pads" }, { "A5", "Pads" } });
+    clickRow(1);
+    ASSERT_EQ(recordName(), "A2");
+    ticks(1);  // the open editor at rest
+    proc->setCurrentProgram(entryOf("A4", "User", "Pads"));
+    ticks(1);
+    EXPECT_EQ(selectedText(), "A4");
+    Mouse(panel().previousButton).click(5, 5);
+    EXPECT_EQ(recordName(), "A3");
+
+    ASSERT_TRUE(userPatchFile("Pads/A1.orrpatch").deleteFile());
+    utility("Rescan User Patches");
+    EXPECT_EQ(selectedText(), "A3");
+    Mouse(panel().nextButton).click(5, 5);
+    EXPECT_EQ(recordName(), "A4");
+
+    utility("Init Patch");
+    EXPECT_EQ(panel().list.getSelectedRow(), -1);
+    Mouse(panel().nextButton).click(5, 5);
+    EXPECT_EQ(recordName(), "A2");
+}
+
+// The list shows the part's patch when the editor opens and when the part plays another patch;
+// a rebuild of the list for the same patch (a page change) leaves it where the user scrolled.
+TEST_F(PatchPanelTest, TheListScrollsToThePartsPatchOnlyWhenItIsAnotherPatch)
+{
+    std::vector<std::pair<std::string, std::string>> many;
+    for (int i = 10; i < 70; ++i)
+        many.push_back({ juce::String("P" + juce::String(i)).toStdString(), "Pads" });
+    addPatches(many);
+    proc->loadPatch(0, entryOf("P60", "User", "Pads"));
+    reopen();
+    auto inView = [&](int row) {
+        const auto at = panel().list.getRowPosition(row, true);
+        return at.getY() >= 0 && at.getBottom() <= panel().list.getHeight();
+    };
+    EXPECT_EQ(selectedText(), "P60");
+    EXPECT_TRUE(inView(50));
+
+    panel().list.scrollToEnsureRowIsOnscreen(0);
+    editor->showPage("LAYER A");
+    EXPECT_TRUE(inView(0));
+    EXPECT_FALSE(inView(50));
+
+    proc->setCurrentProgram(entryOf("P45", "User", "Pads"));
+    ticks(1);
+    EXPECT_EQ(selectedText(), "P45");
+    EXPECT_TRUE(inView(35));
+}
+
+// On the multi pages the highlight sits on the multi loaded, also when another file joins the list.
+TEST_F(PatchPanelTest, OnMultiPagesTheHighlightSitsOnTheMultiLoaded)
+{
+    auto saveMulti = [&](const char* name) {
+        ASSERT_TRUE(PatchIO::saveMultiToFile(proc->multi, proc->partRecords,
+                                             PatchIO::userMultiFolder().getChildFile(juce::String(name) + ".orrmulti")));
+    };
+    saveMulti("Set A");
+    saveMulti("Set C");
+    editor->showPage("MIXER");
+    clickRow(1);
+    ASSERT_EQ(proc->multiName, "Set C");
+    saveMulti("Set B");
+    editor->refreshAll();
+    EXPECT_EQ(selectedText(), "Set C");
+    Mouse(panel().previousButton).click(5, 5);
+    EXPECT_EQ(proc->multiName, "Set B");
+}
+
+// Of two patches named alike, only the one the part plays is painted as the part's patch.
+TEST_F(PatchPanelTest, OnlyThePartsOwnPatchIsHighlightedAmongPatchesOfItsName)
+{
+    proc->loadPatch(0, twins());
+    ticks(1);
+    ASSERT_EQ(listed(), juce::StringArray("Deep", "Deep"));
+    for (int row = 0; row < 2; ++row) {
+        juce::Image image(juce::Image::ARGB, 276, 22, true);
+        {
+            juce::Graphics g(image);
+            panel().paintListBoxItem(row, g, 276, 22, panel().list.isRowSelected(row));
+        }
+        const bool keys = panel().rows[static_cast<std::size_t>(row)] == entryOf("Deep", "User", "Keys");
+        EXPECT_EQ(image.getPixelAt(5, 1), keys ? juce::Colour(0xff2f3b9a) : juce::Colour()) << "row " << row;
+    }
+}
+
 TEST_F(PatchPanelTest, RandomRowAndEmptyLists)
 {
     Mouse(panel().randomButton).click(5, 5);
@@ -190,18 +368,60 @@ TEST_F(PatchPanelTest, RandomRowAndEmptyLists)
     EXPECT_EQ(recordName(), "Only");
 }
 
-TEST_F(PatchPanelTest, RevertReloadsTheSavedPatchItCameFrom)
+TEST_F(PatchPanelTest, RevertReloadsThePartsOwnFileOrNothing)
 {
-    proc->loadPatch(0, twins());
+    factoryPatches({ { "Deep", "Keys", 0.5f } });
+    const int keys = twins();
+    proc->loadPatch(0, keys);
     tweakAndRevert();
     EXPECT_FLOAT_EQ(shape(), 0.7f);  // the Keys patch, not the first of that name
 
-    // A record that matches nothing changes nothing and says so.
-    proc->partRecords[0].name = "Not In The Library";
-    proc->partRecords[0].filePath.clear();
+    // Its file deleted and the library rescanned: the Pads "Deep" and then the factory "Deep" are
+    // other patches, never stand-ins.
+    ASSERT_TRUE(userPatchFile("Keys/Deep.orrpatch").deleteFile());
+    utility("Rescan User Patches");
     tweakAndRevert();
     EXPECT_FLOAT_EQ(shape(), 0.95f);
-    EXPECT_EQ(editor->statusLine.getText(), "Nothing to revert to: \"Not In The Library\" is not in the library");
+    EXPECT_EQ(editor->statusLine.getText(), "Nothing to revert to: the saved file of \"Deep\" is gone");
+    ASSERT_TRUE(userPatchFile("Pads/Deep.orrpatch").deleteFile());
+    utility("Rescan User Patches");
+    editor->notify({});
+    tweakAndRevert();
+    EXPECT_FLOAT_EQ(shape(), 0.95f);
+    EXPECT_EQ(editor->statusLine.getText(), "Nothing to revert to: the saved file of \"Deep\" is gone");
+    EXPECT_EQ(proc->partRecords[0].category, "Keys");
+    EXPECT_EQ(proc->partRecords[0].library, "User");
+}
+
+// A part's record without a file (factory patches, parts of older files) reverts to the one patch
+// of its name, library and category, or to nothing, saying why.
+TEST_F(PatchPanelTest, RevertWithoutAFileTakesTheOnlyPatchOfItsNameLibraryAndCategory)
+{
+    factoryPatches({ { "Deep", "Keys", 0.5f }, { "Deep", "Pads", 0.6f }, { "Dup", "Keys", 0.1f }, { "Dup", "Keys", 0.2f } });
+    struct Case {
+        const char* what;
+        int load;                // factory entry loaded
+        const char* renamedTo;   // the record's name changed afterwards, or null
+        float shapeAfter;
+        const char* status;
+    };
+    const Case cases[] = {
+        { "the Pads \"Deep\", not the first of its name", 1, nullptr, 0.6f, "" },
+        { "two patches of one name, library and category", 3, nullptr, 0.95f,
+          "Nothing to revert to: 2 patches are named \"Dup\" in Factory / Keys" },
+        { "a name that is not in the library", 0, "Not In The Library", 0.95f,
+          "Nothing to revert to: no patch named \"Not In The Library\" in Factory / Keys" },
+    };
+    for (const Case& c : cases) {
+        editor->notify({});
+        proc->loadPatch(0, c.load);
+        ASSERT_TRUE(proc->partRecords[0].filePath.empty());
+        if (c.renamedTo != nullptr)
+            proc->partRecords[0].name = c.renamedTo;
+        tweakAndRevert();
+        EXPECT_FLOAT_EQ(shape(), c.shapeAfter) << c.what;
+        EXPECT_EQ(editor->statusLine.getText(), c.status) << c.what;
+    }
 }
 
 TEST_F(PatchPanelTest, RevertAfterAPasteReloadsThePatchThatWasCopied)
@@ -225,20 +445,50 @@ TEST_F(PatchPanelTest, RevertAfterAMultiLoadReloadsThePatchThePartHad)
     EXPECT_EQ(recordName(), "Init Patch");
     dialogs.queuedFiles.push_back(file);
     utility("Load Multi...");
-    EXPECT_EQ(recordName(), "Twin");
+    EXPECT_EQ(recordName(), "Deep");
     tweakAndRevert();
     EXPECT_FLOAT_EQ(shape(), 0.7f);
 }
 
-TEST_F(PatchPanelTest, RevertAfterASessionReloadReloadsThePatchThePartHad)
+// A session keeps the path of the part's patch file relative to the user patch folder, so it
+// opens on another machine or account; a path it holds reloads that file or nothing.
+TEST_F(PatchPanelTest, RevertAfterASessionReloadFollowsThePathTheSessionKeeps)
 {
     proc->loadPatch(0, twins());
-    std::unique_ptr<OrreryProcessor> fresh = reloadedSession();
-    ui::OrreryEditor view(*fresh);
-    ASSERT_EQ(fresh->partRecords[0].name, "Twin");
-    fresh->uiSetParam(layerparam::shape, 0.95f);
-    Mouse(view.patchPanel->revertButton).click(5, 5);
-    EXPECT_FLOAT_EQ(loadParam(fresh->multi.params, layerparam::shape), 0.7f);
+    const std::unique_ptr<juce::XmlElement> state = stateXml();
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(partElement(*state, 0).getStringAttribute("path"), "Keys/Deep.orrpatch") << "no home folder in a project";
+
+    struct Case {
+        const char* what;
+        juce::String path;  // empty: the part element has none
+        float shapeAfter;
+        const char* status;
+    };
+    const Case cases[] = {
+        { "as written: relative to this user's patch folder", "Keys/Deep.orrpatch", 0.7f, "" },
+        { "an older state: the full path of the file here", userPatchFile("Keys/Deep.orrpatch").getFullPathName(), 0.7f, "" },
+        { "a state from another machine: its path is not here",
+          "/Users/ann/Library/Application Support/Tessella/Patches/Keys/Deep.orrpatch", 0.95f,
+          "Nothing to revert to: the saved file of \"Deep\" is gone" },
+        { "an older state with no path: the one \"Deep\" of User / Keys", "", 0.7f, "" },
+    };
+    for (const Case& c : cases) {
+        juce::XmlElement edited(*state);
+        if (c.path.isEmpty())
+            partElement(edited, 0).removeAttribute("path");
+        else
+            partElement(edited, 0).setAttribute("path", c.path);
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary(edited, block);
+        std::unique_ptr<OrreryProcessor> fresh = sessionFrom(block);
+        ui::OrreryEditor view(*fresh);
+        ASSERT_EQ(fresh->partRecords[0].name, "Deep") << c.what;
+        fresh->uiSetParam(layerparam::shape, 0.95f);
+        Mouse(view.patchPanel->revertButton).click(5, 5);
+        EXPECT_FLOAT_EQ(loadParam(fresh->multi.params, layerparam::shape), c.shapeAfter) << c.what;
+        EXPECT_EQ(view.statusLine.getText(), c.status) << c.what;
+    }
 }
 
 TEST_F(PatchPanelTest, TheLockButtonShowsTheLockOfTheSessionAndOfEveryRefresh)
@@ -256,6 +506,30 @@ TEST_F(PatchPanelTest, TheLockButtonShowsTheLockOfTheSessionAndOfEveryRefresh)
     fresh->soundLock.vortex = true;
     view.refreshAll();
     EXPECT_TRUE(view.patchPanel->lockButton.on);
+}
+
+// The patch lock lives in the processor alone: the side panel's lock button and the BROWSER page's
+// switches show it within a tick, whichever of them set it.
+TEST_F(PatchPanelTest, TheLockButtonAndTheBrowserSwitchesShowOneLock)
+{
+    editor->showPage("BROWSER");
+    auto& browser = dynamic_cast<ui::BrowserPage&>(*editor->page("BROWSER"));
+    ticks(1);
+    Mouse(*browser.lockToggles[2]).click(5.0f, 5.0f);  // ENVELOPES
+    ASSERT_TRUE(proc->soundLock.env);
+    ticks(1);
+    EXPECT_TRUE(panel().lockButton.on);
+
+    Mouse(panel().lockButton).click(5, 5);
+    menus.chooseText("Filters");
+    ASSERT_TRUE(proc->soundLock.filt);
+    EXPECT_FALSE(browser.lockToggles[1]->shown);
+    ticks(1);
+    EXPECT_TRUE(browser.lockToggles[1]->shown);
+
+    Mouse(browser.unlockButton).click(10.0f, 10.0f);
+    ticks(1);
+    EXPECT_FALSE(panel().lockButton.on);
 }
 
 TEST_F(PatchPanelTest, MatchListsSimilarPatchesButNotItself)

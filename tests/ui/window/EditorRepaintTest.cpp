@@ -1,16 +1,18 @@
 // The open editor in a real window on a virtual display (the test runs under xvfb-run), with every
 // timer of the editor, its bars, its pages and the framework running as they do for a user: at
 // rest nothing repaints on any page; a change made elsewhere (automation, a learned controller, a
-// restored state, the engine's meters, the mode flags, the multi's name) repaints what shows it
-// within a few ticks; a playing note moves the meters and keys that show it; while a part sounds,
-// its modulation keeps repainting the knob it moves, and when the part falls silent the knob
-// rests too. The tooltip window is there only while the mouse is over the editor.
+// restored state, a host's program change, the patch lock set in another view, the engine's
+// meters, the mode flags, the multi's name) repaints what shows it within a few ticks; a playing
+// note moves the meters and keys that show it; while a part sounds, its modulation keeps
+// repainting the knob it moves, and when the part falls silent the knob rests too. The tooltip
+// window is there only while the mouse is over the editor.
 #include "tests/support/PointerMotion.h"
 #include "tests/support/RepaintRecorder.h"
 #include "tests/support/WindowManagerAtoms.h"
 #include "tests/ui/shell/EditorTestKit.h"
 
 #include "params/ParamLayout.h"
+#include "ui/pages/browser/BrowserPage.h"
 #include "ui/pages/live/LivePage.h"
 #include "ui/pages/mixer/MultiPage.h"
 #include "ui/pages/system/SystemPage.h"
@@ -107,6 +109,8 @@ TEST_F(EditorRepaint, AChangeMadeElsewhereRepaintsWhatShowsIt)
     ui::SystemPage& system = dynamic_cast<ui::SystemPage&>(*editor->page("SYSTEM"));
     ui::LivePage& live = dynamic_cast<ui::LivePage&>(*editor->page("LIVE"));
     ui::BrandBand& band = *editor->brandBand;
+    ui::PatchPanel& panel = *editor->patchPanel;
+    auto& browser = dynamic_cast<ui::BrowserPage&>(*editor->page("BROWSER"));
 
     struct Case {
         const char* what;
@@ -139,6 +143,19 @@ TEST_F(EditorRepaint, AChangeMadeElsewhereRepaintsWhatShowsIt)
           [&] { store().set(kGlobalBase + 7, 1.0f); } },
         { "the multi's name", "MIXER", [&] { return topBarArea(editor->topBar->nameArea); },
           [&] { proc->multiName = "Renamed Multi"; } },
+        // The patch lock lives in the processor: each view of it follows the other.
+        { "the patch lock set on BROWSER", "BROWSER", [&] { return boundsOf(panel.lockButton); },
+          [&] { Mouse(*browser.lockToggles[2]).click(5.0f, 5.0f); } },
+        { "the patch lock set in the side panel", "BROWSER", [&] { return boundsOf(*browser.lockToggles[1]); },
+          [&] {
+              Mouse(panel.lockButton).click(5.0f, 5.0f);
+              menus.chooseText("Filters");
+          } },
+        { "a host's program change", "MAIN", [&] { return boundsOf(panel.list); },
+          [&] {
+              proc->library->setFactoryPatches({ makePatch("Glass"), makePatch("Stone") });
+              proc->setCurrentProgram(1);
+          } },
     };
     for (const Case& c : cases) {
         editor->showPage(c.page);

@@ -169,6 +169,15 @@ void BrowserPage::unlockAll()
     repaint(lockPanel);
 }
 
+void BrowserPage::tick()
+{
+    bool changed = false;
+    for (FlagToggle* toggle : lockToggles)
+        changed = toggle->showValue() || changed;
+    if (changed)
+        repaint(lockText);  // its words tell whether anything is locked
+}
+
 // ---- the right column --------------------------------------------------------------------------
 
 void BrowserPage::layoutRightColumn(int x, int r, int b)

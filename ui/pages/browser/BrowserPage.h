@@ -44,6 +44,9 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
     void refresh() override;
+    // The patch lock toggles follow the processor's lock flags, wherever they were set (the side
+    // panel's lock menu, a restored session): a toggle repaints only when its flag changed.
+    void tick() override;
 
     // The result list's model: one PatchRow per visible row.
     int getNumRows() override;

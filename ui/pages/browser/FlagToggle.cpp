@@ -37,9 +37,20 @@ void FlagToggle::mouseDown(const juce::MouseEvent&)
         onChange();
 }
 
+bool FlagToggle::showValue()
+{
+    const bool on = isOn();
+    if (on == shown)
+        return false;
+    shown = on;
+    repaint();
+    return true;
+}
+
 void FlagToggle::paint(juce::Graphics& g)
 {
     const bool on = isOn();
+    shown = on;
     const float D = static_cast<float>(std::max(getWidth() - 1, 0));
     const float E = static_cast<float>(std::max(getHeight() - 1, 0));
     const float S = std::min(D, E);

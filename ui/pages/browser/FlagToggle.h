@@ -1,7 +1,8 @@
 #pragma once
 // An on/off chip of the BROWSER page that is bound to a flag rather than a parameter: a plain
 // switch (FAVORITES, SHOW HIDDEN) or a padlock (the patch lock groups). Any press inverts the flag
-// through its setter; the owner's callback then acts on the change. Message thread only.
+// through its setter; the owner's callback then acts on the change. The flag is read afresh at
+// every paint: the toggle keeps no copy of it. Message thread only.
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -18,6 +19,9 @@ public:
     void paint(juce::Graphics& g) override;
 
     bool isOn() const { return getValue && getValue(); }
+    // Repaints the toggle when its flag differs from what it shows (a flag set elsewhere); true
+    // when it did.
+    bool showValue();
 
     std::function<void()> onChange;
     const juce::String label;
@@ -25,6 +29,7 @@ public:
     std::function<void(bool)> setValue;
     const bool padlock;
     bool hovered = false;
+    bool shown = false;  // the value painted, or asked to be painted
 };
 
 } // namespace orrery::ui

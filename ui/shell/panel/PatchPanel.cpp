@@ -43,6 +43,32 @@ void refill(juce::ComboBox& box, const juce::String& allText, const juce::String
         box.setText(remembered, juce::dontSendNotification);
 }
 
+// Why Revert changes nothing, by what the library found: the text from the patch's name in
+// quotes, its library and category, and how many patches share them.
+using Found = PatchLibrary::Saved::Outcome;
+struct RevertRefusal {
+    Found found;
+    juce::String (*text)(const juce::String& name, const juce::String& where, int count);
+};
+constexpr RevertRefusal kRevertRefusals[] = {
+    { Found::fileGone,
+      [](const juce::String& name, const juce::String&, int) {
+          return "Nothing to revert to: the saved file of " + name + " is gone";
+      } },
+    { Found::fileUnreadable,
+      [](const juce::String& name, const juce::String&, int) {
+          return "Nothing to revert to: the saved file of " + name + " cannot be read";
+      } },
+    { Found::noMatch,
+      [](const juce::String& name, const juce::String& where, int) {
+          return "Nothing to revert to: no patch named " + name + " in " + where;
+      } },
+    { Found::ambiguous,
+      [](const juce::String& name, const juce::String& where, int count) {
+          return "Nothing to revert to: " + juce::String(count) + " patches are named " + name + " in " + where;
+      } },
+};
+
 // A filter box's text when one of its own entries (id 2 and above) is chosen, else empty.
 std::string filterOf(const juce::ComboBox& box)
 {
@@ -238,9 +264,44 @@ void PatchPanel::runQuery()
         rows = proc.library->query(q);
     }
     list.updateContent();
+    showCurrent();
     list.repaint();
     showLock();
     repaint();
+}
+
+int PatchPanel::currentRow() const
+{
+    if (onMultiPage()) {
+        for (int r = 0; r < multiFiles.size(); ++r)
+            if (multiFiles[r].getFileNameWithoutExtension() == processor().multiName)
+                return r;
+        return -1;
+    }
+    if (currentEntry < 0)
+        return -1;
+    const auto found = std::find(rows.begin(), rows.end(), currentEntry);
+    return found != rows.end() ? static_cast<int>(found - rows.begin()) : -1;
+}
+
+void PatchPanel::showCurrent()
+{
+    OrreryProcessor& proc = processor();
+    const int part = std::clamp(proc.editedPart.load(), 0, kNumParts - 1);
+    currentEntry = onMultiPage() ? -1 : proc.library->indexOf(proc.partRecords[static_cast<std::size_t>(part)]);
+    // The list keeps a selection by row number, which a changed list gives to another patch.
+    const int row = currentRow();
+    const juce::String shown = onMultiPage() ? "multi " + proc.multiName : "patch " + juce::String(currentEntry);
+    if (row < 0) {
+        list.deselectAllRows();
+    } else {
+        list.selectRow(row, true);
+        if (shown != shownCurrent)
+            list.scrollToEnsureRowIsOnscreen(row);
+    }
+    // A list not laid out yet (the panel being built) scrolls nowhere: the next rebuild does.
+    if (list.getHeight() > 0)
+        shownCurrent = shown;
 }
 
 int PatchPanel::getNumRows()
@@ -262,14 +323,9 @@ void PatchPanel::paintListBoxItem(int row, juce::Graphics& g, int width, int hei
     if (row < 0 || row >= getNumRows())
         return;
     const juce::String text = rowText(row);
-    bool current = false;
-    if (onMultiPage()) {
-        current = text == processor().multiName;
-    } else {
-        const int part = std::clamp(processor().editedPart.load(), 0, kNumParts - 1);
-        current = (*processor().library)[rows[static_cast<std::size_t>(row)]].name
-                  == processor().partRecords[static_cast<std::size_t>(part)].name;
-    }
+    // The part's own patch, not every patch of its name.
+    const bool current = onMultiPage() ? text == processor().multiName
+                                       : currentEntry >= 0 && rows[static_cast<std::size_t>(row)] == currentEntry;
     if (selected || current) {
         g.setColour(juce::Colour(current ? 0xff2f3b9a : 0x992f3b9a));
         g.fillRect(2, 0, width - 4, height);
@@ -317,17 +373,11 @@ void PatchPanel::step(int delta)
         return;
     int j = list.getSelectedRow();
     if (j < 0) {
-        j = -1;
-        if (!onMultiPage()) {
-            const int part = std::clamp(processor().editedPart.load(), 0, kNumParts - 1);
-            const std::string& current = processor().partRecords[static_cast<std::size_t>(part)].name;
-            for (int r = 0; r < static_cast<int>(rows.size()); ++r)
-                if ((*processor().library)[rows[static_cast<std::size_t>(r)]].name == current)
-                    j = r;
-        }
-        if (j < 0)
-            j = delta > 0 ? -1 : 0;
+        showCurrent();  // the part's patch, as it is now
+        j = list.getSelectedRow();
     }
+    if (j < 0)
+        j = delta > 0 ? -1 : 0;
     selectAndLoad(((n + delta + j) % n + n) % n);
 }
 
@@ -343,14 +393,17 @@ void PatchPanel::revert()
     OrreryProcessor& proc = processor();
     const int part = std::clamp(proc.editedPart.load(), 0, kNumParts - 1);
     const PatchData& record = proc.partRecords[static_cast<std::size_t>(part)];
-    // The saved patch is the one the record came from: its file when it has one, so a user patch
-    // named like another reverts to itself, also after a paste, a variation or a reload.
-    const int index = proc.library->findSaved(record);
-    if (index < 0) {
-        editor.notify("Nothing to revert to: \"" + str(record.name) + "\" is not in the library");
-        return;
-    }
-    proc.loadPatch(part, index);
+    // Exactly the saved patch the record came from, or nothing: its file when it has one (also
+    // after a paste, a variation or a reload), else the only patch of its name, library and
+    // category. Anything else changes nothing and says why.
+    const PatchLibrary::Saved saved = proc.library->findSaved(record);
+    const juce::String where = str(record.library) + " / " + str(record.category);
+    for (const RevertRefusal& r : kRevertRefusals)
+        if (r.found == saved.outcome) {
+            editor.notify(r.text("\"" + str(record.name) + "\"", where, saved.matches));
+            return;
+        }
+    proc.loadPatch(part, saved.patch);
     if (context.refreshAll)
         context.refreshAll();
 }

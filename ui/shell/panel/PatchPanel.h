@@ -8,6 +8,12 @@
 // The panel keeps no copy of library data: rows hold library indices (or multi files) and read
 // the library whenever they paint or load. Its mode, sort order, search text and filters last as
 // long as the editor. Message thread only.
+//
+// The highlight follows the edited part: every rebuild of the list (the editor's refresh after
+// any change of the library or of the part's patch, a page change, a filter, a search) selects
+// the row of the patch the part plays (the multi on multi pages), or none when it is not listed,
+// so Next, Previous and the list's arrow keys step from it. The lock button is lit while any flag
+// of the processor's patch lock is set, wherever it was set, checked on every tick.
 #include "ui/shell/bars/IconButton.h"
 #include "ui/widgets/TabButton.h"
 
@@ -46,9 +52,12 @@ public:
     void lockMenu();
     void mutateMenu();
     void lockChosen(int id);
-    // Lights the lock button while any flag of the processor's patch lock is set; every refresh
-    // of the panel calls it, so it shows locks set elsewhere or restored with a session.
+    // Lights the lock button while any flag of the processor's patch lock is set (repainting it
+    // only when that changes).
     void showLock();
+    // The editor's 30 Hz tick: the lock button follows locks set elsewhere (the BROWSER page, a
+    // restored session).
+    void tick() { showLock(); }
     void variationChosen(int id);
     // Makes a variation of the edited part at a strength's amount with a given seed; false (with a
     // status message) when its file could not be written, and then nothing changes.
@@ -90,10 +99,20 @@ public:
     juce::Array<juce::File> multiFiles;
     int mode = 0;      // 0 Browse, 1 Search, 2 Match
     int sortMode = 0;  // 0 Name, 1 Category, 2 Rating, 3 Library
+    // Library index of the edited part's patch at the last rebuild of the list, -1 when its record
+    // is no library entry.
+    int currentEntry = -1;
 
 private:
     void timerCallback() override { runQuery(); }
     void selectAndLoad(int row);
+    // Selects the row of the part's patch (or the multi's), or none when it is not listed; the
+    // list scrolls to it only when it is another patch than at the last rebuild.
+    void showCurrent();
+    // The row of the part's patch (or the multi's), -1 when it is not listed.
+    int currentRow() const;
+    // What showCurrent last selected, so a rebuild of the same list does not scroll.
+    juce::String shownCurrent;
     OrreryProcessor& processor() const;
 };
 
