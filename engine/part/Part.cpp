@@ -224,6 +224,11 @@ void Part::updateControllerSources() noexcept
     context.pitchBend = pitchBend;
 }
 
+float vortexAngleSource(float x, float y) noexcept
+{
+    return static_cast<float>((std::atan2(y + 0.0f, x + 0.0f) + std::numbers::pi) / (2.0 * std::numbers::pi));
+}
+
 void Part::moveVortex(int numSamples) noexcept
 {
     const float* v = snapshot.data() + kVortexBase;
@@ -266,7 +271,7 @@ void Part::moveVortex(int numSamples) noexcept
     s[src::vortexX] = x;
     s[src::vortexY] = y;
     s[src::vortexRadius] = std::min(std::sqrt(x * x + y * y), 1.0f);
-    s[src::vortexAngle] = static_cast<float>((std::atan2(y, x) + std::numbers::pi) / (2.0 * std::numbers::pi));
+    s[src::vortexAngle] = vortexAngleSource(x, y);
 }
 
 void Part::runArpeggiator(const PartEvent* events, int numEvents, int numSamples) noexcept

@@ -42,6 +42,11 @@ inline constexpr int kNumMpeChannels = 17;   // indexed by MIDI channel 1..16
 inline constexpr int kNumLiveMod = 48;
 inline constexpr int kAsleepSamples = 1 << 30;
 
+// The Vortex angle as a modulation source: 0 to 1 around the pad, starting on the negative x axis.
+// Both zeros count as +0, so the centre gives 0.5 whatever the signs of its coordinates (atan2 tells
+// -0 from 0, and a stored -0 would otherwise turn the centre into 0 or 1).
+float vortexAngleSource(float x, float y) noexcept;
+
 class Part {
 public:
     Part(int partNumber, Multi& owner, VoicePool& voicePool, dsp::WavetableBank* bank);

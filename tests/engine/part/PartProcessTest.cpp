@@ -238,6 +238,17 @@ TEST_F(PartProcess, APartWithRacksSleepsTwelveSecondsAfterItsLastVoice)
         EXPECT_EQ(s, 0.0f);
 }
 
+TEST(VortexAngleSource, GoesOnceAroundThePadAndHoldsTheCentreWhateverTheSignsOfItsZeros)
+{
+    struct Case { float x, y, expect; };
+    const Case cases[] = {
+        { 0.0f, 0.0f, 0.5f }, { -0.0f, -0.0f, 0.5f }, { 0.0f, -0.0f, 0.5f }, { -0.0f, 0.0f, 0.5f },
+        { 1.0f, 0.0f, 0.5f }, { 0.0f, 1.0f, 0.75f }, { 0.0f, -1.0f, 0.25f }, { -1.0f, -0.5f, 0.0738f },
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(vortexAngleSource(c.x, c.y), c.expect, 1e-4f) << c.x << " " << c.y;
+}
+
 TEST_F(PartProcess, VortexGlidesToItsPuckAndPlaysItsPath)
 {
     setPartParam(kVortexBase + 1, 0.6f);  // X

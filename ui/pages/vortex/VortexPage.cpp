@@ -202,9 +202,7 @@ void VortexPage::tickSlotRow(VortexSlotRow& row)
         case 0: source = x; break;
         case 1: source = y; break;
         case 2: source = std::min(std::sqrt(x * x + y * y), 1.0f); break;
-        default:
-            source = static_cast<float>((std::atan2(y, x) + std::numbers::pi) / (2.0 * std::numbers::pi));
-            break;
+        default: source = vortexAngleSource(x, y); break;
         }
         v = std::clamp(source * loadParam(store, row.field(2)()) * pad.read(kDepth), -1.0f, 1.0f);
     }
