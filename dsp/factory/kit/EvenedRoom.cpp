@@ -21,7 +21,7 @@ constexpr double kSwingTieDb = 0.1;       // swings this close count as equally 
 constexpr std::size_t kSignals = 8;
 using Mix = std::array<double, kSignals>;
 
-// The sums of the products of the six signals over a stretch of the loop (upper triangle).
+// The sums of the products of the eight signals over a stretch of the loop (upper triangle).
 struct Gram {
     std::array<double, kSignals * (kSignals + 1) / 2> sum {};
 

@@ -23,8 +23,9 @@ namespace orrery::dsp::detail {
 // A stage given no angle renders through the still room.
 using EvenedRoomStage = std::function<void(std::optional<double> angle, std::vector<double>& left, std::vector<double>& right)>;
 
-// Candidates: kEvenedRoomAngles angles evenly around the circle, each at kEvenedRoomSpreads
-// spreads from 0 (the room as wide as it goes) in steps of a sixteenth of a half turn.
+// Candidates: the still room alone, and kEvenedRoomAngles angles evenly around the circle, each
+// at kEvenedRoomSpreads spreads from 0 (the room as wide as it goes) in steps of a sixteenth of a
+// half turn and at kEvenedRoomBlends evenings (a third, two thirds and all of a quarter turn).
 constexpr int kEvenedRoomAngles = 72;
 constexpr int kEvenedRoomSpreads = 4;
 constexpr int kEvenedRoomBlends = 3;
@@ -43,11 +44,11 @@ struct EvenedRoomReading {
     double swingDb = 0.0;
 };
 
-// Renders the stage at three angles (0, a quarter and a half turn), from which the output at
-// every angle and spread follows, reads each candidate over the loop and writes the output of
-// the chosen one over left and right: of the candidates that leave the channels within 2 dB of
-// each other and correlated at or above 0, the one whose level swings least; failing any, the
-// one nearest to balance. Returns the reading of the chosen candidate. A loop that does not fit
+// Renders the stage through the still room and at three angles of the evened one (0, a quarter
+// and a half turn), from which the output at every angle, spread and blend follows; reads each
+// candidate over the loop and writes the output of the chosen one over left and right: of the
+// candidates that leave the channels within 2 dB of each other and correlated at or above 0, the
+// one whose level swings least; failing any, the one nearest to balance. Returns the reading of the chosen candidate. A loop that does not fit
 // the buffers renders the stage at angle 0.
 EvenedRoomReading renderInEvenedRoom(std::vector<double>& left, std::vector<double>& right, std::int64_t loopStart,
                                      std::int64_t loopLength, const EvenedRoomStage& stage);
