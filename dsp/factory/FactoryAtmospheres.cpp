@@ -19,7 +19,7 @@ struct AtmosRow {
 };
 
 // Layers are { shape, unison, detuneCents, ratio, gain }. Common to all: drift 4 cents, full
-// width, a 6 s loop after a 1.5 s lead-in, a 30 Hz low-cut; the rest as written. The pads of a
+// width, a 6 s loop after a 1.5 s lead-in, a 30 Hz low-cut; the rest is each row's own. The pads of a
 // few sine or triangle partials play in an evened room (PadParams::evenRoom): a still room
 // answers each of their few partials with its own lean and phase between the channels, which
 // would lean the whole pad to one side or cancel it in mono.

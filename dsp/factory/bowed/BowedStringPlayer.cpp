@@ -237,7 +237,7 @@ double speakingMargin(const std::vector<double>& out, double frequency, std::int
 
 // The ways a player bows a note again when it does not speak: more slowly, nearer the bridge,
 // or both, as a player finds the bow speed and contact point where the string holds its
-// Helmholtz motion. The first is the bowing as written.
+// Helmholtz motion. The first is the source's own bow speed and contact point, unchanged.
 struct Bowing {
     double velocityScale;
     double positionScale;
