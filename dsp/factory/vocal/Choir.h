@@ -10,8 +10,8 @@
 // noise, whistle melody) makes a whole number of periods in the loop, so the loop is seamless
 // apart from filter settling, which the loop crossfade covers. The loop lasts loopSeconds, or
 // for a section on a low note a whole number of them (tuneSection), so that each voice keeps a
-// line of its own near its detune. All randomness comes from the
-// zone's Rng in a fixed order: 53 draws per voice, then the breath tables, then the reverb seed.
+// line of its own near its detune. All randomness comes from the zone's Rng in a fixed order:
+// 53 draws per voice, then the breath tables, then the reverb seed.
 #include "dsp/factory/Rng.h"
 #include "dsp/sample/SampleZone.h"
 
