@@ -11,7 +11,12 @@ Variations.VariationsMatchTheWorkedOutDraws (tests/ui/shell/VariationsTest.cpp) 
 cases through the code and compares every stored value with this file, so a slip in either shows
 up as a mismatch. Keep CASES in step with the test's table.
 
+The seeds are chosen so that every chance and step of RULES, moved a tenth or a quarter either way,
+and the last filter type dropped from the candidates, change the result of some case; --check
+confirms it (and fails, naming the move, when a change of the cases loses one).
+
 Usage: scripts/gen_mutator_golden.py [output path]   (default: tests/data/mutator_golden.tsv)
+       scripts/gen_mutator_golden.py --check
 """
 import math
 import struct
@@ -94,8 +99,18 @@ def modulate_fx(prm, v, amount):
 def pick(candidates, u):
     return candidates[min(int(f32(u * len(candidates))), len(candidates) - 1)]
 
-# The chances and steps of the three kinds whose variation picks from a list or a registry.
-WAVE_CHANCE, FILTER_CHANCE, FX_STEP = f32(0.35), f32(0.3), f32(0.3)
+# The chances and steps of a variation, each a single-precision constant as the mutator writes it.
+RULES = dict(
+    pick_base=0.25, pick_slope=0.55,  # chance that a parameter is varied: base + slope x amount
+    level_step=4.0,                   # a layer level's step in dB, x amount x draw
+    env_step=0.18, step=0.28,         # an envelope value's and any other value's normalised step
+    lfo_wave_chance=0.4,              # x amount: an LFO wave switch
+    arp_choice_chance=0.3,            # an arpeggiator choice redrawn (above amount 0.6)
+    wave_chance=0.35,                 # x amount: a wave switch within its family
+    filter_chance=0.3,                # x amount: a filter-type switch within its family
+    fx_step=0.3,                      # an effect value's step on its own skewed scale, x amount x draw
+    mod_step=1.0,                     # a modulation depth's factor 1 + mod_step x amount x draw
+)
 
 class Rng:
     def __init__(self, seed):
@@ -125,8 +140,9 @@ def group(i):
     if i <= 2244: return 'arp', 'arp'
     return None, 'vortex'
 
-def mutate(base, amount, seed, locks):
-    a = f32(min(amount, 1.0)); p = f32(0.25 + f32(0.55 * a))
+def mutate(base, amount, seed, locks, rules=RULES, last_filter_type=LAST_FILTER_TYPE):
+    c = {name: f32(value) for name, value in rules.items()}
+    a = f32(min(amount, 1.0)); p = f32(c['pick_base'] + f32(c['pick_slope'] * a))
     out = dict(base)
     val = lambda i: out.get(i, defs[i]['default'])
     rng = Rng(seed)
@@ -140,37 +156,37 @@ def mutate(base, amount, seed, locks):
         v, d, o = val(i), defs[i], i % PER_LAYER
         k = d['kind']
         if k == 0 and g == 'output' and o == 99:
-            r = rng.bipolar(); out[i] = min(max(f32(v + f32(f32(4 * a) * r)), -30.0), 6.0)
+            r = rng.bipolar(); out[i] = min(max(f32(v + f32(f32(c['level_step'] * a) * r)), -30.0), 6.0)
         elif k == 0:
-            r = rng.bipolar(); s = f32(0.18 if g == 'env' else 0.28)
+            r = rng.bipolar(); s = c['env_step'] if g == 'env' else c['step']
             out[i] = from_norm(d, min(max(f32(to_norm(d, v) + f32(f32(a * s) * r)), 0.0), 1.0))
         elif k == 3 and g == 'lfo' and o in (313, 323):
-            if rng.u() < f32(0.4 * a): out[i] = float(int(rng.u() * 18))
+            if rng.u() < f32(c['lfo_wave_chance'] * a): out[i] = float(int(f32(rng.u() * 18)))
         elif k == 3 and g == 'arp':
-            if a > f32(0.6) and rng.u() < f32(0.3): out[i] = from_norm(d, rng.u())
+            if a > f32(0.6) and rng.u() < c['arp_choice_chance']: out[i] = from_norm(d, rng.u())
         elif k == 4:
-            if rng.u() < f32(WAVE_CHANCE * a):
+            if rng.u() < f32(c['wave_chance'] * a):
                 w = int(v)
                 family = wave_family[w] if 0 <= w < len(wave_family) else ''
                 candidates = [n for n, f in enumerate(wave_family) if f == family]
                 if candidates: out[i] = float(pick(candidates, rng.u()))
         elif k == 5:
-            if v > 0 and rng.u() < f32(FILTER_CHANCE * a):
+            if v > 0 and rng.u() < f32(c['filter_chance'] * a):
                 t = int(v) if int(v) <= LAST_FILTER_TYPE else 0
-                candidates = [n for n in range(1, LAST_FILTER_TYPE + 1) if filter_family[n] == filter_family[t]]
+                candidates = [n for n in range(1, last_filter_type + 1) if filter_family[n] == filter_family[t]]
                 if candidates: out[i] = float(pick(candidates, rng.u()))
         elif k == 7:
             j = (i - 1763) % 10
             params = fx_params.get(int(val(i - j)), [])
             if j >= 2 and j - 2 < len(params) and not params[j - 2]['choices']:
-                r = rng.bipolar(); out[i] = modulate_fx(params[j - 2], v, f32(f32(FX_STEP * a) * r))
+                r = rng.bipolar(); out[i] = modulate_fx(params[j - 2], v, f32(f32(c['fx_step'] * a) * r))
     if 'mod' not in locks:
         for s in range(48):
             m = 1379 + 8 * s + 4
             dv = val(m)
             if dv == 0: continue
             if not rng.u() < p: continue
-            r = rng.bipolar(); out[m] = min(max(f32(dv * f32(1 + f32(a * r))), -1.0), 1.0)
+            r = rng.bipolar(); out[m] = min(max(f32(dv * f32(1 + f32(f32(c['mod_step'] * a) * r))), -1.0), 1.0)
     return out
 
 ALL = {'src', 'filt', 'env', 'lfo', 'fx', 'arp', 'mod'}
@@ -189,13 +205,50 @@ CASES = [
                                   FX(0, 0, 0): 1, FX(0, 0, 2): 65, FX(0, 0, 5): 7000, FX(0, 0, 8): 80,
                                   FX(0, 1, 0): 19, FX(0, 1, 2): 750, FX(0, 1, 3): 3, FX(0, 1, 4): 2,
                                   FX(2, 3, 0): 44, FX(2, 3, 4): 80, FX(2, 3, 7): 7, FX(5, 0, 2): 50}),
+    ('lfos and arp', 0.95, 56, {'lfo', 'arp'}, {}),
+    ('waves', 0.95, 516, {'src'}, {L(0, 4): 70, L(1, 4): 161 + 3 * 40, L(3, 4): 100}),
+    ('filter types', 0.95, 84, {'filt'}, {L(0, 103): LAST_FILTER_TYPE, L(0, 111): 12, L(1, 103): LAST_FILTER_TYPE,
+                                          L(2, 103): 3, L(2, 111): LAST_FILTER_TYPE, L(3, 103): LAST_FILTER_TYPE,
+                                          L(3, 111): 40}),
 ]
+
+def run(rules=RULES, last_filter_type=LAST_FILTER_TYPE):
+    """Every case's varied values."""
+    return [mutate({k: f32(v) for k, v in base.items()}, amount, seed, ALL - open_groups, rules, last_filter_type)
+            for name, amount, seed, open_groups, base in CASES]
+
+def differs(results, reference):
+    """Whether some value differs by five times what the test lets pass: 2e-5 on the parameter's
+    normalised scale, an effect value 1e-5 of itself."""
+    for out, ref in zip(results, reference):
+        for i in set(out) | set(ref):
+            x, y, d = out.get(i, defs[i]['default']), ref.get(i, defs[i]['default']), defs[i]
+            if d['kind'] == 7:
+                if abs(x - y) > 5e-5 * max(1.0, abs(y)): return True
+            elif abs(to_norm(d, x) - to_norm(d, y)) > 1e-4:
+                return True
+    return False
+
+def check():
+    """Moves each chance and step of RULES a quarter and a tenth either way, and drops the last
+    filter type from the candidates: each must change the result of some case. Prints the moves
+    that change none and returns whether there are none."""
+    reference = run()
+    moves = [('%s x %g' % (name, factor), dict(RULES, **{name: RULES[name] * factor}), LAST_FILTER_TYPE)
+             for name in RULES for factor in (0.75, 0.9, 1.1, 1.25)]
+    moves.append(('last filter type dropped', RULES, LAST_FILTER_TYPE - 1))
+    unseen = [label for label, rules, last in moves if not differs(run(rules, last), reference)]
+    for label in unseen:
+        print('no case changes with %s' % label)
+    return not unseen
+
 if __name__ == '__main__':
+    if sys.argv[1:] == ['--check']:
+        sys.exit(0 if check() else 1)
     path = Path(sys.argv[1]) if len(sys.argv) > 1 else ROOT / 'tests/data/mutator_golden.tsv'
     lines = ['case\tindex\tvalue']
-    for name, amount, seed, open_groups, base in CASES:
+    for (name, amount, seed, open_groups, base), out in zip(CASES, run()):
         base = {k: f32(v) for k, v in base.items()}
-        out = mutate(base, amount, seed, ALL - open_groups)
         for i in range(PATCH_END):
             b = base.get(i, defs[i]['default'])
             if out.get(i, b) != b:

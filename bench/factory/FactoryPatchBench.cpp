@@ -54,7 +54,7 @@ const std::vector<PatchData>& library()
 }
 
 // Waits (up to a minute each) for the waves and sources of the patch's layers, then hands the
-// sources to the engine. A source whose generator is not written yet arrives without zones.
+// sources to the engine.
 void waitForResources(Multi& multi, const PatchData& patch)
 {
     const auto wait = [](auto ready) {

@@ -5,9 +5,8 @@
 // source is requested.
 //
 // Each category registers its definitions from its own unit (FactoryKeys.cpp, FactoryPlucked.cpp,
-// ...). A category whose renderers are not built registers its rows with an empty build function:
-// the library lists such a source, reports it unavailable and, if asked, publishes it without
-// zones.
+// ...), every one with its build function. A definition without one (tests make such rows) is
+// listed by the library, reported unavailable and, if asked, published without zones.
 #include "dsp/sample/SoundSource.h"
 #include "dsp/factory/ZoneBuilder.h"
 
@@ -42,7 +41,7 @@ struct FactoryDef {
     std::string description;   // one line for the browser
     bool pitched = true;       // false for the single-zone sources
     ZonePlan plan = kSingleZone; // the zone layout build renders, so tools and tests can check it
-    std::function<void(SoundSource&)> build;   // appends the rendered zones; empty: not built yet
+    std::function<void(SoundSource&)> build;   // appends the rendered zones; empty: no zones
 };
 
 FactoryDef makeDef(const char* shortId, const char* name, const char* category, const char* description,

@@ -20,7 +20,8 @@ namespace {
 // per library.
 enum class SourceState : std::uint8_t { idle = 0, requested = 1, building = 2, ready = 3 };
 
-// The one retired factory id, kept only as its hash; it names what is now "factory:perc/kick_boom".
+// The one retired factory id ("factory:perc/kick_808"), looked up by its hash: a patch that names
+// it plays "factory:perc/kick_boom".
 constexpr std::uint64_t kRetiredKickHash = 0x9cda41a607b6fba7ull;
 constexpr const char* kRetiredKickSuccessor = "factory:perc/kick_boom";
 static_assert(fnv1a64("factory:perc/kick_808") == kRetiredKickHash);

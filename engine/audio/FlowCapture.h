@@ -31,9 +31,9 @@ inline constexpr int kCaptureSeconds = 120;
 inline constexpr double kMaxCaptureRate = 384000.0;
 
 inline constexpr const char* kCapturesFolder = "Captures";
-// The 64-bit FNV-1a hash of the former name of the captures folder. That name belongs to a
-// former catalogue this code does not have, so no hash is known and no former folder is
-// recognised; the search by hash is in place for when it is.
+// The 64-bit FNV-1a hash of a former name of the captures folder, whose folder userFolder moves
+// into place. The product's is empty, so it looks for no former folder; capturesFolderIn works
+// with any hash, and the tests pass one.
 inline constexpr std::optional<std::uint64_t> kFormerCapturesHash {};
 
 // One captured MIDI message (in memory only).

@@ -1,11 +1,11 @@
 #pragma once
-// Names of the former catalogue, recognised by the 64-bit FNV-1a hash of the former text (the
-// former texts themselves are not kept), each paired with the text that replaced it: library
+// Former names that patch files may hold, recognised by the 64-bit FNV-1a hash of the former text
+// (the former texts themselves are not kept), each paired with the text that replaced it: library
 // names, patch and subcategory names of the factory patches, modulation choice names and one
 // author name. Patch files written with a former name read as the current one.
 //
-// The hashes of the former texts are not on record, so the product's tables are empty; the
-// lookup, the rename steps and their order are in place and work with any table.
+// The product's tables are empty, so it renames nothing; the lookup, the rename steps and their
+// order work with any table, and the tests pass tables of their own.
 #include <cstdint>
 #include <optional>
 #include <span>

@@ -5,7 +5,7 @@
 
 // Replaced global allocation functions: every operator new of the test binary passes
 // through here and is counted per thread. Sanitizer builds keep their own allocator.
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if ORRERY_COUNTS_ALLOCATIONS
 
 namespace {
 thread_local std::size_t tAllocations = 0;

@@ -7,8 +7,15 @@
 //     EXPECT_EQ(scope.count(), 0);
 //
 // The counting comes from the replaced global operator new in AllocCounter.cpp, which is
-// linked into every test binary.
+// linked into every test binary. A sanitizer brings its own allocator: there the counting one is
+// left out, ORRERY_COUNTS_ALLOCATIONS is 0 and every count is 0.
 #include <cstddef>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define ORRERY_COUNTS_ALLOCATIONS 0
+#else
+#define ORRERY_COUNTS_ALLOCATIONS 1
+#endif
 
 namespace orrery::test {
 

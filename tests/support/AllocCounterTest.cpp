@@ -6,19 +6,22 @@
 #include <vector>
 
 // The allocation counter is the proof behind every "allocates nothing" test, so it is
-// itself checked: it must see allocations, and see none where there are none.
+// itself checked: it must see allocations, and see none where there are none. Under a sanitizer
+// there is no counting to check, and both say so.
 TEST(AllocCounter, CountsHeapAllocationsOnThisThread)
 {
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    if (!ORRERY_COUNTS_ALLOCATIONS)
+        GTEST_SKIP() << "allocation counting is off in this build (sanitizer allocator)";
     orrery::test::AllocScope scope;
     auto p = std::make_unique<int>(3);
     std::vector<float> v(64);
     EXPECT_EQ(scope.count(), 2u);
-#endif
 }
 
 TEST(AllocCounter, SeesNothingWhenNothingIsAllocated)
 {
+    if (!ORRERY_COUNTS_ALLOCATIONS)
+        GTEST_SKIP() << "allocation counting is off in this build (sanitizer allocator)";
     orrery::test::AllocScope scope;
     volatile float x = 1.0f;
     x = x * 2.0f;

@@ -1,8 +1,8 @@
 #pragma once
 // Reads the reference tables kept in tests/data: UTF-8, tab-separated, one header line naming
-// the columns, after any lines starting with '#' that say where the table comes from. The header
-// is checked against the expected columns and not returned; a row with the wrong number of fields
-// is reported and padded so the caller can still index it.
+// the columns, after any lines starting with '#' that say what the rows and columns hold. The
+// header is checked against the expected columns and not returned; a row with the wrong number of
+// fields is reported and padded so the caller can still index it.
 #include <gtest/gtest.h>
 
 #include <charconv>

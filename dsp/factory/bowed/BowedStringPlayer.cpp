@@ -285,11 +285,11 @@ const std::vector<double>& renderPlayer(const BowDef& def, double frequency, std
     std::vector<double>& out = buffers.string;
     out.resize(static_cast<std::size_t>(length));   // every sample is written below
 
-    // The note is bowed the written way first and judged window by window once it has settled;
-    // at the first window that does not speak it is bowed again, from the same draws, the next
-    // way. Every way takes the same draws, so what follows does not depend on how many were
-    // tried. When none speaks throughout, the way that came closest (the best margin in the
-    // window where it stopped) is played.
+    // The note is bowed first at the source's own bow speed and contact point (kBowings[0]) and
+    // judged window by window once it has settled; at the first window that does not speak it is
+    // bowed again, from the same draws, the next way. Every way takes the same draws, so what
+    // follows does not depend on how many were tried. When none speaks throughout, the way that
+    // came closest (the best margin in the window where it stopped) is played.
     const Rng start = rng;
     double bestMargin = -std::numeric_limits<double>::infinity();
     const Bowing* best = &kBowings[0];

@@ -56,7 +56,7 @@ TEST(AllpassEngine, PhaserNotchesFollowTheStageFrequencies)
     EXPECT_NEAR(gainDbAt(ir.left, 1000.0, kRate), 0.0, 0.05); // chain at -360 degrees: in phase
 }
 
-TEST(CombEngine, LoopDelayCheckpoints)
+TEST(CombEngine, LoopDelaysAtOneKilohertzAndAtTheirClampedEnds)
 {
     struct Case {
         const char* type;

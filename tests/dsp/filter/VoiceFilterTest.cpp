@@ -54,7 +54,7 @@ TEST(VoiceFilter, PrepareSizesTheCombLinesForTheRate)
     }
 }
 
-TEST(VoiceFilter, SharedNumericsMatchTheirReferencePoints)
+TEST(VoiceFilter, WarpDriveAndSaturationStagesGiveTheirWorkedOutValues)
 {
     EXPECT_NEAR(detail::warpGain(1000.0f, 48000.0f), std::tan(std::numbers::pi / 48.0), 1e-7);
     EXPECT_NEAR(detail::warpGain(1000.0f, 48000.0f), 0.0655435f, 1e-7);

@@ -48,8 +48,10 @@ TEST(Formants, BlendIsGeometricInFrequencyAndLinearInLevelAndWidth)
     EXPECT_EQ(vowelMorph(2, kSeq, -3.0).freq[0], 800.0); // x is clamped to 0..1
 }
 
-// The published check point: harmonic 6 of 100 Hz sits on F1 of bass "a".
-TEST(VocalWaves, BassAeiouFrameZeroCheckPoint)
+// Frame 0 of the bass, worked by hand: harmonic 6 of 100 Hz sits on F1 of bass "a" (600 Hz),
+// where the envelope E is 1.0618; its amplitude is E / 6 x (1 - 0.5 x 600 / 9000) = 0.1711, in
+// the dispersed phase of harmonic 6 of 90 (-pi x 36 / 90).
+TEST(VocalWaves, BassAeiouFrameZeroPutsHarmonicSixOnTheFirstFormant)
 {
     const Spectrum s = frame("vocal/bass_aeiou", 0);
     EXPECT_NEAR(envelope(kVowels[0][0], 600.0), 1.0618, 1e-4);

@@ -244,6 +244,8 @@ TEST(VortexAngleSource, GoesOnceAroundThePadAndHoldsTheCentreWhateverTheSignsOfI
     const Case cases[] = {
         { 0.0f, 0.0f, 0.5f }, { -0.0f, -0.0f, 0.5f }, { 0.0f, -0.0f, 0.5f }, { -0.0f, 0.0f, 0.5f },
         { 1.0f, 0.0f, 0.5f }, { 0.0f, 1.0f, 0.75f }, { 0.0f, -1.0f, 0.25f }, { -1.0f, -0.5f, 0.0738f },
+        // The negative x axis is the end of the turn on either zero of y.
+        { -1.0f, 0.0f, 1.0f }, { -1.0f, -0.0f, 1.0f }, { -0.25f, -0.0f, 1.0f },
     };
     for (const Case& c : cases)
         EXPECT_NEAR(vortexAngleSource(c.x, c.y), c.expect, 1e-4f) << c.x << " " << c.y;

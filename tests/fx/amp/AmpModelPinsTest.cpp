@@ -1,7 +1,8 @@
 // The amp model rows measured from outside: how each model's gain law, stage count and bias set
 // the small-signal gain across the Gain (Drive) range, how the guitar amp's power stage sags after
-// a loud passage, and the cabinet responses. Expected values come from the published curves and
-// tables, evaluated here in double precision.
+// a loud passage, and the cabinet responses. Expected values come from each model's curves, gain
+// law, stages, bias and sag and each cabinet's filter stages, written out below and evaluated here
+// in double precision.
 #include "tests/fx/FxUnitProbe.h"
 
 #include <gtest/gtest.h>
@@ -195,7 +196,7 @@ struct CabCase {
     double output;
 };
 
-TEST(AmpModelPins, CabinetsHaveTheirPublishedResponses)
+TEST(AmpModelPins, CabinetsRespondAsTheirFilterStagesInSeries)
 {
     const double plusOneDb = 1.1220185;
     const CabCase kCabs[] = {

@@ -4,8 +4,9 @@
 // The input is a square wave. Its magnitude is the same on every sample, so every detector reads
 // a steady level and the gain holds still between transitions; the valve stage and the DC
 // blocker pass each transition's jump almost unchanged, so the jump reads the gain applied at
-// that moment. Expected values come from the published gain laws: the soft-knee computer, the
-// units' time constants and detectors, and the valve stage that has unity gain for small signals.
+// that moment. Expected values come from the units' gain laws, written out below: the soft-knee
+// computer, the units' time constants and detectors, and the valve stage that has unity gain for
+// small signals.
 #include "tests/fx/FxProbe.h"
 
 #include <gtest/gtest.h>
@@ -202,8 +203,9 @@ TEST(CompressorPins, StaticCurvesFollowEachUnitsLaw)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Timing: a reference side chain run on the same levels, sample by sample, from the published
-// detectors and envelopes. The reduction it gives is compared with the one read from the output.
+// Timing: a side chain of each unit's detector and envelopes, written out below and run on the
+// same levels sample by sample. The reduction it gives is compared with the one read from the
+// output.
 
 struct Envelope {
     double attack, release, state = 0.0;

@@ -1,7 +1,7 @@
 // Modulated delays and rotors measured from outside: where the Ensemble's and the Multi Chorus's
 // voices tap their delay lines at given moments, the Flanger's feedback sign and limit, and the
-// rotary speaker's rotor speeds and inertia. Expected values come from the published voice
-// layouts, speeds and time constants.
+// rotary speaker's rotor speeds and inertia. Expected values come from each unit's voice layout,
+// sweep speeds, rotor speeds and time constants, written out below.
 #include "tests/fx/FxProbe.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,8 @@
 // The seven synthetic spaces besides the cathedral, measured: where their resonances sit on each
 // side, how bright they are, when the rubber bounces land and how they fade, the frozen lake's
 // chirp period, the reverse cloud's swell and the granular dust's scatter. Expected values are
-// worked out from each space's recipe (its modes, delays and envelopes), not read off the code.
+// worked out here from each space's modes, delays, feedbacks and envelopes, stated above each
+// test; none is read from the generator.
 #include "fx/reverb/ImpulseResponse.h"
 
 #include "dsp/Fft.h"
@@ -324,8 +325,9 @@ TEST(ImpulseRecipes, FrozenLakeChirpsRepeatAtEachSidesPeriod)
     EXPECT_GT(magnitudeAt(head, 55.0), 5.0 * magnitudeAt(head, 110.0));
 }
 
-// The energy of noise through the recipes' low-pass state-variable filter (k = 1/Q) at f, per
-// unit input variance: the sum of its squared impulse response, by the published filter.
+// The energy of noise through the spaces' low-pass state-variable filter (k = 1/Q) at f, per
+// unit input variance: the sum of its squared impulse response, from the filter's trapezoidal
+// equations written out here.
 double lowpassNoiseGain(double f, double k)
 {
     const double g = std::tan(std::numbers::pi * std::clamp(f, 5.0, 0.497 * kRate) / kRate);

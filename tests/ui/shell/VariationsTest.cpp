@@ -158,10 +158,12 @@ TEST_F(Variations, WithEveryGroupLockedOnlyTheLayerOutputsMove)
 
 // Variations worked out apart from this code (scripts/gen_mutator_golden.py writes
 // tests/data/mutator_golden.tsv): the seeded generator, which groups draw and which skip, the
-// order of the draws, the step sizes, the chances of a wave or filter-type switch and the
-// candidates it picks from. Each case opens a few groups; the seeds are ones where a chance or
-// step moved a little either way changes the result. Every value of the result is compared: a
-// listed index with its worked-out value, every other with the base.
+// order of the draws, the step sizes, the chances of a switch of an LFO wave, a wave or a filter
+// type and the candidates it picks from. Each case opens a few groups. The seeds are chosen so
+// that every chance and step, moved a tenth or a quarter either way, and the last filter type
+// dropped from the candidates, change the result of some case (the script's --check confirms
+// it). Every value of the result is compared: a listed index with its worked-out value, every
+// other with the base.
 TEST_F(Variations, VariationsMatchTheWorkedOutDraws)
 {
     const auto layer = [](int l, int offset) { return l * kParamsPerLayer + offset; };
@@ -213,6 +215,18 @@ TEST_F(Variations, VariationsMatchTheWorkedOutDraws)
             { fxField(0, 0, 8), 80.0f }, { fxField(0, 1, 0), 19.0f }, { fxField(0, 1, 2), 750.0f },
             { fxField(0, 1, 3), 3.0f }, { fxField(0, 1, 4), 2.0f }, { fxField(2, 3, 0), 44.0f },
             { fxField(2, 3, 4), 80.0f }, { fxField(2, 3, 7), 7.0f }, { fxField(5, 0, 2), 50.0f } } },
+        // Extreme, the LFOs and the arpeggiator free, every layer on: LFO waves switch and the
+        // arpeggiator's choices are drawn again.
+        { "lfos and arp", 0.95f, 56, openOnly({ &SoundLock::lfo, &SoundLock::arp }), {} },
+        // Extreme, the sources free, every layer on: a Vocal wave, a derived Digital wave, the
+        // default Analog wave and a Bell wave, each switching within its family only.
+        { "waves", 0.95f, 516, openOnly({ &SoundLock::src }),
+          { { layer(0, 4), 70.0f }, { layer(1, 4), 161.0f + 3.0f * 40.0f }, { layer(3, 4), 100.0f } } },
+        // Extreme, the filters free, every layer on: Lo-Fi, the last filter type and the only one
+        // of its family, in four places, beside filters of other families.
+        { "filter types", 0.95f, 84, openOnly({ &SoundLock::filt }),
+          { { layer(0, 103), 68.0f }, { layer(0, 111), 12.0f }, { layer(1, 103), 68.0f }, { layer(2, 103), 3.0f },
+            { layer(2, 111), 68.0f }, { layer(3, 103), 68.0f }, { layer(3, 111), 40.0f } } },
     };
     std::map<std::string, std::map<int, float>> golden;
     for (const TsvRow& r : readTsv("mutator_golden.tsv", { "case", "index", "value" }))

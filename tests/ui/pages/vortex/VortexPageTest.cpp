@@ -307,6 +307,35 @@ TEST_F(VortexPage, SlotRowsShowTheirOutputAndDimWhenInactive)
     EXPECT_EQ(rows[1]->meter.value, 0.0f);
 }
 
+// An Angle row's meter shows what the engine's Vortex Angle source sends: 0 to 1 once around the
+// pad from the negative x axis, (atan2(y, x) + pi) / 2 pi, with both zeros counted as +0. So the
+// negative x axis reads 1 whatever the sign of y's zero, and the centre reads 0.5.
+TEST_F(VortexPage, AngleRowShowsTheAngleSourceAtEachPoint)
+{
+    set(vx(kOn), 1.0f);
+    set(vx(kDepth), 1.0f);
+    set(slotField(0, 0), 3.0f);  // Angle
+    set(slotField(0, 1), 3.0f);
+    set(slotField(0, 2), 1.0f);
+    struct Case {
+        float x, y, expect;
+    };
+    const Case cases[] = {
+        { 0.4f, -0.3f, 0.397584f },  // x and y apart: (y, x) would read 0.852416
+        { 0.0f, -0.8f, 0.25f },      // (y, x) would read 1
+        { -0.8f, 0.0f, 1.0f },       // the negative x axis
+        { -0.8f, -0.0f, 1.0f },      // atan2 with y's negative zero would read 0
+        { -0.0f, -0.0f, 0.5f },      // the centre, whatever the signs of its zeros
+        { 0.0f, -0.0f, 0.5f },
+    };
+    for (const Case& c : cases) {
+        set(vx(kX), c.x);
+        set(vx(kY), c.y);
+        page->tick();
+        EXPECT_NEAR(page->slotRows[0]->meter.value, c.expect, 1e-5f) << c.x << " " << c.y;
+    }
+}
+
 TEST_F(VortexPage, ReadoutValues)
 {
     struct Case {
