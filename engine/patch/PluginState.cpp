@@ -62,6 +62,7 @@ void restoreView(OrreryProcessor& processor, const juce::XmlElement& ui)
     if (page == "PAD")
         page = "VORTEX";  // the page's former name
     processor.pageName = page;
+    processor.pageBeforeBrowser.clear();  // belongs to the session that entered BROWSER
     // A zoom that is not a number would reach the editor's layout; the current one stays.
     const double scale = ui.getDoubleAttribute("scale", 1.0);
     if (std::isfinite(scale) && scale > 0.0)

@@ -110,6 +110,10 @@ public:
 
     std::atomic<int> editedPart { 0 };  // the part the editor edits and program changes load into
     juce::String pageName { "MAIN" };
+    // The page BROWSER was entered from (leaving BROWSER returns there when it is a part page);
+    // empty when a restored state opened BROWSER. Kept here, beside the page, so that an editor
+    // opened again still knows it; not saved with the state.
+    juce::String pageBeforeBrowser;
     juce::String multiName { "New Multi" };
     bool keyboardVisible = false;
     float zoom = 1.0f;

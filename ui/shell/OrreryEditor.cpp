@@ -7,6 +7,7 @@
 #include "ui/look/Font.h"
 #include "ui/shell/LayerMixer.h"
 #include "ui/shell/PageTable.h"
+#include "ui/shell/PageTabs.h"
 #include "ui/shell/bars/BrandBand.h"
 #include "ui/shell/bars/TopBar.h"
 #include "ui/shell/panel/PatchPanel.h"
@@ -148,6 +149,9 @@ void OrreryEditor::showPage(const juce::String& key)
     Page* shown = page(key);
     if (shown == nullptr)
         return;
+    // An editor that opens on BROWSER (currentPage still empty) keeps what the processor knows.
+    if (key == "BROWSER" && currentPage.isNotEmpty() && currentPage != key)
+        processor.pageBeforeBrowser = currentPage;
     currentPage = key;
     processor.pageName = key;
     for (auto& [k, p] : pages)
@@ -155,10 +159,16 @@ void OrreryEditor::showPage(const juce::String& key)
     shown->refresh();
     brandBand->update(key);
     topBar->setModeHighlight(key);
+    patchPanel->followPage();
     patchPanel->rebuildCategories();
     patchPanel->runQuery();
     layoutPages();
     repaint();
+}
+
+void OrreryEditor::leaveBrowser()
+{
+    showPage(isPartPage(processor.pageBeforeBrowser) ? processor.pageBeforeBrowser : juce::String("MAIN"));
 }
 
 void OrreryEditor::refreshAll()

@@ -65,7 +65,11 @@ public:
 
     // ---- page host ----------------------------------------------------------------------------
     // Shows the page of that key (exact, case-sensitive); a key that names no page changes nothing.
+    // Entering BROWSER from another page remembers that page in the processor.
     void showPage(const juce::String& key);
+    // Leaves BROWSER for the part page it was entered from, or MAIN when it was entered from
+    // elsewhere (a multi page, SYSTEM, HELP) or opened with a restored state.
+    void leaveBrowser();
     // Every page (hidden ones too), the brand band, the header bar and the side panel re-read the
     // processor.
     void refreshAll();

@@ -40,18 +40,25 @@ void Toggle::paint(juce::Graphics& g)
     g.setColour(on ? Colours::accent : Colours::panelEdge);
     g.drawRoundedRectangle(box, 3.0f, 1.0f);
 
+    // The caption is centred in its area less a margin at each side (the centre stays put), so
+    // a caption squeezed to fit still keeps clear of the outline and the LED. The wide area stops
+    // 2 units short of the outline; the narrow one is the whole box, so its margin is 2 more.
     g.setFont(font(11.0f, true));
     const juce::Colour captionColour = on ? juce::Colours::white : Colours::textDim;
     if (bw < 40.0f) {
         g.setColour(captionColour);
-        g.drawFittedText(label, juce::Rectangle<float>(0.0f, 0.0f, bw, bh).toNearestInt(),
-                         juce::Justification::centred, 1, 0.7f);
+        const juce::Rectangle<int> area = juce::Rectangle<float>(0.0f, 0.0f, bw, bh).toNearestInt();
+        g.drawFittedText(label, area.reduced(kCaptionMargin + 2, 0), juce::Justification::centred, 1, 0.7f);
         return;
     }
 
-    const float s = std::min(bw, bh);
-    const juce::Rectangle<float> led(0.32f * bh + 0.5f, 0.32f * bh + 0.5f, std::max(s - 0.64f * bh, 0.0f),
-                                     std::max(0.36f * bh, 0.0f));
+    // The LED sits centred in a square column at the left, as tall as the box up to a standard
+    // toggle's height: a taller box (LIVE's rows) would otherwise give the LED most of its width
+    // and squeeze the caption against the right edge.
+    const float s = std::min({ bw, bh, kLedColumn });
+    const float ledSize = 0.36f * s;
+    const juce::Rectangle<float> led =
+        juce::Rectangle<float>(ledSize, ledSize).withCentre({ 0.5f * s + 0.5f, 0.5f * bh + 0.5f });
     g.setColour(on ? Colours::accent : juce::Colour(0xff3a3f49));
     g.fillEllipse(led);
     if (on) {
@@ -61,7 +68,8 @@ void Toggle::paint(juce::Graphics& g)
     g.setColour(captionColour);
     const int textX = juce::roundToInt(s + 0.5f);
     const int textW = static_cast<int>(std::max(bw - std::round(s), 3.0f)) - 3;
-    g.drawFittedText(label, textX, 0, textW, juce::roundToInt(bh), juce::Justification::centred, 1, 0.7f);
+    g.drawFittedText(label, juce::Rectangle<int>(textX, 0, textW, juce::roundToInt(bh)).reduced(kCaptionMargin, 0),
+                     juce::Justification::centred, 1, 0.7f);
 }
 
 } // namespace orrery::ui

@@ -197,6 +197,88 @@ TEST_F(TopBarTest, PartButtonsChooseThePartAndKeepOrLeaveThePage)
     }
 }
 
+// BROWSER is one click from the part's pages: the lit part button, or the side panel's browser
+// button pressed again, returns to the part page BROWSER was entered from (MAIN when it was
+// entered from elsewhere); another part button chooses that part and stays, so several parts can
+// be filled from the browser. Entered through the side panel, the utility menu and the brand
+// band; across the editor closing and opening again, and a restored session.
+TEST_F(TopBarTest, BrowserLeadsBackToThePartPageItWasEnteredFrom)
+{
+    auto pressPart = [&](int i) { Mouse(*editor->topBar->partButtons[static_cast<std::size_t>(i)]).click(5, 5); };
+    auto pressBrowser = [&] { Mouse(editor->patchPanel->browserButton).click(5, 5); };
+    auto lit = [&] {
+        int part = -1;
+        for (int i = 0; i < 8; ++i)
+            if (editor->topBar->partButtons[static_cast<std::size_t>(i)]->on)
+                part = i;
+        return part;
+    };
+    using Enter = std::function<void()>;
+    const Enter panel = pressBrowser;
+    const Enter menu = [&] {
+        Mouse(editor->topBar->menuButton).click(5, 5);
+        menus.chooseText("Patch Browser");
+    };
+    const Enter band = [&] {
+        const auto box = editor->brandBand->patchBox;
+        Mouse(*editor->brandBand).click(static_cast<float>(box.getCentreX()), static_cast<float>(box.getCentreY()));
+    };
+    struct Case {
+        const char* from;
+        const Enter* enter;
+        bool leaveByPartButton;
+        const char* back;
+    };
+    const Case cases[] = {
+        { "LAYER B", &panel, true, "LAYER B" }, { "ARP", &menu, false, "ARP" },   { "VORTEX", &band, true, "VORTEX" },
+        { "MIXER", &panel, true, "MAIN" },      { "SYSTEM", &menu, false, "MAIN" }, { "HELP", &panel, true, "MAIN" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        editor->showPage(c.from);
+        proc->editedPart.store(1);
+        editor->refreshAll();
+        (*c.enter)();
+        ASSERT_EQ(editor->currentPage, "BROWSER");
+        EXPECT_TRUE(editor->patchPanel->browserButton.on);
+        EXPECT_EQ(lit(), 1);
+        if (c.leaveByPartButton)
+            pressPart(1);
+        else
+            pressBrowser();
+        EXPECT_EQ(editor->currentPage, c.back);
+        EXPECT_EQ(proc->editedPart.load(), 1);
+        EXPECT_FALSE(editor->patchPanel->browserButton.on);
+    }
+
+    // Other part buttons fill part after part from BROWSER; the lit one then leads back.
+    editor->showPage("LAYER C");
+    pressBrowser();
+    for (const int part : { 4, 6, 0 }) {
+        pressPart(part);
+        EXPECT_EQ(editor->currentPage, "BROWSER");
+        EXPECT_EQ(proc->editedPart.load(), part);
+        EXPECT_EQ(lit(), part);
+    }
+    // The editor closed and opened again on BROWSER still knows where it came from.
+    reopen();
+    ASSERT_EQ(editor->currentPage, "BROWSER");
+    pressPart(0);
+    EXPECT_EQ(editor->currentPage, "LAYER C");
+    EXPECT_EQ(proc->editedPart.load(), 0);
+
+    // A session restored on BROWSER was not entered from a page of this one: MAIN.
+    editor->showPage("LAYER D");
+    pressBrowser();
+    juce::MemoryBlock state;
+    proc->getStateInformation(state);
+    proc->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    reopen();
+    ASSERT_EQ(editor->currentPage, "BROWSER");
+    pressBrowser();
+    EXPECT_EQ(editor->currentPage, "MAIN");
+}
+
 TEST_F(TopBarTest, HighlightsFollowThePage)
 {
     proc->editedPart.store(2);

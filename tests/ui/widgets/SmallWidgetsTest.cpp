@@ -1,6 +1,12 @@
-// Toggle, choice box, value box, segment row and tab button, driven through the mouse.
+// Toggle, choice box, value box, segment row and tab button, driven through the mouse; and the
+// captions of every toggle in the editor, measured as drawn.
 #include "tests/ui/UiTestKit.h"
+#include "tests/ui/render/Golden.h"
+#include "tests/ui/render/Ink.h"
+#include "tests/ui/shell/EditorTestKit.h"
 #include "ui/look/Colours.h"
+#include "ui/look/Font.h"
+#include "ui/shell/PageTable.h"
 #include "ui/widgets/ChoiceBox.h"
 #include "ui/widgets/IndexFunctions.h"
 #include "ui/widgets/Segmented.h"
@@ -83,6 +89,86 @@ TEST_F(SmallWidgets, NarrowTogglesCentreTheirCaptionAndWideOnesAddAnLed)
                 (x < 15 ? left : right) += 1;
     EXPECT_GT(left, 3);
     EXPECT_GT(right, 3);
+}
+
+// A toggle's caption as drawn, on and off, at the smallest, the usual and the largest zoom: it is
+// whole (squeezed at most as far as fitting allows, never shortened) and keeps clear space, about
+// kClear units (to a pixel of the zoomed render), between itself and everything else the toggle
+// draws (the outline, the LED and its glow). The caption's pixels are those a render with the
+// caption has and one without it lacks. Returns how many renders were measured.
+int expectCaptionWholeAndClear(ui::Toggle& toggle, ParamStore& store, const juce::String& where)
+{
+    constexpr float kClear = 4.0f;
+    const juce::Colour background(0xff393b41);
+    const int index = toggle.currentIndex();
+    const float stored = index >= 0 ? loadParam(store, index) : 0.0f;
+    const float natural = ui::font(11.0f, true).getStringWidthFloat(toggle.label);
+    int measured = 0;
+    for (const float state : { 0.0f, 1.0f }) {
+        if (index >= 0)
+            store.set(index, state);
+        for (const float zoom : { 0.55f, 1.0f, 2.0f }) {
+            const juce::Image with = renderOnto(toggle, background, zoom);
+            const juce::String label = std::exchange(toggle.label, juce::String());
+            const juce::Image without = renderOnto(toggle, background, zoom);
+            toggle.label = label;
+            const Ink caption = inkDifference(with, without);
+            const juce::Point<int> middle = without.getBounds().getCentre();
+            const Ink rest = inkOver(without, without.getPixelAt(middle.x, middle.y));
+            const juce::String what = where + " \"" + label + "\" " + toggle.getBounds().toString()
+                                      + (state > 0.5f ? " on" : " off") + " at zoom " + juce::String(zoom);
+            EXPECT_FALSE(caption.empty()) << what;
+            EXPECT_GE(static_cast<float>(boundsOf(caption).getWidth()) / zoom, 0.7f * natural - 2.0f) << what;
+            // The nearest pixels' distance, in units: the clear space give or take a pixel.
+            const int apart = closestApproach(caption, rest);
+            EXPECT_GE(static_cast<float>(apart) / zoom, kClear) << what << ": " << apart - 1 << " clear pixels";
+            ++measured;
+        }
+    }
+    if (index >= 0)
+        store.set(index, stored);
+    return measured;
+}
+
+// Captions that only just fit, or fit only squeezed: narrow, wide, and tall as LIVE's rows.
+TEST_F(SmallWidgets, TightCaptionsAreWholeAndClear)
+{
+    const int mute = layerParamIndex(0, 0, 1);
+    struct Case {
+        const char* label;
+        int w, h;
+    };
+    for (const Case c : { Case { "SOLO", 34, 22 }, Case { "FOCUS MODE", 98, 22 }, Case { "LATCH", 80, 52 },
+                          Case { "GLISSANDO", 90, 30 } }) {
+        ui::Toggle toggle(ctx, at(mute), c.label);
+        toggle.setBounds(0, 0, c.w, c.h);
+        expectCaptionWholeAndClear(toggle, store(), "alone");
+    }
+}
+
+// Every toggle of every page of the editor, as it lays them out.
+using EditorToggles = EditorFixture;
+
+TEST_F(EditorToggles, EveryCaptionIsWholeAndClearOfItsOutlineAndLed)
+{
+    int measured = 0;
+    for (const ui::PageRow& row : ui::pageTable()) {
+        editor->showPage(row.key);
+        std::vector<ui::Toggle*> toggles;
+        std::function<void(juce::Component&)> collect = [&](juce::Component& c) {
+            for (juce::Component* child : c.getChildren()) {
+                if (!child->isVisible() || child->getBounds().isEmpty())
+                    continue;
+                if (auto* t = dynamic_cast<ui::Toggle*>(child); t != nullptr && t->label.isNotEmpty())
+                    toggles.push_back(t);
+                collect(*child);
+            }
+        };
+        collect(*editor->page(row.key));
+        for (ui::Toggle* toggle : toggles)
+            measured += expectCaptionWholeAndClear(*toggle, store(), row.key);
+    }
+    EXPECT_GT(measured, 100);
 }
 
 TEST_F(SmallWidgets, ChoiceBoxMenuWritesTheChosenValue)

@@ -22,6 +22,29 @@ int indexOf(const std::function<int()>& fn)
     return i >= 0 && i < kNumParams ? i : -1;
 }
 
+// The room kept between the point's halo and the border or a label row.
+constexpr float kClearance = 1.5f;
+// How far the point's centre stays from what it must not touch.
+constexpr float kInset = XYPad::kHaloRadius + kClearance;
+constexpr int kLabelHeight = 14;
+constexpr int kTopLabelY = 4;
+
+// The pad's inner width and height: the box is (0.5, 0.5, c, d).
+float innerWidth(const juce::Component& pad)
+{
+    return static_cast<float>(std::max(pad.getWidth() - 1, 0));
+}
+float innerHeight(const juce::Component& pad)
+{
+    return static_cast<float>(std::max(pad.getHeight() - 1, 0));
+}
+
+// The top of the bottom label row.
+int bottomLabelY(float d)
+{
+    return static_cast<int>(std::max(d - 8.0f, 0.0f)) - 10;
+}
+
 } // namespace
 
 XYPad::XYPad(UiContext& context, std::function<int()> x, std::function<int()> y, juce::Colour dotColour,
@@ -47,45 +70,62 @@ juce::StringArray XYPad::currentLabels() const
     return labelProvider ? labelProvider() : labels;
 }
 
+juce::Rectangle<float> XYPad::field() const
+{
+    const float c = innerWidth(*this);
+    const float d = innerHeight(*this);
+    const bool labelled = currentLabels().size() >= 4;
+    const float left = 0.5f + kInset;
+    const float right = c + 0.5f - kInset;
+    const float top = labelled ? static_cast<float>(kTopLabelY + kLabelHeight) + kInset : 0.5f + kInset;
+    const float bottom = labelled ? static_cast<float>(bottomLabelY(d)) - kInset : d + 0.5f - kInset;
+    if (right <= left || bottom <= top)
+        return juce::Rectangle<float>(0.5f + 0.5f * c, 0.5f + 0.5f * d, 0.0f, 0.0f);
+    return { left, top, right - left, bottom - top };
+}
+
 juce::Point<float> XYPad::dotCentre() const
 {
-    const float c = static_cast<float>(std::max(getWidth() - 1, 0));
-    const float d = static_cast<float>(std::max(getHeight() - 1, 0));
-    return { valueAt(xIndex) * c + 0.5f, (d + 0.5f) - valueAt(yIndex) * d };
+    const juce::Rectangle<float> f = field();
+    return { f.getX() + valueAt(xIndex) * f.getWidth(), f.getBottom() - valueAt(yIndex) * f.getHeight() };
 }
 
 void XYPad::paint(juce::Graphics& g)
 {
-    const float c = static_cast<float>(std::max(getWidth() - 1, 0));
-    const float d = static_cast<float>(std::max(getHeight() - 1, 0));
+    const float c = innerWidth(*this);
+    const float d = innerHeight(*this);
     const juce::Rectangle<float> box(0.5f, 0.5f, c, d);
     g.setColour(juce::Colour(0xff0b0c0e));
     g.fillRoundedRectangle(box, 4.0f);
 
+    // The quarters of the field, across the band the point moves in (clear of the label rows).
+    const juce::Rectangle<float> f = field();
+    const juce::Rectangle<float> band = f.expanded(kInset).getIntersection(box);
     g.setColour(juce::Colour(0xff1a1d22));
-    for (int k = 1; k <= 3; ++k) {
-        g.fillRect(static_cast<float>(static_cast<int>(static_cast<float>(k) * c / 4.0f + 0.5f)), 0.5f, 1.0f, d);
-        g.fillRect(0.5f, static_cast<float>(static_cast<int>(static_cast<float>(k) * d / 4.0f + 0.5f)), c, 1.0f);
+    for (int k = 1; k <= 3 && !f.isEmpty(); ++k) {
+        const float q = static_cast<float>(k) / 4.0f;
+        g.fillRect(std::floor(f.getX() + q * f.getWidth()), band.getY(), 1.0f, band.getHeight());
+        g.fillRect(band.getX(), std::floor(f.getY() + q * f.getHeight()), band.getWidth(), 1.0f);
     }
 
     const juce::Point<float> at = dotCentre();
     g.setColour(colour.withAlpha(static_cast<juce::uint8>(0x40)));
-    g.fillEllipse(at.x - 13.0f, at.y - 13.0f, 26.0f, 26.0f);
+    g.fillEllipse(juce::Rectangle<float>(2.0f * kHaloRadius, 2.0f * kHaloRadius).withCentre(at));
     g.setColour(colour);
-    g.fillEllipse(at.x - 5.5f, at.y - 5.5f, 11.0f, 11.0f);
+    g.fillEllipse(juce::Rectangle<float>(2.0f * kDotRadius, 2.0f * kDotRadius).withCentre(at));
 
-    // The corner labels go over the dot, so a dot parked in a corner never hides its label.
     const juce::StringArray corner = currentLabels();
     if (corner.size() >= 4) {
         const int span = static_cast<int>(std::max(c - 12.0f, 0.0f));
         const int u = span / 2;
-        const int y0 = static_cast<int>(std::max(d - 8.0f, 0.0f)) - 10;
+        const int y0 = bottomLabelY(d);
         g.setColour(Colours::textDim);
         g.setFont(font(9.5f, true));
-        g.drawFittedText(corner[0], 6, y0, u, 14, juce::Justification::centredLeft, 1, 0.7f);
-        g.drawFittedText(corner[1], u + 6, y0, span - u, 14, juce::Justification::centredRight, 1, 0.7f);
-        g.drawFittedText(corner[2], 6, 4, u, 14, juce::Justification::centredLeft, 1, 0.7f);
-        g.drawFittedText(corner[3], u + 6, 4, span - u, 14, juce::Justification::centredRight, 1, 0.7f);
+        g.drawFittedText(corner[0], 6, y0, u, kLabelHeight, juce::Justification::centredLeft, 1, 0.7f);
+        g.drawFittedText(corner[1], u + 6, y0, span - u, kLabelHeight, juce::Justification::centredRight, 1, 0.7f);
+        g.drawFittedText(corner[2], 6, kTopLabelY, u, kLabelHeight, juce::Justification::centredLeft, 1, 0.7f);
+        g.drawFittedText(corner[3], u + 6, kTopLabelY, span - u, kLabelHeight, juce::Justification::centredRight, 1,
+                         0.7f);
     }
 
     g.setColour(Colours::panelEdge);
@@ -129,16 +169,15 @@ void XYPad::mouseUp(const juce::MouseEvent&)
 
 void XYPad::setFrom(juce::Point<float> p)
 {
-    // A pad without area has no position to offer: dividing by its size would write NaN, which
-    // the store turns into the defaults.
-    if (getWidth() <= 0 || getHeight() <= 0 || ctx.processor == nullptr)
+    // A pad without room for the point has no position to offer: dividing by the field's size
+    // would write NaN, which the store turns into the defaults.
+    const juce::Rectangle<float> f = field();
+    if (f.getWidth() <= 0.0f || f.getHeight() <= 0.0f || ctx.processor == nullptr)
         return;
-    const float width = static_cast<float>(getWidth());
-    const float height = static_cast<float>(getHeight());
     if (const int x = indexOf(xIndex); x >= 0)
-        ctx.processor->uiSetParam(x, std::clamp(p.x / width, 0.0f, 1.0f));
+        ctx.processor->uiSetParam(x, std::clamp((p.x - f.getX()) / f.getWidth(), 0.0f, 1.0f));
     if (const int y = indexOf(yIndex); y >= 0)
-        ctx.processor->uiSetParam(y, std::clamp((height - p.y) / height, 0.0f, 1.0f));
+        ctx.processor->uiSetParam(y, std::clamp((f.getBottom() - p.y) / f.getHeight(), 0.0f, 1.0f));
     repaint();
 }
 

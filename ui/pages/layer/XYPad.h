@@ -1,10 +1,15 @@
 #pragma once
-// A square pad that shows and edits two parameters at once, one per axis: the left edge is 0 and
-// the right edge 1 for the horizontal one, the bottom edge 0 and the top edge 1 for the vertical
-// one (both parameters range 0..1). Four corner labels (bottom left, bottom right, top left, top
-// right) come from a label provider evaluated at every paint, or from a fixed list.
+// A square pad that shows and edits two parameters at once, one per axis (both range 0..1). Four
+// corner labels (bottom left, bottom right, top left, top right) come from a label provider
+// evaluated at every paint, or from a fixed list; the top two read in a row along the top edge,
+// the bottom two in a row along the bottom edge.
 //
-// A press moves the point to the mouse, and a drag follows it, clamped to the pad; the two
+// The point (a dot in a halo) moves within the pad's field: the pad inset by the halo's radius
+// and a little more, below the top label row and above the bottom one. So the point is drawn
+// whole at every position, never meets a label or the border, and 0 and 1 lie on the field's
+// edges (left and bottom 0, right and top 1); the quarter grid divides the field.
+//
+// A press moves the point to the mouse, and a drag follows it, clamped to the field; the two
 // parameters are edited inside one host gesture each from press to release. A right-click (or
 // ctrl-click) opens the horizontal parameter's context menu.
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -28,8 +33,14 @@ public:
     // Writes the two values a mouse position stands for. Nothing while the pad has no area.
     void setFrom(juce::Point<float> p);
 
+    static constexpr float kHaloRadius = 13.0f;
+    static constexpr float kDotRadius = 5.5f;
+
     // The corner labels paint uses now (the provider's, else the fixed ones).
     juce::StringArray currentLabels() const;
+    // Where the point's centre can be: (0, 0) is its bottom-left corner, (1, 1) its top right.
+    // Empty when the pad is too small to hold the point.
+    juce::Rectangle<float> field() const;
     // The centre of the position dot.
     juce::Point<float> dotCentre() const;
 

@@ -242,6 +242,12 @@ void TopBar::setModeHighlight(const juce::String& page)
 
 void TopBar::selectPart(int part)
 {
+    // On BROWSER the edited part's button is lit: it leads back to the part's pages. Another part
+    // button chooses that part and stays, so several parts can be filled from the browser.
+    if (editor.currentPage == "BROWSER" && part == editor.processor.editedPart.load()) {
+        editor.leaveBrowser();
+        return;
+    }
     editor.processor.editedPart.store(part);
     editor.showPage(leavesForMain(editor.currentPage) ? juce::String("MAIN") : editor.currentPage);
     if (context.refreshAll)

@@ -77,6 +77,8 @@ private:
     };
 
 
+    // Part button `part`: makes it the edited part, showing MAIN from the pages that show no
+    // part's sound and keeping the page otherwise; on BROWSER the lit button leaves BROWSER.
     void selectPart(int part);
 
     Shown shown;

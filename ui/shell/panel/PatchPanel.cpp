@@ -86,7 +86,7 @@ PatchPanel::PatchPanel(UiContext& ctx, OrreryEditor& owner)
     , previousButton(IconButton::Icon::Up, [this] { step(-1); }, "Previous")
     , revertButton(IconButton::Icon::Revert, [this] { revert(); }, "Revert to the saved patch")
     , auditionButton(IconButton::Icon::Audition, [this] { audition(); }, "Audition the patch")
-    , browserButton(IconButton::Icon::Browser, [this] { editor.showPage("BROWSER"); }, "Open the full browser")
+    , browserButton(IconButton::Icon::Browser, [this] { browserPressed(); }, "Open the full browser")
 {
     addAndMakeVisible(directoryBox);
     addAndMakeVisible(categoryBox);
@@ -144,6 +144,23 @@ OrreryProcessor& PatchPanel::processor() const
 bool PatchPanel::onMultiPage() const
 {
     return isMultiPage(editor.currentPage);
+}
+
+void PatchPanel::browserPressed()
+{
+    if (editor.currentPage == "BROWSER")
+        editor.leaveBrowser();
+    else
+        editor.showPage("BROWSER");
+}
+
+void PatchPanel::followPage()
+{
+    const bool browsing = editor.currentPage == "BROWSER";
+    if (browserButton.on != browsing) {
+        browserButton.on = browsing;
+        browserButton.repaint();
+    }
 }
 
 void PatchPanel::setMode(int newMode)

@@ -64,6 +64,10 @@ public:
     bool makeVariation(int strength, unsigned seed);
 
     bool onMultiPage() const;
+    // The browser button opens BROWSER and, pressed again there, leaves it for the part page it
+    // was entered from; it is lit while BROWSER shows. followPage is called on every page change.
+    void browserPressed();
+    void followPage();
     // The text the art card shows, and the rows' texts.
     juce::String cardText() const;
     juce::String rowText(int row) const;

@@ -187,8 +187,9 @@ TEST_F(XYPadTest, APressAndDragSetBothValuesInsideOneGestureEach)
 {
     const int hostX = bindAutomation(0, xParam);
     const int hostY = bindAutomation(1, yParam);
+    const juce::Rectangle<float> field = pad.field();
     Mouse mouse(pad);
-    mouse.press(40.0f, 30.0f);
+    mouse.press(field.getX() + 0.25f * field.getWidth(), field.getY() + 0.25f * field.getHeight());
     EXPECT_FLOAT_EQ(value(xParam), 0.25f);
     EXPECT_FLOAT_EQ(value(yParam), 0.75f);
     mouse.drag(400.0f, -50.0f);  // beyond the pad: clamped
@@ -216,11 +217,13 @@ TEST_F(XYPadTest, APressAndDragSetBothValuesInsideOneGestureEach)
     EXPECT_EQ(host.events.front().kind, HostEvent::begin);
     EXPECT_EQ(host.events.back().kind, HostEvent::end);
 
-    // The dot sits where the values put it.
+    // The dot sits where the values put it: 0 and 1 on the field's edges, the field kept clear
+    // of the border by the halo's radius and a little more.
     set(xParam, 0.5f);
     set(yParam, 0.25f);
-    EXPECT_EQ(pad.dotCentre(), juce::Point<float>(0.5f * 159.0f + 0.5f, 119.5f - 0.25f * 119.0f));
-    EXPECT_EQ(snapshot(pad).getPixelAt(80, 90), juce::Colours::orange);
+    EXPECT_EQ(field, juce::Rectangle<float>(15.0f, 15.0f, 130.0f, 90.0f));
+    EXPECT_EQ(pad.dotCentre(), juce::Point<float>(80.0f, 105.0f - 0.25f * 90.0f));
+    EXPECT_EQ(snapshot(pad).getPixelAt(80, 82), juce::Colours::orange);
 }
 
 TEST_F(XYPadTest, ARightClickOpensTheHorizontalParametersMenuAndEditsNothing)
@@ -246,15 +249,19 @@ TEST_F(XYPadTest, APadWithoutAreaWritesNothing)
 {
     set(xParam, 0.3f);
     set(yParam, 0.6f);
-    pad.setBounds(0, 0, 0, 0);
-    pad.setFrom({ 10.0f, 10.0f });
-    EXPECT_FLOAT_EQ(value(xParam), 0.3f);
-    EXPECT_FLOAT_EQ(value(yParam), 0.6f);
+    for (const juce::Rectangle<int> bounds : { juce::Rectangle<int>(0, 0, 0, 0), juce::Rectangle<int>(0, 0, 28, 120),
+                                               juce::Rectangle<int>(0, 0, 160, 20) }) {
+        pad.setBounds(bounds);  // none, or too small for the point
+        pad.setFrom({ 10.0f, 10.0f });
+        EXPECT_FLOAT_EQ(value(xParam), 0.3f) << bounds.toString();
+        EXPECT_FLOAT_EQ(value(yParam), 0.6f) << bounds.toString();
+        (void) snapshot(pad);
+    }
 }
 
 // With the dot parked in a corner (zone 1, where the morph starts), that corner's label reads
 // as whole as with the dot in the middle.
-TEST_F(XYPadTest, ACornerLabelReadsOverTheDot)
+TEST_F(XYPadTest, ACornerLabelReadsWholeWithTheDotInItsCorner)
 {
     pad.labels = { "1: Piano", "2: Pad", "3: Bell", "4: Choir" };
     const auto labelInk = [&] {

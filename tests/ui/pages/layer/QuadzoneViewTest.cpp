@@ -1,5 +1,7 @@
 // The zone morph view: its layout, the pad's corner names, the zone selectors and the position.
 #include "tests/ui/pages/layer/LayerTestKit.h"
+#include "tests/ui/render/Golden.h"
+#include "tests/ui/render/Ink.h"
 #include "ui/pages/layer/LayerSources.h"
 #include "ui/pages/layer/QuadzoneView.h"
 
@@ -64,15 +66,74 @@ TEST_F(QuadzoneViewTest, ThePadAndTheKnobsEditTheSameMorphPosition)
     mouse.click(view.morphSwitch);
     EXPECT_EQ(value(morph), 1.0f);
 
-    // A press on the pad at a quarter across and three quarters up.
-    mouse.clickAt(view.pad, 0.25f * 162.0f, 0.25f * 126.0f);
+    // A press on the pad's field a quarter across and three quarters up.
+    const juce::Rectangle<float> field = view.pad.field();
+    mouse.clickAt(view.pad, field.getX() + 0.25f * field.getWidth(), field.getY() + 0.25f * field.getHeight());
     EXPECT_NEAR(value(zoneX), 0.25f, 1e-6f);
     EXPECT_NEAR(value(zoneY), 0.75f, 1e-6f);
     EXPECT_NEAR(view.xKnob.normalised(), 0.25f, 1e-6f);
+    EXPECT_NEAR(view.pad.dotCentre().x, field.getX() + 0.25f * field.getWidth(), 1e-4f);
 
     mouse.dragUp(view.yKnob, 20.0f);
     EXPECT_NEAR(value(zoneY), 0.85f, 1e-4f);
-    EXPECT_NEAR(view.pad.dotCentre().y, 125.5f - 0.85f * 125.0f, 0.02f);
+    EXPECT_NEAR(view.pad.dotCentre().y, field.getBottom() - 0.85f * field.getHeight(), 0.02f);
+}
+
+// The morph point at every corner of the pad (zone 1's, where a morph starts, among them) is drawn
+// as whole as in the middle, inside the border, and with clear space between it and the zone names,
+// at the smallest, the usual and the largest zoom.
+TEST_F(QuadzoneViewTest, ThePointIsWholeAndClearOfTheZoneNamesAtEveryZoom)
+{
+    for (int zone = 0; zone < 4; ++zone)  // long names fill the corners
+        ui::assignLayerSource(ctx, 0, layer, zone, 4 + 5 * zone);
+    const int zoneX = layerParamIndex(0, layer, 55), zoneY = layerParamIndex(0, layer, 56);
+    ui::XYPad& pad = view.pad;
+    const juce::Colour background(0xff26282d);
+    const juce::Colour accent = pad.colour;
+    // The point's pixels: the render with the point against one with an invisible point; the
+    // names' pixels: the render with the names against one whose names are empty texts.
+    const auto point = [&](float zoom) {
+        const juce::Image with = renderOnto(pad, background, zoom);
+        pad.colour = juce::Colours::transparentBlack;
+        const juce::Image without = renderOnto(pad, background, zoom);
+        pad.colour = accent;
+        return inkDifference(with, without, 8);
+    };
+    const auto names = [&](float zoom) {
+        pad.colour = juce::Colours::transparentBlack;
+        const juce::Image with = renderOnto(pad, background, zoom);
+        const auto provider = std::exchange(pad.labelProvider, [] { return juce::StringArray { "", "", "", "" }; });
+        const juce::Image without = renderOnto(pad, background, zoom);
+        pad.labelProvider = provider;
+        pad.colour = accent;
+        return inkDifference(with, without, 8);
+    };
+
+    for (const float zoom : { 0.55f, 1.0f, 2.0f }) {
+        SCOPED_TRACE("zoom " + juce::String(zoom));
+        const Ink nameInk = names(zoom);
+        ASSERT_GT(nameInk.size(), 100u);
+        set(zoneX, 0.5f);
+        set(zoneY, 0.5f);
+        const Ink middle = point(zoom);
+        const juce::Rectangle<int> whole = boundsOf(middle);
+        EXPECT_NEAR(whole.getWidth(), 2.0f * ui::XYPad::kHaloRadius * zoom, 2.0f);
+        const juce::Rectangle<int> inside(1, 1, juce::roundToInt((pad.getWidth() - 1) * zoom) - 2,
+                                          juce::roundToInt((pad.getHeight() - 1) * zoom) - 2);
+        for (const auto& [x, y] : { std::pair(0.0f, 0.0f), std::pair(1.0f, 0.0f), std::pair(0.0f, 1.0f),
+                                    std::pair(1.0f, 1.0f), std::pair(0.5f, 0.5f), std::pair(0.0f, 0.5f) }) {
+            SCOPED_TRACE(juce::String(x) + ", " + juce::String(y));
+            set(zoneX, x);
+            set(zoneY, y);
+            const Ink ink = point(zoom);
+            const juce::Rectangle<int> drawn = boundsOf(ink);
+            EXPECT_NEAR(drawn.getWidth(), whole.getWidth(), 1);
+            EXPECT_NEAR(drawn.getHeight(), whole.getHeight(), 1);
+            EXPECT_NEAR(static_cast<double>(ink.size()), static_cast<double>(middle.size()), 0.06 * middle.size());
+            EXPECT_TRUE(inside.contains(drawn)) << drawn.toString();
+            EXPECT_GE(closestApproach(ink, nameInk), 3) << "the point meets a zone name";
+        }
+    }
 }
 
 TEST_F(QuadzoneViewTest, PaintsTheHint)
