@@ -7,6 +7,8 @@
 #include "engine/patch/PatchFile.h"
 #include "engine/patch/PatchIO.h"
 #include "engine/voice/LayerOffsets.h"
+#include "tests/support/SpecialFiles.h"
+#include "ui/pages/mixer/MultiPage.h"
 
 namespace orrery::test {
 namespace {
@@ -242,6 +244,104 @@ TEST_F(PatchActions, RescanOpenFolderAndAbout)
     EXPECT_TRUE(about.contains("Hybrid synthesizer / sampler ")) << about;
     EXPECT_TRUE(about.contains(juce::String(proc->library->size()) + " patches, 644 DSP waveforms, ")) << about;
     EXPECT_TRUE(about.contains(" sample sources, 92 FX units, 68 filter types.")) << about;
+}
+
+// ---- files that are not regular files ----------------------------------------------------------
+
+// A chooser's answer may be a FIFO (opening it waits for a writer), a device that never ends or a
+// folder. Load Multi (the utility menu's and MIXER's) and Import Patch refuse them at once,
+// without opening them, and say so; nothing changes.
+TEST_F(PatchActions, ChosenFilesThatAreNoRegularFilesAreRefusedUnopened)
+{
+    // What waits behind a FIFO is a valid file of its kind, so code that opened it would take it.
+    proc->uiSetParam(kGlobalBase, -7.0f);
+    const std::string multiText = PatchIO::multiToXml(proc->multi, proc->partRecords)->toString().toStdString();
+    proc->uiSetParam(kGlobalBase, 0.0f);
+    PatchData patch;
+    patch.name = "From A Fifo";
+    const std::string patchText = PatchIO::toXml(patch, proc->multi)->toString().toStdString();
+    proc->multiName = "Evening";
+    const std::string partName = record(0).name;
+    editor->showPage("MIXER");
+    auto& mixer = *dynamic_cast<ui::MultiPage*>(editor->page("MIXER"));
+
+    struct Entry {
+        const char* what;
+        const char* extension;
+        std::function<void()> start;
+        bool folderToo;  // a chooser answering with a folder is refused with a message here
+    };
+    const Entry entries[] = {
+        { "Load Multi...", ".orrmulti", [this] { menu("Load Multi..."); }, true },
+        { "LOAD MULTI...", ".orrmulti", [&mixer] { Mouse(mixer.loadMultiButton).click(10, 10); }, false },
+        { "Import Patch File...", ".orrpatch", [this] { menu("Import Patch File..."); }, false },
+    };
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(e.what);
+        const juce::File dir = folders.root.getChildFile("odd");
+        FeedingFifo fifo(dir.getChildFile(juce::String("Fifo") + e.extension),
+                         juce::String(e.extension) == ".orrpatch" ? patchText : multiText);
+        ASSERT_TRUE(fifo.exists());
+        const juce::File zero = dir.getChildFile(juce::String("Zero") + e.extension);
+        ASSERT_TRUE(linkTo(zero, "/dev/zero"));
+        const juce::File folder = dir.getChildFile(juce::String("Folder") + e.extension);
+        ASSERT_TRUE(folder.createDirectory());
+
+        std::vector<juce::File> answers = { fifo.file, zero };
+        if (e.folderToo)
+            answers.push_back(folder);
+        for (const juce::File& answer : answers) {
+            SCOPED_TRACE(answer.getFileName());
+            const int edits = store().changeCount.load();
+            dialogs.queuedFiles.push_back(answer);
+            e.start();
+            EXPECT_EQ(editor->statusLine.getText(), "\"" + answer.getFileName() + "\" cannot be read.");
+            EXPECT_EQ(store().changeCount.load(), edits);
+            EXPECT_EQ(proc->multiName, "Evening");
+            EXPECT_EQ(record(0).name, partName);
+            editor->notify({});
+        }
+        EXPECT_FALSE(fifo.wasOpened());
+        ASSERT_TRUE(zero.deleteFile());
+        ASSERT_TRUE(folder.deleteRecursively());
+    }
+}
+
+// A FIFO, a link to a device or a folder named like a patch in the user patch folder, or a FIFO
+// where the library's metadata file belongs: the rescan and the start-up scan pass them by
+// without opening them and list every patch file there is.
+TEST_F(PatchActions, TheFolderScanSkipsWhatIsNoRegularFileWithoutOpeningIt)
+{
+    PatchData real;
+    real.name = "Real";
+    real.category = "Keys";
+    ASSERT_TRUE(PatchIO::saveToFile(real, proc->multi, PatchIO::userPatchFolder().getChildFile("Keys/Real.orrpatch")));
+    PatchData fed;
+    fed.name = "Fifo";
+    FeedingFifo fifo(PatchIO::userPatchFolder().getChildFile("Keys/Fifo.orrpatch"),
+                     PatchIO::toXml(fed, proc->multi)->toString().toStdString());
+    ASSERT_TRUE(fifo.exists());
+    ASSERT_TRUE(linkTo(PatchIO::userPatchFolder().getChildFile("Keys/Zero.orrpatch"), "/dev/zero"));
+    ASSERT_TRUE(PatchIO::userPatchFolder().getChildFile("Keys/Folder.orrpatch").createDirectory());
+    FeedingFifo meta(PatchIO::userDataFolder().getChildFile("Browser.xml"),
+                     "<OrreryBrowser><Hidden key=\"User/Keys/Real\"/></OrreryBrowser>");
+    ASSERT_TRUE(meta.exists());
+
+    menu("Rescan User Patches");
+    const int listed = proc->library->findByName("Real");
+    EXPECT_GE(listed, 0);
+    EXPECT_EQ(proc->library->findByName("Fifo"), -1);
+    for (const PatchData& p : proc->library->entries())
+        EXPECT_FALSE(juce::String(p.filePath).contains("Zero") || juce::String(p.filePath).contains("Folder")) << p.filePath;
+
+    // Start-up: the metadata file is looked for first, then the user folder is scanned.
+    OrreryProcessor fresh;
+    const int again = fresh.library->findByName("Real");
+    EXPECT_GE(again, 0);
+    EXPECT_FALSE(fresh.library->isHidden(again));
+    EXPECT_EQ(fresh.library->findByName("Fifo"), -1);
+    EXPECT_FALSE(fifo.wasOpened());
+    EXPECT_FALSE(meta.wasOpened());
 }
 
 // ---- save patch -------------------------------------------------------------------------------------

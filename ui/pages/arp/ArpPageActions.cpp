@@ -3,6 +3,7 @@
 #include "ui/pages/arp/ArpPage.h"
 
 #include "engine/library/UserFolders.h"
+#include "engine/patch/OutsideFile.h"
 #include "engine/patch/XmlFile.h"
 #include "ui/pages/arp/ArpIO.h"
 #include "ui/pages/arp/ArpPatterns.h"
@@ -151,7 +152,9 @@ void ArpPage::loadPatternFile(const juce::File& file)
 {
     juce::String name;
     if (!ArpIO::readPattern(ctx, file, name)) {
-        post("Not a Tessella arp pattern: " + file.getFileName());
+        // What is no regular file (a FIFO, a device) was not opened, so nothing is known of it.
+        post(isRegularFile(file) ? "Not a Tessella arp pattern: " + file.getFileName()
+                                 : refusalText(OutsideRead::unreadable, file));
         repaint();
         return;
     }

@@ -9,6 +9,7 @@
 
 #include "engine/library/UserFolders.h"
 #include "engine/patch/MultiFile.h"
+#include "engine/patch/OutsideFile.h"
 #include "engine/patch/PatchIO.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "ui/shell/OrreryEditor.h"
@@ -102,10 +103,12 @@ void MultiPage::loadMulti()
             return;
         OrreryProcessor& proc = *ctx.processor;
         PatchIO::ReadReport report;
-        // Checks the file before anything changes: a foreign or broken file leaves every part playing.
+        // Checks the file before anything changes: a foreign or broken file leaves every part
+        // playing, and what is no regular file (a FIFO, a device) is not even opened.
         if (!PatchIO::loadMultiFromFile(file, proc.multi, proc.partRecords, &report)) {
             if (ctx.notify)
-                ctx.notify("Not a valid multi file");
+                ctx.notify(isRegularFile(file) ? juce::String("Not a valid multi file")
+                                               : refusalText(OutsideRead::unreadable, file));
             return;
         }
         for (const auto& part : proc.multi.parts)

@@ -1,6 +1,7 @@
 // The pattern menu with the 31 factory patterns and the user's files, and pattern files saved
 // and loaded through the page's buttons.
 #include "engine/library/UserFolders.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/ui/pages/arp/ArpTestKit.h"
 #include "tests/ui/shell/EditorTestKit.h"
 #include "ui/pages/arp/ArpIO.h"
@@ -129,7 +130,7 @@ TEST_F(ArpPatterns, TheMenuListsTheFactoryPatternsByCategoryThenTheUsersFiles)
     openMenu();
     folder.getChildFile("Alpha.xml").deleteFile();
     menus.chooseText("Alpha", "User Patterns");
-    EXPECT_EQ(notices.strings.getLast(), "Not a Tessella arp pattern: Alpha.xml");
+    EXPECT_EQ(notices.strings.getLast(), "\"Alpha.xml\" cannot be read.");
     const int before = changes();
     page->presetChosen(1003);
     page->presetChosen(500);
@@ -363,6 +364,32 @@ TEST_F(PatternFiles, ForeignOrDamagedFilesAreRefusedAndChangeNothing)
     click(*page().loadButton);
     click(*page().loadButton);
     EXPECT_EQ(lastNotice(), notice);
+}
+
+// A FIFO (with a valid pattern waiting behind it) or a link to a device, chosen in the chooser or
+// listed among the user's patterns: refused at once without being opened; nothing changes.
+TEST_F(PatternFiles, FilesThatAreNoRegularFilesAreRefusedUnopened)
+{
+    editor->showPage("ARP");
+    const juce::File folder = ui::ArpIO::patternFolder();
+    FeedingFifo fifo(folder.getChildFile("fifo.xml"), "<OrreryArpPattern name=\"Fed\" mode=\"3\"/>");
+    ASSERT_TRUE(fifo.exists());
+    const juce::File zero = folder.getChildFile("zero.xml");
+    ASSERT_TRUE(linkTo(zero, "/dev/zero"));
+    for (const juce::File& f : { fifo.file, zero }) {
+        SCOPED_TRACE(f.getFileName());
+        const int before = changes();
+        dialogs.queuedFiles.push_back(f);
+        click(*page().loadButton);
+        EXPECT_EQ(lastNotice(), "\"" + f.getFileName() + "\" cannot be read.");
+        editor->notify({});
+        Mouse(*page().patternsButton).click(5.0f, 5.0f);
+        menus.chooseText(f.getFileNameWithoutExtension(), "User Patterns");
+        EXPECT_EQ(lastNotice(), "\"" + f.getFileName() + "\" cannot be read.");
+        EXPECT_EQ(changes(), before);
+        EXPECT_NE(page().patternName, "Fed");
+    }
+    EXPECT_FALSE(fifo.wasOpened());
 }
 
 TEST_F(PatternFiles, PartialFilesChangeOnlyWhatTheyHold)
