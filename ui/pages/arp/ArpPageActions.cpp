@@ -24,10 +24,7 @@ void ArpPage::chooseFile(const Dialogs::FileRequest& request, std::function<void
         return;
     }
     // A new chooser replaces (and closes) the previous one.
-    fileChooser = std::make_unique<juce::FileChooser>(request.title, request.initial, request.pattern);
-    const int chooserFlags = request.save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
-                                   : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
-    fileChooser->launchAsync(chooserFlags, [guarded](const juce::FileChooser& chooser) { guarded(chooser.getResult()); });
+    Dialogs::openChooser(fileChooser, request, std::move(guarded));
 }
 
 void ArpPage::reveal(const juce::File& folder)
@@ -133,9 +130,9 @@ void ArpPage::writePatternFile(const juce::File& file)
     const std::unique_ptr<juce::XmlElement> xml = ArpIO::toXml(ctx, file.getFileNameWithoutExtension());
     if (ctx.processor != nullptr && writeXmlFile(*xml, file)) {
         patternName = file.getFileNameWithoutExtension();
-        post("Saved arp pattern to " + file.getFullPathName());
+        post("Saved arp pattern to \"" + file.getFileName() + "\"");
     } else {
-        post("Could not write " + file.getFullPathName());
+        post("Could not write \"" + file.getFileName() + "\"");
     }
     repaint();
 }

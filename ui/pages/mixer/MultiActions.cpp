@@ -3,8 +3,8 @@
 //
 // The choosers and the confirmation are the editor's windows (with their test stand-ins) when the
 // page sits in an editor. Every answer checks that the page still exists. A file that is not a
-// multi is refused with nothing changed; a save asks before it replaces another file (the name
-// typed without the extension) and says so when it fails.
+// multi is refused with nothing changed; a save keeps the name typed, asks once before it replaces
+// a file (Dialogs::saveAs) and says so when it fails.
 #include "ui/pages/mixer/MultiPage.h"
 
 #include "engine/library/UserFolders.h"
@@ -37,10 +37,7 @@ void MultiPage::chooseFile(const juce::String& title, const juce::File& initial,
         editor->chooseFile({ title, initial, "*.orrmulti", save }, std::move(guarded));
         return;
     }
-    chooser = std::make_unique<juce::FileChooser>(title, initial, "*.orrmulti");
-    const int chooserFlags = save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
-                           : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
-    chooser->launchAsync(chooserFlags, [guarded](const juce::FileChooser& c) { guarded(c.getResult()); });
+    Dialogs::openChooser(chooser, { title, initial, "*.orrmulti", save }, std::move(guarded));
 }
 
 void MultiPage::initMulti()
