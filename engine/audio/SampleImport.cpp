@@ -1,6 +1,7 @@
 #include "engine/audio/SampleImport.h"
 
 #include "engine/audio/OpusAudioFormat.h"
+#include "engine/patch/OutsideFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -347,6 +348,9 @@ int SampleImport::rootFromName(const juce::String& name)
 
 bool SampleImport::loadZone(const juce::File& file, dsp::SampleZone& zone)
 {
+    // A FIFO would hold the reader until some writer came; a device never ends.
+    if (!isRegularFile(file))
+        return false;
     try {
         return readZone(file, zone);
     } catch (const std::bad_alloc&) {

@@ -8,7 +8,8 @@
 //       root keys. Each zone is normalised to a peak of 0.89 and keeps a loop stored in its file.
 // Threads: message thread only; reading blocks the caller while the audio is decoded.
 //
-// Files come from anywhere, so nothing in them is trusted: a file that no reader accepts, that
+// Files come from anywhere, so nothing in them is trusted: only regular files are opened (a
+// FIFO or a device named like audio is refused unopened); a file that no reader accepts, that
 // is empty, or that claims an absurd rate or channel count is refused; claimed lengths are
 // bounded by what the file can hold; roots and loops are clamped into the zone; non-finite
 // samples become silence. A refused import returns -1 and leaves the library as it was.

@@ -270,9 +270,10 @@ PatchLibrary::Saved PatchLibrary::findSaved(const PatchData& record) const
             saved.patch = patches[static_cast<std::size_t>(first)];
         return saved;
     }
-    // That file or nothing: another patch of the same name is never a stand-in.
+    // That file or nothing: another patch of the same name is never a stand-in. Something there
+    // that is not a regular file (a folder, a FIFO, a device) cannot be read, and is not opened.
     const juce::File file(juce::String::fromUTF8(PatchIO::resolvePatchPath(record.filePath).c_str()));
-    if (!file.existsAsFile())
+    if (!file.exists())
         saved.outcome = Saved::Outcome::fileGone;
     else if (!readUserPatch(file, PatchIO::userFolders("Patches"), saved.patch))
         saved.outcome = Saved::Outcome::fileUnreadable;

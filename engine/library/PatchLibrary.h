@@ -80,9 +80,11 @@ public:
     int findByName(const std::string& name) const;
     // What Revert reloads for a part's record, or why nothing. A record with a file path stands
     // for that file alone, read again from disk as a rescan would list it (relative paths lie in
-    // the user patch folder); one without (factory patches, parts of files written before paths
-    // were kept) stands for the only entry of its name, library and category, former names taken
-    // as their current ones.
+    // the user patch folder); nothing there is fileGone, anything there but a readable patch file
+    // (a folder, a FIFO, a device, a file that is no patch) fileUnreadable, and what is no regular
+    // file is not opened. A record without a path (factory patches, parts of files written before
+    // paths were kept) stands for the only entry of its name, library and category, former names
+    // taken as their current ones.
     struct Saved {
         enum class Outcome { found, fileGone, fileUnreadable, noMatch, ambiguous };
         Outcome outcome = Outcome::noMatch;

@@ -1,5 +1,7 @@
 #include "engine/library/UserFolders.h"
 
+#include "engine/patch/OutsideFile.h"
+
 namespace orrery::PatchIO {
 
 namespace {
@@ -125,9 +127,9 @@ juce::File userMultiFolder()
 std::string resolvePatchPath(const std::string& kept)
 {
     const juce::String text = juce::String::fromUTF8(kept.c_str());
-    if (text.isEmpty() || juce::File::isAbsolutePath(text))
+    if (text.isEmpty() || isFullPath(text))
         return kept;
-    return patchFolderPath().getChildFile(text).getFullPathName().toStdString();
+    return childAt(patchFolderPath(), text).getFullPathName().toStdString();
 }
 
 std::string portablePatchPath(const std::string& path)

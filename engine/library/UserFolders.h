@@ -54,7 +54,8 @@ juce::File userMultiFolder();
 // folder; the full path otherwise. Empty stays empty. Creates no folder.
 std::string portablePatchPath(const std::string& path);
 // The full path a kept path names: a relative one lies in the user patch folder; a full one (as
-// every patch in files of earlier versions has) is taken as it is. Empty stays empty.
+// every patch in files of earlier versions has) is taken as it is. A kept path beginning with "~"
+// is relative, never the home folder of whoever opens the file. Empty stays empty.
 std::string resolvePatchPath(const std::string& kept);
 
 } // namespace PatchIO

@@ -4,6 +4,7 @@
 #include "engine/multi/Multi.h"
 
 #include "engine/audio/SampleImport.h"
+#include "engine/patch/OutsideFile.h"
 #include "fx/FxRegistry.h"
 
 #include <cstring>
@@ -105,10 +106,11 @@ void Multi::setLayerSourceById(int part, int layer, const std::string& id, int z
     dsp::SoundSourceLibrary& library = *sourceLibrary;
     int index = library.findIndexById(id);
     // A "user:" id the library does not hold yet (saved in an earlier session) is imported
-    // again from its file or folder; a path that is gone leaves the zone empty.
+    // again from its file or folder; a path that is gone leaves the zone empty. Only a full path
+    // is followed ("~" is no home folder).
     if (index < 0 && id.rfind(kUserSourcePrefix, 0) == 0) {
         const juce::String path = juce::String::fromUTF8(id.c_str() + std::strlen(kUserSourcePrefix));
-        if (juce::File::isAbsolutePath(path)) {
+        if (isFullPath(path)) {
             const juce::File target(path);
             if (target.isDirectory())
                 index = importMultisampleFolder(target);

@@ -302,13 +302,21 @@ juce::String legalFileName(const juce::String& typed)
     for (const juce::juce_wchar c : juce::File::createLegalFileName(typed))
         if (c >= 0x20 && c != 0x7f)
             legal += c;
-    legal = legal.trim();
+    legal = trimFileName(legal);
     while (legal.startsWithChar('.') || legal.startsWithChar(' '))
         legal = legal.substring(1);
     // Room for a number and the extension within every file system's 255 bytes.
     while (legal.getNumBytesAsUTF8() > 200)
         legal = legal.dropLastCharacters(1);
-    return legal.trimEnd();
+    return trimFileName(legal);
+}
+
+juce::String trimFileName(const juce::String& typed)
+{
+    juce::String name = typed.trim();
+    while (name.endsWithChar('.') || name.endsWithChar(' '))
+        name = name.dropLastCharacters(1).trimEnd();
+    return name;
 }
 
 } // namespace orrery::PatchIO

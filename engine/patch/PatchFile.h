@@ -65,16 +65,22 @@ float readValue(const juce::XmlElement& v, int index, Multi& multi, const legacy
 bool saveToFile(const PatchData& patch, Multi& multi, const juce::File& file);
 
 // True when the file held a patch: `out` becomes it, with filePath set and the factory flag
-// clear. False, with `out` untouched and report->error saying why, when the file is missing,
-// too large, not XML or not a patch (root element other than OrreryPatch, letter case ignored).
+// clear. False, with `out` untouched and report->error saying why, when the file is missing, no
+// regular file (not opened then), too large, not XML or not a patch (root element other than
+// OrreryPatch, letter case ignored).
 bool loadFromFile(const juce::File& file, Multi& multi, PatchData& out, ReadReport* report = nullptr);
 
 // The single file or folder name a name typed by the user is stored under: the framework's legal
 // file name (path separators, drive colons and the other reserved characters taken out), without
-// control characters, surrounding spaces or leading dots (which would hide the file), at most 200
-// bytes long. Empty when nothing legal is left ("", "..", "???"): such a name cannot be saved.
+// control characters, surrounding spaces, leading dots (which would hide the file) or trailing
+// dots, at most 200 bytes long. Empty when nothing legal is left ("", "..", "???"): such a name
+// cannot be saved.
 // The patch itself keeps the name as typed.
 juce::String legalFileName(const juce::String& typed);
+// A typed file name without the white space around it and the dots and spaces it ends with
+// (which some file systems drop, so "Set." and "Set" would be one file there). Part of
+// legalFileName; saves through a file chooser take only this.
+juce::String trimFileName(const juce::String& typed);
 
 } // namespace PatchIO
 } // namespace orrery

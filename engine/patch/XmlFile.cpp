@@ -1,5 +1,7 @@
 #include "engine/patch/XmlFile.h"
 
+#include "engine/patch/OutsideFile.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -96,22 +98,9 @@ std::unique_ptr<juce::XmlElement> parseXmlText(const juce::String& text, juce::S
 
 std::unique_ptr<juce::XmlElement> parseXmlFile(const juce::File& file, std::int64_t maxBytes, juce::String& error)
 {
-    if (!file.existsAsFile()) {
-        error = "\"" + file.getFullPathName() + "\" does not exist.";
-        return nullptr;
-    }
-    if (file.getSize() > maxBytes) {
-        error = "\"" + file.getFileName() + "\" is too large to be a Tessella file.";
-        return nullptr;
-    }
     juce::MemoryBlock data;
-    if (!file.loadFileAsData(data)) {
-        error = "\"" + file.getFileName() + "\" could not be read.";
-        return nullptr;
-    }
-    // The size may have changed since it was checked.
-    if (static_cast<std::int64_t>(data.getSize()) > maxBytes) {
-        error = "\"" + file.getFileName() + "\" is too large to be a Tessella file.";
+    if (const OutsideRead read = readOutsideFile(file, maxBytes, data); read != OutsideRead::ok) {
+        error = refusalText(read, file);
         return nullptr;
     }
     auto xml = parseXmlText(juce::String::createStringFromData(data.getData(), static_cast<int>(data.getSize())), error);

@@ -1,10 +1,11 @@
 #pragma once
 // Reading and writing the instrument's XML documents (patches, multis, the plug-in state).
 //
-// Outside input is read defensively: a size cap, no document type declarations (their
-// entities could load other files or expand without bound) and a nesting limit (the parser
-// descends recursively), then the framework's parser. Writing goes through a temporary file,
-// so a failed write leaves any old file as it was and is reported.
+// Outside input is read defensively: only from regular files and never past a size cap (see
+// OutsideFile.h), no document type declarations (their entities could load other files or
+// expand without bound) and a nesting limit (the parser descends recursively), then the
+// framework's parser. Writing goes through a temporary file, so a failed write leaves any old
+// file as it was and is reported.
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -20,7 +21,8 @@ inline constexpr int kMaxXmlDepth = 32;
 // declares a document type or nests deeper than kMaxXmlDepth.
 std::unique_ptr<juce::XmlElement> parseXmlText(const juce::String& text, juce::String& error);
 
-// The same for a file of at most maxBytes; `error` names the file.
+// The same for a regular file of at most maxBytes; anything else is refused unopened. `error`
+// names the file, not its folder.
 std::unique_ptr<juce::XmlElement> parseXmlFile(const juce::File& file, std::int64_t maxBytes, juce::String& error);
 
 // Tag names are compared without regard to letter case.

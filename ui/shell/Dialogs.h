@@ -17,8 +17,8 @@ struct Dialogs {
     struct FileRequest {
         juce::String title;
         juce::File initial;     // folder to open in, or the file proposed for saving
-        juce::String pattern;   // "*.orrpatch"
-        bool save = false;      // save (warns before overwriting); otherwise open, files only
+        juce::String pattern;   // "*.orrpatch": the files the chooser lists
+        bool save = false;      // save (saveAs asks before a file is replaced); otherwise open
     };
     // The chosen file; an empty File when the chooser was cancelled.
     using FileAnswer = std::function<void(const juce::File&)>;
@@ -45,18 +45,25 @@ struct Dialogs {
                        const juce::String& cancelText, std::function<void(int)> answer)>
         confirm;
 
+    // The framework's chooser for a request, kept in `holder` (replacing, and so closing, the one
+    // there). Open and save choosers alike list the folders and the files of the request's pattern,
+    // so a save shows which names are taken and a click on one picks it. The chooser itself never
+    // asks before a file is replaced: saveAs does, once.
+    static void openChooser(std::unique_ptr<juce::FileChooser>& holder, const FileRequest& request, FileAnswer answer);
+
     // Asks an OK/Cancel question through `confirm`, or the framework's alert window when it is
     // empty; returns at once, the answer comes later.
     void askToConfirm(const juce::String& title, const juce::String& message, const juce::String& okText,
                       const juce::String& cancelText, std::function<void(int)> answer) const;
 
-    // The step after a save chooser answers, shared by every save through one: the file written
-    // is `chosen` with its extension replaced by `extension` ("orrmulti"). The chooser asked
-    // before replacing the name as it was typed; when the extension makes it another file that
-    // exists, the user is asked here first ("Replace" / "Cancel", under `title`). `write` gets
-    // the file to write; after Cancel the existing file stays as it was and `say` reports it.
-    // An empty `chosen` (a cancelled chooser) does nothing. Returns at once; `write` and `say`
-    // may run later, so they must check that their owner still exists.
+    // The step after a save chooser answers, shared by every save through one. The name chosen
+    // is the name kept (a dot in it is part of it): trimmed as typed file names are, with
+    // "." + `extension` ("orrmulti") added unless it already ends with that (letter case
+    // ignored). When that file exists, the user is asked first, naming exactly it ("Replace" /
+    // "Cancel", under `title`). `write` gets the file to write; after Cancel the existing file
+    // stays as it was and `say` reports it by its name. An empty `chosen` (a cancelled chooser)
+    // does nothing; a name with nothing left after trimming writes nothing and says so. Returns
+    // at once; `write` and `say` may run later, so they must check that their owner still exists.
     void saveAs(const juce::String& title, const juce::File& chosen, const juce::String& extension,
                 std::function<void(const juce::File&)> write, std::function<void(const juce::String&)> say) const;
 };

@@ -98,8 +98,9 @@ public:
     // editor still exists.
     void chooseFile(const Dialogs::FileRequest& request, Dialogs::FileAnswer answer);
     // A save chooser (request.save) whose answer goes through Dialogs::saveAs: `write` gets the
-    // file with `extension`, after the user agreed to replace another file of that name; a kept
-    // file is reported in the status line. Nothing runs once the editor is gone.
+    // name chosen with `extension` added unless it ends with it, after the user agreed to replace
+    // a file of that name; a kept file is reported in the status line. Nothing runs once the
+    // editor is gone.
     void chooseFileToSave(const Dialogs::FileRequest& request, const juce::String& extension,
                           std::function<void(const juce::File&)> write);
     // Reveals a folder in the system's file browser (or the stand-in in dialogs.reveal).

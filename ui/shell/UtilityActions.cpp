@@ -5,8 +5,9 @@
 //
 // A file action reads the edited part once, when it starts; its chooser's answer lands in that
 // part even if the user switched parts while the chooser was open. Writes that fail say so in the
-// status line and change nothing; files that are not ours are refused with their reason. A save
-// whose name becomes another, existing file once its extension is added asks before replacing it.
+// status line and change nothing; files that are not ours, or no regular files at all, are
+// refused with their reason. A save keeps the name typed and asks once before it replaces a file
+// (Dialogs::saveAs).
 #include "ui/shell/OrreryEditor.h"
 
 #include "engine/library/UserFolders.h"
@@ -149,7 +150,7 @@ void OrreryEditor::exportPatch(int part)
         data.tags = rec.tags;
         data.description = rec.description;
         if (!PatchIO::saveToFile(data, processor.multi, file))
-            notify("Could not write " + file.getFullPathName());
+            notify("Could not write \"" + file.getFileName() + "\"");
     });
 }
 
@@ -186,7 +187,7 @@ void OrreryEditor::saveMulti()
         = PatchIO::userMultiFolder().getChildFile(legalName(processor.multiName, "Multi") + PatchIO::kMultiExtension);
     chooseFileToSave({ "Save Multi", proposed, "*.orrmulti", true }, "orrmulti", [this](const juce::File& file) {
         if (!PatchIO::saveMultiToFile(processor.multi, processor.partRecords, file)) {
-            notify("Could not save the multi to " + file.getFullPathName());
+            notify("Could not save the multi to \"" + file.getFileName() + "\"");
             return;
         }
         processor.multiName = file.getFileNameWithoutExtension();
@@ -246,10 +247,7 @@ void OrreryEditor::chooseFile(const Dialogs::FileRequest& request, Dialogs::File
     }
     // A new chooser replaces the previous one; the editor's end destroys an open chooser, whose
     // answer then never runs.
-    fileChooser = std::make_unique<juce::FileChooser>(request.title, request.initial, request.pattern);
-    const int chooserFlags = request.save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
-                                   : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
-    fileChooser->launchAsync(chooserFlags, [guarded](const juce::FileChooser& chooser) { guarded(chooser.getResult()); });
+    Dialogs::openChooser(fileChooser, request, std::move(guarded));
 }
 
 void OrreryEditor::chooseFileToSave(const Dialogs::FileRequest& request, const juce::String& extension,

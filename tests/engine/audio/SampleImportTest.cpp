@@ -4,6 +4,7 @@
 #include "engine/multi/Multi.h"
 #include "engine/audio/OpusAudioFormat.h"
 #include "tests/engine/audio/AudioFileKit.h"
+#include "tests/support/SpecialFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -553,14 +554,25 @@ TEST(ImportInEngine, AStoredUserIdIsImportedAgainWhenTheLibraryLacksIt)
     EXPECT_GE(multi.requestedSource[0][0][1].load(), 0);
     EXPECT_EQ(multi.importMultisampleFolder(folder), multi.requestedSource[0][0][1].load());
 
-    // Gone, relative, or not a user id at all: the zone stays empty.
+    // Gone, relative (also behind "~", which is no home folder, though the file lies in this
+    // test's home), a FIFO (never opened) or a device, or not a user id at all: the zone stays empty.
+    const test::ScopedHome home(temp.root());
+    juce::MemoryBlock wave;
+    ASSERT_TRUE(file.loadFileAsData(wave));
+    test::FeedingFifo fifo(temp.file("Fifo_C3.wav"), std::string(static_cast<const char*>(wave.getData()), wave.getSize()));
+    ASSERT_TRUE(fifo.exists());
+    ASSERT_TRUE(test::linkTo(temp.file("Zero_C3.wav"), "/dev/zero"));
     for (const std::string& bad : { "user:" + temp.file("gone.wav").getFullPathName().toStdString(),
                                    std::string("user:relative/C3.wav"), std::string("user:"),
+                                   std::string("user:~/Engine_D3.wav"),
+                                   "user:" + fifo.file.getFullPathName().toStdString(),
+                                   "user:" + temp.file("Zero_C3.wav").getFullPathName().toStdString(),
                                    std::string("other:") + file.getFullPathName().toStdString() }) {
         multi.setLayerSourceById(4, 0, bad);
         EXPECT_EQ(multi.requestedSource[4][0][0].load(), -1) << bad;
         EXPECT_EQ(multi.parts[4]->sources[0][0].load(), nullptr) << bad;
     }
+    EXPECT_FALSE(fifo.wasOpened());
 }
 
 } // namespace

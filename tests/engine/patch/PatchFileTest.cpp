@@ -298,7 +298,8 @@ TEST(PatchNames, TypedNamesBecomeOneLegalFileName)
         { "../Escape", "Escape" },   { "...dots", "dots" },         { " lead", "lead" },
         { "trail ", "trail" },       { "tab\t", "tab" },            { "C:", "C" },
         { "", "" },                  { ".", "" },                   { "..", "" },
-        { "///", "" },               { " ?* ", "" },
+        { "///", "" },               { " ?* ", "" },                { "Set.", "Set" },
+        { "Dots. . ..", "Dots" },    { "a. b", "a. b" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(PatchIO::legalFileName(juce::String::fromUTF8(c.typed)), juce::String::fromUTF8(c.legal)) << c.typed;

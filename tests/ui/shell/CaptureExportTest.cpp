@@ -95,7 +95,7 @@ TEST_F(CaptureFiles, WritesFromTheFirstAudibleSampleA24BitWavAndAFormat1MidiFile
     const CaptureExport::Outcome out = CaptureExport::save(capture, root, when);
     ASSERT_TRUE(out.folderMade && out.wavWritten && out.midiWritten) << out.message();
     EXPECT_EQ(out.folder, root.getChildFile("Capture 2025-03-02 09-05-07"));
-    EXPECT_EQ(out.message(), "Capture saved to " + out.folder.getFullPathName());
+    EXPECT_EQ(out.message(), "Capture saved to \"Capture 2025-03-02 09-05-07\"");
 
     const Wav wav = readWav(out.folder.getChildFile("Capture.wav"));
     EXPECT_EQ(wav.bits, 24);
@@ -177,7 +177,7 @@ TEST_F(CaptureButton, SavesWhatTheInstrumentPlayedAndRevealsTheFolder)
     const juce::File folder = dialogs.revealed[0];
     EXPECT_EQ(folder.getParentDirectory(), FlowCapture::userFolder());
     EXPECT_TRUE(folder.getFileName().startsWith("Capture "));
-    EXPECT_EQ(editor->statusLine.getText(), "Capture saved to " + folder.getFullPathName());
+    EXPECT_EQ(editor->statusLine.getText(), "Capture saved to \"" + folder.getFileName() + "\"");
     const auto wav = readWav(folder.getChildFile("Capture.wav"));
     EXPECT_EQ(wav.bits, 24);
     EXPECT_GT(wav.frames, 0);

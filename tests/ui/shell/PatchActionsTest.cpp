@@ -7,6 +7,9 @@
 #include "engine/patch/PatchFile.h"
 #include "engine/patch/PatchIO.h"
 #include "engine/voice/LayerOffsets.h"
+#include "tests/support/SpecialFiles.h"
+#include "ui/pages/arp/ArpPage.h"
+#include "ui/pages/mixer/MultiPage.h"
 
 namespace orrery::test {
 namespace {
@@ -116,7 +119,8 @@ TEST_F(PatchActions, ExportWritesThePartAsItWasWhenTheActionBegan)
     proc->editedPart.store(4);
     dialogs.answerFile(folders.root.getChildFile("my.txt"));
 
-    const juce::File written = folders.root.getChildFile("my.orrpatch");
+    // The name typed is kept whole: ".txt" is part of it.
+    const juce::File written = folders.root.getChildFile("my.txt.orrpatch");
     ASSERT_TRUE(written.existsAsFile());
     EXPECT_FALSE(folders.root.getChildFile("my.txt").exists());
     PatchData back;
@@ -131,7 +135,7 @@ TEST_F(PatchActions, MultisAreSavedLoadedAndReset)
     proc->uiSetParam(kGlobalBase, -7.0f);
     menu("Save Multi...");
     EXPECT_EQ(dialogs.fileRequests.back().initial, PatchIO::userMultiFolder().getChildFile("New Multi.orrmulti"));
-    dialogs.answerFile(PatchIO::userMultiFolder().getChildFile("Live Set.xml"));
+    dialogs.answerFile(PatchIO::userMultiFolder().getChildFile("Live Set"));
     EXPECT_TRUE(PatchIO::userMultiFolder().getChildFile("Live Set.orrmulti").existsAsFile());
     EXPECT_EQ(proc->multiName, "Live Set");
 
@@ -155,9 +159,9 @@ TEST_F(PatchActions, MultisAreSavedLoadedAndReset)
     EXPECT_TRUE(editor->statusLine.getText().startsWith("Could not save the multi")) << editor->statusLine.getText();
 }
 
-// The chooser asks before replacing the name as typed; typed without its extension, "Live Set"
-// names an existing "Live Set.orrmulti" only once the extension is added, so the editor asks
-// then. Cancel leaves the file byte for byte and says so; Replace writes it.
+// "Live Set" typed without its extension names an existing "Live Set.orrmulti" once the extension
+// is added: the editor asks first. Cancel leaves the file byte for byte and says so, an answer
+// after the editor closed writes nothing, Replace writes it.
 TEST_F(PatchActions, SavingOverAnotherFileByItsBareNameAsksFirst)
 {
     struct Case {
@@ -189,7 +193,7 @@ TEST_F(PatchActions, SavingOverAnotherFileByItsBareNameAsksFirst)
         dialogs.questions.clear();
         dialogs.answerConfirm(0);
         EXPECT_EQ(bytesOf(existing), keptBytes);
-        EXPECT_EQ(editor->statusLine.getText(), "Not saved: " + existing.getFullPathName() + " already exists");
+        EXPECT_EQ(editor->statusLine.getText(), "Not saved: \"Live Set" + juce::String(c.extension) + "\" already exists");
         EXPECT_EQ(proc->multiName, "Evening");
 
         // An answer after the editor closed writes nothing.
@@ -211,14 +215,16 @@ TEST_F(PatchActions, SavingOverAnotherFileByItsBareNameAsksFirst)
         EXPECT_TRUE(c.extension == juce::String(".orrmulti") ? juce::XmlDocument::parse(existing)->hasTagName("OrreryMulti")
                                                              : PatchIO::loadFromFile(existing, proc->multi, back));
 
-        // The name typed with its extension, or a name no file has: the chooser's own question
-        // was the only one.
-        for (const juce::File& typed : { existing, c.folder.getChildFile("Dawn") }) {
-            menu(c.item);
-            dialogs.answerFile(typed);
-            EXPECT_TRUE(dialogs.questions.isEmpty());
-            EXPECT_TRUE(typed.withFileExtension(c.extension).existsAsFile());
-        }
+        // The file picked with its extension is asked about the same way; a name no file has is not.
+        menu(c.item);
+        dialogs.answerFile(existing);
+        ASSERT_EQ(dialogs.questions.size(), 1);
+        dialogs.questions.clear();
+        dialogs.answerConfirm(1);
+        menu(c.item);
+        dialogs.answerFile(c.folder.getChildFile("Dawn"));
+        EXPECT_TRUE(dialogs.questions.isEmpty());
+        EXPECT_TRUE(c.folder.getChildFile(juce::String("Dawn") + c.extension).existsAsFile());
     }
 }
 
@@ -242,6 +248,225 @@ TEST_F(PatchActions, RescanOpenFolderAndAbout)
     EXPECT_TRUE(about.contains("Hybrid synthesizer / sampler ")) << about;
     EXPECT_TRUE(about.contains(juce::String(proc->library->size()) + " patches, 644 DSP waveforms, ")) << about;
     EXPECT_TRUE(about.contains(" sample sources, 92 FX units, 68 filter types.")) << about;
+}
+
+// ---- names typed in a save chooser -------------------------------------------------------------
+
+// Every save through a chooser (Save Multi in the utility menu and on MIXER, Export Patch File,
+// the ARP pattern save) keeps the name typed: a dot is part of it, the extension is added unless
+// the name already ends with it (in any letter case), trailing spaces and dots go. A file that
+// would be replaced is asked about once, by exactly its name; Cancel keeps it and says so by its
+// name, never its folder.
+TEST_F(PatchActions, SavesThroughAChooserKeepTheNameTypedAndAskAboutTheFileWritten)
+{
+    struct Action {
+        const char* what;
+        const char* title;
+        const char* extension;
+        std::function<void()> start;
+        std::function<juce::String()> nameKept;  // the multi's or the pattern's name; null for an export
+    };
+    auto* arp = dynamic_cast<ui::ArpPage*>(editor->page("ARP"));
+    auto* mixer = dynamic_cast<ui::MultiPage*>(editor->page("MIXER"));
+    const Action actions[] = {
+        { "Save Multi...", "Save Multi", ".orrmulti", [this] { menu("Save Multi..."); }, [this] { return proc->multiName; } },
+        { "SAVE MULTI...", "Save Multi", ".orrmulti",
+          [this, mixer] {
+              editor->showPage("MIXER");
+              Mouse(mixer->saveMultiButton).click(10, 10);
+          },
+          [this] { return proc->multiName; } },
+        { "Export Patch File...", "Export Patch", ".orrpatch", [this] { menu("Export Patch File..."); }, nullptr },
+        { "Save Pattern...", "Save Arp Pattern", ".xml",
+          [this, arp] {
+              editor->showPage("ARP");
+              Mouse(*arp->saveButton).click(5, 5);
+          },
+          [arp] { return arp->patternName; } },
+    };
+    // "@" stands for the action's extension, "^" for it in capitals.
+    struct Case {
+        const char* typed;
+        const char* present;  // a file there before, or null
+        const char* written;
+        const char* name;
+        bool asks;
+    };
+    const Case cases[] = {
+        { "Set v1.2", nullptr, "Set v1.2@", "Set v1.2", false },
+        { "Mix 2.5", "Mix 2@", "Mix 2.5@", "Mix 2.5", false },
+        { "X@.bak", nullptr, "X@.bak@", "X@.bak", false },
+        { "X^", nullptr, "X^", "X", false },
+        { "Dots. . ..", nullptr, "Dots@", "Dots", false },
+        { "Live Set ", "Live Set@", "Live Set@", "Live Set", true },
+        { "Mix 2@", "Mix 2@", "Mix 2@", "Mix 2", true },  // an existing file picked in the chooser
+    };
+    const char kept[] = "kept\r\n\x01 as it was";
+    const juce::MemoryBlock keptBytes(kept, sizeof(kept));
+    const auto bytesOf = [](const juce::File& f) {
+        juce::MemoryBlock b;
+        return f.loadFileAsData(b) ? b : juce::MemoryBlock();
+    };
+    int folderNumber = 0;
+    for (const Action& a : actions) {
+        SCOPED_TRACE(a.what);
+        const juce::String extension(a.extension);
+        const auto expand = [&extension](const char* text) {
+            return juce::String(text).replace("@", extension).replace("^", extension.toUpperCase());
+        };
+        const juce::File folder = folders.root.getChildFile("saves " + juce::String(++folderNumber));
+        ASSERT_TRUE(folder.createDirectory());
+        juce::StringArray expectedFiles;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.typed);
+            const juce::File written = folder.getChildFile(expand(c.written));
+            if (c.present != nullptr) {
+                ASSERT_TRUE(folder.getChildFile(expand(c.present)).replaceWithData(kept, sizeof(kept)));
+                expectedFiles.addIfNotAlreadyThere(expand(c.present));
+            }
+            expectedFiles.addIfNotAlreadyThere(expand(c.written));
+            dialogs.questions.clear();
+            if (c.asks) {
+                // Cancel: the file stays byte for byte, and the status line names it.
+                const juce::String nameBefore = a.nameKept ? a.nameKept() : juce::String();
+                dialogs.queuedFiles.push_back(folder.getChildFile(expand(c.typed)));
+                a.start();
+                ASSERT_EQ(dialogs.questions.size(), 1);
+                EXPECT_EQ(dialogs.questions[0],
+                          juce::String(a.title) + ": \"" + written.getFileName() + "\" already exists. Replace it? [Replace/Cancel]");
+                dialogs.questions.clear();
+                dialogs.answerConfirm(0);
+                EXPECT_EQ(bytesOf(written), keptBytes);
+                EXPECT_EQ(editor->statusText, "Not saved: \"" + written.getFileName() + "\" already exists");
+                if (a.nameKept) {
+                    EXPECT_EQ(a.nameKept(), nameBefore);
+                }
+            }
+            dialogs.queuedFiles.push_back(folder.getChildFile(expand(c.typed)));
+            a.start();
+            ASSERT_EQ(dialogs.questions.size(), c.asks ? 1 : 0);
+            if (c.asks)
+                dialogs.answerConfirm(1);
+            EXPECT_TRUE(written.existsAsFile());
+            EXPECT_NE(bytesOf(written), keptBytes);
+            if (a.nameKept) {
+                EXPECT_EQ(a.nameKept(), expand(c.name));
+            }
+        }
+        // A name with nothing left once trimmed, or nothing but the extension, writes nothing.
+        for (const juce::String& typed : { juce::String(". ."), expand("@") }) {
+            dialogs.questions.clear();
+            dialogs.queuedFiles.push_back(folder.getChildFile(typed));
+            a.start();
+            EXPECT_TRUE(dialogs.questions.isEmpty());
+            EXPECT_EQ(editor->statusText, "Not saved: \"" + typed + "\" cannot be made a file name");
+        }
+        // Nothing was written under any other name.
+        juce::StringArray onDisk;
+        for (const juce::File& f : folder.findChildFiles(juce::File::findFilesAndDirectories, false))
+            onDisk.add(f.getFileName());
+        onDisk.sort(false);
+        expectedFiles.sort(false);
+        EXPECT_EQ(onDisk, expectedFiles);
+    }
+}
+
+// ---- files that are not regular files ----------------------------------------------------------
+
+// A chooser's answer may be a FIFO (opening it waits for a writer), a device that never ends or a
+// folder. Load Multi (the utility menu's and MIXER's) and Import Patch refuse them at once,
+// without opening them, and say so; nothing changes.
+TEST_F(PatchActions, ChosenFilesThatAreNoRegularFilesAreRefusedUnopened)
+{
+    // What waits behind a FIFO is a valid file of its kind, so code that opened it would take it.
+    proc->uiSetParam(kGlobalBase, -7.0f);
+    const std::string multiText = PatchIO::multiToXml(proc->multi, proc->partRecords)->toString().toStdString();
+    proc->uiSetParam(kGlobalBase, 0.0f);
+    PatchData patch;
+    patch.name = "From A Fifo";
+    const std::string patchText = PatchIO::toXml(patch, proc->multi)->toString().toStdString();
+    proc->multiName = "Evening";
+    const std::string partName = record(0).name;
+    editor->showPage("MIXER");
+    auto& mixer = *dynamic_cast<ui::MultiPage*>(editor->page("MIXER"));
+
+    struct Entry {
+        const char* what;
+        const char* extension;
+        std::function<void()> start;
+        bool folderToo;  // a chooser answering with a folder is refused with a message here
+    };
+    const Entry entries[] = {
+        { "Load Multi...", ".orrmulti", [this] { menu("Load Multi..."); }, true },
+        { "LOAD MULTI...", ".orrmulti", [&mixer] { Mouse(mixer.loadMultiButton).click(10, 10); }, false },
+        { "Import Patch File...", ".orrpatch", [this] { menu("Import Patch File..."); }, false },
+    };
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(e.what);
+        const juce::File dir = folders.root.getChildFile("odd");
+        FeedingFifo fifo(dir.getChildFile(juce::String("Fifo") + e.extension),
+                         juce::String(e.extension) == ".orrpatch" ? patchText : multiText);
+        ASSERT_TRUE(fifo.exists());
+        const juce::File zero = dir.getChildFile(juce::String("Zero") + e.extension);
+        ASSERT_TRUE(linkTo(zero, "/dev/zero"));
+        const juce::File folder = dir.getChildFile(juce::String("Folder") + e.extension);
+        ASSERT_TRUE(folder.createDirectory());
+
+        std::vector<juce::File> answers = { fifo.file, zero };
+        if (e.folderToo)
+            answers.push_back(folder);
+        for (const juce::File& answer : answers) {
+            SCOPED_TRACE(answer.getFileName());
+            const int edits = store().changeCount.load();
+            dialogs.queuedFiles.push_back(answer);
+            e.start();
+            EXPECT_EQ(editor->statusLine.getText(), "\"" + answer.getFileName() + "\" cannot be read.");
+            EXPECT_EQ(store().changeCount.load(), edits);
+            EXPECT_EQ(proc->multiName, "Evening");
+            EXPECT_EQ(record(0).name, partName);
+            editor->notify({});
+        }
+        EXPECT_FALSE(fifo.wasOpened());
+        ASSERT_TRUE(zero.deleteFile());
+        ASSERT_TRUE(folder.deleteRecursively());
+    }
+}
+
+// A FIFO, a link to a device or a folder named like a patch in the user patch folder, or a FIFO
+// where the library's metadata file belongs: the rescan and the start-up scan pass them by
+// without opening them and list every patch file there is.
+TEST_F(PatchActions, TheFolderScanSkipsWhatIsNoRegularFileWithoutOpeningIt)
+{
+    PatchData real;
+    real.name = "Real";
+    real.category = "Keys";
+    ASSERT_TRUE(PatchIO::saveToFile(real, proc->multi, PatchIO::userPatchFolder().getChildFile("Keys/Real.orrpatch")));
+    PatchData fed;
+    fed.name = "Fifo";
+    FeedingFifo fifo(PatchIO::userPatchFolder().getChildFile("Keys/Fifo.orrpatch"),
+                     PatchIO::toXml(fed, proc->multi)->toString().toStdString());
+    ASSERT_TRUE(fifo.exists());
+    ASSERT_TRUE(linkTo(PatchIO::userPatchFolder().getChildFile("Keys/Zero.orrpatch"), "/dev/zero"));
+    ASSERT_TRUE(PatchIO::userPatchFolder().getChildFile("Keys/Folder.orrpatch").createDirectory());
+    FeedingFifo meta(PatchIO::userDataFolder().getChildFile("Browser.xml"),
+                     "<OrreryBrowser><Hidden key=\"User/Keys/Real\"/></OrreryBrowser>");
+    ASSERT_TRUE(meta.exists());
+
+    menu("Rescan User Patches");
+    const int listed = proc->library->findByName("Real");
+    EXPECT_GE(listed, 0);
+    EXPECT_EQ(proc->library->findByName("Fifo"), -1);
+    for (const PatchData& p : proc->library->entries())
+        EXPECT_FALSE(juce::String(p.filePath).contains("Zero") || juce::String(p.filePath).contains("Folder")) << p.filePath;
+
+    // Start-up: the metadata file is looked for first, then the user folder is scanned.
+    OrreryProcessor fresh;
+    const int again = fresh.library->findByName("Real");
+    EXPECT_GE(again, 0);
+    EXPECT_FALSE(fresh.library->isHidden(again));
+    EXPECT_EQ(fresh.library->findByName("Fifo"), -1);
+    EXPECT_FALSE(fifo.wasOpened());
+    EXPECT_FALSE(meta.wasOpened());
 }
 
 // ---- save patch -------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "engine/patch/PatchFile.h"
 #include "engine/voice/LayerOffsets.h"
 #include "factory/FactoryCategories.h"
+#include "tests/support/SpecialFiles.h"
 #include "ui/pages/browser/BrowserPage.h"
 
 #include <tuple>
@@ -489,6 +490,91 @@ TEST_F(PatchPanelTest, RevertAfterASessionReloadFollowsThePathTheSessionKeeps)
         EXPECT_FLOAT_EQ(loadParam(fresh->multi.params, layerparam::shape), c.shapeAfter) << c.what;
         EXPECT_EQ(view.statusLine.getText(), c.status) << c.what;
     }
+}
+
+// A session may name anything as a part's file: a FIFO (opening it waits for a writer), a device
+// that never ends (/dev/zero, named directly, through "../" or by a link in the patch folder) or
+// a folder. Revert refuses each at once, without opening it, and the part keeps its sound.
+TEST_F(PatchPanelTest, RevertRefusesAPathThatNamesNoRegularFileWithoutOpeningIt)
+{
+    proc->loadPatch(0, twins());
+    const std::unique_ptr<juce::XmlElement> state = stateXml();
+    ASSERT_NE(state, nullptr);
+    // Behind the FIFO waits a patch of the part's own name, so code that opened it would load it.
+    const PatchData fed = makePatch("Deep", "Keys", "User", {}, { { layerparam::shape, 0.1f } });
+    FeedingFifo fifo(userPatchFile("Keys/Fifo.orrpatch"), PatchIO::toXml(fed, proc->multi)->toString().toStdString());
+    ASSERT_TRUE(fifo.exists());
+    ASSERT_TRUE(linkTo(userPatchFile("Keys/Zero.orrpatch"), "/dev/zero"));
+    ASSERT_TRUE(userPatchFile("Keys/Folder.orrpatch").createDirectory());
+    const juce::String upToZero = juce::File("/dev/zero").getRelativePathFrom(PatchIO::userPatchFolder());
+    ASSERT_TRUE(upToZero.startsWith("../")) << upToZero;
+
+    const std::pair<const char*, juce::String> cases[] = {
+        { "a FIFO", "Keys/Fifo.orrpatch" },
+        { "a link to a character device", "Keys/Zero.orrpatch" },
+        { "a character device by its full path", "/dev/zero" },
+        { "a character device through ../", upToZero },
+        { "a folder", "Keys/Folder.orrpatch" },
+    };
+    for (const auto& [what, path] : cases) {
+        SCOPED_TRACE(what);
+        juce::XmlElement edited(*state);
+        partElement(edited, 0).setAttribute("path", path);
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary(edited, block);
+        std::unique_ptr<OrreryProcessor> fresh = sessionFrom(block);
+        ui::OrreryEditor view(*fresh);
+        fresh->uiSetParam(layerparam::shape, 0.95f);
+        Mouse(view.patchPanel->revertButton).click(5, 5);
+        EXPECT_FLOAT_EQ(loadParam(fresh->multi.params, layerparam::shape), 0.95f);
+        EXPECT_EQ(view.statusLine.getText(), "Nothing to revert to: the saved file of \"Deep\" cannot be read");
+        EXPECT_EQ(fresh->partRecords[0].name, "Deep");
+    }
+    EXPECT_FALSE(fifo.wasOpened());
+}
+
+// "~" in a kept path is a folder name like any other: the path lies in the user patch folder,
+// wherever the session was made, and never reaches into this user's home folder.
+TEST_F(PatchPanelTest, AKeptPathBeginningWithATildeLiesInTheUserPatchFolderNotTheHomeFolder)
+{
+    proc->loadPatch(0, twins());
+    const std::unique_ptr<juce::XmlElement> state = stateXml();
+    ASSERT_NE(state, nullptr);
+    ScopedHome home(folders.root.getChildFile("home"));
+    // The same relative path under the home folder (shape 0.2) and under "~" in the patch folder (0.4).
+    const juce::File inHome = folders.root.getChildFile("home/Keys/Deep.orrpatch");
+    const juce::File inPatches(PatchIO::userPatchFolder().getFullPathName() + "/~/Keys/Deep.orrpatch");
+    ASSERT_TRUE(PatchIO::saveToFile(makePatch("Deep", "Keys", "User", {}, { { layerparam::shape, 0.2f } }), proc->multi, inHome));
+    ASSERT_TRUE(
+        PatchIO::saveToFile(makePatch("Deep", "Keys", "User", {}, { { layerparam::shape, 0.4f } }), proc->multi, inPatches));
+
+    juce::XmlElement edited(*state);
+    partElement(edited, 0).setAttribute("path", "~/Keys/Deep.orrpatch");
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary(edited, block);
+    std::unique_ptr<OrreryProcessor> fresh = sessionFrom(block);
+    EXPECT_EQ(juce::File(juce::String::fromUTF8(fresh->partRecords[0].filePath.c_str())), inPatches);
+    {
+        ui::OrreryEditor view(*fresh);
+        fresh->uiSetParam(layerparam::shape, 0.95f);
+        Mouse(view.patchPanel->revertButton).click(5, 5);
+        EXPECT_FLOAT_EQ(loadParam(fresh->multi.params, layerparam::shape), 0.4f);
+    }
+    // Saved again, the session keeps the path as it was given.
+    juce::MemoryBlock again;
+    fresh->getStateInformation(again);
+    const std::unique_ptr<juce::XmlElement> resaved
+        = juce::AudioProcessor::getXmlFromBinary(again.getData(), static_cast<int>(again.getSize()));
+    ASSERT_NE(resaved, nullptr);
+    EXPECT_EQ(partElement(*resaved, 0).getStringAttribute("path"), "~/Keys/Deep.orrpatch");
+
+    // Gone from the patch folder: the home folder's file of that path is no stand-in.
+    ASSERT_TRUE(inPatches.deleteFile());
+    ui::OrreryEditor view(*fresh);
+    fresh->uiSetParam(layerparam::shape, 0.95f);
+    Mouse(view.patchPanel->revertButton).click(5, 5);
+    EXPECT_FLOAT_EQ(loadParam(fresh->multi.params, layerparam::shape), 0.95f);
+    EXPECT_EQ(view.statusLine.getText(), "Nothing to revert to: the saved file of \"Deep\" is gone");
 }
 
 TEST_F(PatchPanelTest, TheLockButtonShowsTheLockOfTheSessionAndOfEveryRefresh)

@@ -346,7 +346,7 @@ juce::File ArpIO::writeCapture(UiContext& ctx, juce::String& message)
     if (!folder.isDirectory())
         folder.createDirectory();
     if (!folder.isDirectory()) {
-        message = "MIDI Capture: cannot create " + folder.getFullPathName();
+        message = "MIDI Capture: cannot create \"" + folder.getFileName() + "\"";
         return {};
     }
 
@@ -364,11 +364,11 @@ juce::File ArpIO::writeCapture(UiContext& ctx, juce::String& message)
     }
     if (!written) {
         file.deleteFile();  // no half-written clip is left for the host to pick up
-        message = "MIDI Capture: could not write " + file.getFullPathName();
+        message = "MIDI Capture: could not write \"" + file.getFileName() + "\"";
         return {};
     }
     message = "MIDI Capture: " + juce::String(clip.bars) + (clip.bars == 1 ? " bar" : " bars") + " at "
-              + juce::String(clip.bpm, 1) + " BPM -> " + file.getFullPathName();
+              + juce::String(clip.bpm, 1) + " BPM -> \"" + file.getFileName() + "\"";
     return file;
 }
 

@@ -2,6 +2,7 @@
 // bars of a MIDI file, on a sixteenth grid) into the edited part's groove tables.
 #include "ui/pages/arp/ArpIO.h"
 
+#include "engine/patch/OutsideFile.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "params/ParamIndex.h"
 
@@ -31,14 +32,15 @@ juce::String ArpIO::loadGroove(UiContext& ctx, const juce::File& file)
 {
     const juce::String fileName = file.getFileName();
     const juce::String unreadable = "Groove Match: could not read " + fileName;
-    if (ctx.processor == nullptr || !file.existsAsFile() || file.getSize() > kMaxGrooveFileBytes)
+    juce::MemoryBlock data;
+    if (ctx.processor == nullptr || readOutsideFile(file, kMaxGrooveFileBytes, data) != OutsideRead::ok)
         return unreadable;
 
     juce::MidiFile midi;
     {
-        juce::FileInputStream stream(file);
+        juce::MemoryInputStream stream(data, false);
         // Only note-ons count, so no note-offs are paired up (that pass is slow on odd files).
-        if (!stream.openedOk() || !midi.readFrom(stream, false))
+        if (!midi.readFrom(stream, false))
             return unreadable;
     }
 

@@ -3,6 +3,7 @@
 #include "ui/pages/arp/ArpPage.h"
 
 #include "engine/library/UserFolders.h"
+#include "engine/patch/OutsideFile.h"
 #include "engine/patch/XmlFile.h"
 #include "ui/pages/arp/ArpIO.h"
 #include "ui/pages/arp/ArpPatterns.h"
@@ -23,10 +24,7 @@ void ArpPage::chooseFile(const Dialogs::FileRequest& request, std::function<void
         return;
     }
     // A new chooser replaces (and closes) the previous one.
-    fileChooser = std::make_unique<juce::FileChooser>(request.title, request.initial, request.pattern);
-    const int chooserFlags = request.save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
-                                   : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
-    fileChooser->launchAsync(chooserFlags, [guarded](const juce::FileChooser& chooser) { guarded(chooser.getResult()); });
+    Dialogs::openChooser(fileChooser, request, std::move(guarded));
 }
 
 void ArpPage::reveal(const juce::File& folder)
@@ -132,9 +130,9 @@ void ArpPage::writePatternFile(const juce::File& file)
     const std::unique_ptr<juce::XmlElement> xml = ArpIO::toXml(ctx, file.getFileNameWithoutExtension());
     if (ctx.processor != nullptr && writeXmlFile(*xml, file)) {
         patternName = file.getFileNameWithoutExtension();
-        post("Saved arp pattern to " + file.getFullPathName());
+        post("Saved arp pattern to \"" + file.getFileName() + "\"");
     } else {
-        post("Could not write " + file.getFullPathName());
+        post("Could not write \"" + file.getFileName() + "\"");
     }
     repaint();
 }
@@ -151,7 +149,9 @@ void ArpPage::loadPatternFile(const juce::File& file)
 {
     juce::String name;
     if (!ArpIO::readPattern(ctx, file, name)) {
-        post("Not a Tessella arp pattern: " + file.getFileName());
+        // What is no regular file (a FIFO, a device) was not opened, so nothing is known of it.
+        post(isRegularFile(file) ? "Not a Tessella arp pattern: " + file.getFileName()
+                                 : refusalText(OutsideRead::unreadable, file));
         repaint();
         return;
     }

@@ -1,5 +1,6 @@
 #include "ui/pages/layer/WaveView.h"
 
+#include "engine/patch/OutsideFile.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "params/ParamRead.h"
 #include "ui/context/UiContext.h"
@@ -225,7 +226,7 @@ void WaveView::paint(juce::Graphics& g)
 
 bool WaveView::isImportable(const juce::String& path)
 {
-    if (!juce::File::isAbsolutePath(path))
+    if (!isFullPath(path))
         return false;
     const juce::File file(path);
     if (file.isDirectory())

@@ -3,12 +3,13 @@
 //
 // The choosers and the confirmation are the editor's windows (with their test stand-ins) when the
 // page sits in an editor. Every answer checks that the page still exists. A file that is not a
-// multi is refused with nothing changed; a save asks before it replaces another file (the name
-// typed without the extension) and says so when it fails.
+// multi is refused with nothing changed; a save keeps the name typed, asks once before it replaces
+// a file (Dialogs::saveAs) and says so when it fails.
 #include "ui/pages/mixer/MultiPage.h"
 
 #include "engine/library/UserFolders.h"
 #include "engine/patch/MultiFile.h"
+#include "engine/patch/OutsideFile.h"
 #include "engine/patch/PatchIO.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "ui/shell/OrreryEditor.h"
@@ -36,10 +37,7 @@ void MultiPage::chooseFile(const juce::String& title, const juce::File& initial,
         editor->chooseFile({ title, initial, "*.orrmulti", save }, std::move(guarded));
         return;
     }
-    chooser = std::make_unique<juce::FileChooser>(title, initial, "*.orrmulti");
-    const int chooserFlags = save ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::warnAboutOverwriting
-                           : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
-    chooser->launchAsync(chooserFlags, [guarded](const juce::FileChooser& c) { guarded(c.getResult()); });
+    Dialogs::openChooser(chooser, { title, initial, "*.orrmulti", save }, std::move(guarded));
 }
 
 void MultiPage::initMulti()
@@ -102,10 +100,12 @@ void MultiPage::loadMulti()
             return;
         OrreryProcessor& proc = *ctx.processor;
         PatchIO::ReadReport report;
-        // Checks the file before anything changes: a foreign or broken file leaves every part playing.
+        // Checks the file before anything changes: a foreign or broken file leaves every part
+        // playing, and what is no regular file (a FIFO, a device) is not even opened.
         if (!PatchIO::loadMultiFromFile(file, proc.multi, proc.partRecords, &report)) {
             if (ctx.notify)
-                ctx.notify("Not a valid multi file");
+                ctx.notify(isRegularFile(file) ? juce::String("Not a valid multi file")
+                                               : refusalText(OutsideRead::unreadable, file));
             return;
         }
         for (const auto& part : proc.multi.parts)

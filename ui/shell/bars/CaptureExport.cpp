@@ -13,6 +13,13 @@ namespace {
 constexpr int kWavBufferBytes = 32768;
 constexpr int kMidiBufferBytes = 16384;
 
+// A folder as the status line names it: by its own name, never the folders above it (the user's
+// home folder among them).
+juce::String quoted(const juce::File& folder)
+{
+    return "\"" + folder.getFileName() + "\"";
+}
+
 // "Capture 2025-03-02 09-05-07", or with " (2)", " (3)", ... when that folder exists already.
 juce::File freshFolder(const juce::File& root, juce::Time now)
 {
@@ -60,14 +67,14 @@ juce::String Outcome::message() const
     if (folder == juce::File())
         return "Nothing to capture yet - play something first";
     if (!folderMade)
-        return "Capture failed: could not create " + folder.getFullPathName();
+        return "Capture failed: could not create " + quoted(folder);
     if (!wavWritten && !midiWritten)
-        return "Capture failed: could not write Capture.wav and Capture.mid in " + folder.getFullPathName();
+        return "Capture failed: could not write Capture.wav and Capture.mid in " + quoted(folder);
     if (!wavWritten)
-        return "Capture failed: could not write Capture.wav in " + folder.getFullPathName();
+        return "Capture failed: could not write Capture.wav in " + quoted(folder);
     if (!midiWritten)
-        return "Capture failed: could not write Capture.mid in " + folder.getFullPathName();
-    return "Capture saved to " + folder.getFullPathName();
+        return "Capture failed: could not write Capture.mid in " + quoted(folder);
+    return "Capture saved to " + quoted(folder);
 }
 
 Outcome save(FlowCapture& capture, const juce::File& root, juce::Time now)

@@ -26,7 +26,7 @@ struct Outcome {
     bool midiWritten = false;
     juce::int64 frames = 0;    // frames in the WAV
 
-    // The message for the status line.
+    // The message for the status line; it names the capture's folder, not where it lies.
     juce::String message() const;
 };
 

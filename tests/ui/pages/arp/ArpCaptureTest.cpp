@@ -94,7 +94,7 @@ TEST_F(ArpCapture, TheDefaultPatternIsOneBarOfSixteenNotesAndAClickSavesIt)
     const juce::File f = files[0];
     EXPECT_TRUE(f.getFileName().startsWith("Tessella Arp "));
     EXPECT_EQ(notices.strings.getLast(),
-              "MIDI Capture: 1 bar at 120.0 BPM -> " + f.getFullPathName() + "  (drag the button into your DAW)");
+              "MIDI Capture: 1 bar at 120.0 BPM -> \"" + f.getFileName() + "\"  (drag the button into your DAW)");
 
     const ReadBack r = readBack(f);
     EXPECT_EQ(r.fileType, 1);
@@ -435,7 +435,7 @@ TEST_F(ArpCapture, AFolderThatCannotBeMadeIsReportedAndNothingIsDragged)
     juce::String message;
     const juce::File f = ui::ArpIO::writeCapture(ctx, message);
     EXPECT_EQ(f, juce::File());
-    EXPECT_EQ(message, "MIDI Capture: cannot create " + captureFolder().getFullPathName());
+    EXPECT_EQ(message, "MIDI Capture: cannot create \"Arp Captures\"");
 
     bool dragged = false;
     page->captureButton->startExternalDrag = [&](const juce::File&) { dragged = true; };

@@ -1,6 +1,7 @@
 // Groove Match: MIDI files made here are chosen through the ARP page's button in the editor, and
 // the groove tables of the edited part are read back from the store.
 #include "engine/library/UserFolders.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/ui/pages/arp/ArpTestKit.h"
 #include "tests/ui/shell/EditorTestKit.h"
 #include "ui/pages/arp/ArpIO.h"
@@ -217,6 +218,23 @@ TEST_F(GrooveMatch, FilesWithoutAGrooveAreReportedAndChangeNothing)
         choose(c.file);
         EXPECT_EQ(editor->statusText, c.message);
         EXPECT_EQ(changes(), before);
+    }
+
+    // A FIFO with a groove waiting behind it, or a device that never ends: refused unopened.
+    {
+        juce::MemoryBlock fed;
+        ASSERT_TRUE(writeMidi(file("fed.mid"), { { 0.0, 100 } }).loadFileAsData(fed));
+        FeedingFifo fifo(file("fifo.mid"), std::string(static_cast<const char*>(fed.getData()), fed.getSize()));
+        ASSERT_TRUE(fifo.exists());
+        ASSERT_TRUE(linkTo(file("zero.mid"), "/dev/zero"));
+        for (const juce::File& f : { fifo.file, file("zero.mid") }) {
+            SCOPED_TRACE(f.getFileName().toStdString());
+            const int before = changes();
+            choose(f);
+            EXPECT_EQ(editor->statusText, "Groove Match: could not read " + f.getFileName());
+            EXPECT_EQ(changes(), before);
+        }
+        EXPECT_FALSE(fifo.wasOpened());
     }
 
     // A cancelled chooser, a folder or a file that is gone: nothing at all.

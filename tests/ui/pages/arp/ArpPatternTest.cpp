@@ -1,6 +1,7 @@
 // The pattern menu with the 31 factory patterns and the user's files, and pattern files saved
 // and loaded through the page's buttons.
 #include "engine/library/UserFolders.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/ui/pages/arp/ArpTestKit.h"
 #include "tests/ui/shell/EditorTestKit.h"
 #include "ui/pages/arp/ArpIO.h"
@@ -129,7 +130,7 @@ TEST_F(ArpPatterns, TheMenuListsTheFactoryPatternsByCategoryThenTheUsersFiles)
     openMenu();
     folder.getChildFile("Alpha.xml").deleteFile();
     menus.chooseText("Alpha", "User Patterns");
-    EXPECT_EQ(notices.strings.getLast(), "Not a Tessella arp pattern: Alpha.xml");
+    EXPECT_EQ(notices.strings.getLast(), "\"Alpha.xml\" cannot be read.");
     const int before = changes();
     page->presetChosen(1003);
     page->presetChosen(500);
@@ -208,7 +209,7 @@ TEST_F(PatternFiles, ASavedPatternReloadsIdenticallyAndLeavesTheSwitchesAlone)
     EXPECT_EQ(dialogs.fileRequests[0].pattern, "*.xml");
     EXPECT_TRUE(dialogs.fileRequests[0].save);
     ASSERT_TRUE(file.existsAsFile());
-    EXPECT_EQ(lastNotice(), "Saved arp pattern to " + file.getFullPathName());
+    EXPECT_EQ(lastNotice(), "Saved arp pattern to \"Round Trip.xml\"");
     EXPECT_EQ(page().patternName, "Round Trip");
 
     // Everything moves elsewhere, then the file comes back.
@@ -268,23 +269,30 @@ TEST_F(PatternFiles, TheSavedFileHoldsTheSettingsStepsAndGrooveLock)
     EXPECT_EQ(juce::StringArray::fromTokens(groove->getStringAttribute("velocity"), ",", "")[7], "1.0000");
 }
 
-TEST_F(PatternFiles, SavingAsTextWritesXmlAndAsksBeforeReplacingAnotherFile)
+TEST_F(PatternFiles, SavingKeepsTheNameTypedAndAsksBeforeReplacingAFile)
 {
     editor->showPage("ARP");
     const juce::File folder = ui::ArpIO::patternFolder();
-    dialogs.queuedFiles.push_back(folder.getChildFile("Groove Test.txt"));
+    dialogs.queuedFiles.push_back(folder.getChildFile("Groove Test"));
     click(*page().saveButton);
     const juce::File written = folder.getChildFile("Groove Test.xml");
     ASSERT_TRUE(written.existsAsFile());
-    EXPECT_FALSE(folder.getChildFile("Groove Test.txt").exists());
     EXPECT_EQ(juce::XmlDocument::parse(written)->getStringAttribute("name"), "Groove Test");
     EXPECT_TRUE(page().summaryText().startsWith("Groove Test   |   "));
+    EXPECT_EQ(lastNotice(), "Saved arp pattern to \"Groove Test.xml\"");
 
-    // The chooser asked about the name as typed ("Groove Test.txt", or "Groove Test" without an
-    // extension), not about the existing "Groove Test.xml": the page asks before replacing it.
+    // A name typed with another ending keeps it: "Groove Test.txt" is a pattern of its own.
+    dialogs.queuedFiles.push_back(folder.getChildFile("Groove Test.txt"));
+    click(*page().saveButton);
+    EXPECT_TRUE(folder.getChildFile("Groove Test.txt.xml").existsAsFile());
+    EXPECT_FALSE(folder.getChildFile("Groove Test.txt").exists());
+    EXPECT_EQ(page().patternName, "Groove Test.txt");
+    EXPECT_TRUE(dialogs.questions.isEmpty());
+
+    // "Groove Test" again, with or without its extension: the page asks before replacing it.
     written.replaceWithText("<OrreryArpPattern name=\"Keep Me\"/>");
     page().patternName = "Other";
-    for (const char* typed : { "Groove Test.txt", "Groove Test" }) {
+    for (const char* typed : { "Groove Test", "Groove Test.xml" }) {
         SCOPED_TRACE(typed);
         dialogs.queuedFiles.push_back(folder.getChildFile(typed));
         click(*page().saveButton);
@@ -293,7 +301,7 @@ TEST_F(PatternFiles, SavingAsTextWritesXmlAndAsksBeforeReplacingAnotherFile)
         dialogs.questions.clear();
         dialogs.answerConfirm(0);
         EXPECT_EQ(written.loadFileAsString(), "<OrreryArpPattern name=\"Keep Me\"/>");
-        EXPECT_EQ(lastNotice(), "Not saved: " + written.getFullPathName() + " already exists");
+        EXPECT_EQ(lastNotice(), "Not saved: \"Groove Test.xml\" already exists");
         EXPECT_EQ(page().patternName, "Other");
     }
     // Replace: the file now holds this pattern.
@@ -303,14 +311,9 @@ TEST_F(PatternFiles, SavingAsTextWritesXmlAndAsksBeforeReplacingAnotherFile)
     dialogs.questions.clear();
     dialogs.answerConfirm(1);
     EXPECT_EQ(juce::XmlDocument::parse(written)->getStringAttribute("name"), "Groove Test");
-    EXPECT_EQ(lastNotice(), "Saved arp pattern to " + written.getFullPathName());
+    EXPECT_EQ(lastNotice(), "Saved arp pattern to \"Groove Test.xml\"");
     EXPECT_EQ(page().patternName, "Groove Test");
     EXPECT_FALSE(folder.getChildFile("Groove Test").exists());
-    // A name typed with the extension was asked about by the chooser itself: no second question.
-    dialogs.queuedFiles.push_back(written);
-    click(*page().saveButton);
-    EXPECT_TRUE(dialogs.questions.isEmpty());
-    EXPECT_EQ(lastNotice(), "Saved arp pattern to " + written.getFullPathName());
 
     // A pattern name with folder separators proposes a plain file in the pattern folder.
     page().patternName = "../../Elsewhere/Name";
@@ -322,7 +325,7 @@ TEST_F(PatternFiles, SavingAsTextWritesXmlAndAsksBeforeReplacingAnotherFile)
     dialogs.queuedFiles.push_back(folder.getChildFile("no such folder").getChildFile("x").getChildFile("y.xml"));
     folder.getChildFile("no such folder").replaceWithText("a file in the way");
     click(*page().saveButton);
-    EXPECT_TRUE(lastNotice().startsWith("Could not write "));
+    EXPECT_EQ(lastNotice(), "Could not write \"y.xml\"");
     EXPECT_EQ(page().patternName, "../../Elsewhere/Name");
 }
 
@@ -363,6 +366,32 @@ TEST_F(PatternFiles, ForeignOrDamagedFilesAreRefusedAndChangeNothing)
     click(*page().loadButton);
     click(*page().loadButton);
     EXPECT_EQ(lastNotice(), notice);
+}
+
+// A FIFO (with a valid pattern waiting behind it) or a link to a device, chosen in the chooser or
+// listed among the user's patterns: refused at once without being opened; nothing changes.
+TEST_F(PatternFiles, FilesThatAreNoRegularFilesAreRefusedUnopened)
+{
+    editor->showPage("ARP");
+    const juce::File folder = ui::ArpIO::patternFolder();
+    FeedingFifo fifo(folder.getChildFile("fifo.xml"), "<OrreryArpPattern name=\"Fed\" mode=\"3\"/>");
+    ASSERT_TRUE(fifo.exists());
+    const juce::File zero = folder.getChildFile("zero.xml");
+    ASSERT_TRUE(linkTo(zero, "/dev/zero"));
+    for (const juce::File& f : { fifo.file, zero }) {
+        SCOPED_TRACE(f.getFileName());
+        const int before = changes();
+        dialogs.queuedFiles.push_back(f);
+        click(*page().loadButton);
+        EXPECT_EQ(lastNotice(), "\"" + f.getFileName() + "\" cannot be read.");
+        editor->notify({});
+        Mouse(*page().patternsButton).click(5.0f, 5.0f);
+        menus.chooseText(f.getFileNameWithoutExtension(), "User Patterns");
+        EXPECT_EQ(lastNotice(), "\"" + f.getFileName() + "\" cannot be read.");
+        EXPECT_EQ(changes(), before);
+        EXPECT_NE(page().patternName, "Fed");
+    }
+    EXPECT_FALSE(fifo.wasOpened());
 }
 
 TEST_F(PatternFiles, PartialFilesChangeOnlyWhatTheyHold)

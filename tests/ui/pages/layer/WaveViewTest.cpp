@@ -1,5 +1,6 @@
 // The wave view: the wavetable cycle with symmetry, the sample overview and its markers, the
 // three empty states, and audio dropped on it (imported, assigned and played by the engine).
+#include "tests/support/SpecialFiles.h"
 #include "tests/ui/pages/layer/LayerTestKit.h"
 #include "ui/look/Colours.h"
 #include "ui/pages/layer/LayerSources.h"
@@ -312,6 +313,45 @@ TEST_F(WaveViewTest, AnUnreadableDropChangesNothingAndSaysSo)
     view.filesDropped({ empty.getFullPathName() }, 0, 0);
     EXPECT_EQ(notices[1], "Could not import Empty");
     EXPECT_EQ(table(), 5);
+}
+
+// A FIFO (with a wave waiting behind it) or a link to a device dropped, alone or inside a folder
+// of samples: never opened; alone it changes nothing, in a folder the real samples are imported.
+TEST_F(WaveViewTest, DroppedFilesThatAreNoRegularFilesAreRefusedUnopened)
+{
+    const juce::File fed = files.folder.getChildFile("fed.wav");
+    writeWav(fed, sine(220.0, 2400));
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE(fed.loadFileAsData(bytes));
+    const std::string wave(static_cast<const char*>(bytes.getData()), bytes.getSize());
+    FeedingFifo fifo(files.folder.getChildFile("fifo_C3.wav"), wave);
+    ASSERT_TRUE(fifo.exists());
+    const juce::File zero = files.folder.getChildFile("zero_C3.wav");
+    ASSERT_TRUE(linkTo(zero, "/dev/zero"));
+    ui::assignLayerSource(ctx, 0, layer, 0, 5);
+    const int before = numSources();
+    for (const juce::File& f : { fifo.file, zero }) {
+        SCOPED_TRACE(f.getFileName());
+        const int edits = changes();
+        view.filesDropped({ f.getFullPathName() }, 0, 0);
+        EXPECT_EQ(notices.strings.getLast(), "Could not import " + f.getFileName());
+        EXPECT_EQ(numSources(), before);
+        EXPECT_EQ(changes(), edits);
+        EXPECT_EQ(table(), 5);
+    }
+
+    const juce::File keys = files.folder.getChildFile("Keys");
+    ASSERT_TRUE(keys.createDirectory());
+    writeWav(keys.getChildFile("keys_C3.wav"), sine(261.63, 4800));
+    FeedingFifo inFolder(keys.getChildFile("keys_C5.wav"), wave);
+    ASSERT_TRUE(inFolder.exists());
+    ASSERT_TRUE(linkTo(keys.getChildFile("keys_C6.wav"), "/dev/zero"));
+    view.filesDropped({ keys.getFullPathName() }, 0, 0);
+    const dsp::SoundSource* source = published();
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->zones.size(), 1u);
+    EXPECT_FALSE(fifo.wasOpened());
+    EXPECT_FALSE(inFolder.wasOpened());
 }
 
 TEST_F(WaveViewTest, TheDropTargetsThePartEditedAtTheDrop)

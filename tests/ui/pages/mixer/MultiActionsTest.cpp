@@ -61,7 +61,7 @@ TEST_F(MultiActions, SaveAddsTheExtensionAndLoadRestoresTheMulti)
         const char* typed;
         const char* written;
     };
-    const Case cases[] = { { "Evening", "Evening.orrmulti" }, { "Night.txt", "Night.orrmulti" },
+    const Case cases[] = { { "Evening", "Evening.orrmulti" }, { "Night.txt", "Night.txt.orrmulti" },
                            { "Dawn.orrmulti", "Dawn.orrmulti" } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -103,7 +103,7 @@ TEST_F(MultiActions, SaveAddsTheExtensionAndLoadRestoresTheMulti)
         EXPECT_TRUE(part->silencePending());
 }
 
-TEST_F(MultiActions, SaveAsksBeforeReplacingAFileTheChooserDidNotAskAbout)
+TEST_F(MultiActions, SaveAsksBeforeReplacingAFile)
 {
     const juce::File dir = folders.root.getChildFile("multis");
     ASSERT_TRUE(dir.createDirectory());
@@ -111,14 +111,14 @@ TEST_F(MultiActions, SaveAsksBeforeReplacingAFileTheChooserDidNotAskAbout)
     ASSERT_TRUE(existing.replaceWithText("<OrreryMulti kept=\"1\"/>"));
     proc->multiName = "Evening";
 
-    // "Live Set" typed without the extension: the chooser saw no such file, the page asks.
+    // "Live Set" typed without the extension names the file once the extension is added: the page asks.
     dialogs.queuedFiles.push_back(dir.getChildFile("Live Set"));
     click(page().saveMultiButton);
     ASSERT_EQ(dialogs.questions.size(), 1);
     EXPECT_EQ(dialogs.questions[0], "Save Multi: \"Live Set.orrmulti\" already exists. Replace it? [Replace/Cancel]");
     dialogs.answerConfirm(0);
     EXPECT_EQ(existing.loadFileAsString(), "<OrreryMulti kept=\"1\"/>");
-    EXPECT_EQ(status(), "Not saved: " + existing.getFullPathName() + " already exists");
+    EXPECT_EQ(status(), "Not saved: \"Live Set.orrmulti\" already exists");
     EXPECT_EQ(proc->multiName, "Evening");
 
     dialogs.queuedFiles.push_back(dir.getChildFile("Live Set"));

@@ -1,0 +1,106 @@
+#include "engine/patch/OutsideFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace orrery {
+
+namespace {
+
+constexpr std::size_t kReadChunkBytes = 64 * 1024;
+
+struct Refusal {
+    OutsideRead why;
+    const char* text;  // after the file's name in quotes
+};
+constexpr Refusal kRefusals[] = {
+    { OutsideRead::missing, " does not exist." },
+    { OutsideRead::unreadable, " cannot be read." },
+    { OutsideRead::tooLarge, " is too large to be a Tessella file." },
+};
+
+// Closes the descriptor when reading ends, however it ends.
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+OutsideRead readOpened(int fd, std::int64_t maxBytes, juce::MemoryBlock& data)
+{
+    // The reported size is not trusted: reading stops one byte past the cap.
+    const auto limit = static_cast<std::size_t>(std::max<std::int64_t>(0, maxBytes)) + 1;
+    std::size_t total = 0;
+    while (total < limit) {
+        const std::size_t want = std::min(kReadChunkBytes, limit - total);
+        data.setSize(total + want);
+        const ssize_t n = ::read(fd, static_cast<char*>(data.getData()) + total, want);
+        if (n == 0)
+            break;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return OutsideRead::unreadable;
+        total += static_cast<std::size_t>(n);
+    }
+    data.setSize(total);
+    return total < limit ? OutsideRead::ok : OutsideRead::tooLarge;
+}
+
+} // namespace
+
+bool isRegularFile(const juce::File& file)
+{
+    struct stat info {};
+    return file.getFullPathName().isNotEmpty() && ::stat(file.getFullPathName().toRawUTF8(), &info) == 0
+           && S_ISREG(info.st_mode);
+}
+
+OutsideRead readOutsideFile(const juce::File& file, std::int64_t maxBytes, juce::MemoryBlock& data)
+{
+    data.reset();
+    if (file.getFullPathName().isEmpty())
+        return OutsideRead::missing;
+    const char* path = file.getFullPathName().toRawUTF8();
+    struct stat info {};
+    if (::stat(path, &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? OutsideRead::missing : OutsideRead::unreadable;
+    if (!S_ISREG(info.st_mode))
+        return OutsideRead::unreadable;
+    // Something else may have taken the path's place since it was looked at: the open does not
+    // wait (on a FIFO it would wait for a writer), and what was opened is looked at again.
+    const Descriptor in { ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) };
+    if (in.fd < 0 || ::fstat(in.fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return OutsideRead::unreadable;
+    const OutsideRead outcome = readOpened(in.fd, maxBytes, data);
+    if (outcome != OutsideRead::ok)
+        data.reset();
+    return outcome;
+}
+
+juce::String refusalText(OutsideRead why, const juce::File& file)
+{
+    for (const Refusal& r : kRefusals)
+        if (r.why == why)
+            return "\"" + file.getFileName() + "\"" + r.text;
+    return {};
+}
+
+bool isFullPath(const juce::String& kept)
+{
+    return kept.startsWithChar(juce::File::getSeparatorChar());
+}
+
+juce::File childAt(const juce::File& folder, const juce::String& relative)
+{
+    // The framework takes a path beginning with "~" for a home folder; behind "./" it is a name.
+    return folder.getChildFile("./" + relative);
+}
+
+} // namespace orrery
