@@ -14,9 +14,11 @@
 //
 // FactorySources/KeyboardTable prints, instead of a time, the table the factory keyboard test
 // checks: every zone's level, its step from the zone below, channel balance and correlation, the
-// swing of a looped zone's level over its loop (marked * where it is checked), a harder layer's
-// step from the softer one at its root, and the fundamental's decay against its design, then
-// every offender with its numbers.
+// swing of a looped zone's level over its loop (marked * where the zone plays in a room chosen
+// per zone), a harder layer's step from the softer one at its root, and the fundamental's decay
+// against its design; then, for every zone in a room chosen per zone, its left, right, mono and
+// image swings, balance, correlation and room level in the still room beside its own room's;
+// then every offender with its numbers.
 //
 // Run: build/bench/factory_sources_bench (all), --benchmark_filter=atmos/ for one category, or
 // --benchmark_filter=KeyboardTable for the table alone.
@@ -150,6 +152,7 @@ void keyboardTable(benchmark::State& state)
     namespace measure = orrery::test::factory;
     for (auto _ : state) {
         std::vector<measure::Offence> all;
+        std::vector<measure::SourceReading> inRooms;
         measure::printHeader(stdout);
         for (const kit::FactoryDef& def : defs()) {
             if (!def.build)
@@ -161,11 +164,17 @@ void keyboardTable(benchmark::State& state)
                 const kit::ScopedZoneThreads fourWorkers(5);
                 def.build(s);
             }
-            const measure::SourceReading reading = measure::readSource(def.id, s);
+            measure::SourceReading reading = measure::readSource(def.id, s, def.renderInRoom);
             measure::printReading(stdout, reading);
             for (measure::Offence& o : measure::offences(reading))
                 all.push_back(std::move(o));
+            if (def.renderInRoom)
+                inRooms.push_back(std::move(reading));
         }
+        std::printf("\nZones in a room chosen per zone, beside the same zone in the still room:\n");
+        measure::printRoomHeader(stdout);
+        for (const measure::SourceReading& reading : inRooms)
+            measure::printRooms(stdout, reading);
         std::printf("\n%zu offences:\n", all.size());
         for (const measure::Offence& o : all)
             std::printf("  [%s] %s\n", measure::checkName(o.check), o.text.c_str());
