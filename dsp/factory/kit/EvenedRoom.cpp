@@ -59,15 +59,29 @@ using Weights = std::array<double, 4>;
 
 constexpr std::size_t kChannelSignals[2][4] = { { kDryL, kStillL, kEvenL, kEvenR }, { kDryR, kStillR, kEvenL, kEvenR } };
 
-double power(const Gram& g, std::size_t channel, const Weights& w) noexcept
-{
-    const std::size_t* s = kChannelSignals[channel];
-    double p = 0.0;
-    for (std::size_t i = 0; i < 4; ++i)
-        for (std::size_t j = 0; j < 4; ++j)
-            p += w[i] * w[j] * g.at(s[i], s[j]);
-    return p;
-}
+// The products of one channel's four signals (upper triangle), scaled: the power of a mix of
+// them is a quadratic form in its weights.
+struct ChannelGram {
+    std::array<double, 10> sum {};
+
+    ChannelGram() = default;
+    ChannelGram(const Gram& g, std::size_t channel, double scale) noexcept
+    {
+        const std::size_t* s = kChannelSignals[channel];
+        std::size_t k = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            for (std::size_t j = i; j < 4; ++j)
+                sum[k++] = (i == j ? 1.0 : 2.0) * scale * g.at(s[i], s[j]);
+    }
+    double power(const Weights& w) const noexcept
+    {
+        return w[0] * (w[0] * sum[0] + w[1] * sum[1] + w[2] * sum[2] + w[3] * sum[3])
+             + w[1] * (w[1] * sum[4] + w[2] * sum[5] + w[3] * sum[6]) + w[2] * (w[2] * sum[7] + w[3] * sum[8])
+             + w[3] * w[3] * sum[9];
+    }
+};
+
+double power(const Gram& g, std::size_t channel, const Weights& w) noexcept { return ChannelGram(g, channel, 1.0).power(w); }
 
 // The left channel's weights carried through the products of the left's signals with the
 // right's: its cross term with a right channel of weights w is the dot product with w.
@@ -101,7 +115,7 @@ struct Channel {
     Weights w {};
     Weights wholeCross {};                 // a left channel's crossing over the whole loop
     std::vector<Weights> crossing;         // a left channel's in every window (per sample), once read
-    std::vector<double> windows;
+    const double* windows = nullptr;       // its power in every window, in the search's store
     double total = 0.0, room = 0.0, swingDb = 0.0;
 };
 
@@ -142,24 +156,30 @@ public:
             }
             whole.add(parts[w]);
         }
+        for (std::size_t c = 0; c < 2; ++c)
+            for (std::size_t w = 0; w < n; ++w)
+                channelWindows[c].emplace_back(windows[w], c, 1.0 / windowCounts[w]);
         values.resize(n);
     }
 
-    Channel channel(std::size_t c, double evening, double turn, double gain = 1.0)
+    std::size_t windowCount() const noexcept { return windows.size(); }
+
+    // A channel in one blend, its power in every window written to `store` (windowCount() values).
+    Channel channel(std::size_t c, double* store, double evening, double turn, double gain = 1.0)
     {
         Channel ch;
         ch.evening = evening;
         ch.turn = turn;
         ch.gain = gain;
         ch.w = weightsOf(c, evening, turn, gain);
-        ch.windows.resize(windows.size());
         for (std::size_t w = 0; w < windows.size(); ++w)
-            ch.windows[w] = power(windows[w], c, ch.w) / windowCounts[w];
+            store[w] = channelWindows[c][w].power(ch.w);
+        ch.windows = store;
         ch.total = power(whole, c, ch.w);
         Weights room = ch.w;
         room[0] = 0.0;
         ch.room = power(whole, c, room);
-        values = ch.windows;
+        values.assign(store, store + windows.size());
         ch.swingDb = spreadDb(values);
         if (c == 0)
             ch.wholeCross = crossing(whole, ch.w);
@@ -205,6 +225,7 @@ public:
 private:
     std::vector<Gram> parts, windows;
     std::vector<double> partCounts, windowCounts;
+    std::vector<ChannelGram> channelWindows[2];   // each channel's products in every window, per sample
     Gram whole;
     std::vector<double> values;
 };
@@ -250,15 +271,23 @@ Search search(Reader& reader, const Grid& grid, bool relaxed)
 {
     // Each channel in every blend of the grid, whatever the other channel takes: index 0 is the
     // still room.
+    const auto count = static_cast<std::size_t>((2 * grid.gainSteps + 1) * (1 + grid.evenings * grid.turns));
+    const std::size_t span = reader.windowCount();
     std::vector<Channel> channels[2];
+    std::vector<double> store[2];
     for (std::size_t c = 0; c < 2; ++c) {
-        channels[c].push_back(reader.channel(c, 0.0, 0.0));
+        channels[c].reserve(count);
+        store[c].resize(count * span);
+        auto add = [&](double evening, double turn, double gain) {
+            channels[c].push_back(reader.channel(c, &store[c][channels[c].size() * span], evening, turn, gain));
+        };
+        add(0.0, 0.0, 1.0);
         for (int g = -grid.gainSteps; g <= grid.gainSteps; ++g) {
             if (g != 0)
-                channels[c].push_back(reader.channel(c, 0.0, 0.0, grid.gain(g)));
+                add(0.0, 0.0, grid.gain(g));
             for (int e = 1; e <= grid.evenings; ++e)
                 for (int t = 0; t < grid.turns; ++t)
-                    channels[c].push_back(reader.channel(c, grid.evening(e), grid.turn(t), grid.gain(g)));
+                    add(grid.evening(e), grid.turn(t), grid.gain(g));
         }
     }
     const double stillRoom = channels[0][0].room + channels[1][0].room;
@@ -369,6 +398,7 @@ Search search(Reader& reader, const Grid& grid, bool relaxed)
     s.found = true;
     s.left = channels[0][chosen->left];
     s.right = channels[1][chosen->right];
+    s.left.windows = s.right.windows = nullptr;   // the store ends with the search
     s.figures = figures;
     if (relaxed) {
         const auto [miss, figure] = shortfall(figures, still);
