@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <utility>
 
 namespace orrery::dsp::detail {
@@ -294,39 +295,42 @@ Search search(Reader& reader, const Grid& grid, bool relaxed)
     RoomFigures still = reader.wholeFigures(channels[0][0], channels[1][0], stillRoom);
     reader.swings(channels[0][0], channels[1][0], still);
 
-    // The pairs whose balance and correlation fit, each with the floor its channels' own swings
-    // and its level set under its score; a pair's mono and image swings are read only while its
-    // floor could still beat the best so far.
-    auto pending = [&](bool needFit) {
-        // Balance, correlation and level read as ratios and signs, so the many pairs cost no
-        // logarithm: the balance within its limit, the cross term at or above 0, the room's
-        // power within its limit of the still room's.
-        const double balance = std::pow(10.0, (kMaxRoomBalanceDb - kReadingMarginDb) / 10.0);
-        const double level = std::pow(10.0, (kMaxRoomLevelDb - kReadingMarginDb) / 10.0);
-        std::vector<Candidate> list;
-        list.reserve(channels[0].size() * channels[1].size() / 4);
-        for (std::size_t l = 0; l < channels[0].size(); ++l) {
-            const Channel& cl = channels[0][l];
-            for (std::size_t r = 0; r < channels[1].size(); ++r) {
-                const Channel& cr = channels[1][r];
-                if (needFit && (cl.total > balance * cr.total || cr.total > balance * cl.total || dot(cl.wholeCross, cr.w) < 0.0))
-                    continue;
-                double bound = std::max(cl.swingDb - still.leftSwingDb, cr.swingDb - still.rightSwingDb);
-                const double room = cl.room + cr.room;
-                if (relaxed)
-                    bound = std::max(bound - kMaxAddedSwingDb,
-                                     std::abs(10.0 * std::log10((room + 1e-300) / (stillRoom + 1e-300))) - kMaxRoomLevelDb);
-                else if (bound > kMaxAddedSwingDb - kReadingMarginDb || room > level * stillRoom || stillRoom > level * room)
-                    continue;
-                list.push_back({ bound, static_cast<std::uint32_t>(l), static_cast<std::uint32_t>(r) });
-            }
-        }
-        std::stable_sort(list.begin(), list.end(), [](const Candidate& a, const Candidate& b) { return a.bound < b.bound; });
-        return list;
+    // The pairs in order of how far their channels' own swings lie beyond the still room's (the
+    // floor under a pair's score), made as they come rather than kept: the channels of both
+    // sides in order of that excess, each paired with every channel of the other side met
+    // before it. A pair whose balance, correlation or (unless relaxed) level does not fit is
+    // passed over; relaxed, the pairs are taken whatever their balance and correlation when none
+    // fits. visit(pair, floor) returns false to stop.
+    struct Entry {
+        double excess;
+        std::uint32_t side, index;
     };
-    std::vector<Candidate> list = pending(true);
-    if (relaxed && list.empty())
-        list = pending(false);
+    std::vector<Entry> order;
+    for (std::uint32_t c = 0; c < 2; ++c)
+        for (std::uint32_t k = 0; k < channels[c].size(); ++k)
+            order.push_back({ channels[c][k].swingDb - (c == 0 ? still.leftSwingDb : still.rightSwingDb), c, k });
+    std::stable_sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) { return a.excess < b.excess; });
+    const double balance = std::pow(10.0, (kMaxRoomBalanceDb - kReadingMarginDb) / 10.0);
+    const double level = std::pow(10.0, (kMaxRoomLevelDb - kReadingMarginDb) / 10.0);
+    auto fits = [&](const Channel& l, const Channel& r, bool needFit) {
+        if (needFit && (l.total > balance * r.total || r.total > balance * l.total || dot(l.wholeCross, r.w) < 0.0))
+            return false;
+        const double room = l.room + r.room;
+        return relaxed || (room <= level * stillRoom && stillRoom <= level * room);
+    };
+    auto pairs = [&](bool needFit, auto visit) {
+        std::vector<std::uint32_t> met[2];
+        for (const Entry& e : order) {
+            if (!relaxed && e.excess > kMaxAddedSwingDb - kReadingMarginDb)
+                return;
+            for (const std::uint32_t other : met[1 - e.side]) {
+                const Candidate c { e.excess, e.side == 0 ? e.index : other, e.side == 0 ? other : e.index };
+                if (fits(channels[0][c.left], channels[1][c.right], needFit) && !visit(c))
+                    return;
+            }
+            met[e.side].push_back(e.index);
+        }
+    };
 
     Search s;
     s.still = still;
@@ -342,54 +346,58 @@ Search search(Reader& reader, const Grid& grid, bool relaxed)
         const double score = addedSwingDb(f, still);
         return score <= kMaxAddedSwingDb - kReadingMarginDb ? score : std::numeric_limits<double>::infinity();
     };
-    const Candidate* chosen = nullptr;
+    std::optional<Candidate> chosen;
     RoomFigures figures;
     if (relaxed) {
-        // The pair that misses its limits by least.
+        // The pair that misses its limits by least, among those whose balance and correlation
+        // fit, or among all when none does.
         double least = std::numeric_limits<double>::infinity();
-        for (const Candidate& c : list) {
-            if (c.bound > least)
+        for (const bool needFit : { true, false }) {
+            pairs(needFit, [&](const Candidate& c) {
+                if (c.bound - kMaxAddedSwingDb > least)
+                    return false;
+                RoomFigures f;
+                if (const double miss = read(c, f); miss < least) {
+                    least = miss;
+                    chosen = c;
+                    figures = f;
+                }
+                return true;
+            });
+            if (chosen)
                 break;
-            RoomFigures f;
-            if (const double miss = read(c, f); miss < least) {
-                least = miss;
-                chosen = &c;
-                figures = f;
-            }
         }
     } else {
-        // The first pair in order of its channels' own swings that meets every limit sets how
-        // steady a pair can be; among the pairs whose channels swing within kTieDb of it, the
-        // room nearest the still room's level, then the most balanced, that meets every limit.
-        for (const Candidate& c : list)
-            if (std::isfinite(read(c, figures))) {
-                chosen = &c;
-                break;
-            }
-        if (chosen) {
-            struct Near {
-                const Candidate* c;
-                double room, balance;
-            };
-            std::vector<Near> near;
-            for (const Candidate& c : list) {
-                if (c.bound > chosen->bound + kTieDb)
-                    break;
+        // The first pair in that order that meets every limit sets how steady a pair can be;
+        // among the pairs whose channels swing within kTieDb of it, the room nearest the still
+        // room's level, then the most balanced, that meets every limit.
+        struct Near {
+            Candidate c;
+            double room, balance;
+        };
+        std::vector<Near> near;
+        pairs(true, [&](const Candidate& c) {
+            if (chosen && c.bound > chosen->bound + kTieDb)
+                return false;
+            if (!chosen && std::isfinite(read(c, figures)))
+                chosen = c;
+            if (chosen) {
                 const RoomFigures f = reader.wholeFigures(channels[0][c.left], channels[1][c.right], stillRoom);
-                near.push_back({ &c, std::abs(f.roomDb), std::abs(f.balanceDb) });
+                near.push_back({ c, std::abs(f.roomDb), std::abs(f.balanceDb) });
             }
-            std::stable_sort(near.begin(), near.end(), [](const Near& a, const Near& b) {
-                return a.room < b.room || (a.room == b.room && a.balance < b.balance);
-            });
-            for (const Near& n : near) {
-                if (n.c == chosen)
-                    break;
-                RoomFigures f;
-                if (std::isfinite(read(*n.c, f))) {
-                    chosen = n.c;
-                    figures = f;
-                    break;
-                }
+            return true;
+        });
+        std::stable_sort(near.begin(), near.end(), [](const Near& a, const Near& b) {
+            return a.room < b.room || (a.room == b.room && a.balance < b.balance);
+        });
+        for (const Near& n : near) {
+            if (n.c.left == chosen->left && n.c.right == chosen->right)
+                break;
+            RoomFigures f;
+            if (std::isfinite(read(n.c, f))) {
+                chosen = n.c;
+                figures = f;
+                break;
             }
         }
     }
@@ -428,35 +436,33 @@ HeldRoom::HeldRoom(const std::vector<double>& left, const std::vector<double>& r
     }
 
     // The room fed up to the loop's end, then the loop once more: one period of its steady answer,
-    // read in stretches of kHop samples (the last may be shorter). The answers the stage plays are
-    // kept: the head's before the loop, and the loop's second pass.
+    // read in stretches of kHop samples (the last may be shorter). The line sums the stage's
+    // answers come from are kept: the head's before the loop, and the loop's second pass.
     const std::int64_t end = loopStart + loopLength;
-    kept.resize(static_cast<std::size_t>(4 * end));
-    auto keep = [this](std::int64_t at, const Reverb::Answers& a) {
-        float* k = &kept[static_cast<std::size_t>(4 * at)];
-        k[0] = static_cast<float>(a.stillL);
-        k[1] = static_cast<float>(a.stillR);
-        k[2] = static_cast<float>(a.evenL);
-        k[3] = static_cast<float>(a.evenR);
+    kept.resize(static_cast<std::size_t>(2 * end));
+    auto keep = [this](std::int64_t at, double even, double odd) {
+        kept[static_cast<std::size_t>(2 * at)] = static_cast<float>(even);
+        kept[static_cast<std::size_t>(2 * at + 1)] = static_cast<float>(odd);
     };
+    Reverb::Evener reading;
     Reverb::Answers a;
+    double even = 0.0, odd = 0.0;
     for (std::int64_t i = 0; i < end; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        if (i < loopStart || i >= end - kChainSettling) {
-            live.answer(left[k], right[k], a);
-            if (i < loopStart)
-                keep(i, a);
-        } else {
-            live.feed(left[k], right[k]);
-        }
+        live.lineSums(left[k], right[k], even, odd);
+        if (i < loopStart)
+            keep(i, even, odd);
+        if (i >= end - kChainSettling)
+            reading.answer(even, odd, a);
     }
     const auto stretches = static_cast<std::size_t>((loopLength + kHop - 1) / kHop);
     std::vector<Gram> parts(stretches);
     std::vector<double> counts(stretches, 0.0);
     for (std::int64_t k = 0; k < loopLength; ++k) {
         const auto i = static_cast<std::size_t>(loopStart + k);
-        live.answer(left[i], right[i], a);
-        keep(loopStart + k, a);
+        live.lineSums(left[i], right[i], even, odd);
+        keep(loopStart + k, even, odd);
+        reading.answer(even, odd, a);
         const auto b = static_cast<std::size_t>(k / kHop);
         parts[b].add(Mix { dryGain * left[i], dryGain * right[i], wetGain * a.stillL, wetGain * a.stillR, wetGain * a.evenL,
                            wetGain * a.evenR });
@@ -473,15 +479,28 @@ void HeldRoom::process(double inL, double inR, double& outL, double& outR) noexc
         live.process(inL, inR, outL, outR);
         return;
     }
-    // Call k of the head pass plays the kept answers before the loop (the head's answers over the
-    // loop are not played); call k of the loop pass plays the loop's.
+    // Call k of the head pass plays the kept line sums before the loop (the head's answers over
+    // the loop are not played); call k of the loop pass plays the loop's, its chains first set
+    // going over the end of the loop, the period before it.
     const std::int64_t k = calls++;
-    const std::int64_t at = k < start ? k : k >= start + length && k < start + 2 * length ? k - length : -1;
+    std::int64_t at = -1;
+    if (k < start) {
+        at = k;
+    } else if (k >= start + length && k < start + 2 * length) {
+        if (k == start + length) {
+            Reverb::Answers unused;
+            for (std::int64_t i = std::max(start, start + length - kChainSettling); i < start + length; ++i)
+                playing.answer(kept[static_cast<std::size_t>(2 * i)], kept[static_cast<std::size_t>(2 * i + 1)], unused);
+        }
+        at = k - length;
+    }
     if (at < 0) {
         outL = outR = 0.0;
         return;
     }
-    const float* v = &kept[static_cast<std::size_t>(4 * at)];
+    Reverb::Answers a;
+    playing.answer(kept[static_cast<std::size_t>(2 * at)], kept[static_cast<std::size_t>(2 * at + 1)], a);
+    const double v[4] = { a.stillL, a.stillR, a.evenL, a.evenR };
     outL = ((blend.left[0] * v[0] + blend.left[1] * v[1]) + blend.left[2] * v[2]) + blend.left[3] * v[3];
     outR = ((blend.right[0] * v[0] + blend.right[1] * v[1]) + blend.right[2] * v[2]) + blend.right[3] * v[3];
 }

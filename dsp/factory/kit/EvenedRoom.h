@@ -58,10 +58,11 @@ struct RoomChoice {
 // output, made periodic over the loop [loopStart, loopStart + loopLength) as
 // periodicProcessStereo and the pad renderer make it (the room fed up to the loop's end, then the
 // loop once more, whose answer is one period of the steady state). It runs `room` over that
-// once, keeps the four answers the stage will play (as floats: the head's before the loop and
-// the loop's second pass) and reads the period in every blend: the still room, and in each
-// channel on its own the evened room at kRoomEvenings steps from a third of a quarter turn to all
-// of it, its answer turned by kRoomTurns steps around the circle. Of the blends that meet every
+// once, keeps the sums of the room's even and odd lines that the stage's answers come from (as
+// floats: the head's before the loop and the loop's second pass) and reads the period in every
+// blend: the still room, and in each channel on its own the evened room at kRoomEvenings steps
+// from a third of a quarter turn to all of it, its answer turned by kRoomTurns steps around the
+// circle. Of the blends that meet every
 // limit, the first in order of how far the channels' own swings lie beyond the still room's sets
 // how steady a blend can be; among those whose channels lie within 0.1 dB of it, the one whose
 // room is nearest the still room's level, then the most balanced, that meets every limit. Where
@@ -87,9 +88,10 @@ public:
     const RoomChoice& choice() const noexcept { return chosen; }
 
 private:
-    Reverb live;               // plays the room when the loop does not fit
+    Reverb live;               // runs the room, and plays it when the loop does not fit
+    Reverb::Evener playing;    // turns the kept line sums into the answers the stage plays
     bool recorded = false;
-    std::vector<float> kept;   // four answers per sample: before the loop, then the loop's second pass
+    std::vector<float> kept;   // the even and odd line sums per sample: before the loop, then the loop's second pass
     Reverb::Blend blend {};
     std::int64_t start = 0, length = 0, calls = 0;
     RoomChoice chosen;

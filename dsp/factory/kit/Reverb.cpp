@@ -89,7 +89,7 @@ void Reverb::blendOutputs(const Blend& b) noexcept
     blend = b;
 }
 
-double Reverb::AllPassChain::process(const double (&a2)[4], double x) noexcept
+double Reverb::Evener::AllPassChain::process(const double (&a2)[4], double x) noexcept
 {
     for (std::size_t k = 0; k < 4; ++k) {
         const double y = a2[k] * (x + y2[k]) - x2[k];
@@ -102,7 +102,7 @@ double Reverb::AllPassChain::process(const double (&a2)[4], double x) noexcept
     return x;
 }
 
-void Reverb::step(double inL, double inR, double& even, double& odd) noexcept
+void Reverb::lineSums(double inL, double inR, double& even, double& odd) noexcept
 {
     const double xL = diffuse(1, diffuse(0, inL));
     const double xR = diffuse(3, diffuse(2, inR));
@@ -137,34 +137,33 @@ void Reverb::step(double inL, double inR, double& even, double& odd) noexcept
     odd = ((y[1] + y[3]) + y[5]) + y[7];
 }
 
-void Reverb::answer(double inL, double inR, Answers& out) noexcept
+void Reverb::Evener::answer(double even, double odd, Answers& out) noexcept
 {
-    double even = 0.0, odd = 0.0;
-    step(inL, inR, even, odd);
     out.stillL = 0.5 * even;
     out.stillR = 0.5 * odd;
     // Each evened output hears all eight lines, one set direct, the other a quarter cycle shifted:
     // eight lines where the still one hears four, so 1 / sqrt(2) keeps the room's loudness.
-    const double evenShifted = evening.evenShiftedLast, oddShifted = evening.oddShiftedLast;
-    evening.evenShiftedLast = evening.evenShifted.process(kShiftedChain, even);
-    evening.oddShiftedLast = evening.oddShifted.process(kShiftedChain, odd);
-    const double evenDirect = evening.evenDirect.process(kDirectChain, even);
-    const double oddDirect = evening.oddDirect.process(kDirectChain, odd);
-    out.evenL = kEvenedScale * (evenDirect + oddShifted);
-    out.evenR = kEvenedScale * (oddDirect - evenShifted);
+    const double evenLate = evenShiftedLast, oddLate = oddShiftedLast;
+    evenShiftedLast = evenShifted.process(kShiftedChain, even);
+    oddShiftedLast = oddShifted.process(kShiftedChain, odd);
+    const double evenNow = evenDirect.process(kDirectChain, even);
+    const double oddNow = oddDirect.process(kDirectChain, odd);
+    out.evenL = kEvenedScale * (evenNow + oddLate);
+    out.evenR = kEvenedScale * (oddNow - evenLate);
 }
 
-void Reverb::feed(double inL, double inR) noexcept
+void Reverb::answer(double inL, double inR, Answers& out) noexcept
 {
     double even = 0.0, odd = 0.0;
-    step(inL, inR, even, odd);
+    lineSums(inL, inR, even, odd);
+    evener.answer(even, odd, out);
 }
 
 void Reverb::process(double inL, double inR, double& outL, double& outR) noexcept
 {
     if (!blended) {
         double even = 0.0, odd = 0.0;
-        step(inL, inR, even, odd);
+        lineSums(inL, inR, even, odd);
         outL = 0.5 * even;
         outR = 0.5 * odd;
         return;

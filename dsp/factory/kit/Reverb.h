@@ -40,10 +40,28 @@ public:
     };
     void answer(double inL, double inR, Answers& out) noexcept;
 
-    // One stereo sample into the network with no answer read: the still room's answers continue
-    // exactly as after answer(), but the evened ones skip it, so they are right again only once
-    // the all-pass chains have settled (their slowest pole falls 60 dB in 2800 samples).
-    void feed(double inL, double inR) noexcept;
+    // One stereo sample through the network alone: the sums of its even and its odd lines'
+    // outputs, from which an Evener gives the answers.
+    void lineSums(double inL, double inR, double& even, double& odd) noexcept;
+
+    // The all-pass chains that turn the line sums of each sample, taken in time order, into the
+    // four answers (answer() runs the reverb's own). The evened answers of a fresh Evener, or one
+    // that skipped samples, are right again once the chains have settled (their slowest pole
+    // falls 60 dB in 2800 samples); the still ones are right at once.
+    class Evener {
+    public:
+        void answer(double even, double odd, Answers& out) noexcept;
+
+    private:
+        // A chain of four second-order all-pass sections in z^-2, y = a^2 (x + y[-2]) - x[-2]:
+        // two such chains (one a sample later) stay a quarter cycle apart over the audio band.
+        struct AllPassChain {
+            std::array<double, 4> x1 {}, x2 {}, y1 {}, y2 {};
+            double process(const double (&a2)[4], double x) noexcept;
+        };
+        AllPassChain evenDirect, oddDirect, evenShifted, oddShifted;
+        double evenShiftedLast = 0.0, oddShiftedLast = 0.0;   // the one-sample delay of the shifted chain
+    };
 
     // Fixed weights of the four answers (stillL, stillR, evenL, evenR) in each output.
     struct Blend {
@@ -75,8 +93,6 @@ private:
     };
 
     double diffuse(int k, double x) noexcept;
-    // One sample through the network: the sums of its even and of its odd lines' outputs.
-    void step(double inL, double inR, double& even, double& odd) noexcept;
 
     std::array<DelayLine, kLines> lines;
     std::array<int, kLines> lineLengths {};
@@ -84,18 +100,7 @@ private:
     std::array<Damping, kLines> damping {};
     std::array<DelayLine, kDiffusers> diffusers;
     std::array<int, kDiffusers> diffuserLengths {};
-
-    // A chain of four second-order all-pass sections in z^-2, y = a^2 (x + y[-2]) - x[-2]: two
-    // such chains (one a sample later) stay a quarter cycle apart over the audio band.
-    struct AllPassChain {
-        std::array<double, 4> x1 {}, x2 {}, y1 {}, y2 {};
-        double process(const double (&a2)[4], double x) noexcept;
-    };
-    struct Evening {
-        AllPassChain evenDirect, oddDirect, evenShifted, oddShifted;
-        double evenShiftedLast = 0.0, oddShiftedLast = 0.0;   // the one-sample delay of the shifted chain
-    };
-    Evening evening;
+    Evener evener;
     bool blended = false;
     Blend blend {};
 };
