@@ -109,14 +109,12 @@ double spreadDb(std::vector<double>& values)
     return 10.0 * std::log10((high + 1e-300) / (low + 1e-300));
 }
 
-// One channel in one blend: where it lies, its weights, its power per sample in every window,
-// its power over the loop, and its room's answer's alone, and the swing of its level.
+// One channel in one blend: where it lies, its weights, its power over the loop and its room's
+// answer's alone, and the swing of its level.
 struct Channel {
     double evening = 0.0, turn = 0.0, gain = 1.0;
     Weights w {};
-    Weights wholeCross {};                 // a left channel's crossing over the whole loop
-    std::vector<Weights> crossing;         // a left channel's in every window (per sample), once read
-    const double* windows = nullptr;       // its power in every window, in the search's store
+    Weights wholeCross {};   // a left channel's crossing over the whole loop
     double total = 0.0, room = 0.0, swingDb = 0.0;
 };
 
@@ -163,24 +161,18 @@ public:
         values.resize(n);
     }
 
-    std::size_t windowCount() const noexcept { return windows.size(); }
-
-    // A channel in one blend, its power in every window written to `store` (windowCount() values).
-    Channel channel(std::size_t c, double* store, double evening, double turn, double gain = 1.0)
+    Channel channel(std::size_t c, double evening, double turn, double gain = 1.0)
     {
         Channel ch;
         ch.evening = evening;
         ch.turn = turn;
         ch.gain = gain;
         ch.w = weightsOf(c, evening, turn, gain);
-        for (std::size_t w = 0; w < windows.size(); ++w)
-            store[w] = channelWindows[c][w].power(ch.w);
-        ch.windows = store;
         ch.total = power(whole, c, ch.w);
         Weights room = ch.w;
         room[0] = 0.0;
         ch.room = power(whole, c, room);
-        values.assign(store, store + windows.size());
+        windowPowers(c, ch.w, values);
         ch.swingDb = spreadDb(values);
         if (c == 0)
             ch.wholeCross = crossing(whole, ch.w);
@@ -201,34 +193,40 @@ public:
 
     // The mono sum's and the image's swings of a pair of channels; the image is left unread
     // (infinite) when the mono swing already exceeds monoLimitDb.
-    void swings(Channel& l, const Channel& r, RoomFigures& f, double monoLimitDb = std::numeric_limits<double>::infinity())
+    void swings(const Channel& l, const Channel& r, RoomFigures& f, double monoLimitDb = std::numeric_limits<double>::infinity())
     {
-        if (l.crossing.empty()) {
-            l.crossing.resize(windows.size());
-            for (std::size_t w = 0; w < windows.size(); ++w) {
-                l.crossing[w] = crossing(windows[w], l.w);
-                for (double& v : l.crossing[w])
-                    v /= windowCounts[w];
-            }
+        windowPowers(0, l.w, leftPowers);
+        windowPowers(1, r.w, rightPowers);
+        for (std::size_t w = 0; w < windows.size(); ++w) {
+            Weights c = crossing(windows[w], l.w);
+            for (double& v : c)
+                v /= windowCounts[w];
+            values[w] = 0.25 * (leftPowers[w] + rightPowers[w] + 2.0 * dot(c, r.w));
         }
-        for (std::size_t w = 0; w < windows.size(); ++w)
-            values[w] = 0.25 * (l.windows[w] + r.windows[w] + 2.0 * dot(l.crossing[w], r.w));
         f.monoSwingDb = spreadDb(values);
         if (f.monoSwingDb > monoLimitDb) {
             f.imageSwingDb = std::numeric_limits<double>::infinity();
             return;
         }
         for (std::size_t w = 0; w < windows.size(); ++w)
-            values[w] = (l.windows[w] + 1e-300) / (r.windows[w] + 1e-300);
+            values[w] = (leftPowers[w] + 1e-300) / (rightPowers[w] + 1e-300);
         f.imageSwingDb = spreadDb(values);
     }
 
 private:
+    // A channel's power per sample in every window.
+    void windowPowers(std::size_t c, const Weights& w, std::vector<double>& out) const
+    {
+        out.resize(windows.size());
+        for (std::size_t k = 0; k < windows.size(); ++k)
+            out[k] = channelWindows[c][k].power(w);
+    }
+
     std::vector<Gram> parts, windows;
     std::vector<double> partCounts, windowCounts;
     std::vector<ChannelGram> channelWindows[2];   // each channel's products in every window, per sample
     Gram whole;
-    std::vector<double> values;
+    std::vector<double> values, leftPowers, rightPowers;   // scratch, reused by every reading
 };
 
 // How far a blend's swings lie beyond the still room's: the largest of the four excesses.
@@ -273,15 +271,10 @@ Search search(Reader& reader, const Grid& grid, bool relaxed)
     // Each channel in every blend of the grid, whatever the other channel takes: index 0 is the
     // still room.
     const auto count = static_cast<std::size_t>((2 * grid.gainSteps + 1) * (1 + grid.evenings * grid.turns));
-    const std::size_t span = reader.windowCount();
     std::vector<Channel> channels[2];
-    std::vector<double> store[2];
     for (std::size_t c = 0; c < 2; ++c) {
         channels[c].reserve(count);
-        store[c].resize(count * span);
-        auto add = [&](double evening, double turn, double gain) {
-            channels[c].push_back(reader.channel(c, &store[c][channels[c].size() * span], evening, turn, gain));
-        };
+        auto add = [&](double evening, double turn, double gain) { channels[c].push_back(reader.channel(c, evening, turn, gain)); };
         add(0.0, 0.0, 1.0);
         for (int g = -grid.gainSteps; g <= grid.gainSteps; ++g) {
             if (g != 0)
@@ -406,7 +399,6 @@ Search search(Reader& reader, const Grid& grid, bool relaxed)
     s.found = true;
     s.left = channels[0][chosen->left];
     s.right = channels[1][chosen->right];
-    s.left.windows = s.right.windows = nullptr;   // the store ends with the search
     s.figures = figures;
     if (relaxed) {
         const auto [miss, figure] = shortfall(figures, still);
