@@ -1,13 +1,24 @@
 // Render cost of the factory sound sources: each source with a generator, rendered on one core
 // (no zone workers), with its CPU time and the memory its zones occupy; then all of them in
-// turn, with the totals the library must stay within when every source is requested (goals:
-// at most 20 s of one core and 800 MiB of samples in all, no source over 1 s).
+// turn, kept as a library that was asked for everything keeps them, once on one core and once
+// with the calling thread and three zone workers as the library's loader renders them. Each
+// full render shows its CPU seconds, its wall seconds, its slowest source, the bank it builds
+// (MiB), the process's peak resident memory during that render (peakRssMiB) and how far that
+// peak lies above the bank (overBankMiB). Goals: no source over 1 s of one core, at most 20 s
+// of one core in all, a bank of at most 800 MiB, and a peak at most 80 MiB above the bank.
+//
+// The peak is the kernel's high-water mark of the process, reset when a full render starts
+// (where the kernel allows it; otherwise it is the process's peak so far): run one full render
+// alone (--benchmark_filter=FactorySources/All/ or =AllOnFourZoneThreads) to read it clear of
+// whatever ran before in the process.
 //
 // FactorySources/KeyboardTable prints, instead of a time, the table the factory keyboard test
 // checks: every zone's level, its step from the zone below, channel balance and correlation, the
-// swing of a looped zone's level over its loop (marked * where it is checked), a harder layer's
-// step from the softer one at its root, and the fundamental's decay against its design, then
-// every offender with its numbers.
+// swing of a looped zone's level over its loop (marked * where the zone plays in a room chosen
+// per zone), a harder layer's step from the softer one at its root, and the fundamental's decay
+// against its design; then, for every zone in a room chosen per zone, its left, right, mono and
+// image swings, balance, correlation and room level in the still room beside its own room's;
+// then every offender with its numbers.
 //
 // Run: build/bench/factory_sources_bench (all), --benchmark_filter=atmos/ for one category, or
 // --benchmark_filter=KeyboardTable for the table alone.
@@ -19,8 +30,11 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -50,12 +64,12 @@ double cpuSeconds()
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-SoundSource render(const kit::FactoryDef& def)
+SoundSource render(const kit::FactoryDef& def, unsigned hardwareThreads = 1)
 {
     SoundSource s;
     s.id = def.id;
     s.pitched = def.pitched;
-    const kit::ScopedZoneThreads oneCore(1);
+    const kit::ScopedZoneThreads threads(hardwareThreads);
     def.build(s);
     return s;
 }
@@ -71,30 +85,65 @@ void renderOne(benchmark::State& state, const kit::FactoryDef* def)
     state.counters["MiB"] = mib;
 }
 
-void renderAll(benchmark::State& state)
+// The process's peak resident memory (MiB): the kernel's high-water mark, or the peak rusage
+// reports when /proc cannot be read.
+double peakRssMiB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;   // "VmHWM:   123456 kB"
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// Sets the high-water mark back to what the process holds now; false where the kernel refuses.
+bool resetPeakRss()
+{
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    clear.flush();
+    return static_cast<bool>(clear);
+}
+
+void renderAll(benchmark::State& state, unsigned hardwareThreads)
 {
     for (auto _ : state) {
+        const bool reset = resetPeakRss();
+        const auto wall0 = std::chrono::steady_clock::now();
         double total = 0.0, slowest = 0.0, mib = 0.0;
+        std::string slowestId;
         int sources = 0;
         std::vector<SoundSource> kept;   // all at once, as a library that was asked for everything
         for (const kit::FactoryDef& def : defs()) {
             if (!def.build)
                 continue;
             const double t0 = cpuSeconds();
-            kept.push_back(render(def));
+            kept.push_back(render(def, hardwareThreads));
             const double t = cpuSeconds() - t0;
             total += t;
-            slowest = std::max(slowest, t);
+            if (t > slowest) {
+                slowest = t;
+                slowestId = def.id;
+            }
             mib += zoneMiB(kept.back());
             ++sources;
         }
-        rusage usage {};
-        getrusage(RUSAGE_SELF, &usage);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+        const double peak = peakRssMiB();
+        std::printf("%s: %d sources, %.1f s CPU, %.1f s wall, slowest %s %.2f s CPU; bank %.1f MiB, peak %.1f MiB "
+                    "(%+.1f MiB over the bank)%s\n",
+                    hardwareThreads > 1 ? "four zone threads" : "one core", sources, total, wall, slowestId.c_str(),
+                    slowest, mib, peak, peak - mib, reset ? "" : "; peak not reset: the process's peak so far");
+        std::fflush(stdout);
         state.counters["sources"] = sources;
         state.counters["cpuSeconds"] = total;
+        state.counters["wallSeconds"] = wall;
         state.counters["slowestSeconds"] = slowest;
         state.counters["MiB"] = mib;
-        state.counters["peakRssMiB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+        state.counters["peakRssMiB"] = peak;
+        state.counters["overBankMiB"] = peak - mib;
     }
 }
 
@@ -103,6 +152,7 @@ void keyboardTable(benchmark::State& state)
     namespace measure = orrery::test::factory;
     for (auto _ : state) {
         std::vector<measure::Offence> all;
+        std::vector<measure::SourceReading> inRooms;
         measure::printHeader(stdout);
         for (const kit::FactoryDef& def : defs()) {
             if (!def.build)
@@ -114,11 +164,17 @@ void keyboardTable(benchmark::State& state)
                 const kit::ScopedZoneThreads fourWorkers(5);
                 def.build(s);
             }
-            const measure::SourceReading reading = measure::readSource(def.id, s);
+            measure::SourceReading reading = measure::readSource(def.id, s, def.renderInRoom);
             measure::printReading(stdout, reading);
             for (measure::Offence& o : measure::offences(reading))
                 all.push_back(std::move(o));
+            if (def.renderInRoom)
+                inRooms.push_back(std::move(reading));
         }
+        std::printf("\nZones in a room chosen per zone, beside the same zone in the still room:\n");
+        measure::printRoomHeader(stdout);
+        for (const measure::SourceReading& reading : inRooms)
+            measure::printRooms(stdout, reading);
         std::printf("\n%zu offences:\n", all.size());
         for (const measure::Offence& o : all)
             std::printf("  [%s] %s\n", measure::checkName(o.check), o.text.c_str());
@@ -133,7 +189,11 @@ const bool registered = [] {
             benchmark::RegisterBenchmark(("FactorySource/" + def.id.substr(def.id.find(':') + 1)).c_str(), renderOne, &def)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(1);
-    benchmark::RegisterBenchmark("FactorySources/All", renderAll)->Unit(benchmark::kSecond)->Iterations(1);
+    benchmark::RegisterBenchmark("FactorySources/All", renderAll, 1u)->Unit(benchmark::kSecond)->Iterations(1);
+    benchmark::RegisterBenchmark("FactorySources/AllOnFourZoneThreads", renderAll, 5u)
+        ->Unit(benchmark::kSecond)
+        ->Iterations(1)
+        ->UseRealTime();
     benchmark::RegisterBenchmark("FactorySources/KeyboardTable", keyboardTable)->Unit(benchmark::kSecond)->Iterations(1);
     return true;
 }();

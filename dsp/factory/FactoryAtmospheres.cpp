@@ -89,11 +89,16 @@ std::vector<AtmosRow> atmospheresRows()
 void add(std::vector<FactoryDef>& defs, const char* shortId, const char* name, const char* description,
          PadParams params)
 {
-    ZoneRenderer render = [params = std::move(params)](SampleZone& zone, int root, int, Rng& rng) {
+    const FactoryRow row { .shortId = shortId, .name = name, .plan = kPadPlan, .description = description };
+    if (params.evenRoom) {
+        defs.push_back(makeRoomDef(row, "Atmospheres", [params = std::move(params)](SampleZone& zone, int root, int, Rng& rng, Room room) {
+            renderPad(zone, root, params, rng, room);
+        }));
+        return;
+    }
+    defs.push_back(makePlannedDef(row, "Atmospheres", [params = std::move(params)](SampleZone& zone, int root, int, Rng& rng) {
         renderPad(zone, root, params, rng);
-    };
-    defs.push_back(makePlannedDef({ .shortId = shortId, .name = name, .plan = kPadPlan, .description = description },
-                                  "Atmospheres", std::move(render)));
+    }));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 // listed by the library, reported unavailable and, if asked, published without zones.
 #include "dsp/sample/SoundSource.h"
 #include "dsp/factory/ZoneBuilder.h"
+#include "dsp/factory/kit/EvenedRoom.h"
 
 #include <functional>
 #include <string>
@@ -42,6 +43,12 @@ struct FactoryDef {
     bool pitched = true;       // false for the single-zone sources
     ZonePlan plan = kSingleZone; // the zone layout build renders, so tools and tests can check it
     std::function<void(SoundSource&)> build;   // appends the rendered zones; empty: no zones
+    // For a source whose held zones play in a room chosen per zone (EvenedRoom.h): its zone of
+    // `root` in velocity layer `layer`, laid out, seeded and rendered as build renders it but not
+    // normalised, in the room named, so a measurement can read the room a zone plays in against
+    // the still room and the dry sound of the same render. Empty for every other source; a root
+    // or layer outside the plan gives an empty zone.
+    std::function<SampleZone(int root, int layer, Room room)> renderInRoom;
 };
 
 FactoryDef makeDef(const char* shortId, const char* name, const char* category, const char* description,
@@ -65,6 +72,13 @@ std::function<void(SoundSource&)> planBuild(const ZonePlan& plan, ZoneRenderer r
 
 // A definition from a row: pitched exactly when the plan has several roots.
 FactoryDef makePlannedDef(const FactoryRow& row, const char* category, ZoneRenderer render);
+
+// A zone renderer that renders in the room it is given (Room::chosen when it plays).
+using RoomZoneRenderer = std::function<void(SampleZone& zone, int root, int layer, Rng& rng, Room room)>;
+
+// A planned definition whose zones play in a room chosen per zone: its build renders them in
+// Room::chosen, and its renderInRoom renders any one of them in the room asked for.
+FactoryDef makeRoomDef(const FactoryRow& row, const char* category, RoomZoneRenderer render);
 
 // The registration step of each category, in list order.
 void registerKeys(std::vector<FactoryDef>& defs);

@@ -1,5 +1,6 @@
 #include "dsp/factory/FactoryDef.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace orrery::dsp::detail {
@@ -34,6 +35,26 @@ FactoryDef makePlannedDef(const FactoryRow& row, const char* category, ZoneRende
 {
     return makeDef(row.shortId, row.name, category, row.description, !row.plan.single,
                    planBuild(row.plan, std::move(render)), row.plan);
+}
+
+FactoryDef makeRoomDef(const FactoryRow& row, const char* category, RoomZoneRenderer render)
+{
+    FactoryDef def = makePlannedDef(row, category, [render](SampleZone& zone, int root, int layer, Rng& rng) {
+        render(zone, root, layer, rng, Room::chosen);
+    });
+    const ZonePlan plan = row.plan;
+    const std::vector<int> roots = plan.single ? std::vector<int> { 60 } : rootsEvery(plan.rootLo, plan.rootHi, plan.rootStep);
+    def.renderInRoom = [id = def.id, plan, roots, render = std::move(render)](int root, int layer, Room room) {
+        const auto at = std::find(roots.begin(), roots.end(), root);
+        if (at == roots.end() || layer < 0 || layer >= (plan.single ? 1 : std::max(plan.layers, 1)))
+            return SampleZone {};
+        const auto i = static_cast<std::size_t>(at - roots.begin());
+        SampleZone zone = plannedZone(roots, i, layer, plan.single ? 1 : plan.layers);
+        Rng rng = zoneRng(baseSeed(id), static_cast<int>(i), layer);
+        render(zone, root, layer, rng, room);
+        return zone;
+    };
+    return def;
 }
 
 std::vector<FactoryDef> makeFactoryDefs()

@@ -19,7 +19,6 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
-#include <optional>
 #include <utility>
 #include <vector>
 
@@ -55,8 +54,9 @@ struct OrganDef {
     double leakage = 0.0;              // largest level of the random tonewheel-leakage partials
     double reverbMix = 0.0;            // 0: no reverb
     double reverbDecay = 2.0;
-    // The reverb's outputs are evened (EvenedRoom.h): a pipe of so few partials, mono before its
-    // room, leans wherever a still room happens to answer them.
+    // Each zone's loop takes its own blend of the still and the evened room (EvenedRoom.h): a
+    // pipe of so few partials, mono before its room, leans wherever a still room happens to
+    // answer them.
     bool evenRoom = false;
     double attack = 0.01;              // seconds
     double loopSeconds = 2.0;
@@ -283,7 +283,7 @@ void addOscillators(std::vector<Oscillator>& oscillators, const std::vector<doub
     }
 }
 
-void renderOrgan(SampleZone& zone, int root, Rng& rng, const OrganDef& def)
+void renderOrgan(SampleZone& zone, int root, Rng& rng, const OrganDef& def, Room room = Room::chosen)
 {
     const double startSeconds = std::max({ def.percussion > 0.0 ? 1.4 * def.percussionDecay : 0.0, def.minLoopStart,
                                            def.attack + 0.2 });
@@ -391,25 +391,25 @@ void renderOrgan(SampleZone& zone, int root, Rng& rng, const OrganDef& def)
                 rotary.process(right[i], left[i], right[i]);
         }
         if (def.reverbMix > 0.0) {
-            const std::uint32_t seed = rng.next();
+            Reverb reverb(def.reverbDecay, 1.3, 5000.0, rng.next());
             const double mix = def.reverbMix;
-            const LoopPlan loop { .start = loopStart, .length = loopLength };
-            auto inRoom = [&def, seed, mix, &loop](std::optional<double> angle, std::vector<double>& l, std::vector<double>& r) {
-                Reverb reverb(def.reverbDecay, 1.3, 5000.0, seed);
-                if (angle)
-                    reverb.evenOutputs(*angle);
-                periodicProcessStereo(l, r, loop,
-                                      [&reverb, mix](double inL, double inR, std::int64_t, double& outL, double& outR) {
+            auto inRoom = [&](auto& wet) {
+                periodicProcessStereo(left, right, { .start = loopStart, .length = loopLength },
+                                      [&wet, mix](double inL, double inR, std::int64_t, double& outL, double& outR) {
                                           double wetL = 0.0, wetR = 0.0;
-                                          reverb.process(inL, inR, wetL, wetR);
+                                          wet.process(inL, inR, wetL, wetR);
                                           outL = inL * (1.0 - 0.3 * mix) + mix * wetL;
                                           outR = inR * (1.0 - 0.3 * mix) + mix * wetR;
                                       });
             };
-            if (def.evenRoom)
-                renderInEvenedRoom(left, right, loopStart, loopLength, inRoom);
-            else
-                inRoom(std::nullopt, left, right);
+            if (room == Room::chosen && def.evenRoom) {
+                HeldRoom held(left, right, loopStart, loopLength, 1.0 - 0.3 * mix, mix, std::move(reverb));
+                inRoom(held);
+            } else {
+                if (room == Room::none)
+                    reverb.blendOutputs({});
+                inRoom(reverb);
+            }
         }
         const std::size_t n = std::min(left.size(), right.size());
         zone.left.assign(left.begin(), left.begin() + static_cast<std::ptrdiff_t>(n));
@@ -421,6 +421,13 @@ void renderOrgan(SampleZone& zone, int root, Rng& rng, const OrganDef& def)
 void add(std::vector<FactoryDef>& defs, const char* shortId, const char* name, const char* description, OrganDef def)
 {
     const ZonePlan plan { .rootLo = def.lowRoot, .rootHi = def.highRoot, .rootStep = def.rootStep, .layers = 1 };
+    if (def.evenRoom) {
+        defs.push_back(makeRoomDef({ .shortId = shortId, .name = name, .plan = plan, .description = description }, "Organ",
+                                   [def = std::move(def)](SampleZone& zone, int root, int, Rng& rng, Room room) {
+                                       renderOrgan(zone, root, rng, def, room);
+                                   }));
+        return;
+    }
     defs.push_back(makeDef(shortId, name, "Organ", description, true,
                            planBuild(plan, [def = std::move(def)](SampleZone& zone, int root, int, Rng& rng) {
                                renderOrgan(zone, root, rng, def);

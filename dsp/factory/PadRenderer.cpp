@@ -18,7 +18,6 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
-#include <optional>
 #include <utility>
 
 namespace orrery::dsp::detail {
@@ -254,7 +253,8 @@ void lowCut(double hz, std::vector<double>& x)
 
 // The reverb's answer to the loop played a second time is one period of its steady state:
 // from the loop start on, the wet signal repeats it, and the lead-in blends into it.
-void reverb(const PadParams& p, std::int64_t lead, std::int64_t loop, Reverb room, Buffers& buf)
+template <typename Room>
+void reverb(const PadParams& p, std::int64_t lead, std::int64_t loop, Room& room, Buffers& buf)
 {
     const double dry = 1.0 - 0.5 * p.reverbMix;
     const auto total = static_cast<std::int64_t>(buf.left.size());
@@ -316,7 +316,7 @@ void reverb(const PadParams& p, std::int64_t lead, std::int64_t loop, Reverb roo
 
 } // namespace
 
-void renderPad(SampleZone& zone, int root, const PadParams& p, Rng& rng)
+void renderPad(SampleZone& zone, int root, const PadParams& p, Rng& rng, Room inRoom)
 {
     // A loop of whole 64-sample blocks (at least one), so every control block repeats with it.
     const double loopSeconds = std::isfinite(p.loopSec) ? p.loopSec : 0.0;
@@ -351,20 +351,14 @@ void renderPad(SampleZone& zone, int root, const PadParams& p, Rng& rng)
     lowCut(p.lowCutHz, buf.left);
     lowCut(p.lowCutHz, buf.right);
     if (p.reverbMix > 0.0) {
-        const std::uint32_t seed = rng.next();
-        if (p.evenRoom) {
-            auto inRoom = [&](std::optional<double> angle, std::vector<double>& l, std::vector<double>& r) {
-                Reverb room(p.reverbDecay, 1.0, 7000.0, seed);
-                if (angle)
-                    room.evenOutputs(*angle);
-                Buffers b { std::move(l), std::move(r) };
-                reverb(p, lead, loop, std::move(room), b);
-                l = std::move(b.left);
-                r = std::move(b.right);
-            };
-            renderInEvenedRoom(buf.left, buf.right, lead, loop, inRoom);
+        Reverb room(p.reverbDecay, 1.0, 7000.0, rng.next());
+        if (inRoom == Room::chosen && p.evenRoom) {
+            HeldRoom held(buf.left, buf.right, lead, loop, 1.0 - 0.5 * p.reverbMix, p.reverbMix, std::move(room));
+            reverb(p, lead, loop, held, buf);
         } else {
-            reverb(p, lead, loop, Reverb(p.reverbDecay, 1.0, 7000.0, seed), buf);
+            if (inRoom == Room::none)
+                room.blendOutputs({});
+            reverb(p, lead, loop, room, buf);
         }
     }
 

@@ -9,6 +9,7 @@
 // error that costs), so the loop region is periodic apart from the filters' settling, which the
 // loop crossfade covers. All randomness comes from the zone's Rng in a fixed order of draws.
 #include "dsp/factory/Rng.h"
+#include "dsp/factory/kit/EvenedRoom.h"
 #include "dsp/sample/SampleZone.h"
 
 #include <vector>
@@ -39,8 +40,9 @@ struct PadParams {
     int vowelSet = -1;                 // formant voice (0 bass .. 3 soprano, above 3 as 3); -1 = none
     double reverbMix = 0.0;            // wet amount; 0 or less = no reverb
     double reverbDecay = 3.0;          // seconds
-    // The reverb's outputs are evened (EvenedRoom.h), for pads of so few strong partials
-    // that a still room would lean them to one side or cancel them in mono.
+    // Each zone's loop takes its own blend of the still and the evened room (EvenedRoom.h), for
+    // pads of so few strong partials that a still room would lean them to one side or cancel
+    // them in mono.
     bool evenRoom = false;
     double width = 1.0;                // stereo spread of the unison voices
     double loopSec = 6.0;              // loop length
@@ -49,7 +51,9 @@ struct PadParams {
 };
 
 // Fills the zone's left and right channels, its fineCents and its loop (lead-in, one loop and
-// 0.15 s of tail), leaving key ranges, root and rate as the zone builder set them.
-void renderPad(SampleZone& zone, int root, const PadParams& params, Rng& rng);
+// 0.15 s of tail), leaving key ranges, root and rate as the zone builder set them. `room` other
+// than Room::chosen renders the pad in the still room or with no room instead of the one it
+// plays in (a measurement reads the room against these); the rest of the render is the same.
+void renderPad(SampleZone& zone, int root, const PadParams& params, Rng& rng, Room room = Room::chosen);
 
 } // namespace orrery::dsp::detail

@@ -164,6 +164,19 @@ struct Workers {
 
 } // namespace
 
+SampleZone plannedZone(const std::vector<int>& roots, std::size_t i, int layer, int layers)
+{
+    const std::size_t n = roots.size();
+    SampleZone z = zoneWithDefaults(roots[i]);
+    z.loKey = i == 0 ? 0 : (roots[i - 1] + roots[i]) / 2 + 1;
+    z.hiKey = i == n - 1 ? 127 : (roots[i] + roots[i + 1]) / 2;
+    if (layers == 2) {
+        z.loVel = layer == 0 ? 0 : 90;
+        z.hiVel = layer == 0 ? 89 : 127;
+    }
+    return z;
+}
+
 void buildZonesWithThreads(SoundSource& source, const std::vector<int>& roots, int layers,
                            const ZoneRenderer& render, unsigned hardwareThreads)
 {
@@ -176,18 +189,8 @@ void buildZonesWithThreads(SoundSource& source, const std::vector<int>& roots, i
 
     // Allocated before any worker starts, so workers never touch shared storage but their own zone.
     std::vector<SampleZone> zones(total);
-    for (std::size_t k = 0; k < total; ++k) {
-        const std::size_t i = k % n;
-        const std::size_t l = k / n;
-        SampleZone& z = zones[k];
-        z = zoneWithDefaults(roots[i]);
-        z.loKey = i == 0 ? 0 : (roots[i - 1] + roots[i]) / 2 + 1;
-        z.hiKey = i == n - 1 ? 127 : (roots[i] + roots[i + 1]) / 2;
-        if (layers == 2) {
-            z.loVel = l == 0 ? 0 : 90;
-            z.hiVel = l == 0 ? 89 : 127;
-        }
-    }
+    for (std::size_t k = 0; k < total; ++k)
+        zones[k] = plannedZone(roots, k % n, static_cast<int>(k / n), layers);
 
     std::atomic<std::size_t> counter { 0 };
     auto work = [&] {

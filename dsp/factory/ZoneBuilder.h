@@ -70,6 +70,10 @@ void matchLoudness(SoundSource& source, bool neighbours);
 void buildZones(SoundSource& source, const std::vector<int>& roots, int layers, const ZoneRenderer& render);
 void buildSingle(SoundSource& source, const ZoneRenderer& render);
 
+// The zone at roots[rootIndex] in `layer` (0 .. max(layers, 1) - 1) laid out as buildZones lays
+// it out, before its renderer runs: rate, root, key and velocity ranges.
+SampleZone plannedZone(const std::vector<int>& roots, std::size_t rootIndex, int layer, int layers);
+
 // buildZones as if the hardware reported `hardwareThreads` threads (the worker count follows
 // from it); buildZones passes std::thread::hardware_concurrency(), or the count a
 // ScopedZoneThreads on the calling thread sets.

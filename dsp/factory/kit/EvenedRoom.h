@@ -1,56 +1,100 @@
 #pragma once
-// A held sound in an evened room (Reverb::evenOutputs) at the angle that suits it. The evened
+// A held sound in a room blended from the still and the evened room (Reverb::answer). The evened
 // room answers every steady partial equally loud on both sides, but its answer still meets the
 // dry sound in each channel at its own phase: in a sound of few partials, or whose channels
 // differ (a pad's panned voices, its left and right filter sweeps), that meeting can lean the
-// loop to one side, cancel it in mono, or deepen the swell of a sweep or a beat. The room's
-// angle shifts the phase of its whole answer, and its spread lends each channel a share of the
-// other's answer (narrowing the room from uncorrelated towards one shared answer); neither moves
-// anything in time and neither changes how loud the answer is in either channel. Among them one
-// leaves the loop's channels equally loud, correlated, and as steady as the sound itself is.
+// loop to one side, cancel it in mono, deepen the swell of a sweep or a beat, or set the image
+// wandering. Turning the evened answer in each channel shifts its phase there, and blending it
+// with the still room's answer sets how much of each the channel hears; neither moves anything
+// in time. Among these fixed blends one leaves the loop's channels equally loud, correlated, as
+// steady in each channel, in mono and in its image as the still room leaves them, and the room
+// as loud as the still room.
 //
 // Runs on the zone's worker thread; keeps all working state local.
+#include "dsp/factory/kit/Reverb.h"
+
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <vector>
 
 namespace orrery::dsp::detail {
 
-// Renders a stereo stage in place through a room evened at `angle` (radians). The stage must be
-// linear in what the room puts out (a dry part plus the room's answer, loop wrapping and blends
-// included) and give the same dry part at every angle.
-// A stage given no angle renders through the still room.
-using EvenedRoomStage = std::function<void(std::optional<double> angle, std::vector<double>& left, std::vector<double>& right)>;
+// The room a held zone that plays in an evened room is rendered in: the blend its loop chooses
+// (what the source plays), the still room alone, or no room (the dry sound alone, as loud as
+// the stage leaves it beside its room). The last two are what the first is measured against.
+enum class Room { chosen, still, none };
 
-// Candidates: the still room alone, and kEvenedRoomAngles angles evenly around the circle, each
-// at kEvenedRoomSpreads spreads from 0 (the room as wide as it goes) in steps of a sixteenth of a
-// half turn and at kEvenedRoomBlends evenings (a third, two thirds and all of a quarter turn).
-constexpr int kEvenedRoomAngles = 72;
-constexpr int kEvenedRoomSpreads = 4;
-constexpr int kEvenedRoomBlends = 3;
-
-// What the loop [loopStart, loopStart + loopLength) reads at one angle and spread (radians; the
-// channel's own answer weighs cos(spread), the other's sin(spread)): left over right (dB),
-// the channels' correlation, and the swing of its short-term level (the spread from the 5th to
-// the 95th percentile of the level in 100 ms windows stepped 10 ms around the loop, the largest
-// of the left's, the right's and the mono sum's, dB).
-struct EvenedRoomReading {
-    double angle = 0.0;
-    double spread = 0.0;
-    double evening = 0.0;   // the still room's answer weighs cos(evening), the evened one's sin(evening)
-    double balanceDb = 0.0;
-    double correlation = 1.0;
-    double swingDb = 0.0;
+// What a loop reads in one room. The swings are the spread (5th to 95th percentile) over the
+// loop of the level in 100 ms windows stepped 10 ms around it, of the left channel, the right,
+// and the mono sum, and the same spread of the windows' left-over-right balance (the image);
+// the balance and correlation are the whole loop's; the room's level is the power of its
+// answer in both channels over the still room's. All in dB but the correlation.
+struct RoomFigures {
+    double leftSwingDb = 0.0, rightSwingDb = 0.0, monoSwingDb = 0.0, imageSwingDb = 0.0;
+    double balanceDb = 0.0, correlation = 1.0, roomDb = 0.0;
 };
 
-// Renders the stage through the still room and at three angles of the evened one (0, a quarter
-// and a half turn), from which the output at every angle, spread and blend follows; reads each
-// candidate over the loop and writes the output of the chosen one over left and right: of the
-// candidates that leave the channels within 2 dB of each other and correlated at or above 0, the
-// one whose level swings least; failing any, the one nearest to balance. Returns the reading of the chosen candidate. A loop that does not fit
-// the buffers renders the stage at angle 0.
-EvenedRoomReading renderInEvenedRoom(std::vector<double>& left, std::vector<double>& right, std::int64_t loopStart,
-                                     std::int64_t loopLength, const EvenedRoomStage& stage);
+// The limits a chosen room keeps: each swing within the still room's + kMaxAddedSwingDb, the
+// channels within kMaxRoomBalanceDb of each other and correlated at or above 0, and the room's
+// level within kMaxRoomLevelDb of the still room's.
+constexpr double kMaxAddedSwingDb = 0.5;
+constexpr double kMaxRoomBalanceDb = 2.0;
+constexpr double kMaxRoomLevelDb = 2.0;
+
+// Figures a chosen room may miss when no blend meets them all, named in RoomChoice::traded.
+enum class RoomFigure { none, leftSwing, rightSwing, monoSwing, imageSwing, roomLevel, balance, correlation };
+
+struct RoomChoice {
+    Reverb::Blend blend = Reverb::kEvened;   // how the chosen room mixes the room's answers
+    RoomFigures chosen, still;
+    // Where the blend lies in each channel: the evened answer weighs gain times sin(evening)
+    // there and the still one gain times cos(evening), and the evened answer is turned by `turn`
+    // (radians).
+    double leftEvening = 0.0, leftTurn = 0.0, leftGain = 1.0, rightEvening = 0.0, rightTurn = 0.0, rightGain = 1.0;
+    RoomFigure traded = RoomFigure::none;   // the figure missed (the one missed most) when no blend meets all
+};
+
+// The room a held zone plays in, chosen for it. Built from what the stage feeds the room
+// (`left`, `right`) and how it mixes: dryGain times its input plus wetGain times the room's
+// output, made periodic over the loop [loopStart, loopStart + loopLength) as
+// periodicProcessStereo and the pad renderer make it (the room fed up to the loop's end, then the
+// loop once more, whose answer is one period of the steady state). It runs `room` over that
+// once, keeps the sums of the room's even and odd lines that the stage's answers come from (as
+// floats: the head's before the loop and the loop's second pass) and reads the period in every
+// blend: the still room, and in each channel on its own the evened room at kRoomEvenings steps
+// from a third of a quarter turn to all of it, its answer turned by kRoomTurns steps around the
+// circle. Of the blends that meet every
+// limit, the first in order of how far the channels' own swings lie beyond the still room's sets
+// how steady a blend can be; among those whose channels lie within 0.1 dB of it, the one whose
+// room is nearest the still room's level, then the most balanced, that meets every limit. Where
+// none does, it searches blends twice as fine in every step, then blends whose room is up to 3 dB
+// louder or quieter in either channel; failing those too, it keeps the blends whose balance and
+// correlation fit (any blend when none does) and takes the one that misses its other limits by
+// least, naming the figure it misses most. A loop that does not fit the buffers gets the evened
+// room at its turn 0, read nowhere.
+//
+// The stage then calls process in its own order, once per sample: the head pass over
+// [0, loopStart + loopLength), then the loop pass over the loop; each call gives the wet output
+// of the chosen blend for that call (the head's calls over the loop give 0: the stage drops them).
+constexpr int kRoomEvenings = 3;
+constexpr int kRoomTurns = 72;
+
+class HeldRoom {
+public:
+    HeldRoom(const std::vector<double>& left, const std::vector<double>& right, std::int64_t loopStart,
+             std::int64_t loopLength, double dryGain, double wetGain, Reverb room);
+
+    void process(double inL, double inR, double& outL, double& outR) noexcept;
+
+    const RoomChoice& choice() const noexcept { return chosen; }
+
+private:
+    Reverb live;               // runs the room, and plays it when the loop does not fit
+    Reverb::Evener playing;    // turns the kept line sums into the answers the stage plays
+    bool recorded = false;
+    std::vector<float> kept;   // the even and odd line sums per sample: before the loop, then the loop's second pass
+    Reverb::Blend blend {};
+    std::int64_t start = 0, length = 0, calls = 0;
+    RoomChoice chosen;
+};
 
 } // namespace orrery::dsp::detail

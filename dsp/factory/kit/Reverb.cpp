@@ -83,14 +83,13 @@ double Reverb::diffuse(int k, double x) noexcept
     return d + kDiffusion * v;
 }
 
-void Reverb::evenOutputs(double angle) noexcept
+void Reverb::blendOutputs(const Blend& b) noexcept
 {
-    evening.on = true;
-    evening.cosine = std::isfinite(angle) ? std::cos(angle) : 1.0;
-    evening.sine = std::isfinite(angle) ? std::sin(angle) : 0.0;
+    blended = true;
+    blend = b;
 }
 
-double Reverb::AllPassChain::process(const double (&a2)[4], double x) noexcept
+double Reverb::Evener::AllPassChain::process(const double (&a2)[4], double x) noexcept
 {
     for (std::size_t k = 0; k < 4; ++k) {
         const double y = a2[k] * (x + y2[k]) - x2[k];
@@ -103,7 +102,7 @@ double Reverb::AllPassChain::process(const double (&a2)[4], double x) noexcept
     return x;
 }
 
-void Reverb::process(double inL, double inR, double& outL, double& outR) noexcept
+void Reverb::lineSums(double inL, double inR, double& even, double& odd) noexcept
 {
     const double xL = diffuse(1, diffuse(0, inL));
     const double xR = diffuse(3, diffuse(2, inR));
@@ -134,25 +133,46 @@ void Reverb::process(double inL, double inR, double& outL, double& outR) noexcep
         line.writeIndex = (line.writeIndex + 1) & line.mask;
     }
 
-    const double even = ((y[0] + y[2]) + y[4]) + y[6];
-    const double odd = ((y[1] + y[3]) + y[5]) + y[7];
-    if (!evening.on) {
+    even = ((y[0] + y[2]) + y[4]) + y[6];
+    odd = ((y[1] + y[3]) + y[5]) + y[7];
+}
+
+void Reverb::Evener::answer(double even, double odd, Answers& out) noexcept
+{
+    out.stillL = 0.5 * even;
+    out.stillR = 0.5 * odd;
+    // Each evened output hears all eight lines, one set direct, the other a quarter cycle shifted:
+    // eight lines where the still one hears four, so 1 / sqrt(2) keeps the room's loudness.
+    const double evenLate = evenShiftedLast, oddLate = oddShiftedLast;
+    evenShiftedLast = evenShifted.process(kShiftedChain, even);
+    oddShiftedLast = oddShifted.process(kShiftedChain, odd);
+    const double evenNow = evenDirect.process(kDirectChain, even);
+    const double oddNow = oddDirect.process(kDirectChain, odd);
+    out.evenL = kEvenedScale * (evenNow + oddLate);
+    out.evenR = kEvenedScale * (oddNow - evenLate);
+}
+
+void Reverb::answer(double inL, double inR, Answers& out) noexcept
+{
+    double even = 0.0, odd = 0.0;
+    lineSums(inL, inR, even, odd);
+    evener.answer(even, odd, out);
+}
+
+void Reverb::process(double inL, double inR, double& outL, double& outR) noexcept
+{
+    if (!blended) {
+        double even = 0.0, odd = 0.0;
+        lineSums(inL, inR, even, odd);
         outL = 0.5 * even;
         outR = 0.5 * odd;
         return;
     }
-    // The lines turned by the fixed angle, then each output hears all eight: one set direct, the
-    // other a quarter cycle shifted. Each carries eight lines where the still one carries four:
-    // 1 / sqrt(2) keeps the room's loudness.
-    const double e = evening.cosine * even + evening.sine * odd;
-    const double o = evening.cosine * odd - evening.sine * even;
-    const double evenShifted = evening.evenShiftedLast, oddShifted = evening.oddShiftedLast;
-    evening.evenShiftedLast = evening.evenShifted.process(kShiftedChain, e);
-    evening.oddShiftedLast = evening.oddShifted.process(kShiftedChain, o);
-    const double evenDirect = evening.evenDirect.process(kDirectChain, e);
-    const double oddDirect = evening.oddDirect.process(kDirectChain, o);
-    outL = kEvenedScale * (evenDirect + oddShifted);
-    outR = kEvenedScale * (oddDirect - evenShifted);
+    Answers a;
+    answer(inL, inR, a);
+    const double v[4] = { a.stillL, a.stillR, a.evenL, a.evenR };
+    outL = ((blend.left[0] * v[0] + blend.left[1] * v[1]) + blend.left[2] * v[2]) + blend.left[3] * v[3];
+    outR = ((blend.right[0] * v[0] + blend.right[1] * v[1]) + blend.right[2] * v[2]) + blend.right[3] * v[3];
 }
 
 } // namespace orrery::dsp::detail

@@ -1,8 +1,10 @@
 // Every factory source played up and down the keyboard: neighbouring zones of one velocity layer
 // within 3 dB of each other, each zone's channels within 4 dB and not in opposite phase, a harder
-// layer at least as loud as the softer one at its root, the zones held steady in an evened room
-// swinging no more than a still room lets them, and the fundamental of every plucked, struck and
-// bowed-then-free note read and dying no faster than 0.8 of its design (KeyboardMeasure.h). One
+// layer at least as loud as the softer one at its root, every zone in a room chosen per zone as
+// steady in each channel, in mono and in its image as the still room it renders (plus 0.5 dB),
+// within 2 dB of balance and its room within 2 dB of the still room's level, and the
+// fundamental of every plucked, struck and bowed-then-free note read and dying no faster than
+// 0.8 of its design (KeyboardMeasure.h). One
 // test per source; a failure names the zone and its numbers. factory_sources_bench prints the
 // whole table. Before them, the measurement itself on small zones made to show each fault.
 #include "dsp/factory/FactoryDef.h"
@@ -16,6 +18,7 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orrery::test::factory {
@@ -95,14 +98,98 @@ TEST(KeyboardMeasure, AHarderLayerQuieterThanTheSofterOneFails)
                      Check::layer));
 }
 
-TEST(KeyboardMeasure, ASteadyZoneThatSwingsMoreThanItsStillRoomFails)
+// A stereo loop of 1.2 s (the last 1.1 s looped): a 220 Hz tone at 0.3 in both channels, the dry
+// sound, plus a room answering at 330 Hz with `roomGain` times 0.15, each channel's level in dB
+// given by its function of time.
+SampleZone heldZone(double roomGain, double (*leftDb)(double t), double (*rightDb)(double t))
 {
-    // The church flute's root 48 holds within 0.1 dB in a still room: a slow 3 dB tremolo fails it,
-    // a steady tone passes.
-    auto steady = [](double) { return 0.0; };
-    auto tremolo = [](double t) { return 1.5 * std::sin(2.0 * std::numbers::pi * 0.5 * t); };
-    EXPECT_FALSE(has(checksFailed("factory:organ/church_flute", { toneZone(48, 2.1, true, steady) }), Check::swing));
-    EXPECT_TRUE(has(checksFailed("factory:organ/church_flute", { toneZone(48, 2.1, true, tremolo) }), Check::swing));
+    SampleZone z;
+    z.rootNote = 57;
+    const std::size_t n = 57600;
+    z.left.resize(n);
+    z.right.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double t = static_cast<double>(i) / 48000.0;
+        const double dry = 0.3 * std::sin(2.0 * std::numbers::pi * 220.0 * t);
+        const double room = roomGain * 0.15 * std::sin(2.0 * std::numbers::pi * 330.0 * t);
+        z.left[i] = static_cast<float>(std::pow(10.0, leftDb(t) / 20.0) * (dry + room));
+        z.right[i] = static_cast<float>(std::pow(10.0, rightDb(t) / 20.0) * (dry + room));
+    }
+    z.loop = true;
+    z.loopStart = 4800;
+    z.loopEnd = static_cast<std::int64_t>(n);
+    return z;
+}
+
+double steady(double) { return 0.0; }
+double swellUp(double t) { return 1.5 * std::sin(2.0 * std::numbers::pi * 2.0 * t); }
+double swellDown(double t) { return -1.5 * std::sin(2.0 * std::numbers::pi * 2.0 * t); }
+
+// The checks a zone in a room chosen per zone fails, given what it plays and its renders in the
+// still room and with no room (an empty still render: none to read it against).
+std::vector<Offence> roomOffences(const SampleZone& played, const SampleZone& still, std::string* text = nullptr)
+{
+    dsp::SoundSource s;
+    s.id = "factory:test/held";
+    s.zones.push_back(played);
+    const RoomRenders rooms = [&](int, int, dsp::detail::Room room) {
+        switch (room) {
+        case dsp::detail::Room::chosen: return played;
+        case dsp::detail::Room::still: return still;
+        case dsp::detail::Room::none: return heldZone(0.0, steady, steady);
+        }
+        return SampleZone {};
+    };
+    std::vector<Offence> found = offences(readSource(s.id, s, rooms));
+    if (text)
+        for (const Offence& o : found)
+            *text += o.text + "\n";
+    return found;
+}
+
+std::vector<Check> checksOf(const std::vector<Offence>& found)
+{
+    std::vector<Check> c;
+    for (const Offence& o : found)
+        c.push_back(o.check);
+    return c;
+}
+
+TEST(KeyboardMeasure, AZoneInItsRoomIsReadAgainstTheStillRoomItRenders)
+{
+    const SampleZone still = heldZone(1.0, steady, steady);
+    std::string text;
+    EXPECT_TRUE(roomOffences(still, still, &text).empty()) << text;
+
+    // The left swelling 3 dB where the still room holds: the left, the mono sum and the image
+    // wander. The channels swelling in turn hold the mono sum but not the image.
+    const std::vector<Check> swelling = checksOf(roomOffences(heldZone(1.0, swellUp, steady), still));
+    EXPECT_TRUE(has(swelling, Check::swing));
+    EXPECT_TRUE(has(swelling, Check::image));
+    const std::vector<Check> turning = checksOf(roomOffences(heldZone(1.0, swellUp, swellDown), still));
+    EXPECT_TRUE(has(turning, Check::image));
+
+    // A room 3 dB quieter or louder than the still room's, with nothing else changed.
+    EXPECT_TRUE(has(checksOf(roomOffences(heldZone(0.7, steady, steady), still)), Check::room));
+    EXPECT_TRUE(has(checksOf(roomOffences(heldZone(1.42, steady, steady), still)), Check::room));
+    EXPECT_FALSE(has(checksOf(roomOffences(heldZone(1.2, steady, steady), still)), Check::room));
+
+    // Channels 2.5 dB apart: within what any zone may lean, but not a zone in its room.
+    EXPECT_TRUE(has(checksOf(roomOffences(heldZone(1.0, steady, [](double) { return -2.5; }), still)), Check::balance));
+}
+
+TEST(KeyboardMeasure, AZoneInItsRoomWithNoStillRoomToReadItAgainstFailsWithTheReason)
+{
+    const SampleZone played = heldZone(1.0, steady, steady);
+    SampleZone shorter = played;
+    shorter.loopEnd -= 480;
+    for (const auto& [still, reason] : { std::pair { SampleZone {}, "the still room: no render" },
+                                         std::pair { shorter, "the still room: a render looped" } }) {
+        const std::vector<Offence> found = roomOffences(played, still);
+        ASSERT_EQ(found.size(), 1u) << reason;
+        EXPECT_EQ(found[0].check, Check::room);
+        EXPECT_NE(found[0].text.find(reason), std::string::npos) << found[0].text;
+    }
 }
 
 std::vector<std::string> allSourceIds()
@@ -129,7 +216,7 @@ TEST_P(FactoryKeyboard, StaysEvenAndRingsItsDesignedTime)
     const std::string& id = GetParam();
     const dsp::SoundSource source = renderFactorySource(id, 5);
     ASSERT_FALSE(source.zones.empty());
-    const SourceReading reading = readSource(id, source);
+    const SourceReading reading = readSource(id, source, findFactoryDef(id)->renderInRoom);
     for (const Offence& o : offences(reading))
         ADD_FAILURE() << o.text;
 }

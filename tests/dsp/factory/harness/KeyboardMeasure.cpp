@@ -27,27 +27,12 @@ constexpr double kEndGuardSeconds = 0.06;      // clear of a one-shot's fade-out
 // so any half second of them sits to one side.
 const std::string_view kPannedOnPurpose[] = { "factory:fx/downsweep", "factory:fx/upsweep", "factory:fx/whoosh" };
 
-// The zones whose design holds their tone steady in an evened room (EvenedRoom.h), each with
-// the swing (dB) the same render shows through the still room: the source's own drift, wobble,
-// sweep and beating. The evened room may add at most kMaxAddedSwingDb to it.
-struct SteadyZone {
-    std::string_view id;
-    int root;
-    double stillSwingDb;
-};
-const SteadyZone kSteadyZones[] = {
-    { "factory:organ/church_flute", 36, 0.5 },     { "factory:organ/church_flute", 48, 0.1 },
-    { "factory:organ/church_flute", 60, 0.1 },     { "factory:organ/church_flute", 72, 0.0 },
-    { "factory:organ/church_flute", 84, 0.0 },     { "factory:organ/church_flute", 96, 0.0 },
-    { "factory:atmos/frozen_lake", 40, 16.3 },     { "factory:atmos/frozen_lake", 52, 14.8 },
-    { "factory:atmos/frozen_lake", 64, 11.9 },     { "factory:atmos/frozen_lake", 76, 9.8 },
-    { "factory:atmos/shimmer_halo", 40, 8.1 },     { "factory:atmos/shimmer_halo", 52, 10.2 },
-    { "factory:atmos/shimmer_halo", 64, 8.4 },     { "factory:atmos/shimmer_halo", 76, 11.9 },
-    { "factory:atmos/cathedral_air", 40, 9.5 },    { "factory:atmos/cathedral_air", 52, 7.1 },
-    { "factory:atmos/cathedral_air", 64, 7.3 },    { "factory:atmos/cathedral_air", 76, 9.3 },
-    { "factory:atmos/celestial_bells", 40, 10.3 }, { "factory:atmos/celestial_bells", 52, 10.4 },
-    { "factory:atmos/celestial_bells", 64, 9.4 },  { "factory:atmos/celestial_bells", 76, 13.2 },
-};
+std::string format(const char* pattern, double a, double b = 0.0, double c = 0.0, double d = 0.0)
+{
+    char text[256];
+    std::snprintf(text, sizeof text, pattern, a, b, c, d);
+    return text;
+}
 
 // ---- fundamental decay -------------------------------------------------------------------------
 
@@ -263,44 +248,166 @@ void readLevels(const SampleZone& z, ZoneReading& r)
     r.correlationError = blockMeanError(z, s);
 }
 
-// The spread from the 5th to the 95th percentile of a channel's level (dB) in windows of
-// kSwingWindowSeconds stepped kSwingHopSeconds around the loop, which wraps.
-double swingOf(const std::vector<double>& x, std::int64_t from, std::int64_t to)
+// A channel's mean square in windows of kSwingWindowSeconds stepped kSwingHopSeconds around the
+// loop [from, to), which wraps.
+std::vector<double> windowPowers(const std::vector<double>& x, std::int64_t from, std::int64_t to)
 {
     const std::int64_t length = to - from;
     const std::int64_t window = std::min(length, static_cast<std::int64_t>(kSwingWindowSeconds * kRate));
     const auto hop = static_cast<std::int64_t>(kSwingHopSeconds * kRate);
     auto at = [&](std::int64_t i) { return x[static_cast<std::size_t>(from + i % length)]; };
-    std::vector<double> levels;
+    std::vector<double> powers;
     for (std::int64_t start = 0; start < length; start += hop) {
         double sum = 0.0;
         for (std::int64_t i = start; i < start + window; ++i)
             sum += at(i) * at(i);
-        levels.push_back(10.0 * std::log10(sum / static_cast<double>(window) + 1e-300));
+        powers.push_back(sum / static_cast<double>(window));
     }
+    return powers;
+}
+
+double db(double power) { return 10.0 * std::log10(power + 1e-300); }
+
+// The spread from the 5th to the 95th percentile of values in dB.
+double spreadDb(std::vector<double> levels)
+{
     std::sort(levels.begin(), levels.end());
     const auto rank = [&levels](double q) { return levels[static_cast<std::size_t>(q * static_cast<double>(levels.size() - 1) + 0.5)]; };
     return rank(0.95) - rank(0.05);
+}
+
+double swingOf(const std::vector<double>& powers)
+{
+    std::vector<double> levels;
+    for (double p : powers)
+        levels.push_back(db(p));
+    return spreadDb(std::move(levels));
+}
+
+// The left, right and mono swings and the image swing of a stereo zone's loop.
+struct Swings {
+    double left = 0.0, right = 0.0, mono = 0.0, image = 0.0;
+};
+
+Swings swingsOf(const SampleZone& z)
+{
+    const std::vector<double> l = windowPowers(struck::channelOf(z.left), z.loopStart, z.loopEnd);
+    Swings s;
+    s.left = swingOf(l);
+    if (z.right.empty()) {
+        s.right = s.mono = s.left;
+        return s;
+    }
+    const std::vector<double> r = windowPowers(struck::channelOf(z.right), z.loopStart, z.loopEnd);
+    s.right = swingOf(r);
+    s.mono = swingOf(windowPowers(struck::monoOf(z), z.loopStart, z.loopEnd));
+    std::vector<double> balance;
+    for (std::size_t w = 0; w < l.size(); ++w)
+        balance.push_back(db(l[w]) - db(r[w]));
+    s.image = spreadDb(std::move(balance));
+    return s;
 }
 
 double swingOf(const SampleZone& z)
 {
     if (!(z.loop && z.loopEnd > z.loopStart))
         return 0.0;
-    double swing = swingOf(struck::channelOf(z.left), z.loopStart, z.loopEnd);
-    if (!z.right.empty()) {
-        swing = std::max(swing, swingOf(struck::channelOf(z.right), z.loopStart, z.loopEnd));
-        swing = std::max(swing, swingOf(struck::monoOf(z), z.loopStart, z.loopEnd));
-    }
-    return swing;
+    const Swings s = swingsOf(z);
+    return std::max({ s.left, s.right, s.mono });
 }
 
-std::optional<double> swingLimit(std::string_view id, int root)
+// ---- a zone's room -----------------------------------------------------------------------------
+
+// The power of a zone's samples minus another's (none: the zone's own), both channels over the
+// loop of the first.
+double loopPower(const SampleZone& z, const SampleZone* minus = nullptr)
 {
-    for (const SteadyZone& s : kSteadyZones)
-        if (s.id == id && s.root == root)
-            return s.stillSwingDb + kMaxAddedSwingDb;
-    return std::nullopt;
+    double sum = 0.0;
+    for (int c = 0; c < 2; ++c) {
+        const std::vector<float>& x = c == 0 ? z.left : z.right;
+        const std::vector<float>* y = minus ? (c == 0 ? &minus->left : &minus->right) : nullptr;
+        for (std::int64_t i = z.loopStart; i < z.loopEnd; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            const double v = double(x[k]) - (y ? double((*y)[k]) : 0.0);
+            sum += v * v;
+        }
+    }
+    return sum;
+}
+
+// Why `render` cannot stand for the zone `like` in another room; empty when it can.
+std::string unlike(const SampleZone& render, const SampleZone& like, const char* room)
+{
+    std::string why;
+    if (render.left.empty())
+        why = "no render";
+    else if (render.right.empty())
+        why = "a mono render";
+    else if (!render.loop || render.loopStart != like.loopStart || render.loopEnd != like.loopEnd)
+        why = "a render looped " + std::to_string(render.loopStart) + "-" + std::to_string(render.loopEnd) + " against "
+            + std::to_string(like.loopStart) + "-" + std::to_string(like.loopEnd);
+    else if (render.left.size() != like.left.size() || render.right.size() != like.right.size())
+        why = "a render of " + std::to_string(render.left.size()) + " samples against " + std::to_string(like.left.size());
+    return why.empty() ? why : std::string(room) + ": " + why;
+}
+
+// How far the zone lies from its render in its own room taken at the one gain that fits best
+// (dB of the rest against the zone, both channels over the whole zone).
+double offItsRenderDb(const SampleZone& z, const SampleZone& render)
+{
+    double zr = 0.0, rr = 0.0, zz = 0.0;
+    for (int c = 0; c < 2; ++c) {
+        const std::vector<float>& x = c == 0 ? z.left : z.right;
+        const std::vector<float>& y = c == 0 ? render.left : render.right;
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            zr += double(x[i]) * y[i];
+            rr += double(y[i]) * y[i];
+            zz += double(x[i]) * x[i];
+        }
+    }
+    const double g = zr / (rr + 1e-300);
+    const double rest = std::max(zz - 2.0 * g * zr + g * g * rr, 0.0);
+    return db(rest / (zz + 1e-300));
+}
+
+constexpr double kMaxOffRenderDb = -60.0;   // a float render taken through one gain lies far below this
+
+RoomFigures figuresOf(const SampleZone& z, const SampleZone& withRoom, const SampleZone& dry)
+{
+    RoomFigures f;
+    const Swings s = swingsOf(z);
+    f.leftSwingDb = s.left;
+    f.rightSwingDb = s.right;
+    f.monoSwingDb = s.mono;
+    f.imageSwingDb = s.image;
+    const Span loop { z.loopStart, z.loopEnd };
+    f.balanceDb = db(meanSquare(z.left, loop)) - db(meanSquare(z.right, loop));
+    f.correlation = correlationOver(z, loop);
+    f.roomOverDryDb = db(loopPower(withRoom, &dry)) - db(loopPower(dry));
+    return f;
+}
+
+RoomReading readRoom(const SampleZone& z, int layer, const RoomRenders& rooms)
+{
+    RoomReading r;
+    if (!(z.loop && z.loopEnd > z.loopStart) || z.right.empty()) {
+        r.missing = "the zone is not a stereo loop";
+        return r;
+    }
+    const SampleZone played = rooms(z.rootNote, layer, dsp::detail::Room::chosen);
+    const SampleZone still = rooms(z.rootNote, layer, dsp::detail::Room::still);
+    const SampleZone dry = rooms(z.rootNote, layer, dsp::detail::Room::none);
+    for (const auto& [render, room] : { std::pair { &played, "its room" }, std::pair { &still, "the still room" },
+                                        std::pair { &dry, "no room" } })
+        if (r.missing = unlike(*render, z, room); !r.missing.empty())
+            return r;
+    if (const double off = offItsRenderDb(z, played); off > kMaxOffRenderDb) {
+        r.missing = format("the zone is not its render in its room (the rest reads %.1f dB)", off);
+        return r;
+    }
+    r.played = figuresOf(z, played, dry);
+    r.still = figuresOf(still, still, dry);
+    return r;
 }
 
 std::string zoneName(const ZoneReading& z)
@@ -311,22 +418,15 @@ std::string zoneName(const ZoneReading& z)
     return s;
 }
 
-std::string format(const char* pattern, double a, double b = 0.0, double c = 0.0, double d = 0.0)
-{
-    char text[256];
-    std::snprintf(text, sizeof text, pattern, a, b, c, d);
-    return text;
-}
-
 } // namespace
 
 const char* checkName(Check check)
 {
-    constexpr const char* kNames[] = { "decay", "step", "balance", "correlation", "swing", "layer" };   // in Check's order
+    constexpr const char* kNames[] = { "decay", "step", "balance", "correlation", "swing", "layer", "image", "room" };   // in Check's order
     return kNames[static_cast<int>(check)];
 }
 
-SourceReading readSource(std::string_view id, const dsp::SoundSource& source)
+SourceReading readSource(std::string_view id, const dsp::SoundSource& source, const RoomRenders& rooms)
 {
     SourceReading reading;
     reading.id = std::string(id);
@@ -339,8 +439,10 @@ SourceReading readSource(std::string_view id, const dsp::SoundSource& source)
         r.hiVel = z.hiVel;
         readLevels(z, r);
         r.swingDb = swingOf(z);
-        r.swingLimitDb = swingLimit(id, z.rootNote);
-        r.decay = readDecay(id, z, z.loVel >= 90 ? 1 : 0);
+        const int layerIndex = z.loVel >= 90 ? 1 : 0;
+        if (rooms)
+            r.room = readRoom(z, layerIndex, rooms);
+        r.decay = readDecay(id, z, layerIndex);
         const auto layer = std::make_pair(z.loVel, z.hiVel);
         if (const auto it = lastOfLayer.find(layer); it != lastOfLayer.end()) {
             r.stepDb = r.loudnessDb - reading.zones[it->second].loudnessDb;
@@ -376,16 +478,36 @@ std::vector<Offence> offences(const SourceReading& reading)
                 }
             add(Check::step, z, format("loudness %+.1f dB from root %.0f (limit 3 dB)", z.stepDb, below));
         }
-        if (z.stereo && !reading.pannedOnPurpose && std::abs(z.balanceDb) > kMaxBalanceDb)
-            add(Check::balance, z, format("channels %+.1f dB left over right (limit 4 dB)", z.balanceDb));
+        const double balanceLimit = z.room ? kMaxRoomBalanceDb : kMaxBalanceDb;
+        if (z.stereo && !reading.pannedOnPurpose && std::abs(z.balanceDb) > balanceLimit)
+            add(Check::balance, z, format("channels %+.1f dB left over right (limit %.0f dB)", z.balanceDb, balanceLimit));
         if (z.stereo && !reading.pannedOnPurpose && z.correlation < kMinCorrelation - kCorrelationErrors * z.correlationError)
             add(Check::correlation, z,
                 format("left/right correlation %.3f, standard error %.3f (at least 0 within two standard errors)",
                        z.correlation, z.correlationError));
-        if (z.swingLimitDb && z.swingDb > *z.swingLimitDb)
-            add(Check::swing, z,
-                format("level swings %.1f dB over the loop, %.1f dB above a still room's (limit 0.5 dB)", z.swingDb,
-                       z.swingDb - (*z.swingLimitDb - kMaxAddedSwingDb)));
+        if (z.room && !z.room->missing.empty())
+            add(Check::room, z, "no still room to read it against: " + z.room->missing);
+        if (z.room && z.room->missing.empty()) {
+            const RoomFigures& now = z.room->played;
+            const RoomFigures& still = z.room->still;
+            const std::pair<const char*, double RoomFigures::*> swings[] = { { "left", &RoomFigures::leftSwingDb },
+                                                                           { "right", &RoomFigures::rightSwingDb },
+                                                                           { "mono", &RoomFigures::monoSwingDb } };
+            for (const auto& [name, figure] : swings)
+                if (now.*figure > still.*figure + kMaxAddedSwingDb)
+                    add(Check::swing, z,
+                        std::string(name)
+                            + format(" level swings %.1f dB over the loop, %.1f dB in the still room (at most 0.5 dB more)",
+                                     now.*figure, still.*figure));
+            if (now.imageSwingDb > still.imageSwingDb + kMaxAddedSwingDb)
+                add(Check::image, z,
+                    format("image (left over right) swings %.1f dB over the loop, %.1f dB in the still room (at most 0.5 dB more)",
+                           now.imageSwingDb, still.imageSwingDb));
+            if (std::abs(now.roomOverDryDb - still.roomOverDryDb) > kMaxRoomLevelStepDb)
+                add(Check::room, z,
+                    format("room %+.1f dB against the dry sound, the still room %+.1f dB (within 2 dB)", now.roomOverDryDb,
+                           still.roomOverDryDb));
+        }
         if (z.hasLayerStep && z.layerStepDb < -kMaxLayerDropDb)
             add(Check::layer, z,
                 format("%.1f dB quieter than the softer layer at its root (at most 0.5 dB)", -z.layerStepDb));
@@ -415,7 +537,7 @@ void printReading(std::FILE* out, const SourceReading& reading)
         else
             std::snprintf(step, sizeof step, "-");
         if (z.looped)
-            std::snprintf(swing, sizeof swing, "%.1f%s", z.swingDb, z.swingLimitDb ? "*" : "");
+            std::snprintf(swing, sizeof swing, "%.1f%s", z.swingDb, z.room ? "*" : "");
         else
             std::snprintf(swing, sizeof swing, "-");
         if (z.hasLayerStep)
@@ -432,6 +554,36 @@ void printReading(std::FILE* out, const SourceReading& reading)
         std::fprintf(out, "%-32s %4d %7s %3s %9.1f %7s %7.1f %6.3f %6.3f %6s %6s %s\n", reading.id.c_str(), z.root, vel,
                      z.stereo ? "LR" : "M", z.loudnessDb, step, z.balanceDb, z.correlation, z.correlationError, swing,
                      layer, decay);
+    }
+}
+
+void printRoomHeader(std::FILE* out)
+{
+    std::fprintf(out, "%-32s %4s %7s | %-11s %-11s %-11s %-11s | %-11s %-13s %-11s\n", "source", "root", "vel",
+                 "left swing", "right swing", "mono swing", "image swing", "balance", "correlation", "room/dry");
+    std::fprintf(out, "%-32s %4s %7s | %-11s %-11s %-11s %-11s | %-11s %-13s %-11s\n", "(dB: still room, its room)", "",
+                 "", "still  room", "still  room", "still  room", "still  room", "still  room", "still   room",
+                 "still  room");
+}
+
+void printRooms(std::FILE* out, const SourceReading& reading)
+{
+    for (const ZoneReading& z : reading.zones) {
+        if (!z.room)
+            continue;
+        char vel[16];
+        std::snprintf(vel, sizeof vel, "%d-%d", z.loVel, z.hiVel);
+        if (!z.room->missing.empty()) {
+            std::fprintf(out, "%-32s %4d %7s | no still room: %s\n", reading.id.c_str(), z.root, vel, z.room->missing.c_str());
+            continue;
+        }
+        const RoomFigures& a = z.room->still;
+        const RoomFigures& b = z.room->played;
+        std::fprintf(out,
+                     "%-32s %4d %7s | %5.1f %5.1f %5.1f %5.1f %5.1f %5.1f %5.1f %5.1f | %+5.1f %+5.1f %6.3f %6.3f %+5.1f %+5.1f\n",
+                     reading.id.c_str(), z.root, vel, a.leftSwingDb, b.leftSwingDb, a.rightSwingDb, b.rightSwingDb,
+                     a.monoSwingDb, b.monoSwingDb, a.imageSwingDb, b.imageSwingDb, a.balanceDb, b.balanceDb, a.correlation,
+                     b.correlation, a.roomOverDryDb, b.roomOverDryDb);
     }
 }
 

@@ -17,9 +17,16 @@
 // The swing is the spread (5th to 95th percentile) of the level in 100 ms windows stepped 10 ms
 // through the loop, the largest of the left channel's, the right's and their mono sum's. A
 // source's own motion (drift, wobble, a filter sweep, the beating of its unison) swings it by
-// design, so the swing is checked only where the source's design holds its tone steady in an
-// evened room (Reverb::evenOutputs): there each zone may swing at most 0.5 dB more than it does
-// in a still room, whose swing the table in KeyboardMeasure.cpp keeps per zone.
+// design, so the swing is checked only where a zone plays in a room chosen per zone
+// (EvenedRoom.h), against that same zone rendered in the still room, which the measurement
+// renders itself (FactoryDef::renderInRoom) and reads with its own code. There the zone's left,
+// right and mono swings and its image swing (the same spread of the windows' left-over-right
+// balance, dB) may each lie at most 0.5 dB above the still room's; its channels within 2 dB of
+// each other; and its room's level (the power of the room's answer over the dry sound's, both
+// channels over the loop, read against the same zone rendered with no room) within 2 dB of the
+// still room's. A zone that plays in such a room but has no still room to be read against (no
+// render, a render of another loop, or a zone that is not its render in its room up to its
+// gain) fails with the reason.
 //
 // The correlation is read with its uncertainty. Two channels of independent noise correlate 0 in
 // truth, but any finite stretch of them reads a little above or below it; a cancellation built
@@ -35,9 +42,11 @@
 // dies than its table says; beating pairs, courses and detunes rise and fall alike on both.
 //
 // Shared by the factory keyboard test and factory_sources_bench, which prints the table.
+#include "dsp/factory/kit/EvenedRoom.h"
 #include "dsp/sample/SoundSource.h"
 
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +62,8 @@ constexpr double kCorrelationErrors = 2.0;
 constexpr double kMinDecayShare = 0.8;
 constexpr double kMaxLayerDropDb = 0.5;
 constexpr double kMaxAddedSwingDb = 0.5;
+constexpr double kMaxRoomBalanceDb = 2.0;
+constexpr double kMaxRoomLevelStepDb = 2.0;
 constexpr double kSwingWindowSeconds = 0.1;
 constexpr double kSwingHopSeconds = 0.01;
 constexpr double kSpanSeconds = 0.5;        // a one-shot's loudest stretch,
@@ -65,6 +76,24 @@ struct DecayReading {
     double share() const { return measuredSeconds / tableSeconds; }
 };
 
+// What a zone reads over its loop in one room: the left, right and mono swings and the image
+// swing, the balance (left over right) and correlation, and the room's level over the dry
+// sound's (dB but the correlation).
+struct RoomFigures {
+    double leftSwingDb = 0.0, rightSwingDb = 0.0, monoSwingDb = 0.0, imageSwingDb = 0.0;
+    double balanceDb = 0.0, correlation = 1.0, roomOverDryDb = 0.0;
+};
+
+// A zone in a room chosen per zone, read in the room it plays in and in the still room.
+struct RoomReading {
+    RoomFigures still, played;
+    std::string missing;   // why the zone has no still room to be read against; empty when it has
+};
+
+// Renders a zone of the source (its root and velocity layer, 0 soft or only, 1 hard) in the
+// room named, unnormalised; FactoryDef::renderInRoom.
+using RoomRenders = std::function<dsp::SampleZone(int root, int layer, dsp::detail::Room room)>;
+
 struct ZoneReading {
     int root = 60;
     int loVel = 0, hiVel = 127;
@@ -76,8 +105,8 @@ struct ZoneReading {
     double balanceDb = 0.0;         // left over right; 0 for a mono zone
     double correlation = 1.0;       // over the whole span; 1 for a mono zone
     double correlationError = 0.0;  // standard error of the mean of the blocks' correlations
-    double swingDb = 0.0;           // short-term level spread over the loop (0 for a one-shot)
-    std::optional<double> swingLimitDb;   // where the zone must hold steady: the still room's swing + 0.5 dB
+    double swingDb = 0.0;           // short-term level spread over the loop, the largest of left, right, mono (0 for a one-shot)
+    std::optional<RoomReading> room;      // for a zone in a room chosen per zone
     double layerStepDb = 0.0;       // against the softer layer's zone at the same root
     bool hasLayerStep = false;
     std::optional<DecayReading> decay;
@@ -89,7 +118,7 @@ struct SourceReading {
     std::vector<ZoneReading> zones; // in the source's order: layer by layer, root by root
 };
 
-enum class Check { decay, step, balance, correlation, swing, layer };
+enum class Check { decay, step, balance, correlation, swing, layer, image, room };
 
 struct Offence {
     Check check = Check::step;
@@ -97,13 +126,20 @@ struct Offence {
     std::string text;               // the source, the zone and the numbers against the threshold
 };
 
-SourceReading readSource(std::string_view id, const dsp::SoundSource& source);
+// Reads every zone; with `rooms` (a source whose zones play in a room chosen per zone), also
+// each zone's room against the still room and the dry sound it renders.
+SourceReading readSource(std::string_view id, const dsp::SoundSource& source, const RoomRenders& rooms = {});
 
 std::vector<Offence> offences(const SourceReading& reading);
 
 // The reading as table rows, one per zone, under a header printed once per call of printHeader.
 void printHeader(std::FILE* out);
 void printReading(std::FILE* out, const SourceReading& reading);
+
+// The zones read in their room, one row each, every figure in the still room beside the room
+// the zone plays in; nothing for a reading without them.
+void printRoomHeader(std::FILE* out);
+void printRooms(std::FILE* out, const SourceReading& reading);
 
 const char* checkName(Check check);
 

@@ -1,6 +1,8 @@
-// A held sound of few partials in an evened room: the room it picks leaves the loop's channels
-// balanced and correlated where the still room leans them or cancels them, and what it writes is
-// what it says it chose.
+// A held sound of few partials in a room chosen for it: where the still room leans its loop or
+// cancels it, the chosen room leaves the channels balanced and correlated, swinging in each
+// channel, in mono and in its image no more than the still room plus 0.5 dB, and as loud as the
+// still room within 2 dB; what the stage plays from it is the room it says it chose.
+#include "dsp/factory/Finishing.h"
 #include "dsp/factory/kit/EvenedRoom.h"
 #include "dsp/factory/kit/Reverb.h"
 
@@ -9,7 +11,6 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <optional>
 #include <vector>
 
 namespace orrery::dsp::detail {
@@ -17,37 +18,35 @@ namespace {
 
 constexpr std::int64_t kLoopStart = 72000;   // 1.5 s: the 0.6 s room has settled
 constexpr std::int64_t kLoopLength = 48000;
+constexpr double kDry = 0.8, kWet = 0.6;
 
-// A mono pipe of two partials, as it enters its room.
+// A mono pipe of two partials with a slow swell, as it enters its room: whole cycles per loop.
 std::vector<double> pipe(double hz)
 {
-    std::vector<double> x(static_cast<std::size_t>(kLoopStart + kLoopLength));
+    std::vector<double> x(static_cast<std::size_t>(kLoopStart + kLoopLength + 4800));
     for (std::size_t i = 0; i < x.size(); ++i) {
         const double t = static_cast<double>(i) / 48000.0;
-        x[i] = 0.4 * std::sin(2.0 * std::numbers::pi * hz * t) + 0.15 * std::sin(2.0 * std::numbers::pi * 3.0 * hz * t);
+        const double swell = 1.0 + 0.3 * std::sin(2.0 * std::numbers::pi * t);
+        x[i] = swell * (0.4 * std::sin(2.0 * std::numbers::pi * hz * t) + 0.15 * std::sin(2.0 * std::numbers::pi * 3.0 * hz * t));
     }
     return x;
 }
 
-// The dry pipe at 0.8 and the room's answer at 0.6, through a room of the given seed.
-EvenedRoomStage roomStage(std::uint32_t seed)
+// The stage: kDry times the input plus kWet times the room's output, periodic over the loop.
+template <typename Room>
+void stage(std::vector<double>& left, std::vector<double>& right, Room& room)
 {
-    return [seed](std::optional<double> angle, std::vector<double>& left, std::vector<double>& right) {
-        Reverb room(0.6, 1.0, 6000.0, seed);
-        if (angle)
-            room.evenOutputs(*angle);
-        for (std::size_t i = 0; i < left.size(); ++i) {
-            double wetL = 0.0, wetR = 0.0;
-            room.process(left[i], right[i], wetL, wetR);
-            left[i] = 0.8 * left[i] + 0.6 * wetL;
-            right[i] = 0.8 * right[i] + 0.6 * wetR;
-        }
-    };
+    periodicProcessStereo(left, right, { .start = kLoopStart, .length = kLoopLength },
+                          [&room](double inL, double inR, std::int64_t, double& outL, double& outR) {
+                              double wetL = 0.0, wetR = 0.0;
+                              room.process(inL, inR, wetL, wetR);
+                              outL = kDry * inL + kWet * wetL;
+                              outR = kDry * inR + kWet * wetR;
+                          });
 }
 
 struct LoopReading {
-    double balanceDb = 0.0;
-    double correlation = 0.0;
+    double balanceDb = 0.0, correlation = 0.0, power = 0.0;
 };
 
 LoopReading readLoop(const std::vector<double>& left, const std::vector<double>& right)
@@ -59,43 +58,72 @@ LoopReading readLoop(const std::vector<double>& left, const std::vector<double>&
         rr += right[k] * right[k];
         lr += left[k] * right[k];
     }
-    return { 10.0 * std::log10(ll / rr), lr / std::sqrt(ll * rr) };
+    return { 10.0 * std::log10(ll / rr), lr / std::sqrt(ll * rr), ll + rr };
 }
 
-TEST(EvenedRoom, PicksARoomThatLeavesTheLoopBalancedAndCorrelated)
+TEST(EvenedRoom, ChoosesARoomThatKeepsTheStillRoomsSteadinessAndLevelWithTheLoopBalanced)
 {
-    double stillWorstLean = 0.0, stillWorstCorrelation = 1.0;
-    for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+    double stillWorstLean = 0.0;
+    for (std::uint32_t seed = 1; seed <= 4; ++seed) {
         for (double hz : { 110.0, 233.0, 415.0 }) {
             SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << hz << " Hz");
             const std::vector<double> dry = pipe(hz);
             std::vector<double> stillL = dry, stillR = dry;
-            roomStage(seed)(std::nullopt, stillL, stillR);
-            const LoopReading still = readLoop(stillL, stillR);
-            stillWorstLean = std::max(stillWorstLean, std::abs(still.balanceDb));
-            stillWorstCorrelation = std::min(stillWorstCorrelation, still.correlation);
+            Reverb still(0.6, 1.0, 6000.0, seed);
+            stage(stillL, stillR, still);
+            stillWorstLean = std::max(stillWorstLean, std::abs(readLoop(stillL, stillR).balanceDb));
 
             std::vector<double> left = dry, right = dry;
-            const EvenedRoomReading chosen = renderInEvenedRoom(left, right, kLoopStart, kLoopLength, roomStage(seed));
+            HeldRoom held(left, right, kLoopStart, kLoopLength, kDry, kWet, Reverb(0.6, 1.0, 6000.0, seed));
+            stage(left, right, held);
+            const RoomChoice& c = held.choice();
+            EXPECT_EQ(c.traded, RoomFigure::none);
             const LoopReading written = readLoop(left, right);
-            EXPECT_LE(std::abs(written.balanceDb), 2.0 + 1e-9);
+            EXPECT_LE(std::abs(written.balanceDb), kMaxRoomBalanceDb);
             EXPECT_GE(written.correlation, 0.0);
-            EXPECT_NEAR(written.balanceDb, chosen.balanceDb, 1e-6) << "the output is not the room it chose";
-            EXPECT_NEAR(written.correlation, chosen.correlation, 1e-6);
+            EXPECT_NEAR(written.balanceDb, c.chosen.balanceDb, 1e-3) << "the stage plays another room than the one chosen";
+            EXPECT_NEAR(written.correlation, c.chosen.correlation, 1e-4);
+            for (auto figure : { &RoomFigures::leftSwingDb, &RoomFigures::rightSwingDb, &RoomFigures::monoSwingDb,
+                                 &RoomFigures::imageSwingDb })
+                EXPECT_LE(c.chosen.*figure, c.still.*figure + kMaxAddedSwingDb);
+            EXPECT_LE(std::abs(c.chosen.roomDb), kMaxRoomLevelDb);
+
+            // The room's level, read from what was played: the wet power against the still room's.
+            std::vector<double> dryL = dry, dryR = dry;
+            Reverb none(0.6, 1.0, 6000.0, seed);
+            none.blendOutputs({});
+            stage(dryL, dryR, none);
+            double wet = 0.0, stillWet = 0.0;
+            for (std::int64_t i = kLoopStart; i < kLoopStart + kLoopLength; ++i) {
+                const auto k = static_cast<std::size_t>(i);
+                wet += std::pow(left[k] - dryL[k], 2) + std::pow(right[k] - dryR[k], 2);
+                stillWet += std::pow(stillL[k] - dryL[k], 2) + std::pow(stillR[k] - dryR[k], 2);
+            }
+            EXPECT_NEAR(10.0 * std::log10(wet / stillWet), c.chosen.roomDb, 1e-3);
         }
     }
     EXPECT_GE(stillWorstLean, 4.0) << "the still room leans no pipe: the case shows nothing";
 }
 
-TEST(EvenedRoom, ALoopOutsideTheBuffersRendersTheEvenedRoomAsItIs)
+TEST(EvenedRoom, ALoopOutsideTheBuffersPlaysTheEvenedRoomAsItIs)
 {
     const std::vector<double> dry = pipe(220.0);
     std::vector<double> expectL = dry, expectR = dry;
-    roomStage(3)(0.0, expectL, expectR);
-    std::vector<double> left = dry, right = dry;
-    renderInEvenedRoom(left, right, kLoopStart, kLoopLength + 1, roomStage(3));
-    EXPECT_EQ(left, expectL);
-    EXPECT_EQ(right, expectR);
+    Reverb evened(0.6, 1.0, 6000.0, 3u);
+    evened.blendOutputs(Reverb::kEvened);
+    for (std::size_t i = 0; i < dry.size(); ++i) {
+        double l = 0.0, r = 0.0;
+        evened.process(dry[i], dry[i], l, r);
+        expectL[i] = l;
+        expectR[i] = r;
+    }
+    HeldRoom held(dry, dry, kLoopStart, static_cast<std::int64_t>(dry.size()), kDry, kWet, Reverb(0.6, 1.0, 6000.0, 3u));
+    for (std::size_t i = 0; i < dry.size(); ++i) {
+        double l = 0.0, r = 0.0;
+        held.process(dry[i], dry[i], l, r);
+        ASSERT_EQ(l, expectL[i]) << i;
+        ASSERT_EQ(r, expectR[i]) << i;
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The generators' reverb: reproducible from its seed, silent until the first line returns, its
-// argument limits, a tail that falls by 60 dB in the decay time, and evened outputs that answer
-// every held partial alike on both sides without moving.
+// argument limits, a tail that falls by 60 dB in the decay time, evened outputs that answer
+// every held partial alike on both sides without moving, and blends that play their mix of the
+// room's answers.
 #include "dsp/factory/kit/Reverb.h"
 
 #include <gtest/gtest.h>
@@ -152,8 +153,8 @@ HeldAnswer answerToHeldSine(Reverb r, std::int64_t period, double cycles)
 // -13 to +19 dB, correlations from -0.98 to +0.96): a sound of few partials leans or cancels
 // wherever they happen to fall. Evened, every partial's room is equally loud on both sides and
 // uncorrelated between them, and, nothing in it moving, its level holds as still as the still
-// room's; at any angle the answer is the one at 0 and the one at a quarter turn mixed by the
-// angle's cosine and sine.
+// room's. A blend plays exactly its mix of the four answers, and the still room's answers read
+// through answer() are those process() gives unblended.
 TEST(Reverb, EvenedOutputsAnswerEveryHeldPartialAlikeOnBothSidesWithoutMoving)
 {
     const std::int64_t period = 96000;   // 2 s, a grid of 0.5 Hz
@@ -164,26 +165,39 @@ TEST(Reverb, EvenedOutputsAnswerEveryHeldPartialAlikeOnBothSidesWithoutMoving)
         stillLean = std::max(stillLean, std::abs(still.balanceDb));
         stillCorrelation = std::min(stillCorrelation, still.correlation);
 
-        auto evened = [&](double angle) {
-            Reverb r(2.0, 1.3, 5000.0, 77u);
-            r.evenOutputs(angle);
-            return answerToHeldSine(std::move(r), period, cycles);
-        };
-        const HeldAnswer a = evened(0.0);
+        Reverb evened(2.0, 1.3, 5000.0, 77u);
+        evened.blendOutputs(Reverb::kEvened);
+        const HeldAnswer a = answerToHeldSine(std::move(evened), period, cycles);
         EXPECT_LE(std::abs(a.balanceDb), 0.5);
         EXPECT_LE(std::abs(a.correlation), 0.1);
         EXPECT_LE(a.periodDrift, 1e-9);
         EXPECT_LE(a.levelSpreadDb, still.levelSpreadDb + 0.05) << "the evened room moves the level";
-
-        const double angle = 1.0 + cycles / 1000.0;
-        const HeldAnswer turned = evened(angle), quarter = evened(0.5 * std::numbers::pi);
-        double worst = 0.0;
-        for (std::size_t i = 0; i < turned.left.size(); ++i)
-            worst = std::max(worst, std::abs(turned.left[i] - (std::cos(angle) * a.left[i] + std::sin(angle) * quarter.left[i])));
-        EXPECT_LE(worst, 1e-9);
     }
     EXPECT_GE(stillLean, 10.0);
     EXPECT_LE(stillCorrelation, -0.5);
+
+    const Reverb::Blend blend { { 0.3, -0.2, 0.7, 0.1 }, { 0.05, 0.6, -0.4, 0.9 } };
+    Reverb answers(2.0, 1.3, 5000.0, 77u), blended(2.0, 1.3, 5000.0, 77u), plain(2.0, 1.3, 5000.0, 77u);
+    blended.blendOutputs(blend);
+    double worst = 0.0, stillWorst = 0.0;
+    for (int i = 0; i < 20000; ++i) {
+        const double inL = std::sin(0.01 * i) + (i == 0 ? 1.0 : 0.0), inR = std::cos(0.013 * i);
+        Reverb::Answers a;
+        answers.answer(inL, inR, a);
+        double l = 0.0, r = 0.0, sl = 0.0, sr = 0.0;
+        blended.process(inL, inR, l, r);
+        plain.process(inL, inR, sl, sr);
+        const double v[4] = { a.stillL, a.stillR, a.evenL, a.evenR };
+        double wantL = 0.0, wantR = 0.0;
+        for (std::size_t k = 0; k < 4; ++k) {
+            wantL += blend.left[k] * v[k];
+            wantR += blend.right[k] * v[k];
+        }
+        worst = std::max({ worst, std::abs(l - wantL), std::abs(r - wantR) });
+        stillWorst = std::max({ stillWorst, std::abs(sl - a.stillL), std::abs(sr - a.stillR) });
+    }
+    EXPECT_LE(worst, 1e-12);
+    EXPECT_EQ(stillWorst, 0.0);
 }
 
 } // namespace
