@@ -1,7 +1,7 @@
 #pragma once
 // Measuring what a drawing puts on the screen: the pixels one thing adds to a render (found by
-// rendering with and without it), where they lie, and how close two things come. Used to check
-// that a caption or a point is drawn whole and keeps clear of what is drawn around it.
+// rendering with and without it), where they lie, and how close two things come. The tests use it
+// to show that a caption or a point is drawn whole and keeps clear of what is drawn around it.
 #include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>

@@ -361,7 +361,7 @@ TEST_F(PatchActions, SavesThroughAChooserKeepTheNameTypedAndAskAboutTheFileWritt
             EXPECT_TRUE(dialogs.questions.isEmpty());
             EXPECT_EQ(editor->statusText, "Not saved: \"" + typed + "\" cannot be made a file name");
         }
-        // Nothing was written under any other name.
+        // The folder holds the expected files and no file of any other name.
         juce::StringArray onDisk;
         for (const juce::File& f : folder.findChildFiles(juce::File::findFilesAndDirectories, false))
             onDisk.add(f.getFileName());
