@@ -11,21 +11,28 @@ namespace orrery {
 
 void FlowCapture::prepare(double rate)
 {
-    sampleRate = rate;
-    audioFifo.left.assign(kCaptureFifoSamples, 0.0f);
-    audioFifo.right.assign(kCaptureFifoSamples, 0.0f);
-    midiFifo.entries.assign(kCaptureFifoEvents, CapturedMidi {});
-
     // A rate the host should never give (not finite, not positive) leaves the rings empty, so
     // nothing reaches the history; an extreme one keeps a shorter history.
     std::size_t ring = 0;
     if (std::isfinite(rate) && rate > 0.0)
         ring = static_cast<std::size_t>(std::min(rate, kMaxCaptureRate) * kCaptureSeconds);
-    // Fresh vectors rather than assign(): memory of a higher former rate is given back.
-    std::vector<float>(ring, 0.0f).swap(historyLeft);
-    std::vector<float>(ring, 0.0f).swap(historyRight);
+    // The new storage is made before the lock is taken (the rings are tens of megabytes), and the
+    // old storage is freed after it is let go: a drain waits only for the swap. Fresh vectors
+    // rather than assign(): memory of a higher former rate is given back.
+    std::vector<float> fifoLeft(kCaptureFifoSamples, 0.0f), fifoRight(kCaptureFifoSamples, 0.0f);
+    std::vector<CapturedMidi> fifoEntries(kCaptureFifoEvents);
+    std::vector<float> ringLeft(ring, 0.0f), ringRight(ring, 0.0f);
+    std::deque<CapturedMidi> emptyMidi;
+
+    const std::lock_guard<std::mutex> hold(historyMutex);
+    sampleRate = rate;
+    audioFifo.left.swap(fifoLeft);
+    audioFifo.right.swap(fifoRight);
+    midiFifo.entries.swap(fifoEntries);
+    historyLeft.swap(ringLeft);
+    historyRight.swap(ringRight);
     historyWritten = 0;
-    midiHistory.clear();
+    midiHistory.swap(emptyMidi);
 
     samplesCaptured.store(0, std::memory_order_release);
     audioFifo.read.store(0, std::memory_order_release);
@@ -82,6 +89,12 @@ void FlowCapture::pushMidi(const std::uint8_t* data, int numBytes, int offset) n
 }
 
 void FlowCapture::drain()
+{
+    const std::lock_guard<std::mutex> hold(historyMutex);
+    drainHeld();
+}
+
+void FlowCapture::drainHeld()
 {
     const std::int64_t ring = ringLength();
     if (ring <= 0)

@@ -9,9 +9,12 @@
 // Threads:
 //   - audio thread: pushAudio, pushMidi. They copy into two single-writer single-reader FIFOs
 //     sized by prepare(): no allocation, no lock.
-//   - message thread: drain (from the resource pass at 30 Hz and right before a capture is
-//     saved) moves the FIFOs into the history; the history members belong to it alone.
-//   - prepare runs while audio is stopped (the host never prepares inside a block).
+//   - drain (the resource pass at 30 Hz on the message thread, and the resource passes of a
+//     restore or a preparation on a host's thread) moves the FIFOs into the history; the editor
+//     reads the history through readHistory. Both hold the history's lock.
+//   - prepare runs on the host's thread while audio is stopped (the host never prepares inside a
+//     block) but the message thread may be draining: it makes the new FIFOs and rings first and
+//     swaps them in under the same lock, so a drain never writes into storage being replaced.
 // Before the first prepare() nothing is captured.
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
@@ -19,7 +22,9 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace orrery {
@@ -61,9 +66,19 @@ public:
     void pushMidi(const juce::MidiMessage& message, int offset) noexcept;
     void pushMidi(const std::uint8_t* data, int numBytes, int offset) noexcept;
 
-    // Message thread: moves everything waiting into the history and trims MIDI that has left
-    // the window of the rings.
+    // Moves everything waiting into the history and trims MIDI that has left the window of the
+    // rings. Any thread but the audio thread.
     void drain();
+
+    // Drains, then lets `read` look at the history (sampleRate, the rings, historyWritten,
+    // midiHistory) while no preparation can replace it. `read` gets the capture itself.
+    template <typename Read>
+    decltype(auto) readHistory(Read&& read)
+    {
+        const std::lock_guard<std::mutex> hold(historyMutex);
+        drainHeld();
+        return std::forward<Read>(read)(std::as_const(*this));
+    }
 
     // Message thread: the folder captures are saved in ("Captures" in the product folder inside
     // the user's music folder), not created here.
@@ -76,7 +91,7 @@ public:
     // Ring length in samples per channel (0 before prepare).
     std::int64_t ringLength() const noexcept { return static_cast<std::int64_t>(historyLeft.size()); }
 
-    // ---- read side (message thread, after drain) ------------------------------------------
+    // ---- read side: inside readHistory (or where nothing else can run, as in a test) -------
     double sampleRate = 48000.0;
     std::vector<float> historyLeft, historyRight;  // rings; sample k sits at k % ringLength()
     std::int64_t historyWritten = 0;               // samples written into the rings since prepare
@@ -97,8 +112,12 @@ private:
         std::atomic<int> read { 0 }, write { 0 };
     };
 
+    void drainHeld();
+
     AudioFifo audioFifo;
     MidiFifo midiFifo;
+    // Held by drain, readHistory and the swap in prepare; never by the audio thread.
+    std::mutex historyMutex;
 };
 
 } // namespace orrery

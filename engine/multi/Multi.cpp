@@ -103,6 +103,7 @@ void Multi::resetPart(int part)
 void Multi::prepare(double newSampleRate, int blockSize)
 {
     sampleRate = newSampleRate;
+    preparedRate.store(newSampleRate, std::memory_order_release);
     maxBlock = std::max(blockSize, kMinSubBlock);
 
     voicePool.prepare(newSampleRate);

@@ -12,7 +12,9 @@
 //   - message thread: initMulti, resetPart, syncResources, setupAmbience, the layer-source
 //     calls. They create and free effect units and publish sound sources by atomic exchange;
 //     they never touch a voice (a part is silenced by a request its audio call carries out).
-//   - prepare runs on the host's thread while audio is stopped.
+//   - prepare runs on the host's thread while audio is stopped, but the message thread may be
+//     running its passes: what both touch is behind resourceMutex (effect units, ambience,
+//     sources), the capture's own lock (its history) or an atomic (preparedRate).
 //
 // The road of one sub-block: beginSubBlock (event counts to zero, routing parameters read,
 // note-offs that found no room last time first) -> handleMidi for each message (MIDI learn,
@@ -118,6 +120,9 @@ public:
     std::atomic<bool> processing { false };         // a block is being rendered
     std::atomic<int> voiceCount { 0 };              // active voices after the last block
     std::atomic<float> cpuLoad { 0.0f };            // smoothed processing time / block time
+    // The rate prepare() last set (sampleRate belongs to the audio thread and preparation): what
+    // the editor shows, read while a host may be preparing on its own thread.
+    std::atomic<double> preparedRate { 48000.0 };
 
     // The process-wide banks; the first instance starts their background builders.
     juce::SharedResourcePointer<dsp::WavetableBank> waveBank;

@@ -611,7 +611,8 @@ void SystemPage::paintInterface(juce::Graphics& g) const
     g.setColour(juce::Colours::white);
     g.setFont(font(13.0f, true));
     g.drawText(versionText(), versionArea, juce::Justification::centredLeft, true);
-    const double rate = proc.getSampleRate() > 0.0 ? proc.getSampleRate() : proc.multi.sampleRate;
+    // The engine's published rate: a host may be preparing on its own thread meanwhile.
+    const double rate = proc.multi.preparedRate.load(std::memory_order_acquire);
     g.setColour(Colours::textDim);
     g.setFont(font(9.5f, false));
     // The plug-in format actually loaded; none when the processor runs outside a plug-in wrapper.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace orrery::ui::CaptureExport {
 
@@ -81,12 +82,45 @@ Outcome save(FlowCapture& capture, const juce::File& root, juce::Time now)
 {
     Outcome out;
     (void) root.createDirectory();
-    capture.drain();
 
-    const std::int64_t capacity = capture.ringLength();
-    const std::int64_t end = capture.historyWritten;
-    const std::int64_t n = std::min({ capacity, end, static_cast<std::int64_t>(capture.sampleRate * kSeconds) });
-    if (n < 1)
+    // The last minute from its first audible sample on, and the MIDI from that sample on.
+    struct Take {
+        juce::AudioBuffer<float> audio;
+        juce::MidiMessageSequence track;
+        double sampleRate = 0.0;
+    };
+    std::optional<Take> take = capture.readHistory([](const FlowCapture& history) -> std::optional<Take> {
+        const std::int64_t capacity = history.ringLength();
+        const std::int64_t end = history.historyWritten;
+        const std::int64_t n = std::min({ capacity, end, static_cast<std::int64_t>(history.sampleRate * kSeconds) });
+        if (n < 1)
+            return std::nullopt;
+
+        // Leading silence is skipped; at least the last sample stays.
+        std::int64_t first = end - n;
+        auto at = [&](const std::vector<float>& ring, std::int64_t pos) { return ring[static_cast<std::size_t>(pos % capacity)]; };
+        while (first < end - 1 && std::abs(at(history.historyLeft, first)) <= kSilence
+               && std::abs(at(history.historyRight, first)) <= kSilence)
+            ++first;
+
+        Take t;
+        t.sampleRate = history.sampleRate;
+        const std::int64_t length = end - first;
+        t.audio.setSize(2, static_cast<int>(length));
+        for (std::int64_t k = 0; k < length; ++k) {
+            t.audio.setSample(0, static_cast<int>(k), at(history.historyLeft, first + k));
+            t.audio.setSample(1, static_cast<int>(k), at(history.historyRight, first + k));
+        }
+        const double ticksPerSample = kTicksPerQuarter * 2.0 / history.sampleRate;
+        for (const CapturedMidi& m : history.midiHistory) {
+            if (m.time < first || m.size < 1 || m.size > 3)
+                continue;
+            const double tick = static_cast<double>(m.time - first) * ticksPerSample;
+            t.track.addEvent(juce::MidiMessage(m.bytes, m.size, tick));
+        }
+        return t;
+    });
+    if (!take)
         return out;
 
     out.folder = freshFolder(root, now);
@@ -94,32 +128,10 @@ Outcome save(FlowCapture& capture, const juce::File& root, juce::Time now)
     if (!out.folderMade)
         return out;
 
-    // Leading silence is skipped; at least the last sample stays.
-    std::int64_t first = end - n;
-    auto at = [&](const std::vector<float>& ring, std::int64_t pos) { return ring[static_cast<std::size_t>(pos % capacity)]; };
-    while (first < end - 1 && std::abs(at(capture.historyLeft, first)) <= kSilence
-           && std::abs(at(capture.historyRight, first)) <= kSilence)
-        ++first;
-
-    const std::int64_t length = end - first;
-    juce::AudioBuffer<float> audio(2, static_cast<int>(length));
-    for (std::int64_t k = 0; k < length; ++k) {
-        audio.setSample(0, static_cast<int>(k), at(capture.historyLeft, first + k));
-        audio.setSample(1, static_cast<int>(k), at(capture.historyRight, first + k));
-    }
-    out.frames = length;
-    out.wavWritten = writeWav(out.folder.getChildFile("Capture.wav"), audio, capture.sampleRate);
-
-    juce::MidiMessageSequence track;
-    const double ticksPerSample = kTicksPerQuarter * 2.0 / capture.sampleRate;
-    for (const CapturedMidi& m : capture.midiHistory) {
-        if (m.time < first || m.size < 1 || m.size > 3)
-            continue;
-        const double tick = static_cast<double>(m.time - first) * ticksPerSample;
-        track.addEvent(juce::MidiMessage(m.bytes, m.size, tick));
-    }
-    track.updateMatchedPairs();
-    out.midiWritten = writeMidi(out.folder.getChildFile("Capture.mid"), track);
+    out.frames = take->audio.getNumSamples();
+    out.wavWritten = writeWav(out.folder.getChildFile("Capture.wav"), take->audio, take->sampleRate);
+    take->track.updateMatchedPairs();
+    out.midiWritten = writeMidi(out.folder.getChildFile("Capture.mid"), take->track);
     return out;
 }
 

@@ -7,8 +7,9 @@
 // folder "Capture <date time>" inside the captures folder. Two exports within one second get
 // distinct folders (" (2)", " (3)", ...), so neither overwrites nor appends to the other.
 //
-// Message thread only: it drains the history first, and the processor's timer, the only other
-// drainer, runs on the same thread.
+// Message thread. What goes into the files is copied out of the history while the capture holds
+// it (so a preparation on a host's thread cannot replace the rings meanwhile); the files are
+// written after it is let go.
 #include "engine/audio/FlowCapture.h"
 
 #include <juce_core/juce_core.h>
