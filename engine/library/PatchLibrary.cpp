@@ -112,6 +112,7 @@ std::string PatchLibrary::migrateKey(const std::string& key) const
 
 void PatchLibrary::setFactoryPatches(std::vector<PatchData> list)
 {
+    const auto hold = holdEntries();
     patches = std::move(list);
     for (PatchData& p : patches) {
         p.factory = true;
@@ -144,6 +145,7 @@ bool PatchLibrary::readUserPatch(const juce::File& file, const juce::Array<juce:
 
 void PatchLibrary::rescanUser()
 {
+    const auto hold = holdEntries();
     std::erase_if(patches, [](const PatchData& p) { return !p.factory; });
     (void) PatchIO::userPatchFolder();
     const juce::Array<juce::File> folders = PatchIO::userFolders("Patches");
@@ -211,6 +213,7 @@ int PatchLibrary::findByName(const std::string& name) const
 
 int PatchLibrary::listWrittenPatch(PatchData entry, bool replaceSamePath)
 {
+    const auto hold = holdEntries();
     std::vector<float> f = features(entry);
     if (replaceSamePath) {
         for (std::size_t i = 0; i < patches.size(); ++i) {

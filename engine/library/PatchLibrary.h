@@ -6,8 +6,10 @@
 // Out:  the entries, addressed by library index: the factory entries first, in their library
 //       order, then the user entries in the order found; ratings and hidden flags keyed by the
 //       patch key (library/category/name); browser queries and the similarity search.
-// Threads: message thread only (processor construction, editor, the host's program calls). No
-//       lock; the audio thread never touches the library.
+// Threads: the message thread (processor construction, the editor) reads and changes it. A
+//       host's program calls may read it on another thread: they hold holdEntries(), which the
+//       message thread also holds while it changes the list of entries. The audio thread never
+//       touches the library.
 //
 // A rating or hidden flag belongs to a key, not to an entry: entries with equal keys share it,
 // and the metadata file keeps keys that no entry has. Every change rewrites the whole file.
@@ -19,6 +21,7 @@
 #include <juce_core/juce_core.h>
 
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -57,6 +60,10 @@ public:
     // Replaces the user entries by the patch files now in the user folders (the current
     // "Patches" folder is created when missing) and rebuilds the feature cache.
     void rescanUser();
+
+    // Held by a reader on another thread than the message thread, and by the message thread
+    // while it changes the entries (setFactoryPatches, rescanUser, a saved patch listed).
+    [[nodiscard]] std::unique_lock<std::mutex> holdEntries() const { return std::unique_lock<std::mutex>(entriesMutex); }
 
     int size() const noexcept { return static_cast<int>(patches.size()); }
     bool empty() const noexcept { return patches.empty(); }
@@ -139,6 +146,7 @@ private:
     std::map<std::string, int> ratings;
     std::set<std::string> hidden;
     legacy::FormerNames former;
+    mutable std::mutex entriesMutex;
 };
 
 } // namespace orrery

@@ -38,7 +38,7 @@ void bringHostParamsInStep(OrreryProcessor& processor)
             return;
         const float n = layout.def(index).toNormalised(loadParam(processor.multi.params, index));
         p.value.store(n, std::memory_order_release);
-        p.lastSent = n;
+        p.lastSent.store(n, std::memory_order_relaxed);
     });
 }
 
@@ -55,20 +55,20 @@ struct LearnMap {
     float max;
 };
 
-void restoreView(OrreryProcessor& processor, const juce::XmlElement& ui)
+void restoreView(OrreryProcessor& processor, Session& session, const juce::XmlElement& ui)
 {
     processor.editedPart.store(std::clamp(ui.getIntAttribute("part", 0), 0, kNumParts - 1), std::memory_order_release);
     juce::String page = ui.getStringAttribute("page", "MAIN");
     if (page == "PAD")
         page = "VORTEX";  // the page's former name
-    processor.pageName = page;
-    processor.pageBeforeBrowser.clear();  // belongs to the session that entered BROWSER
+    session.pageName = page;
+    session.pageBeforeBrowser.clear();  // belongs to the session that entered BROWSER
     // A zoom that is not a number would reach the editor's layout; the current one stays.
     const double scale = ui.getDoubleAttribute("scale", 1.0);
     if (std::isfinite(scale) && scale > 0.0)
-        processor.zoom = static_cast<float>(scale);
-    processor.multiName = ui.getStringAttribute("multiName", "New Multi");
-    processor.keyboardVisible = ui.getBoolAttribute("keyboard", false);
+        session.zoom = static_cast<float>(scale);
+    session.multiName = ui.getStringAttribute("multiName", "New Multi");
+    session.keyboardVisible = ui.getBoolAttribute("keyboard", false);
 }
 
 void restoreAutomation(OrreryProcessor& processor, const juce::XmlElement* automation)
@@ -76,7 +76,7 @@ void restoreAutomation(OrreryProcessor& processor, const juce::XmlElement* autom
     const ParamLayout& layout = ParamLayout::get();
     for (BridgeParam* p : processor.autoParams) {
         p->boundIndex.store(-1, std::memory_order_release);
-        p->lastSent = -1.0f;
+        p->lastSent.store(-1.0f, std::memory_order_relaxed);
     }
     if (automation == nullptr)
         return;
@@ -140,6 +140,10 @@ std::unique_ptr<juce::XmlElement> toXml(OrreryProcessor& processor)
 {
     const ParamLayout& layout = ParamLayout::get();
     Multi& multi = processor.multi;
+    // Held for the whole save: no load or restore on another thread changes the engine or the
+    // session meanwhile.
+    const auto hold = processor.holdSession();
+    const Session session = processor.sessionToSave();
     forEachHostParam(processor, [&](BridgeParam& p) {
         const int index = p.boundIndex.load(std::memory_order_acquire);
         if (p.dirty.exchange(false, std::memory_order_acq_rel) && index >= 0 && index < kNumParams)
@@ -148,18 +152,18 @@ std::unique_ptr<juce::XmlElement> toXml(OrreryProcessor& processor)
 
     auto state = std::make_unique<juce::XmlElement>(kStateTag);
     state->setAttribute("version", 1);
-    state->addChildElement(PatchIO::multiToXml(multi, processor.partRecords).release());
+    state->addChildElement(PatchIO::multiToXml(multi, session.partRecords).release());
 
     auto* ui = state->createNewChildElement("UI");
     ui->setAttribute("part", processor.editedPart.load(std::memory_order_acquire));
-    ui->setAttribute("page", processor.pageName);
-    ui->setAttribute("scale", static_cast<double>(processor.zoom));
-    ui->setAttribute("multiName", processor.multiName);
-    ui->setAttribute("keyboard", processor.keyboardVisible ? 1 : 0);
+    ui->setAttribute("page", session.pageName);
+    ui->setAttribute("scale", static_cast<double>(session.zoom));
+    ui->setAttribute("multiName", session.multiName);
+    ui->setAttribute("keyboard", session.keyboardVisible ? 1 : 0);
 
     auto* lock = state->createNewChildElement("SoundLock");
     for (const SoundLockFlag& f : kSoundLockFlags)
-        lock->setAttribute(f.name, processor.soundLock.*f.flag ? 1 : 0);
+        lock->setAttribute(f.name, session.soundLock.*f.flag ? 1 : 0);
 
     auto* automation = state->createNewChildElement("Automation");
     for (std::size_t s = 0; s < processor.autoParams.size(); ++s) {
@@ -216,27 +220,35 @@ bool restore(OrreryProcessor& processor, const void* data, int sizeInBytes, juce
 void restoreXml(OrreryProcessor& processor, const juce::XmlElement& state)
 {
     Multi& multi = processor.multi;
-    bringHostParamsInStep(processor);
+    {
+        // The engine is written at once; the part records, the view and the lock go into a copy
+        // of the session that the message thread takes over (at once when this is it).
+        const auto hold = processor.holdSession();
+        Session session = processor.sessionToSave();
+        bringHostParamsInStep(processor);
 
-    if (const auto* multiElement = firstChild(state, PatchIO::kMultiTag)) {
-        for (const std::unique_ptr<Part>& part : multi.parts)
-            part->requestSilence();
-        PatchIO::multiFromXml(multi, *multiElement, processor.partRecords);
-        // A record keeps a patch's identity and sources; its values live in the store.
-        for (PatchData& record : processor.partRecords)
-            record.values.clear();
+        if (const auto* multiElement = firstChild(state, PatchIO::kMultiTag)) {
+            for (const std::unique_ptr<Part>& part : multi.parts)
+                part->requestSilence();
+            PatchIO::multiFromXml(multi, *multiElement, session.partRecords);
+            // A record keeps a patch's identity and sources; its values live in the store.
+            for (PatchData& record : session.partRecords)
+                record.values.clear();
+        }
+
+        if (const auto* ui = firstChild(state, "UI"))
+            restoreView(processor, session, *ui);
+
+        if (const auto* lock = firstChild(state, "SoundLock"))
+            for (const SoundLockFlag& f : kSoundLockFlags)
+                session.soundLock.*f.flag = lock->getBoolAttribute(f.name, false);
+
+        restoreAutomation(processor, firstChild(state, "Automation"));
+        restoreMidiLearn(processor, firstChild(state, "MidiLearn"));
+        bringHostParamsInStep(processor);
+        processor.putSession(std::move(session), true);
     }
-
-    if (const auto* ui = firstChild(state, "UI"))
-        restoreView(processor, *ui);
-
-    if (const auto* lock = firstChild(state, "SoundLock"))
-        for (const SoundLockFlag& f : kSoundLockFlags)
-            processor.soundLock.*f.flag = lock->getBoolAttribute(f.name, false);
-
-    restoreAutomation(processor, firstChild(state, "Automation"));
-    restoreMidiLearn(processor, firstChild(state, "MidiLearn"));
-    bringHostParamsInStep(processor);
+    // Outside the session's lock: a host may call back into the processor from here.
     processor.updateHostDisplay(juce::AudioProcessor::ChangeDetails().withParameterInfoChanged(true));
 }
 

@@ -43,7 +43,9 @@ public:
     std::atomic<int> boundIndex;
     std::atomic<float> value { 0.0f };
     std::atomic<bool> dirty { false };
-    float lastSent = -1.0f;  // message thread only
+    // The value last echoed to the host: the timer's (message thread); a restore on a host thread
+    // resets it too.
+    std::atomic<float> lastSent { -1.0f };
 };
 
 } // namespace orrery

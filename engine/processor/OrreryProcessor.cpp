@@ -229,27 +229,46 @@ bool OrreryProcessor::hasEditor() const
     return true;
 }
 
+// The program calls come from the host on any of its threads: they read the library holding its
+// entries, which the message thread changes only while it holds them.
 int OrreryProcessor::getNumPrograms()
 {
-    return library != nullptr ? std::max(1, library->size()) : 1;
+    if (library == nullptr)
+        return 1;
+    const auto hold = library->holdEntries();
+    return std::max(1, library->size());
 }
 
 int OrreryProcessor::getCurrentProgram()
 {
-    return currentProgram;
+    return currentProgram.load(std::memory_order_acquire);
 }
 
 void OrreryProcessor::setCurrentProgram(int index)
 {
-    if (library == nullptr || index < 0 || index >= library->size())
+    if (library == nullptr || index < 0)
         return;
-    currentProgram = index;
-    loadPatch(editedPart.load(std::memory_order_acquire), index);
+    std::optional<PatchData> patch;
+    {
+        const auto hold = library->holdEntries();
+        if (index < library->size())
+            patch = (*library)[index];
+    }
+    if (!patch)
+        return;
+    currentProgram.store(index, std::memory_order_release);
+    const auto hold = holdSession();
+    Session session = sessionToSave();
+    applyPatch(session, editedPart.load(std::memory_order_acquire), *patch);
+    putSession(std::move(session), false);
 }
 
 const juce::String OrreryProcessor::getProgramName(int index)
 {
-    if (library == nullptr || index < 0 || index >= library->size())
+    if (library == nullptr || index < 0)
+        return "Init";
+    const auto hold = library->holdEntries();
+    if (index >= library->size())
         return "Init";
     return juce::String::fromUTF8((*library)[index].name.c_str());
 }
@@ -265,11 +284,81 @@ void OrreryProcessor::loadPatch(int part, const PatchData& patch)
 {
     if (part < 0 || part >= kNumParts)
         return;
-    const SoundLock lock = soundLock;  // one lock for the whole load
+    const auto hold = holdSession();
+    Session session = sessionToSave();
+    applyPatch(session, part, patch);
+    putSession(std::move(session), false);
+}
+
+void OrreryProcessor::applyPatch(Session& session, int part, const PatchData& patch)
+{
+    const SoundLock lock = session.soundLock;  // one lock for the whole load
     PatchIO::apply(multi, part, patch, lock);
-    PatchData& record = partRecords[static_cast<std::size_t>(part)];
+    PatchData& record = session.partRecords[static_cast<std::size_t>(part)];
     record = patch;
     record.values.clear();
+}
+
+bool OrreryProcessor::onMessageThread()
+{
+    const juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
+    return manager == nullptr || manager->isThisTheMessageThread();
+}
+
+std::unique_lock<std::recursive_mutex> OrreryProcessor::holdSession() const
+{
+    return std::unique_lock<std::recursive_mutex>(sessionMutex);
+}
+
+std::unique_lock<std::recursive_mutex> OrreryProcessor::editSession()
+{
+    auto hold = holdSession();
+    takeParkedSession();
+    return hold;
+}
+
+Session OrreryProcessor::sessionToSave() const
+{
+    if (parkedSession)
+        return *parkedSession;
+    Session session;
+    session.partRecords = partRecords;
+    session.soundLock = soundLock;
+    session.pageName = pageName;
+    session.pageBeforeBrowser = pageBeforeBrowser;
+    session.multiName = multiName;
+    session.keyboardVisible = keyboardVisible;
+    session.zoom = zoom;
+    return session;
+}
+
+void OrreryProcessor::putSession(Session session, bool restored)
+{
+    if (!onMessageThread()) {
+        parkedSession = std::move(session);
+        parkedRestore = parkedRestore || restored;
+        return;
+    }
+    // Made from sessionToSave(), the session already holds whatever was parked.
+    parkedSession.reset();
+    const bool restoredNow = std::exchange(parkedRestore, false) || restored;
+    partRecords = std::move(session.partRecords);
+    soundLock = session.soundLock;
+    pageName = session.pageName;
+    pageBeforeBrowser = session.pageBeforeBrowser;
+    multiName = session.multiName;
+    keyboardVisible = session.keyboardVisible;
+    zoom = session.zoom;
+    if (restoredNow)
+        ++restoreCount;
+}
+
+void OrreryProcessor::takeParkedSession()
+{
+    if (!parkedSession || !onMessageThread())
+        return;
+    Session session = std::move(*parkedSession);
+    putSession(std::move(session), false);
 }
 
 void OrreryProcessor::changeProgramName(int, const juce::String&) {}
@@ -298,6 +387,11 @@ bool OrreryProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 
 void OrreryProcessor::timerCallback()
 {
+    {
+        // What a host thread restored or loaded since the last tick becomes the editor's now.
+        const auto hold = holdSession();
+        takeParkedSession();
+    }
     multi.syncResources();
     echoToHost();
     for (std::size_t i = 0; i < tickListeners.size();) {
@@ -330,9 +424,9 @@ void OrreryProcessor::echoToHost()
             return;
         const float n = layout.def(index).toNormalised(loadParam(multi.params, index));
         if (std::abs(n - p->value.load(std::memory_order_acquire)) > kEchoThreshold
-            && std::abs(n - p->lastSent) > kEchoThreshold) {
+            && std::abs(n - p->lastSent.load(std::memory_order_relaxed)) > kEchoThreshold) {
             p->value.store(n, std::memory_order_release);
-            p->lastSent = n;
+            p->lastSent.store(n, std::memory_order_relaxed);
             p->sendValueChangedMessageToListeners(n);
         }
     };
@@ -376,6 +470,7 @@ void OrreryProcessor::uiGesture(int index, bool begin)
 
 void OrreryProcessor::resetMulti()
 {
+    const auto edit = editSession();
     for (const std::unique_ptr<Part>& part : multi.parts)
         part->requestSilence();
     multi.initMulti();

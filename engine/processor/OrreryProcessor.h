@@ -9,7 +9,10 @@
 //       open editor) after each echo.
 // Threads: processBlock runs on the audio thread and takes no lock of its own (the only locks
 //       on its path are inside the framework's keyboard state and MIDI collector); the
-//       constructor, the timer and the editor entry points run on the message thread.
+//       constructor, the timer and the editor entry points run on the message thread. The host's
+//       other calls (state, programs, prepareToPlay, releaseResources) may come on any thread
+//       but the audio thread: what they share with the editor is handed over as told at the
+//       session below, with the engine's resource lock or the capture's history lock.
 //
 // Construction order: buses; the engine with every parameter at its default (the process-wide
 // wavetable bank and sound-source library start building in the background and never block
@@ -23,6 +26,7 @@
 #include "engine/patch/PatchData.h"
 #include "engine/library/PatchLibrary.h"
 #include "engine/patch/SoundLock.h"
+#include "engine/processor/Session.h"
 #include "engine/processor/TickListener.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -31,6 +35,8 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -91,6 +97,34 @@ public:
     // lock, and the part's record becomes it without its values. A part outside 0..7 is ignored.
     void loadPatch(int part, const PatchData& patch);
 
+    // ---- the session: part records, patch lock and view -----------------------------------
+    //
+    // partRecords, soundLock, pageName, pageBeforeBrowser, multiName, keyboardVisible and zoom
+    // belong to the message thread. The editor reads them there without a lock; every change
+    // made there happens while it holds editSession(), so a save on a host thread copies them
+    // whole. A host thread never writes them: a state it restores or a program it chooses goes
+    // into the engine at once, and the session that results is parked; the message thread takes
+    // it at the processor's next timer tick (or at its own next change, whichever comes first),
+    // and a save in between saves what was parked. Never held by the audio thread.
+
+    // The message thread's hold for a change of the session, taken after it took over what a
+    // host thread parked. Patch and multi loads run inside it whole, so a save on another thread
+    // never sees the engine of one load with the records of another.
+    [[nodiscard]] std::unique_lock<std::recursive_mutex> editSession();
+    // How many restored states the session has taken (message thread): the editor shows the
+    // restored page and parts when this moves.
+    int restoredStates() const noexcept { return restoreCount; }
+
+    // Any thread but the audio thread: the session's lock alone, for a save, a restore or a
+    // program change.
+    [[nodiscard]] std::unique_lock<std::recursive_mutex> holdSession() const;
+    // Inside holdSession(): the session as a save must see it: what a host thread parked, else
+    // the message thread's own.
+    Session sessionToSave() const;
+    // Inside holdSession(): `session` becomes the session, at once on the message thread and
+    // parked for it on any other. A restored one (`restored`) also brings the editor to its page.
+    void putSession(Session session, bool restored);
+
     // The host parameter bound to a flat index: the first automation slot bound to it, else
     // the fixed parameter; null when none is.
     BridgeParam* findHostParam(int index) const noexcept;
@@ -126,11 +160,25 @@ public:
     std::atomic<double> hostBpm { 120.0 };
     std::vector<BridgeParam*> fixedParams;  // not owning: the framework owns the parameters
     std::vector<BridgeParam*> autoParams;
-    int currentProgram = 0;
+    std::atomic<int> currentProgram { 0 };  // set and read by the host on any of its threads
     double internalPpq = 0.0;  // the position the audio thread advances while the host gives none
 
 private:
     EditorFactory editorFactory = nullptr;
+
+    // True on the thread that runs the editor: the message thread, or any thread while there is
+    // no message manager (a processor driven by a test or a tool, which has no other).
+    static bool onMessageThread();
+    // The parked session becomes the session (message thread, holding the session's lock).
+    void takeParkedSession();
+    // The patch into the engine under the session's patch lock, and into the session's record
+    // of the part without its values (holding the session's lock).
+    void applyPatch(Session& session, int part, const PatchData& patch);
+
+    mutable std::recursive_mutex sessionMutex;
+    std::optional<Session> parkedSession;
+    bool parkedRestore = false;  // the parked session holds a restored state
+    int restoreCount = 0;        // message thread
 
     // "Main" stereo and enabled; "Out 2".."Out 8" stereo and disabled; no input.
     static BusesProperties makeBuses();

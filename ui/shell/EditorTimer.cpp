@@ -38,6 +38,15 @@ void OrreryEditor::tick()
     if (statusLine.isVisible() && juce::Time::getMillisecondCounter() - statusTime > kStatusTimeoutMs)
         statusLine.setVisible(false);
 
+    // A state the host restored, on whatever thread, shows as in an editor opened on it: its page
+    // (a restored BROWSER leads back to MAIN), its keyboard, then its parts, names and lock.
+    if (processor.restoredStates() != shownRestores) {
+        shownRestores = processor.restoredStates();
+        currentPage.clear();
+        showPage(pages.count(processor.pageName) != 0 ? processor.pageName : juce::String("MAIN"));
+        lastEditedPart = -1;
+    }
+
     // Another part, or another patch in it that the editor did not load itself (a host's program
     // change, a restored session): every view follows, as after the editor's own loads.
     const int part = std::clamp(processor.editedPart.load(), 0, kNumParts - 1);

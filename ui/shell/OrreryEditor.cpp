@@ -101,6 +101,7 @@ OrreryEditor::OrreryEditor(OrreryProcessor& owner)
     setBounds(getX(), getY(), scaled(scale, kBaseWidth), scaled(scale, kBaseHeight));
 
     ready = true;
+    shownRestores = processor.restoredStates();
     showPage(pages.count(processor.pageName) != 0 ? processor.pageName : juce::String("MAIN"));
     processor.addTickListener(this);
 }
@@ -129,8 +130,10 @@ void OrreryEditor::resized()
     // Only a size within the resize limits is a zoom the user chose: a host that shrinks the view
     // to nothing while it takes it down must not leave that as the zoom the next session opens at.
     constexpr float kRounding = 0.01f;
-    if (ready && scale >= kMinZoom - kRounding && scale <= kMaxZoom + kRounding)
+    if (ready && scale >= kMinZoom - kRounding && scale <= kMaxZoom + kRounding) {
+        const auto edit = processor.editSession();
         processor.zoom = std::clamp(scale, kMinZoom, kMaxZoom);
+    }
     content.setTransform(juce::AffineTransform::scale(scale));
     patchPanel->setBounds(0, 0, kSideWidth, kBaseHeight);
     topBar->setBounds(kSideWidth, 0, kFrameWidth, kTopBarHeight);
@@ -149,11 +152,14 @@ void OrreryEditor::showPage(const juce::String& key)
     Page* shown = page(key);
     if (shown == nullptr)
         return;
-    // An editor that opens on BROWSER (currentPage still empty) keeps what the processor knows.
-    if (key == "BROWSER" && currentPage.isNotEmpty() && currentPage != key)
-        processor.pageBeforeBrowser = currentPage;
+    {
+        const auto edit = processor.editSession();
+        // An editor that opens on BROWSER (currentPage still empty) keeps what the processor knows.
+        if (key == "BROWSER" && currentPage.isNotEmpty() && currentPage != key)
+            processor.pageBeforeBrowser = currentPage;
+        processor.pageName = key;
+    }
     currentPage = key;
-    processor.pageName = key;
     for (auto& [k, p] : pages)
         p->setVisible(k == key);
     shown->refresh();

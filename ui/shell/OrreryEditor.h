@@ -79,8 +79,9 @@ public:
     Page* page(const juce::String& key) const;
 
     // ---- tick and status line -----------------------------------------------------------------
-    // The 30 Hz tick: status timeout, edited part and its patch (a refresh of everything when
-    // either changed behind the editor's back), repaint on parameter changes, the shown page's
+    // The 30 Hz tick: status timeout, a state the host restored (its page, keyboard, parts, names
+    // and lock shown as when the editor opens on it), edited part and its patch (a refresh of
+    // everything when either changed behind the editor's back), repaint on parameter changes, the shown page's
     // tick, the ticks of the header bar (15 Hz), layer mixer (10 Hz), brand band (5 Hz) and side
     // panel, modulation repaints, audition release, keyboard channel, MIDI-learn messages, and the
     // tooltip window's end once the mouse has left.
@@ -132,6 +133,7 @@ public:
     juce::Label statusLine;
     int lastChangeCount = 0;
     int lastEditedPart = -1;
+    int shownRestores = 0;  // the processor's restored states the editor has shown
     // The edited part's record at the last refreshAll: the tick refreshes again when the part's
     // patch is another one.
     PatchData shownRecord;

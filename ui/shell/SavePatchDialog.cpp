@@ -108,12 +108,15 @@ void OrreryEditor::savePatch(const Dialogs::PatchForm& form)
         notify("Could not save \"" + name + "\" in \"" + form.category + "\": the file could not be written");
         return;
     }
-    PatchData& record = processor.partRecords[static_cast<std::size_t>(part)];
-    record = std::move(data);
-    record.values.clear();
-    record.library = "User";
-    // The record knows its file, so Revert finds this patch and not another of the same name.
-    record.filePath = (*processor.library)[entry].filePath;
+    {
+        const auto edit = processor.editSession();
+        PatchData& record = processor.partRecords[static_cast<std::size_t>(part)];
+        record = std::move(data);
+        record.values.clear();
+        record.library = "User";
+        // The record knows its file, so Revert finds this patch and not another of the same name.
+        record.filePath = (*processor.library)[entry].filePath;
+    }
     refreshAll();
 }
 

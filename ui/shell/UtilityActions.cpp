@@ -97,10 +97,12 @@ void OrreryEditor::utilityAction(int id)
     case 30: showAbout(); break;
     case 40: showPage("BROWSER"); break;
     case 41: showPage("MOD"); break;
-    case 42:
+    case 42: {
+        const auto edit = processor.editSession();
         processor.keyboardVisible = !processor.keyboardVisible;
         layoutPages();
         break;
+    }
     case 43: showPage("HELP"); break;
     default: break;
     }
@@ -108,12 +110,15 @@ void OrreryEditor::utilityAction(int id)
 
 void OrreryEditor::initPatch(int part)
 {
-    processor.multi.parts[static_cast<std::size_t>(part)]->requestSilence();
-    processor.multi.resetPart(part);
-    PatchData& record = processor.partRecords[static_cast<std::size_t>(part)];
-    record = PatchData {};
-    record.name = "Init Patch";
-    processor.multi.syncResources();
+    {
+        const auto edit = processor.editSession();
+        processor.multi.parts[static_cast<std::size_t>(part)]->requestSilence();
+        processor.multi.resetPart(part);
+        PatchData& record = processor.partRecords[static_cast<std::size_t>(part)];
+        record = PatchData {};
+        record.name = "Init Patch";
+        processor.multi.syncResources();
+    }
     refreshAll();
 }
 
@@ -128,11 +133,14 @@ void OrreryEditor::importPatch(int part)
             notify(report.error);
             return;
         }
-        // The whole patch replaces the part's sound, whatever the patch lock says.
-        PatchIO::apply(processor.multi, part, data, SoundLock {});
-        PatchData& record = processor.partRecords[static_cast<std::size_t>(part)];
-        record = std::move(data);
-        record.values.clear();
+        {
+            // The whole patch replaces the part's sound, whatever the patch lock says.
+            const auto edit = processor.editSession();
+            PatchIO::apply(processor.multi, part, data, SoundLock {});
+            PatchData& record = processor.partRecords[static_cast<std::size_t>(part)];
+            record = std::move(data);
+            record.values.clear();
+        }
         refreshAll();
     });
 }
@@ -167,17 +175,23 @@ void OrreryEditor::pastePatch(int part)
 {
     if (patchClipboard == nullptr)
         return;
-    PatchIO::apply(processor.multi, part, *patchClipboard, SoundLock {});
-    PatchData& record = processor.partRecords[static_cast<std::size_t>(part)];
-    record = *patchClipboard;
-    record.values.clear();
+    {
+        const auto edit = processor.editSession();
+        PatchIO::apply(processor.multi, part, *patchClipboard, SoundLock {});
+        PatchData& record = processor.partRecords[static_cast<std::size_t>(part)];
+        record = *patchClipboard;
+        record.values.clear();
+    }
     refreshAll();
 }
 
 void OrreryEditor::initMulti()
 {
-    processor.resetMulti();
-    processor.multiName = "New Multi";
+    {
+        const auto edit = processor.editSession();
+        processor.resetMulti();
+        processor.multiName = "New Multi";
+    }
     refreshAll();
 }
 
@@ -190,7 +204,10 @@ void OrreryEditor::saveMulti()
             notify("Could not save the multi to \"" + file.getFileName() + "\"");
             return;
         }
-        processor.multiName = file.getFileNameWithoutExtension();
+        {
+            const auto edit = processor.editSession();
+            processor.multiName = file.getFileNameWithoutExtension();
+        }
         refreshAll();
     });
 }
@@ -206,13 +223,16 @@ void OrreryEditor::loadMulti()
 bool OrreryEditor::openMultiFile(const juce::File& file)
 {
     PatchIO::ReadReport report;
-    if (!PatchIO::loadMultiFromFile(file, processor.multi, processor.partRecords, &report)) {
-        notify(report.error);
-        return false;
+    {
+        const auto edit = processor.editSession();
+        if (!PatchIO::loadMultiFromFile(file, processor.multi, processor.partRecords, &report)) {
+            notify(report.error);
+            return false;
+        }
+        for (PatchData& record : processor.partRecords)
+            record.values.clear();
+        processor.multiName = file.getFileNameWithoutExtension();
     }
-    for (PatchData& record : processor.partRecords)
-        record.values.clear();
-    processor.multiName = file.getFileNameWithoutExtension();
     refreshAll();
     return true;
 }

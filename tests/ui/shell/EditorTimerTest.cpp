@@ -1,8 +1,11 @@
-// The editor's 30 Hz tick: the status line's life, following the edited part, MIDI-learn reports,
-// the keyboard's channel and the audition chord, whose notes are never left hanging.
+// The editor's 30 Hz tick: the status line's life, following the edited part and a restored state,
+// MIDI-learn reports, the keyboard's channel and the audition chord, whose notes are never left
+// hanging.
 #include "tests/ui/shell/EditorTestKit.h"
 
 #include "params/ParamLayout.h"
+
+#include <thread>
 
 namespace orrery::test {
 namespace {
@@ -58,6 +61,53 @@ TEST_F(EditorTimer, FollowsAnEditedPartChangedElsewhere)
     EXPECT_TRUE(editor->topBar->partButtons[3]->on);
     EXPECT_FALSE(editor->topBar->partButtons[0]->on);
     EXPECT_EQ(editor->lastEditedPart, 3);
+}
+
+// Hosts restore on the message thread or on a thread of their own; either way the open editor shows
+// the restored page, keyboard, part names and patch lock at the processor's next tick, and a save
+// made on that thread right after the restore saves exactly what was restored.
+TEST_F(EditorTimer, AStateRestoredOnAnyThreadShowsAtTheNextTick)
+{
+    proc->library->setFactoryPatches({ makePatch("Restored Glass"), makePatch("Later Stone") });
+    proc->loadPatch(0, 0);
+    proc->editedPart.store(0);
+    editor->showPage("ARP");
+    proc->soundLock.filt = true;
+    editor->utilityAction(42);  // Show Keyboard
+    proc->multiName = "Restored Multi";
+    juce::MemoryBlock state;
+    proc->getStateInformation(state);
+
+    for (const bool hostThread : { false, true }) {
+        SCOPED_TRACE(hostThread ? "restored on a host thread" : "restored on the message thread");
+        proc->loadPatch(0, 1);
+        editor->showPage("MIXER");
+        proc->soundLock = SoundLock {};
+        editor->utilityAction(42);  // Hide Keyboard
+        proc->multiName = "Later Multi";
+        ticks(1);
+        ASSERT_EQ(editor->shownRecord.name, "Later Stone");
+        ASSERT_EQ(editor->keyboard, nullptr);
+
+        juce::MemoryBlock savedRightAfter;
+        auto restore = [&] {
+            proc->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+            proc->getStateInformation(savedRightAfter);
+        };
+        if (hostThread)
+            std::thread(restore).join();
+        else
+            restore();
+        EXPECT_TRUE(savedRightAfter == state);
+
+        proc->timerCallback();
+        EXPECT_EQ(editor->currentPage, "ARP");
+        EXPECT_NE(editor->keyboard, nullptr);
+        EXPECT_EQ(editor->shownRecord.name, "Restored Glass");
+        EXPECT_EQ(proc->partRecords[0].name, "Restored Glass");
+        EXPECT_TRUE(editor->patchPanel->lockButton.on);
+        EXPECT_EQ(proc->multiName, "Restored Multi");
+    }
 }
 
 TEST_F(EditorTimer, ReportsMidiLearnResultsOnceAndTheFullTableLast)

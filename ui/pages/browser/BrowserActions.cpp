@@ -163,7 +163,10 @@ void BrowserPage::rowMenuChosen(int index, int result)
 
 void BrowserPage::unlockAll()
 {
-    processor().soundLock = SoundLock {};
+    {
+        const auto edit = processor().editSession();
+        processor().soundLock = SoundLock {};
+    }
     for (FlagToggle* toggle : lockToggles)
         toggle->repaint();
     repaint(lockPanel);

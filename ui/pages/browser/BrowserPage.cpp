@@ -125,7 +125,11 @@ BrowserPage::BrowserPage(UiContext& context)
     for (const Lock& lock : kLocks) {
         auto* toggle = lockToggles.add(new FlagToggle(
             lock.label, [this, f = lock.flag] { return processor().soundLock.*f; },
-            [this, f = lock.flag](bool on) { processor().soundLock.*f = on; }, true));
+            [this, f = lock.flag](bool on) {
+                const auto edit = processor().editSession();
+                processor().soundLock.*f = on;
+            },
+            true));
         toggle->setTooltip(lock.tip);
         toggle->onChange = [this] { repaint(lockPanel); };
         addAndMakeVisible(toggle);

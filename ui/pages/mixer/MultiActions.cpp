@@ -47,8 +47,11 @@ void MultiPage::initMulti()
         if (result != 1 || self == nullptr)
             return;
         OrreryProcessor& proc = *self->ctx.processor;
-        proc.resetMulti();
-        proc.multiName = "New Multi";
+        {
+            const auto edit = proc.editSession();
+            proc.resetMulti();
+            proc.multiName = "New Multi";
+        }
         if (self->ctx.refreshAll)
             self->ctx.refreshAll();
         if (self->ctx.notify)
@@ -86,7 +89,10 @@ void MultiPage::writeMulti(const juce::File& file)
             ctx.notify("Could not save the multi");
         return;
     }
-    proc.multiName = file.getFileNameWithoutExtension();
+    {
+        const auto edit = proc.editSession();
+        proc.multiName = file.getFileNameWithoutExtension();
+    }
     if (ctx.refreshAll)
         ctx.refreshAll();
     if (ctx.notify)
@@ -100,6 +106,7 @@ void MultiPage::loadMulti()
             return;
         OrreryProcessor& proc = *ctx.processor;
         PatchIO::ReadReport report;
+        const auto edit = proc.editSession();
         // Checks the file before anything changes: a foreign or broken file leaves every part
         // playing, and what is no regular file (a FIFO, a device) is not even opened.
         if (!PatchIO::loadMultiFromFile(file, proc.multi, proc.partRecords, &report)) {
@@ -139,12 +146,15 @@ void MultiPage::pastePart()
         return;
     OrreryProcessor& proc = *ctx.processor;
     const int d = std::clamp(proc.editedPart.load(), 0, kNumParts - 1);
-    // The whole copied patch replaces the part, whatever the patch lock holds.
-    PatchIO::apply(proc.multi, d, *clipboard, SoundLock {});
-    PatchData& record = proc.partRecords[static_cast<std::size_t>(d)];
-    record = *clipboard;
-    record.values.clear();
-    proc.multi.syncResources();
+    {
+        // The whole copied patch replaces the part, whatever the patch lock holds.
+        const auto edit = proc.editSession();
+        PatchIO::apply(proc.multi, d, *clipboard, SoundLock {});
+        PatchData& record = proc.partRecords[static_cast<std::size_t>(d)];
+        record = *clipboard;
+        record.values.clear();
+        proc.multi.syncResources();
+    }
     if (ctx.refreshAll)
         ctx.refreshAll();
     if (ctx.notify)

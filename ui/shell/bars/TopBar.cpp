@@ -39,6 +39,7 @@ TopBar::TopBar(UiContext& ctx, OrreryEditor& owner)
     , zoomButton(IconButton::Icon::Zoom, [this] { zoomMenu(); }, "Interface size")
     , keyboardButton(IconButton::Icon::Keyboard,
                      [this] {
+                         const auto edit = editor.processor.editSession();
                          editor.processor.keyboardVisible = !editor.processor.keyboardVisible;
                          editor.layoutPages();
                      },

@@ -40,15 +40,18 @@ void PatchPanel::lockMenu()
 
 void PatchPanel::lockChosen(int id)
 {
-    SoundLock& lock = editor.processor.soundLock;
     const int lockFlags = static_cast<int>(std::size(kSoundLockFlags));
-    if (id >= 1 && id <= lockFlags) {
-        bool& flag = lock.*(kSoundLockFlags[static_cast<std::size_t>(id - 1)].flag);
-        flag = !flag;
-    } else if (id == kUnlockAll) {
-        lock = SoundLock {};
-    } else {
+    if (id < 1 || (id > lockFlags && id != kUnlockAll))
         return;
+    {
+        const auto edit = editor.processor.editSession();
+        SoundLock& lock = editor.processor.soundLock;
+        if (id <= lockFlags) {
+            bool& flag = lock.*(kSoundLockFlags[static_cast<std::size_t>(id - 1)].flag);
+            flag = !flag;
+        } else {
+            lock = SoundLock {};
+        }
     }
     showLock();
 }
@@ -88,11 +91,14 @@ void PatchPanel::variationChosen(int id)
         if (k >= proc.variations.size())
             return;
         const int part = std::clamp(proc.editedPart.load(), 0, kNumParts - 1);
-        // An entry is applied whole, whatever the lock says now.
-        PatchIO::apply(proc.multi, part, proc.variations[k], SoundLock {});
-        PatchData& record = proc.partRecords[static_cast<std::size_t>(part)];
-        record = proc.variations[k];
-        record.values.clear();
+        {
+            // An entry is applied whole, whatever the lock says now.
+            const auto edit = proc.editSession();
+            PatchIO::apply(proc.multi, part, proc.variations[k], SoundLock {});
+            PatchData& record = proc.partRecords[static_cast<std::size_t>(part)];
+            record = proc.variations[k];
+            record.values.clear();
+        }
         if (context.refreshAll)
             context.refreshAll();
         return;
@@ -128,13 +134,16 @@ bool PatchPanel::makeVariation(int strength, unsigned seed)
     // The part (and the history entry) know the file, so Revert reloads this variation.
     varied.library = (*proc.library)[filed].library;
     varied.filePath = (*proc.library)[filed].filePath;
-    PatchIO::apply(proc.multi, part, varied, SoundLock {});
     proc.variations.push_back(varied);
     if (proc.variations.size() > kMaxHistory)
         proc.variations.erase(proc.variations.begin());
-    PatchData& rec = proc.partRecords[static_cast<std::size_t>(part)];
-    rec = std::move(varied);
-    rec.values.clear();
+    {
+        const auto edit = proc.editSession();
+        PatchIO::apply(proc.multi, part, varied, SoundLock {});
+        PatchData& rec = proc.partRecords[static_cast<std::size_t>(part)];
+        rec = std::move(varied);
+        rec.values.clear();
+    }
     if (context.refreshAll)
         context.refreshAll();
     return true;

@@ -1,0 +1,26 @@
+#pragma once
+// What the processor keeps beside the engine for the editor and the saved state: the record of
+// each part's patch, the patch lock and the editor's view. A plain value type: the processor
+// holds its own members of these names (the message thread's); a copy of this type is what a save
+// reads and what a host thread's restore or program change hands to the message thread.
+#include "engine/patch/PatchData.h"
+#include "engine/patch/SoundLock.h"
+#include "params/ParamIndex.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+
+namespace orrery {
+
+struct Session {
+    std::array<PatchData, kNumParts> partRecords;
+    SoundLock soundLock;
+    juce::String pageName { "MAIN" };
+    juce::String pageBeforeBrowser;
+    juce::String multiName { "New Multi" };
+    bool keyboardVisible = false;
+    float zoom = 1.0f;
+};
+
+} // namespace orrery
