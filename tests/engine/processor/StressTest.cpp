@@ -28,6 +28,10 @@ double stressSeconds()
     return 0.5;
 }
 
+// Audio blocks a run waits for besides its time and passes, however slowly the audio thread is
+// scheduled (one slow core, a sanitizer), so the message thread's work always meets audio.
+constexpr long kBlocksNeeded = 11;
+
 // The audio thread (blocks of every size with notes and controllers, so learned controllers
 // fire) and a host thread moving the 80 host parameters, running until stop().
 class AudioAndHost {
@@ -121,7 +125,7 @@ TEST(EngineStress, ResettingTheMultiWhileAudioRunsIsClean)
     std::mt19937 rng(3);
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(stressSeconds());
     int passes = 0;
-    while (std::chrono::steady_clock::now() < end || passes < 20) {
+    while (std::chrono::steady_clock::now() < end || passes < 20 || running.blocks.load() < kBlocksNeeded) {
         ++passes;
         const int type = effectTypes[rng() % 3];
         proc->uiSetParam(multiFxParamIndex(static_cast<int>(rng() % kNumMultiRacks), static_cast<int>(rng() % 4), 0),
@@ -148,7 +152,6 @@ TEST(EngineStress, ResettingTheMultiWhileAudioRunsIsClean)
     running.stop();
     proc->timerCallback();
 
-    EXPECT_GT(running.blocks.load(), 10);
     EXPECT_TRUE(running.finite.load());
 }
 
@@ -180,7 +183,7 @@ TEST(EngineStress, RestoringStatesWhileAudioMidiLearnAndAutomationRunIsClean)
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(stressSeconds());
     int passes = 0;
     juce::MemoryBlock saved;
-    while (std::chrono::steady_clock::now() < end || passes < 20) {
+    while (std::chrono::steady_clock::now() < end || passes < 20 || running.blocks.load() < kBlocksNeeded) {
         ++passes;
         const juce::MemoryBlock& state = states[rng() % states.size()];
         proc->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
@@ -195,7 +198,6 @@ TEST(EngineStress, RestoringStatesWhileAudioMidiLearnAndAutomationRunIsClean)
     running.stop();
     proc->timerCallback();
 
-    EXPECT_GT(running.blocks.load(), 10);
     EXPECT_TRUE(running.finite.load());
 }
 
