@@ -742,5 +742,73 @@ TEST_F(SavePatch, OrdinaryNamesSaveUnderLegalFileNamesAndKeepTheirName)
     }
 }
 
+// Earlier versions kept the trailing dots of a patch's name or category in its file's name
+// ("Keys/A..orrpatch", "Pads./Pad.orrpatch"). Loaded from the side panel and saved again as it is
+// (the form's Save), such a patch replaces the file it was read from: no copy beside it, a rescan
+// lists it once, and Revert brings back what was saved, also for a record that kept no file (as
+// parts of older multis do).
+TEST_F(SavePatch, SavedAgainAPatchReplacesTheFileItWasReadFromWhateverItsName)
+{
+    struct Case {
+        const char* name;
+        const char* category;
+        const char* earlierFile;  // as an earlier version named it, in the user patch folder
+        const char* trimmedFile;  // where a new patch of that name and category goes
+    };
+    const Case cases[] = {
+        { "A.", "Keys", "Keys/A..orrpatch", "Keys/A.orrpatch" },
+        { "Pad", "Pads.", "Pads./Pad.orrpatch", "Pads/Pad.orrpatch" },
+    };
+    ui::PatchPanel& panel = *editor->patchPanel;
+    const auto entriesNamed = [this](const std::string& name) {
+        int n = 0;
+        for (const PatchData& p : proc->library->entries())
+            n += p.name == name ? 1 : 0;
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.earlierFile);
+        const juce::File earlier = PatchIO::userPatchFolder().getChildFile(c.earlierFile);
+        PatchData old;
+        old.name = c.name;
+        old.category = c.category;
+        old.set(kShape, 0.2f);
+        ASSERT_TRUE(PatchIO::saveToFile(old, proc->multi, earlier));
+
+        menu("Rescan User Patches");
+        int row = -1;
+        for (int r = 0; r < panel.getNumRows(); ++r)
+            if (panel.rowText(r) == c.name)
+                row = r;
+        ASSERT_GE(row, 0);
+        panel.loadRow(row);
+        ASSERT_EQ(juce::File(record(0).filePath), earlier);
+
+        proc->uiSetParam(kShape, 0.6f);
+        menu("Save Patch As...");
+        ASSERT_TRUE(dialogs.formOpen);
+        EXPECT_EQ(dialogs.form.name, c.name);
+        EXPECT_EQ(dialogs.form.category, c.category);
+        dialogs.answerForm(1, dialogs.form);
+
+        EXPECT_FALSE(PatchIO::userPatchFolder().getChildFile(c.trimmedFile).exists());
+        PatchData back;
+        ASSERT_TRUE(PatchIO::loadFromFile(earlier, proc->multi, back));
+        EXPECT_FLOAT_EQ(back.get(kShape), 0.6f);
+        EXPECT_EQ(juce::File(record(0).filePath), earlier);
+        EXPECT_EQ(entriesNamed(c.name), 1);
+        menu("Rescan User Patches");
+        EXPECT_EQ(entriesNamed(c.name), 1);
+
+        proc->uiSetParam(kShape, 0.95f);
+        Mouse(panel.revertButton).click(5, 5);
+        EXPECT_FLOAT_EQ(value(kShape), 0.6f);
+        record(0).filePath.clear();
+        proc->uiSetParam(kShape, 0.95f);
+        Mouse(panel.revertButton).click(5, 5);
+        EXPECT_FLOAT_EQ(value(kShape), 0.6f) << editor->statusText;
+    }
+}
+
 } // namespace
 } // namespace orrery::test
