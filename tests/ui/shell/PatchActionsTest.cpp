@@ -543,7 +543,7 @@ TEST_F(PatchActions, ChosenFilesThatAreNoRegularFilesAreRefusedUnopened)
             const int edits = store().changeCount.load();
             dialogs.queuedFiles.push_back(answer);
             e.start();
-            EXPECT_EQ(editor->statusLine.getText(), "\"" + answer.getFileName() + "\" cannot be read.");
+            EXPECT_EQ(editor->statusLine.getText(), "\"" + answer.getFileName() + "\" cannot be read");
             EXPECT_EQ(store().changeCount.load(), edits);
             EXPECT_EQ(proc->multiName, "Evening");
             EXPECT_EQ(record(0).name, partName);
