@@ -282,6 +282,17 @@ PatchLibrary::Saved PatchLibrary::findSaved(const PatchData& record) const
     return saved;
 }
 
+juce::File PatchLibrary::fileSavedAgain(const PatchData& entry) const
+{
+    if (entry.filePath.empty())
+        return {};
+    const juce::File file(juce::String::fromUTF8(PatchIO::resolvePatchPath(entry.filePath).c_str()));
+    PatchData held;
+    if (!file.isAChildOf(PatchIO::userPatchFolder()) || !readUserPatch(file, PatchIO::userFolders("Patches"), held))
+        return {};
+    return held.library == "User" && held.name == entry.name && held.category == entry.category ? file : juce::File();
+}
+
 int PatchLibrary::saveUserPatch(PatchData entry)
 {
     // Typed names become one folder and one file name each: never a path that leaves them.
@@ -289,10 +300,13 @@ int PatchLibrary::saveUserPatch(PatchData entry)
     const juce::String name = PatchIO::legalFileName(juce::String::fromUTF8(entry.name.c_str()));
     if (category.isEmpty() || name.isEmpty())
         return -1;
-    const juce::File folder = PatchIO::userPatchFolder().getChildFile(category);
-    const juce::File file = userPatchFile(*multi, folder, name, entry.name);
-    if (file.getParentDirectory() != folder || folder.getParentDirectory() != PatchIO::userPatchFolder())
-        return -1;
+    juce::File file = fileSavedAgain(entry);
+    if (file == juce::File()) {
+        const juce::File folder = PatchIO::userPatchFolder().getChildFile(category);
+        file = userPatchFile(*multi, folder, name, entry.name);
+        if (file.getParentDirectory() != folder || folder.getParentDirectory() != PatchIO::userPatchFolder())
+            return -1;
+    }
     entry.library = "User";
     entry.factory = false;
     entry.filePath = file.getFullPathName().toStdString();

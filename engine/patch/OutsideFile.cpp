@@ -17,9 +17,9 @@ struct Refusal {
     const char* text;  // after the file's name in quotes
 };
 constexpr Refusal kRefusals[] = {
-    { OutsideRead::missing, " does not exist." },
-    { OutsideRead::unreadable, " cannot be read." },
-    { OutsideRead::tooLarge, " is too large to be a Tessella file." },
+    { OutsideRead::missing, " does not exist" },
+    { OutsideRead::unreadable, " cannot be read" },
+    { OutsideRead::tooLarge, " is too large to be a Tessella file" },
 };
 
 // Closes the descriptor when reading ends, however it ends.

@@ -130,7 +130,7 @@ TEST_F(ArpPatterns, TheMenuListsTheFactoryPatternsByCategoryThenTheUsersFiles)
     openMenu();
     folder.getChildFile("Alpha.xml").deleteFile();
     menus.chooseText("Alpha", "User Patterns");
-    EXPECT_EQ(notices.strings.getLast(), "\"Alpha.xml\" cannot be read.");
+    EXPECT_EQ(notices.strings.getLast(), "\"Alpha.xml\" does not exist");
     const int before = changes();
     page->presetChosen(1003);
     page->presetChosen(500);
@@ -383,11 +383,11 @@ TEST_F(PatternFiles, FilesThatAreNoRegularFilesAreRefusedUnopened)
         const int before = changes();
         dialogs.queuedFiles.push_back(f);
         click(*page().loadButton);
-        EXPECT_EQ(lastNotice(), "\"" + f.getFileName() + "\" cannot be read.");
+        EXPECT_EQ(lastNotice(), "\"" + f.getFileName() + "\" cannot be read");
         editor->notify({});
         Mouse(*page().patternsButton).click(5.0f, 5.0f);
         menus.chooseText(f.getFileNameWithoutExtension(), "User Patterns");
-        EXPECT_EQ(lastNotice(), "\"" + f.getFileName() + "\" cannot be read.");
+        EXPECT_EQ(lastNotice(), "\"" + f.getFileName() + "\" cannot be read");
         EXPECT_EQ(changes(), before);
         EXPECT_NE(page().patternName, "Fed");
     }
