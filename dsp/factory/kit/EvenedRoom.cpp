@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <numbers>
 #include <optional>
 #include <utility>
@@ -263,7 +264,7 @@ struct Search {
     bool found = false;
     Channel left, right;
     RoomFigures figures, still;
-    RoomFigure traded = RoomFigure::none;
+    RoomFigure relaxed = RoomFigure::none;
 };
 
 Search search(Reader& reader, const Grid& grid, bool relaxed)
@@ -402,7 +403,7 @@ Search search(Reader& reader, const Grid& grid, bool relaxed)
     s.figures = figures;
     if (relaxed) {
         const auto [miss, figure] = shortfall(figures, still);
-        s.traded = miss > 0.0 ? figure
+        s.relaxed = miss > 0.0 ? figure
                    : std::abs(figures.balanceDb) > kMaxRoomBalanceDb ? RoomFigure::balance
                    : figures.correlation < 0.0                        ? RoomFigure::correlation
                                                                       : RoomFigure::none;
@@ -424,6 +425,7 @@ HeldRoom::HeldRoom(const std::vector<double>& left, const std::vector<double>& r
     recorded = loopStart >= 1 && loopLength >= 1 && loopStart < n && loopLength <= n - loopStart;
     if (!recorded) {
         live.blendOutputs(Reverb::kEvened);
+        HeldRoomLog::note(chosen);
         return;
     }
 
@@ -463,6 +465,7 @@ HeldRoom::HeldRoom(const std::vector<double>& left, const std::vector<double>& r
     Reader reader(std::move(parts), std::move(counts));
     chosen = choose(reader);
     blend = chosen.blend;
+    HeldRoomLog::note(chosen);
 }
 
 void HeldRoom::process(double inL, double inR, double& outL, double& outR) noexcept
@@ -520,10 +523,48 @@ RoomChoice choose(Reader& reader)
     choice.blend = { { s.left.w[1], 0.0, s.left.w[2], s.left.w[3] }, { 0.0, s.right.w[1], s.right.w[2], s.right.w[3] } };
     choice.chosen = s.figures;
     choice.still = s.still;
-    choice.traded = s.traded;
+    choice.relaxed = s.relaxed;
     return choice;
 }
 
 } // namespace
+
+const char* roomFigureName(RoomFigure figure) noexcept
+{
+    constexpr const char* kNames[] = { "",          "left swing", "right swing", "mono swing",
+                                       "image swing", "room level", "balance",     "correlation" };   // in RoomFigure's order
+    return kNames[static_cast<int>(figure)];
+}
+
+namespace {
+std::mutex logGuard;                // guards the active log and what it notes
+HeldRoomLog* activeLog = nullptr;
+} // namespace
+
+HeldRoomLog::HeldRoomLog()
+{
+    const std::lock_guard lock(logGuard);
+    previous = activeLog;
+    activeLog = this;
+}
+
+HeldRoomLog::~HeldRoomLog()
+{
+    const std::lock_guard lock(logGuard);
+    activeLog = previous;
+}
+
+std::vector<RoomChoice> HeldRoomLog::choices() const
+{
+    const std::lock_guard lock(logGuard);
+    return noted;
+}
+
+void HeldRoomLog::note(const RoomChoice& choice)
+{
+    const std::lock_guard lock(logGuard);
+    if (activeLog != nullptr)
+        activeLog->noted.push_back(choice);
+}
 
 } // namespace orrery::dsp::detail

@@ -40,8 +40,11 @@ constexpr double kMaxAddedSwingDb = 0.5;
 constexpr double kMaxRoomBalanceDb = 2.0;
 constexpr double kMaxRoomLevelDb = 2.0;
 
-// Figures a chosen room may miss when no blend meets them all, named in RoomChoice::traded.
+// Figures a chosen room may miss when no blend meets them all, named in RoomChoice::relaxed.
 enum class RoomFigure { none, leftSwing, rightSwing, monoSwing, imageSwing, roomLevel, balance, correlation };
+
+// The figure's name as a measurement prints it ("image swing"); "" for none.
+const char* roomFigureName(RoomFigure figure) noexcept;
 
 struct RoomChoice {
     Reverb::Blend blend = Reverb::kEvened;   // how the chosen room mixes the room's answers
@@ -50,7 +53,7 @@ struct RoomChoice {
     // there and the still one gain times cos(evening), and the evened answer is turned by `turn`
     // (radians).
     double leftEvening = 0.0, leftTurn = 0.0, leftGain = 1.0, rightEvening = 0.0, rightTurn = 0.0, rightGain = 1.0;
-    RoomFigure traded = RoomFigure::none;   // the figure missed (the one missed most) when no blend meets all
+    RoomFigure relaxed = RoomFigure::none;   // the figure missed (the one missed most) when no blend meets all
 };
 
 // The room a held zone plays in, chosen for it. Built from what the stage feeds the room
@@ -95,6 +98,25 @@ private:
     Reverb::Blend blend {};
     std::int64_t start = 0, length = 0, calls = 0;
     RoomChoice chosen;
+};
+
+// While alive, notes the choice of every HeldRoom built in the process, on any thread, so that a
+// measurement can tell how many zones of a render play in a room chosen per zone and what each
+// chose. Logs nest: the one made last notes until it ends. Not for the audio thread.
+class HeldRoomLog {
+public:
+    HeldRoomLog();
+    ~HeldRoomLog();
+    HeldRoomLog(const HeldRoomLog&) = delete;
+    HeldRoomLog& operator=(const HeldRoomLog&) = delete;
+
+    std::vector<RoomChoice> choices() const;   // in the order the rooms were built
+
+private:
+    friend class HeldRoom;
+    static void note(const RoomChoice& choice);
+    HeldRoomLog* previous = nullptr;
+    std::vector<RoomChoice> noted;
 };
 
 } // namespace orrery::dsp::detail

@@ -77,7 +77,7 @@ TEST(EvenedRoom, ChoosesARoomThatKeepsTheStillRoomsSteadinessAndLevelWithTheLoop
             HeldRoom held(left, right, kLoopStart, kLoopLength, kDry, kWet, Reverb(0.6, 1.0, 6000.0, seed));
             stage(left, right, held);
             const RoomChoice& c = held.choice();
-            EXPECT_EQ(c.traded, RoomFigure::none);
+            EXPECT_EQ(c.relaxed, RoomFigure::none);
             const LoopReading written = readLoop(left, right);
             EXPECT_LE(std::abs(written.balanceDb), kMaxRoomBalanceDb);
             EXPECT_GE(written.correlation, 0.0);
