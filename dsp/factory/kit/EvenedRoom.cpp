@@ -92,6 +92,26 @@ struct ChannelGram {
 
 double power(const Gram& g, std::size_t channel, const Weights& w) noexcept { return ChannelGram(g, channel, 1.0).power(w); }
 
+// The products of the left channel's four signals with the right's, scaled: the cross term of a
+// left and a right channel of weights l and r is l . (C r).
+struct CrossGram {
+    std::array<double, 16> sum {};
+
+    CrossGram(const Gram& g, double scale) noexcept
+    {
+        for (std::size_t i = 0; i < 4; ++i)
+            for (std::size_t j = 0; j < 4; ++j)
+                sum[4 * i + j] = scale * g.at(kChannelSignals[0][i], kChannelSignals[1][j]);
+    }
+    double cross(const Weights& l, const Weights& r) const noexcept
+    {
+        double total = 0.0;
+        for (std::size_t i = 0; i < 4; ++i)
+            total += l[i] * (((sum[4 * i] * r[0] + sum[4 * i + 1] * r[1]) + sum[4 * i + 2] * r[2]) + sum[4 * i + 3] * r[3]);
+        return total;
+    }
+};
+
 // The left channel's weights carried through the products of the left's signals with the
 // right's: its cross term with a right channel of weights w is the dot product with w.
 Weights crossing(const Gram& g, const Weights& left) noexcept
@@ -108,12 +128,16 @@ double dot(const Weights& a, const Weights& b) noexcept { return ((a[0] * b[0] +
 // The spread from the 5th to the 95th percentile of positive values, in dB.
 double spreadDb(std::vector<double>& values)
 {
-    const auto at = [&values](double q) {
-        const auto k = static_cast<std::size_t>(std::lround(q * static_cast<double>(values.size() - 1)));
-        std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
-        return values[k];
-    };
-    const double low = at(0.05), high = at(0.95);
+    // The 95th percentile lies at or after the 5th, among the values the first partition leaves
+    // after it.
+    const auto at = [&values](double q) { return static_cast<std::size_t>(std::lround(q * static_cast<double>(values.size() - 1))); };
+    const std::size_t lowAt = at(0.05), highAt = at(0.95);
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(lowAt), values.end());
+    const double low = values[lowAt];
+    if (highAt > lowAt)
+        std::nth_element(values.begin() + static_cast<std::ptrdiff_t>(lowAt + 1), values.begin() + static_cast<std::ptrdiff_t>(highAt),
+                         values.end());
+    const double high = values[highAt];
     return 10.0 * std::log10((high + 1e-300) / (low + 1e-300));
 }
 
@@ -157,23 +181,22 @@ Weights weightsOf(std::size_t channel, double evening, double turn, double gain 
 
 class Reader {
 public:
-    Reader(std::vector<Gram> stretches, std::vector<double> counts)
-        : parts(std::move(stretches)), partCounts(std::move(counts))
+    Reader(const std::vector<Gram>& parts, const std::vector<double>& partCounts) : windows(parts.size())
     {
         const std::size_t n = parts.size();
         const std::size_t span = std::min(kWindowHops, n);
-        windows.resize(n);
-        windowCounts.assign(n, 0.0);
         for (std::size_t w = 0; w < n; ++w) {
+            Gram window;
+            double count = 0.0;
             for (std::size_t j = 0; j < span; ++j) {
-                windows[w].add(parts[(w + j) % n]);
-                windowCounts[w] += partCounts[(w + j) % n];
+                window.add(parts[(w + j) % n]);
+                count += partCounts[(w + j) % n];
             }
             whole.add(parts[w]);
+            for (std::size_t c = 0; c < 2; ++c)
+                channelWindows[c].emplace_back(window, c, 1.0 / count);
+            crossWindows.emplace_back(window, 1.0 / count);
         }
-        for (std::size_t c = 0; c < 2; ++c)
-            for (std::size_t w = 0; w < n; ++w)
-                channelWindows[c].emplace_back(windows[w], c, 1.0 / windowCounts[w]);
         values.resize(n);
         dry = power(whole, 0, { 1.0, 0.0, 0.0, 0.0 }) + power(whole, 1, { 1.0, 0.0, 0.0, 0.0 });
     }
@@ -223,50 +246,47 @@ public:
     // The mono sum's, the side signal's and the image's swings of a pair of channels; the rest
     // are left unread (infinite) once the mono swing exceeds monoLimitDb or the side swing
     // sideLimitDb.
-    void swings(const Channel& l, const Channel& r, RoomFigures& f,
+    // The channels' powers in every window are given (windowPowers).
+    void swings(const Channel& l, const std::vector<double>& leftPowers, const Channel& r,
+                const std::vector<double>& rightPowers, RoomFigures& f,
                 double monoLimitDb = std::numeric_limits<double>::infinity(),
                 double sideLimitDb = std::numeric_limits<double>::infinity())
     {
         constexpr double unread = std::numeric_limits<double>::infinity();
-        windowPowers(0, l.w, leftPowers);
-        windowPowers(1, r.w, rightPowers);
-        crosses.resize(windows.size());
-        for (std::size_t w = 0; w < windows.size(); ++w) {
-            Weights c = crossing(windows[w], l.w);
-            for (double& v : c)
-                v /= windowCounts[w];
-            crosses[w] = dot(c, r.w);
+        crosses.resize(windows);
+        for (std::size_t w = 0; w < windows; ++w) {
+            crosses[w] = crossWindows[w].cross(l.w, r.w);
             values[w] = 0.25 * (leftPowers[w] + rightPowers[w] + 2.0 * crosses[w]);
         }
         f.monoSwingDb = spreadDb(values);
         f.sideSwingDb = f.imageSwingDb = unread;
         if (f.monoSwingDb > monoLimitDb)
             return;
-        for (std::size_t w = 0; w < windows.size(); ++w)
+        for (std::size_t w = 0; w < windows; ++w)
             values[w] = std::max(0.25 * (leftPowers[w] + rightPowers[w] - 2.0 * crosses[w]), 0.0);
         f.sideSwingDb = spreadDb(values);
         if (f.sideSwingDb > sideLimitDb)
             return;
-        for (std::size_t w = 0; w < windows.size(); ++w)
+        for (std::size_t w = 0; w < windows; ++w)
             values[w] = (leftPowers[w] + 1e-300) / (rightPowers[w] + 1e-300);
         f.imageSwingDb = spreadDb(values);
     }
 
-private:
     // A channel's power per sample in every window.
     void windowPowers(std::size_t c, const Weights& w, std::vector<double>& out) const
     {
-        out.resize(windows.size());
-        for (std::size_t k = 0; k < windows.size(); ++k)
+        out.resize(windows);
+        for (std::size_t k = 0; k < windows; ++k)
             out[k] = channelWindows[c][k].power(w);
     }
 
-    std::vector<Gram> parts, windows;
-    std::vector<double> partCounts, windowCounts;
+    std::size_t windows = 0;   // one per stretch, each 100 ms from its stretch on
     std::vector<ChannelGram> channelWindows[2];   // each channel's products in every window, per sample
+    std::vector<CrossGram> crossWindows;         // the channels' products with each other in every window, per sample
     Gram whole;
     double dry = 0.0;
-    std::vector<double> values, leftPowers, rightPowers, crosses;   // scratch, reused by every reading
+private:
+    std::vector<double> values, crosses;   // scratch, reused by every reading
 };
 
 // How far a pair's swings lie beyond the still room's: the largest of the five excesses.
@@ -354,8 +374,8 @@ public:
             unitRooms[c].resize(kBlends);
             for (std::size_t b = 0; b < kBlends; ++b)
                 unitRooms[c][b] = reader.unitRoom(c, eveningOf(b), turnOf(b));
-            options[c].resize(count);
-            read[c].assign(count, false);
+            options[c].reserve(count);   // never moves, so what option() gives stays put
+            slots[c].assign(count, kUnread);
         }
     }
 
@@ -432,7 +452,7 @@ public:
                     const Channel& a = option(0, c.left, g.left);
                     const Channel& b = option(1, c.right, g.right);
                     RoomFigures f = reader.wholeFigures(a, b);
-                    reader.swings(a, b, f);
+                    reader.swings(a, powersOf(0, a), b, powersOf(1, b), f);
                     if (const double miss = shortfall(f, still, targetShareDb).first; miss < least) {
                         least = miss;
                         chosen = c;
@@ -517,11 +537,23 @@ private:
     const Channel& option(std::size_t c, std::uint32_t b, int step)
     {
         const std::size_t k = b * kGainSteps + static_cast<std::size_t>(step + kMaxRoomGainSteps);
-        if (!read[c][k]) {
-            options[c][k] = reader.channel(c, eveningOf(b), turnOf(b), gainOf(step));
-            read[c][k] = true;
+        if (slots[c][k] == kUnread) {
+            slots[c][k] = static_cast<std::uint32_t>(options[c].size());
+            options[c].push_back(reader.channel(c, eveningOf(b), turnOf(b), gainOf(step)));
         }
-        return options[c][k];
+        return options[c][slots[c][k]];
+    }
+
+    // The power in every window of a channel option() gave, read when first asked for: the
+    // options that meet in pairs are few against those read for their own swing alone.
+    const std::vector<double>& powersOf(std::size_t c, const Channel& ch)
+    {
+        const auto k = static_cast<std::size_t>(&ch - options[c].data());
+        if (powers[c].size() <= k)
+            powers[c].resize(k + 1);
+        if (powers[c][k].empty())
+            reader.windowPowers(c, ch.w, powers[c][k]);
+        return powers[c][k];
     }
 
     // A pair's figures, all read, and its swing beyond the still room's (infinite when it misses
@@ -529,7 +561,7 @@ private:
     double meets(const Channel& l, const Channel& r, RoomFigures& f)
     {
         f = reader.wholeFigures(l, r);
-        reader.swings(l, r, f, still.monoSwingDb + kMaxAddedSwingDb - kReadingMarginDb,
+        reader.swings(l, powersOf(0, l), r, powersOf(1, r), f, still.monoSwingDb + kMaxAddedSwingDb - kReadingMarginDb,
                       still.sideSwingDb + kMaxAddedSwingDb - kReadingMarginDb);
         const double score = addedSwingDb(f, still);
         return score <= kMaxAddedSwingDb - kReadingMarginDb ? score : std::numeric_limits<double>::infinity();
@@ -580,8 +612,10 @@ private:
     RoomFigures still;
     double targetShareDb = 0.0;
     std::vector<double> unitRooms[2];   // each channel's room alone in every blend at unit gain
-    std::vector<Channel> options[2];     // blend by gain step
-    std::vector<bool> read[2];
+    static constexpr std::uint32_t kUnread = ~std::uint32_t { 0 };
+    std::vector<Channel> options[2];       // the channels read so far, in the order they were first asked for
+    std::vector<std::uint32_t> slots[2];   // blend by gain step: where it lies in options, or kUnread
+    std::vector<std::vector<double>> powers[2];   // by place in options; empty until read
     std::vector<std::uint32_t> blendsIn[2];
     struct Entry {
         double excess;
@@ -595,7 +629,10 @@ RoomChoice choose(Reader& reader, double targetShareDb)
 {
     Channel stillL = reader.channel(0, 0.0, 0.0), stillR = reader.channel(1, 0.0, 0.0);
     RoomFigures still = reader.wholeFigures(stillL, stillR);
-    reader.swings(stillL, stillR, still);
+    std::vector<double> stillPowers[2];
+    reader.windowPowers(0, stillL.w, stillPowers[0]);
+    reader.windowPowers(1, stillR.w, stillPowers[1]);
+    reader.swings(stillL, stillPowers[0], stillR, stillPowers[1], still);
 
     // Where no pair meets every limit, the lean's limit is let out first, then the share's: the
     // neighbouring zones keep theirs, so the steps between zones still hold wherever the still
@@ -682,7 +719,7 @@ HeldRoom::HeldRoom(const std::vector<double>& left, const std::vector<double>& r
                            wetGain * a.evenR });
         counts[b] += 1.0;
     }
-    Reader reader(std::move(parts), std::move(counts));
+    Reader reader(parts, counts);
     chosen = choose(reader, 10.0 * std::log10(wetGain * wetGain * live.averagePowerGain() / (dryGain * dryGain)));
     blend = chosen.blend;
     HeldRoomLog::note(chosen);
