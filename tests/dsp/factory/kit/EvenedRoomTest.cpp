@@ -38,18 +38,18 @@ struct Stereo {
     std::vector<double> left, right;
 };
 
-// The pipe through the stage: kDry times the input plus kWet times the room's output, periodic
-// over the loop.
+// The channels through the stage: kDry times the input plus `wet` times the room's output,
+// periodic over the loop.
 template <typename Room>
-Stereo stage(const std::vector<double>& dry, Room&& room)
+Stereo stage(const std::vector<double>& left, const std::vector<double>& right, Room&& room, double wet = kWet)
 {
-    Stereo s { dry, dry };
+    Stereo s { left, right };
     periodicProcessStereo(s.left, s.right, { .start = kLoopStart, .length = kLoopLength },
-                          [&room](double inL, double inR, std::int64_t, double& outL, double& outR) {
+                          [&room, wet](double inL, double inR, std::int64_t, double& outL, double& outR) {
                               double wetL = 0.0, wetR = 0.0;
                               room.process(inL, inR, wetL, wetR);
-                              outL = kDry * inL + kWet * wetL;
-                              outR = kDry * inR + kWet * wetR;
+                              outL = kDry * inL + wet * wetL;
+                              outR = kDry * inR + wet * wetR;
                           });
     return s;
 }
@@ -122,6 +122,19 @@ Reading read(const Stereo& s, const Stereo& dry)
     return r;
 }
 
+// Each swing within the still room's + 0.5 dB, and the room near the centre and near the share
+// the stage's mix gives on average, so that no neighbour's can lie far from it.
+void expectSteadyAndCentred(const Reading& played, const Reading& still, double wet, std::uint32_t seed)
+{
+    EXPECT_LE(played.left, still.left + kMaxAddedSwingDb);
+    EXPECT_LE(played.right, still.right + kMaxAddedSwingDb);
+    EXPECT_LE(played.mono, still.mono + kMaxAddedSwingDb);
+    EXPECT_LE(played.side, still.side + kMaxAddedSwingDb);
+    EXPECT_LE(played.image, still.image + kMaxAddedSwingDb);
+    EXPECT_LE(std::abs(played.lean), kMaxRoomLeanDb);
+    EXPECT_NEAR(played.share, 10.0 * std::log10(wet * wet * stillRoom(seed).averagePowerGain() / (kDry * kDry)), kMaxShareOffDb);
+}
+
 TEST(EvenedRoom, KeepsEachPipeSteadyBalancedAndItsRoomEvenFromOnePitchToTheNext)
 {
     const double pitches[] = { 110.0, 233.0, 415.0 };   // neighbouring zones of one keyboard
@@ -131,26 +144,17 @@ TEST(EvenedRoom, KeepsEachPipeSteadyBalancedAndItsRoomEvenFromOnePitchToTheNext)
         for (std::size_t z = 0; z < std::size(pitches); ++z) {
             SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << pitches[z] << " Hz");
             const std::vector<double> input = pipe(pitches[z]);
-            const Stereo dry = stage(input, noRoom(seed));
-            const Reading still = read(stage(input, stillRoom(seed)), dry);
+            const Stereo dry = stage(input, input, noRoom(seed));
+            const Reading still = read(stage(input, input, stillRoom(seed)), dry);
             HeldRoom held(input, input, kLoopStart, kLoopLength, kDry, kWet, stillRoom(seed));
-            const Reading played = read(stage(input, held), dry);
+            const Reading played = read(stage(input, input, held), dry);
             const RoomChoice& c = held.choice();
 
             EXPECT_EQ(c.relaxed, RoomFigure::none);
             EXPECT_EQ(c.leftGain, c.rightGain) << "an even gain step meets every limit for these pipes";
-            EXPECT_LE(played.left, still.left + kMaxAddedSwingDb);
-            EXPECT_LE(played.right, still.right + kMaxAddedSwingDb);
-            EXPECT_LE(played.mono, still.mono + kMaxAddedSwingDb);
-            EXPECT_LE(played.side, still.side + kMaxAddedSwingDb);
-            EXPECT_LE(played.image, still.image + kMaxAddedSwingDb);
+            expectSteadyAndCentred(played, still, kWet, seed);
             EXPECT_LE(std::abs(played.balance), kMaxRoomBalanceDb);
             EXPECT_GE(played.correlation, 0.0);
-            // Each pipe's room near the centre and near the share the mix gives on average, so
-            // that no neighbour's can lie far from it.
-            EXPECT_LE(std::abs(played.lean), kMaxRoomLeanDb);
-            EXPECT_NEAR(played.share, 10.0 * std::log10(kWet * kWet * stillRoom(seed).averagePowerGain() / (kDry * kDry)),
-                        kMaxShareOffDb);
             if (z > 0) {
                 EXPECT_LE(std::abs(played.share - lastPlayed.share), 3.0);
                 EXPECT_LE(std::abs(played.lean - lastPlayed.lean), std::abs(still.lean - lastStill.lean) + 2.0);
@@ -185,30 +189,13 @@ TEST(EvenedRoom, WhereNoBlendMeetsEveryLimitItTakesTheClosestAndNamesTheFigureIt
     std::vector<double> quieter = input;
     for (double& x : quieter)
         x *= 0.1;
-    auto stageBoth = [&](auto&& room) {
-        Stereo s { input, quieter };
-        periodicProcessStereo(s.left, s.right, { .start = kLoopStart, .length = kLoopLength },
-                              [&room, wet](double inL, double inR, std::int64_t, double& outL, double& outR) {
-                                  double wetL = 0.0, wetR = 0.0;
-                                  room.process(inL, inR, wetL, wetR);
-                                  outL = kDry * inL + wet * wetL;
-                                  outR = kDry * inR + wet * wetR;
-                              });
-        return s;
-    };
-    const Stereo dry = stageBoth(noRoom(seed));
-    const Reading still = read(stageBoth(stillRoom(seed)), dry);
+    const Stereo dry = stage(input, quieter, noRoom(seed), wet);
+    const Reading still = read(stage(input, quieter, stillRoom(seed), wet), dry);
     HeldRoom held(input, quieter, kLoopStart, kLoopLength, kDry, wet, stillRoom(seed));
-    const Reading played = read(stageBoth(held), dry);
+    const Reading played = read(stage(input, quieter, held, wet), dry);
     EXPECT_EQ(held.choice().relaxed, RoomFigure::balance);
     EXPECT_GT(std::abs(played.balance), kMaxRoomBalanceDb);
-    EXPECT_LE(played.left, still.left + kMaxAddedSwingDb);
-    EXPECT_LE(played.right, still.right + kMaxAddedSwingDb);
-    EXPECT_LE(played.mono, still.mono + kMaxAddedSwingDb);
-    EXPECT_LE(played.side, still.side + kMaxAddedSwingDb);
-    EXPECT_LE(played.image, still.image + kMaxAddedSwingDb);
-    EXPECT_LE(std::abs(played.lean), kMaxRoomLeanDb);
-    EXPECT_NEAR(played.share, 10.0 * std::log10(wet * wet * stillRoom(seed).averagePowerGain() / (kDry * kDry)), kMaxShareOffDb);
+    expectSteadyAndCentred(played, still, wet, seed);
 }
 
 TEST(EvenedRoom, ALoopOutsideTheBuffersPlaysTheEvenedRoomAsItIs)
