@@ -155,6 +155,9 @@ private:
     void initMulti();
     void saveMulti();
     void loadMulti();
+    // "Rescan User Patches": the library reads the user folders again; what the scan left out is
+    // said in the status line.
+    void rescanUserPatches();
     void showAbout();
     void savePatch(const Dialogs::PatchForm& form);
 

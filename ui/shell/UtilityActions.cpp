@@ -89,10 +89,7 @@ void OrreryEditor::utilityAction(int id)
     case 10: initMulti(); break;
     case 11: saveMulti(); break;
     case 12: loadMulti(); break;
-    case 20:
-        processor.library->rescanUser();
-        refreshAll();
-        break;
+    case 20: rescanUserPatches(); break;
     case 21: reveal(PatchIO::userDataFolder()); break;
     case 30: showAbout(); break;
     case 40: showPage("BROWSER"); break;
@@ -215,6 +212,14 @@ bool OrreryEditor::openMultiFile(const juce::File& file)
     processor.multiName = file.getFileNameWithoutExtension();
     refreshAll();
     return true;
+}
+
+void OrreryEditor::rescanUserPatches()
+{
+    const juce::String skipped = processor.library->rescanUser();
+    refreshAll();
+    if (skipped.isNotEmpty())
+        notify("User patches rescanned - " + skipped);
 }
 
 void OrreryEditor::showAbout()
