@@ -16,6 +16,7 @@
 #include "engine/processor/OrreryProcessor.h"
 #include "engine/processor/Version.h"
 #include "fx/FxRegistry.h"
+#include "ui/shell/FileBrowser.h"
 
 #include <algorithm>
 
@@ -277,8 +278,8 @@ void OrreryEditor::reveal(const juce::File& folder)
 {
     if (dialogs.reveal)
         dialogs.reveal(folder);
-    else
-        folder.revealToUser();
+    else if (!showInFileBrowser(folder))
+        notify("No file browser could be started to show the folder \"" + folder.getFileName() + "\"");
 }
 
 void OrreryEditor::showCallOut(std::unique_ptr<juce::Component> calloutContent, juce::Component& target)

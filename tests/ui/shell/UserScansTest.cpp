@@ -1,13 +1,17 @@
 // The scans of the user folders as a user meets them: Rescan User Patches, the header's multi
 // arrows and the side panel's multi list on the multi pages. Files whose extension is written in
 // capitals are listed; a folder link back up lists every file once, the scan ends and the status
-// line says what it left out; an unreadable multi is stepped past.
+// line says what it left out; an unreadable multi is stepped past. Also Open User Folder when the
+// desktop's file browser is to be started.
 #include "tests/ui/shell/EditorTestKit.h"
 
 #include "engine/library/UserFolders.h"
 #include "engine/patch/MultiFile.h"
 #include "engine/patch/PatchIO.h"
 #include "tests/support/SpecialFiles.h"
+#include "tests/support/TempFolder.h"
+
+#include <unistd.h>
 
 namespace orrery::test {
 namespace {
@@ -151,6 +155,73 @@ TEST_F(UserScans, TheHeaderArrowsStepPastAMultiThatCannotBeRead)
             EXPECT_FALSE(fed->wasOpened());
         }
     }
+}
+
+// The children of this process (running or ended, not yet reaped) that started the opener: a copy
+// of this program that has not become another (a go-between), the opener, or a shell running it.
+// The framework's own look-ups of desktop settings are children too, and left out.
+juce::StringArray openerChildren()
+{
+    const juce::String self = juce::File("/proc/self/comm").loadFileAsString().trim();
+    juce::StringArray found;
+    for (const juce::File& task : juce::File("/proc/self/task").findChildFiles(juce::File::findDirectories, false)) {
+        juce::StringArray pids;
+        pids.addTokens(task.getChildFile("children").loadFileAsString(), " \n", "");
+        pids.removeEmptyStrings();
+        for (const juce::String& pid : pids) {
+            const juce::String command = juce::File("/proc/" + pid + "/comm").loadFileAsString().trim();
+            if (command == self || command == "xdg-open" || command == "sh")
+                found.add(command);
+        }
+    }
+    return found;
+}
+
+// PATH for the life of the object.
+class ScopedPath {
+public:
+    explicit ScopedPath(const juce::File& folder)
+    {
+        if (const char* was = std::getenv("PATH"))
+            previous = was;
+        ::setenv("PATH", folder.getFullPathName().toRawUTF8(), 1);
+    }
+    ~ScopedPath() { ::setenv("PATH", previous.c_str(), 1); }
+    ScopedPath(const ScopedPath&) = delete;
+    ScopedPath& operator=(const ScopedPath&) = delete;
+
+private:
+    std::string previous;
+};
+
+// With the desktop's opener on PATH it is started with the user folder and leaves no process of
+// ours behind; without one the status line says the folder could not be shown, by its name.
+TEST_F(UserScans, OpenUserFolderStartsTheFileBrowserOrSaysItCannot)
+{
+    editor->dialogs.reveal = nullptr;
+    const juce::File bin = uniqueTempFolder("orrery-path");
+    ASSERT_TRUE(bin.createDirectory());
+    ScopedPath path(bin);
+
+    menu("Open User Folder");
+    EXPECT_EQ(status(), "No file browser could be started to show the folder \"Tessella\"");
+
+    // The stand-in opener writes the folder it was given into a FIFO this test reads, which waits
+    // for it to run.
+    const juce::File shown = bin.getChildFile("shown");
+    ASSERT_EQ(::mkfifo(shown.getFullPathName().toRawUTF8(), 0600), 0);
+    const juce::File opener = bin.getChildFile("xdg-open");
+    ASSERT_TRUE(opener.replaceWithText("#!/bin/sh\nprintf '%s' \"$1\" > '" + shown.getFullPathName() + "'\n", false,
+                                       false, "\n"));
+    ASSERT_TRUE(opener.setExecutePermission(true));
+    editor->notify({});
+    menu("Open User Folder");
+    EXPECT_EQ(status(), "");
+    EXPECT_EQ(openerChildren(), juce::StringArray()) << "a child process is left behind";
+    if (status().isEmpty()) {
+        EXPECT_EQ(shown.loadFileAsString(), PatchIO::userDataFolder().getFullPathName());
+    }
+    bin.deleteRecursively();
 }
 
 } // namespace
