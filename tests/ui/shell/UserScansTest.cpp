@@ -10,6 +10,7 @@
 #include "engine/patch/PatchIO.h"
 #include "tests/support/SpecialFiles.h"
 #include "tests/support/TempFolder.h"
+#include "ui/pages/system/SystemPage.h"
 
 #include <unistd.h>
 
@@ -99,6 +100,13 @@ TEST_F(UserScans, AFolderLinkBackUpListsEveryFileOnceAndIsNamedInTheStatusLine)
     EXPECT_EQ(entriesNamed("A"), 1);
     EXPECT_EQ(entriesNamed("B"), 1);
     EXPECT_EQ(status(), "User patches rescanned - skipped 2 folders, the first \"up\" (it leads to a folder already listed)");
+    editor->showPage("SYSTEM");
+    auto* system = dynamic_cast<ui::SystemPage*>(editor->page("SYSTEM"));
+    ASSERT_NE(system, nullptr);
+    Mouse(system->rescanButton).click(5.0f, 5.0f);
+    EXPECT_EQ(entriesNamed("A"), 1);
+    EXPECT_EQ(status(), "User library rescanned: " + juce::String(proc->library->size())
+                            + " patches - skipped 2 folders, the first \"up\" (it leads to a folder already listed)");
 
     saveMulti("One.orrmulti", -10.0f);
     saveMulti("Two.orrmulti", -20.0f);
