@@ -1,7 +1,6 @@
 #include "ui/shell/bars/TopBar.h"
 
 #include "engine/library/UserFolders.h"
-#include "engine/patch/MultiFile.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "params/ParamDef.h"
 #include "params/ParamRead.h"
