@@ -22,12 +22,11 @@ int indexOf(const std::function<int()>& fn)
     return i >= 0 && i < kNumParams ? i : -1;
 }
 
-// The room kept between the point's halo and the border or a label row.
+// The room kept between the point's halo and the border.
 constexpr float kClearance = 1.5f;
 // How far the point's centre stays from what it must not touch.
 constexpr float kInset = XYPad::kHaloRadius + kClearance;
 constexpr int kLabelHeight = 14;
-constexpr int kTopLabelY = 4;
 
 // The pad's inner width and height: the box is (0.5, 0.5, c, d).
 float innerWidth(const juce::Component& pad)
@@ -39,10 +38,16 @@ float innerHeight(const juce::Component& pad)
     return static_cast<float>(std::max(pad.getHeight() - 1, 0));
 }
 
-// The top of the bottom label row.
-int bottomLabelY(float d)
+// The rows the corner names read in: just inside the spots the point takes in the corners (below
+// the top ones, above the bottom ones), so a point parked in a corner leaves every name whole.
+constexpr int kNameGap = 2;
+int topNameY()
 {
-    return static_cast<int>(std::max(d - 8.0f, 0.0f)) - 10;
+    return static_cast<int>(std::ceil(0.5f + 2.0f * kInset - kClearance)) + kNameGap;
+}
+int bottomNameY(float d)
+{
+    return static_cast<int>(std::floor(d + 0.5f - 2.0f * kInset + kClearance)) - kNameGap - kLabelHeight;
 }
 
 } // namespace
@@ -110,29 +115,28 @@ void XYPad::paint(juce::Graphics& g)
     // Each name on a patch of the ground, so no grid line runs through its letters.
     const juce::StringArray corner = currentLabels();
     if (corner.size() >= 4) {
-        const int span = static_cast<int>(std::max(c - 12.0f, 0.0f));
-        const int u = span / 2;
-        const int y0 = bottomLabelY(d);
         const juce::Font labelFont = font(9.5f, true);
         g.setFont(labelFont);
-        const struct {
-            juce::Rectangle<int> cell;
-            juce::Justification side;
-        } cells[] = {
-            { { 6, y0, u, kLabelHeight }, juce::Justification::centredLeft },
-            { { u + 6, y0, span - u, kLabelHeight }, juce::Justification::centredRight },
-            { { 6, kTopLabelY, u, kLabelHeight }, juce::Justification::centredLeft },
-            { { u + 6, kTopLabelY, span - u, kLabelHeight }, juce::Justification::centredRight },
+        // Each half the pad wide; a name's patch is as wide as its text.
+        const int span = static_cast<int>(std::max(c - 12.0f, 0.0f));
+        const int u = span / 2;
+        const auto cell = [&](int i, int y) {
+            const int text = static_cast<int>(std::ceil(labelFont.getStringWidthFloat(corner[i]))) + 1;
+            const juce::Rectangle<int> half = i % 2 == 0 ? juce::Rectangle<int>(6, y, u, kLabelHeight)
+                                                         : juce::Rectangle<int>(u + 6, y, span - u, kLabelHeight);
+            return i % 2 == 0 ? half.withWidth(std::min(half.getWidth(), text)) : half.withLeft(std::max(half.getX(), half.getRight() - text));
         };
+        // Bottom left, bottom right, top left, top right.
+        const juce::Rectangle<int> cells[] = { cell(0, bottomNameY(d)), cell(1, bottomNameY(d)), cell(2, topNameY()),
+                                               cell(3, topNameY()) };
         for (int i = 0; i < 4; ++i) {
-            const auto& [cell, side] = cells[i];
-            const int width = std::min(cell.getWidth(), static_cast<int>(std::ceil(labelFont.getStringWidthFloat(corner[i]))) + 4);
-            const juce::Rectangle<int> patch = side == juce::Justification::centredLeft ? cell.withWidth(width)
-                                                                                         : cell.withLeft(cell.getRight() - width);
+            if (corner[i].isEmpty() || cells[i].isEmpty())
+                continue;
             g.setColour(ground);
-            g.fillRect(corner[i].isEmpty() ? juce::Rectangle<int>() : patch.expanded(2, 0));
+            g.fillRect(cells[i].expanded(2, 0));
             g.setColour(Colours::textDim);
-            g.drawFittedText(corner[i], cell, side, 1, 0.7f);
+            g.drawFittedText(corner[i], cells[i], i % 2 == 0 ? juce::Justification::centredLeft : juce::Justification::centredRight,
+                             1, 0.7f);
         }
     }
 

@@ -81,8 +81,8 @@ TEST_F(QuadzoneViewTest, ThePadAndTheKnobsEditTheSameMorphPosition)
 
 // The morph point at every corner of the pad (zone 1's, where a morph starts, among them) is drawn
 // as whole as in the middle, inside the border, reaching within a few pixels of the pad's top and
-// bottom edges; the zone names keep clear of it until it comes to an edge, where it is drawn over
-// them. At the smallest, the usual and the largest zoom.
+// bottom edges, and with clear space between it and the zone names in the corners and along the
+// edges. At the smallest, the usual and the largest zoom.
 TEST_F(QuadzoneViewTest, ThePointIsWholeOverThePadsFullHeightAtEveryZoom)
 {
     for (int zone = 0; zone < 4; ++zone)  // long names fill the corners
@@ -119,12 +119,12 @@ TEST_F(QuadzoneViewTest, ThePointIsWholeOverThePadsFullHeightAtEveryZoom)
         const Ink middle = point(zoom);
         const juce::Rectangle<int> whole = boundsOf(middle);
         EXPECT_NEAR(whole.getWidth(), 2.0f * ui::XYPad::kHaloRadius * zoom, 2.0f);
-        EXPECT_GE(closestApproach(middle, nameInk), 3) << "the point meets a zone name";
         const int height = juce::roundToInt((pad.getHeight() - 1) * zoom);
         const juce::Rectangle<int> inside(1, 1, juce::roundToInt((pad.getWidth() - 1) * zoom) - 2, height - 2);
         const int edgeRoom = juce::roundToInt(4.0f * zoom) + 1;  // the clearance kept from the border
         for (const auto& [x, y] : { std::pair(0.0f, 0.0f), std::pair(1.0f, 0.0f), std::pair(0.0f, 1.0f),
-                                    std::pair(1.0f, 1.0f), std::pair(0.5f, 0.5f), std::pair(0.0f, 0.5f) }) {
+                                    std::pair(1.0f, 1.0f), std::pair(0.5f, 0.5f), std::pair(0.0f, 0.5f),
+                                    std::pair(0.5f, 1.0f), std::pair(0.5f, 0.0f) }) {
             SCOPED_TRACE(juce::String(x) + ", " + juce::String(y));
             set(zoneX, x);
             set(zoneY, y);
@@ -134,6 +134,7 @@ TEST_F(QuadzoneViewTest, ThePointIsWholeOverThePadsFullHeightAtEveryZoom)
             EXPECT_NEAR(drawn.getHeight(), whole.getHeight(), 1);
             EXPECT_NEAR(static_cast<double>(ink.size()), static_cast<double>(middle.size()), 0.06 * middle.size());
             EXPECT_TRUE(inside.contains(drawn)) << drawn.toString();
+            EXPECT_GE(closestApproach(ink, nameInk), 3) << "the point meets a zone name";
             if (y == 1.0f) {
                 EXPECT_LE(drawn.getY(), edgeRoom) << "the point stops short of the top";
             }
