@@ -1,6 +1,7 @@
 #include "engine/audio/SampleImport.h"
 
 #include "engine/audio/OpusAudioFormat.h"
+#include "engine/patch/FolderScan.h"
 #include "engine/patch/OutsideFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -388,7 +389,9 @@ int SampleImport::importMultisampleFolder(dsp::SoundSourceLibrary& library, cons
     if (const int existing = library.findIndexById(id); existing >= 0)
         return existing;
 
-    juce::Array<juce::File> files = folder.findChildFiles(juce::File::findFiles, false, kMultisamplePattern);
+    FolderScan scan;
+    scan.add(folder, kMultisamplePattern, false);
+    juce::Array<juce::File> files = std::move(scan.files);
     // Directory order differs between file systems; name order makes equal roots repeatable.
     std::sort(files.begin(), files.end(), [](const juce::File& a, const juce::File& b) {
         return a.getFullPathName() < b.getFullPathName();

@@ -142,13 +142,14 @@ bool PatchLibrary::readUserPatch(const juce::File& file, const juce::Array<juce:
     return true;
 }
 
-void PatchLibrary::rescanUser()
+juce::String PatchLibrary::rescanUser()
 {
     std::erase_if(patches, [](const PatchData& p) { return !p.factory; });
     (void) PatchIO::userPatchFolder();
     const juce::Array<juce::File> folders = PatchIO::userFolders("Patches");
 
-    for (const juce::File& file : PatchIO::findUserFiles("Patches", "*.orrpatch", true)) {
+    const FolderScan scan = PatchIO::scanUserFiles("Patches", juce::String("*") + kPatchExtension, true);
+    for (const juce::File& file : scan.files) {
         PatchData entry;
         if (readUserPatch(file, folders, entry))
             patches.push_back(std::move(entry));
@@ -158,6 +159,7 @@ void PatchLibrary::rescanUser()
     featureCache.reserve(patches.size());
     for (const PatchData& p : patches)
         featureCache.push_back(features(p));
+    return scan.skippedText();
 }
 
 int PatchLibrary::getRating(int index) const

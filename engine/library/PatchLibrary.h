@@ -55,8 +55,9 @@ public:
     // library named "Factory". Any entries held before are replaced. Then call rescanUser.
     void setFactoryPatches(std::vector<PatchData> list);
     // Replaces the user entries by the patch files now in the user folders (the current
-    // "Patches" folder is created when missing) and rebuilds the feature cache.
-    void rescanUser();
+    // "Patches" folder is created when missing) and rebuilds the feature cache. Returns what the
+    // scan left out (FolderScan::skippedText), empty when nothing.
+    juce::String rescanUser();
 
     int size() const noexcept { return static_cast<int>(patches.size()); }
     bool empty() const noexcept { return patches.empty(); }

@@ -1,6 +1,7 @@
 #include "engine/patch/OutsideFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -53,7 +54,14 @@ OutsideRead readOpened(int fd, std::int64_t maxBytes, juce::MemoryBlock& data)
     return total < limit ? OutsideRead::ok : OutsideRead::tooLarge;
 }
 
+std::atomic<BeforeOpenHook> beforeOpen { nullptr };
+
 } // namespace
+
+void setBeforeOpenHook(BeforeOpenHook hook)
+{
+    beforeOpen.store(hook);
+}
 
 bool isRegularFile(const juce::File& file)
 {
@@ -75,6 +83,8 @@ OutsideRead readOutsideFile(const juce::File& file, std::int64_t maxBytes, juce:
         return OutsideRead::unreadable;
     // Something else may have taken the path's place since it was looked at: the open does not
     // wait (on a FIFO it would wait for a writer), and what was opened is looked at again.
+    if (const BeforeOpenHook hook = beforeOpen.load())
+        hook(file);
     const Descriptor in { ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) };
     if (in.fd < 0 || ::fstat(in.fd, &info) != 0 || !S_ISREG(info.st_mode))
         return OutsideRead::unreadable;

@@ -27,6 +27,11 @@ enum class OutsideRead {
 // `data` is left empty and the reason returned.
 OutsideRead readOutsideFile(const juce::File& file, std::int64_t maxBytes, juce::MemoryBlock& data);
 
+// Runs in readOutsideFile between the look at the path and its open: the moment another program
+// could put something else at the path. Tests set it to do exactly that; the program sets none.
+using BeforeOpenHook = void (*)(const juce::File& file);
+void setBeforeOpenHook(BeforeOpenHook hook);
+
 // Why a file was not read, as the status line says it: by the file's name, never its folder.
 juce::String refusalText(OutsideRead why, const juce::File& file);
 

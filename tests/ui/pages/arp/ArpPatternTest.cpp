@@ -138,6 +138,20 @@ TEST_F(ArpPatterns, TheMenuListsTheFactoryPatternsByCategoryThenTheUsersFiles)
     EXPECT_EQ(changes(), before);
 }
 
+// A pattern file whose extension is written in capitals is a pattern file like any other.
+TEST_F(ArpPatterns, TheMenuListsPatternFilesWithTheExtensionInCapitals)
+{
+    const juce::File folder = ui::ArpIO::patternFolder();
+    ASSERT_TRUE(folder.getChildFile("Loud.XML").replaceWithText("<OrreryArpPattern name=\"Loud\" mode=\"3\"/>"));
+    ASSERT_TRUE(folder.getChildFile("Mixed.Xml").replaceWithText("<OrreryArpPattern name=\"Mixed\"/>"));
+    openMenu();
+    EXPECT_GE(menus.idOf("Loud", "User Patterns"), 1000);
+    EXPECT_GE(menus.idOf("Mixed", "User Patterns"), 1000);
+    menus.chooseText("Loud", "User Patterns");
+    EXPECT_EQ(page->patternName, "Loud");
+    EXPECT_EQ(value(arp::at(arp::mode)), 3.0f);
+}
+
 TEST_F(ArpPatterns, EachFactoryPatternLoadsExactlyItsSettingsAndSteps)
 {
     // Settings a pattern does not name, and a groove matched before, stay as they are.
