@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace orrery {
 
@@ -62,22 +63,36 @@ bool isRegularFile(const juce::File& file)
            && S_ISREG(info.st_mode);
 }
 
+int openOutsideFile(const juce::File& file, OutsideRead& why)
+{
+    why = OutsideRead::missing;
+    if (file.getFullPathName().isEmpty())
+        return -1;
+    const char* path = file.getFullPathName().toRawUTF8();
+    struct stat info {};
+    if (::stat(path, &info) != 0) {
+        why = errno == ENOENT || errno == ENOTDIR ? OutsideRead::missing : OutsideRead::unreadable;
+        return -1;
+    }
+    why = OutsideRead::unreadable;
+    if (!S_ISREG(info.st_mode))
+        return -1;
+    if (beforeOutsideOpen != nullptr)
+        beforeOutsideOpen(path);
+    Descriptor in { ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) };
+    if (in.fd < 0 || ::fstat(in.fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return -1;
+    why = OutsideRead::ok;
+    return std::exchange(in.fd, -1);
+}
+
 OutsideRead readOutsideFile(const juce::File& file, std::int64_t maxBytes, juce::MemoryBlock& data)
 {
     data.reset();
-    if (file.getFullPathName().isEmpty())
-        return OutsideRead::missing;
-    const char* path = file.getFullPathName().toRawUTF8();
-    struct stat info {};
-    if (::stat(path, &info) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? OutsideRead::missing : OutsideRead::unreadable;
-    if (!S_ISREG(info.st_mode))
-        return OutsideRead::unreadable;
-    // Something else may have taken the path's place since it was looked at: the open does not
-    // wait (on a FIFO it would wait for a writer), and what was opened is looked at again.
-    const Descriptor in { ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) };
-    if (in.fd < 0 || ::fstat(in.fd, &info) != 0 || !S_ISREG(info.st_mode))
-        return OutsideRead::unreadable;
+    OutsideRead why = OutsideRead::ok;
+    const Descriptor in { openOutsideFile(file, why) };
+    if (in.fd < 0)
+        return why;
     const OutsideRead outcome = readOpened(in.fd, maxBytes, data);
     if (outcome != OutsideRead::ok)
         data.reset();

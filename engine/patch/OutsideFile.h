@@ -27,6 +27,16 @@ enum class OutsideRead {
 // `data` is left empty and the reason returned.
 OutsideRead readOutsideFile(const juce::File& file, std::int64_t maxBytes, juce::MemoryBlock& data);
 
+// Opens the file for reading when it is a regular file. Something else may take the path's place
+// after it was looked at, so the open never waits (on a FIFO it would wait for a writer) and what
+// was opened is looked at again. The descriptor, which the caller closes; or -1 and the reason in
+// `why` (ok when a descriptor is returned).
+int openOutsideFile(const juce::File& file, OutsideRead& why);
+
+// For tests: when set, called with the path after it was looked at and before it is opened, so a
+// test can put something else in the file's place.
+inline void (*beforeOutsideOpen)(const char* path) = nullptr;
+
 // Why a file was not read, as the status line says it: by the file's name, never its folder.
 juce::String refusalText(OutsideRead why, const juce::File& file);
 

@@ -123,6 +123,10 @@ std::vector<Seed> seeds()
     };
 }
 
+// No format here decodes a 65535-frame block from less than a byte: damaged or not, a file cannot
+// give more than this per byte it holds.
+constexpr std::int64_t kMaxFramesPerByte = 65536;
+
 // What every zone the import returns must satisfy for the players.
 void expectPlayable(const dsp::SampleZone& z, std::int64_t fileBytes)
 {
@@ -132,7 +136,7 @@ void expectPlayable(const dsp::SampleZone& z, std::int64_t fileBytes)
     EXPECT_LE(z.sampleRate, kMaxImportRate);
     const auto length = static_cast<std::int64_t>(z.left.size());
     EXPECT_LE(length, static_cast<std::int64_t>(z.sampleRate * kMaxImportSeconds));
-    EXPECT_LE(length, fileBytes * kMaxFramesPerCompressedByte);
+    EXPECT_LE(length, fileBytes * kMaxFramesPerByte);
     EXPECT_GE(z.rootNote, 0);
     EXPECT_LE(z.rootNote, 127);
     if (z.loop) {
