@@ -1,26 +1,40 @@
 // WAV and AIFF through the framework's readers, which decode them exactly, handed a file whose
-// chunk sizes are true. The readers take a metadata chunk's size on trust: they allocate it, and
-// a sampler chunk that claims fifty million loops makes them list them all. So the chunks are
-// walked first, as the readers walk them, and the one that runs past the end of the file (there
-// can only be one: it reaches the end) is shown to the reader with the size the file really
-// holds; every byte else reads as it is.
+// chunks cannot lead them astray. The readers take a metadata chunk's size on trust (they
+// allocate it, and a sampler chunk that claims fifty million loops makes them list them all),
+// read a label shorter than its own header as "everything to the end of the file", once per
+// label, and parse XML chunks with a parser that can loop for ever. So the chunks are walked
+// first, as the readers walk them, and the reader is shown:
+// - the chunk that runs past the end of the file (there can only be one: it reaches the end)
+//   with the size the file really holds;
+// - XML chunks ("axml", "iXML"), cue labels too short for their own fields, and AIFF category
+//   chunks too short for theirs, renamed "JUNK", which the readers skip. None of them carries
+//   anything the import reads.
+// Every other byte reads as it is.
 #include "engine/audio/ImportDecoder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cstring>
+#include <vector>
 
 namespace orrery {
 
 namespace {
 
-// The inner stream with one 4-byte field replaced.
+// Four bytes of the file shown otherwise.
+struct Patch {
+    std::int64_t at;
+    std::array<char, 4> bytes;
+};
+
+// The inner stream with some 4-byte fields replaced (patches in ascending order, apart).
 class PatchedStream : public juce::InputStream {
 public:
-    PatchedStream(std::unique_ptr<juce::InputStream> source, std::int64_t at, std::array<char, 4> bytes)
-        : in(std::move(source)), patchAt(at), patch(bytes)
+    PatchedStream(std::unique_ptr<juce::InputStream> source, std::vector<Patch> fields)
+        : in(std::move(source)), patches(std::move(fields))
     {
     }
 
@@ -33,15 +47,17 @@ public:
     {
         const std::int64_t from = in->getPosition();
         const int got = in->read(dest, maxBytes);
-        for (std::int64_t k = std::max(from, patchAt); k < std::min(from + got, patchAt + 4); ++k)
-            static_cast<char*>(dest)[k - from] = patch[static_cast<std::size_t>(k - patchAt)];
+        auto patch = std::lower_bound(patches.begin(), patches.end(), from - 3,
+                                      [](const Patch& p, std::int64_t at) { return p.at < at; });
+        for (; patch != patches.end() && patch->at < from + got; ++patch)
+            for (std::int64_t k = std::max(from, patch->at); k < std::min(from + got, patch->at + 4); ++k)
+                static_cast<char*>(dest)[k - from] = patch->bytes[static_cast<std::size_t>(k - patch->at)];
         return got;
     }
 
 private:
     std::unique_ptr<juce::InputStream> in;
-    std::int64_t patchAt;
-    std::array<char, 4> patch;
+    std::vector<Patch> patches;
 };
 
 std::uint32_t readU32(juce::InputStream& in, std::int64_t at, bool bigEndian)
@@ -59,11 +75,34 @@ bool idAt(juce::InputStream& in, std::int64_t at, const char* id)
     return in.setPosition(at) && in.read(got, 4) == 4 && std::memcmp(got, id, 4) == 0;
 }
 
+std::array<char, 4> sizeBytes(std::uint32_t v, bool bigEndian)
+{
+    return bigEndian ? std::array<char, 4> { char(v >> 24), char(v >> 16), char(v >> 8), char(v) }
+                     : std::array<char, 4> { char(v), char(v >> 8), char(v >> 16), char(v >> 24) };
+}
+
+constexpr std::array<char, 4> kSkipped { 'J', 'U', 'N', 'K' };
+
 struct Layout {
-    std::int64_t truncatedSizeAt = -1;  // the size field of the chunk that runs past the end
-    std::uint32_t sizeThere = 0;        // what the file holds of that chunk
-    std::int64_t dataOffset = 0;        // where the samples begin; 0 when not found
+    std::vector<Patch> patches;
+    std::int64_t dataOffset = 0;  // where the samples begin; 0 when not found
 };
+
+// The sub-chunks of an "adtl" list from `pos` to `end`: a label or note shorter than its
+// identifier, or a text shorter than its fields, would make the reader read to the end of the
+// file (a negative length); such a one is skipped.
+void walkCueTexts(juce::InputStream& in, std::int64_t pos, std::int64_t end, Layout& layout)
+{
+    const std::int64_t size = in.getTotalLength();
+    while (pos < end && pos + 8 <= size) {
+        const std::uint32_t length = readU32(in, pos + 4, false);
+        const bool label = idAt(in, pos, "labl") || idAt(in, pos, "note");
+        const bool text = idAt(in, pos, "ltxt");
+        if ((label && (length < 4 || length - 4 > INT_MAX)) || (text && (length < 20 || length - 20 > INT_MAX)))
+            layout.patches.push_back({ pos, kSkipped });
+        pos += 8 + static_cast<std::int64_t>(length) + (length & 1);
+    }
+}
 
 // The chunks from the first after the file's header, stepped over as the readers step: a RIFF
 // chunk is padded by its own size's parity, an AIFF chunk ends on an even file position. An
@@ -79,26 +118,34 @@ Layout walkChunks(juce::InputStream& in, bool aiff)
         char id[4] {};
         if (!in.setPosition(pos) || in.read(id, 4) != 4)
             break;
-        std::int64_t claimed = readU32(in, pos + 4, aiff);
-        const bool data = std::memcmp(id, aiff ? "SSND" : "data", 4) == 0;
-        if (rf64 && pos == 12 && std::memcmp(id, "ds64", 4) == 0 && claimed >= 28)
+        const auto is = [&](const char* name) { return std::memcmp(id, name, 4) == 0; };
+        std::int64_t length = readU32(in, pos + 4, aiff);
+        const bool data = is(aiff ? "SSND" : "data");
+        if (rf64 && pos == 12 && is("ds64") && length >= 28)
             rf64Data = static_cast<std::int64_t>(readU32(in, pos + 16, false))
                        | (static_cast<std::int64_t>(readU32(in, pos + 20, false)) << 32);
         const bool wide = rf64 && data && rf64Data > 0;
         if (wide)
-            claimed = rf64Data;
+            length = rf64Data;
         if (data && layout.dataOffset == 0)
             layout.dataOffset = aiff ? pos + 16 + readU32(in, pos + 8, true) : pos + 8;
         const std::int64_t holds = size - (pos + 8);
-        if (claimed > holds || claimed < 0) {
-            if (!wide) {  // past the end, a 64-bit size leaves the reader with nothing more to read
-                layout.truncatedSizeAt = pos + 4;
-                layout.sizeThere = static_cast<std::uint32_t>(holds);
-            }
-            break;
+        const bool past = length > holds || length < 0;
+        if (past && !wide) {
+            // A RIFF chunk padded past the end would end past it still: its size is made even,
+            // except the data's, which is never padded before the samples are read.
+            length = aiff || data ? holds : holds & ~std::int64_t { 1 };
         }
-        const std::int64_t end = pos + 8 + claimed;
-        pos = aiff ? end + (end & 1) : end + (claimed & 1);
+        if ((!aiff && (is("axml") || is("iXML")) && length > 0) || (aiff && is("cate") && length < 4))
+            layout.patches.push_back({ pos, kSkipped });
+        if (past && !wide)
+            layout.patches.push_back({ pos + 4, sizeBytes(static_cast<std::uint32_t>(length), aiff) });
+        if (!aiff && is("LIST") && !wide && length >= 4 && idAt(in, pos + 8, "adtl"))
+            walkCueTexts(in, pos + 12, pos + 8 + length + (length & 1), layout);
+        if (past)
+            break;
+        const std::int64_t end = pos + 8 + length;
+        pos = aiff ? end + (end & 1) : end + (length & 1);
     }
     return layout;
 }
@@ -136,15 +183,13 @@ std::unique_ptr<ImportDecoder> openPcm(juce::AudioFormat& format, std::unique_pt
 {
     if (in == nullptr)
         return nullptr;
+    // Chunk headers are small reads at scattered places: buffered, they cost no system call each.
+    in = std::make_unique<juce::BufferedInputStream>(in.release(), 1 << 16, true);
     const Layout layout = walkChunks(*in, aiff);
     const std::int64_t size = in->getTotalLength();
     in->setPosition(0);
-    if (layout.truncatedSizeAt >= 0) {
-        const std::uint32_t v = layout.sizeThere;
-        const std::array<char, 4> bytes = aiff ? std::array<char, 4> { char(v >> 24), char(v >> 16), char(v >> 8), char(v) }
-                                               : std::array<char, 4> { char(v), char(v >> 8), char(v >> 16), char(v >> 24) };
-        in = std::make_unique<PatchedStream>(std::move(in), layout.truncatedSizeAt, bytes);
-    }
+    if (!layout.patches.empty())
+        in = std::make_unique<PatchedStream>(std::move(in), layout.patches);
     std::unique_ptr<juce::AudioFormatReader> reader(format.createReaderFor(in.release(), true));
     if (reader == nullptr)
         return nullptr;

@@ -14,6 +14,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -106,6 +107,72 @@ TEST_F(DamagedInputs, ImportFilesAreRefusedOrReadWithBoundedMemory)
         EXPECT_EQ(after.sources, before.sources + added);
         EXPECT_EQ(after.layerSource, before.layerSource);
         EXPECT_EQ(after.left, before.left);
+    }
+}
+
+// A 16-bit mono file of 2000 frames with the given chunks after its samples; RIFF (little-endian
+// sizes) or AIFF (big-endian).
+std::string withChunks(bool aiff, const std::string& extra)
+{
+    const auto u32 = [aiff](std::uint32_t v) {
+        std::string b(4, '\0');
+        for (int k = 0; k < 4; ++k)
+            b[static_cast<std::size_t>(aiff ? 3 - k : k)] = static_cast<char>(v >> (8 * k));
+        return b;
+    };
+    std::string samples;
+    for (int i = 0; i < 2000; ++i) {
+        const auto v = static_cast<std::int16_t>(8000.0 * std::sin(i * 0.0628));
+        samples += aiff ? std::string { char(v >> 8), char(v & 0xFF) } : std::string { char(v & 0xFF), char(v >> 8) };
+    }
+    std::string body;
+    if (aiff) {
+        // COMM: 1 channel, 2000 frames, 16 bits, 44100 Hz as an 80-bit float.
+        const std::string rate { '\x40', '\x0E', '\xAC', '\x44', 0, 0, 0, 0, 0, 0 };
+        body = "AIFF" + std::string("COMM") + u32(18) + std::string { 0, 1 } + u32(2000) + std::string { 0, 16 } + rate
+               + "SSND" + u32(8 + static_cast<std::uint32_t>(samples.size())) + u32(0) + u32(0) + samples;
+    } else {
+        body = "WAVE" + std::string("fmt ") + u32(16) + std::string { 1, 0, 1, 0 } + u32(44100) + u32(88200)
+               + std::string { 2, 0, 16, 0 } + "data" + u32(static_cast<std::uint32_t>(samples.size())) + samples;
+    }
+    body += extra;
+    return (aiff ? "FORM" : "RIFF") + u32(static_cast<std::uint32_t>(body.size())) + body;
+}
+
+std::string repeated(const std::string& piece, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+struct ChunkCase {
+    const char* fileName;
+    bool aiff;
+    std::string extra;
+};
+
+TEST_F(DamagedInputs, ChunksTheReadersMishandleAreSkippedAndTheAudioKept)
+{
+    const ChunkCase cases[] = {
+        // XML the framework's parser loops on for ever.
+        { "Ixml.wav", false, "iXML" + std::string { 22, 0, 0, 0 } + "<BWFXML><?x?>b</BWFXML>" + std::string(1, '\0') },
+        // Labels shorter than their own identifier: each read as "everything to the end".
+        { "Labels.wav", false, "LIST" + std::string { 4, 0, 0x30, 0 } + "adtl" + repeated("labl" + std::string(4, '\0'), 393216) },
+        // Category chunks shorter than their own header, the same in AIFF.
+        { "Categories.aiff", true, repeated("cate" + std::string(4, '\0'), 393216) },
+    };
+    for (const ChunkCase& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        const juce::File file = temp.file(c.fileName);
+        const std::string bytes = withChunks(c.aiff, c.extra);
+        ASSERT_TRUE(file.replaceWithData(bytes.data(), bytes.size()));
+        const int index = multi.importAudioFile(file);
+        ASSERT_GE(index, 0);
+        const dsp::SampleZone& z = multi.sourceLibrary->getSource(index)->zones.at(0);
+        EXPECT_EQ(z.left.size(), 2000u);
+        EXPECT_EQ(z.sampleRate, 44100.0);
     }
 }
 
