@@ -30,22 +30,8 @@ void writeSeeds(const juce::File& folder)
 {
     using namespace orrery::test;
     folder.createDirectory();
-    juce::StringPairArray smpl;
-    smpl.set("MidiUnityNote", "50");
-    smpl.set("NumSampleLoops", "1");
-    smpl.set("Loop0Type", "0");
-    smpl.set("Loop0Start", "100");
-    smpl.set("Loop0End", "900");
-    juce::StringPairArray inst;
-    inst.set("MidiUnityNote", "50");
-    inst.set("Loop0Type", "1");
-    inst.set("Loop0StartIdentifier", "1");
-    inst.set("Loop0EndIdentifier", "2");
-    inst.set("NumCuePoints", "2");
-    inst.set("Cue0Identifier", "1");
-    inst.set("Cue0Offset", "100");
-    inst.set("Cue1Identifier", "2");
-    inst.set("Cue1Offset", "900");
+    const juce::StringPairArray smpl = wavSamplerLoop(50, 100, 900);
+    const juce::StringPairArray inst = aiffSustainLoop(50, 1, 100, 2, 900);
     juce::AiffAudioFormat aiff;
     juce::FlacAudioFormat flac;
     juce::OggVorbisAudioFormat ogg;

@@ -75,34 +75,15 @@ Decoded readWithDecoder(OpenImportDecoder open, const juce::File& file)
     return d;
 }
 
+// A sampler loop and two cue points, which the WAV reader reports too.
 juce::StringPairArray samplerChunk()
 {
-    juce::StringPairArray m;
-    m.set("MidiUnityNote", "48");
-    m.set("NumSampleLoops", "1");
-    m.set("Loop0Type", "0");
-    m.set("Loop0Start", "1000");
-    m.set("Loop0End", "5000");
+    juce::StringPairArray m = test::wavSamplerLoop(48, 1000, 5000);
     m.set("NumCuePoints", "2");
     m.set("Cue0Identifier", "1");
     m.set("Cue0Offset", "1000");
     m.set("Cue1Identifier", "2");
     m.set("Cue1Offset", "5000");
-    return m;
-}
-
-juce::StringPairArray aiffMarkers()
-{
-    juce::StringPairArray m;
-    m.set("MidiUnityNote", "50");
-    m.set("Loop0Type", "1");
-    m.set("Loop0StartIdentifier", "7");
-    m.set("Loop0EndIdentifier", "9");
-    m.set("NumCuePoints", "2");
-    m.set("Cue0Identifier", "9");
-    m.set("Cue0Offset", "4000");
-    m.set("Cue1Identifier", "7");
-    m.set("Cue1Offset", "1500");
     return m;
 }
 
@@ -140,7 +121,7 @@ TEST(ImportDecoders, ReadEveryFileAsTheFrameworksReadersDid)
           &openWavDecoder },
         { "float six channels.wav", written<juce::WavAudioFormat>(48000.0, 6, 70000, 32), &make<juce::WavAudioFormat>,
           &openWavDecoder },
-        { "16-bit stereo markers.aiff", written<juce::AiffAudioFormat>(44100.0, 2, 6000, 16, aiffMarkers()),
+        { "16-bit stereo markers.aiff", written<juce::AiffAudioFormat>(44100.0, 2, 6000, 16, test::aiffSustainLoop(50, 7, 1500, 9, 4000)),
           &make<juce::AiffAudioFormat>, &openAiffDecoder },
         { "24-bit mono.aif", written<juce::AiffAudioFormat>(48000.0, 1, 70001, 24), &make<juce::AiffAudioFormat>,
           &openAiffDecoder },

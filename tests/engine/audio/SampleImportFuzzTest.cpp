@@ -88,21 +88,8 @@ struct Seed {
 
 std::vector<Seed> seeds()
 {
-    juce::StringPairArray smpl;
-    smpl.set("MidiUnityNote", "64");
-    smpl.set("NumSampleLoops", "1");
-    smpl.set("Loop0Start", "200");
-    smpl.set("Loop0End", "1500");
-    juce::StringPairArray inst;
-    inst.set("MidiUnityNote", "50");
-    inst.set("Loop0Type", "1");
-    inst.set("Loop0StartIdentifier", "1");
-    inst.set("Loop0EndIdentifier", "2");
-    inst.set("NumCuePoints", "2");
-    inst.set("Cue0Identifier", "1");
-    inst.set("Cue0Offset", "100");
-    inst.set("Cue1Identifier", "2");
-    inst.set("Cue1Offset", "900");
+    const juce::StringPairArray smpl = test::wavSamplerLoop(64, 200, 1500);
+    const juce::StringPairArray inst = test::aiffSustainLoop(50, 1, 100, 2, 900);
     return {
         { "seed.wav", [=](const juce::File& f) { return test::writeWav(f, test::tone(44100.0, 2, 2000), 16, smpl); } },
         { "seed.wav", [](const juce::File& f) { return test::writeWav(f, test::tone(48000.0, 1, 1500), 32); } },
