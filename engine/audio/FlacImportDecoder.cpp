@@ -145,12 +145,7 @@ private:
 
 std::unique_ptr<ImportDecoder> openFlacDecoder(std::unique_ptr<juce::InputStream> in)
 {
-    if (in == nullptr)
-        return nullptr;
-    auto decoder = std::make_unique<FlacDecoder>(std::move(in));
-    if (!decoder->open())
-        return nullptr;
-    return decoder;
+    return openIfAccepted<FlacDecoder>(std::move(in));
 }
 
 } // namespace orrery

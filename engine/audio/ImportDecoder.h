@@ -29,6 +29,18 @@ public:
     juce::StringPairArray metadata;
 };
 
+// A decoder of type D over the stream, when its open() accepts what the stream holds.
+template <class D>
+std::unique_ptr<ImportDecoder> openIfAccepted(std::unique_ptr<juce::InputStream> in)
+{
+    if (in == nullptr)
+        return nullptr;
+    auto decoder = std::make_unique<D>(std::move(in));
+    if (!decoder->open())
+        return nullptr;
+    return decoder;
+}
+
 // Each takes the stream of one file (kept by the decoder) and gives null when the file is not of
 // its format or cannot be opened.
 using OpenImportDecoder = std::unique_ptr<ImportDecoder> (*)(std::unique_ptr<juce::InputStream> in);

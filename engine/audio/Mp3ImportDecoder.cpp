@@ -135,12 +135,7 @@ private:
 
 std::unique_ptr<ImportDecoder> openMp3Decoder(std::unique_ptr<juce::InputStream> in)
 {
-    if (in == nullptr)
-        return nullptr;
-    auto decoder = std::make_unique<Mp3Decoder>(std::move(in));
-    if (!decoder->open())
-        return nullptr;
-    return decoder;
+    return openIfAccepted<Mp3Decoder>(std::move(in));
 }
 
 } // namespace orrery

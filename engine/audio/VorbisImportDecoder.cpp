@@ -99,12 +99,7 @@ private:
 
 std::unique_ptr<ImportDecoder> openVorbisDecoder(std::unique_ptr<juce::InputStream> in)
 {
-    if (in == nullptr)
-        return nullptr;
-    auto decoder = std::make_unique<VorbisDecoder>(std::move(in));
-    if (!decoder->open())
-        return nullptr;
-    return decoder;
+    return openIfAccepted<VorbisDecoder>(std::move(in));
 }
 
 } // namespace orrery
