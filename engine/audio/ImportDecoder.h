@@ -24,6 +24,9 @@ public:
     double sampleRate = 0.0;
     int numChannels = 0;
     std::int64_t claimedFrames = 0;  // what the file says it holds; 0 when it does not say
+    // What the file's bytes hold for certain (uncompressed samples present in it), so room for
+    // it can be made at once; 0 when only decoding tells.
+    std::int64_t framesPresent = 0;
     // The sampler metadata as the framework's readers name it ("MidiUnityNote", "Loop0Start",
     // ...), read only from bytes the file holds.
     juce::StringPairArray metadata;

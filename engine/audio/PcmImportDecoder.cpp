@@ -158,6 +158,7 @@ public:
         sampleRate = reader->sampleRate;
         numChannels = static_cast<int>(reader->numChannels);
         claimedFrames = reader->lengthInSamples;
+        framesPresent = frames;
         metadata = reader->metadataValues;
     }
 

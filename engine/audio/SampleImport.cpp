@@ -206,6 +206,11 @@ std::int64_t decodeInto(ImportDecoder& decoder, std::int64_t limit, bool stereo,
 {
     zone.left.clear();
     zone.right.clear();
+    // Room for what the bytes hold; past that the channels grow as frames arrive.
+    const auto present = static_cast<std::size_t>(std::clamp<std::int64_t>(decoder.framesPresent, 0, limit));
+    zone.left.reserve(present);
+    if (stereo)
+        zone.right.reserve(present);
     std::int64_t length = 0;
     while (length < limit) {
         const int want = static_cast<int>(std::min<std::int64_t>(kReadChunkFrames, limit - length));
