@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace orrery {
 
@@ -70,24 +71,38 @@ bool isRegularFile(const juce::File& file)
            && S_ISREG(info.st_mode);
 }
 
-OutsideRead readOutsideFile(const juce::File& file, std::int64_t maxBytes, juce::MemoryBlock& data)
+int openOutsideFile(const juce::File& file, OutsideRead& why)
 {
-    data.reset();
+    why = OutsideRead::missing;
     if (file.getFullPathName().isEmpty())
-        return OutsideRead::missing;
+        return -1;
     const char* path = file.getFullPathName().toRawUTF8();
     struct stat info {};
-    if (::stat(path, &info) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? OutsideRead::missing : OutsideRead::unreadable;
+    if (::stat(path, &info) != 0) {
+        why = errno == ENOENT || errno == ENOTDIR ? OutsideRead::missing : OutsideRead::unreadable;
+        return -1;
+    }
+    why = OutsideRead::unreadable;
     if (!S_ISREG(info.st_mode))
-        return OutsideRead::unreadable;
+        return -1;
     // Something else may have taken the path's place since it was looked at: the open does not
     // wait (on a FIFO it would wait for a writer), and what was opened is looked at again.
     if (const BeforeOpenHook hook = beforeOpen.load())
         hook(file);
-    const Descriptor in { ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) };
+    Descriptor in { ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) };
     if (in.fd < 0 || ::fstat(in.fd, &info) != 0 || !S_ISREG(info.st_mode))
-        return OutsideRead::unreadable;
+        return -1;
+    why = OutsideRead::ok;
+    return std::exchange(in.fd, -1);
+}
+
+OutsideRead readOutsideFile(const juce::File& file, std::int64_t maxBytes, juce::MemoryBlock& data)
+{
+    data.reset();
+    OutsideRead why = OutsideRead::ok;
+    const Descriptor in { openOutsideFile(file, why) };
+    if (in.fd < 0)
+        return why;
     const OutsideRead outcome = readOpened(in.fd, maxBytes, data);
     if (outcome != OutsideRead::ok)
         data.reset();
