@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace orrery {
 
@@ -19,6 +20,20 @@ constexpr int kMixPan = kPartMixBase + 1;
 constexpr float kEchoThreshold = 0.00001f;
 // Room for 8192 three-byte messages in one block before the block's MIDI copy has to grow.
 constexpr std::size_t kBlockMidiBytes = 8192 * (3 + sizeof(juce::int32) + sizeof(juce::uint16));
+
+// The session's fields from one holder to another: the processor's own members or a Session,
+// either way round; the part records move when `from` is given as an rvalue.
+template <typename To, typename From>
+void copySessionFields(To& to, From&& from)
+{
+    to.partRecords = std::forward<From>(from).partRecords;
+    to.soundLock = from.soundLock;
+    to.pageName = from.pageName;
+    to.pageBeforeBrowser = from.pageBeforeBrowser;
+    to.multiName = from.multiName;
+    to.keyboardVisible = from.keyboardVisible;
+    to.zoom = from.zoom;
+}
 
 } // namespace
 
@@ -322,13 +337,7 @@ Session OrreryProcessor::sessionToSave() const
     if (parkedSession)
         return *parkedSession;
     Session session;
-    session.partRecords = partRecords;
-    session.soundLock = soundLock;
-    session.pageName = pageName;
-    session.pageBeforeBrowser = pageBeforeBrowser;
-    session.multiName = multiName;
-    session.keyboardVisible = keyboardVisible;
-    session.zoom = zoom;
+    copySessionFields(session, *this);
     return session;
 }
 
@@ -342,13 +351,7 @@ void OrreryProcessor::putSession(Session session, bool restored)
     // Made from sessionToSave(), the session already holds whatever was parked.
     parkedSession.reset();
     const bool restoredNow = std::exchange(parkedRestore, false) || restored;
-    partRecords = std::move(session.partRecords);
-    soundLock = session.soundLock;
-    pageName = session.pageName;
-    pageBeforeBrowser = session.pageBeforeBrowser;
-    multiName = session.multiName;
-    keyboardVisible = session.keyboardVisible;
-    zoom = session.zoom;
+    copySessionFields(*this, std::move(session));
     if (restoredNow)
         ++restoreCount;
 }
