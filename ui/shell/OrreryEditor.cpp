@@ -97,12 +97,18 @@ OrreryEditor::OrreryEditor(OrreryProcessor& owner)
     setResizeLimits(scaled(kMinZoom, kBaseWidth), scaled(kMinZoom, kBaseHeight), scaled(kMaxZoom, kBaseWidth),
                     scaled(kMaxZoom, kBaseHeight));
 
-    const float scale = std::isfinite(processor.zoom) ? std::clamp(processor.zoom, kMinZoom, kMaxZoom) : 1.0f;
+    // The view to open on: a state a host restored on a thread of its own may still wait for the
+    // message thread's next tick, and the editor opens at its zoom and page as after that tick.
+    const Session opening = [this] {
+        const auto edit = processor.editSession();
+        return processor.sessionToSave();
+    }();
+    const float scale = std::isfinite(opening.zoom) ? std::clamp(opening.zoom, kMinZoom, kMaxZoom) : 1.0f;
     setBounds(getX(), getY(), scaled(scale, kBaseWidth), scaled(scale, kBaseHeight));
 
     ready = true;
     shownRestores = processor.restoredStates();
-    showPage(pages.count(processor.pageName) != 0 ? processor.pageName : juce::String("MAIN"));
+    showPage(pages.count(opening.pageName) != 0 ? opening.pageName : juce::String("MAIN"));
     processor.addTickListener(this);
 }
 

@@ -110,6 +110,23 @@ TEST_F(EditorTimer, AStateRestoredOnAnyThreadShowsAtTheNextTick)
     }
 }
 
+// A host that restores on a thread of its own and opens the view at once (before the processor's
+// next tick hands the state to the message thread) gets the view at the restored zoom and page.
+TEST_F(EditorTimer, AnEditorOpenedBeforeTheNextTickOpensOnAStateRestoredOnAHostThread)
+{
+    editor->context.setZoom(1.3f);
+    editor->showPage("ARP");
+    juce::MemoryBlock state;
+    proc->getStateInformation(state);
+    editor->context.setZoom(1.0f);
+    editor->showPage("MIXER");
+
+    std::thread([&] { proc->setStateInformation(state.getData(), static_cast<int>(state.getSize())); }).join();
+    reopen();
+    EXPECT_EQ(editor->getWidth(), 1820);
+    EXPECT_EQ(editor->currentPage, "ARP");
+}
+
 TEST_F(EditorTimer, ReportsMidiLearnResultsOnceAndTheFullTableLast)
 {
     const int index = 2 * kParamsPerPart + 99;
