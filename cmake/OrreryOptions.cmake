@@ -31,3 +31,24 @@ elseif(ORRERY_SANITIZER STREQUAL "undefined")
 elseif(NOT ORRERY_SANITIZER STREQUAL "")
     message(FATAL_ERROR "ORRERY_SANITIZER must be address, thread or undefined")
 endif()
+
+# The fuzz targets (tests/fuzz) need clang's libFuzzer. Everything they reach is compiled with the
+# fuzzer's coverage instrumentation, so the whole build serves the fuzzers: give it a folder of its
+# own (with ORRERY_SANITIZER=address for the address and undefined-behaviour checks).
+set(ORRERY_FUZZERS_AVAILABLE OFF)
+if(ORRERY_BUILD_FUZZERS)
+    include(CheckCXXSourceCompiles)
+    set(CMAKE_REQUIRED_FLAGS "-fsanitize=fuzzer")
+    check_cxx_source_compiles([[
+        #include <cstddef>
+        #include <cstdint>
+        extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) { return 0; }
+    ]] ORRERY_HAS_LIBFUZZER)
+    unset(CMAKE_REQUIRED_FLAGS)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND ORRERY_HAS_LIBFUZZER)
+        set(ORRERY_FUZZERS_AVAILABLE ON)
+        add_compile_options(-fsanitize=fuzzer-no-link)
+    else()
+        message(WARNING "ORRERY_BUILD_FUZZERS is set, but the compiler is not clang with libFuzzer: no fuzz targets")
+    endif()
+endif()
