@@ -1,0 +1,22 @@
+// A MIDI file read by Groove Match into the edited part's groove tables.
+#include "engine/processor/OrreryProcessor.h"
+#include "tests/fuzz/FuzzKit.h"
+#include "ui/context/UiContext.h"
+#include "ui/pages/arp/ArpIO.h"
+
+using namespace orrery;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzz::startUp();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static OrreryProcessor processor;
+    static ui::UiContext ctx;
+    ctx.processor = &processor;
+    (void) ui::ArpIO::loadGroove(ctx, fuzz::inputFile(data, size, "groove.mid"));
+    return 0;
+}
