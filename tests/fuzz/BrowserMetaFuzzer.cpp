@@ -7,12 +7,6 @@
 
 using namespace orrery;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::startUp();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static Multi multi;

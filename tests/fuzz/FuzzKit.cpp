@@ -61,3 +61,9 @@ void renderAndCheck(juce::AudioProcessor& processor, int blocks, int blockSize, 
 }
 
 } // namespace orrery::fuzz
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    orrery::fuzz::startUp();
+    return 0;
+}

@@ -6,15 +6,9 @@
 
 using namespace orrery;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::startUp();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static OrreryProcessor processor;
+    OrreryProcessor& processor = fuzz::preparedProcessor<OrreryProcessor>(512);
     static ui::UiContext ctx;
     ctx.processor = &processor;
     (void) ui::ArpIO::loadGroove(ctx, fuzz::inputFile(data, size, "groove.mid"));

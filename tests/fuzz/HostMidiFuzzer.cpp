@@ -9,21 +9,10 @@
 
 using namespace orrery;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::startUp();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     constexpr int kMaxBlock = 512;
-    static OrreryProcessor* processor = [] {
-        auto* p = new OrreryProcessor();
-        p->setRateAndBufferSizeDetails(48000.0, kMaxBlock);
-        p->prepareToPlay(48000.0, kMaxBlock);
-        return p;
-    }();
+    OrreryProcessor* processor = &fuzz::preparedProcessor<OrreryProcessor>(kMaxBlock);
     juce::AudioBuffer<float> buffer(2, kMaxBlock);
     std::size_t at = 0;
     for (int block = 0; block < 8 && at < size; ++block) {

@@ -5,21 +5,10 @@
 
 using namespace orrery;
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    fuzz::startUp();
-    return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     constexpr int kBlock = 256;
-    static OrreryProcessor* processor = [] {
-        auto* p = new OrreryProcessor();
-        p->setRateAndBufferSizeDetails(48000.0, kBlock);
-        p->prepareToPlay(48000.0, kBlock);
-        return p;
-    }();
+    OrreryProcessor* processor = &fuzz::preparedProcessor<OrreryProcessor>(kBlock);
     if (size > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         return 0;
     processor->setStateInformation(data, static_cast<int>(size));
