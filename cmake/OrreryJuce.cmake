@@ -44,9 +44,10 @@ target_compile_definitions(orrery_juce INTERFACE
     $<TARGET_PROPERTY:orrery_juce,COMPILE_DEFINITIONS>)
 
 # Debian's JUCE uses the system codecs and image libraries: link them explicitly so shared
-# modules have no undefined symbols. libopusfile serves the engine's own Opus reader.
+# modules have no undefined symbols. The sample import decodes FLAC, Vorbis, Opus and MP3 with
+# libFLAC, libvorbisfile, libopusfile and libmpg123 itself.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(ORRERY_CODECS REQUIRED IMPORTED_TARGET flac vorbisenc vorbisfile vorbis ogg opusfile opus)
+pkg_check_modules(ORRERY_CODECS REQUIRED IMPORTED_TARGET flac vorbisenc vorbisfile vorbis ogg opusfile opus libmpg123)
 pkg_check_modules(ORRERY_GUI_LIBS REQUIRED IMPORTED_TARGET freetype2 fontconfig alsa libpng libjpeg zlib)
 target_link_libraries(orrery_juce PUBLIC PkgConfig::ORRERY_CODECS PkgConfig::ORRERY_GUI_LIBS
     ${CMAKE_DL_LIBS} pthread)

@@ -16,9 +16,10 @@
 // checks: every zone's level, its step from the zone below, channel balance and correlation, the
 // swing of a looped zone's level over its loop (marked * where the zone plays in a room chosen
 // per zone), a harder layer's step from the softer one at its root, and the fundamental's decay
-// against its design; then, for every zone in a room chosen per zone, its left, right, mono and
-// image swings, balance, correlation and room level in the still room beside its own room's;
-// then every offender with its numbers.
+// against its design; then, for every zone in a room chosen per zone, its left, right, mono, side
+// and image swings, balance, correlation, and its room's share and lean with their steps from
+// the zone below, in the still room beside its own room, and the figure its chooser names as
+// relaxed where no blend met them all; then every offender with its numbers.
 //
 // Run: build/bench/factory_sources_bench (all), --benchmark_filter=atmos/ for one category, or
 // --benchmark_filter=KeyboardTable for the table alone.
@@ -157,18 +158,11 @@ void keyboardTable(benchmark::State& state)
         for (const kit::FactoryDef& def : defs()) {
             if (!def.build)
                 continue;
-            SoundSource s;
-            s.id = def.id;
-            s.pitched = def.pitched;
-            {
-                const kit::ScopedZoneThreads fourWorkers(5);
-                def.build(s);
-            }
-            measure::SourceReading reading = measure::readSource(def.id, s, def.renderInRoom);
+            measure::SourceReading reading = measure::measureSource(def);
             measure::printReading(stdout, reading);
             for (measure::Offence& o : measure::offences(reading))
                 all.push_back(std::move(o));
-            if (def.renderInRoom)
+            if (reading.readInRooms)
                 inRooms.push_back(std::move(reading));
         }
         std::printf("\nZones in a room chosen per zone, beside the same zone in the still room:\n");

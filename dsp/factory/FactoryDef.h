@@ -77,7 +77,8 @@ FactoryDef makePlannedDef(const FactoryRow& row, const char* category, ZoneRende
 using RoomZoneRenderer = std::function<void(SampleZone& zone, int root, int layer, Rng& rng, Room room)>;
 
 // A planned definition whose zones play in a room chosen per zone: its build renders them in
-// Room::chosen, and its renderInRoom renders any one of them in the room asked for.
+// Room::chosen and matches their loudness (ZonePlan::matchedLoudness: a zone's room gain moves its
+// peak against its loudness), and its renderInRoom renders any one of them in the room asked for.
 FactoryDef makeRoomDef(const FactoryRow& row, const char* category, RoomZoneRenderer render);
 
 // The registration step of each category, in list order.

@@ -39,10 +39,15 @@ FactoryDef makePlannedDef(const FactoryRow& row, const char* category, ZoneRende
 
 FactoryDef makeRoomDef(const FactoryRow& row, const char* category, RoomZoneRenderer render)
 {
-    FactoryDef def = makePlannedDef(row, category, [render](SampleZone& zone, int root, int layer, Rng& rng) {
+    // Each zone's room gain makes up for a root whose partials ring the room more or less than
+    // its neighbours', which moves the zone's peak against its loudness: the zones' gains are
+    // matched after peak normalisation.
+    FactoryRow matched = row;
+    matched.plan.matchedLoudness = true;
+    FactoryDef def = makePlannedDef(matched, category, [render](SampleZone& zone, int root, int layer, Rng& rng) {
         render(zone, root, layer, rng, Room::chosen);
     });
-    const ZonePlan plan = row.plan;
+    const ZonePlan plan = matched.plan;
     const std::vector<int> roots = plan.single ? std::vector<int> { 60 } : rootsEvery(plan.rootLo, plan.rootHi, plan.rootStep);
     def.renderInRoom = [id = def.id, plan, roots, render = std::move(render)](int root, int layer, Room room) {
         const auto at = std::find(roots.begin(), roots.end(), root);

@@ -1,5 +1,7 @@
 #include "engine/audio/OpusAudioFormat.h"
 
+#include "engine/audio/ImportDecoder.h"
+
 #include <opusfile.h>
 
 #include <algorithm>
@@ -77,6 +79,17 @@ public:
             position = startSampleInFile;
         }
 
+        const int done = decodeNext(destSamples, numDestChannels, startOffsetInDestBuffer, numSamples);
+        if (done < numSamples)
+            silence(destSamples, numDestChannels, startOffsetInDestBuffer + done, numSamples - done);
+        return true;
+    }
+
+    // Decodes up to numSamples frames from where the last call ended into the destinations (as
+    // floats, from `offset`); the frames written, fewer than asked only where the stream ends or
+    // a new link with fewer channels begins.
+    int decodeNext(int* const* destSamples, int numDestChannels, int offset, int numSamples)
+    {
         int done = 0;
         while (done < numSamples) {
             // Asking for no more than the request keeps the rest of a packet inside libopusfile
@@ -96,7 +109,7 @@ public:
                 auto* dest = reinterpret_cast<float*>(destSamples[c]);
                 if (dest == nullptr)
                     continue;
-                dest += startOffsetInDestBuffer + done;
+                dest += offset + done;
                 if (c < channels)
                     for (int i = 0; i < take; ++i)
                         dest[i] = decoded[static_cast<std::size_t>(i * channels + c)];
@@ -111,9 +124,7 @@ public:
                 break;
             }
         }
-        if (done < numSamples)
-            silence(destSamples, numDestChannels, startOffsetInDestBuffer + done, numSamples - done);
-        return true;
+        return done;
     }
 
 private:
@@ -129,7 +140,37 @@ private:
     juce::int64 position = 0;  // the next frame op_read_float gives; -1 when unknown
 };
 
+// The import's view of the same reader: front to back, ending where the decoded audio ends.
+class OpusImportDecoder : public ImportDecoder {
+public:
+    explicit OpusImportDecoder(std::unique_ptr<OpusReader> opened) : reader(std::move(opened))
+    {
+        sampleRate = reader->sampleRate;
+        numChannels = static_cast<int>(reader->numChannels);
+        claimedFrames = reader->lengthInSamples;
+    }
+
+    int decode(float* left, float* right, int maxFrames) override
+    {
+        int* dest[2] = { reinterpret_cast<int*>(left), reinterpret_cast<int*>(right) };
+        return reader->decodeNext(dest, right != nullptr ? 2 : 1, 0, maxFrames);
+    }
+
+private:
+    std::unique_ptr<OpusReader> reader;
+};
+
 } // namespace
+
+std::unique_ptr<ImportDecoder> openOpusDecoder(std::unique_ptr<juce::InputStream> in)
+{
+    OpusAudioFormat format;
+    // The format makes nothing but its own reader.
+    std::unique_ptr<OpusReader> reader(static_cast<OpusReader*>(format.createReaderFor(in.release(), true)));
+    if (reader == nullptr)
+        return nullptr;
+    return std::make_unique<OpusImportDecoder>(std::move(reader));
+}
 
 OpusAudioFormat::OpusAudioFormat()
     : juce::AudioFormat("Opus file", juce::StringArray { ".opus" })

@@ -1,9 +1,9 @@
 #include "engine/audio/SampleImport.h"
 
-#include "engine/audio/OpusAudioFormat.h"
+#include "engine/audio/DescriptorStream.h"
+#include "engine/audio/ImportDecoder.h"
+#include "engine/patch/FolderScan.h"
 #include "engine/patch/OutsideFile.h"
-
-#include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,95 +28,39 @@ constexpr int kReadChunkFrames = 65536;
 // A loop must hold more than this many samples to be kept.
 constexpr std::int64_t kMinLoopSamples = 16;
 
-// The readers, in the order they are offered a file; the first that claims the file by its
-// extension and opens it wins. `pcm` marks the uncompressed formats, whose frames cannot
-// outnumber the file's bytes. Core Audio formats would follow Opus on platforms that have the
+// The formats, in the order they are offered a file; the first that claims the file by its
+// extension and opens it wins. Core Audio formats would follow Opus on platforms that have the
 // system's audio-file service; there is none here.
-struct ReaderFormat {
-    std::unique_ptr<juce::AudioFormat> (*make)();
-    bool pcm;
+struct ImportFormat {
+    const char* extensions;
+    OpenImportDecoder open;
 };
 
-template <class Format>
-std::unique_ptr<juce::AudioFormat> makeFormat()
+constexpr ImportFormat kImportFormats[] = {
+    { .extensions = ".wav;.bwf", .open = &openWavDecoder },
+    { .extensions = ".aiff;.aif", .open = &openAiffDecoder },
+    { .extensions = ".flac", .open = &openFlacDecoder },
+    { .extensions = ".ogg", .open = &openVorbisDecoder },
+    { .extensions = ".opus", .open = &openOpusDecoder },
+    { .extensions = ".mp3", .open = &openMp3Decoder },
+};
+
+// The file is opened once, without waiting and checked again once open (a FIFO put in its place
+// after the path was looked at is refused, never waited on); each format reads that open file.
+std::unique_ptr<ImportDecoder> openDecoder(const juce::File& file)
 {
-    return std::make_unique<Format>();
-}
-
-constexpr ReaderFormat kReaderFormats[] = {
-    { .make = &makeFormat<juce::WavAudioFormat>, .pcm = true },
-    { .make = &makeFormat<juce::AiffAudioFormat>, .pcm = true },
-    { .make = &makeFormat<juce::FlacAudioFormat>, .pcm = false },
-    { .make = &makeFormat<juce::OggVorbisAudioFormat>, .pcm = false },
-    { .make = &makeFormat<OpusAudioFormat>, .pcm = false },
-    { .make = &makeFormat<juce::MP3AudioFormat>, .pcm = false },
-};
-
-struct OpenedReader {
-    std::unique_ptr<juce::AudioFormatReader> reader;
-    bool pcm = false;
-};
-
-// The set of formats is made anew for every file and released with the reader.
-OpenedReader openReader(const juce::File& file)
-{
-    for (const ReaderFormat& row : kReaderFormats) {
-        const std::unique_ptr<juce::AudioFormat> format = row.make();
-        if (!format->canHandleFile(file))
+    OutsideRead why = OutsideRead::ok;
+    const int fd = openOutsideFile(file, why);
+    if (fd < 0)
+        return nullptr;
+    const auto opened = std::make_shared<const OpenDescriptor>(fd);
+    for (const ImportFormat& format : kImportFormats) {
+        if (!file.hasFileExtension(format.extensions))
             continue;
-        std::unique_ptr<juce::FileInputStream> in = file.createInputStream();
-        if (in == nullptr || in->failedToOpen())
-            continue;
-        // The reader owns the stream from here; on failure the format deletes it.
-        std::unique_ptr<juce::AudioFormatReader> reader(format->createReaderFor(in.release(), true));
-        if (reader != nullptr)
-            return { std::move(reader), row.pcm };
+        if (std::unique_ptr<ImportDecoder> decoder = format.open(std::make_unique<DescriptorStream>(opened)))
+            return decoder;
     }
-    return {};
-}
-
-// Where the samples of an uncompressed file begin: after the header of the "data" chunk of a
-// RIFF (or RF64) file, or after the offset fields of the "SSND" chunk of an AIFF; 0 when no such
-// chunk is found.
-std::int64_t pcmDataOffset(const juce::File& file)
-{
-    juce::FileInputStream in(file);
-    char magic[4] {};
-    if (in.failedToOpen() || in.read(magic, 4) != 4)
-        return 0;
-    const bool riff = std::memcmp(magic, "RIFF", 4) == 0 || std::memcmp(magic, "RF64", 4) == 0;
-    const bool form = std::memcmp(magic, "FORM", 4) == 0;
-    if (!riff && !form)
-        return 0;
-    std::int64_t pos = 12;
-    for (int chunks = 0; chunks < 4096; ++chunks) {
-        char id[4] {};
-        if (!in.setPosition(pos) || in.read(id, 4) != 4)
-            return 0;
-        const auto size = static_cast<std::uint32_t>(riff ? in.readInt() : in.readIntBigEndian());
-        if (riff && std::memcmp(id, "data", 4) == 0)
-            return pos + 8;
-        if (form && std::memcmp(id, "SSND", 4) == 0)
-            return pos + 16 + static_cast<std::uint32_t>(in.readIntBigEndian());
-        pos += 8 + static_cast<std::int64_t>(size) + (size & 1);
-    }
-    return 0;
-}
-
-// The most frames the file can really hold, whatever its header claims: a truncated or corrupt
-// header must not make the import decode (or allocate) silence it does not contain.
-std::int64_t plausibleFrames(const juce::File& file, const juce::AudioFormatReader& reader, bool pcm)
-{
-    std::int64_t bytes = std::max<std::int64_t>(0, file.getSize());
-    if (pcm) {
-        bytes = std::max<std::int64_t>(0, bytes - pcmDataOffset(file));
-        const std::int64_t bytesPerFrame = std::max<std::int64_t>(
-            1, static_cast<std::int64_t>(reader.numChannels) * static_cast<std::int64_t>(reader.bitsPerSample) / 8);
-        return bytes / bytesPerFrame;
-    }
-    if (bytes > std::numeric_limits<std::int64_t>::max() / kMaxFramesPerCompressedByte)
-        return std::numeric_limits<std::int64_t>::max();
-    return bytes * kMaxFramesPerCompressedByte;
+    return nullptr;
 }
 
 bool isAsciiDigit(juce::juce_wchar c) noexcept
@@ -257,43 +201,61 @@ void readLoop(const juce::StringPairArray& meta, std::int64_t length, dsp::Sampl
     }
 }
 
+// Decodes into the channels as the audio comes, up to `limit` frames: memory follows what the
+// file really holds, never what it claims. The frames decoded.
+std::int64_t decodeInto(ImportDecoder& decoder, std::int64_t limit, bool stereo, dsp::SampleZone& zone)
+{
+    zone.left.clear();
+    zone.right.clear();
+    // Room for what the bytes hold; past that the channels grow as frames arrive.
+    const auto present = static_cast<std::size_t>(std::clamp<std::int64_t>(decoder.framesPresent, 0, limit));
+    zone.left.reserve(present);
+    if (stereo)
+        zone.right.reserve(present);
+    std::int64_t length = 0;
+    while (length < limit) {
+        const int want = static_cast<int>(std::min<std::int64_t>(kReadChunkFrames, limit - length));
+        const auto end = static_cast<std::size_t>(length + want);
+        zone.left.resize(end);
+        if (stereo)
+            zone.right.resize(end);
+        const int got = decoder.decode(zone.left.data() + length, stereo ? zone.right.data() + length : nullptr, want);
+        length += std::clamp(got, 0, want);
+        if (got <= 0)
+            break;
+    }
+    zone.left.resize(static_cast<std::size_t>(length));
+    zone.left.shrink_to_fit();
+    if (stereo) {
+        zone.right.resize(static_cast<std::size_t>(length));
+        zone.right.shrink_to_fit();
+    }
+    return length;
+}
+
 bool readZone(const juce::File& file, dsp::SampleZone& zone)
 {
-    const OpenedReader opened = openReader(file);
-    if (opened.reader == nullptr)
+    const std::unique_ptr<ImportDecoder> decoder = openDecoder(file);
+    if (decoder == nullptr)
         return false;
-    const juce::AudioFormatReader& reader = *opened.reader;
 
-    const double rate = reader.sampleRate;
+    const double rate = decoder->sampleRate;
     if (!(rate >= kMinImportRate && rate <= kMaxImportRate))
         return false;  // also refuses a rate that is not a number
-    if (reader.numChannels < 1 || reader.numChannels > static_cast<unsigned int>(kMaxImportChannels))
-        return false;
-    if (reader.lengthInSamples <= 0)
+    if (decoder->numChannels < 1 || decoder->numChannels > kMaxImportChannels)
         return false;
 
-    const std::int64_t length = std::min({ static_cast<std::int64_t>(reader.lengthInSamples),
-                                           static_cast<std::int64_t>(rate * kMaxImportSeconds),
-                                           plausibleFrames(file, reader, opened.pcm) });
+    // The claimed length only bounds the read: a file whose audio runs on past it is cut there.
+    std::int64_t limit = static_cast<std::int64_t>(rate * kMaxImportSeconds);
+    if (decoder->claimedFrames > 0)
+        limit = std::min(limit, decoder->claimedFrames);
+    const bool stereo = decoder->numChannels >= 2;
+    const std::int64_t length = decodeInto(*decoder, limit, stereo, zone);
     if (length <= 0)
         return false;
-
-    const bool stereo = reader.numChannels >= 2;
-    zone.left.assign(static_cast<std::size_t>(length), 0.0f);
-    if (stereo)
-        zone.right.assign(static_cast<std::size_t>(length), 0.0f);
-    else
-        zone.right.clear();
-
-    for (std::int64_t pos = 0; pos < length; pos += kReadChunkFrames) {
-        const int n = static_cast<int>(std::min<std::int64_t>(kReadChunkFrames, length - pos));
-        float* dest[2] = { zone.left.data() + pos, stereo ? zone.right.data() + pos : nullptr };
-        if (!opened.reader->read(dest, stereo ? 2 : 1, pos, n))
-            return false;
-    }
     zone.sampleRate = rate;
 
-    const juce::StringPairArray& meta = reader.metadataValues;
+    const juce::StringPairArray& meta = decoder->metadata;
     if (meta.containsKey("MidiUnityNote")) {
         // Outside 0..127 a root would put the zone off the keyboard: clamped.
         zone.rootNote = std::clamp(meta.getValue("MidiUnityNote", "60").getIntValue(), 0, 127);
@@ -348,9 +310,6 @@ int SampleImport::rootFromName(const juce::String& name)
 
 bool SampleImport::loadZone(const juce::File& file, dsp::SampleZone& zone)
 {
-    // A FIFO would hold the reader until some writer came; a device never ends.
-    if (!isRegularFile(file))
-        return false;
     try {
         return readZone(file, zone);
     } catch (const std::bad_alloc&) {
@@ -388,7 +347,9 @@ int SampleImport::importMultisampleFolder(dsp::SoundSourceLibrary& library, cons
     if (const int existing = library.findIndexById(id); existing >= 0)
         return existing;
 
-    juce::Array<juce::File> files = folder.findChildFiles(juce::File::findFiles, false, kMultisamplePattern);
+    FolderScan scan;
+    scan.add(folder, kMultisamplePattern, false);
+    juce::Array<juce::File> files = std::move(scan.files);
     // Directory order differs between file systems; name order makes equal roots repeatable.
     std::sort(files.begin(), files.end(), [](const juce::File& a, const juce::File& b) {
         return a.getFullPathName() < b.getFullPathName();

@@ -8,11 +8,13 @@
 //       root keys. Each zone is normalised to a peak of 0.89 and keeps a loop stored in its file.
 // Threads: message thread only; reading blocks the caller while the audio is decoded.
 //
-// Files come from anywhere, so nothing in them is trusted: only regular files are opened (a
-// FIFO or a device named like audio is refused unopened); a file that no reader accepts, that
-// is empty, or that claims an absurd rate or channel count is refused; claimed lengths are
-// bounded by what the file can hold; roots and loops are clamped into the zone; non-finite
-// samples become silence. A refused import returns -1 and leaves the library as it was.
+// Files come from anywhere, so nothing in them is trusted: only regular files are read (the
+// open never waits, and a FIFO or a device named like audio is refused once open); a file that
+// no reader accepts, that is empty, or that claims an absurd rate or channel count is refused;
+// the audio is kept as it is decoded, so memory follows what the file holds and a claimed length
+// only cuts it shorter; metadata is read only from bytes the file holds; roots and loops are
+// clamped into the zone; non-finite samples become silence. A refused import returns -1 and
+// leaves the library as it was.
 #include "dsp/sample/SampleZone.h"
 #include "dsp/sample/SoundSourceLibrary.h"
 
@@ -33,9 +35,6 @@ inline constexpr const char* kMultisamplePattern = "*.wav;*.aif;*.aiff;*.flac;*.
 inline constexpr double kMinImportRate = 1000.0;
 inline constexpr double kMaxImportRate = 384000.0;
 inline constexpr int kMaxImportChannels = 64;
-// A compressed file cannot plausibly decode to more frames per byte than this (digital
-// silence in the largest blocks stays well below it); it bounds what a corrupt header can ask.
-inline constexpr std::int64_t kMaxFramesPerCompressedByte = 4096;
 
 class SampleImport {
 public:

@@ -148,13 +148,14 @@ bool PatchLibrary::readUserPatch(const juce::File& file, const juce::Array<juce:
     return true;
 }
 
-void PatchLibrary::rescanUser()
+juce::String PatchLibrary::rescanUser()
 {
     std::erase_if(patches, [](const PatchData& p) { return !p.factory; });
     (void) PatchIO::userPatchFolder();
     const juce::Array<juce::File> folders = PatchIO::userFolders("Patches");
 
-    for (const juce::File& file : PatchIO::findUserFiles("Patches", "*.orrpatch", true)) {
+    const FolderScan scan = PatchIO::scanUserFiles("Patches", juce::String("*") + kPatchExtension, true);
+    for (const juce::File& file : scan.files) {
         PatchData entry;
         if (readUserPatch(file, folders, entry))
             patches.push_back(std::move(entry));
@@ -164,6 +165,7 @@ void PatchLibrary::rescanUser()
     featureCache.reserve(patches.size());
     for (const PatchData& p : patches)
         featureCache.push_back(features(p));
+    return scan.skippedText();
 }
 
 int PatchLibrary::getRating(int index) const
@@ -288,6 +290,17 @@ PatchLibrary::Saved PatchLibrary::findSaved(const PatchData& record) const
     return saved;
 }
 
+juce::File PatchLibrary::fileSavedAgain(const PatchData& entry) const
+{
+    if (entry.filePath.empty())
+        return {};
+    const juce::File file(juce::String::fromUTF8(PatchIO::resolvePatchPath(entry.filePath).c_str()));
+    PatchData held;
+    if (!file.isAChildOf(PatchIO::userPatchFolder()) || !readUserPatch(file, PatchIO::userFolders("Patches"), held))
+        return {};
+    return held.library == "User" && held.name == entry.name && held.category == entry.category ? file : juce::File();
+}
+
 int PatchLibrary::saveUserPatch(PatchData entry)
 {
     // Typed names become one folder and one file name each: never a path that leaves them.
@@ -295,10 +308,13 @@ int PatchLibrary::saveUserPatch(PatchData entry)
     const juce::String name = PatchIO::legalFileName(juce::String::fromUTF8(entry.name.c_str()));
     if (category.isEmpty() || name.isEmpty())
         return -1;
-    const juce::File folder = PatchIO::userPatchFolder().getChildFile(category);
-    const juce::File file = userPatchFile(*multi, folder, name, entry.name);
-    if (file.getParentDirectory() != folder || folder.getParentDirectory() != PatchIO::userPatchFolder())
-        return -1;
+    juce::File file = fileSavedAgain(entry);
+    if (file == juce::File()) {
+        const juce::File folder = PatchIO::userPatchFolder().getChildFile(category);
+        file = userPatchFile(*multi, folder, name, entry.name);
+        if (file.getParentDirectory() != folder || folder.getParentDirectory() != PatchIO::userPatchFolder())
+            return -1;
+    }
     entry.library = "User";
     entry.factory = false;
     entry.filePath = file.getFullPathName().toStdString();

@@ -55,8 +55,9 @@ public:
     // library named "Factory". Any entries held before are replaced. Then call rescanUser.
     void setFactoryPatches(std::vector<PatchData> list);
     // Replaces the user entries by the patch files now in the user folders (the current
-    // "Patches" folder is created when missing) and rebuilds the feature cache.
-    void rescanUser();
+    // "Patches" folder is created when missing) and rebuilds the feature cache. Returns what the
+    // scan left out (FolderScan::skippedText), empty when nothing.
+    juce::String rescanUser();
 
     int size() const noexcept { return static_cast<int>(patches.size()); }
     bool empty() const noexcept { return patches.empty(); }
@@ -104,8 +105,12 @@ public:
     // the user entry read from the same file, or is appended. A file of that name holding
     // another patch (two names can share a legal file name: "Pad 1/2" and "Pad 12") is never
     // replaced: the patch goes to the first of "<name>(2)", "<name>(3)", ... that is free or
-    // holds this patch's name. Returns its index, or -1 when nothing legal is left of the
-    // category or the name or the file could not be written; the library is unchanged then.
+    // holds this patch's name. Saved again, a patch replaces the file it was read from: an
+    // entry whose filePath names a file of the current user patch folder that still holds a user
+    // patch of the entry's name and category is written there, whatever that file is called
+    // (earlier versions kept trailing dots: "Keys/A..orrpatch" for "A."). Returns its index, or
+    // -1 when nothing legal is left of the category or the name or the file could not be
+    // written; the library is unchanged then.
     int saveUserPatch(PatchData entry);
     // Saves a variation into Patches/Variations under a file name not yet taken (the
     // framework's numbering: "Name(2)", "Name(3)", ...); the entry takes the file's name and
@@ -125,6 +130,10 @@ private:
     // A written patch file enters the library: replacing the user entry of the same path or
     // appended. Returns its index.
     int listWrittenPatch(PatchData entry, bool replaceSamePath);
+    // The file a patch saved again goes to: the file of the entry's filePath when it lies in the
+    // current user patch folder and holds a user patch of the entry's name and category; else
+    // an empty File.
+    juce::File fileSavedAgain(const PatchData& entry) const;
     // Reads a user patch file as the library lists it: library "User" when the file names none or
     // "Factory", "Variations" when it lies in a variations folder of `patchFolders` (the current
     // and former "Patches" folders); factory flag clear. False when the file holds no patch.

@@ -1,5 +1,6 @@
 #include "engine/library/UserFolders.h"
 
+#include "engine/patch/MultiFile.h"
 #include "engine/patch/OutsideFile.h"
 
 namespace orrery::PatchIO {
@@ -97,21 +98,31 @@ juce::Array<juce::File> userFolders(const juce::String& sub)
     return folders;
 }
 
-juce::Array<juce::File> findUserFiles(const juce::String& sub, const juce::String& wildcard, bool recursive)
+FolderScan scanUserFiles(const juce::String& sub, const juce::String& wildcard, bool recursive)
 {
     const juce::Array<juce::File> folders = userFolders(sub);
-    juce::Array<juce::File> files;
+    FolderScan scan;
     for (int j = 0; j < folders.size(); ++j) {
-        if (!folders[j].isDirectory())
-            continue;
-        for (const juce::File& file : folders[j].findChildFiles(juce::File::findFiles, recursive, wildcard)) {
-            // A file of a former folder is shadowed by anything at its place in the current one.
-            if (j > 0 && folders[0].getChildFile(file.getRelativePathFrom(folders[j])).exists())
-                continue;
-            files.add(file);
-        }
+        const int first = scan.files.size();
+        scan.add(folders[j], wildcard, recursive);
+        // A file of a former folder is shadowed by anything at its place in the current one.
+        for (int i = scan.files.size(); j > 0 && --i >= first;)
+            if (folders[0].getChildFile(scan.files[i].getRelativePathFrom(folders[j])).exists())
+                scan.files.remove(i);
     }
-    return files;
+    return scan;
+}
+
+juce::Array<juce::File> findUserFiles(const juce::String& sub, const juce::String& wildcard, bool recursive)
+{
+    return scanUserFiles(sub, wildcard, recursive).files;
+}
+
+FolderScan scanUserMultis()
+{
+    FolderScan scan = scanUserFiles("Multis", juce::String("*") + kMultiExtension, true);
+    scan.files.sort();
+    return scan;
 }
 
 juce::File userPatchFolder()

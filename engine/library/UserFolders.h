@@ -12,6 +12,8 @@
 // These are PatchIO functions beside the patch and multi files.
 // Threads: message thread only (processor construction, editor actions). Nothing here holds
 // state except the base folders a test or benchmark may set.
+#include "engine/patch/FolderScan.h"
+
 #include <juce_core/juce_core.h>
 
 #include <string>
@@ -40,10 +42,15 @@ juce::File userDataFolder();
 // `sub` inside the product folder (whether it exists or not), then `sub` inside each former
 // folder that exists as a folder.
 juce::Array<juce::File> userFolders(const juce::String& sub);
-// Files (hidden ones too) matching `wildcard` in userFolders(sub): the current folder's
-// first, a former folder's only where the current folder has nothing at the same relative
-// path.
+// Files (hidden ones too) matching `wildcard` in userFolders(sub), letter case ignored: the
+// current folder's first, a former folder's only where the current folder has nothing at the
+// same relative path. One scan over all of them (FolderScan): each real folder entered once,
+// what was left out counted.
+FolderScan scanUserFiles(const juce::String& sub, const juce::String& wildcard, bool recursive);
 juce::Array<juce::File> findUserFiles(const juce::String& sub, const juce::String& wildcard, bool recursive);
+// The multi files of the user folders ("Multis", any depth), in path order: what the side
+// panel lists and the header's arrows step through.
+FolderScan scanUserMultis();
 // "Patches" and "Multis" inside userDataFolder(), created when missing.
 juce::File userPatchFolder();
 juce::File userMultiFolder();

@@ -4,6 +4,7 @@
 #include "params/ParamLayout.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace orrery {
@@ -162,7 +163,7 @@ void ModRoutes::evaluatePartRoutes(const float* sources, const float* voiceSourc
             fxModActive[rack] = true;
         }
         if (r.slot < kModSlots)
-            liveMod[r.slot] = v;
+            std::atomic_ref<float>(liveMod[r.slot]).store(v, std::memory_order_relaxed);
     }
 
     // What the editor's rings show for layer routes: the last voice's source, or the part's.
@@ -170,7 +171,7 @@ void ModRoutes::evaluatePartRoutes(const float* sources, const float* voiceSourc
     for (int i = 0; i < numVoiceRoutes; ++i) {
         const ModRoute& r = voiceRoutes[i];
         if (r.slot < kModSlots)
-            liveMod[r.slot] = r.depth * shown[r.source];
+            std::atomic_ref<float>(liveMod[r.slot]).store(r.depth * shown[r.source], std::memory_order_relaxed);
     }
 }
 

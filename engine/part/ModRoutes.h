@@ -51,7 +51,8 @@ struct ModRoutes {
 
     // Part routes of one sub-block. `sources` are the 46 part-level source values. Clears and
     // fills patchMod[47], fxMod[6][32] and fxModActive[6]; routeValue[64] keeps each route's
-    // smoothing state; liveMod[48] receives the slots' current values for the editor.
+    // smoothing state; liveMod[48] receives the slots' current values for the editor, each stored
+    // through std::atomic_ref (relaxed) as the editor loads them while this runs.
     // `voiceSources` are the sources of the part's last voice while it is active (else null):
     // voice routes show depth x that value (or the part-level one) in liveMod.
     void evaluatePartRoutes(const float* sources, const float* voiceSources, float* routeValue, float* patchMod,

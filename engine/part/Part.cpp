@@ -27,6 +27,9 @@ namespace orrery {
 
 namespace {
 
+// The editor's read of the Vortex position takes no lock.
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free);
+
 constexpr int kClockSpeedOffset = kPatchParamBase + 43;  // "Clock Speed": Half, Normal, Double
 constexpr double kClockFactors[] = { 0.5, 1.0, 2.0 };
 constexpr int kPatchTranspose = kPatchParamBase + 5;
@@ -267,6 +270,9 @@ void Part::moveVortex(int numSamples) noexcept
 
     const float x = vortexXY[0];
     const float y = vortexXY[1];
+    // One word for both, so the editor never pairs X of one call with Y of another.
+    const auto bits = [](float f) { return std::uint64_t { std::bit_cast<std::uint32_t>(f) }; };
+    shownVortexXY.store(bits(x) | bits(y) << 32, std::memory_order_relaxed);
     float* s = context.partSources;
     s[src::vortexX] = x;
     s[src::vortexY] = y;

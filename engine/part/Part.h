@@ -7,7 +7,8 @@
 //       its parameter block, copied from the ParamStore into `snapshot` when the store's change
 //       counter has moved since the last copy.
 // Out:  the part's stereo output of the sub-block, written completely into the caller's pair;
-//       runtime values for the editor (peaks, live modulation, voice count).
+//       runtime values for the editor (peaks, live modulation, voice count, Vortex position),
+//       which the editor reads while process() runs, each through an atomic.
 // Threads: process() and everything it calls run on the audio thread. The message thread
 //       writes only the atomics: `sources` (resource synchronisation), the ambience slot (by the
 //       effect manager's exchange) and the silence request, which the audio thread carries out
@@ -25,7 +26,9 @@
 #include "engine/voice/Voice.h"
 #include "params/ParamIndex.h"
 
+#include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -195,7 +198,19 @@ public:
     std::atomic<float> peakLeft { 0.0f };
     std::atomic<float> peakRight { 0.0f };
     std::atomic<int> activeVoiceCount { 0 };
+    // Each slot's live modulation, stored and loaded through std::atomic_ref (relaxed).
     float liveMod[kNumLiveMod] {};
+    // vortexXY as the last call left it, X in the low and Y in the high 32 bits of one word, so a
+    // reader gets both coordinates of the same call.
+    std::atomic<std::uint64_t> shownVortexXY { 0 };
+
+    // The Vortex position the engine plays, from shownVortexXY; any thread.
+    std::array<float, 2> shownVortex() const noexcept
+    {
+        const std::uint64_t xy = shownVortexXY.load(std::memory_order_relaxed);
+        return { std::bit_cast<float>(static_cast<std::uint32_t>(xy)),
+                 std::bit_cast<float>(static_cast<std::uint32_t>(xy >> 32)) };
+    }
 
     bool isAsleep() const noexcept { return silentSamples >= sleepThreshold(); }
 

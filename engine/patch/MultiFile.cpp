@@ -139,7 +139,7 @@ bool loadMultiFromFile(const juce::File& file, Multi& multi, std::array<PatchDat
     if (xml == nullptr)
         return false;
     if (!hasTag(*xml, kMultiTag)) {
-        r.error = "\"" + file.getFileName() + "\" is not a Tessella multi (its root element is <" + xml->getTagName() + ">).";
+        r.error = "\"" + file.getFileName() + "\" is not a Tessella multi (its root element is <" + xml->getTagName() + ">)";
         return false;
     }
     multiFromXml(multi, *xml, records, &r);

@@ -1,10 +1,12 @@
 #include "engine/patch/OutsideFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace orrery {
 
@@ -17,9 +19,9 @@ struct Refusal {
     const char* text;  // after the file's name in quotes
 };
 constexpr Refusal kRefusals[] = {
-    { OutsideRead::missing, " does not exist." },
-    { OutsideRead::unreadable, " cannot be read." },
-    { OutsideRead::tooLarge, " is too large to be a Tessella file." },
+    { OutsideRead::missing, " does not exist" },
+    { OutsideRead::unreadable, " cannot be read" },
+    { OutsideRead::tooLarge, " is too large to be a Tessella file" },
 };
 
 // Closes the descriptor when reading ends, however it ends.
@@ -53,7 +55,14 @@ OutsideRead readOpened(int fd, std::int64_t maxBytes, juce::MemoryBlock& data)
     return total < limit ? OutsideRead::ok : OutsideRead::tooLarge;
 }
 
+std::atomic<BeforeOpenHook> beforeOpen { nullptr };
+
 } // namespace
+
+void setBeforeOpenHook(BeforeOpenHook hook)
+{
+    beforeOpen.store(hook);
+}
 
 bool isRegularFile(const juce::File& file)
 {
@@ -62,22 +71,38 @@ bool isRegularFile(const juce::File& file)
            && S_ISREG(info.st_mode);
 }
 
+int openOutsideFile(const juce::File& file, OutsideRead& why)
+{
+    why = OutsideRead::missing;
+    if (file.getFullPathName().isEmpty())
+        return -1;
+    const char* path = file.getFullPathName().toRawUTF8();
+    struct stat info {};
+    if (::stat(path, &info) != 0) {
+        why = errno == ENOENT || errno == ENOTDIR ? OutsideRead::missing : OutsideRead::unreadable;
+        return -1;
+    }
+    why = OutsideRead::unreadable;
+    if (!S_ISREG(info.st_mode))
+        return -1;
+    // Something else may have taken the path's place since it was looked at: the open does not
+    // wait (on a FIFO it would wait for a writer), and what was opened is looked at again.
+    if (const BeforeOpenHook hook = beforeOpen.load())
+        hook(file);
+    Descriptor in { ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) };
+    if (in.fd < 0 || ::fstat(in.fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return -1;
+    why = OutsideRead::ok;
+    return std::exchange(in.fd, -1);
+}
+
 OutsideRead readOutsideFile(const juce::File& file, std::int64_t maxBytes, juce::MemoryBlock& data)
 {
     data.reset();
-    if (file.getFullPathName().isEmpty())
-        return OutsideRead::missing;
-    const char* path = file.getFullPathName().toRawUTF8();
-    struct stat info {};
-    if (::stat(path, &info) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? OutsideRead::missing : OutsideRead::unreadable;
-    if (!S_ISREG(info.st_mode))
-        return OutsideRead::unreadable;
-    // Something else may have taken the path's place since it was looked at: the open does not
-    // wait (on a FIFO it would wait for a writer), and what was opened is looked at again.
-    const Descriptor in { ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) };
-    if (in.fd < 0 || ::fstat(in.fd, &info) != 0 || !S_ISREG(info.st_mode))
-        return OutsideRead::unreadable;
+    OutsideRead why = OutsideRead::ok;
+    const Descriptor in { openOutsideFile(file, why) };
+    if (in.fd < 0)
+        return why;
     const OutsideRead outcome = readOpened(in.fd, maxBytes, data);
     if (outcome != OutsideRead::ok)
         data.reset();

@@ -27,6 +27,17 @@ enum class OutsideRead {
 // `data` is left empty and the reason returned.
 OutsideRead readOutsideFile(const juce::File& file, std::int64_t maxBytes, juce::MemoryBlock& data);
 
+// Opens the file for reading when it is a regular file. Something else may take the path's place
+// after it was looked at, so the open never waits (on a FIFO it would wait for a writer) and what
+// was opened is looked at again. The descriptor, which the caller closes; or -1 and the reason in
+// `why` (ok when a descriptor is returned).
+int openOutsideFile(const juce::File& file, OutsideRead& why);
+
+// Runs in openOutsideFile between the look at the path and its open: the moment another program
+// could put something else at the path. Tests set it to do exactly that; the program sets none.
+using BeforeOpenHook = void (*)(const juce::File& file);
+void setBeforeOpenHook(BeforeOpenHook hook);
+
 // Why a file was not read, as the status line says it: by the file's name, never its folder.
 juce::String refusalText(OutsideRead why, const juce::File& file);
 

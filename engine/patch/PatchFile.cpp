@@ -283,7 +283,7 @@ bool loadFromFile(const juce::File& file, Multi& multi, PatchData& out, ReadRepo
     if (xml == nullptr)
         return false;
     if (!hasTag(*xml, kPatchTag)) {
-        r.error = "\"" + file.getFileName() + "\" is not a Tessella patch (its root element is <" + xml->getTagName() + ">).";
+        r.error = "\"" + file.getFileName() + "\" is not a Tessella patch (its root element is <" + xml->getTagName() + ">)";
         return false;
     }
     PatchData p = fromXml(*xml, multi, &r);

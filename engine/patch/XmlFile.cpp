@@ -307,7 +307,21 @@ bool writeXmlFile(const juce::XmlElement& element, const juce::File& file)
     const juce::File parent = file.getParentDirectory();
     if (!parent.isDirectory() && !parent.createDirectory().wasOk())
         return false;
-    return element.writeTo(file) && file.existsAsFile();
+    // The temporary file beside it gets a short name of its own: one made from the file's name,
+    // as the framework makes it, passes the file system's limit on names (255 bytes) while the
+    // file's own name is still within it.
+    const juce::String prefix = ".tessella-" + juce::String::toHexString(juce::Random().nextInt());
+    const juce::TemporaryFile temporary(file, parent.getNonexistentChildFile(prefix, ".tmp", false));
+    {
+        juce::FileOutputStream out(temporary.getFile());
+        if (!out.openedOk())
+            return false;
+        element.writeTo(out);
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return temporary.overwriteTargetFileWithTemporary() && file.existsAsFile();
 }
 
 } // namespace orrery

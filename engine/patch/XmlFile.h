@@ -53,7 +53,8 @@ const juce::XmlElement* firstChild(const juce::XmlElement& element, juce::String
 std::vector<const juce::XmlElement*> childrenWithTag(const juce::XmlElement& element, juce::StringRef tag);
 
 // Creates the parent folder when missing and writes the element in the framework's default
-// text format. True only when the file is on disk.
+// text format, through a temporary file of a short name beside it, which then replaces the
+// file. True only when the file is on disk.
 bool writeXmlFile(const juce::XmlElement& element, const juce::File& file);
 
 } // namespace orrery

@@ -158,6 +158,7 @@ TEST(FreqShifter, NonFiniteInputSilencesItsChannelForOneBlock)
             ASSERT_TRUE(std::isfinite(x));
         EXPECT_GT(std::fabs(l3[255]), 0.0f);
     }
+    ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
 }
 
 } // namespace

@@ -578,12 +578,21 @@ TEST_P(FxConformance, LeavesEmptyAndNullBlocksAlone) { EXPECT_TRUE(checkEmptyAnd
 TEST_P(FxConformance, StaysFiniteAtParameterExtremesWithoutAllocating)
 {
     EXPECT_TRUE(checkParameterExtremesAndRandom(GetParam()));
+    ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
 }
-TEST_P(FxConformance, HandlesBlockSizesFromOneToTheMaximum) { EXPECT_TRUE(checkBlockSizes(GetParam())); }
+TEST_P(FxConformance, HandlesBlockSizesFromOneToTheMaximum)
+{
+    EXPECT_TRUE(checkBlockSizes(GetParam()));
+    ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
+}
 TEST_P(FxConformance, RunsAtEverySampleRate) { EXPECT_TRUE(checkSampleRates(GetParam())); }
 TEST_P(FxConformance, SilenceLeavesNoDenormals) { EXPECT_TRUE(checkSilenceStaysClean(GetParam())); }
 TEST_P(FxConformance, SurvivesNonFiniteInput) { EXPECT_TRUE(checkNonFiniteInput(GetParam())); }
-TEST_P(FxConformance, FollowsTempoAndTransportChanges) { EXPECT_TRUE(checkTempoAndTransport(GetParam())); }
+TEST_P(FxConformance, FollowsTempoAndTransportChanges)
+{
+    EXPECT_TRUE(checkTempoAndTransport(GetParam()));
+    ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
+}
 TEST_P(FxConformance, IgnoresNonsenseTempoAndPosition) { EXPECT_TRUE(checkHostTempoGarbage(GetParam())); }
 TEST_P(FxConformance, RendersRepeatablyAndIgnoresBadParameters) { EXPECT_TRUE(checkRepeatable(GetParam())); }
 TEST_P(FxConformance, ReportsASaneLatency) { EXPECT_TRUE(checkLatency(GetParam())); }
@@ -739,12 +748,7 @@ TEST(FxConformanceHarness, CatchesAnUnstableLoop)
 
 TEST(FxConformanceHarness, CatchesAllocationOnTheAudioPath)
 {
-    {
-        test::AllocScope probe;
-        auto p = std::make_unique<int>(1);
-        if (probe.count() == 0)
-            GTEST_SKIP() << "allocation counting is off in this build (sanitizer allocator)";
-    }
+    ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
     EXPECT_FALSE(checkBlockSizes(faulty("allocating", &detail::makeFx<AllocatingUnit>)));
     EXPECT_FALSE(checkParameterExtremesAndRandom(faulty("allocating", &detail::makeFx<AllocatingUnit>)));
 }

@@ -153,6 +153,7 @@ TEST(ParamStore, ResetRangeStaysInsideTheStore)
 
 TEST(ParamStore, AudioPathCallsDoNotAllocate)
 {
+    ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
     ParamStore store;
     store.resetRange(0, kNumParams);
     const ParamLayout& layout = ParamLayout::get();

@@ -218,6 +218,7 @@ TEST(FxRackMono, MonoBlocksAllocateNothingAndAnIdleRackPassesThrough)
     test::AllocScope scope;
     rack->processBlock(buffer, midi);
     EXPECT_EQ(scope.count(), 0u);
+    ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
 }
 
 } // namespace

@@ -458,6 +458,7 @@ TEST_F(RackWithProbes, ReplacedUnitSurvivesTheRunningCallback)
 
 TEST_F(RackWithProbes, AudioCallbackAllocatesNothing)
 {
+    ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
     for (int s = 0; s < 6; ++s)
         setPlain(*rack, FxRackProcessor::typeId(s), static_cast<float>(s + 1));
     setPlain(*rack, "slot2_bypass", 1.0f);

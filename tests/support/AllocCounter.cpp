@@ -56,8 +56,8 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::f
 #else
 
 namespace orrery::test {
-// Under a sanitizer the allocator is the sanitizer's; allocation checks pass trivially there
-// and run in the ordinary build.
+// Under a sanitizer the allocator is the sanitizer's; allocation checks skip there and run in
+// the ordinary build.
 std::size_t threadAllocations() noexcept { return 0; }
 } // namespace orrery::test
 

@@ -10,8 +10,7 @@
 // there is no counting to check, and both say so.
 TEST(AllocCounter, CountsHeapAllocationsOnThisThread)
 {
-    if (!ORRERY_COUNTS_ALLOCATIONS)
-        GTEST_SKIP() << "allocation counting is off in this build (sanitizer allocator)";
+    ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
     orrery::test::AllocScope scope;
     auto p = std::make_unique<int>(3);
     std::vector<float> v(64);
@@ -20,8 +19,7 @@ TEST(AllocCounter, CountsHeapAllocationsOnThisThread)
 
 TEST(AllocCounter, SeesNothingWhenNothingIsAllocated)
 {
-    if (!ORRERY_COUNTS_ALLOCATIONS)
-        GTEST_SKIP() << "allocation counting is off in this build (sanitizer allocator)";
+    ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
     orrery::test::AllocScope scope;
     volatile float x = 1.0f;
     x = x * 2.0f;

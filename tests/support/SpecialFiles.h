@@ -1,23 +1,30 @@
 #pragma once
 // Paths that name something other than a regular file, for the tests of files read from outside:
-// a FIFO with a writer waiting behind it, a link to a character device, and the home folder moved
-// to a place of the test's own.
+// a FIFO with a writer waiting behind it, a FIFO with none, a link to a character device, and the
+// home folder moved to a place of the test's own.
 //
 // A FIFO opened for reading waits until a writer opens it. FeedingFifo's writer waits in the
-// background to hand a valid file's text to the first reader that opens the FIFO, then closes it,
-// so code that opens the FIFO reads that text and goes on (the test then sees what it did with
-// it) instead of hanging. Every open of the FIFO, also one that does not wait, is seen at once
-// through the file system's notifications (wasOpened()); code that checks first never opens it.
-// The destructor lets a waiting writer go: nothing here waits on a clock.
+// background to hand a valid file's text to the first reader that opens the FIFO, so code that
+// opens it reads that text and goes on (the test then sees what it did with it) instead of
+// hanging; every later open finds the FIFO's end at once, so code that opens it again fails the
+// test at once too. Every open of the FIFO, also one that does not wait, is seen at once through
+// the file system's notifications (wasOpened()); code that checks first never opens it. The
+// destructor lets a waiting writer go: nothing here waits on a clock.
+//
+// WriterlessFifo has no writer: a reader that opens it without waiting finds its end at once. One
+// that would wait in its open is let go by a watcher that sees the thread waiting there and
+// opens the writing end, and it is remembered (readerWaited()): the test fails instead of hanging.
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -38,18 +45,24 @@ public:
         made = made && notices >= 0 && ::inotify_add_watch(notices, file.getFullPathName().toRawUTF8(), IN_OPEN) >= 0;
         if (made)
             writer = std::thread([this] {
-                const int fd = ::open(file.getFullPathName().toRawUTF8(), O_WRONLY);
-                if (fd < 0)
-                    return;
-                opened = true;
-                std::size_t done = 0;
-                while (done < content.size()) {
-                    const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-                    if (n <= 0)
-                        break;
-                    done += static_cast<std::size_t>(n);
+                // The first open gets the text; every later one finds the FIFO's end at once.
+                for (bool first = true; !stopping; first = false) {
+                    const int fd = ::open(file.getFullPathName().toRawUTF8(), O_WRONLY);
+                    if (fd < 0)
+                        return;
+                    if (!stopping)
+                        opened = true;
+                    std::size_t done = 0;
+                    while (first && done < content.size()) {
+                        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+                        if (n <= 0)
+                            break;
+                        done += static_cast<std::size_t>(n);
+                    }
+                    ::close(fd);
+                    if (!first)  // a reader still holding the FIFO lets the next open through at once
+                        std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 }
-                ::close(fd);
             });
     }
     ~FeedingFifo()
@@ -58,8 +71,10 @@ public:
             ::close(notices);
         if (!made)
             return;
-        // Opening for reading without waiting lets a writer still in its open go on; its text
-        // fits the pipe, and the read end stays open until the writer is done with it.
+        // Opening for reading without waiting lets a writer still in its open go on (or one about
+        // to open it); its text fits the pipe, and the read end stays open until the writer has
+        // seen that it is to stop.
+        stopping = true;
         const int fd = ::open(file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK);
         writer.join();
         if (fd >= 0)
@@ -87,7 +102,69 @@ private:
     int notices = -1;
     bool seenOpen = false;
     std::atomic<bool> opened { false };
+    std::atomic<bool> stopping { false };
     std::thread writer;
+};
+
+class WriterlessFifo {
+public:
+    // Made by the thread that is to read it.
+    explicit WriterlessFifo(const juce::File& where)
+        : file(where), reader(static_cast<pid_t>(::syscall(SYS_gettid)))
+    {
+        (void) file.getParentDirectory().createDirectory();
+        made = ::mkfifo(file.getFullPathName().toRawUTF8(), 0600) == 0;
+        if (made)
+            watcher = std::thread([this] {
+                while (!stopping) {
+                    if (readerInOpen()) {
+                        // The reader's open is under way, so a writer's open that does not wait
+                        // finds it and lets it go.
+                        const int fd = ::open(file.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+                        if (fd >= 0) {
+                            waited = true;
+                            ::close(fd);
+                        }
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            });
+    }
+    ~WriterlessFifo()
+    {
+        stopping = true;
+        if (watcher.joinable())
+            watcher.join();
+        if (made)
+            (void) file.deleteFile();
+    }
+    WriterlessFifo(const WriterlessFifo&) = delete;
+    WriterlessFifo& operator=(const WriterlessFifo&) = delete;
+
+    bool exists() const { return made; }
+    bool readerWaited() const { return waited; }
+
+    const juce::File file;
+
+private:
+    // Whether the reading thread sleeps in an open (the kernel shows the call a waiting thread is
+    // in; a running one reads "running").
+    bool readerInOpen() const
+    {
+        const juce::String call = juce::File("/proc/self/task/" + juce::String(reader) + "/syscall").loadFileAsString();
+        const int number = call.upToFirstOccurrenceOf(" ", false, false).getIntValue();
+#ifdef SYS_open
+        if (number == SYS_open)
+            return true;
+#endif
+        return number == SYS_openat;
+    }
+
+    const pid_t reader;
+    bool made = false;
+    std::atomic<bool> stopping { false };
+    std::atomic<bool> waited { false };
+    std::thread watcher;
 };
 
 // A symbolic link at `where` to `target` (a device such as /dev/zero); false when none was made.

@@ -16,16 +16,33 @@ constexpr bool kChooserAsksBeforeReplacing = true;
 constexpr bool kChooserAsksBeforeReplacing = false;
 #endif
 
+// The longest name a file system gives a file or a folder (NAME_MAX), in bytes of UTF-8.
+constexpr std::size_t kMaxNameBytes = 255;
+// How much of a name too long for a file the status line shows.
+constexpr int kShownNameLength = 40;
+
 // The file a save writes for the name chosen, or an empty File when the name has nothing left
-// once trimmed.
+// once trimmed. An extension typed in any letter case is written as `extension`, and the name in
+// front of it is trimmed as a name typed without one: "Live Set .ORRMULTI" writes
+// "Live Set.orrmulti".
 juce::File fileToSave(const juce::File& chosen, const juce::String& extension)
 {
     const juce::String dotted = "." + extension;
-    const juce::String name = PatchIO::trimFileName(chosen.getFileName());
-    const bool hasExtension = name.endsWithIgnoreCase(dotted);
-    if (name.isEmpty() || (hasExtension && name.length() == dotted.length()))
+    juce::String name = PatchIO::trimFileName(chosen.getFileName());
+    if (name.endsWithIgnoreCase(dotted))
+        name = PatchIO::trimFileName(name.dropLastCharacters(dotted.length()));
+    if (name.isEmpty())
         return {};
-    return childAt(chosen.getParentDirectory(), hasExtension ? name : name + dotted);
+    return childAt(chosen.getParentDirectory(), name + dotted);
+}
+
+// The first name on the file's path longer than a file system allows, or an empty string.
+juce::String nameTooLong(const juce::File& file)
+{
+    for (const juce::String& name : juce::StringArray::fromTokens(file.getFullPathName(), juce::File::getSeparatorString(), {}))
+        if (name.getNumBytesAsUTF8() > kMaxNameBytes)
+            return name;
+    return {};
 }
 
 } // namespace
@@ -58,6 +75,14 @@ void Dialogs::saveAs(const juce::String& title, const juce::File& chosen, const 
     if (file == juce::File()) {
         if (say)
             say("Not saved: \"" + chosen.getFileName() + "\" cannot be made a file name");
+        return;
+    }
+    if (const juce::String name = nameTooLong(file); name.isNotEmpty()) {
+        if (say) {
+            const juce::String shown = name.length() > kShownNameLength ? name.substring(0, kShownNameLength) + "..." : name;
+            say("Not saved: \"" + shown + "\" is too long for a file name (" + juce::String(name.getNumBytesAsUTF8())
+                + " bytes, at most " + juce::String(static_cast<int>(kMaxNameBytes)) + ")");
+        }
         return;
     }
     if (!file.exists() || (kChooserAsksBeforeReplacing && file == chosen)) {

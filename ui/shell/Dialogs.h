@@ -58,12 +58,15 @@ struct Dialogs {
 
     // The step after a save chooser answers, shared by every save through one. The name chosen
     // is the name kept (a dot in it is part of it): trimmed as typed file names are, with
-    // "." + `extension` ("orrmulti") added unless it already ends with that (letter case
-    // ignored). When that file exists, the user is asked first, naming exactly it ("Replace" /
-    // "Cancel", under `title`). `write` gets the file to write; after Cancel the existing file
-    // stays as it was and `say` reports it by its name. An empty `chosen` (a cancelled chooser)
-    // does nothing; a name with nothing left after trimming writes nothing and says so. Returns
-    // at once; `write` and `say` may run later, so they must check that their owner still exists.
+    // "." + `extension` ("orrmulti", lower case) added unless it already ends with that; an
+    // extension typed in any letter case is written as `extension`, and the name in front of it
+    // is trimmed the same way ("Live Set .ORRMULTI" writes "Live Set.orrmulti"). When that file
+    // exists, the user is asked first, naming exactly it ("Replace" / "Cancel", under `title`).
+    // `write` gets the file to write; after Cancel the existing file stays as it was and `say`
+    // reports it by its name. An empty `chosen` (a cancelled chooser) does nothing; a name with
+    // nothing left after trimming, or one longer than a file system allows (255 bytes of UTF-8 for
+    // each name on the path), writes nothing and says so. Returns at once; `write` and `say` may
+    // run later, so they must check that their owner still exists.
     void saveAs(const juce::String& title, const juce::File& chosen, const juce::String& extension,
                 std::function<void(const juce::File&)> write, std::function<void(const juce::String&)> say) const;
 };

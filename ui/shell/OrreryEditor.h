@@ -103,7 +103,8 @@ public:
     // editor is gone.
     void chooseFileToSave(const Dialogs::FileRequest& request, const juce::String& extension,
                           std::function<void(const juce::File&)> write);
-    // Reveals a folder in the system's file browser (or the stand-in in dialogs.reveal).
+    // Reveals a folder in the system's file browser (or the stand-in in dialogs.reveal); says so
+    // in the status line when no file browser could be started.
     void reveal(const juce::File& folder);
     // A call-out box owning `content`, pointing at `target`, drawn inside the editor (a child of
     // its content, so it needs no window transparency); or the stand-in in dialogs.showCallOut.
@@ -155,6 +156,9 @@ private:
     void initMulti();
     void saveMulti();
     void loadMulti();
+    // "Rescan User Patches": the library reads the user folders again; what the scan left out is
+    // said in the status line.
+    void rescanUserPatches();
     void showAbout();
     void savePatch(const Dialogs::PatchForm& form);
 

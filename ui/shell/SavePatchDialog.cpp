@@ -1,9 +1,10 @@
 // "Save Patch As...": a small form asks for name, category and tags; the edited part's sound is
 // then written to Patches/<category>/<name>.orrpatch in the user folder (both made legal file
 // names; the patch keeps the name as typed) and entered into the library at once (replacing the
-// entry of the same file), and the part's record becomes that patch. Nothing is listed that is not
-// on disk: a name or category with nothing legal in it, or a write that fails, changes nothing and
-// says so in the status line.
+// entry of the same file), and the part's record becomes that patch. The part's patch saved again
+// under its name and category replaces the file it was read from, whatever that file is called.
+// Nothing is listed that is not on disk: a name or category with nothing legal in it, or a write
+// that fails, changes nothing and says so in the status line.
 #include "ui/shell/OrreryEditor.h"
 
 #include "engine/patch/PatchFile.h"
@@ -95,6 +96,8 @@ void OrreryEditor::savePatch(const Dialogs::PatchForm& form)
     data.category = form.category.toStdString();
     data.author = juce::SystemStats::getFullUserName().toStdString();
     data.tags = tags;
+    // Saved again under its name and category, the patch replaces the file it was read from.
+    data.filePath = processor.partRecords[static_cast<std::size_t>(part)].filePath;
 
     // Any name saves under a legal file name and keeps its typed form; only one with nothing
     // legal in it has no file to go to.

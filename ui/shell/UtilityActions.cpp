@@ -16,6 +16,7 @@
 #include "engine/processor/OrreryProcessor.h"
 #include "engine/processor/Version.h"
 #include "fx/FxRegistry.h"
+#include "ui/shell/FileBrowser.h"
 
 #include <algorithm>
 
@@ -89,10 +90,7 @@ void OrreryEditor::utilityAction(int id)
     case 10: initMulti(); break;
     case 11: saveMulti(); break;
     case 12: loadMulti(); break;
-    case 20:
-        processor.library->rescanUser();
-        refreshAll();
-        break;
+    case 20: rescanUserPatches(); break;
     case 21: reveal(PatchIO::userDataFolder()); break;
     case 30: showAbout(); break;
     case 40: showPage("BROWSER"); break;
@@ -217,6 +215,14 @@ bool OrreryEditor::openMultiFile(const juce::File& file)
     return true;
 }
 
+void OrreryEditor::rescanUserPatches()
+{
+    const juce::String skipped = processor.library->rescanUser();
+    refreshAll();
+    if (skipped.isNotEmpty())
+        notify("User patches rescanned - " + skipped);
+}
+
 void OrreryEditor::showAbout()
 {
     const juce::String format = juce::AudioProcessor::getWrapperTypeDescription(processor.wrapperType);
@@ -272,8 +278,8 @@ void OrreryEditor::reveal(const juce::File& folder)
 {
     if (dialogs.reveal)
         dialogs.reveal(folder);
-    else
-        folder.revealToUser();
+    else if (!showInFileBrowser(folder))
+        notify("No file browser could be started to show the folder \"" + folder.getFileName() + "\"");
 }
 
 void OrreryEditor::showCallOut(std::unique_ptr<juce::Component> calloutContent, juce::Component& target)

@@ -4,8 +4,10 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <numbers>
 #include <optional>
+#include <tuple>
 #include <utility>
 
 namespace orrery::dsp::detail {
@@ -15,10 +17,16 @@ namespace {
 constexpr std::int64_t kHop = 480;        // 10 ms at 48 kHz
 constexpr std::size_t kWindowHops = 10;   // 100 ms
 constexpr double kTieDb = 0.1;            // swings this close count as equally steady
-constexpr double kRoomGainStepDb = 1.5;   // steps of a channel's room gain, where the plain blends fail
 // The loop is read here before it is finished (its seam crossfaded, its samples rounded to
 // float): the limits are kept this much inside, so the finished zone keeps them too.
 constexpr double kReadingMarginDb = 0.05;
+// The target share follows each zone's own room, whose lines' lengths vary a little from zone to
+// zone: the share is kept this much inside its limit, so neighbours stay within 3 dB.
+constexpr double kShareMarginDb = 0.1;
+// Where no blend meets every limit, the share's and the lean's limits are let out this much at a
+// time, up to this many times, before any other figure is missed.
+constexpr double kRelaxStepDb = 0.5;
+constexpr int kRelaxSteps = 8;
 // The evened answers are read only over the loop's second pass; the first pass feeds the room
 // and starts its all-pass chains this long before its end, which they settle in many times over.
 constexpr std::int64_t kChainSettling = 24000;
@@ -84,6 +92,26 @@ struct ChannelGram {
 
 double power(const Gram& g, std::size_t channel, const Weights& w) noexcept { return ChannelGram(g, channel, 1.0).power(w); }
 
+// The products of the left channel's four signals with the right's, scaled: the cross term of a
+// left and a right channel of weights l and r is l . (C r).
+struct CrossGram {
+    std::array<double, 16> sum {};
+
+    CrossGram(const Gram& g, double scale) noexcept
+    {
+        for (std::size_t i = 0; i < 4; ++i)
+            for (std::size_t j = 0; j < 4; ++j)
+                sum[4 * i + j] = scale * g.at(kChannelSignals[0][i], kChannelSignals[1][j]);
+    }
+    double cross(const Weights& l, const Weights& r) const noexcept
+    {
+        double total = 0.0;
+        for (std::size_t i = 0; i < 4; ++i)
+            total += l[i] * (((sum[4 * i] * r[0] + sum[4 * i + 1] * r[1]) + sum[4 * i + 2] * r[2]) + sum[4 * i + 3] * r[3]);
+        return total;
+    }
+};
+
 // The left channel's weights carried through the products of the left's signals with the
 // right's: its cross term with a right channel of weights w is the dot product with w.
 Weights crossing(const Gram& g, const Weights& left) noexcept
@@ -100,12 +128,16 @@ double dot(const Weights& a, const Weights& b) noexcept { return ((a[0] * b[0] +
 // The spread from the 5th to the 95th percentile of positive values, in dB.
 double spreadDb(std::vector<double>& values)
 {
-    const auto at = [&values](double q) {
-        const auto k = static_cast<std::size_t>(std::lround(q * static_cast<double>(values.size() - 1)));
-        std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(k), values.end());
-        return values[k];
-    };
-    const double low = at(0.05), high = at(0.95);
+    // The 95th percentile lies at or after the 5th, among the values the first partition leaves
+    // after it.
+    const auto at = [&values](double q) { return static_cast<std::size_t>(std::lround(q * static_cast<double>(values.size() - 1))); };
+    const std::size_t lowAt = at(0.05), highAt = at(0.95);
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(lowAt), values.end());
+    const double low = values[lowAt];
+    if (highAt > lowAt)
+        std::nth_element(values.begin() + static_cast<std::ptrdiff_t>(lowAt + 1), values.begin() + static_cast<std::ptrdiff_t>(highAt),
+                         values.end());
+    const double high = values[highAt];
     return 10.0 * std::log10((high + 1e-300) / (low + 1e-300));
 }
 
@@ -118,16 +150,24 @@ struct Channel {
     double total = 0.0, room = 0.0, swingDb = 0.0;
 };
 
-// The blends of one grid: evening e (0 .. evenings), turn t (0 .. turns - 1) and room gain g
-// (-gainSteps .. gainSteps); evening 0 is the still room whatever the turn, and has one entry
-// per gain.
-struct Grid {
-    int evenings = kRoomEvenings, turns = kRoomTurns;
-    int gainSteps = 0;   // room gains from -gainSteps to +gainSteps steps of kRoomGainStepDb
-    double evening(int e) const { return 0.5 * std::numbers::pi * static_cast<double>(e) / evenings; }
-    double turn(int t) const { return 2.0 * std::numbers::pi * static_cast<double>(t) / turns; }
-    double gain(int g) const { return std::pow(10.0, kRoomGainStepDb * static_cast<double>(g) / 20.0); }
-};
+// The blends each channel may take: the still room (index 0), then the evened room at evening
+// e (1 .. kRoomEvenings) turned by t steps (0 .. kRoomTurns - 1), at index 1 + (e - 1) *
+// kRoomTurns + t.
+constexpr std::size_t kBlends = 1 + static_cast<std::size_t>(kRoomEvenings * kRoomTurns);
+
+double eveningOf(std::size_t blend)
+{
+    const auto e = blend == 0 ? 0 : 1 + (blend - 1) / static_cast<std::size_t>(kRoomTurns);
+    return 0.5 * std::numbers::pi * static_cast<double>(e) / kRoomEvenings;
+}
+
+double turnOf(std::size_t blend)
+{
+    const auto t = blend == 0 ? 0 : (blend - 1) % static_cast<std::size_t>(kRoomTurns);
+    return 2.0 * std::numbers::pi * static_cast<double>(t) / kRoomTurns;
+}
+
+double gainOf(int step) { return std::pow(10.0, kRoomGainStepDb * static_cast<double>(step) / 20.0); }
 
 Weights weightsOf(std::size_t channel, double evening, double turn, double gain = 1.0)
 {
@@ -141,24 +181,35 @@ Weights weightsOf(std::size_t channel, double evening, double turn, double gain 
 
 class Reader {
 public:
-    Reader(std::vector<Gram> stretches, std::vector<double> counts)
-        : parts(std::move(stretches)), partCounts(std::move(counts))
+    Reader(const std::vector<Gram>& parts, const std::vector<double>& partCounts) : windows(parts.size())
     {
         const std::size_t n = parts.size();
         const std::size_t span = std::min(kWindowHops, n);
-        windows.resize(n);
-        windowCounts.assign(n, 0.0);
         for (std::size_t w = 0; w < n; ++w) {
+            Gram window;
+            double count = 0.0;
             for (std::size_t j = 0; j < span; ++j) {
-                windows[w].add(parts[(w + j) % n]);
-                windowCounts[w] += partCounts[(w + j) % n];
+                window.add(parts[(w + j) % n]);
+                count += partCounts[(w + j) % n];
             }
             whole.add(parts[w]);
+            for (std::size_t c = 0; c < 2; ++c)
+                channelWindows[c].emplace_back(window, c, 1.0 / count);
+            crossWindows.emplace_back(window, 1.0 / count);
         }
-        for (std::size_t c = 0; c < 2; ++c)
-            for (std::size_t w = 0; w < n; ++w)
-                channelWindows[c].emplace_back(windows[w], c, 1.0 / windowCounts[w]);
         values.resize(n);
+        dry = power(whole, 0, { 1.0, 0.0, 0.0, 0.0 }) + power(whole, 1, { 1.0, 0.0, 0.0, 0.0 });
+    }
+
+    // The power of the dry sound in both channels over the loop.
+    double dryPower() const noexcept { return dry; }
+
+    // The power of a channel's room alone over the loop, in a blend at unit gain.
+    double unitRoom(std::size_t c, double evening, double turn) const
+    {
+        Weights room = weightsOf(c, evening, turn);
+        room[0] = 0.0;
+        return power(whole, c, room);
     }
 
     Channel channel(std::size_t c, double evening, double turn, double gain = 1.0)
@@ -179,73 +230,85 @@ public:
         return ch;
     }
 
-    // The whole loop's figures of a pair of channels, all but the mono and image swings.
-    RoomFigures wholeFigures(const Channel& l, const Channel& r, double stillRoom) const
+    // The whole loop's figures of a pair of channels, all but the mono, side and image swings.
+    RoomFigures wholeFigures(const Channel& l, const Channel& r) const
     {
         RoomFigures f;
         f.leftSwingDb = l.swingDb;
         f.rightSwingDb = r.swingDb;
         f.balanceDb = 10.0 * std::log10((l.total + 1e-300) / (r.total + 1e-300));
         f.correlation = dot(l.wholeCross, r.w) / (std::sqrt(l.total * r.total) + 1e-300);
-        f.roomDb = 10.0 * std::log10((l.room + r.room + 1e-300) / (stillRoom + 1e-300));
+        f.shareDb = 10.0 * std::log10((l.room + r.room + 1e-300) / (dry + 1e-300));
+        f.leanDb = 10.0 * std::log10((l.room + 1e-300) / (r.room + 1e-300));
         return f;
     }
 
-    // The mono sum's and the image's swings of a pair of channels; the image is left unread
-    // (infinite) when the mono swing already exceeds monoLimitDb.
-    void swings(const Channel& l, const Channel& r, RoomFigures& f, double monoLimitDb = std::numeric_limits<double>::infinity())
+    // The mono sum's, the side signal's and the image's swings of a pair of channels; the rest
+    // are left unread (infinite) once the mono swing exceeds monoLimitDb or the side swing
+    // sideLimitDb.
+    // The channels' powers in every window are given (windowPowers).
+    void swings(const Channel& l, const std::vector<double>& leftPowers, const Channel& r,
+                const std::vector<double>& rightPowers, RoomFigures& f,
+                double monoLimitDb = std::numeric_limits<double>::infinity(),
+                double sideLimitDb = std::numeric_limits<double>::infinity())
     {
-        windowPowers(0, l.w, leftPowers);
-        windowPowers(1, r.w, rightPowers);
-        for (std::size_t w = 0; w < windows.size(); ++w) {
-            Weights c = crossing(windows[w], l.w);
-            for (double& v : c)
-                v /= windowCounts[w];
-            values[w] = 0.25 * (leftPowers[w] + rightPowers[w] + 2.0 * dot(c, r.w));
+        constexpr double unread = std::numeric_limits<double>::infinity();
+        crosses.resize(windows);
+        for (std::size_t w = 0; w < windows; ++w) {
+            crosses[w] = crossWindows[w].cross(l.w, r.w);
+            values[w] = 0.25 * (leftPowers[w] + rightPowers[w] + 2.0 * crosses[w]);
         }
         f.monoSwingDb = spreadDb(values);
-        if (f.monoSwingDb > monoLimitDb) {
-            f.imageSwingDb = std::numeric_limits<double>::infinity();
+        f.sideSwingDb = f.imageSwingDb = unread;
+        if (f.monoSwingDb > monoLimitDb)
             return;
-        }
-        for (std::size_t w = 0; w < windows.size(); ++w)
+        for (std::size_t w = 0; w < windows; ++w)
+            values[w] = std::max(0.25 * (leftPowers[w] + rightPowers[w] - 2.0 * crosses[w]), 0.0);
+        f.sideSwingDb = spreadDb(values);
+        if (f.sideSwingDb > sideLimitDb)
+            return;
+        for (std::size_t w = 0; w < windows; ++w)
             values[w] = (leftPowers[w] + 1e-300) / (rightPowers[w] + 1e-300);
         f.imageSwingDb = spreadDb(values);
     }
 
-private:
     // A channel's power per sample in every window.
     void windowPowers(std::size_t c, const Weights& w, std::vector<double>& out) const
     {
-        out.resize(windows.size());
-        for (std::size_t k = 0; k < windows.size(); ++k)
+        out.resize(windows);
+        for (std::size_t k = 0; k < windows; ++k)
             out[k] = channelWindows[c][k].power(w);
     }
 
-    std::vector<Gram> parts, windows;
-    std::vector<double> partCounts, windowCounts;
+    std::size_t windows = 0;   // one per stretch, each 100 ms from its stretch on
     std::vector<ChannelGram> channelWindows[2];   // each channel's products in every window, per sample
+    std::vector<CrossGram> crossWindows;         // the channels' products with each other in every window, per sample
     Gram whole;
-    std::vector<double> values, leftPowers, rightPowers;   // scratch, reused by every reading
+    double dry = 0.0;
+private:
+    std::vector<double> values, crosses;   // scratch, reused by every reading
 };
 
-// How far a blend's swings lie beyond the still room's: the largest of the four excesses.
+// How far a pair's swings lie beyond the still room's: the largest of the five excesses.
 double addedSwingDb(const RoomFigures& f, const RoomFigures& still)
 {
     return std::max({ f.leftSwingDb - still.leftSwingDb, f.rightSwingDb - still.rightSwingDb,
-                      f.monoSwingDb - still.monoSwingDb, f.imageSwingDb - still.imageSwingDb });
+                      f.monoSwingDb - still.monoSwingDb, f.sideSwingDb - still.sideSwingDb,
+                      f.imageSwingDb - still.imageSwingDb });
 }
 
-// How far a blend misses its swing and level limits (dB; at or below 0 it meets them), and the
-// figure it misses most.
-std::pair<double, RoomFigure> shortfall(const RoomFigures& f, const RoomFigures& still)
+// How far a pair misses its swing, share and lean limits (dB; at or below 0 it meets them), and
+// the figure it misses most.
+std::pair<double, RoomFigure> shortfall(const RoomFigures& f, const RoomFigures& still, double targetShareDb)
 {
     const std::pair<double, RoomFigure> misses[] = {
         { f.leftSwingDb - still.leftSwingDb - kMaxAddedSwingDb, RoomFigure::leftSwing },
         { f.rightSwingDb - still.rightSwingDb - kMaxAddedSwingDb, RoomFigure::rightSwing },
         { f.monoSwingDb - still.monoSwingDb - kMaxAddedSwingDb, RoomFigure::monoSwing },
+        { f.sideSwingDb - still.sideSwingDb - kMaxAddedSwingDb, RoomFigure::sideSwing },
         { f.imageSwingDb - still.imageSwingDb - kMaxAddedSwingDb, RoomFigure::imageSwing },
-        { std::abs(f.roomDb) - kMaxRoomLevelDb, RoomFigure::roomLevel },
+        { std::abs(f.shareDb - targetShareDb) - kMaxShareOffDb, RoomFigure::share },
+        { std::abs(f.leanDb) - kMaxRoomLeanDb, RoomFigure::lean },
     };
     return *std::max_element(std::begin(misses), std::end(misses),
                              [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -257,163 +320,358 @@ struct Candidate {
     std::uint32_t left = 0, right = 0;
 };
 
-// What a search found: the pair chosen, its figures and the still room's, and the figure it
-// misses most when no pair meets every limit.
+// A pair of room gains, in steps of kRoomGainStepDb.
+struct Gains {
+    int left = 0, right = 0;
+};
+
+// Every pair of room gains, the most even first, then the smallest (the larger of the two
+// steps, then their sum), then the quieter.
+const std::vector<Gains>& gainsInOrder()
+{
+    static const std::vector<Gains> order = [] {
+        std::vector<Gains> list;
+        for (int l = -kMaxRoomGainSteps; l <= kMaxRoomGainSteps; ++l)
+            for (int r = -kMaxRoomGainSteps; r <= kMaxRoomGainSteps; ++r)
+                list.push_back({ l, r });
+        auto key = [](const Gains& g) {
+            return std::tuple { std::abs(g.left - g.right), std::max(std::abs(g.left), std::abs(g.right)),
+                                std::abs(g.left) + std::abs(g.right), g.left + g.right, g.left };
+        };
+        std::stable_sort(list.begin(), list.end(), [&](const Gains& a, const Gains& b) { return key(a) < key(b); });
+        return list;
+    }();
+    return order;
+}
+
+// How far a search lets the room's share lie from its target and its lean from the centre (dB).
+// A search that lets them out further than an earlier one need read only the pairs that one did
+// not: those whose share lies within readShareDb and lean within readLeanDb are passed over
+// (none when negative).
+struct Reach {
+    double shareDb = kMaxShareOffDb, leanDb = kMaxRoomLeanDb;
+    double readShareDb = -1.0, readLeanDb = -1.0;
+};
+
+// What a search found: the pair chosen and its figures, and the figure it misses most when no
+// pair meets every limit.
 struct Search {
     bool found = false;
     Channel left, right;
-    RoomFigures figures, still;
-    RoomFigure traded = RoomFigure::none;
+    RoomFigures figures;
+    RoomFigure relaxed = RoomFigure::none;
 };
 
-Search search(Reader& reader, const Grid& grid, bool relaxed)
-{
-    // Each channel in every blend of the grid, whatever the other channel takes: index 0 is the
-    // still room.
-    const auto count = static_cast<std::size_t>((2 * grid.gainSteps + 1) * (1 + grid.evenings * grid.turns));
-    std::vector<Channel> channels[2];
-    for (std::size_t c = 0; c < 2; ++c) {
-        channels[c].reserve(count);
-        auto add = [&](double evening, double turn, double gain) { channels[c].push_back(reader.channel(c, evening, turn, gain)); };
-        add(0.0, 0.0, 1.0);
-        for (int g = -grid.gainSteps; g <= grid.gainSteps; ++g) {
-            if (g != 0)
-                add(0.0, 0.0, grid.gain(g));
-            for (int e = 1; e <= grid.evenings; ++e)
-                for (int t = 0; t < grid.turns; ++t)
-                    add(grid.evening(e), grid.turn(t), grid.gain(g));
+// Each channel in every blend of the grid under every room gain, read as it is first asked for;
+// and the searches over them.
+class Chooser {
+public:
+    Chooser(Reader& r, const RoomFigures& stillFigures, double targetShare)
+        : reader(r), still(stillFigures), targetShareDb(targetShare)
+    {
+        const std::size_t count = kBlends * kGainSteps;
+        for (std::size_t c = 0; c < 2; ++c) {
+            unitRooms[c].resize(kBlends);
+            for (std::size_t b = 0; b < kBlends; ++b)
+                unitRooms[c][b] = reader.unitRoom(c, eveningOf(b), turnOf(b));
+            options[c].reserve(count);   // never moves, so what option() gives stays put
+            slots[c].assign(count, kUnread);
         }
     }
-    const double stillRoom = channels[0][0].room + channels[1][0].room;
-    RoomFigures still = reader.wholeFigures(channels[0][0], channels[1][0], stillRoom);
-    reader.swings(channels[0][0], channels[1][0], still);
 
-    // The pairs in order of how far their channels' own swings lie beyond the still room's (the
-    // floor under a pair's score), made as they come rather than kept: the channels of both
-    // sides in order of that excess, each paired with every channel of the other side met
-    // before it. A pair whose balance, correlation or (unless relaxed) level does not fit is
-    // passed over; relaxed, the pairs are taken whatever their balance and correlation when none
-    // fits. visit(pair, floor) returns false to stop.
-    struct Entry {
-        double excess;
-        std::uint32_t side, index;
+    // Under the first pair of gains that has one, the steadiest pair of blends that meets every
+    // limit (its share and lean within `reach`), then the most balanced of those about as steady.
+    Search meetingAll(const Reach& reach)
+    {
+        const Limits limits = limitsOf(reach);
+        for (const Gains& g : gainsInOrder()) {
+            const std::vector<std::uint32_t>& l = admitted(0, g.left, limits);
+            const std::vector<std::uint32_t>& r = admitted(1, g.right, limits);
+            if (l.empty() || r.empty())
+                continue;
+            std::optional<Candidate> chosen;
+            RoomFigures figures;
+            struct Near {
+                Candidate c;
+                double balance;
+            };
+            std::vector<Near> near;
+            pairs(g, l, r, limits, false, true, [&](const Candidate& c) {
+                if (chosen && c.bound > chosen->bound + kTieDb)
+                    return false;
+                const Channel& a = option(0, c.left, g.left);
+                const Channel& b = option(1, c.right, g.right);
+                if (!chosen && std::isfinite(meets(a, b, figures)))
+                    chosen = c;
+                if (chosen)
+                    near.push_back({ c, std::abs(reader.wholeFigures(a, b).balanceDb) });
+                return true;
+            });
+            if (!chosen)
+                continue;
+            std::stable_sort(near.begin(), near.end(), [](const Near& x, const Near& y) { return x.balance < y.balance; });
+            for (const Near& n : near) {
+                if (n.c.left == chosen->left && n.c.right == chosen->right)
+                    break;
+                RoomFigures f;
+                if (std::isfinite(meets(option(0, n.c.left, g.left), option(1, n.c.right, g.right), f))) {
+                    chosen = n.c;
+                    figures = f;
+                    break;
+                }
+            }
+            Search s;
+            s.found = true;
+            s.left = option(0, chosen->left, g.left);
+            s.right = option(1, chosen->right, g.right);
+            s.figures = figures;
+            return s;
+        }
+        return {};
+    }
+
+    // The pair that misses its limits by least, among those whose share and lean lie within
+    // `reach` and whose balance and correlation fit (among all of them when none does); it names
+    // the figure it misses most. Nothing is found where no blend's room reaches `reach`.
+    Search closest(const Reach& reach)
+    {
+        const Limits limits = limitsOf(reach);
+        double least = std::numeric_limits<double>::infinity();
+        std::optional<Candidate> chosen;
+        Gains chosenGains;
+        RoomFigures figures;
+        for (const bool needFit : { true, false }) {
+            for (const Gains& g : gainsInOrder()) {
+                const std::vector<std::uint32_t>& l = admitted(0, g.left, limits);
+                const std::vector<std::uint32_t>& r = admitted(1, g.right, limits);
+                if (l.empty() || r.empty())
+                    continue;
+                pairs(g, l, r, limits, true, needFit, [&](const Candidate& c) {
+                    if (c.bound - kMaxAddedSwingDb > least)
+                        return false;
+                    const Channel& a = option(0, c.left, g.left);
+                    const Channel& b = option(1, c.right, g.right);
+                    RoomFigures f = reader.wholeFigures(a, b);
+                    reader.swings(a, powersOf(0, a), b, powersOf(1, b), f);
+                    if (const double miss = shortfall(f, still, targetShareDb).first; miss < least) {
+                        least = miss;
+                        chosen = c;
+                        chosenGains = g;
+                        figures = f;
+                    }
+                    return true;
+                });
+            }
+            if (chosen)
+                break;
+        }
+        Search s;
+        if (!chosen)
+            return s;
+        s.found = true;
+        s.left = option(0, chosen->left, chosenGains.left);
+        s.right = option(1, chosen->right, chosenGains.right);
+        s.figures = figures;
+        s.relaxed = relaxedFigure(figures);
+        return s;
+    }
+
+    // The figure a pair misses most, or none.
+    RoomFigure relaxedFigure(const RoomFigures& f) const
+    {
+        const auto [miss, figure] = shortfall(f, still, targetShareDb);
+        return miss > 0.0                                   ? figure
+               : std::abs(f.balanceDb) > kMaxRoomBalanceDb ? RoomFigure::balance
+               : f.correlation < 0.0                        ? RoomFigure::correlation
+                                                            : RoomFigure::none;
+    }
+
+private:
+    static constexpr std::size_t kGainSteps = 2 * kMaxRoomGainSteps + 1;
+
+    // A reach as bounds on powers: the room in both channels over the loop, its left over its
+    // right, and each channel's on its own (what the other two leave it).
+    struct Limits {
+        double shareLow, shareHigh, leanLow, leanHigh, leftLow, leftHigh, rightLow, rightHigh;
+        bool skipsInner = false;   // pairs within the inner limits were read before
+        double innerShareLow = 0.0, innerShareHigh = 0.0, innerLeanLow = 0.0, innerLeanHigh = 0.0;
     };
-    std::vector<Entry> order;
-    for (std::uint32_t c = 0; c < 2; ++c)
-        for (std::uint32_t k = 0; k < channels[c].size(); ++k)
-            order.push_back({ channels[c][k].swingDb - (c == 0 ? still.leftSwingDb : still.rightSwingDb), c, k });
-    std::stable_sort(order.begin(), order.end(), [](const Entry& a, const Entry& b) { return a.excess < b.excess; });
-    const double balance = std::pow(10.0, (kMaxRoomBalanceDb - kReadingMarginDb) / 10.0);
-    const double level = std::pow(10.0, (kMaxRoomLevelDb - kReadingMarginDb) / 10.0);
-    auto fits = [&](const Channel& l, const Channel& r, bool needFit) {
-        if (needFit && (l.total > balance * r.total || r.total > balance * l.total || dot(l.wholeCross, r.w) < 0.0))
-            return false;
-        const double room = l.room + r.room;
-        return relaxed || (room <= level * stillRoom && stillRoom <= level * room);
-    };
-    auto pairs = [&](bool needFit, auto visit) {
-        std::vector<std::uint32_t> met[2];
+
+    Limits limitsOf(const Reach& reach) const
+    {
+        Limits m;
+        const double dry = reader.dryPower();
+        m.shareLow = dry * std::pow(10.0, (targetShareDb - reach.shareDb + kShareMarginDb) / 10.0);
+        m.shareHigh = dry * std::pow(10.0, (targetShareDb + reach.shareDb - kShareMarginDb) / 10.0);
+        m.leanLow = std::pow(10.0, (-reach.leanDb + kReadingMarginDb) / 10.0);
+        m.leanHigh = std::pow(10.0, (reach.leanDb - kReadingMarginDb) / 10.0);
+        m.leftLow = m.shareLow / (1.0 + 1.0 / m.leanLow);
+        m.leftHigh = m.shareHigh / (1.0 + 1.0 / m.leanHigh);
+        m.rightLow = m.shareLow / (1.0 + m.leanHigh);
+        m.rightHigh = m.shareHigh / (1.0 + m.leanLow);
+        if (reach.readShareDb >= 0.0 && reach.readLeanDb >= 0.0) {
+            const Limits inner = limitsOf({ reach.readShareDb, reach.readLeanDb });
+            m.skipsInner = true;
+            m.innerShareLow = inner.shareLow;
+            m.innerShareHigh = inner.shareHigh;
+            m.innerLeanLow = inner.leanLow;
+            m.innerLeanHigh = inner.leanHigh;
+        }
+        return m;
+    }
+
+    // The blends whose room in channel c can meet the limits under the gain of `step`.
+    const std::vector<std::uint32_t>& admitted(std::size_t c, int step, const Limits& m)
+    {
+        const double g2 = gainOf(step) * gainOf(step);
+        const double low = c == 0 ? m.leftLow : m.rightLow, high = c == 0 ? m.leftHigh : m.rightHigh;
+        std::vector<std::uint32_t>& list = blendsIn[c];
+        list.clear();
+        for (std::uint32_t b = 0; b < unitRooms[c].size(); ++b)
+            if (const double room = g2 * unitRooms[c][b]; room >= low && room <= high)
+                list.push_back(b);
+        return list;
+    }
+
+    // Channel c in blend b under the room gain of `step`.
+    const Channel& option(std::size_t c, std::uint32_t b, int step)
+    {
+        const std::size_t k = b * kGainSteps + static_cast<std::size_t>(step + kMaxRoomGainSteps);
+        if (slots[c][k] == kUnread) {
+            slots[c][k] = static_cast<std::uint32_t>(options[c].size());
+            options[c].push_back(reader.channel(c, eveningOf(b), turnOf(b), gainOf(step)));
+        }
+        return options[c][slots[c][k]];
+    }
+
+    // The power in every window of a channel option() gave, read when first asked for: the
+    // options that meet in pairs are few against those read for their own swing alone.
+    const std::vector<double>& powersOf(std::size_t c, const Channel& ch)
+    {
+        const auto k = static_cast<std::size_t>(&ch - options[c].data());
+        if (powers[c].size() <= k)
+            powers[c].resize(k + 1);
+        if (powers[c][k].empty())
+            reader.windowPowers(c, ch.w, powers[c][k]);
+        return powers[c][k];
+    }
+
+    // A pair's figures, all read, and its swing beyond the still room's (infinite when it misses
+    // a limit).
+    double meets(const Channel& l, const Channel& r, RoomFigures& f)
+    {
+        f = reader.wholeFigures(l, r);
+        reader.swings(l, powersOf(0, l), r, powersOf(1, r), f, still.monoSwingDb + kMaxAddedSwingDb - kReadingMarginDb,
+                      still.sideSwingDb + kMaxAddedSwingDb - kReadingMarginDb);
+        const double score = addedSwingDb(f, still);
+        return score <= kMaxAddedSwingDb - kReadingMarginDb ? score : std::numeric_limits<double>::infinity();
+    }
+
+    // The pairs of the admitted left and right blends under gains g in order of how far their
+    // channels' own swings lie beyond the still room's (the floor under a pair's score), made as
+    // they come rather than kept: the channels of both sides in order of that excess, each paired
+    // with every channel of the other side met before it. Only pairs whose share and lean meet
+    // the limits are visited; unless relaxed, only pairs whose channels lie within the swing
+    // limit; with needFit, only those whose balance and correlation fit. visit(pair) returns
+    // false to stop.
+    template <typename Visit>
+    void pairs(const Gains& g, const std::vector<std::uint32_t>& l, const std::vector<std::uint32_t>& r, const Limits& m,
+               bool relaxed, bool needFit, Visit visit)
+    {
+        order.clear();
+        for (const std::uint32_t b : l)
+            order.push_back({ option(0, b, g.left).swingDb - still.leftSwingDb, 0, b });
+        for (const std::uint32_t b : r)
+            order.push_back({ option(1, b, g.right).swingDb - still.rightSwingDb, 1, b });
+        std::stable_sort(order.begin(), order.end(), [](const Entry& x, const Entry& y) { return x.excess < y.excess; });
+        const double balance = std::pow(10.0, (kMaxRoomBalanceDb - kReadingMarginDb) / 10.0);
+        auto fits = [&](const Channel& a, const Channel& b) {
+            if (needFit && (a.total > balance * b.total || b.total > balance * a.total || dot(a.wholeCross, b.w) < 0.0))
+                return false;
+            const double room = a.room + b.room;
+            if (m.skipsInner && room >= m.innerShareLow && room <= m.innerShareHigh && a.room >= m.innerLeanLow * b.room
+                && a.room <= m.innerLeanHigh * b.room)
+                return false;
+            return room >= m.shareLow && room <= m.shareHigh && a.room >= m.leanLow * b.room && a.room <= m.leanHigh * b.room;
+        };
+        met[0].clear();
+        met[1].clear();
         for (const Entry& e : order) {
             if (!relaxed && e.excess > kMaxAddedSwingDb - kReadingMarginDb)
                 return;
             for (const std::uint32_t other : met[1 - e.side]) {
                 const Candidate c { e.excess, e.side == 0 ? e.index : other, e.side == 0 ? other : e.index };
-                if (fits(channels[0][c.left], channels[1][c.right], needFit) && !visit(c))
+                if (fits(option(0, c.left, g.left), option(1, c.right, g.right)) && !visit(c))
                     return;
             }
             met[e.side].push_back(e.index);
         }
-    };
+    }
 
-    Search s;
-    s.still = still;
-    const double monoLimit = relaxed ? std::numeric_limits<double>::infinity()
-                                     : still.monoSwingDb + kMaxAddedSwingDb - kReadingMarginDb;
-    // A pair's figures, all read, and its score: how far it misses its limits when relaxed,
-    // otherwise its swing beyond the still room's (infinite when it misses a limit).
-    auto read = [&](const Candidate& c, RoomFigures& f) {
-        f = reader.wholeFigures(channels[0][c.left], channels[1][c.right], stillRoom);
-        reader.swings(channels[0][c.left], channels[1][c.right], f, monoLimit);
-        if (relaxed)
-            return shortfall(f, still).first;
-        const double score = addedSwingDb(f, still);
-        return score <= kMaxAddedSwingDb - kReadingMarginDb ? score : std::numeric_limits<double>::infinity();
+    Reader& reader;
+    RoomFigures still;
+    double targetShareDb = 0.0;
+    std::vector<double> unitRooms[2];   // each channel's room alone in every blend at unit gain
+    static constexpr std::uint32_t kUnread = ~std::uint32_t { 0 };
+    std::vector<Channel> options[2];       // the channels read so far, in the order they were first asked for
+    std::vector<std::uint32_t> slots[2];   // blend by gain step: where it lies in options, or kUnread
+    std::vector<std::vector<double>> powers[2];   // by place in options; empty until read
+    std::vector<std::uint32_t> blendsIn[2];
+    struct Entry {
+        double excess;
+        std::uint32_t side, index;
     };
-    std::optional<Candidate> chosen;
-    RoomFigures figures;
-    if (relaxed) {
-        // The pair that misses its limits by least, among those whose balance and correlation
-        // fit, or among all when none does.
-        double least = std::numeric_limits<double>::infinity();
-        for (const bool needFit : { true, false }) {
-            pairs(needFit, [&](const Candidate& c) {
-                if (c.bound - kMaxAddedSwingDb > least)
-                    return false;
-                RoomFigures f;
-                if (const double miss = read(c, f); miss < least) {
-                    least = miss;
-                    chosen = c;
-                    figures = f;
-                }
-                return true;
-            });
-            if (chosen)
-                break;
-        }
-    } else {
-        // The first pair in that order that meets every limit sets how steady a pair can be;
-        // among the pairs whose channels swing within kTieDb of it, the room nearest the still
-        // room's level, then the most balanced, that meets every limit.
-        struct Near {
-            Candidate c;
-            double room, balance;
-        };
-        std::vector<Near> near;
-        pairs(true, [&](const Candidate& c) {
-            if (chosen && c.bound > chosen->bound + kTieDb)
-                return false;
-            if (!chosen && std::isfinite(read(c, figures)))
-                chosen = c;
-            if (chosen) {
-                const RoomFigures f = reader.wholeFigures(channels[0][c.left], channels[1][c.right], stillRoom);
-                near.push_back({ c, std::abs(f.roomDb), std::abs(f.balanceDb) });
-            }
-            return true;
-        });
-        std::stable_sort(near.begin(), near.end(), [](const Near& a, const Near& b) {
-            return a.room < b.room || (a.room == b.room && a.balance < b.balance);
-        });
-        for (const Near& n : near) {
-            if (n.c.left == chosen->left && n.c.right == chosen->right)
-                break;
-            RoomFigures f;
-            if (std::isfinite(read(n.c, f))) {
-                chosen = n.c;
-                figures = f;
-                break;
-            }
-        }
+    std::vector<Entry> order;
+    std::vector<std::uint32_t> met[2];
+};
+
+RoomChoice choose(Reader& reader, double targetShareDb)
+{
+    Channel stillL = reader.channel(0, 0.0, 0.0), stillR = reader.channel(1, 0.0, 0.0);
+    RoomFigures still = reader.wholeFigures(stillL, stillR);
+    std::vector<double> stillPowers[2];
+    reader.windowPowers(0, stillL.w, stillPowers[0]);
+    reader.windowPowers(1, stillR.w, stillPowers[1]);
+    reader.swings(stillL, stillPowers[0], stillR, stillPowers[1], still);
+
+    // Where no pair meets every limit, the lean's limit is let out first, then the share's: the
+    // neighbouring zones keep theirs, so the steps between zones still hold wherever the still
+    // room's lean steps too or a neighbour's share lies nearer its target. Only then is one of
+    // the zone's own figures missed.
+    Chooser chooser(reader, still, targetShareDb);
+    Search s = chooser.meetingAll({});
+    Reach reach;
+    for (int step = 1; !s.found && step <= 2 * kRelaxSteps; ++step) {
+        reach.readShareDb = reach.shareDb;
+        reach.readLeanDb = reach.leanDb;
+        (step <= kRelaxSteps ? reach.leanDb : reach.shareDb) += kRelaxStepDb;
+        s = chooser.meetingAll(reach);
+        if (s.found)
+            s.relaxed = chooser.relaxedFigure(s.figures);
     }
-    if (!chosen)
-        return s;
-    s.found = true;
-    s.left = channels[0][chosen->left];
-    s.right = channels[1][chosen->right];
-    s.figures = figures;
-    if (relaxed) {
-        const auto [miss, figure] = shortfall(figures, still);
-        s.traded = miss > 0.0 ? figure
-                   : std::abs(figures.balanceDb) > kMaxRoomBalanceDb ? RoomFigure::balance
-                   : figures.correlation < 0.0                        ? RoomFigure::correlation
-                                                                      : RoomFigure::none;
+    constexpr double anywhere = std::numeric_limits<double>::infinity();
+    if (!s.found)
+        s = chooser.closest({ anywhere, anywhere });
+    if (!s.found) {   // a loop without a dry sound to weigh the room against
+        s.left = stillL;
+        s.right = stillR;
+        s.figures = still;
     }
-    return s;
+    RoomChoice choice;
+    choice.targetShareDb = targetShareDb;
+    choice.leftEvening = s.left.evening;
+    choice.leftTurn = s.left.turn;
+    choice.leftGain = s.left.gain;
+    choice.rightEvening = s.right.evening;
+    choice.rightTurn = s.right.turn;
+    choice.rightGain = s.right.gain;
+    choice.blend = { { s.left.w[1], 0.0, s.left.w[2], s.left.w[3] }, { 0.0, s.right.w[1], s.right.w[2], s.right.w[3] } };
+    choice.chosen = s.figures;
+    choice.still = still;
+    choice.relaxed = s.relaxed;
+    return choice;
 }
 
-} // namespace
-
-namespace {
-RoomChoice choose(Reader& reader);
 } // namespace
 
 HeldRoom::HeldRoom(const std::vector<double>& left, const std::vector<double>& right, std::int64_t loopStart,
@@ -424,6 +682,7 @@ HeldRoom::HeldRoom(const std::vector<double>& left, const std::vector<double>& r
     recorded = loopStart >= 1 && loopLength >= 1 && loopStart < n && loopLength <= n - loopStart;
     if (!recorded) {
         live.blendOutputs(Reverb::kEvened);
+        HeldRoomLog::note(chosen);
         return;
     }
 
@@ -460,9 +719,10 @@ HeldRoom::HeldRoom(const std::vector<double>& left, const std::vector<double>& r
                            wetGain * a.evenR });
         counts[b] += 1.0;
     }
-    Reader reader(std::move(parts), std::move(counts));
-    chosen = choose(reader);
+    Reader reader(parts, counts);
+    chosen = choose(reader, 10.0 * std::log10(wetGain * wetGain * live.averagePowerGain() / (dryGain * dryGain)));
     blend = chosen.blend;
+    HeldRoomLog::note(chosen);
 }
 
 void HeldRoom::process(double inL, double inR, double& outL, double& outR) noexcept
@@ -497,33 +757,42 @@ void HeldRoom::process(double inL, double inR, double& outL, double& outR) noexc
     outR = ((blend.right[0] * v[0] + blend.right[1] * v[1]) + blend.right[2] * v[2]) + blend.right[3] * v[3];
 }
 
-namespace {
-
-RoomChoice choose(Reader& reader)
+const char* roomFigureName(RoomFigure figure) noexcept
 {
-    RoomChoice choice;
-    const Grid coarse, fine { 2 * kRoomEvenings, 2 * kRoomTurns }, leaning { kRoomEvenings, kRoomTurns, 2 };
-    Search s = search(reader, coarse, false);
-    if (!s.found)
-        s = search(reader, fine, false);
-    if (!s.found)
-        s = search(reader, leaning, false);
-    if (!s.found)
-        s = search(reader, leaning, true);
-
-    choice.leftEvening = s.left.evening;
-    choice.leftTurn = s.left.turn;
-    choice.leftGain = s.left.gain;
-    choice.rightEvening = s.right.evening;
-    choice.rightTurn = s.right.turn;
-    choice.rightGain = s.right.gain;
-    choice.blend = { { s.left.w[1], 0.0, s.left.w[2], s.left.w[3] }, { 0.0, s.right.w[1], s.right.w[2], s.right.w[3] } };
-    choice.chosen = s.figures;
-    choice.still = s.still;
-    choice.traded = s.traded;
-    return choice;
+    constexpr const char* kNames[] = { "",      "left swing", "right swing", "mono swing", "side swing", "image swing",
+                                       "share", "lean",       "balance",     "correlation" };   // in RoomFigure's order
+    return kNames[static_cast<int>(figure)];
 }
 
+namespace {
+std::mutex logGuard;                // guards the active log and what it notes
+HeldRoomLog* activeLog = nullptr;
 } // namespace
+
+HeldRoomLog::HeldRoomLog()
+{
+    const std::lock_guard lock(logGuard);
+    previous = activeLog;
+    activeLog = this;
+}
+
+HeldRoomLog::~HeldRoomLog()
+{
+    const std::lock_guard lock(logGuard);
+    activeLog = previous;
+}
+
+std::vector<RoomChoice> HeldRoomLog::choices() const
+{
+    const std::lock_guard lock(logGuard);
+    return noted;
+}
+
+void HeldRoomLog::note(const RoomChoice& choice)
+{
+    const std::lock_guard lock(logGuard);
+    if (activeLog != nullptr)
+        activeLog->noted.push_back(choice);
+}
 
 } // namespace orrery::dsp::detail

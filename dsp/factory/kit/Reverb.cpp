@@ -83,6 +83,14 @@ double Reverb::diffuse(int k, double x) noexcept
     return d + kDiffusion * v;
 }
 
+double Reverb::averagePowerGain() const noexcept
+{
+    double meanSquare = 0.0;
+    for (const double g : lineGains)
+        meanSquare += g * g / kLines;
+    return 0.25 / (1.0 - meanSquare);
+}
+
 void Reverb::blendOutputs(const Blend& b) noexcept
 {
     blended = true;

@@ -75,6 +75,14 @@ public:
     // untouched. Call before the first sample.
     void blendOutputs(const Blend& blend) noexcept;
 
+    // The power of the still room's answers in both outputs over the power fed to both inputs,
+    // on average over frequency below the damping's corner: a steady partial that meets one of
+    // the room's modes squarely answers louder, one between them quieter, and a sound of many
+    // partials answers about this loud. Each line carries a quarter of the power it is fed plus
+    // its own gain squared times the network's mean, so the answers hold a quarter of the input
+    // power over one minus the lines' mean squared gain. The evened answers are as loud.
+    double averagePowerGain() const noexcept;
+
     static constexpr int kLines = 8;
     static constexpr int kDiffusers = 4;
 

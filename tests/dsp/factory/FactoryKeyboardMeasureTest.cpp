@@ -1,12 +1,13 @@
 // Every factory source played up and down the keyboard: neighbouring zones of one velocity layer
 // within 3 dB of each other, each zone's channels within 4 dB and not in opposite phase, a harder
 // layer at least as loud as the softer one at its root, every zone in a room chosen per zone as
-// steady in each channel, in mono and in its image as the still room it renders (plus 0.5 dB),
-// within 2 dB of balance and its room within 2 dB of the still room's level, and the
-// fundamental of every plucked, struck and bowed-then-free note read and dying no faster than
-// 0.8 of its design (KeyboardMeasure.h). One
-// test per source; a failure names the zone and its numbers. factory_sources_bench prints the
-// whole table. Before them, the measurement itself on small zones made to show each fault.
+// steady in each channel, in mono, in its side signal and in its image as the still room it
+// renders (plus 0.5 dB) and within 2 dB of balance, its room's share within 3 dB of the zone
+// below and its room's lean stepping no more than the still room's + 2 dB, and the fundamental
+// of every plucked, struck and bowed-then-free note read and dying no faster than 0.8 of its
+// design (KeyboardMeasure.h). One test per source; a failure names the zone and its numbers.
+// factory_sources_bench prints the whole table. Before them, the measurement itself on small
+// zones made to show each fault.
 #include "dsp/factory/FactoryDef.h"
 #include "tests/dsp/factory/harness/KeyboardMeasure.h"
 #include "tests/dsp/factory/harness/SourceContract.h"
@@ -98,22 +99,37 @@ TEST(KeyboardMeasure, AHarderLayerQuieterThanTheSofterOneFails)
                      Check::layer));
 }
 
-// A stereo loop of 1.2 s (the last 1.1 s looped): a 220 Hz tone at 0.3 in both channels, the dry
-// sound, plus a room answering at 330 Hz with `roomGain` times 0.15, each channel's level in dB
-// given by its function of time.
-SampleZone heldZone(double roomGain, double (*leftDb)(double t), double (*rightDb)(double t))
+double steady(double) { return 0.0; }
+double swellUp(double t) { return 1.5 * std::sin(2.0 * std::numbers::pi * 2.0 * t); }
+double swellDown(double t) { return -1.5 * std::sin(2.0 * std::numbers::pi * 2.0 * t); }
+
+// A stereo loop of 1.2 s (the last 1.1 s looped) at `root`: the dry sound, a 220 Hz tone at 0.3
+// in both channels, its level in dB given by `dryDb`, plus a room answering at 330 Hz with
+// roomLeft and roomRight times 0.15 in each channel (opposite signs put it in the side signal
+// alone), its level given by `roomDb`; then each channel's level given by its own function.
+struct Held {
+    int root = 57;
+    double roomLeft = 1.0, roomRight = 1.0;
+    double (*dryDb)(double t) = steady;
+    double (*roomDb)(double t) = steady;
+    double (*leftDb)(double t) = steady;
+    double (*rightDb)(double t) = steady;
+};
+
+SampleZone heldZone(const Held& h)
 {
     SampleZone z;
-    z.rootNote = 57;
+    z.rootNote = h.root;
     const std::size_t n = 57600;
     z.left.resize(n);
     z.right.resize(n);
+    auto gain = [](double levelDb) { return std::pow(10.0, levelDb / 20.0); };
     for (std::size_t i = 0; i < n; ++i) {
         const double t = static_cast<double>(i) / 48000.0;
-        const double dry = 0.3 * std::sin(2.0 * std::numbers::pi * 220.0 * t);
-        const double room = roomGain * 0.15 * std::sin(2.0 * std::numbers::pi * 330.0 * t);
-        z.left[i] = static_cast<float>(std::pow(10.0, leftDb(t) / 20.0) * (dry + room));
-        z.right[i] = static_cast<float>(std::pow(10.0, rightDb(t) / 20.0) * (dry + room));
+        const double dry = gain(h.dryDb(t)) * 0.3 * std::sin(2.0 * std::numbers::pi * 220.0 * t);
+        const double room = gain(h.roomDb(t)) * 0.15 * std::sin(2.0 * std::numbers::pi * 330.0 * t);
+        z.left[i] = static_cast<float>(gain(h.leftDb(t)) * (dry + h.roomLeft * room));
+        z.right[i] = static_cast<float>(gain(h.rightDb(t)) * (dry + h.roomRight * room));
     }
     z.loop = true;
     z.loopStart = 4800;
@@ -121,22 +137,28 @@ SampleZone heldZone(double roomGain, double (*leftDb)(double t), double (*rightD
     return z;
 }
 
-double steady(double) { return 0.0; }
-double swellUp(double t) { return 1.5 * std::sin(2.0 * std::numbers::pi * 2.0 * t); }
-double swellDown(double t) { return -1.5 * std::sin(2.0 * std::numbers::pi * 2.0 * t); }
+// A zone in a room chosen per zone: what it plays and its render in the still room (an empty
+// one: none to read it against); its render with no room is its dry sound.
+struct HeldRenders {
+    SampleZone played, still;
+};
 
-// The checks a zone in a room chosen per zone fails, given what it plays and its renders in the
-// still room and with no room (an empty still render: none to read it against).
-std::vector<Offence> roomOffences(const SampleZone& played, const SampleZone& still, std::string* text = nullptr)
+// The offences of a source whose zones play in a room chosen per zone, one zone per root.
+std::vector<Offence> roomOffences(const std::vector<HeldRenders>& zones, std::string* text = nullptr)
 {
     dsp::SoundSource s;
     s.id = "factory:test/held";
-    s.zones.push_back(played);
-    const RoomRenders rooms = [&](int, int, dsp::detail::Room room) {
-        switch (room) {
-        case dsp::detail::Room::chosen: return played;
-        case dsp::detail::Room::still: return still;
-        case dsp::detail::Room::none: return heldZone(0.0, steady, steady);
+    for (const HeldRenders& z : zones)
+        s.zones.push_back(z.played);
+    const RoomRenders rooms = [&](int root, int, dsp::detail::Room room) {
+        for (const HeldRenders& z : zones) {
+            if (z.played.rootNote != root)
+                continue;
+            switch (room) {
+            case dsp::detail::Room::chosen: return z.played;
+            case dsp::detail::Room::still: return z.still;
+            case dsp::detail::Room::none: return heldZone({ .root = root, .roomLeft = 0.0, .roomRight = 0.0 });
+            }
         }
         return SampleZone {};
     };
@@ -145,6 +167,11 @@ std::vector<Offence> roomOffences(const SampleZone& played, const SampleZone& st
         for (const Offence& o : found)
             *text += o.text + "\n";
     return found;
+}
+
+std::vector<Offence> roomOffences(const SampleZone& played, const SampleZone& still, std::string* text = nullptr)
+{
+    return roomOffences({ { played, still } }, text);
 }
 
 std::vector<Check> checksOf(const std::vector<Offence>& found)
@@ -157,30 +184,64 @@ std::vector<Check> checksOf(const std::vector<Offence>& found)
 
 TEST(KeyboardMeasure, AZoneInItsRoomIsReadAgainstTheStillRoomItRenders)
 {
-    const SampleZone still = heldZone(1.0, steady, steady);
+    const SampleZone still = heldZone({});
     std::string text;
     EXPECT_TRUE(roomOffences(still, still, &text).empty()) << text;
 
     // The left swelling 3 dB where the still room holds: the left, the mono sum and the image
     // wander. The channels swelling in turn hold the mono sum but not the image.
-    const std::vector<Check> swelling = checksOf(roomOffences(heldZone(1.0, swellUp, steady), still));
+    const std::vector<Check> swelling = checksOf(roomOffences(heldZone({ .leftDb = swellUp }), still));
     EXPECT_TRUE(has(swelling, Check::swing));
     EXPECT_TRUE(has(swelling, Check::image));
-    const std::vector<Check> turning = checksOf(roomOffences(heldZone(1.0, swellUp, swellDown), still));
+    const std::vector<Check> turning = checksOf(roomOffences(heldZone({ .leftDb = swellUp, .rightDb = swellDown }), still));
     EXPECT_TRUE(has(turning, Check::image));
 
-    // A room 3 dB quieter or louder than the still room's, with nothing else changed.
-    EXPECT_TRUE(has(checksOf(roomOffences(heldZone(0.7, steady, steady), still)), Check::room));
-    EXPECT_TRUE(has(checksOf(roomOffences(heldZone(1.42, steady, steady), still)), Check::room));
-    EXPECT_FALSE(has(checksOf(roomOffences(heldZone(1.2, steady, steady), still)), Check::room));
+    // A room in the side signal alone swelling 3 dB, where the still room's dry sound swells
+    // instead: each channel, the mono sum and the image hold within the still room's, the width
+    // pulses.
+    text.clear();
+    const std::vector<Offence> pulsing = roomOffences(heldZone({ .roomLeft = 1.0, .roomRight = -1.0, .roomDb = swellUp }),
+                                                      heldZone({ .roomLeft = 1.0, .roomRight = -1.0, .dryDb = swellUp }), &text);
+    EXPECT_EQ(checksOf(pulsing), std::vector<Check> { Check::side }) << text;
 
     // Channels 2.5 dB apart: within what any zone may lean, but not a zone in its room.
-    EXPECT_TRUE(has(checksOf(roomOffences(heldZone(1.0, steady, [](double) { return -2.5; }), still)), Check::balance));
+    EXPECT_TRUE(has(checksOf(roomOffences(heldZone({ .rightDb = [](double) { return -2.5; } }), still)), Check::balance));
+}
+
+TEST(KeyboardMeasure, ARoomThatJumpsBetweenNeighbouringZonesFails)
+{
+    // The room's own lean, +3.1 dB at one root and -3.1 dB at the next: a 6.2 dB step where the
+    // still room holds, or where it steps as far itself.
+    const Held leftward { .roomLeft = 1.0, .roomRight = 0.7 }, rightward { .roomLeft = 0.7, .roomRight = 1.0 };
+    auto at = [](Held h, int root) {
+        h.root = root;
+        return heldZone(h);
+    };
+    std::string text;
+    const std::vector<Offence> flipping = roomOffences({ { at(leftward, 57), at({}, 57) }, { at(rightward, 69), at({}, 69) } }, &text);
+    EXPECT_EQ(checksOf(flipping), std::vector<Check> { Check::lean }) << text;
+    ASSERT_FALSE(flipping.empty());
+    EXPECT_EQ(flipping[0].root, 69);
+    text.clear();
+    EXPECT_TRUE(roomOffences({ { at(leftward, 57), at(leftward, 57) }, { at(rightward, 69), at(rightward, 69) } }, &text).empty())
+        << text;
+
+    // The room's share: -6.0 dB against the dry sound at one root, 4.4 dB less at the next, where
+    // the still room holds; 2.5 dB less passes.
+    text.clear();
+    const std::vector<Offence> drier = roomOffences(
+        { { at({}, 57), at({}, 57) }, { at({ .roomLeft = 0.6, .roomRight = 0.6 }, 69), at({}, 69) } }, &text);
+    EXPECT_EQ(checksOf(drier), std::vector<Check> { Check::share }) << text;
+    text.clear();
+    EXPECT_TRUE(roomOffences({ { at({}, 57), at({}, 57) }, { at({ .roomLeft = 0.75, .roomRight = 0.75 }, 69), at({}, 69) } },
+                             &text)
+                    .empty())
+        << text;
 }
 
 TEST(KeyboardMeasure, AZoneInItsRoomWithNoStillRoomToReadItAgainstFailsWithTheReason)
 {
-    const SampleZone played = heldZone(1.0, steady, steady);
+    const SampleZone played = heldZone({});
     SampleZone shorter = played;
     shorter.loopEnd -= 480;
     for (const auto& [still, reason] : { std::pair { SampleZone {}, "the still room: no render" },
@@ -190,6 +251,18 @@ TEST(KeyboardMeasure, AZoneInItsRoomWithNoStillRoomToReadItAgainstFailsWithTheRe
         EXPECT_EQ(found[0].check, Check::room);
         EXPECT_NE(found[0].text.find(reason), std::string::npos) << found[0].text;
     }
+}
+
+TEST(KeyboardMeasure, ASourceThatPlaysARoomChosenPerZoneWithoutRendersInTheRoomsFailsWithTheReason)
+{
+    // Frozen Lake as if registered without its renders in the still room and in none.
+    dsp::detail::FactoryDef def = *findFactoryDef("factory:atmos/frozen_lake");
+    def.renderInRoom = nullptr;
+    const SourceReading reading = measureSource(def);
+    const std::vector<Offence> found = offences(reading);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].check, Check::room);
+    EXPECT_NE(found[0].text.find("plays 4 zones in a room chosen per zone"), std::string::npos) << found[0].text;
 }
 
 std::vector<std::string> allSourceIds()
@@ -213,10 +286,8 @@ class FactoryKeyboard : public testing::TestWithParam<std::string> {};
 
 TEST_P(FactoryKeyboard, StaysEvenAndRingsItsDesignedTime)
 {
-    const std::string& id = GetParam();
-    const dsp::SoundSource source = renderFactorySource(id, 5);
-    ASSERT_FALSE(source.zones.empty());
-    const SourceReading reading = readSource(id, source, findFactoryDef(id)->renderInRoom);
+    const SourceReading reading = measureSource(*findFactoryDef(GetParam()));
+    ASSERT_FALSE(reading.zones.empty());
     for (const Offence& o : offences(reading))
         ADD_FAILURE() << o.text;
 }

@@ -33,7 +33,7 @@ const SourceCase kOrganSources[] = {
     { .id = "factory:organ/pipe_organ", .hash = 0x2c56e730499d1663ull },
     { .id = "factory:organ/reed_organ", .hash = 0xb618fd6dc33d59a8ull },
     { .id = "factory:organ/harmonium", .hash = 0xea19e5e33f7295e3ull },
-    { .id = "factory:organ/church_flute", .hash = 0x1afdf8c8074c60a8ull },
+    { .id = "factory:organ/church_flute", .hash = 0x0cf45379b99914e4ull },
     { .id = "factory:organ/combo", .hash = 0x7e2af6b7aabb4dd9ull },
     { .id = "factory:organ/calliope", .toleranceCents = 8.0,
       .why = "two whistles 18 cents apart (0.8 and 0.6): the measured centre lies about 6.5 cents above the lower",

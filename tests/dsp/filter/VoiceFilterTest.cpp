@@ -252,6 +252,7 @@ TEST(VoiceFilter, CoefficientsGlideAcrossTheBlockAndEndOnTheTargets)
 
 TEST(VoiceFilter, ControlPathsAllocateNothing)
 {
+    ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
     VoiceFilter f;
     f.prepare(96000.0);
     std::vector<float> l = noise(512, 13), r = noise(512, 14);

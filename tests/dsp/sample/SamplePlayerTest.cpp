@@ -337,6 +337,7 @@ TEST(SamplePlayer, GainAppliesAtOnceThenGlidesBetweenBlocks)
 
 TEST(SamplePlayer, StartAndRenderAllocateNothing)
 {
+    ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
     SampleZone z = noiseZone(20000, 5);
     z.right = noiseZone(20000, 6).left;
     z.loop = true;

@@ -136,6 +136,7 @@ TEST(WaveDefs, GeneratorsAllocateNothingOnceSetUpAndWriteFiniteSpectra)
                     << d.id << " frame " << j << " harmonic " << k;
         }
     }
+    ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
 }
 
 TEST(WaveDefs, RenderingTakesFramesBelowOneAsOneFrameAtPositionZero)

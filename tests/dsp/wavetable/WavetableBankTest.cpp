@@ -286,6 +286,7 @@ TEST(WavetableBank, DestroyingWhileBuildingIsClean)
 
 TEST(WavetableBank, AudioThreadCallsAllocateNothing)
 {
+    ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
     const WavetableBank& bank = builtBank();
     orrery::test::AllocScope scope;
     float sum = 0.0f;

@@ -189,6 +189,7 @@ TEST(Wavetable, RunsMatchPerSampleReadsExactly)
 
 TEST(Wavetable, ProcessAllocatesNothing)
 {
+    ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
     const auto table = sineTable(3);
     const auto octaves = makeDerivedTable(*table, 1);
     orrery::test::AllocScope scope;

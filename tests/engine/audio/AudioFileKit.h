@@ -60,6 +60,36 @@ inline bool writeWithFormat(juce::AudioFormat& format, const juce::File& file, c
     return writer->writeFromFloatArrays(pointers.data(), s.numChannels(), s.numFrames());
 }
 
+// Sampler metadata as the framework's WAV writer takes it: a root key and one forward loop whose
+// end is its last sample.
+inline juce::StringPairArray wavSamplerLoop(int root, int start, int end)
+{
+    juce::StringPairArray m;
+    m.set("MidiUnityNote", juce::String(root));
+    m.set("NumSampleLoops", "1");
+    m.set("Loop0Type", "0");
+    m.set("Loop0Start", juce::String(start));
+    m.set("Loop0End", juce::String(end));
+    return m;
+}
+
+// An AIFF sustain loop (forward) between two markers, as the framework's AIFF writer takes it:
+// the end marker is listed first, so that a reader must match them by their ids.
+inline juce::StringPairArray aiffSustainLoop(int root, int startId, int start, int endId, int end)
+{
+    juce::StringPairArray m;
+    m.set("MidiUnityNote", juce::String(root));
+    m.set("Loop0Type", "1");
+    m.set("Loop0StartIdentifier", juce::String(startId));
+    m.set("Loop0EndIdentifier", juce::String(endId));
+    m.set("NumCuePoints", "2");
+    m.set("Cue0Identifier", juce::String(endId));
+    m.set("Cue0Offset", juce::String(end));
+    m.set("Cue1Identifier", juce::String(startId));
+    m.set("Cue1Offset", juce::String(start));
+    return m;
+}
+
 inline bool writeWav(const juce::File& file, const Signal& s, int bits = 24, const juce::StringPairArray& metadata = {})
 {
     juce::WavAudioFormat format;

@@ -212,6 +212,7 @@ TEST(CaptureRates, ImpossibleRatesKeepNoHistoryAndHugeOnesAShorterOne)
 
 TEST_F(Capture, AudioPathAllocatesNothing)
 {
+    ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
     std::vector<float> left(4096, 0.25f), right(4096, -0.25f);
     const juce::MidiMessage note = juce::MidiMessage::noteOn(1, 64, 0.5f);
     const std::uint8_t raw[3] = { 0xB0, 64, 127 };
@@ -367,6 +368,7 @@ TEST_F(EngineCapture, ArpeggiatorNotesArriveAsChannelOneNoteMessages)
         EXPECT_EQ(m.bytes[1], cases[i].data1) << i;
         EXPECT_EQ(m.bytes[2], cases[i].data2) << i;
     }
+    ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
 }
 
 } // namespace

@@ -88,21 +88,8 @@ struct Seed {
 
 std::vector<Seed> seeds()
 {
-    juce::StringPairArray smpl;
-    smpl.set("MidiUnityNote", "64");
-    smpl.set("NumSampleLoops", "1");
-    smpl.set("Loop0Start", "200");
-    smpl.set("Loop0End", "1500");
-    juce::StringPairArray inst;
-    inst.set("MidiUnityNote", "50");
-    inst.set("Loop0Type", "1");
-    inst.set("Loop0StartIdentifier", "1");
-    inst.set("Loop0EndIdentifier", "2");
-    inst.set("NumCuePoints", "2");
-    inst.set("Cue0Identifier", "1");
-    inst.set("Cue0Offset", "100");
-    inst.set("Cue1Identifier", "2");
-    inst.set("Cue1Offset", "900");
+    const juce::StringPairArray smpl = test::wavSamplerLoop(64, 200, 1500);
+    const juce::StringPairArray inst = test::aiffSustainLoop(50, 1, 100, 2, 900);
     return {
         { "seed.wav", [=](const juce::File& f) { return test::writeWav(f, test::tone(44100.0, 2, 2000), 16, smpl); } },
         { "seed.wav", [](const juce::File& f) { return test::writeWav(f, test::tone(48000.0, 1, 1500), 32); } },
@@ -123,6 +110,10 @@ std::vector<Seed> seeds()
     };
 }
 
+// No format here decodes a 65535-frame block from less than a byte: damaged or not, a file cannot
+// give more than this per byte it holds.
+constexpr std::int64_t kMaxFramesPerByte = 65536;
+
 // What every zone the import returns must satisfy for the players.
 void expectPlayable(const dsp::SampleZone& z, std::int64_t fileBytes)
 {
@@ -132,7 +123,7 @@ void expectPlayable(const dsp::SampleZone& z, std::int64_t fileBytes)
     EXPECT_LE(z.sampleRate, kMaxImportRate);
     const auto length = static_cast<std::int64_t>(z.left.size());
     EXPECT_LE(length, static_cast<std::int64_t>(z.sampleRate * kMaxImportSeconds));
-    EXPECT_LE(length, fileBytes * kMaxFramesPerCompressedByte);
+    EXPECT_LE(length, fileBytes * kMaxFramesPerByte);
     EXPECT_GE(z.rootNote, 0);
     EXPECT_LE(z.rootNote, 127);
     if (z.loop) {

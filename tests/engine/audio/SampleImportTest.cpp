@@ -303,16 +303,7 @@ TEST_F(Import, SamplerChunksGiveRootAndLoopClampedIntoTheZone)
 
 TEST_F(Import, AiffSustainLoopsComeFromTheirMarkers)
 {
-    juce::StringPairArray m;
-    m.set("MidiUnityNote", "50");
-    m.set("Loop0Type", "1");  // forward
-    m.set("Loop0StartIdentifier", "7");
-    m.set("Loop0EndIdentifier", "9");
-    m.set("NumCuePoints", "2");
-    m.set("Cue0Identifier", "9");
-    m.set("Cue0Offset", "4000");
-    m.set("Cue1Identifier", "7");
-    m.set("Cue1Offset", "1500");
+    juce::StringPairArray m = test::aiffSustainLoop(50, 7, 1500, 9, 4000);
     const juce::File file = temp.file("Organ.aiff");
     juce::AiffAudioFormat fmt;
     ASSERT_TRUE(test::writeWithFormat(fmt, file, tone(44100.0, 2, 6000), 16, m));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace orrery {
 namespace {
 
@@ -105,6 +107,36 @@ TEST_F(UserFoldersTest, AFileInTheWayIsNotReplaced)
     EXPECT_TRUE(PatchIO::userDataFolder().existsAsFile());
     EXPECT_TRUE(appSupport.getChildFile("Brocatel").isDirectory());
     EXPECT_TRUE(PatchIO::findUserFiles("Patches", "*.orrpatch", true).size() == 1);
+}
+
+// The scan matches extensions in any letter case, enters each real folder once however it is
+// reached (a link back up is passed by and counted), and goes no deeper than its limit.
+TEST_F(UserFoldersTest, TheScanIgnoresCaseEntersEachFolderOnceAndStopsAtItsDepth)
+{
+    put("Tessella/Patches/Keys/Lead.ORRPATCH");
+    put("Tessella/Patches/Keys/Soft.orrpatch");
+    const juce::File patches = appSupport.getChildFile("Tessella/Patches");
+    ASSERT_EQ(::symlink("..", patches.getChildFile("Keys/up").getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ(::symlink("../Keys", patches.getChildFile("Keys/again").getFullPathName().toRawUTF8()), 0);
+    juce::String deepest = "Tessella/Patches";
+    for (int level = 1; level <= kMaxScanDepth + 1; ++level) {
+        deepest += "/L" + juce::String(level);
+        put(deepest + "/At" + juce::String(level) + ".orrpatch");
+    }
+
+    const FolderScan scan = PatchIO::scanUserFiles("Patches", "*.orrpatch", true);
+    juce::StringArray names;
+    for (const juce::File& f : scan.files)
+        names.add(f.getFileNameWithoutExtension());
+    names.sort(false);
+    juce::StringArray expected { "Lead", "Soft" };
+    for (int level = 1; level <= kMaxScanDepth; ++level)
+        expected.add("At" + juce::String(level));
+    expected.sort(false);
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(scan.skipped, 3);  // "up", "again" and the folder one level too deep
+    const juce::String text = scan.skippedText();
+    EXPECT_TRUE(text.startsWith("skipped 3 folders, the first ")) << text;
 }
 
 } // namespace

@@ -110,6 +110,7 @@ TEST_F(Rack, ParametersAndModulationReachTheUnit)
     EXPECT_EQ(scope.count(), 0u);
     EXPECT_FLOAT_EQ(probes[0]->params[0], info.params[0].max);
     EXPECT_FLOAT_EQ(probes[0]->params[1], info.params[1].max);
+    ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
 }
 
 class Manager : public ::testing::Test {
@@ -227,6 +228,7 @@ TEST(FxManagerRegistry, BuildsRealUnitsThatRun)
     EXPECT_EQ(scope.count(), 0u);
     EXPECT_NEAR(l[511], 0.25f, 1e-3f);  // every unit at its defaults is transparent
     manager.releaseAll(rack);
+    ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
 }
 
 } // namespace

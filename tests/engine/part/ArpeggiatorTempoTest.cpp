@@ -117,6 +117,7 @@ TEST(ArpeggiatorTempo, AbsurdTemposStayBoundedAndTheGridReturns)
                 EXPECT_EQ(ons[k] - ons[k - 1], 6000) << tempo << (playing ? " playing" : " free");
         }
     }
+    ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
 }
 
 class ArpeggiatorInAPart : public test::PartRig {};

@@ -844,6 +844,7 @@ TEST_F(ArpTest, DueEventsAreSortedWithNoteOffsFirst)
 
 TEST_F(ArpTest, NothingAllocatesOnTheAudioPath)
 {
+    ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
     params[kChord] = major;
     params[kHumanity] = 0.5f;
     params[kStrum] = 5.0f;

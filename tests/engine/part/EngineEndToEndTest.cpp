@@ -323,6 +323,7 @@ TEST_F(EndToEnd, StealingWithAllVoicesHeldStepsNoMoreThanOneVoice)
 
 TEST_F(EndToEnd, ProcessingSoundingVoicesAllocatesNothing)
 {
+    ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
     auto proc = std::make_unique<OrreryProcessor>();
     proc->prepareToPlay(kRate, 512);
     juce::AudioBuffer<float> buffer(proc->getTotalNumOutputChannels(), 512);

@@ -378,6 +378,7 @@ TEST_F(Processor, OutputChannelsFollowTheBusLayout)
 
 TEST_F(Processor, ProcessBlockAllocatesNothingForAnyBlockSizeWithOrWithoutMidi)
 {
+    ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
     proc->prepareToPlay(48000.0, 512);
     juce::MidiBuffer midi;
     midi.addEvent(juce::MidiMessage::noteOn(1, 60, 0.8f), 0);

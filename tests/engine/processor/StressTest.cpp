@@ -1,18 +1,22 @@
 // The message thread resets the multi, swaps effect units, edits parameters, MIDI learn and
-// automation bindings, or saves and restores whole states, while the audio thread renders
-// blocks of every size with MIDI and a host thread automates. Run under the thread sanitizer (a second build with
-// -DORRERY_SANITIZER=thread) this proves the hand-over between the threads is clean.
+// automation bindings, saves and restores whole states, or reads what the editor shows, while the
+// audio thread renders blocks of every size with MIDI and a host thread automates. Run under the
+// thread sanitizer (a second build with -DORRERY_SANITIZER=thread) this proves the hand-over
+// between the threads is clean.
 // ORRERY_STRESS_SECONDS sets the run time (default: a short run for CTest).
 #include "engine/processor/OrreryProcessor.h"
 #include "fx/FxRegistry.h"
+#include "params/ParamLayout.h"
 #include "tests/engine/EngineTestKit.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <random>
 #include <thread>
 
@@ -27,6 +31,10 @@ double stressSeconds()
         return std::max(0.1, std::atof(env));
     return 0.5;
 }
+
+// Audio blocks a run waits for besides its time and passes, however slowly the audio thread is
+// scheduled (one slow core, a sanitizer), so the message thread's work always meets audio.
+constexpr long kBlocksNeeded = 11;
 
 // The audio thread (blocks of every size with notes and controllers, so learned controllers
 // fire) and a host thread moving the 80 host parameters, running until stop().
@@ -121,7 +129,7 @@ TEST(EngineStress, ResettingTheMultiWhileAudioRunsIsClean)
     std::mt19937 rng(3);
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(stressSeconds());
     int passes = 0;
-    while (std::chrono::steady_clock::now() < end || passes < 20) {
+    while (std::chrono::steady_clock::now() < end || passes < 20 || running.blocks.load() < kBlocksNeeded) {
         ++passes;
         const int type = effectTypes[rng() % 3];
         proc->uiSetParam(multiFxParamIndex(static_cast<int>(rng() % kNumMultiRacks), static_cast<int>(rng() % 4), 0),
@@ -148,7 +156,6 @@ TEST(EngineStress, ResettingTheMultiWhileAudioRunsIsClean)
     running.stop();
     proc->timerCallback();
 
-    EXPECT_GT(running.blocks.load(), 10);
     EXPECT_TRUE(running.finite.load());
 }
 
@@ -180,7 +187,7 @@ TEST(EngineStress, RestoringStatesWhileAudioMidiLearnAndAutomationRunIsClean)
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(stressSeconds());
     int passes = 0;
     juce::MemoryBlock saved;
-    while (std::chrono::steady_clock::now() < end || passes < 20) {
+    while (std::chrono::steady_clock::now() < end || passes < 20 || running.blocks.load() < kBlocksNeeded) {
         ++passes;
         const juce::MemoryBlock& state = states[rng() % states.size()];
         proc->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
@@ -195,8 +202,58 @@ TEST(EngineStress, RestoringStatesWhileAudioMidiLearnAndAutomationRunIsClean)
     running.stop();
     proc->timerCallback();
 
-    EXPECT_GT(running.blocks.load(), 10);
     EXPECT_TRUE(running.finite.load());
+}
+
+// The editor's MOD rows and knob rings read each part's live modulation, and the VORTEX pad
+// the position the engine plays, while the audio thread writes both every block. The path runs
+// along y = -x, so a position read half from one block and half from the next leaves the line.
+TEST(EngineStress, TheEditorReadsLiveModulationAndTheVortexWhileAudioRuns)
+{
+    auto proc = std::make_unique<OrreryProcessor>();
+    proc->prepareToPlay(48000.0, 256);
+    const auto& targets = ParamLayout::get().modTargets;
+    const auto panTarget = std::find_if(targets.begin(), targets.end(), [](const ModTargetDef& t) {
+        return t.kind == ModTargetKind::Patch && t.param == 1;  // the patch's pan
+    });
+    ASSERT_NE(panTarget, targets.end());
+    const auto pan = static_cast<float>(panTarget - targets.begin());
+    constexpr float kVortexXSource = 42.0f;
+    // Slot 0: Vortex X at depth 0.5 to the pan, no morph, via, smoothing or inversion.
+    const float slot[kModSlotFields] = { kVortexXSource, 0, 0, pan, 0.5f, 0, 0, 1 };
+    for (int p = 0; p < kNumParts; ++p) {
+        for (int f = 0; f < kModSlotFields; ++f)
+            proc->uiSetParam(modSlotParamIndex(p, 0, f), slot[f]);
+        // Play a path of 12 points (0.4 s) between (-0.9, 0.9) and (0.9, -0.9).
+        for (int i = 0; i < 12; ++i) {
+            const auto x = static_cast<float>(0.9 * std::cos(i * std::numbers::pi / 6.0));
+            proc->uiSetParam(vortexParamIndex(p, 55 + 2 * i), x);
+            proc->uiSetParam(vortexParamIndex(p, 56 + 2 * i), -x);
+        }
+        proc->uiSetParam(vortexParamIndex(p, 6), 12.0f);
+        proc->uiSetParam(vortexParamIndex(p, 5), 1.0f);
+    }
+
+    AudioAndHost running(*proc);
+    long reads = 0, offTheLine = 0, outOfRange = 0;
+    float widest = 0.0f;
+    while (running.blocks.load() < 100) {
+        for (const auto& part : proc->multi.parts) {
+            const float live = std::atomic_ref<float>(part->liveMod[0]).load(std::memory_order_relaxed);
+            const auto [x, y] = part->shownVortex();
+            ++reads;
+            offTheLine += y != -x ? 1 : 0;
+            outOfRange += !(std::abs(live) <= 0.5f) || !(std::abs(x) <= 0.9f) ? 1 : 0;
+            widest = std::max(widest, std::abs(x));
+        }
+        std::this_thread::yield();
+    }
+    running.stop();
+
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(offTheLine, 0);
+    EXPECT_EQ(outOfRange, 0);
+    EXPECT_GT(widest, 0.5f);  // the pads moved
 }
 
 } // namespace

@@ -378,6 +378,7 @@ TEST(VoiceAmp, NonFiniteControlValuesNeverReachTheOutput)
 
 TEST(VoiceAmp, SwitchingFilterTypesEveryChunkAllocatesNothing)
 {
+    ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
     AmpRig rig;
     rig.param(0, lp::filterRouting) = 1.0f;
     const std::vector<float> in = sine(440.0, 0.01);

@@ -331,6 +331,7 @@ TEST(VoiceColour, NonFiniteInputLeavesFiniteOutputThroughEveryStage)
 
 TEST(VoiceColour, EveryStageAllocatesNothing)
 {
+    ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
     SampleVoiceRig rig;
     rig.set("Noise", 0.3f);
     rig.set("WsOn", 1.0f);

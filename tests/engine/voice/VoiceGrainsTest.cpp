@@ -360,6 +360,7 @@ TEST(VoiceGrains, DamagedZonesAndValuesStayFinite)
 
 TEST(VoiceGrains, RenderingAllocatesNothing)
 {
+    ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
     GrainRig rig(sineZone(60, 0.0f, 1.0), 4);
     rig.set("GranDensity", 1.0f);
     rig.set("GranPitchRand", 12.0f);

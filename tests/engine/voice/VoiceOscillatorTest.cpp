@@ -230,6 +230,7 @@ TEST(VoiceOscillator, ExtremeSettingsStayFiniteAndAllocateNothing)
         EXPECT_EQ(scope.count(), 0u) << "case " << c;
         EXPECT_TRUE(finite) << "case " << c;
     }
+    ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
 }
 
 } // namespace

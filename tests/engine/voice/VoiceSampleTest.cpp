@@ -368,6 +368,7 @@ TEST(VoiceSample, DamagedZoneAndNonFinitePitchStayFinite)
 
 TEST(VoiceSample, RenderingAllocatesNothing)
 {
+    ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
     SampleVoiceRig rig;
     std::shared_ptr<dsp::SoundSource> sources[kLayerZones];
     for (int z = 0; z < kLayerZones; ++z) {

@@ -454,6 +454,7 @@ TEST(VoiceStart, GranularLayerSetsUpItsGrainPools)
 
 TEST(VoiceStart, StartTickRetargetAndReleaseAllocateNothing)
 {
+    ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
     const dsp::SoundSource source = splitSource();
     VoiceRig rig;
     for (int l = 0; l < kNumLayers; ++l)

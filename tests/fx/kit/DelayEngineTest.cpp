@@ -268,6 +268,7 @@ TEST(StereoDelayCore, NonFiniteAndTinyInputNeverEnterTheLines)
         EXPECT_EQ(w, 0.0f);
     EXPECT_TRUE(finite);
     EXPECT_EQ(allocations, 0u);
+    ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
 }
 
 TEST(StereoDelayCore, WowBendsTheDelayOnlyWhileOn)

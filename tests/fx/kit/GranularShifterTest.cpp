@@ -170,6 +170,7 @@ TEST(GranularShifter, ProcessAllocatesNothingAndStaysFinite)
     }
     EXPECT_EQ(scope.count(), 0u);
     EXPECT_LT(worst, 2.5f);
+    ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
 }
 
 } // namespace

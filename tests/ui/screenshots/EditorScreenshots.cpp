@@ -2,7 +2,8 @@
 // files for people to look at: editor_screenshots OUT writes OUT/<PAGE>.png ("LAYER A.png", ...),
 // OUT/FX RACK.png, OUT/HEADER MODES.png (the MAIN page with the header at its fullest: MPE, Focus
 // and Split on, a multi name longer than its box), OUT/ABOUT.png (the About box over the MAIN
-// page, where it opens) and OUT/PATCH INFO.png (MAIN with the patch information call-out open).
+// page, where it opens), OUT/PATCH INFO.png (MAIN with the patch information call-out open) and
+// OUT/LAYER MORPH.png (LAYER A's zone morph view with four named zones, at zoom 0.55, 1 and 2 side by side).
 //
 // The pages and the call-out paint into images; the About box is a window of its own, so the
 // program needs an X display (scripts/screenshots.sh gives it a virtual one).
@@ -16,13 +17,17 @@
 #include "tests/support/AlertWindows.h"
 #include "tests/support/WindowManagerAtoms.h"
 #include "tests/ui/screenshots/RackSnapshot.h"
+#include "ui/pages/layer/LayerPage.h"
+#include "ui/pages/layer/LayerSources.h"
 #include "ui/shell/OrreryEditor.h"
 #include "ui/shell/PageTable.h"
 #include "ui/shell/bars/BrandBand.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <iostream>
+#include <vector>
 
 namespace {
 
@@ -110,6 +115,47 @@ int main(int argc, char** argv)
         } else {
             std::cerr << "the About box did not open (is there an X display?)\n";
             ++failures;
+        }
+
+        // The zone morph view with a source in every zone and the point off-centre, at the smallest,
+        // the usual and the largest zoom, side by side: the corner names and the point must read
+        // whole at each.
+        {
+            constexpr int layer = 0;
+            for (int zone = 0; zone < 4; ++zone)
+                orrery::ui::assignLayerSource(editor.context, 0, layer, zone, 3 * zone + 4);
+            processor.uiSetParam(orrery::layerParamIndex(0, layer, 54), 1.0f);   // Morph on
+            processor.uiSetParam(orrery::layerParamIndex(0, layer, 55), 0.3f);   // Zone X
+            processor.uiSetParam(orrery::layerParamIndex(0, layer, 56), 0.8f);   // Zone Y
+            std::vector<juce::Image> shots;
+            for (const float zoom : { 0.55f, 1.0f, 2.0f }) {
+                editor.context.setZoom(zoom);
+                editor.showPage("LAYER A");
+                auto* page = dynamic_cast<orrery::ui::LayerPage*>(editor.page("LAYER A"));
+                if (page == nullptr)
+                    break;
+                page->selectSection(orrery::ui::LayerPage::morph);
+                editor.tick();
+                const juce::Component* view = page->sections[orrery::ui::LayerPage::morph].get();
+                shots.push_back(editor.createComponentSnapshot(editor.getLocalArea(view, view->getLocalBounds()), true, 1.0f));
+            }
+            int width = 0, height = 0;
+            for (const juce::Image& shot : shots) {
+                width += shot.getWidth() + 10;
+                height = std::max(height, shot.getHeight());
+            }
+            juce::Image strip(juce::Image::ARGB, width, height, true);
+            {
+                juce::Graphics g(strip);
+                g.fillAll(juce::Colours::black);
+                int x = 0;
+                for (const juce::Image& shot : shots) {
+                    g.drawImageAt(shot, x, 0);
+                    x += shot.getWidth() + 10;
+                }
+            }
+            write(strip, "LAYER MORPH");
+            editor.context.setZoom(1.0f);
         }
 
         for (const int mode : { 5, 7, 9 })  // Focus Mode, Split, MPE

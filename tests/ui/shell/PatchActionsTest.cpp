@@ -8,6 +8,7 @@
 #include "engine/patch/PatchIO.h"
 #include "engine/voice/LayerOffsets.h"
 #include "tests/support/SpecialFiles.h"
+#include "ui/pages/arp/ArpIO.h"
 #include "ui/pages/arp/ArpPage.h"
 #include "ui/pages/mixer/MultiPage.h"
 
@@ -254,9 +255,11 @@ TEST_F(PatchActions, RescanOpenFolderAndAbout)
 
 // Every save through a chooser (Save Multi in the utility menu and on MIXER, Export Patch File,
 // the ARP pattern save) keeps the name typed: a dot is part of it, the extension is added unless
-// the name already ends with it (in any letter case), trailing spaces and dots go. A file that
-// would be replaced is asked about once, by exactly its name; Cancel keeps it and says so by its
-// name, never its folder.
+// the name already ends with it (typed in any letter case, it is written in lower case), trailing
+// spaces and dots go, in front of a typed extension too. A file that would be replaced is asked
+// about once, by exactly its name; Cancel keeps it and says so by its name, never its folder. A
+// name as long as a file system allows (255 bytes) saves; one byte more is refused before
+// anything is written.
 TEST_F(PatchActions, SavesThroughAChooserKeepTheNameTypedAndAskAboutTheFileWritten)
 {
     struct Action {
@@ -296,10 +299,15 @@ TEST_F(PatchActions, SavesThroughAChooserKeepTheNameTypedAndAskAboutTheFileWritt
         { "Set v1.2", nullptr, "Set v1.2@", "Set v1.2", false },
         { "Mix 2.5", "Mix 2@", "Mix 2.5@", "Mix 2.5", false },
         { "X@.bak", nullptr, "X@.bak@", "X@.bak", false },
-        { "X^", nullptr, "X^", "X", false },
+        { "X^", nullptr, "X@", "X", false },
         { "Dots. . ..", nullptr, "Dots@", "Dots", false },
         { "Live Set ", "Live Set@", "Live Set@", "Live Set", true },
         { "Mix 2@", "Mix 2@", "Mix 2@", "Mix 2", true },  // an existing file picked in the chooser
+        // Only the name in front of the proposed extension edited.
+        { "Live Set @", "Live Set@", "Live Set@", "Live Set", true },
+        { "Live Set.@", "Live Set@", "Live Set@", "Live Set", true },
+        { "Live Set. .^", "Live Set@", "Live Set@", "Live Set", true },
+        { "Late . ^ ", nullptr, "Late@", "Late", false },
     };
     const char kept[] = "kept\r\n\x01 as it was";
     const juce::MemoryBlock keptBytes(kept, sizeof(kept));
@@ -354,12 +362,33 @@ TEST_F(PatchActions, SavesThroughAChooserKeepTheNameTypedAndAskAboutTheFileWritt
             }
         }
         // A name with nothing left once trimmed, or nothing but the extension, writes nothing.
-        for (const juce::String& typed : { juce::String(". ."), expand("@") }) {
+        for (const juce::String& typed : { juce::String(". ."), expand("@"), expand(". .^") }) {
             dialogs.questions.clear();
             dialogs.queuedFiles.push_back(folder.getChildFile(typed));
             a.start();
             EXPECT_TRUE(dialogs.questions.isEmpty());
             EXPECT_EQ(editor->statusText, "Not saved: \"" + typed + "\" cannot be made a file name");
+        }
+        // Names of two-byte letters: the file name is counted in bytes of UTF-8, extension included.
+        const auto nameOfBytes = [](int bytes) {
+            return juce::String::repeatedString(juce::String::fromUTF8("\xc3\xa9"), bytes / 2) + (bytes % 2 != 0 ? "a" : "");
+        };
+        const int room = 255 - extension.length();
+        const juce::String longest = nameOfBytes(room);
+        dialogs.queuedFiles.push_back(folder.getChildFile(longest));
+        a.start();
+        EXPECT_TRUE(folder.getChildFile(longest + extension).existsAsFile());
+        expectedFiles.add(longest + extension);
+        if (a.nameKept) {
+            EXPECT_EQ(a.nameKept(), longest);
+        }
+        const juce::String tooLong = nameOfBytes(room + 1);
+        dialogs.queuedFiles.push_back(folder.getChildFile(tooLong));
+        a.start();
+        EXPECT_TRUE(dialogs.questions.isEmpty());
+        EXPECT_EQ(editor->statusText, "Not saved: \"" + tooLong.substring(0, 40) + "...\" is too long for a file name (256 bytes, at most 255)");
+        if (a.nameKept) {
+            EXPECT_EQ(a.nameKept(), longest);
         }
         // The folder holds the expected files and no file of any other name.
         juce::StringArray onDisk;
@@ -368,6 +397,100 @@ TEST_F(PatchActions, SavesThroughAChooserKeepTheNameTypedAndAskAboutTheFileWritt
         onDisk.sort(false);
         expectedFiles.sort(false);
         EXPECT_EQ(onDisk, expectedFiles);
+    }
+}
+
+// An extension typed in capitals is written in lower case, where the lists of its kind find it:
+// the side panel's multi list, the library after a rescan, the ARP pattern menu. Saved again under
+// the name the chooser lists (and proposes), that one file is asked about and replaced: no second
+// file appears beside it.
+TEST_F(PatchActions, AnExtensionTypedInCapitalsIsWrittenInLowerCaseAndListed)
+{
+    auto* arp = dynamic_cast<ui::ArpPage*>(editor->page("ARP"));
+    auto* mixer = dynamic_cast<ui::MultiPage*>(editor->page("MIXER"));
+    record(0).name = "Lead";
+    const auto panelRows = [this] {
+        juce::StringArray rows;
+        for (int r = 0; r < editor->patchPanel->getNumRows(); ++r)
+            rows.add(editor->patchPanel->rowText(r));
+        return rows;
+    };
+    struct Action {
+        const char* what;
+        juce::File folder;
+        const char* typed;
+        const char* written;
+        bool proposesIt;  // the chooser proposes the file saved last
+        std::function<void()> start;
+        std::function<juce::StringArray()> listed;  // the names listed where a user looks for it
+    };
+    const Action actions[] = {
+        { "Save Multi...", PatchIO::userMultiFolder(), "X.ORRMULTI", "X.orrmulti", true, [this] { menu("Save Multi..."); },
+          [&] {
+              editor->showPage("MIXER");
+              return panelRows();
+          } },
+        { "SAVE MULTI...", PatchIO::userMultiFolder(), "Y.OrrMulti", "Y.orrmulti", false,
+          [this, mixer] {
+              editor->showPage("MIXER");
+              Mouse(mixer->saveMultiButton).click(10, 10);
+          },
+          [&] {
+              editor->showPage("MIXER");
+              return panelRows();
+          } },
+        { "Export Patch File...", PatchIO::userPatchFolder(), "Lead.ORRPATCH", "Lead.orrpatch", true,
+          [this] { menu("Export Patch File..."); },
+          [&] {
+              menu("Rescan User Patches");
+              editor->showPage("MAIN");
+              return panelRows();
+          } },
+        { "Save Pattern...", ui::ArpIO::patternFolder(), "Groove.XML", "Groove.xml", true,
+          [this, arp] {
+              editor->showPage("ARP");
+              Mouse(*arp->saveButton).click(5, 5);
+          },
+          [this, arp] {
+              Mouse(*arp->patternsButton).click(5, 5);
+              juce::StringArray names;
+              for (const MenuEntry& e : menus.entries())
+                  if (e.path == "User Patterns")
+                      names.add(e.text);
+              menus.dismiss();
+              return names;
+          } },
+    };
+    const auto filesNamedLike = [](const juce::File& folder, const juce::String& name) {
+        juce::StringArray found;
+        for (const juce::File& f : folder.findChildFiles(juce::File::findFiles, false))
+            if (f.getFileName().equalsIgnoreCase(name))
+                found.add(f.getFileName());
+        return found;
+    };
+    for (const Action& a : actions) {
+        SCOPED_TRACE(a.what);
+        const juce::String written(a.written);
+        const juce::String name = written.upToLastOccurrenceOf(".", false, false);
+        dialogs.questions.clear();
+        dialogs.queuedFiles.push_back(a.folder.getChildFile(a.typed));
+        a.start();
+        EXPECT_TRUE(dialogs.questions.isEmpty());
+        EXPECT_EQ(filesNamedLike(a.folder, written), juce::StringArray(written));
+        const juce::StringArray listed = a.listed();
+        int times = 0;
+        for (const juce::String& shown : listed)
+            times += shown == name ? 1 : 0;
+        EXPECT_EQ(times, 1) << listed.joinIntoString(", ");
+
+        // Again, picking the file listed: one question, and still one file.
+        a.start();
+        const juce::File again = a.proposesIt ? dialogs.fileRequests.back().initial : a.folder.getChildFile(written);
+        EXPECT_EQ(again, a.folder.getChildFile(written));
+        dialogs.answerFile(again);
+        ASSERT_EQ(dialogs.questions.size(), 1);
+        dialogs.answerConfirm(1);
+        EXPECT_EQ(filesNamedLike(a.folder, written), juce::StringArray(written));
     }
 }
 
@@ -420,7 +543,7 @@ TEST_F(PatchActions, ChosenFilesThatAreNoRegularFilesAreRefusedUnopened)
             const int edits = store().changeCount.load();
             dialogs.queuedFiles.push_back(answer);
             e.start();
-            EXPECT_EQ(editor->statusLine.getText(), "\"" + answer.getFileName() + "\" cannot be read.");
+            EXPECT_EQ(editor->statusLine.getText(), "\"" + answer.getFileName() + "\" cannot be read");
             EXPECT_EQ(store().changeCount.load(), edits);
             EXPECT_EQ(proc->multiName, "Evening");
             EXPECT_EQ(record(0).name, partName);
@@ -616,6 +739,74 @@ TEST_F(SavePatch, OrdinaryNamesSaveUnderLegalFileNamesAndKeepTheirName)
         panel.loadRow(row);
         EXPECT_FLOAT_EQ(value(kShape), c.shape);
         EXPECT_EQ(record(0).name, c.name);
+    }
+}
+
+// Earlier versions kept the trailing dots of a patch's name or category in its file's name
+// ("Keys/A..orrpatch", "Pads./Pad.orrpatch"). Loaded from the side panel and saved again as it is
+// (the form's Save), such a patch replaces the file it was read from: no copy beside it, a rescan
+// lists it once, and Revert brings back what was saved, also for a record that kept no file (as
+// parts of older multis do).
+TEST_F(SavePatch, SavedAgainAPatchReplacesTheFileItWasReadFromWhateverItsName)
+{
+    struct Case {
+        const char* name;
+        const char* category;
+        const char* earlierFile;  // as an earlier version named it, in the user patch folder
+        const char* trimmedFile;  // where a new patch of that name and category goes
+    };
+    const Case cases[] = {
+        { "A.", "Keys", "Keys/A..orrpatch", "Keys/A.orrpatch" },
+        { "Pad", "Pads.", "Pads./Pad.orrpatch", "Pads/Pad.orrpatch" },
+    };
+    ui::PatchPanel& panel = *editor->patchPanel;
+    const auto entriesNamed = [this](const std::string& name) {
+        int n = 0;
+        for (const PatchData& p : proc->library->entries())
+            n += p.name == name ? 1 : 0;
+        return n;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.earlierFile);
+        const juce::File earlier = PatchIO::userPatchFolder().getChildFile(c.earlierFile);
+        PatchData old;
+        old.name = c.name;
+        old.category = c.category;
+        old.set(kShape, 0.2f);
+        ASSERT_TRUE(PatchIO::saveToFile(old, proc->multi, earlier));
+
+        menu("Rescan User Patches");
+        int row = -1;
+        for (int r = 0; r < panel.getNumRows(); ++r)
+            if (panel.rowText(r) == c.name)
+                row = r;
+        ASSERT_GE(row, 0);
+        panel.loadRow(row);
+        ASSERT_EQ(juce::File(record(0).filePath), earlier);
+
+        proc->uiSetParam(kShape, 0.6f);
+        menu("Save Patch As...");
+        ASSERT_TRUE(dialogs.formOpen);
+        EXPECT_EQ(dialogs.form.name, c.name);
+        EXPECT_EQ(dialogs.form.category, c.category);
+        dialogs.answerForm(1, dialogs.form);
+
+        EXPECT_FALSE(PatchIO::userPatchFolder().getChildFile(c.trimmedFile).exists());
+        PatchData back;
+        ASSERT_TRUE(PatchIO::loadFromFile(earlier, proc->multi, back));
+        EXPECT_FLOAT_EQ(back.get(kShape), 0.6f);
+        EXPECT_EQ(juce::File(record(0).filePath), earlier);
+        EXPECT_EQ(entriesNamed(c.name), 1);
+        menu("Rescan User Patches");
+        EXPECT_EQ(entriesNamed(c.name), 1);
+
+        proc->uiSetParam(kShape, 0.95f);
+        Mouse(panel.revertButton).click(5, 5);
+        EXPECT_FLOAT_EQ(value(kShape), 0.6f);
+        record(0).filePath.clear();
+        proc->uiSetParam(kShape, 0.95f);
+        Mouse(panel.revertButton).click(5, 5);
+        EXPECT_FLOAT_EQ(value(kShape), 0.6f) << editor->statusText;
     }
 }
 

@@ -149,9 +149,13 @@ void ArpPage::loadPatternFile(const juce::File& file)
 {
     juce::String name;
     if (!ArpIO::readPattern(ctx, file, name)) {
-        // What is no regular file (a FIFO, a device) was not opened, so nothing is known of it.
-        post(isRegularFile(file) ? "Not a Tessella arp pattern: " + file.getFileName()
-                                 : refusalText(OutsideRead::unreadable, file));
+        // A file gone since the menu listed it is named as gone. What is no regular file (a FIFO,
+        // a device) was not opened, so nothing is known of it.
+        if (!file.exists())
+            post(refusalText(OutsideRead::missing, file));
+        else
+            post(isRegularFile(file) ? "Not a Tessella arp pattern: " + file.getFileName()
+                                     : refusalText(OutsideRead::unreadable, file));
         repaint();
         return;
     }

@@ -22,12 +22,11 @@ int indexOf(const std::function<int()>& fn)
     return i >= 0 && i < kNumParams ? i : -1;
 }
 
-// The room kept between the point's halo and the border or a label row.
+// The room kept between the point's halo and the border.
 constexpr float kClearance = 1.5f;
 // How far the point's centre stays from what it must not touch.
 constexpr float kInset = XYPad::kHaloRadius + kClearance;
 constexpr int kLabelHeight = 14;
-constexpr int kTopLabelY = 4;
 
 // The pad's inner width and height: the box is (0.5, 0.5, c, d).
 float innerWidth(const juce::Component& pad)
@@ -39,10 +38,16 @@ float innerHeight(const juce::Component& pad)
     return static_cast<float>(std::max(pad.getHeight() - 1, 0));
 }
 
-// The top of the bottom label row.
-int bottomLabelY(float d)
+// The rows the corner names read in: just inside the spots the point takes in the corners (below
+// the top ones, above the bottom ones), so a point parked in a corner leaves every name whole.
+constexpr int kNameGap = 2;
+int topNameY()
 {
-    return static_cast<int>(std::max(d - 8.0f, 0.0f)) - 10;
+    return static_cast<int>(std::ceil(0.5f + 2.0f * kInset - kClearance)) + kNameGap;
+}
+int bottomNameY(float d)
+{
+    return static_cast<int>(std::floor(d + 0.5f - 2.0f * kInset + kClearance)) - kNameGap - kLabelHeight;
 }
 
 } // namespace
@@ -74,11 +79,10 @@ juce::Rectangle<float> XYPad::field() const
 {
     const float c = innerWidth(*this);
     const float d = innerHeight(*this);
-    const bool labelled = currentLabels().size() >= 4;
     const float left = 0.5f + kInset;
     const float right = c + 0.5f - kInset;
-    const float top = labelled ? static_cast<float>(kTopLabelY + kLabelHeight) + kInset : 0.5f + kInset;
-    const float bottom = labelled ? static_cast<float>(bottomLabelY(d)) - kInset : d + 0.5f - kInset;
+    const float top = 0.5f + kInset;
+    const float bottom = d + 0.5f - kInset;
     if (right <= left || bottom <= top)
         return juce::Rectangle<float>(0.5f + 0.5f * c, 0.5f + 0.5f * d, 0.0f, 0.0f);
     return { left, top, right - left, bottom - top };
@@ -95,17 +99,45 @@ void XYPad::paint(juce::Graphics& g)
     const float c = innerWidth(*this);
     const float d = innerHeight(*this);
     const juce::Rectangle<float> box(0.5f, 0.5f, c, d);
-    g.setColour(juce::Colour(0xff0b0c0e));
+    const juce::Colour ground(0xff0b0c0e);
+    g.setColour(ground);
     g.fillRoundedRectangle(box, 4.0f);
 
-    // The quarters of the field, across the band the point moves in (clear of the label rows).
+    // The quarters of the field, across the whole pad.
     const juce::Rectangle<float> f = field();
-    const juce::Rectangle<float> band = f.expanded(kInset).getIntersection(box);
     g.setColour(juce::Colour(0xff1a1d22));
     for (int k = 1; k <= 3 && !f.isEmpty(); ++k) {
         const float q = static_cast<float>(k) / 4.0f;
-        g.fillRect(std::floor(f.getX() + q * f.getWidth()), band.getY(), 1.0f, band.getHeight());
-        g.fillRect(band.getX(), std::floor(f.getY() + q * f.getHeight()), band.getWidth(), 1.0f);
+        g.fillRect(std::floor(f.getX() + q * f.getWidth()), box.getY(), 1.0f, box.getHeight());
+        g.fillRect(box.getX(), std::floor(f.getY() + q * f.getHeight()), box.getWidth(), 1.0f);
+    }
+
+    // Each name on a patch of the ground, so no grid line runs through its letters.
+    const juce::StringArray corner = currentLabels();
+    if (corner.size() >= 4) {
+        const juce::Font labelFont = font(9.5f, true);
+        g.setFont(labelFont);
+        // Each half the pad wide; a name's patch is as wide as its text.
+        const int span = static_cast<int>(std::max(c - 12.0f, 0.0f));
+        const int u = span / 2;
+        const auto cell = [&](int i, int y) {
+            const int text = static_cast<int>(std::ceil(labelFont.getStringWidthFloat(corner[i]))) + 1;
+            const juce::Rectangle<int> half = i % 2 == 0 ? juce::Rectangle<int>(6, y, u, kLabelHeight)
+                                                         : juce::Rectangle<int>(u + 6, y, span - u, kLabelHeight);
+            return i % 2 == 0 ? half.withWidth(std::min(half.getWidth(), text)) : half.withLeft(std::max(half.getX(), half.getRight() - text));
+        };
+        // Bottom left, bottom right, top left, top right.
+        const juce::Rectangle<int> cells[] = { cell(0, bottomNameY(d)), cell(1, bottomNameY(d)), cell(2, topNameY()),
+                                               cell(3, topNameY()) };
+        for (int i = 0; i < 4; ++i) {
+            if (corner[i].isEmpty() || cells[i].isEmpty())
+                continue;
+            g.setColour(ground);
+            g.fillRect(cells[i].expanded(2, 0));
+            g.setColour(Colours::textDim);
+            g.drawFittedText(corner[i], cells[i], i % 2 == 0 ? juce::Justification::centredLeft : juce::Justification::centredRight,
+                             1, 0.7f);
+        }
     }
 
     const juce::Point<float> at = dotCentre();
@@ -113,20 +145,6 @@ void XYPad::paint(juce::Graphics& g)
     g.fillEllipse(juce::Rectangle<float>(2.0f * kHaloRadius, 2.0f * kHaloRadius).withCentre(at));
     g.setColour(colour);
     g.fillEllipse(juce::Rectangle<float>(2.0f * kDotRadius, 2.0f * kDotRadius).withCentre(at));
-
-    const juce::StringArray corner = currentLabels();
-    if (corner.size() >= 4) {
-        const int span = static_cast<int>(std::max(c - 12.0f, 0.0f));
-        const int u = span / 2;
-        const int y0 = bottomLabelY(d);
-        g.setColour(Colours::textDim);
-        g.setFont(font(9.5f, true));
-        g.drawFittedText(corner[0], 6, y0, u, kLabelHeight, juce::Justification::centredLeft, 1, 0.7f);
-        g.drawFittedText(corner[1], u + 6, y0, span - u, kLabelHeight, juce::Justification::centredRight, 1, 0.7f);
-        g.drawFittedText(corner[2], 6, kTopLabelY, u, kLabelHeight, juce::Justification::centredLeft, 1, 0.7f);
-        g.drawFittedText(corner[3], u + 6, kTopLabelY, span - u, kLabelHeight, juce::Justification::centredRight, 1,
-                         0.7f);
-    }
 
     g.setColour(Colours::panelEdge);
     g.drawRoundedRectangle(box, 4.0f, 1.0f);

@@ -1,13 +1,15 @@
 #pragma once
 // A square pad that shows and edits two parameters at once, one per axis (both range 0..1). Four
 // corner labels (bottom left, bottom right, top left, top right) come from a label provider
-// evaluated at every paint, or from a fixed list; the top two read in a row along the top edge,
-// the bottom two in a row along the bottom edge.
+// evaluated at every paint, or from a fixed list; the top two read in a row just below the spots
+// the point takes in the top corners, the bottom two in a row just above those of the bottom
+// corners, each on a patch of the pad's own colour so no grid line crosses it.
 //
-// The point (a dot in a halo) moves within the pad's field: the pad inset by the halo's radius
-// and a little more, below the top label row and above the bottom one. So the point is drawn
-// whole at every position, never meets a label or the border, and 0 and 1 lie on the field's
-// edges (left and bottom 0, right and top 1); the quarter grid divides the field.
+// The point (a dot in a halo) moves within the pad's field: the whole pad inset by the halo's
+// radius and a little more, so the point is drawn whole at every position, never meets the
+// border, and a drag has the pad's full height; 0 and 1 lie on the field's edges (left and bottom
+// 0, right and top 1); the quarter grid divides the field. In a corner or anywhere along the top
+// and bottom edges the point leaves every label whole; between, it is drawn over them.
 //
 // A press moves the point to the mouse, and a drag follows it, clamped to the field; the two
 // parameters are edited inside one host gesture each from press to release. A right-click (or

@@ -744,11 +744,12 @@ void SystemPage::rescanLibrary()
 {
     if (ctx.processor == nullptr || ctx.processor->library == nullptr)
         return;
-    ctx.processor->library->rescanUser();
+    const juce::String skipped = ctx.processor->library->rescanUser();
     if (ctx.refreshAll)
         ctx.refreshAll();
     if (ctx.notify)
-        ctx.notify("User library rescanned: " + juce::String(ctx.processor->library->size()) + " patches");
+        ctx.notify("User library rescanned: " + juce::String(ctx.processor->library->size()) + " patches"
+                   + (skipped.isEmpty() ? juce::String() : " - " + skipped));
 }
 
 } // namespace orrery::ui

@@ -308,8 +308,8 @@ juce::Point<float> VortexPad::shownTarget() const
     if (playing() && !dragging && ctx.processor != nullptr) {
         const int part = ctx.processor->editedPart.load(std::memory_order_acquire);
         if (part >= 0 && part < static_cast<int>(ctx.processor->multi.parts.size())) {
-            const Part& p = *ctx.processor->multi.parts[static_cast<std::size_t>(part)];
-            return { p.vortexXY[0], p.vortexXY[1] };
+            const auto [x, y] = ctx.processor->multi.parts[static_cast<std::size_t>(part)]->shownVortex();
+            return { x, y };
         }
     }
     return { read(kX), read(kY) };

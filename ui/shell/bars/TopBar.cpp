@@ -1,7 +1,6 @@
 #include "ui/shell/bars/TopBar.h"
 
 #include "engine/library/UserFolders.h"
-#include "engine/patch/MultiFile.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "params/ParamDef.h"
 #include "params/ParamRead.h"
@@ -183,19 +182,27 @@ void TopBar::mouseDown(const juce::MouseEvent& e)
 
 void TopBar::stepMulti(int step)
 {
-    juce::Array<juce::File> files = PatchIO::findUserFiles("Multis", "*" + juce::String(PatchIO::kMultiExtension), true);
+    const FolderScan scan = PatchIO::scanUserMultis();
+    const juce::Array<juce::File>& files = scan.files;
     if (files.isEmpty()) {
         editor.notify("No saved multis yet - use Menu > Save Multi");
         return;
     }
-    files.sort();
+    const juce::String& loaded = editor.processor.multiName;
     const int count = files.size();
-    int found = -1;
-    for (int i = 0; i < count; ++i)
-        if (files[i].getFileNameWithoutExtension() == editor.processor.multiName)
-            found = i;
-    const int h = found < 0 ? 0 : found + step;
-    editor.openMultiFile(files[((h % count) + count) % count]);
+    int from = refused.multiName == loaded ? files.indexOf(refused.file) : -1;
+    if (from < 0)
+        for (int i = 0; i < count; ++i)
+            if (files[i].getFileNameWithoutExtension() == loaded)
+                from = i;
+    const juce::File target = files[from < 0 ? 0 : ((from + step) % count + count) % count];
+    if (!editor.openMultiFile(target)) {
+        refused = { target, loaded };
+        return;
+    }
+    refused = {};
+    if (scan.skipped > 0)
+        editor.notify("Multis listed - " + scan.skippedText());
 }
 
 void TopBar::tick()

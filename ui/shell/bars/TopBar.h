@@ -37,7 +37,8 @@ public:
     void zoomMenu();
     // Writes the last minute of audio and MIDI into a new capture folder and reports it.
     void exportCapture();
-    // Loads the saved multi before (-1) or after (+1) the current one, wrapping around.
+    // Loads the saved multi before (-1) or after (+1) the current one, wrapping around. A file
+    // that cannot be loaded is reported and stepped past by the next press.
     void stepMulti(int step);
     // The keyboard button's state and repaints of what changed; 15 times a second.
     void tick();
@@ -82,6 +83,13 @@ private:
     void selectPart(int part);
 
     Shown shown;
+    // The file the last step could not load, and the multi that was loaded then: while that multi
+    // stays loaded, the next step goes on from the file.
+    struct Refused {
+        juce::File file;
+        juce::String multiName;
+    };
+    Refused refused;
 };
 
 } // namespace orrery::ui

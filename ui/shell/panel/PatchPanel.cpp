@@ -260,8 +260,13 @@ void PatchPanel::runQuery()
     OrreryProcessor& proc = processor();
 
     if (onMultiPage()) {
-        multiFiles = PatchIO::findUserFiles("Multis", "*" + juce::String(PatchIO::kMultiExtension), true);
-        multiFiles.sort();
+        FolderScan scan = PatchIO::scanUserMultis();
+        multiFiles = std::move(scan.files);
+        if (const juce::String skipped = scan.skippedText(); skipped != shownSkipped) {
+            shownSkipped = skipped;
+            if (skipped.isNotEmpty())
+                editor.notify("Multis listed - " + skipped);
+        }
     } else if (mode == 2) {
         const int part = std::clamp(proc.editedPart.load(), 0, kNumParts - 1);
         const PatchData& record = proc.partRecords[static_cast<std::size_t>(part)];

@@ -117,6 +117,9 @@ private:
     int currentRow() const;
     // What showCurrent last selected, so a rebuild of the same list does not scroll.
     juce::String shownCurrent;
+    // What the multi list last said it left out, so every rebuild of the same list does not say
+    // it again.
+    juce::String shownSkipped;
     OrreryProcessor& processor() const;
 };
 

@@ -11,6 +11,7 @@
 #include <limits>
 #include <map>
 #include <numbers>
+#include <tuple>
 #include <utility>
 
 namespace orrery::test::factory {
@@ -284,9 +285,9 @@ double swingOf(const std::vector<double>& powers)
     return spreadDb(std::move(levels));
 }
 
-// The left, right and mono swings and the image swing of a stereo zone's loop.
+// The left, right, mono and side swings and the image swing of a stereo zone's loop.
 struct Swings {
-    double left = 0.0, right = 0.0, mono = 0.0, image = 0.0;
+    double left = 0.0, right = 0.0, mono = 0.0, side = 0.0, image = 0.0;
 };
 
 Swings swingsOf(const SampleZone& z)
@@ -301,6 +302,10 @@ Swings swingsOf(const SampleZone& z)
     const std::vector<double> r = windowPowers(struck::channelOf(z.right), z.loopStart, z.loopEnd);
     s.right = swingOf(r);
     s.mono = swingOf(windowPowers(struck::monoOf(z), z.loopStart, z.loopEnd));
+    std::vector<double> side(z.left.size());
+    for (std::size_t i = 0; i < side.size(); ++i)
+        side[i] = 0.5 * (double(z.left[i]) - z.right[i]);
+    s.side = swingOf(windowPowers(side, z.loopStart, z.loopEnd));
     std::vector<double> balance;
     for (std::size_t w = 0; w < l.size(); ++w)
         balance.push_back(db(l[w]) - db(r[w]));
@@ -318,19 +323,17 @@ double swingOf(const SampleZone& z)
 
 // ---- a zone's room -----------------------------------------------------------------------------
 
-// The power of a zone's samples minus another's (none: the zone's own), both channels over the
-// loop of the first.
-double loopPower(const SampleZone& z, const SampleZone* minus = nullptr)
+// The power of one channel (0 left, 1 right) of a zone's samples minus another's (none: the
+// zone's own) over the loop of the first.
+double loopPower(const SampleZone& z, int channel, const SampleZone* minus = nullptr)
 {
+    const std::vector<float>& x = channel == 0 ? z.left : z.right;
+    const std::vector<float>* y = minus ? (channel == 0 ? &minus->left : &minus->right) : nullptr;
     double sum = 0.0;
-    for (int c = 0; c < 2; ++c) {
-        const std::vector<float>& x = c == 0 ? z.left : z.right;
-        const std::vector<float>* y = minus ? (c == 0 ? &minus->left : &minus->right) : nullptr;
-        for (std::int64_t i = z.loopStart; i < z.loopEnd; ++i) {
-            const auto k = static_cast<std::size_t>(i);
-            const double v = double(x[k]) - (y ? double((*y)[k]) : 0.0);
-            sum += v * v;
-        }
+    for (std::int64_t i = z.loopStart; i < z.loopEnd; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        const double v = double(x[k]) - (y ? double((*y)[k]) : 0.0);
+        sum += v * v;
     }
     return sum;
 }
@@ -380,10 +383,13 @@ RoomFigures figuresOf(const SampleZone& z, const SampleZone& withRoom, const Sam
     f.rightSwingDb = s.right;
     f.monoSwingDb = s.mono;
     f.imageSwingDb = s.image;
+    f.sideSwingDb = s.side;
     const Span loop { z.loopStart, z.loopEnd };
     f.balanceDb = db(meanSquare(z.left, loop)) - db(meanSquare(z.right, loop));
     f.correlation = correlationOver(z, loop);
-    f.roomOverDryDb = db(loopPower(withRoom, &dry)) - db(loopPower(dry));
+    const double roomL = loopPower(withRoom, 0, &dry), roomR = loopPower(withRoom, 1, &dry);
+    f.roomOverDryDb = db(roomL + roomR) - db(loopPower(dry, 0) + loopPower(dry, 1));
+    f.roomLeanDb = db(roomL) - db(roomR);
     return f;
 }
 
@@ -394,7 +400,15 @@ RoomReading readRoom(const SampleZone& z, int layer, const RoomRenders& rooms)
         r.missing = "the zone is not a stereo loop";
         return r;
     }
-    const SampleZone played = rooms(z.rootNote, layer, dsp::detail::Room::chosen);
+    // The zone's chooser names the figure it relaxed, if any.
+    const SampleZone played = [&] {
+        const dsp::detail::HeldRoomLog log;
+        SampleZone render = rooms(z.rootNote, layer, dsp::detail::Room::chosen);
+        for (const dsp::detail::RoomChoice& c : log.choices())
+            if (c.relaxed != dsp::detail::RoomFigure::none)
+                r.relaxed = dsp::detail::roomFigureName(c.relaxed);
+        return render;
+    }();
     const SampleZone still = rooms(z.rootNote, layer, dsp::detail::Room::still);
     const SampleZone dry = rooms(z.rootNote, layer, dsp::detail::Room::none);
     for (const auto& [render, room] : { std::pair { &played, "its room" }, std::pair { &still, "the still room" },
@@ -422,14 +436,16 @@ std::string zoneName(const ZoneReading& z)
 
 const char* checkName(Check check)
 {
-    constexpr const char* kNames[] = { "decay", "step", "balance", "correlation", "swing", "layer", "image", "room" };   // in Check's order
+    constexpr const char* kNames[] = { "decay", "step", "balance", "correlation", "swing", "layer", "image", "room", "side", "lean", "share" };   // in Check's order
     return kNames[static_cast<int>(check)];
 }
 
-SourceReading readSource(std::string_view id, const dsp::SoundSource& source, const RoomRenders& rooms)
+SourceReading readSource(std::string_view id, const dsp::SoundSource& source, const RoomRenders& rooms, std::size_t heldRooms)
 {
     SourceReading reading;
     reading.id = std::string(id);
+    reading.heldRooms = heldRooms;
+    reading.readInRooms = static_cast<bool>(rooms);
     reading.pannedOnPurpose = std::find(std::begin(kPannedOnPurpose), std::end(kPannedOnPurpose), id) != std::end(kPannedOnPurpose);
     std::map<std::pair<int, int>, std::size_t> lastOfLayer;   // velocity range -> previous zone
     for (const SampleZone& z : source.zones) {
@@ -451,6 +467,24 @@ SourceReading readSource(std::string_view id, const dsp::SoundSource& source, co
         lastOfLayer[layer] = reading.zones.size();
         reading.zones.push_back(r);
     }
+    // A zone's room against its neighbour's below it in the same layer, where both were read.
+    for (std::size_t k = 0; k < reading.zones.size(); ++k) {
+        std::optional<RoomReading>& room = reading.zones[k].room;
+        if (!room || !room->missing.empty())
+            continue;
+        for (std::size_t j = k; j-- > 0;) {
+            const ZoneReading& below = reading.zones[j];
+            if (below.loVel != reading.zones[k].loVel || below.hiVel != reading.zones[k].hiVel)
+                continue;
+            if (below.room && below.room->missing.empty()) {
+                room->hasNeighbour = true;
+                room->neighbourRoot = below.root;
+                room->neighbourStill = below.room->still;
+                room->neighbourPlayed = below.room->played;
+            }
+            break;
+        }
+    }
     // A harder layer against the layer just below it (ending one velocity under its start).
     for (ZoneReading& hard : reading.zones)
         for (const ZoneReading& soft : reading.zones)
@@ -461,12 +495,32 @@ SourceReading readSource(std::string_view id, const dsp::SoundSource& source, co
     return reading;
 }
 
+SourceReading measureSource(const dsp::detail::FactoryDef& def)
+{
+    dsp::SoundSource s;
+    s.id = def.id;
+    s.pitched = def.pitched;
+    std::size_t heldRooms = 0;
+    if (def.build) {
+        const dsp::detail::HeldRoomLog log;
+        const dsp::detail::ScopedZoneThreads fourWorkers(5);
+        def.build(s);
+        heldRooms = log.choices().size();
+    }
+    return readSource(def.id, s, def.renderInRoom, heldRooms);
+}
+
 std::vector<Offence> offences(const SourceReading& reading)
 {
     std::vector<Offence> list;
     auto add = [&](Check check, const ZoneReading& z, const std::string& numbers) {
         list.push_back({ check, z.root, reading.id + " " + zoneName(z) + ": " + numbers });
     };
+    if (reading.heldRooms > 0 && !reading.readInRooms)
+        list.push_back({ Check::room, reading.zones.empty() ? 60 : reading.zones.front().root,
+                         reading.id + ": plays " + std::to_string(reading.heldRooms)
+                             + " zones in a room chosen per zone, but none is read against the still room and the dry sound"
+                               " (the source gives no renders in them)" });
     for (std::size_t k = 0; k < reading.zones.size(); ++k) {
         const ZoneReading& z = reading.zones[k];
         if (z.hasStep && std::abs(z.stepDb) > kMaxZoneStepDb) {
@@ -490,23 +544,34 @@ std::vector<Offence> offences(const SourceReading& reading)
         if (z.room && z.room->missing.empty()) {
             const RoomFigures& now = z.room->played;
             const RoomFigures& still = z.room->still;
-            const std::pair<const char*, double RoomFigures::*> swings[] = { { "left", &RoomFigures::leftSwingDb },
-                                                                           { "right", &RoomFigures::rightSwingDb },
-                                                                           { "mono", &RoomFigures::monoSwingDb } };
-            for (const auto& [name, figure] : swings)
+            const std::tuple<Check, const char*, double RoomFigures::*> swings[] = {
+                { Check::swing, "left level", &RoomFigures::leftSwingDb },
+                { Check::swing, "right level", &RoomFigures::rightSwingDb },
+                { Check::swing, "mono level", &RoomFigures::monoSwingDb },
+                { Check::side, "side ((L - R) / 2) level", &RoomFigures::sideSwingDb },
+                { Check::image, "image (left over right)", &RoomFigures::imageSwingDb }
+            };
+            for (const auto& [check, name, figure] : swings)
                 if (now.*figure > still.*figure + kMaxAddedSwingDb)
-                    add(Check::swing, z,
+                    add(check, z,
                         std::string(name)
-                            + format(" level swings %.1f dB over the loop, %.1f dB in the still room (at most 0.5 dB more)",
+                            + format(" swings %.1f dB over the loop, %.1f dB in the still room (at most 0.5 dB more)",
                                      now.*figure, still.*figure));
-            if (now.imageSwingDb > still.imageSwingDb + kMaxAddedSwingDb)
-                add(Check::image, z,
-                    format("image (left over right) swings %.1f dB over the loop, %.1f dB in the still room (at most 0.5 dB more)",
-                           now.imageSwingDb, still.imageSwingDb));
-            if (std::abs(now.roomOverDryDb - still.roomOverDryDb) > kMaxRoomLevelStepDb)
-                add(Check::room, z,
-                    format("room %+.1f dB against the dry sound, the still room %+.1f dB (within 2 dB)", now.roomOverDryDb,
-                           still.roomOverDryDb));
+            if (z.room->hasNeighbour) {
+                const RoomFigures& nowBelow = z.room->neighbourPlayed;
+                const RoomFigures& stillBelow = z.room->neighbourStill;
+                const double step = now.roomLeanDb - nowBelow.roomLeanDb, stillStep = still.roomLeanDb - stillBelow.roomLeanDb;
+                if (std::abs(step) > std::abs(stillStep) + kMaxAddedLeanStepDb)
+                    add(Check::lean, z,
+                        format("room leans %+.1f dB left over right, %+.1f dB at root %.0f: a step of %.1f dB ", now.roomLeanDb,
+                               nowBelow.roomLeanDb, z.room->neighbourRoot, std::abs(step))
+                            + format("where the still room steps %.1f dB (%+.1f to %+.1f; at most 2 dB more)", std::abs(stillStep),
+                                     stillBelow.roomLeanDb, still.roomLeanDb));
+                if (std::abs(now.roomOverDryDb - nowBelow.roomOverDryDb) > kMaxShareStepDb)
+                    add(Check::share, z,
+                        format("room %+.1f dB against the dry sound, %+.1f dB at root %.0f (within 3 dB of its neighbour)",
+                               now.roomOverDryDb, nowBelow.roomOverDryDb, z.room->neighbourRoot));
+            }
         }
         if (z.hasLayerStep && z.layerStepDb < -kMaxLayerDropDb)
             add(Check::layer, z,
@@ -559,11 +624,12 @@ void printReading(std::FILE* out, const SourceReading& reading)
 
 void printRoomHeader(std::FILE* out)
 {
-    std::fprintf(out, "%-32s %4s %7s | %-11s %-11s %-11s %-11s | %-11s %-13s %-11s\n", "source", "root", "vel",
-                 "left swing", "right swing", "mono swing", "image swing", "balance", "correlation", "room/dry");
-    std::fprintf(out, "%-32s %4s %7s | %-11s %-11s %-11s %-11s | %-11s %-13s %-11s\n", "(dB: still room, its room)", "",
-                 "", "still  room", "still  room", "still  room", "still  room", "still  room", "still   room",
-                 "still  room");
+    std::fprintf(out, "%-28s %4s %7s | %-11s %-11s %-11s %-11s %-11s | %-11s %-13s | %-11s %-11s | %-11s %-11s | %s\n",
+                 "source", "root", "vel", "left swing", "right swing", "mono swing", "side swing", "image swing", "balance",
+                 "correlation", "share", "share step", "lean", "lean step", "relaxed");
+    std::fprintf(out, "%-28s %4s %7s | %-11s %-11s %-11s %-11s %-11s | %-11s %-13s | %-11s %-11s | %-11s %-11s |\n",
+                 "(dB: still room, its room)", "", "", "still  room", "still  room", "still  room", "still  room",
+                 "still  room", "still  room", "still   room", "still  room", "still  room", "still  room", "still  room");
 }
 
 void printRooms(std::FILE* out, const SourceReading& reading)
@@ -573,17 +639,28 @@ void printRooms(std::FILE* out, const SourceReading& reading)
             continue;
         char vel[16];
         std::snprintf(vel, sizeof vel, "%d-%d", z.loVel, z.hiVel);
+        std::string id = reading.id.substr(reading.id.find(':') + 1);
         if (!z.room->missing.empty()) {
-            std::fprintf(out, "%-32s %4d %7s | no still room: %s\n", reading.id.c_str(), z.root, vel, z.room->missing.c_str());
+            std::fprintf(out, "%-28s %4d %7s | no still room: %s\n", id.c_str(), z.root, vel, z.room->missing.c_str());
             continue;
         }
         const RoomFigures& a = z.room->still;
         const RoomFigures& b = z.room->played;
+        char steps[64] = "    -     -     -     -";
+        if (z.room->hasNeighbour)
+            std::snprintf(steps, sizeof steps, "%+5.1f %+5.1f | %+5.1f %+5.1f %+5.1f %+5.1f",
+                          a.roomOverDryDb - z.room->neighbourStill.roomOverDryDb,
+                          b.roomOverDryDb - z.room->neighbourPlayed.roomOverDryDb, a.roomLeanDb, b.roomLeanDb,
+                          a.roomLeanDb - z.room->neighbourStill.roomLeanDb, b.roomLeanDb - z.room->neighbourPlayed.roomLeanDb);
+        else
+            std::snprintf(steps, sizeof steps, "    -     - | %+5.1f %+5.1f     -     -", a.roomLeanDb, b.roomLeanDb);
         std::fprintf(out,
-                     "%-32s %4d %7s | %5.1f %5.1f %5.1f %5.1f %5.1f %5.1f %5.1f %5.1f | %+5.1f %+5.1f %6.3f %6.3f %+5.1f %+5.1f\n",
-                     reading.id.c_str(), z.root, vel, a.leftSwingDb, b.leftSwingDb, a.rightSwingDb, b.rightSwingDb,
-                     a.monoSwingDb, b.monoSwingDb, a.imageSwingDb, b.imageSwingDb, a.balanceDb, b.balanceDb, a.correlation,
-                     b.correlation, a.roomOverDryDb, b.roomOverDryDb);
+                     "%-28s %4d %7s | %5.1f %5.1f %5.1f %5.1f %5.1f %5.1f %5.1f %5.1f %5.1f %5.1f | %+5.1f %+5.1f %6.3f %6.3f | "
+                     "%+5.1f %+5.1f %s | %s\n",
+                     id.c_str(), z.root, vel, a.leftSwingDb, b.leftSwingDb, a.rightSwingDb, b.rightSwingDb, a.monoSwingDb,
+                     b.monoSwingDb, a.sideSwingDb, b.sideSwingDb, a.imageSwingDb, b.imageSwingDb, a.balanceDb, b.balanceDb,
+                     a.correlation, b.correlation, a.roomOverDryDb, b.roomOverDryDb, steps,
+                     z.room->relaxed.empty() ? "-" : z.room->relaxed.c_str());
     }
 }
 

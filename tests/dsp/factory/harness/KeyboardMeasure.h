@@ -20,13 +20,16 @@
 // design, so the swing is checked only where a zone plays in a room chosen per zone
 // (EvenedRoom.h), against that same zone rendered in the still room, which the measurement
 // renders itself (FactoryDef::renderInRoom) and reads with its own code. There the zone's left,
-// right and mono swings and its image swing (the same spread of the windows' left-over-right
-// balance, dB) may each lie at most 0.5 dB above the still room's; its channels within 2 dB of
-// each other; and its room's level (the power of the room's answer over the dry sound's, both
-// channels over the loop, read against the same zone rendered with no room) within 2 dB of the
-// still room's. A zone that plays in such a room but has no still room to be read against (no
+// right, mono and side ((L - R) / 2) swings and its image swing (the same spread of the windows'
+// left-over-right balance, dB) may each lie at most 0.5 dB above the still room's, and its
+// channels within 2 dB of each other. Its room (the zone less the same zone rendered with no
+// room) is read over the loop for its share (its power in both channels over the dry sound's) and
+// its own lean (its left channel's power over its right's); from one zone to the next in its
+// layer, the share may step at most 3 dB and the lean at most 2 dB more than the still room's
+// lean steps there. A zone that plays in such a room but has no still room to be read against (no
 // render, a render of another loop, or a zone that is not its render in its room up to its
-// gain) fails with the reason.
+// gain) fails with the reason, and so does a source that built rooms chosen per zone while it
+// rendered but gives no renders in the rooms to read them against.
 //
 // The correlation is read with its uncertainty. Two channels of independent noise correlate 0 in
 // truth, but any finite stretch of them reads a little above or below it; a cancellation built
@@ -42,6 +45,7 @@
 // dies than its table says; beating pairs, courses and detunes rise and fall alike on both.
 //
 // Shared by the factory keyboard test and factory_sources_bench, which prints the table.
+#include "dsp/factory/FactoryDef.h"
 #include "dsp/factory/kit/EvenedRoom.h"
 #include "dsp/sample/SoundSource.h"
 
@@ -63,7 +67,8 @@ constexpr double kMinDecayShare = 0.8;
 constexpr double kMaxLayerDropDb = 0.5;
 constexpr double kMaxAddedSwingDb = 0.5;
 constexpr double kMaxRoomBalanceDb = 2.0;
-constexpr double kMaxRoomLevelStepDb = 2.0;
+constexpr double kMaxAddedLeanStepDb = 2.0;
+constexpr double kMaxShareStepDb = 3.0;
 constexpr double kSwingWindowSeconds = 0.1;
 constexpr double kSwingHopSeconds = 0.01;
 constexpr double kSpanSeconds = 0.5;        // a one-shot's loudest stretch,
@@ -76,18 +81,24 @@ struct DecayReading {
     double share() const { return measuredSeconds / tableSeconds; }
 };
 
-// What a zone reads over its loop in one room: the left, right and mono swings and the image
-// swing, the balance (left over right) and correlation, and the room's level over the dry
-// sound's (dB but the correlation).
+// What a zone reads over its loop in one room: the left, right, mono and side swings and the
+// image swing, the balance (left over right) and correlation, the room's level over the dry
+// sound's (its share) and the room's own lean (left over right), dB but the correlation.
 struct RoomFigures {
-    double leftSwingDb = 0.0, rightSwingDb = 0.0, monoSwingDb = 0.0, imageSwingDb = 0.0;
-    double balanceDb = 0.0, correlation = 1.0, roomOverDryDb = 0.0;
+    double leftSwingDb = 0.0, rightSwingDb = 0.0, monoSwingDb = 0.0, sideSwingDb = 0.0, imageSwingDb = 0.0;
+    double balanceDb = 0.0, correlation = 1.0, roomOverDryDb = 0.0, roomLeanDb = 0.0;
 };
 
 // A zone in a room chosen per zone, read in the room it plays in and in the still room.
 struct RoomReading {
     RoomFigures still, played;
     std::string missing;   // why the zone has no still room to be read against; empty when it has
+    std::string relaxed;   // the figure the zone's chooser names as relaxed (no blend met all); empty when none
+    // Against the zone one root below in the same velocity layer, when that one was read too:
+    // the room's lean and share there, in the still room and in the room each plays in.
+    bool hasNeighbour = false;
+    int neighbourRoot = 0;
+    RoomFigures neighbourStill, neighbourPlayed;
 };
 
 // Renders a zone of the source (its root and velocity layer, 0 soft or only, 1 hard) in the
@@ -116,9 +127,11 @@ struct SourceReading {
     std::string id;
     bool pannedOnPurpose = false;   // exempt from the stereo checks
     std::vector<ZoneReading> zones; // in the source's order: layer by layer, root by root
+    std::size_t heldRooms = 0;      // rooms chosen per zone (HeldRoom) built while the source rendered
+    bool readInRooms = false;       // its zones were read against their renders in the still room and in none
 };
 
-enum class Check { decay, step, balance, correlation, swing, layer, image, room };
+enum class Check { decay, step, balance, correlation, swing, layer, image, room, side, lean, share };
 
 struct Offence {
     Check check = Check::step;
@@ -127,8 +140,15 @@ struct Offence {
 };
 
 // Reads every zone; with `rooms` (a source whose zones play in a room chosen per zone), also
-// each zone's room against the still room and the dry sound it renders.
-SourceReading readSource(std::string_view id, const dsp::SoundSource& source, const RoomRenders& rooms = {});
+// each zone's room against the still room and the dry sound it renders. `heldRooms`: how many
+// rooms chosen per zone the source's render built (a source that built any must give `rooms`).
+SourceReading readSource(std::string_view id, const dsp::SoundSource& source, const RoomRenders& rooms = {},
+                         std::size_t heldRooms = 0);
+
+// Renders the source of `def` as the library's loader does (the calling thread and three zone
+// workers), noting every room chosen per zone built meanwhile, and reads it with its renders in
+// the rooms (FactoryDef::renderInRoom) where it gives them.
+SourceReading measureSource(const dsp::detail::FactoryDef& def);
 
 std::vector<Offence> offences(const SourceReading& reading);
 

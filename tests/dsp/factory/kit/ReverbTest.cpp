@@ -1,7 +1,7 @@
 // The generators' reverb: reproducible from its seed, silent until the first line returns, its
-// argument limits, a tail that falls by 60 dB in the decay time, evened outputs that answer
-// every held partial alike on both sides without moving, and blends that play their mix of the
-// room's answers.
+// argument limits, a tail that falls by 60 dB in the decay time, a band of noise answered as loud
+// as its average power gain says, evened outputs that answer every held partial alike on both
+// sides without moving, and blends that play their mix of the room's answers.
 #include "dsp/factory/kit/Reverb.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +95,44 @@ TEST(Reverb, TailFallsSixtyDecibelsInTheDecayTime)
     };
     // Over one second the level falls by 60 / decay dB (the damping is out of the way).
     EXPECT_NEAR(energyDb(0.5) - energyDb(1.5), 60.0 / decay, 4.0);
+}
+
+// Noise below 1 kHz, its channels independent, meets so many of the room's modes that its answer
+// is as loud as the room's average over frequency; held or evened alike.
+TEST(Reverb, AnswersABandOfNoiseAsLoudAsItsAveragePowerGain)
+{
+    struct Room {
+        double decay, size, dampingHz;
+    };
+    for (const Room room : { Room { 2.5, 1.3, 5000.0 }, Room { 3.0, 1.0, 7000.0 }, Room { 4.5, 1.0, 7000.0 } }) {
+        for (const bool evened : { false, true }) {
+            SCOPED_TRACE(testing::Message() << room.decay << " s, size " << room.size << (evened ? ", evened" : ", still"));
+            Reverb r(room.decay, room.size, room.dampingHz, 21u);
+            const double expected = 10.0 * std::log10(r.averagePowerGain());
+            if (evened)
+                r.blendOutputs(Reverb::kEvened);
+            std::uint32_t x = 12345u;
+            auto noise = [&x] {
+                x ^= x << 13;
+                x ^= x >> 17;
+                x ^= x << 5;
+                return static_cast<double>(x >> 8) / 8388608.0 - 1.0;
+            };
+            const double a = 1.0 - std::exp(-2.0 * std::numbers::pi * 1000.0 / 48000.0);
+            double inL = 0.0, inR = 0.0, fed = 0.0, answered = 0.0;
+            for (int i = 0; i < 30 * 48000; ++i) {
+                inL += a * (noise() - inL);
+                inR += a * (noise() - inR);
+                double l = 0.0, rr = 0.0;
+                r.process(inL, inR, l, rr);
+                if (i >= 6 * 48000) {
+                    fed += inL * inL + inR * inR;
+                    answered += l * l + rr * rr;
+                }
+            }
+            EXPECT_NEAR(10.0 * std::log10(answered / fed), expected, 0.5);
+        }
+    }
 }
 
 // A held sine, the same on both inputs (as a mono pipe enters its room), of a whole number of

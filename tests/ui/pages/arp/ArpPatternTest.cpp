@@ -130,12 +130,26 @@ TEST_F(ArpPatterns, TheMenuListsTheFactoryPatternsByCategoryThenTheUsersFiles)
     openMenu();
     folder.getChildFile("Alpha.xml").deleteFile();
     menus.chooseText("Alpha", "User Patterns");
-    EXPECT_EQ(notices.strings.getLast(), "\"Alpha.xml\" cannot be read.");
+    EXPECT_EQ(notices.strings.getLast(), "\"Alpha.xml\" does not exist");
     const int before = changes();
     page->presetChosen(1003);
     page->presetChosen(500);
     page->presetChosen(0);
     EXPECT_EQ(changes(), before);
+}
+
+// A pattern file whose extension is written in capitals is a pattern file like any other.
+TEST_F(ArpPatterns, TheMenuListsPatternFilesWithTheExtensionInCapitals)
+{
+    const juce::File folder = ui::ArpIO::patternFolder();
+    ASSERT_TRUE(folder.getChildFile("Loud.XML").replaceWithText("<OrreryArpPattern name=\"Loud\" mode=\"3\"/>"));
+    ASSERT_TRUE(folder.getChildFile("Mixed.Xml").replaceWithText("<OrreryArpPattern name=\"Mixed\"/>"));
+    openMenu();
+    EXPECT_GE(menus.idOf("Loud", "User Patterns"), 1000);
+    EXPECT_GE(menus.idOf("Mixed", "User Patterns"), 1000);
+    menus.chooseText("Loud", "User Patterns");
+    EXPECT_EQ(page->patternName, "Loud");
+    EXPECT_EQ(value(arp::at(arp::mode)), 3.0f);
 }
 
 TEST_F(ArpPatterns, EachFactoryPatternLoadsExactlyItsSettingsAndSteps)
@@ -383,11 +397,11 @@ TEST_F(PatternFiles, FilesThatAreNoRegularFilesAreRefusedUnopened)
         const int before = changes();
         dialogs.queuedFiles.push_back(f);
         click(*page().loadButton);
-        EXPECT_EQ(lastNotice(), "\"" + f.getFileName() + "\" cannot be read.");
+        EXPECT_EQ(lastNotice(), "\"" + f.getFileName() + "\" cannot be read");
         editor->notify({});
         Mouse(*page().patternsButton).click(5.0f, 5.0f);
         menus.chooseText(f.getFileNameWithoutExtension(), "User Patterns");
-        EXPECT_EQ(lastNotice(), "\"" + f.getFileName() + "\" cannot be read.");
+        EXPECT_EQ(lastNotice(), "\"" + f.getFileName() + "\" cannot be read");
         EXPECT_EQ(changes(), before);
         EXPECT_NE(page().patternName, "Fed");
     }

@@ -2,10 +2,13 @@
 #include "engine/part/Lfo.h"
 #include "params/ChoiceLists.h"
 #include "tests/ui/pages/layer/LayerTestKit.h"
+#include "tests/ui/render/Ink.h"
 #include "ui/pages/layer/LfoView.h"
 #include "ui/pages/layer/XYPad.h"
 
 #include <array>
+#include <utility>
+#include <vector>
 
 namespace orrery::test {
 namespace {
@@ -259,32 +262,34 @@ TEST_F(XYPadTest, APadWithoutAreaWritesNothing)
     }
 }
 
-// With the dot parked in a corner (zone 1, where the morph starts), that corner's label reads
-// as whole as with the dot in the middle.
+// With the dot parked in a corner (zone 1, where the morph starts), every label reads as whole as
+// with the dot in the middle: the labels' pixels (a render with them against one without) are the
+// same either way.
 TEST_F(XYPadTest, ACornerLabelReadsWholeWithTheDotInItsCorner)
 {
     pad.labels = { "1: Piano", "2: Pad", "3: Bell", "4: Choir" };
-    const auto labelInk = [&] {
-        const juce::Image image = snapshot(pad);
-        int ink = 0;
-        for (int yy = 101; yy < 115; ++yy)  // the lower labels' line, 8 + 10 above the inner bottom
-            for (int xx = 6; xx < 60; ++xx) {
-                const juce::Colour c = image.getPixelAt(xx, yy);
-                ink += std::abs(c.getRed() - ui::Colours::textDim.getRed()) < 12
-                               && std::abs(c.getGreen() - ui::Colours::textDim.getGreen()) < 12
-                               && std::abs(c.getBlue() - ui::Colours::textDim.getBlue()) < 12
-                           ? 1
-                           : 0;
-            }
-        return ink;
+    const auto labelPixels = [&] {
+        const juce::Image with = snapshot(pad);
+        const juce::StringArray labels = std::exchange(pad.labels, juce::StringArray { "", "", "", "" });
+        const juce::Image without = snapshot(pad);
+        pad.labels = labels;
+        std::vector<juce::Colour> pixels;
+        for (const juce::Point<int> p : inkDifference(with, without, 8))
+            pixels.push_back(with.getPixelAt(p.x, p.y));
+        return std::pair(inkDifference(with, without, 8), pixels);
     };
     set(xParam, 0.5f);
     set(yParam, 0.5f);
-    const int inTheMiddle = labelInk();
-    set(xParam, 0.0f);
-    set(yParam, 0.0f);
-    EXPECT_GT(inTheMiddle, 20);
-    EXPECT_EQ(labelInk(), inTheMiddle);
+    const auto inTheMiddle = labelPixels();
+    EXPECT_GT(inTheMiddle.first.size(), 80u);
+    for (const auto& [x, y] : { std::pair(0.0f, 0.0f), std::pair(1.0f, 0.0f), std::pair(0.0f, 1.0f), std::pair(1.0f, 1.0f) }) {
+        SCOPED_TRACE(juce::String(x) + ", " + juce::String(y));
+        set(xParam, x);
+        set(yParam, y);
+        const auto inTheCorner = labelPixels();
+        EXPECT_EQ(inTheCorner.first, inTheMiddle.first);
+        EXPECT_TRUE(inTheCorner.second == inTheMiddle.second);
+    }
 }
 
 TEST_F(XYPadTest, CornerLabelsNeedAllFour)

@@ -80,9 +80,10 @@ TEST_F(QuadzoneViewTest, ThePadAndTheKnobsEditTheSameMorphPosition)
 }
 
 // The morph point at every corner of the pad (zone 1's, where a morph starts, among them) is drawn
-// as whole as in the middle, inside the border, and with clear space between it and the zone names,
-// at the smallest, the usual and the largest zoom.
-TEST_F(QuadzoneViewTest, ThePointIsWholeAndClearOfTheZoneNamesAtEveryZoom)
+// as whole as in the middle, inside the border, reaching within a few pixels of the pad's top and
+// bottom edges, and with clear space between it and the zone names in the corners and along the
+// edges. At the smallest, the usual and the largest zoom.
+TEST_F(QuadzoneViewTest, ThePointIsWholeOverThePadsFullHeightAtEveryZoom)
 {
     for (int zone = 0; zone < 4; ++zone)  // long names fill the corners
         ui::assignLayerSource(ctx, 0, layer, zone, 4 + 5 * zone);
@@ -118,10 +119,12 @@ TEST_F(QuadzoneViewTest, ThePointIsWholeAndClearOfTheZoneNamesAtEveryZoom)
         const Ink middle = point(zoom);
         const juce::Rectangle<int> whole = boundsOf(middle);
         EXPECT_NEAR(whole.getWidth(), 2.0f * ui::XYPad::kHaloRadius * zoom, 2.0f);
-        const juce::Rectangle<int> inside(1, 1, juce::roundToInt((pad.getWidth() - 1) * zoom) - 2,
-                                          juce::roundToInt((pad.getHeight() - 1) * zoom) - 2);
+        const int height = juce::roundToInt((pad.getHeight() - 1) * zoom);
+        const juce::Rectangle<int> inside(1, 1, juce::roundToInt((pad.getWidth() - 1) * zoom) - 2, height - 2);
+        const int edgeRoom = juce::roundToInt(4.0f * zoom) + 1;  // the clearance kept from the border
         for (const auto& [x, y] : { std::pair(0.0f, 0.0f), std::pair(1.0f, 0.0f), std::pair(0.0f, 1.0f),
-                                    std::pair(1.0f, 1.0f), std::pair(0.5f, 0.5f), std::pair(0.0f, 0.5f) }) {
+                                    std::pair(1.0f, 1.0f), std::pair(0.5f, 0.5f), std::pair(0.0f, 0.5f),
+                                    std::pair(0.5f, 1.0f), std::pair(0.5f, 0.0f) }) {
             SCOPED_TRACE(juce::String(x) + ", " + juce::String(y));
             set(zoneX, x);
             set(zoneY, y);
@@ -132,8 +135,46 @@ TEST_F(QuadzoneViewTest, ThePointIsWholeAndClearOfTheZoneNamesAtEveryZoom)
             EXPECT_NEAR(static_cast<double>(ink.size()), static_cast<double>(middle.size()), 0.06 * middle.size());
             EXPECT_TRUE(inside.contains(drawn)) << drawn.toString();
             EXPECT_GE(closestApproach(ink, nameInk), 3) << "the point meets a zone name";
+            if (y == 1.0f) {
+                EXPECT_LE(drawn.getY(), edgeRoom) << "the point stops short of the top";
+            }
+            if (y == 0.0f) {
+                EXPECT_GE(drawn.getBottom(), height - edgeRoom) << "the point stops short of the bottom";
+            }
         }
     }
+}
+
+// A drag past the pad's edges reaches 0 and 1 on both axes (the knobs read the same), and the
+// point follows the mouse over the pad's whole height: a drag of 40 units moves Zone Y by 40 parts
+// of the height the point's centre travels, which is all of the pad but the point's own room at
+// the top and bottom edges.
+TEST_F(QuadzoneViewTest, ADragReachesTheEndsAndTravelsThePadsFullHeight)
+{
+    const int zoneX = layerParamIndex(0, layer, 55), zoneY = layerParamIndex(0, layer, 56);
+    const float w = static_cast<float>(view.pad.getWidth()), h = static_cast<float>(view.pad.getHeight());
+    Mouse mouse(view.pad);
+    mouse.press(w / 2.0f, h / 2.0f);
+    mouse.drag(-20.0f, -20.0f);
+    EXPECT_EQ(value(zoneX), 0.0f);
+    EXPECT_EQ(value(zoneY), 1.0f);
+    EXPECT_EQ(view.xKnob.normalised(), 0.0f);
+    EXPECT_EQ(view.yKnob.normalised(), 1.0f);
+    mouse.drag(w + 20.0f, h + 20.0f);
+    EXPECT_EQ(value(zoneX), 1.0f);
+    EXPECT_EQ(value(zoneY), 0.0f);
+    EXPECT_EQ(view.xKnob.normalised(), 1.0f);
+    EXPECT_EQ(view.yKnob.normalised(), 0.0f);
+    mouse.release(w + 20.0f, h + 20.0f);
+
+    mouse.press(w / 2.0f, 40.0f);
+    const float upper = value(zoneY);
+    mouse.drag(w / 2.0f, 80.0f);
+    const float lower = value(zoneY);
+    mouse.release(w / 2.0f, 80.0f);
+    ASSERT_GT(upper, lower);
+    const float travel = 40.0f / (upper - lower);
+    EXPECT_GT(travel, h - 2.0f * (ui::XYPad::kHaloRadius + 2.0f) - 0.5f) << "of a pad " << h << " high";
 }
 
 TEST_F(QuadzoneViewTest, PaintsTheHint)

@@ -280,10 +280,11 @@ TEST_F(WaveViewTest, AFolderDroppedAloneIsImportedAsAMultisampleSource)
     folder.createDirectory();
     writeWav(folder.getChildFile("keys_C3.wav"), sine(261.63, 4800));
     writeWav(folder.getChildFile("keys_C5.wav"), sine(1046.5, 4800));
+    writeWav(folder.getChildFile("keys_C4.WAV"), sine(523.25, 4800));  // extensions in any case
     view.filesDropped({ folder.getFullPathName() }, 0, 0);
     const dsp::SoundSource* source = published();
     ASSERT_NE(source, nullptr);
-    EXPECT_EQ(source->zones.size(), 2u);
+    EXPECT_EQ(source->zones.size(), 3u);
     EXPECT_TRUE(source->user);
     EXPECT_EQ(notices[0], "Imported Keys into layer C");
 }
