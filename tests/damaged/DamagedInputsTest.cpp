@@ -4,7 +4,8 @@
 // MIXER's), the ARP page's Load Pattern... and pattern menu, Browser.xml at start-up, and
 // setStateInformation of both plug-ins. Each is refused at once with a message naming what was not
 // read, and nothing already loaded changes; or, where the text is well-formed, read for what it
-// holds. The peak memory of the process may grow only a little while one is read.
+// holds. The peak memory of the process may grow only a little while one is read; a host's state
+// ends where readable memory ends, so a reader looking past it stops the test.
 #include "engine/library/PatchLibrary.h"
 #include "engine/library/UserFolders.h"
 #include "engine/patch/PatchFile.h"
@@ -17,9 +18,12 @@
 #include "ui/pages/mixer/MultiPage.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <array>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -32,21 +36,26 @@ const juce::File kFolder = juce::File(ORRERY_TEST_DATA_DIR).getChildFile("damage
 
 enum class Outcome { refused, read };
 
+struct Expected {
+    Outcome outcome;
+    const char* why = "";  // what a refusal's message ends with, where it is the reader's own text
+};
+
 // What each input does now: refused, or read for what its well-formed text holds (a processing
 // instruction followed by text once hung the reader; an exponent past any double is dropped).
-const std::map<std::string, Outcome> kOutcomes = {
-    { "patch-pi-then-text.orrpatch", Outcome::read },
-    { "patch-comment-nesting-30000.orrpatch", Outcome::refused },
-    { "patch-truncated-char-ref.orrpatch", Outcome::refused },
-    { "patch-huge-exponent.orrpatch", Outcome::read },
-    { "multi-pi-then-text.orrmulti", Outcome::read },
-    { "arp-pi-then-text.xml", Outcome::read },
-    { "browser-pi-then-text.xml", Outcome::read },
-    { "state-pi-then-text.bin", Outcome::read },
-    { "state-invalid-utf8.bin", Outcome::refused },
-    { "rack-pi-then-text.bin", Outcome::read },
-    { "rack-nesting-30000.bin", Outcome::refused },
-    { "rack-invalid-utf8.bin", Outcome::refused },
+const std::map<std::string, Expected> kOutcomes = {
+    { "patch-pi-then-text.orrpatch", { Outcome::read } },
+    { "patch-comment-nesting-30000.orrpatch", { Outcome::refused } },
+    { "patch-truncated-char-ref.orrpatch", { Outcome::refused } },
+    { "patch-huge-exponent.orrpatch", { Outcome::read } },
+    { "multi-pi-then-text.orrmulti", { Outcome::read } },
+    { "arp-pi-then-text.xml", { Outcome::read } },
+    { "browser-pi-then-text.xml", { Outcome::read } },
+    { "state-pi-then-text.bin", { Outcome::read } },
+    { "state-invalid-utf8.bin", { Outcome::refused, "the text is not valid UTF-8" } },
+    { "rack-pi-then-text.bin", { Outcome::read } },
+    { "rack-nesting-30000.bin", { Outcome::refused } },
+    { "rack-invalid-utf8.bin", { Outcome::refused, "the text is not valid UTF-8" } },
 };
 
 // The inputs of one reader, by the prefix of their names, sorted.
@@ -60,12 +69,48 @@ std::vector<juce::File> inputs(const juce::String& prefix)
     return found;
 }
 
-Outcome outcomeOf(const juce::File& f)
+Expected expectedOf(const juce::File& f)
 {
     const auto it = kOutcomes.find(f.getFileName().toStdString());
     EXPECT_NE(it, kOutcomes.end()) << f.getFileName();
-    return it != kOutcomes.end() ? it->second : Outcome::refused;
+    return it != kOutcomes.end() ? it->second : Expected { Outcome::refused };
 }
+
+Outcome outcomeOf(const juce::File& f)
+{
+    return expectedOf(f).outcome;
+}
+
+// A host's chunk as the last bytes of readable memory: the page after it cannot be read, so a
+// reader that looks past the host's bytes stops the test at once, in any build.
+class ChunkAtTheEdge {
+public:
+    explicit ChunkAtTheEdge(const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        EXPECT_TRUE(file.loadFileAsData(bytes));
+        const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        const std::size_t readable = std::max<std::size_t>(1, (bytes.getSize() + page - 1) / page) * page;
+        mapped = readable + page;
+        void* pages = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        EXPECT_NE(pages, MAP_FAILED);
+        base = static_cast<char*>(pages);
+        EXPECT_EQ(mprotect(base + readable, page, PROT_NONE), 0);
+        start = base + readable - bytes.getSize();
+        size = static_cast<int>(bytes.getSize());
+        std::memcpy(base + readable - bytes.getSize(), bytes.getData(), bytes.getSize());
+    }
+    ~ChunkAtTheEdge() { munmap(base, mapped); }
+    ChunkAtTheEdge(const ChunkAtTheEdge&) = delete;
+    ChunkAtTheEdge& operator=(const ChunkAtTheEdge&) = delete;
+
+    const char* start = nullptr;
+    int size = 0;
+
+private:
+    char* base = nullptr;
+    std::size_t mapped = 0;
+};
 
 // The process's peak resident memory, in megabytes.
 long peakMegabytes()
@@ -385,15 +430,15 @@ TEST(DamagedInputs, InstrumentStatesOnSetStateInformation)
     Instrument in;
     for (const juce::File& input : inputs("state-")) {
         SCOPED_TRACE(input.getFileName());
-        const bool read = outcomeOf(input) == Outcome::read;
-        juce::MemoryBlock chunk;
-        ASSERT_TRUE(input.loadFileAsData(chunk));
+        const Expected expected = expectedOf(input);
+        const bool read = expected.outcome == Outcome::read;
+        const ChunkAtTheEdge chunk(input);
         in.proc->autoParams[3]->boundIndex = 104;
         InstrumentState before = in.state();
         LogRecorder log;
         {
             MemoryBound memory;
-            in.proc->setStateInformation(chunk.getData(), static_cast<int>(chunk.getSize()));
+            in.proc->setStateInformation(chunk.start, chunk.size);
         }
         if (read) {
             // A state with nothing in it: the multi stays, the automation slots are unbound and the
@@ -403,7 +448,8 @@ TEST(DamagedInputs, InstrumentStatesOnSetStateInformation)
             EXPECT_TRUE(in.state() == before);
         } else {
             EXPECT_TRUE(in.state() == before);
-            EXPECT_TRUE(log.has("Tessella: state refused, the state is not readable: ")) << log.lines.joinIntoString("\n");
+            EXPECT_TRUE(log.has("Tessella: state refused, the state is not readable: ", expected.why))
+                << log.lines.joinIntoString("\n");
         }
         in.proc->multi.midiLearn[0].paramIndex = 104;
         in.proc->multi.midiLearn[0].cc = 74;
@@ -417,7 +463,8 @@ TEST(DamagedInputs, RackStatesOnSetStateInformation)
     rack.prepareToPlay(48000.0, 256);
     for (const juce::File& input : inputs("rack-")) {
         SCOPED_TRACE(input.getFileName());
-        const bool read = outcomeOf(input) == Outcome::read;
+        const Expected expected = expectedOf(input);
+        const bool read = expected.outcome == Outcome::read;
         for (int s = 0; s < FxRackProcessor::kNumSlots; ++s) {
             auto* type = rack.parameters.getParameter(FxRackProcessor::typeId(s));
             type->setValueNotifyingHost(type->convertTo0to1(static_cast<float>(1 + 7 * s)));
@@ -428,12 +475,11 @@ TEST(DamagedInputs, RackStatesOnSetStateInformation)
         juce::MemoryBlock before;
         rack.getStateInformation(before);
 
-        juce::MemoryBlock chunk;
-        ASSERT_TRUE(input.loadFileAsData(chunk));
+        const ChunkAtTheEdge chunk(input);
         LogRecorder log;
         {
             MemoryBound memory;
-            rack.setStateInformation(chunk.getData(), static_cast<int>(chunk.getSize()));
+            rack.setStateInformation(chunk.start, chunk.size);
         }
         juce::MemoryBlock after;
         rack.getStateInformation(after);
@@ -445,7 +491,7 @@ TEST(DamagedInputs, RackStatesOnSetStateInformation)
             }
         } else {
             EXPECT_EQ(after, before);
-            EXPECT_TRUE(log.has("Tessella FX Rack: state refused, ")) << log.lines.joinIntoString("\n");
+            EXPECT_TRUE(log.has("Tessella FX Rack: state refused, ", expected.why)) << log.lines.joinIntoString("\n");
         }
     }
 }
