@@ -1,5 +1,6 @@
 #include "rack/FxRackEditor.h"
 
+#include "engine/patch/NumberText.h"
 #include "fx/FxRegistry.h"
 
 #include <charconv>
@@ -213,7 +214,7 @@ double FxRackEditor::knobValueFromText(int slot, int knobIndex, const juce::Stri
     if (knobIndex >= info.numParams)
         return 0.0;
     const auto& p = info.params[knobIndex];
-    double plain = text.getDoubleValue();
+    double plain = readDouble(text);
     if (!std::isfinite(plain))
         plain = 0.0;
     if (p.numChoices > 0 && p.choices != nullptr) {

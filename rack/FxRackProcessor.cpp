@@ -1,11 +1,14 @@
 #include "rack/FxRackProcessor.h"
 
+#include "engine/patch/NumberText.h"
+#include "engine/patch/XmlFile.h"
 #include "fx/FxRegistry.h"
 #include "fx/FxSkew.h"
 #include "rack/FxRackEditor.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace orrery {
 
@@ -49,16 +52,37 @@ std::int32_t low32(std::int64_t v) noexcept
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
 }
 
-// A restored "value" that is not a finite number would reach the parameters as NaN; dropping
-// it lets the parameter take its default instead.
-void dropNonFiniteValues(juce::ValueTree& tree)
+// A restored "value" that is no number a parameter holds ("nan", an infinity, past the largest
+// float) would reach the parameters as NaN or through an undefined conversion; dropping it lets the
+// parameter take its default instead. The framework reads the values that stay.
+void dropUnfitValues(juce::ValueTree& tree)
 {
     for (auto child : tree) {
         if (!child.hasType("PARAM") || !child.hasProperty("value"))
             continue;
-        if (!std::isfinite(static_cast<double>(child.getProperty("value"))))
+        const juce::var& value = child.getProperty("value");
+        const double number = value.isString() ? readDouble(value.toString()) : static_cast<double>(value);
+        if (!std::isfinite(toFloatOrNaN(number)))
             child.removeProperty("value", nullptr);
     }
+}
+
+// The XML of a state chunk as the framework's copyXmlToBinary writes it: "VC2!", the text's length
+// (a signed 32-bit little-endian number above 0), the UTF-8 text. Null, with `error` set, for
+// anything else.
+std::unique_ptr<juce::XmlElement> stateXml(const void* data, int sizeInBytes, juce::String& error)
+{
+    const auto* bytes = static_cast<const char*>(data);
+    if (bytes == nullptr || sizeInBytes <= 8 || std::memcmp(bytes, "VC2!", 4) != 0) {
+        error = "not a state chunk";
+        return nullptr;
+    }
+    const auto length = static_cast<std::int32_t>(juce::ByteOrder::littleEndianInt(bytes + 4));
+    if (length <= 0) {
+        error = "the state is empty";
+        return nullptr;
+    }
+    return parseXmlUtf8(bytes + 8, static_cast<std::size_t>(std::min(length, sizeInBytes - 8)), error);
 }
 
 } // namespace
@@ -310,11 +334,18 @@ void FxRackProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void FxRackProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes > kMaxStateBytes)
+    if (data == nullptr)
         return;
-    const auto xml = getXmlFromBinary(data, sizeInBytes);
-    if (xml == nullptr)
+    if (sizeInBytes > kMaxStateBytes) {
+        juce::Logger::writeToLog("Tessella FX Rack: state refused, it is larger than any rack state");
         return;
+    }
+    juce::String error;
+    const auto xml = stateXml(data, sizeInBytes, error);
+    if (xml == nullptr) {
+        juce::Logger::writeToLog("Tessella FX Rack: state refused, " + error);
+        return;
+    }
     // Another program's (or the instrument's) state would silently reset every slot.
     if (!xml->hasTagName(kStateType)) {
         juce::Logger::writeToLog("Tessella FX Rack: state refused, its root element is <" + xml->getTagName()
@@ -324,7 +355,7 @@ void FxRackProcessor::setStateInformation(const void* data, int sizeInBytes)
     auto tree = juce::ValueTree::fromXml(*xml);
     if (!tree.isValid())
         return;
-    dropNonFiniteValues(tree);
+    dropUnfitValues(tree);
     parameters.replaceState(tree);
 
     // The ids outrank the stored indices, so a state survives a change of registry order.

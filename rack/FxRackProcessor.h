@@ -15,6 +15,7 @@
 //   - the host's state and prepare threads: setStateInformation and prepareToPlay also end in
 //     syncSlots, under the same recursive lock.
 // The host parameters are the only channel between the editor and the processor.
+#include "engine/multi/FxRackRuntime.h"
 #include "fx/FxUnit.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -26,13 +27,6 @@
 #include <vector>
 
 namespace orrery {
-
-// What a rack slot points to: a unit and the registry index it was made for. Created once,
-// never changed; owned by the slot, then by the retired list, then deleted.
-struct FxUnitHolder {
-    std::unique_ptr<fx::FxUnit> unit;
-    int typeIndex = 0;
-};
 
 // A holder taken out of a slot, with the low 32 bits of the block counter read just after the
 // exchange.

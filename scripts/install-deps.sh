@@ -8,7 +8,7 @@ packages=(
   juce-modules-source juce-tools lv2-dev
   libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxinerama-dev
   libxrandr-dev libxtst-dev libxcursor-dev libxcomposite-dev libgl-dev libcurl4-gnutls-dev
-  libflac-dev libvorbis-dev libogg-dev libopus-dev libopusfile-dev libmpg123-dev libmp3lame-dev libpng-dev libjpeg-dev zlib1g-dev
+  libpugixml-dev libflac-dev libvorbis-dev libogg-dev libopus-dev libopusfile-dev libmpg123-dev libmp3lame-dev libpng-dev libjpeg-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   lilv-utils liblilv-dev sordi xvfb xauth locales
   fonts-dejavu-core

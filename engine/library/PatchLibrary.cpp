@@ -64,8 +64,11 @@ void PatchLibrary::readMeta()
             continue;
         juce::String error;
         const std::unique_ptr<juce::XmlElement> root = parseXmlFile(file, kMaxMetaBytes, error);
-        if (root == nullptr)
-            return;  // the first file found decides, even when it does not parse
+        if (root == nullptr) {
+            // The first file found decides, even when it does not parse.
+            juce::Logger::writeToLog("Tessella: ratings and hidden patches not read, " + error);
+            return;
+        }
         for (const juce::XmlElement* e : root->getChildIterator()) {
             const std::string key = e->getStringAttribute("key").toStdString();
             if (hasTag(*e, "Rating"))
@@ -126,8 +129,11 @@ void PatchLibrary::setFactoryPatches(std::vector<PatchData> list)
 
 bool PatchLibrary::readUserPatch(const juce::File& file, const juce::Array<juce::File>& patchFolders, PatchData& entry) const
 {
-    if (!PatchIO::loadFromFile(file, *multi, entry))
+    PatchIO::ReadReport report;
+    if (!PatchIO::loadFromFile(file, *multi, entry, &report)) {
+        juce::Logger::writeToLog("Tessella: " + report.error);
         return false;
+    }
     if (entry.library.empty() || entry.library == "Factory")
         entry.library = "User";
     const std::optional<std::uint64_t> formerVariations = legacy::formerHashOf(former.libraries, kVariationsFolder);

@@ -21,7 +21,9 @@ inline constexpr int kSlotValues = 10;          // type, bypass, 8 unit paramete
 inline constexpr int kRackValues = kRackSlots * kSlotValues;
 inline constexpr int kRackModValues = kRackSlots * fx::kMaxFxParams;  // mod[8 * slot + param]
 
-// A unit and the registry index it was made for. Created and deleted by FxManager only.
+// What an effect slot points to: a unit and the registry index it was made for. Created once and
+// never changed; owned by the slot, then by a retired list, then deleted (by FxManager for the
+// instrument's racks, by FxRackProcessor for the FX Rack's slots).
 struct FxUnitHolder {
     std::unique_ptr<fx::FxUnit> unit;
     int typeIndex = 0;

@@ -3,6 +3,7 @@
 #include "engine/library/UserFolders.h"
 #include "engine/multi/Multi.h"
 #include "engine/patch/PatchIO.h"
+#include "engine/patch/NumberText.h"
 #include "engine/patch/XmlFile.h"
 #include "params/ParamLayout.h"
 #include "params/ParamRead.h"
@@ -83,9 +84,16 @@ void multiFromXml(Multi& multi, const juce::XmlElement& element, std::array<Patc
         if (const auto* mix = firstChild(*part, "Mix"))
             for (int k = 0; k < kNumMixParams; ++k) {
                 const juce::String id(layout.mixDefs[static_cast<std::size_t>(k)].id);
-                if (mix->hasAttribute(id))
-                    multi.params.set(index * kParamsPerPart + kPartMixBase + k,
-                                     static_cast<float>(mix->getDoubleAttribute(id)));
+                if (!mix->hasAttribute(id))
+                    continue;
+                // A value that is no number a parameter holds sets the default, as "nan" does.
+                const float value = toFloatOrNaN(doubleAttribute(*mix, id));
+                if (!std::isfinite(value) && report != nullptr) {
+                    ++report->droppedValues;
+                    if (report->badNumbers.size() < 64)
+                        report->badNumbers.addIfNotAlreadyThere(id);
+                }
+                multi.params.set(index * kParamsPerPart + kPartMixBase + k, value);
             }
     }
 
@@ -104,8 +112,11 @@ void multiFromXml(Multi& multi, const juce::XmlElement& element, std::array<Patc
                 continue;
             const float value = readValue(*v, index, multi);
             if (!std::isfinite(value)) {
-                if (report != nullptr)
+                if (report != nullptr) {
                     ++report->droppedValues;
+                    if (report->badNumbers.size() < 64)
+                        report->badNumbers.addIfNotAlreadyThere(id);
+                }
                 continue;
             }
             multi.params.set(index, value);

@@ -3,6 +3,7 @@
 #include "dsp/filter/FilterTypes.h"
 #include "dsp/Fnv1a.h"
 #include "engine/multi/Multi.h"
+#include "engine/patch/NumberText.h"
 #include "engine/patch/XmlFile.h"
 #include "fx/FxRegistry.h"
 #include "params/ParamLayout.h"
@@ -17,17 +18,10 @@ namespace {
 
 constexpr int kMaxReportedIds = 64;
 
-// A double read from a file as a float; NaN when it does not fit (the caller drops it).
-float narrowToFloat(double d) noexcept
-{
-    if (!std::isfinite(d) || std::abs(d) > static_cast<double>(std::numeric_limits<float>::max()))
-        return std::numeric_limits<float>::quiet_NaN();
-    return static_cast<float>(d);
-}
-
+// A number read from a file as a float; NaN when it does not fit (the caller drops it).
 float readNumber(const juce::String& text) noexcept
 {
-    return narrowToFloat(text.getDoubleValue());
+    return toFloatOrNaN(readDouble(text));
 }
 
 bool readsBackAs(const juce::String& text, float value) noexcept
@@ -263,8 +257,11 @@ PatchData fromXml(const juce::XmlElement& element, Multi& multi, ReadReport* rep
             }
             const float value = index < kPatchParamEnd ? readValue(*v, index, multi, former) : 0.0f;
             if (index >= kPatchParamEnd || !std::isfinite(value)) {
-                if (report != nullptr)
+                if (report != nullptr) {
                     ++report->droppedValues;
+                    if (index < kPatchParamEnd && report->badNumbers.size() < kMaxReportedIds)
+                        report->badNumbers.addIfNotAlreadyThere(id);
+                }
                 continue;
             }
             p.values.emplace_back(index, value);

@@ -9,8 +9,8 @@
 // number. The same element describes each part inside multi files and the plug-in state.
 //
 // Reading is defensive: files above a size cap, unparsable or foreign XML are refused and
-// leave the caller's record untouched; unknown ids are skipped and reported; non-finite
-// numbers are dropped (the parameter keeps its default). Values are made valid (clamped,
+// leave the caller's record untouched; unknown ids are skipped and reported; numbers that are
+// not finite or do not fit a float are dropped and reported (the parameter keeps its default). Values are made valid (clamped,
 // rounded) when applied to a part, not here.
 //
 // Threads: whoever calls (message thread, or the host's state thread); no shared state except
@@ -40,6 +40,8 @@ struct ReadReport {
     juce::String error;
     juce::StringArray unknownIds;  // parameter ids this build does not know (left at default)
     int droppedValues = 0;         // values skipped: not finite, or outside the patch's range
+    juce::StringArray badNumbers;  // ids whose value is no number a parameter can hold: "nan",
+                                   // an infinity, or past the largest float (left at default)
 };
 
 std::unique_ptr<juce::XmlElement> toXml(const PatchData& patch, Multi& multi);

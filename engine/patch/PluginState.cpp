@@ -1,6 +1,7 @@
 #include "engine/patch/PluginState.h"
 
 #include "engine/patch/MultiFile.h"
+#include "engine/patch/NumberText.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "engine/patch/XmlFile.h"
 #include "params/ParamLayout.h"
@@ -64,7 +65,7 @@ void restoreView(OrreryProcessor& processor, Session& session, const juce::XmlEl
     session.pageName = page;
     session.pageBeforeBrowser.clear();  // belongs to the session that entered BROWSER
     // A zoom that is not a number would reach the editor's layout; the current one stays.
-    const double scale = ui.getDoubleAttribute("scale", 1.0);
+    const double scale = doubleAttribute(ui, "scale", 1.0);
     if (std::isfinite(scale) && scale > 0.0)
         session.zoom = static_cast<float>(scale);
     session.multiName = ui.getStringAttribute("multiName", "New Multi");
@@ -103,8 +104,8 @@ void restoreMidiLearn(OrreryProcessor& processor, const juce::XmlElement* learn)
             m.channel = map->getIntAttribute("ch", 0);
             m.param = map->hasAttribute("param") ? layout.findByFullId(map->getStringAttribute("param").toStdString()) : -1;
             // The range is normalised; anything else would drive the parameter out of it.
-            m.min = std::clamp(finiteOr(map->getDoubleAttribute("min", 0.0), 0.0f), 0.0f, 1.0f);
-            m.max = std::clamp(finiteOr(map->getDoubleAttribute("max", 1.0), 1.0f), 0.0f, 1.0f);
+            m.min = std::clamp(finiteOr(doubleAttribute(*map, "min", 0.0), 0.0f), 0.0f, 1.0f);
+            m.max = std::clamp(finiteOr(doubleAttribute(*map, "max", 1.0), 1.0f), 0.0f, 1.0f);
             if (m.cc >= 0 && m.cc <= 127 && m.param >= 0 && m.channel >= 0 && m.channel <= 16)
                 maps.push_back(m);
         }
@@ -208,7 +209,7 @@ bool restore(OrreryProcessor& processor, const void* data, int sizeInBytes, juce
     const std::int64_t textBytes = std::min<std::int64_t>(length, sizeInBytes - 8);
     if (textBytes > kMaxStateBytes)
         return fail("the state is too large");
-    auto xml = parseXmlText(juce::String::fromUTF8(reinterpret_cast<const char*>(bytes + 8), static_cast<int>(textBytes)), why);
+    auto xml = parseXmlUtf8(bytes + 8, static_cast<std::size_t>(textBytes), why);
     if (xml == nullptr)
         return fail("the state is not readable: " + why);
     if (!hasTag(*xml, kStateTag))

@@ -1,99 +1,267 @@
 #include "engine/patch/XmlFile.h"
 
 #include "engine/patch/OutsideFile.h"
+#include "engine/patch/TextBytes.h"
 
-#include <algorithm>
+#include <pugixml.hpp>
+
+#include <cstdint>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace orrery {
 
 namespace {
 
-// The deepest element nesting of the text, counted without parsing: comments, processing
-// instructions, CDATA sections and quoted attribute values are skipped. Stops counting once
-// the limit is passed. -1 when the text declares a document type.
-int nestingDepth(const juce::String& text, int limit)
+// Comments, processing instructions and the declaration are skipped by the parser; text nodes
+// arrive as written (entities, line ends and white space untouched) and are read below as the
+// framework reads them. Top-level text is kept so that text before the document element can be
+// refused.
+constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_ws_pcdata | pugi::parse_doctype | pugi::parse_fragment;
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) noexcept
 {
-    int depth = 0;
-    int deepest = 0;
-    auto p = text.getCharPointer();
-    auto skipPast = [&p](const char* end) {
-        const juce::String e(end);
-        const int n = e.length();
-        while (!p.isEmpty()) {
-            if (juce::CharacterFunctions::compareUpTo(p, e.getCharPointer(), n) == 0) {
-                p += n;
-                return;
-            }
-            ++p;
-        }
-    };
-    auto startsWith = [&p](const char* s) {
-        return juce::CharacterFunctions::compareIgnoreCaseUpTo(p, juce::CharPointer_ASCII(s), static_cast<int>(std::strlen(s))) == 0;
-    };
-    while (!p.isEmpty()) {
-        if (*p != '<') {
-            ++p;
-            continue;
-        }
-        if (startsWith("<!--")) {
-            skipPast("-->");
-        } else if (startsWith("<![CDATA[")) {
-            skipPast("]]>");
-        } else if (startsWith("<!")) {
-            return -1;  // DOCTYPE, ENTITY and other declarations
-        } else if (startsWith("<?")) {
-            skipPast("?>");
-        } else if (startsWith("</")) {
-            depth = std::max(0, depth - 1);
-            skipPast(">");
-        } else {
-            ++p;
-            juce::juce_wchar quote = 0;
-            juce::juce_wchar previous = 0;
-            while (!p.isEmpty()) {
-                const juce::juce_wchar c = *p;
-                ++p;
-                if (quote != 0) {
-                    if (c == quote)
-                        quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '>') {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
+        if (x != b[i])
+            return false;
+    }
+    return true;
+}
+
+struct Entity {
+    const char* name;
+    char text;
+};
+constexpr Entity kEntities[] = { { "amp", '&' }, { "quot", '"' }, { "apos", '\'' }, { "lt", '<' }, { "gt", '>' } };
+
+// The character a reference body ("#65", "#x41") names: 1 to U+10FFFF, else 0.
+std::uint32_t characterReference(std::string_view body) noexcept
+{
+    if (body.size() < 2 || body[0] != '#')
+        return 0;
+    const bool hex = body[1] == 'x' || body[1] == 'X';
+    const std::string_view digits = body.substr(hex ? 2 : 1);
+    if (digits.empty())
+        return 0;
+    std::uint32_t value = 0;
+    for (const char c : digits) {
+        const int d = hex ? juce::CharacterFunctions::getHexDigitValue(static_cast<juce::juce_wchar>(c))
+                          : (c >= '0' && c <= '9' ? c - '0' : -1);
+        if (d < 0)
+            return 0;
+        value = value * (hex ? 16u : 10u) + static_cast<std::uint32_t>(d);
+        if (value > 0x10ffff)
+            return 0;
+    }
+    return value;
+}
+
+// Text as written in the document to the characters it stands for, appended to `out`. In text
+// content (not in attribute values) line ends written as CR LF or CR become LF. False when an
+// entity is unknown or a reference names no character.
+bool decodeText(const char* s, std::string& out, bool isContent)
+{
+    while (*s != 0) {
+        const char c = *s;
+        if (c == '&') {
+            const char* semicolon = std::strchr(s + 1, ';');
+            if (semicolon == nullptr)
+                return false;
+            const std::string_view body(s + 1, static_cast<std::size_t>(semicolon - s - 1));
+            bool known = false;
+            for (const Entity& e : kEntities)
+                if (equalsIgnoringCase(body, e.name)) {
+                    out += e.text;
+                    known = true;
                     break;
                 }
-                previous = c;
+            if (!known) {
+                const std::uint32_t ref = characterReference(body);
+                if (ref == 0)
+                    return false;
+                appendUtf8(out, ref);
             }
-            if (previous != '/' && ++depth > deepest) {
-                deepest = depth;
-                if (deepest > limit)
-                    return deepest;
-            }
+            s = semicolon + 1;
+        } else if (c == '\r' && isContent) {
+            out += '\n';
+            s += s[1] == '\n' ? 2 : 1;
+        } else {
+            out += c;
+            ++s;
         }
     }
-    return deepest;
+    return true;
+}
+
+juce::String utf8String(const std::string& s)
+{
+    return juce::String::fromUTF8(s.data(), static_cast<int>(s.size()));
+}
+
+// Builds the framework's tree from the parsed document, refusing what the header names.
+class TreeBuilder {
+public:
+    std::unique_ptr<juce::XmlElement> build(const pugi::xml_document& doc)
+    {
+        for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling()) {
+            if (n.type() == pugi::node_doctype)
+                return fail("documents with a document type declaration are not accepted");
+            if (n.type() == pugi::node_pcdata && juce::String::fromUTF8(n.value()).containsNonWhitespaceChars())
+                break;  // text before the document element
+            if (n.type() == pugi::node_element)
+                return element(n, 1);
+        }
+        return fail("no XML document found");
+    }
+
+    juce::String error;
+
+private:
+    std::unique_ptr<juce::XmlElement> fail(const juce::String& why)
+    {
+        if (error.isEmpty())
+            error = why;
+        return nullptr;
+    }
+
+    // Index of a name among the document's element or attribute names, -1 past the limit.
+    template <typename Value, typename Make>
+    static int nameIndex(std::unordered_map<std::string_view, int>& index, std::vector<Value>& values,
+                         const char* name, Make make)
+    {
+        const auto [it, added] = index.try_emplace(std::string_view(name), static_cast<int>(values.size()));
+        if (added) {
+            if (static_cast<int>(values.size()) >= kMaxXmlNames) {
+                index.erase(it);
+                return -1;
+            }
+            values.push_back(make(name));
+        }
+        return it->second;
+    }
+
+    std::unique_ptr<juce::XmlElement> element(pugi::xml_node node, int depth)
+    {
+        if (depth > kMaxXmlDepth)
+            return fail("the XML nests too deeply");
+        const int tag = nameIndex(tagIndex, tags, node.name(), [](const char* n) { return juce::String::fromUTF8(n); });
+        if (tag < 0)
+            return fail("the XML uses too many different element names");
+        auto e = std::make_unique<juce::XmlElement>(tags[static_cast<std::size_t>(tag)]);
+
+        ++serial;
+        for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
+            const int id = nameIndex(attributeIndex, attributes, a.name(),
+                                     [](const char* n) { return juce::Identifier(juce::String::fromUTF8(n)); });
+            if (id < 0)
+                return fail("the XML uses too many different attribute names");
+            if (seen.size() <= static_cast<std::size_t>(id))
+                seen.resize(static_cast<std::size_t>(id) + 1, 0);
+            if (seen[static_cast<std::size_t>(id)] == serial)
+                continue;  // a repeated attribute: the first one is the one read
+            seen[static_cast<std::size_t>(id)] = serial;
+            std::string value;
+            if (!decodeText(a.value(), value, false))
+                return fail(badReference);
+            e->setAttribute(attributes[static_cast<std::size_t>(id)], utf8String(value));
+        }
+
+        // Children in document order; prepended back to front, which is constant time each.
+        std::vector<std::unique_ptr<juce::XmlElement>> children;
+        std::string run;
+        bool inRun = false;
+        auto endRun = [&] {
+            if (!inRun)
+                return;
+            inRun = false;
+            juce::String text = utf8String(run);
+            if (text.containsNonWhitespaceChars())
+                children.push_back(std::unique_ptr<juce::XmlElement>(juce::XmlElement::createTextElement(text)));
+            run.clear();
+        };
+        for (pugi::xml_node n = node.first_child(); n; n = n.next_sibling()) {
+            switch (n.type()) {
+            case pugi::node_pcdata:
+                inRun = true;
+                if (!decodeText(n.value(), run, true))
+                    return fail(badReference);
+                break;
+            case pugi::node_cdata:
+                endRun();
+                children.push_back(std::unique_ptr<juce::XmlElement>(juce::XmlElement::createTextElement(
+                    juce::String::fromUTF8(n.value()))));
+                break;
+            case pugi::node_element: {
+                endRun();
+                auto child = element(n, depth + 1);
+                if (child == nullptr)
+                    return nullptr;
+                children.push_back(std::move(child));
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        endRun();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            e->prependChildElement(it->release());
+        return e;
+    }
+
+    static constexpr const char* badReference = "the XML names an unknown entity or no character";
+
+    std::unordered_map<std::string_view, int> tagIndex, attributeIndex;
+    std::vector<juce::String> tags;
+    std::vector<juce::Identifier> attributes;
+    std::vector<int> seen;  // per attribute name, the serial of the element that last had it
+    int serial = 0;
+};
+
+// Parses text already known to be UTF-8 (with no zero byte); the buffer is parsed in place.
+std::unique_ptr<juce::XmlElement> parseUtf8Buffer(std::string& text, juce::String& error)
+{
+    pugi::xml_document doc;
+    const pugi::xml_parse_result result
+        = doc.load_buffer_inplace(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
+    if (!result) {
+        error = juce::String(result.description()) + " at byte " + juce::String(static_cast<juce::int64>(result.offset));
+        return nullptr;
+    }
+    TreeBuilder builder;
+    auto xml = builder.build(doc);
+    if (xml == nullptr)
+        error = builder.error;
+    return xml;
 }
 
 } // namespace
 
-std::unique_ptr<juce::XmlElement> parseXmlText(const juce::String& text, juce::String& error)
+std::unique_ptr<juce::XmlElement> parseXmlUtf8(const void* data, std::size_t size, juce::String& error)
 {
-    const int depth = nestingDepth(text, kMaxXmlDepth);
-    if (depth < 0) {
-        error = "documents with a document type declaration are not accepted";
+    const char* start = static_cast<const char*>(data);
+    std::size_t length = data != nullptr ? textLength(start, size) : 0;
+    if (length >= 3 && std::memcmp(start, "\xef\xbb\xbf", 3) == 0) {
+        start += 3;
+        length -= 3;
+    }
+    if (!isValidUtf8(start, length)) {
+        error = "the text is not valid UTF-8";
         return nullptr;
     }
-    if (depth > kMaxXmlDepth) {
-        error = "the XML nests too deeply";
-        return nullptr;
-    }
-    juce::XmlDocument doc(text);
-    auto xml = doc.getDocumentElement();
-    if (xml == nullptr) {
-        error = doc.getLastParseError().isNotEmpty() ? doc.getLastParseError() : juce::String("no XML document found");
-        return nullptr;
-    }
-    return xml;
+    std::string text(start, length);
+    return parseUtf8Buffer(text, error);
+}
+
+std::unique_ptr<juce::XmlElement> parseXmlFileData(const void* data, std::size_t size, juce::String& error)
+{
+    std::string text = data != nullptr ? fileTextAsUtf8(data, size) : std::string();
+    return parseUtf8Buffer(text, error);
 }
 
 std::unique_ptr<juce::XmlElement> parseXmlFile(const juce::File& file, std::int64_t maxBytes, juce::String& error)
@@ -103,7 +271,7 @@ std::unique_ptr<juce::XmlElement> parseXmlFile(const juce::File& file, std::int6
         error = refusalText(read, file);
         return nullptr;
     }
-    auto xml = parseXmlText(juce::String::createStringFromData(data.getData(), static_cast<int>(data.getSize())), error);
+    auto xml = parseXmlFileData(data.getData(), data.getSize(), error);
     if (xml == nullptr)
         error = "\"" + file.getFileName() + "\" is not readable: " + error;
     return xml;

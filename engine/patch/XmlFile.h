@@ -1,13 +1,27 @@
 #pragma once
-// Reading and writing the instrument's XML documents (patches, multis, the plug-in state).
+// Reading and writing the instrument's XML documents (patches, multis, pattern files, the library's
+// metadata, both plug-ins' states).
 //
-// Outside input is read defensively: only from regular files and never past a size cap (see
-// OutsideFile.h), no document type declarations (their entities could load other files or
-// expand without bound) and a nesting limit (the parser descends recursively), then the
-// framework's parser. Writing goes through a temporary file, so a failed write leaves any old
+// Outside bytes never reach the framework's XML parser, which can loop for ever, recurse without
+// bound and read past its input on damaged text. They are read with pugixml, whose parser neither
+// recurses nor trusts its input, after a strict UTF-8 check; the document becomes the same
+// juce::XmlElement tree the framework's parser builds from well-formed XML (attributes in document
+// order, the first of repeated ones kept; white-space-only text left out; text runs joined across
+// comments and processing instructions; line ends in text made "\n"; CDATA sections as text
+// elements of their own; the five predefined entities, letter case ignored, and numeric character
+// references). Refused: text that is not valid UTF-8; anything not well-formed; text before the
+// document element; document type declarations (their entities could load other files or expand
+// without bound); unknown entities and references to no character; nesting deeper than
+// kMaxXmlDepth elements (the tree and its users recurse); more than kMaxXmlNames different element
+// or attribute names (the framework keeps attribute names in a process-wide pool and finds an
+// element's attribute by walking its list). Files are read only when regular and never past a size
+// cap (see OutsideFile.h). Writing goes through a temporary file, so a failed write leaves any old
 // file as it was and is reported.
+//
+// Threads: any; nothing here keeps state.
 #include <juce_core/juce_core.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -16,10 +30,16 @@ namespace orrery {
 
 // Deeper than any document of ours (the state nests six levels).
 inline constexpr int kMaxXmlDepth = 32;
+// Far more than any document of ours uses (fewer than a hundred between them).
+inline constexpr int kMaxXmlNames = 256;
 
-// The document element of the text; null with `error` set when it is not well-formed XML,
-// declares a document type or nests deeper than kMaxXmlDepth.
-std::unique_ptr<juce::XmlElement> parseXmlText(const juce::String& text, juce::String& error);
+// The document element of UTF-8 text, which ends at its first zero byte (as the framework's
+// strings do); a byte-order mark is skipped. Null with `error` set when it is refused (see above).
+std::unique_ptr<juce::XmlElement> parseXmlUtf8(const void* data, std::size_t size, juce::String& error);
+
+// The same for the bytes of a file, read as the framework reads text files: UTF-16 after its
+// byte-order mark, UTF-8 when valid, Windows-1252 otherwise.
+std::unique_ptr<juce::XmlElement> parseXmlFileData(const void* data, std::size_t size, juce::String& error);
 
 // The same for a regular file of at most maxBytes; anything else is refused unopened. `error`
 // names the file, not its folder.

@@ -1,5 +1,6 @@
 #include "engine/processor/BridgeParam.h"
 
+#include "engine/patch/NumberText.h"
 #include "params/ParamIndex.h"
 #include "params/ParamLayout.h"
 
@@ -90,7 +91,8 @@ juce::String BridgeParam::getText(float normalisedValue, int) const
 
 float BridgeParam::getValueForText(const juce::String& text) const
 {
-    return text.trimStart().getFloatValue();
+    // Past any float the number is held at a large one (setValue clamps it), so the cast is defined.
+    return static_cast<float>(std::clamp(readDouble(text.trimStart()), -1.0e30, 1.0e30));
 }
 
 } // namespace orrery

@@ -373,8 +373,10 @@ void OrreryProcessor::getStateInformation(juce::MemoryBlock& destination)
 
 void OrreryProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    // A chunk that is not ours leaves the instance as it is; the host is told nothing.
-    PluginState::restore(*this, data, sizeInBytes);
+    // A chunk that is not ours leaves the instance as it is; the host is told nothing, the log why.
+    juce::String error;
+    if (!PluginState::restore(*this, data, sizeInBytes, &error))
+        juce::Logger::writeToLog("Tessella: state refused, " + error);
 }
 
 bool OrreryProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const

@@ -1,6 +1,7 @@
 // The parameter context menu every control that edits one parameter opens on a right-click:
 // reset, typed value, MIDI learn, host automation and, for modulation destinations, a new
 // modulation slot and the way to the MOD page.
+#include "engine/patch/NumberText.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "params/ParamLayout.h"
 #include "params/ParamRead.h"
@@ -192,7 +193,7 @@ void UiContext::enterValue(int paramIndex)
     askForText("Enter Value", juce::String::fromUTF8(layout.displayName(paramIndex).c_str()),
                numberText(current), [this, paramIndex](const juce::String& entered) {
                    // The leading number of the text; text that is no number reads as 0.
-                   float v = static_cast<float>(entered.getDoubleValue());
+                   float v = toFloatOrNaN(readDouble(entered));
                    if (!std::isfinite(v))
                        return;  // "1e400" and the like would reach the engine as infinity
                    const ParamDef& def = ParamLayout::get().def(paramIndex);

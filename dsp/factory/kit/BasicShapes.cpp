@@ -38,10 +38,12 @@ BasicShapes build()
 
 } // namespace
 
+// Never destroyed: the sound-source loader thread may still be rendering while the process
+// exits and its static objects are destroyed.
 const BasicShapes& shapes()
 {
-    static const BasicShapes instance = build();
-    return instance;
+    static const BasicShapes* const instance = new BasicShapes(build());
+    return *instance;
 }
 
 } // namespace orrery::dsp::detail

@@ -44,15 +44,17 @@ std::vector<std::pair<int, double>> buildSparse()
 
 } // namespace
 
+// The tables are never destroyed: the sound-source loader thread may still be rendering while the
+// process exits and its static objects are destroyed.
 const std::vector<double>& halfBandTaps()
 {
-    static const std::vector<double> taps = buildTaps();
-    return taps;
+    static const std::vector<double>* const taps = new std::vector<double>(buildTaps());
+    return *taps;
 }
 
 std::vector<float> decimate2(const std::vector<double>& in)
 {
-    static const std::vector<std::pair<int, double>> sparse = buildSparse();
+    static const std::vector<std::pair<int, double>>& sparse = *new std::vector<std::pair<int, double>>(buildSparse());
     const double centre = halfBandTaps()[kCentre];
     const auto n = static_cast<std::int64_t>(in.size());
     const std::int64_t outSize = n / 2;

@@ -207,6 +207,7 @@ TEST_F(PatchFileTest, UnknownIdsAreReportedAndBadNumbersDropped)
                             "<V i=\"Mix.Volume\" v=\"-3\"/>"    // part mix: not part of a patch
                             "<V i=\"LA.Level\" v=\"nan\"/>"
                             "<V i=\"LA.Pan\" v=\"1e400\"/>"
+                            "<V i=\"LA.EFiltSustain\" v=\"1e3080001191\"/>"  // past any double
                             "<V i=\"LA.Shape\"/>"              // no value: 0
                             "<V i=\"LA.VelSens\" v=\"7\"/>"    // out of range: kept, clamped on apply
                             "</Values></OrreryPatch>");
@@ -214,7 +215,8 @@ TEST_F(PatchFileTest, UnknownIdsAreReportedAndBadNumbersDropped)
     PatchIO::ReadReport report;
     const PatchData read = PatchIO::fromXml(*e, *multi, &report);
     EXPECT_EQ(report.unknownIds, juce::StringArray("LA.NoSuchThing"));
-    EXPECT_EQ(report.droppedValues, 3);
+    EXPECT_EQ(report.droppedValues, 4);
+    EXPECT_EQ(report.badNumbers, juce::StringArray({ "LA.Level", "LA.Pan", "LA.EFiltSustain" }));
     ASSERT_EQ(read.values.size(), 2u);
     EXPECT_EQ(read.values[0].second, 0.0f);
     EXPECT_EQ(read.values[1].second, 7.0f);

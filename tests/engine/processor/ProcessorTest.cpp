@@ -155,6 +155,7 @@ TEST_F(Processor, AutomationSlotTextFollowsItsBinding)
     EXPECT_EQ(slot.getName(4), "Auto");
     EXPECT_FLOAT_EQ(slot.getValueForText("0.25 of it"), 0.25f);
     EXPECT_EQ(slot.getValueForText("loud"), 0.0f);
+    EXPECT_EQ(slot.getValueForText("1e3080001191"), 1.0e30f);  // past any double: not wrapped to 0
 
     const int cutoff = layerParamIndex(1, 0, 104);
     slot.boundIndex = cutoff;

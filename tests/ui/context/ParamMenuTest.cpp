@@ -116,6 +116,7 @@ TEST_F(ParamMenu, EnterValueWritesTheTypedNumber)
         { "99999", true, 20000.0f },      // clamped to the maximum
         { "1e400", true, 700.0f },        // infinity is refused: the value stays
         { "-1e999", true, 700.0f },
+        { "1e3080001191", true, 700.0f },  // past any double: refused, not wrapped to 0
         { "300", false, 700.0f },         // cancelled
     };
     for (const Case& c : cases) {

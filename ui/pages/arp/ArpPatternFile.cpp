@@ -3,6 +3,7 @@
 #include "ui/pages/arp/ArpIO.h"
 
 #include "engine/library/UserFolders.h"
+#include "engine/patch/NumberText.h"
 #include "engine/patch/XmlFile.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "params/ParamIndex.h"
@@ -41,11 +42,12 @@ float readArp(const UiContext& ctx, int a)
     return index >= 0 && index < kNumParams ? loadParam(ctx.processor->multi.params, index) : 0.0f;
 }
 
+// A number that no parameter holds arrives as NaN, which the store turns into the default.
 void writeArp(UiContext& ctx, int a, double value)
 {
     const int index = firstArpIndex(ctx) + a;
     if (index >= 0)
-        ctx.processor->uiSetParam(index, static_cast<float>(value));
+        ctx.processor->uiSetParam(index, toFloatOrNaN(value));
 }
 
 // The integer a text begins with (0 when it begins with none). Texts of absurd length cannot
@@ -117,7 +119,7 @@ bool ArpIO::readPattern(UiContext& ctx, const juce::File& file, juce::String& na
 
     for (const Setting& s : kSettings)
         if (root->hasAttribute(s.attribute))
-            writeArp(ctx, s.arp, root->getDoubleAttribute(s.attribute));
+            writeArp(ctx, s.arp, doubleAttribute(*root, s.attribute));
 
     for (const juce::XmlElement* step : childrenWithTag(*root, "Step")) {
         if (!step->hasAttribute("index"))
@@ -127,7 +129,7 @@ bool ArpIO::readPattern(UiContext& ctx, const juce::File& file, juce::String& na
             continue;
         const int a = kFirstStep + kStepFields * i;
         writeArp(ctx, a, intAttribute(*step, "type", 0));
-        writeArp(ctx, a + 1, step->getDoubleAttribute("vel", 0.75));
+        writeArp(ctx, a + 1, doubleAttribute(*step, "vel", 0.75));
         writeArp(ctx, a + 2, intAttribute(*step, "ratchet", 1));
         writeArp(ctx, a + 3, intAttribute(*step, "slide", 0));
         writeArp(ctx, a + 4, intAttribute(*step, "transpose", 0));
@@ -138,9 +140,9 @@ bool ArpIO::readPattern(UiContext& ctx, const juce::File& file, juce::String& na
         const auto velocity = juce::StringArray::fromTokens(groove->getStringAttribute("velocity"), ",", "");
         for (int j = 0; j < kNumSteps; ++j) {
             if (j < timing.size())
-                writeArp(ctx, kGrooveTimingFirst + j, timing[j].getDoubleValue());
+                writeArp(ctx, kGrooveTimingFirst + j, readDouble(timing[j]));
             if (j < velocity.size())
-                writeArp(ctx, kGrooveVelocityFirst + j, velocity[j].getDoubleValue());
+                writeArp(ctx, kGrooveVelocityFirst + j, readDouble(velocity[j]));
         }
     }
 

@@ -1,0 +1,107 @@
+#include "engine/patch/TextBytes.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace orrery {
+
+void appendUtf8(std::string& out, std::uint32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xc0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xe0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    } else {
+        out += static_cast<char>(0xf0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
+        out += static_cast<char>(0x80 | (c & 0x3f));
+    }
+}
+
+bool isValidUtf8(const char* data, std::size_t size) noexcept
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(data);
+    std::size_t i = 0;
+    while (i < size) {
+        const unsigned char b = s[i];
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        // The lead byte fixes the length and the range of the second byte, which rules out
+        // overlong forms, surrogates and values above U+10FFFF.
+        std::size_t length = 0;
+        unsigned char low = 0x80, high = 0xbf;
+        if (b >= 0xc2 && b <= 0xdf) {
+            length = 2;
+        } else if (b >= 0xe0 && b <= 0xef) {
+            length = 3;
+            if (b == 0xe0)
+                low = 0xa0;
+            else if (b == 0xed)
+                high = 0x9f;
+        } else if (b >= 0xf0 && b <= 0xf4) {
+            length = 4;
+            if (b == 0xf0)
+                low = 0x90;
+            else if (b == 0xf4)
+                high = 0x8f;
+        } else {
+            return false;
+        }
+        if (size - i < length || s[i + 1] < low || s[i + 1] > high)
+            return false;
+        for (std::size_t k = 2; k < length; ++k)
+            if ((s[i + k] & 0xc0) != 0x80)
+                return false;
+        i += length;
+    }
+    return true;
+}
+
+std::size_t textLength(const char* data, std::size_t size) noexcept
+{
+    const void* zero = size > 0 ? std::memchr(data, 0, size) : nullptr;
+    return zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - data) : size;
+}
+
+std::string fileTextAsUtf8(const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    std::string text;
+    if (size >= 2 && ((bytes[0] == 0xfe && bytes[1] == 0xff) || (bytes[0] == 0xff && bytes[1] == 0xfe))) {
+        const bool bigEndian = bytes[0] == 0xfe;
+        text.reserve(size);
+        for (std::size_t i = 2; i + 1 < size; i += 2) {
+            const std::uint32_t unit = bigEndian ? (bytes[i] << 8 | bytes[i + 1]) : (bytes[i + 1] << 8 | bytes[i]);
+            if (unit == 0)
+                break;
+            appendUtf8(text, unit);
+        }
+        return text;
+    }
+
+    const char* start = static_cast<const char*>(data);
+    std::size_t length = textLength(start, size);
+    if (length >= 3 && std::memcmp(start, "\xef\xbb\xbf", 3) == 0) {
+        start += 3;
+        length -= 3;
+    }
+    if (isValidUtf8(start, length))
+        return std::string(start, length);
+    text.reserve(length * 2);
+    for (std::size_t i = 0; i < length; ++i)
+        appendUtf8(text, static_cast<std::uint32_t>(juce::CharacterFunctions::getUnicodeCharFromWindows1252Codepage(
+                             static_cast<juce::uint8>(start[i]))));
+    return text;
+}
+
+} // namespace orrery

@@ -1,0 +1,31 @@
+#pragma once
+// Bytes from outside (files, host states) as text for the XML reader.
+//
+// The framework's own conversions trust what they are given: a byte that announces more of a
+// UTF-8 sequence than follows makes them read past the end of the buffer. Everything here looks
+// at each byte once and never past `size`.
+//
+// Threads: any; nothing here keeps state.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace orrery {
+
+// Appends one character (at most U+10FFFF; surrogates too, as the framework's strings hold them)
+// as UTF-8.
+void appendUtf8(std::string& out, std::uint32_t c);
+
+// Strict UTF-8: no sequence cut short, no overlong form, no surrogate, nothing above U+10FFFF.
+bool isValidUtf8(const char* data, std::size_t size) noexcept;
+
+// The length of the text: up to the first zero byte, which ends text for the framework's strings.
+std::size_t textLength(const char* data, std::size_t size) noexcept;
+
+// The text of a file read as the framework reads text files, as UTF-8: UTF-16 after its
+// byte-order mark (each 16-bit unit one character, up to the first zero unit); otherwise up to the
+// first zero byte, without a UTF-8 byte-order mark, taken as it is when it is valid UTF-8 and
+// read as Windows-1252 when it is not.
+std::string fileTextAsUtf8(const void* data, std::size_t size);
+
+} // namespace orrery

@@ -1,0 +1,168 @@
+// Writes the fuzz targets' seed corpora, one folder per target, from the project's own writers:
+// the factory patches as patch files, multis and instrument states made of them, the factory
+// arpeggiator patterns as pattern files and their MIDI renders, a Browser.xml with ratings and
+// hidden patches, FX Rack states with effects in every slot, runs of host MIDI; and the damaged
+// inputs of tests/data/damaged-inputs, each into the folder of its reader.
+//
+//     orrery_fuzz_seeds <corpus folder>
+#include "engine/library/PatchLibrary.h"
+#include "engine/library/UserFolders.h"
+#include "engine/patch/MultiFile.h"
+#include "engine/patch/PatchFile.h"
+#include "engine/patch/XmlFile.h"
+#include "engine/processor/OrreryProcessor.h"
+#include "factory/FactoryCategories.h"
+#include "fx/FxRegistry.h"
+#include "params/ParamIndex.h"
+#include "rack/FxRackProcessor.h"
+#include "tests/fuzz/FuzzKit.h"
+#include "ui/context/UiContext.h"
+#include "ui/pages/arp/ArpIO.h"
+#include "ui/pages/arp/ArpPatterns.h"
+
+#include <cstdio>
+#include <random>
+#include <vector>
+
+using namespace orrery;
+
+namespace {
+
+void write(const juce::File& folder, const juce::String& name, const void* data, std::size_t size)
+{
+    (void) folder.createDirectory();
+    if (!folder.getChildFile(name).replaceWithData(data, size)) {
+        std::fprintf(stderr, "could not write %s\n", folder.getChildFile(name).getFullPathName().toRawUTF8());
+        std::exit(1);
+    }
+}
+
+void write(const juce::File& folder, const juce::String& name, const juce::MemoryBlock& block)
+{
+    write(folder, name, block.getData(), block.getSize());
+}
+
+void writeXml(const juce::File& folder, const juce::String& name, const juce::XmlElement& e)
+{
+    const juce::String text = e.toString();
+    write(folder, name, text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+void writeDamaged(const juce::File& corpus)
+{
+    const juce::File damaged = juce::File(ORRERY_SOURCE_DIR).getChildFile("tests/data/damaged-inputs");
+    const std::pair<const char*, const char*> readers[] = {
+        { "patch-", "patch" },  { "multi-", "multi" }, { "arp-", "arp" },
+        { "browser-", "browser" }, { "state-", "state" }, { "rack-", "rack" },
+    };
+    for (const juce::File& f : damaged.findChildFiles(juce::File::findFiles, false))
+        for (const auto& [prefix, folder] : readers)
+            if (f.getFileName().startsWith(prefix)) {
+                juce::MemoryBlock data;
+                if (f.loadFileAsData(data))
+                    write(corpus.getChildFile(folder), f.getFileName(), data);
+            }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <corpus folder>\n", argv[0]);
+        return 2;
+    }
+    fuzz::startUp();
+    const juce::File corpus = juce::File::getCurrentWorkingDirectory().getChildFile(argv[1]);
+    std::mt19937 random(2025);
+
+    OrreryProcessor processor(factory::libraryCategories());
+    const PatchLibrary& library = *processor.library;
+    ui::UiContext ctx;
+    ctx.processor = &processor;
+
+    // Patch files: every factory patch.
+    for (int i = 0; i < library.size(); ++i)
+        writeXml(corpus.getChildFile("patch"), juce::String(i) + ".orrpatch", *PatchIO::toXml(library[i], processor.multi));
+
+    // Multis and instrument states: factory patches in every part, automation and MIDI learn.
+    for (int m = 0; m < 24; ++m) {
+        for (int part = 0; part < kNumParts; ++part)
+            processor.loadPatch(part, static_cast<int>(random() % static_cast<unsigned>(library.size())));
+        processor.autoParams[static_cast<std::size_t>(m % 64)]->boundIndex = static_cast<int>(random() % kNumParams);
+        MidiMapping& map = processor.multi.midiLearn[m];
+        map.paramIndex = static_cast<int>(random() % kNumParams);
+        map.cc = m;
+        processor.editedPart = m % kNumParts;
+        writeXml(corpus.getChildFile("multi"), juce::String(m) + ".orrmulti",
+                 *PatchIO::multiToXml(processor.multi, processor.partRecords));
+        juce::MemoryBlock state;
+        processor.getStateInformation(state);
+        write(corpus.getChildFile("state"), juce::String(m) + ".bin", state);
+    }
+
+    // Pattern files and Groove Match's MIDI files: the factory patterns, with grooves.
+    for (int k = 0; k < ui::arppatterns::kNumFactory; ++k) {
+        const ui::arppatterns::FactoryPattern& pattern = ui::arppatterns::kFactory[static_cast<std::size_t>(k)];
+        processor.editedPart = 0;
+        ui::arppatterns::apply(ctx, pattern);
+        for (int j = 0; j < 32; ++j)
+            processor.uiSetParam(kArpBase + 178 + j, static_cast<float>(random() % 50) / 100.0f);
+        writeXml(corpus.getChildFile("arp"), juce::String(k) + ".xml", *ui::ArpIO::toXml(ctx, pattern.name));
+        std::vector<float> arp(242);
+        for (int a = 0; a < 242; ++a)
+            arp[static_cast<std::size_t>(a)] = processor.multi.params.values[kArpBase + a];
+        juce::MemoryOutputStream midi;
+        ui::ArpIO::toMidiFile(ui::ArpIO::render(arp.data(), 90.0 + 5.0 * k)).writeTo(midi, k % 2);
+        write(corpus.getChildFile("groove"), juce::String(k) + ".mid", midi.getData(), midi.getDataSize());
+    }
+
+    // Browser.xml: ratings and hidden marks for a spread of factory patches.
+    {
+        PatchLibrary meta(processor.multi);
+        std::vector<PatchData> list(library.entries().begin(), library.entries().begin() + 60);
+        meta.setFactoryPatches(list);
+        for (int i = 0; i < meta.size(); i += 3)
+            (void) meta.setRating(i, i % 6);
+        for (int i = 1; i < meta.size(); i += 7)
+            (void) meta.setHidden(i, true);
+        juce::MemoryBlock data;
+        if (PatchIO::userDataFolder().getChildFile("Browser.xml").loadFileAsData(data))
+            write(corpus.getChildFile("browser"), "Browser.xml", data);
+    }
+
+    // FX Rack states: every slot holding an effect, values spread.
+    {
+        FxRackProcessor rack;
+        for (int s = 0; s < 16; ++s) {
+            for (int slot = 0; slot < FxRackProcessor::kNumSlots; ++slot) {
+                auto* type = rack.parameters.getParameter(FxRackProcessor::typeId(slot));
+                type->setValueNotifyingHost(
+                    type->convertTo0to1(static_cast<float>(random() % static_cast<unsigned>(fx::fxTypeCount()))));
+                for (int v = 0; v < FxRackProcessor::kValuesPerSlot; ++v)
+                    rack.parameters.getParameter(FxRackProcessor::valueId(slot, v))
+                        ->setValueNotifyingHost(static_cast<float>(random() % 101) / 100.0f);
+            }
+            juce::MemoryBlock state;
+            rack.getStateInformation(state);
+            write(corpus.getChildFile("rack"), juce::String(s) + ".bin", state);
+        }
+    }
+
+    // Host MIDI, in the host-MIDI target's form: a block-size byte, then events (position byte,
+    // length byte, message bytes), a zero length ending the block.
+    {
+        const std::vector<std::vector<std::uint8_t>> runs = {
+            { 255, 0, 3, 0x90, 60, 100, 128, 3, 0x90, 64, 90, 0, 255, 10, 3, 0x80, 60, 0, 20, 3, 0x80, 64, 0, 0 },
+            { 63, 0, 3, 0xb0, 64, 127, 5, 3, 0x91, 48, 127, 9, 3, 0xe1, 0, 127, 0, 63, 0, 3, 0xb0, 64, 0, 0 },
+            { 127, 0, 6, 0xf0, 0x7e, 0x7f, 0x09, 0x01, 0xf7, 40, 3, 0x99, 36, 127, 80, 3, 0xc0, 5, 0, 0 },
+            { 1, 0, 3, 0x90, 72, 1, 0, 1, 0, 3, 0xd0, 90, 0, 0, 1, 0, 3, 0xb0, 123, 0, 0 },
+        };
+        for (std::size_t r = 0; r < runs.size(); ++r)
+            write(corpus.getChildFile("host-midi"), juce::String(static_cast<int>(r)) + ".bin", runs[r].data(), runs[r].size());
+    }
+
+    writeDamaged(corpus);
+    std::printf("seed corpora written to %s\n", corpus.getFullPathName().toRawUTF8());
+    return 0;
+}
