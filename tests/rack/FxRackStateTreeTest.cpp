@@ -1,6 +1,6 @@
-// The FX Rack's saved states read into the same tree as before: the state's text, as the rack
-// writes it with every slot in use, gives the tree the framework's parser gave, and restoring it
-// gives back the same state.
+// The FX Rack's saved states read into the framework's own tree: the state's text, as the rack
+// writes it with every slot in use, gives the tree the framework's parser builds from it, and
+// restoring it gives back the same state.
 #include "rack/FxRackProcessor.h"
 
 #include "fx/FxRegistry.h"

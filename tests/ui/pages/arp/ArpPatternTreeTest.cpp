@@ -1,5 +1,5 @@
-// ARP pattern files read into the same tree as before: each factory pattern, with a groove, as
-// the pattern writer writes it, gives the tree the framework's parser gave.
+// ARP pattern files read into the framework's own tree: each factory pattern, with a groove, as
+// the pattern writer writes it, gives the tree the framework's parser builds from it.
 #include "tests/support/XmlTrees.h"
 #include "tests/ui/pages/arp/ArpTestKit.h"
 #include "ui/pages/arp/ArpIO.h"
