@@ -16,7 +16,7 @@ namespace orrery {
 namespace {
 
 // Comments, processing instructions and the declaration are skipped by the parser; text nodes
-// arrive as written (entities, line ends and white space untouched) and are read below as the
+// arrive raw (entities, line ends and white space untouched) and are read below as the
 // framework reads them. Top-level text is kept so that text before the document element can be
 // refused.
 constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_ws_pcdata | pugi::parse_doctype | pugi::parse_fragment;
@@ -61,7 +61,7 @@ std::uint32_t characterReference(std::string_view body) noexcept
     return value;
 }
 
-// Text as written in the document to the characters it stands for, appended to `out`. In text
+// Raw text of the document decoded to the characters it stands for, appended to `out`. In text
 // content (not in attribute values) line ends written as CR LF or CR become LF. False when an
 // entity is unknown or a reference names no character.
 bool decodeText(const char* s, std::string& out, bool isContent)
