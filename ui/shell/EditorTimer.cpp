@@ -39,11 +39,20 @@ void OrreryEditor::tick()
         statusLine.setVisible(false);
 
     // A state the host restored, on whatever thread, shows as in an editor opened on it: its page
-    // (a restored BROWSER leads back to MAIN), its keyboard, then its parts, names and lock.
-    if (processor.restoredStates() != shownRestores) {
-        shownRestores = processor.restoredStates();
+    // (a restored BROWSER leads back to MAIN), its keyboard, then its parts, names and lock. The
+    // page is read in the edit that takes the restore over, so a state a host thread restores
+    // after the processor's own take-over this tick is not shown with the page of the one before.
+    juce::String restoredPage;
+    {
+        const auto edit = processor.editSession();
+        if (processor.restoredStates() != shownRestores) {
+            shownRestores = processor.restoredStates();
+            restoredPage = takeSessionPage();
+        }
+    }
+    if (restoredPage.isNotEmpty()) {
         currentPage.clear();
-        showPage(pages.count(processor.pageName) != 0 ? processor.pageName : juce::String("MAIN"));
+        presentPage(restoredPage);
         lastEditedPart = -1;
     }
 

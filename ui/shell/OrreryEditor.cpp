@@ -99,16 +99,21 @@ OrreryEditor::OrreryEditor(OrreryProcessor& owner)
 
     // The view to open on: a state a host restored on a thread of its own may still wait for the
     // message thread's next tick, and the editor opens at its zoom and page as after that tick.
-    const Session opening = [this] {
+    // Zoom, page and the count of restored states come from one edit, so a state restored after
+    // it shows at the next tick and is not overwritten by the page read here.
+    float zoom = 1.0f;
+    juce::String opening;
+    {
         const auto edit = processor.editSession();
-        return processor.sessionToSave();
-    }();
-    const float scale = std::isfinite(opening.zoom) ? std::clamp(opening.zoom, kMinZoom, kMaxZoom) : 1.0f;
+        zoom = processor.zoom;
+        opening = takeSessionPage();
+        shownRestores = processor.restoredStates();
+    }
+    const float scale = std::isfinite(zoom) ? std::clamp(zoom, kMinZoom, kMaxZoom) : 1.0f;
     setBounds(getX(), getY(), scaled(scale, kBaseWidth), scaled(scale, kBaseHeight));
 
     ready = true;
-    shownRestores = processor.restoredStates();
-    showPage(pages.count(opening.pageName) != 0 ? opening.pageName : juce::String("MAIN"));
+    presentPage(opening);
     processor.addTickListener(this);
 }
 
@@ -155,16 +160,29 @@ Page* OrreryEditor::page(const juce::String& key) const
 
 void OrreryEditor::showPage(const juce::String& key)
 {
-    Page* shown = page(key);
-    if (shown == nullptr)
+    if (page(key) == nullptr)
         return;
     {
         const auto edit = processor.editSession();
-        // An editor that opens on BROWSER (currentPage still empty) keeps what the processor knows.
         if (key == "BROWSER" && currentPage.isNotEmpty() && currentPage != key)
             processor.pageBeforeBrowser = currentPage;
         processor.pageName = key;
     }
+    presentPage(key);
+}
+
+juce::String OrreryEditor::takeSessionPage()
+{
+    const juce::String key = pages.count(processor.pageName) != 0 ? processor.pageName : juce::String("MAIN");
+    processor.pageName = key;
+    return key;
+}
+
+void OrreryEditor::presentPage(const juce::String& key)
+{
+    Page* shown = page(key);
+    if (shown == nullptr)
+        return;
     currentPage = key;
     for (auto& [k, p] : pages)
         p->setVisible(k == key);

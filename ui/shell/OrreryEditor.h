@@ -64,8 +64,9 @@ public:
     void resized() override;
 
     // ---- page host ----------------------------------------------------------------------------
-    // Shows the page of that key (exact, case-sensitive); a key that names no page changes nothing.
-    // Entering BROWSER from another page remembers that page in the processor.
+    // Shows the page of that key (exact, case-sensitive) and makes it the session's page; a key
+    // that names no page changes nothing. Entering BROWSER from another page remembers that page
+    // in the processor.
     void showPage(const juce::String& key);
     // Leaves BROWSER for the part page it was entered from, or MAIN when it was entered from
     // elsewhere (a multi page, SYSTEM, HELP) or opened with a restored state.
@@ -146,6 +147,14 @@ public:
 
 private:
     void processorTicked() override { tick(); }
+    // Inside an edit of the session: the page it names, MAIN when that is no page (which the
+    // session then names too).
+    juce::String takeSessionPage();
+    // Shows the page of that key and brings the bars, the side panel and the layout in step,
+    // leaving the session as it is: for a page read from the session. A key that names no page
+    // changes nothing. An editor that opens on BROWSER keeps the page the processor knows
+    // BROWSER was entered from.
+    void presentPage(const juce::String& key);
     // Makes the keyboard (on the edited part's channel) or releases its held keys and removes it.
     void showKeyboard(bool shown);
     // The edited part's MIDI channel, 1..16 (omni plays on the first).

@@ -12,6 +12,38 @@ namespace {
 
 constexpr int kMidiChannel = kPartMixBase + 4;
 
+// Ticked with the processor's other listeners: when armed, restores a state on a host thread of
+// its own. Added before the editor opens, it is ticked before the editor: its restore lands after
+// the processor took over what was parked and before the editor's tick.
+class RestoreOnAHostThread : public TickListener {
+public:
+    explicit RestoreOnAHostThread(OrreryProcessor& p) : proc(p) { proc.addTickListener(this); }
+    ~RestoreOnAHostThread() override { proc.removeTickListener(this); }
+    void arm(const juce::MemoryBlock& state) { armed = state; }
+
+private:
+    void processorTicked() override
+    {
+        if (armed.getSize() == 0)
+            return;
+        std::thread([this] { proc.setStateInformation(armed.getData(), static_cast<int>(armed.getSize())); }).join();
+        armed.reset();
+    }
+
+    OrreryProcessor& proc;
+    juce::MemoryBlock armed;
+};
+
+// The "UI" element of a saved state.
+juce::String savedUi(OrreryProcessor& proc, const char* attribute)
+{
+    juce::MemoryBlock saved;
+    proc.getStateInformation(saved);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary(saved.getData(), static_cast<int>(saved.getSize()));
+    const juce::XmlElement* ui = xml != nullptr ? xml->getChildByName("UI") : nullptr;
+    return ui != nullptr ? ui->getStringAttribute(attribute) : juce::String("(no state)");
+}
+
 class EditorTimer : public EditorFixture {
 protected:
     // The MIDI the editor queued for the audio thread since the last call.
@@ -125,6 +157,37 @@ TEST_F(EditorTimer, AnEditorOpenedBeforeTheNextTickOpensOnAStateRestoredOnAHostT
     reopen();
     EXPECT_EQ(editor->getWidth(), 1820);
     EXPECT_EQ(editor->currentPage, "ARP");
+}
+
+// The processor's tick takes over a state A that a host thread restored; before the editor's tick
+// runs, the host restores B on its thread. The editor shows B's page, and B is what is saved.
+TEST_F(EditorTimer, AStateRestoredBetweenTheProcessorsTakeOverAndTheEditorsTickShowsItsOwnPage)
+{
+    editor->showPage("ARP");
+    proc->multiName = "A";
+    juce::MemoryBlock a;
+    proc->getStateInformation(a);
+    editor->showPage("MIXER");
+    proc->multiName = "B";
+    juce::MemoryBlock b;
+    proc->getStateInformation(b);
+    editor->showPage("MAIN");
+
+    RestoreOnAHostThread host(*proc);
+    reopen();  // the editor ticks after the host's listener
+    std::thread([&] { proc->setStateInformation(a.getData(), static_cast<int>(a.getSize())); }).join();
+    host.arm(b);
+    proc->timerCallback();
+    EXPECT_EQ(editor->currentPage, "MIXER");
+    EXPECT_EQ(proc->pageName, "MIXER");
+    EXPECT_EQ(savedUi(*proc, "page"), "MIXER");
+    EXPECT_EQ(savedUi(*proc, "multiName"), "B");
+
+    proc->timerCallback();
+    EXPECT_EQ(editor->currentPage, "MIXER");
+    juce::MemoryBlock saved;
+    proc->getStateInformation(saved);
+    EXPECT_TRUE(saved == b);
 }
 
 TEST_F(EditorTimer, ReportsMidiLearnResultsOnceAndTheFullTableLast)
