@@ -56,9 +56,9 @@ struct LearnMap {
     float max;
 };
 
-void restoreView(OrreryProcessor& processor, Session& session, const juce::XmlElement& ui)
+void restoreView(Session& session, const juce::XmlElement& ui)
 {
-    processor.editedPart.store(std::clamp(ui.getIntAttribute("part", 0), 0, kNumParts - 1), std::memory_order_release);
+    session.editedPart = std::clamp(ui.getIntAttribute("part", 0), 0, kNumParts - 1);
     juce::String page = ui.getStringAttribute("page", "MAIN");
     if (page == "PAD")
         page = "VORTEX";  // the page's former name
@@ -156,7 +156,7 @@ std::unique_ptr<juce::XmlElement> toXml(OrreryProcessor& processor)
     state->addChildElement(PatchIO::multiToXml(multi, session.partRecords).release());
 
     auto* ui = state->createNewChildElement("UI");
-    ui->setAttribute("part", processor.editedPart.load(std::memory_order_acquire));
+    ui->setAttribute("part", session.editedPart);
     ui->setAttribute("page", session.pageName);
     ui->setAttribute("scale", static_cast<double>(session.zoom));
     ui->setAttribute("multiName", session.multiName);
@@ -238,7 +238,7 @@ void restoreXml(OrreryProcessor& processor, const juce::XmlElement& state)
         }
 
         if (const auto* ui = firstChild(state, "UI"))
-            restoreView(processor, session, *ui);
+            restoreView(session, *ui);
 
         if (const auto* lock = firstChild(state, "SoundLock"))
             for (const SoundLockFlag& f : kSoundLockFlags)

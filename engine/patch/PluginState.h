@@ -8,13 +8,13 @@
 //
 // Threads: any host thread but the audio thread (normally the message thread), while audio may
 // run and the editor paints. Both hold the processor's session lock throughout, so neither meets a
-// patch or multi load half done. Saving reads a copy of the session (the part records, the patch
-// lock and the view); restoring writes the engine at once and hands the restored records, lock
-// and view to the processor as a new session, which the message thread takes over (at once when
-// it is the one restoring), so the editor never reads a record while it is rewritten. Restoring
-// asks every part to fall silent before the new multi is written; the audio thread carries that
-// out at its next block. MIDI-learn entries are written with the controller number last, so
-// the audio thread never matches a half-written entry.
+// patch or multi load half done. Saving reads a copy of the session (the part records, the patch lock, the
+// edited part and the view); restoring writes the engine at once and hands the restored records,
+// lock, edited part and view to the processor as a new session, which the message thread takes
+// over (at once when it is the one restoring), so the editor never reads a record while it is
+// rewritten. Restoring asks every part to fall silent before the new multi is written; the audio
+// thread carries that out at its next block. MIDI-learn entries are written with the controller
+// number last, so the audio thread never matches a half-written entry.
 #include <juce_core/juce_core.h>
 
 #include <cstdint>

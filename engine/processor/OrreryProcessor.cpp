@@ -1,8 +1,10 @@
 #include "engine/processor/OrreryProcessor.h"
 
 #include "params/ParamRead.h"
+#include "engine/patch/MultiFile.h"
 #include "engine/patch/PatchIO.h"
 #include "engine/patch/PluginState.h"
+#include "engine/patch/XmlFile.h"
 #include "engine/processor/Version.h"
 #include "params/ParamLayout.h"
 
@@ -21,6 +23,27 @@ constexpr float kEchoThreshold = 0.00001f;
 // Room for 8192 three-byte messages in one block before the block's MIDI copy has to grow.
 constexpr std::size_t kBlockMidiBytes = 8192 * (3 + sizeof(juce::int32) + sizeof(juce::uint16));
 
+// The edited part of either holder: the processor keeps it in an atomic, a Session in a plain int.
+int editedPartOf(const Session& session)
+{
+    return session.editedPart;
+}
+
+int editedPartOf(const OrreryProcessor& processor)
+{
+    return processor.editedPart.load(std::memory_order_acquire);
+}
+
+void setEditedPartOf(Session& session, int part)
+{
+    session.editedPart = part;
+}
+
+void setEditedPartOf(OrreryProcessor& processor, int part)
+{
+    processor.editedPart.store(part, std::memory_order_release);
+}
+
 // The session's fields from one holder to another: the processor's own members or a Session,
 // either way round; the part records move when `from` is given as an rvalue.
 template <typename To, typename From>
@@ -28,6 +51,7 @@ void copySessionFields(To& to, From&& from)
 {
     to.partRecords = std::forward<From>(from).partRecords;
     to.soundLock = from.soundLock;
+    setEditedPartOf(to, editedPartOf(from));
     to.pageName = from.pageName;
     to.pageBeforeBrowser = from.pageBeforeBrowser;
     to.multiName = from.multiName;
@@ -273,8 +297,10 @@ void OrreryProcessor::setCurrentProgram(int index)
         return;
     currentProgram.store(index, std::memory_order_release);
     const auto hold = holdSession();
+    // The edited part of the session as it stands: a state restored just before on this thread
+    // and not yet taken by the message thread names the part the program goes into.
     Session session = sessionToSave();
-    applyPatch(session, editedPart.load(std::memory_order_acquire), *patch);
+    applyPatch(session, session.editedPart, *patch);
     putSession(std::move(session), false);
 }
 
@@ -303,6 +329,33 @@ void OrreryProcessor::loadPatch(int part, const PatchData& patch)
     Session session = sessionToSave();
     applyPatch(session, part, patch);
     putSession(std::move(session), false);
+}
+
+bool OrreryProcessor::saveMultiFile(const juce::File& file)
+{
+    std::unique_ptr<juce::XmlElement> xml;
+    {
+        const auto edit = editSession();
+        xml = PatchIO::multiToXml(multi, partRecords);
+    }
+    if (!writeXmlFile(*xml, file))
+        return false;
+    const auto edit = editSession();
+    multiName = file.getFileNameWithoutExtension();
+    return true;
+}
+
+OrreryProcessor::PartCapture OrreryProcessor::capturePart(int part)
+{
+    const int p = part >= 0 && part < kNumParts ? part : 0;
+    const auto edit = editSession();
+    return { PatchIO::capture(multi, p), partRecords[static_cast<std::size_t>(p)] };
+}
+
+void OrreryProcessor::setEditedPart(int part)
+{
+    const auto edit = editSession();
+    editedPart.store(std::clamp(part, 0, kNumParts - 1), std::memory_order_release);
 }
 
 void OrreryProcessor::applyPatch(Session& session, int part, const PatchData& patch)

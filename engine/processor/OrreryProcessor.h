@@ -97,20 +97,39 @@ public:
     // lock, and the part's record becomes it without its values. A part outside 0..7 is ignored.
     void loadPatch(int part, const PatchData& patch);
 
-    // ---- the session: part records, patch lock and view -----------------------------------
+    // Saves the multi to a file (message thread): the engine's values and the part records are
+    // read in one edit of the session, the file is written after it. Once it is on disk the multi
+    // is named after the file; false, with the name kept, when it could not be written.
+    bool saveMultiFile(const juce::File& file);
+
+    // ---- the session: part records, patch lock, edited part and view ----------------------
     //
-    // partRecords, soundLock, pageName, pageBeforeBrowser, multiName, keyboardVisible and zoom
-    // belong to the message thread. The editor reads them there without a lock; every change
-    // made there happens while it holds editSession(), so a save on a host thread copies them
-    // whole. A host thread never writes them: a state it restores or a program it chooses goes
-    // into the engine at once, and the session that results is parked; the message thread takes
-    // it at the processor's next timer tick (or at its own next change, whichever comes first),
-    // and a save in between saves what was parked. Never held by the audio thread.
+    // partRecords, soundLock, editedPart, pageName, pageBeforeBrowser, multiName, keyboardVisible
+    // and zoom belong to the message thread. The editor reads them there without a lock; every
+    // change made there happens while it holds editSession(), so a save on a host thread copies
+    // them whole. A host thread never writes them: a state it restores or a program it chooses
+    // goes into the engine at once, and the session that results is parked; the message thread
+    // takes it at the processor's next timer tick (or at its own next edit or capture, whichever
+    // comes first), and a save or a program change in between reads what was parked. An editor
+    // action that reads the engine together with the records (a save, an export, a copy, a
+    // variation) reads both inside one edit (capturePart, saveMultiFile), so it never pairs a
+    // sound a host thread restored with the names of the one before. Never held by the audio
+    // thread.
 
     // The message thread's hold for a change of the session, taken after it took over what a
     // host thread parked. Patch and multi loads run inside it whole, so a save on another thread
     // never sees the engine of one load with the records of another.
     [[nodiscard]] std::unique_lock<std::recursive_mutex> editSession();
+    // The editor chooses the part it edits (message thread, inside an edit: a restore parked
+    // before the choice does not undo it when the message thread takes it over). 0..7.
+    void setEditedPart(int part);
+    // A part's sound as the engine plays it and the record of the patch it plays, read in one
+    // edit of the session (message thread). A part outside 0..7 reads as part 1.
+    struct PartCapture {
+        PatchData sound;   // PatchIO::capture: the values and sources, named "Init"
+        PatchData record;  // the part's record: names, library, file and sources, no values
+    };
+    PartCapture capturePart(int part);
     // How many restored states the session has taken (message thread): the editor shows the
     // restored page and parts when this moves.
     int restoredStates() const noexcept { return restoreCount; }
@@ -142,7 +161,9 @@ public:
     // editor; not saved with the state.
     std::vector<PatchData> variations;
 
-    std::atomic<int> editedPart { 0 };  // the part the editor edits and program changes load into
+    // The part the editor edits and program changes load into: part of the session (above),
+    // atomic so the editor's widgets read it anywhere on the message thread without a lock.
+    std::atomic<int> editedPart { 0 };
     juce::String pageName { "MAIN" };
     // The page BROWSER was entered from (leaving BROWSER returns there when it is a part page);
     // empty when a restored state opened BROWSER. Kept here, beside the page, so that an editor

@@ -1,8 +1,9 @@
 #pragma once
 // What the processor keeps beside the engine for the editor and the saved state: the record of
-// each part's patch, the patch lock and the editor's view. A plain value type: the processor
-// holds its own members of these names (the message thread's); a copy of this type is what a save
-// reads and what a host thread's restore or program change hands to the message thread.
+// each part's patch, the patch lock, the part the editor edits and the editor's view. A plain
+// value type: the processor holds its own members of these names (the message thread's); a copy
+// of this type is what a save reads and what a host thread's restore or program change hands to
+// the message thread.
 #include "engine/patch/PatchData.h"
 #include "engine/patch/SoundLock.h"
 #include "params/ParamIndex.h"
@@ -16,6 +17,7 @@ namespace orrery {
 struct Session {
     std::array<PatchData, kNumParts> partRecords;
     SoundLock soundLock;
+    int editedPart = 0;
     juce::String pageName { "MAIN" };
     juce::String pageBeforeBrowser;
     juce::String multiName { "New Multi" };

@@ -89,15 +89,16 @@ void OrreryEditor::savePatch(const Dialogs::PatchForm& form)
         if (t.trim().isNotEmpty())
             tags.push_back(t.trim().toStdString());
 
-    // The part is read again now: a host program change may have moved it while the form was open.
+    // The part is read again now: another part may have been chosen while the form was open.
     const int part = std::clamp(processor.editedPart.load(), 0, kNumParts - 1);
-    PatchData data = PatchIO::capture(processor.multi, part);
+    OrreryProcessor::PartCapture captured = processor.capturePart(part);
+    PatchData data = std::move(captured.sound);
     data.name = name.toStdString();
     data.category = form.category.toStdString();
     data.author = juce::SystemStats::getFullUserName().toStdString();
     data.tags = tags;
     // Saved again under its name and category, the patch replaces the file it was read from.
-    data.filePath = processor.partRecords[static_cast<std::size_t>(part)].filePath;
+    data.filePath = captured.record.filePath;
 
     // Any name saves under a legal file name and keeps its typed form; only one with nothing
     // legal in it has no file to go to.

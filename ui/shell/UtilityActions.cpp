@@ -79,6 +79,11 @@ void OrreryEditor::showUtilityMenu()
 
 void OrreryEditor::utilityAction(int id)
 {
+    {
+        // A state a host thread restored since the last tick is taken over first: the action
+        // and the names it proposes belong to the session the engine plays.
+        const auto edit = processor.editSession();
+    }
     const int part = std::clamp(processor.editedPart.load(), 0, kNumParts - 1);
     switch (id) {
     case 1: initPatch(part); break;
@@ -149,8 +154,9 @@ void OrreryEditor::exportPatch(int part)
     const juce::File proposed
         = PatchIO::userPatchFolder().getChildFile(legalName(str(record.name), "Patch") + PatchIO::kPatchExtension);
     chooseFileToSave({ "Export Patch", proposed, "*.orrpatch", true }, "orrpatch", [this, part](const juce::File& file) {
-        const PatchData& rec = processor.partRecords[static_cast<std::size_t>(part)];
-        PatchData data = PatchIO::capture(processor.multi, part);
+        OrreryProcessor::PartCapture captured = processor.capturePart(part);
+        PatchData data = std::move(captured.sound);
+        const PatchData& rec = captured.record;
         data.name = rec.name;
         data.category = rec.category;
         data.tags = rec.tags;
@@ -162,10 +168,10 @@ void OrreryEditor::exportPatch(int part)
 
 void OrreryEditor::copyPatch(int part)
 {
-    const PatchData& record = processor.partRecords[static_cast<std::size_t>(part)];
-    auto clip = std::make_unique<PatchData>(PatchIO::capture(processor.multi, part));
+    OrreryProcessor::PartCapture captured = processor.capturePart(part);
+    auto clip = std::make_unique<PatchData>(std::move(captured.sound));
     // The copy stays the patch it was (library and file too), so Revert after a paste finds it.
-    clip->takeMetadata(record);
+    clip->takeMetadata(captured.record);
     patchClipboard = std::move(clip);
 }
 
@@ -198,13 +204,9 @@ void OrreryEditor::saveMulti()
     const juce::File proposed
         = PatchIO::userMultiFolder().getChildFile(legalName(processor.multiName, "Multi") + PatchIO::kMultiExtension);
     chooseFileToSave({ "Save Multi", proposed, "*.orrmulti", true }, "orrmulti", [this](const juce::File& file) {
-        if (!PatchIO::saveMultiToFile(processor.multi, processor.partRecords, file)) {
+        if (!processor.saveMultiFile(file)) {
             notify("Could not save the multi to \"" + file.getFileName() + "\"");
             return;
-        }
-        {
-            const auto edit = processor.editSession();
-            processor.multiName = file.getFileNameWithoutExtension();
         }
         refreshAll();
     });

@@ -1,9 +1,14 @@
-// The editor's 30 Hz tick: the status line's life, following the edited part and a restored state,
-// MIDI-learn reports, the keyboard's channel and the audition chord, whose notes are never left
-// hanging.
+// The editor's 30 Hz tick: the status line's life, following the edited part and a restored state
+// (and what the editor's actions read before the tick that shows it), MIDI-learn reports, the
+// keyboard's channel and the audition chord, whose notes are never left hanging.
 #include "tests/ui/shell/EditorTestKit.h"
 
+#include "engine/patch/MultiFile.h"
+#include "engine/patch/PatchFile.h"
+#include "engine/patch/XmlFile.h"
+#include "engine/voice/LayerOffsets.h"
 #include "params/ParamLayout.h"
+#include "ui/pages/mixer/MultiPage.h"
 
 #include <thread>
 
@@ -11,6 +16,7 @@ namespace orrery::test {
 namespace {
 
 constexpr int kMidiChannel = kPartMixBase + 4;
+constexpr int kShape = layerparam::shape;  // part 1's layer A: a mark of the sound a part plays
 
 // Ticked with the processor's other listeners: when armed, restores a state on a host thread of
 // its own. Added before the editor opens, it is ticked before the editor: its restore lands after
@@ -188,6 +194,142 @@ TEST_F(EditorTimer, AStateRestoredBetweenTheProcessorsTakeOverAndTheEditorsTickS
     juce::MemoryBlock saved;
     proc->getStateInformation(saved);
     EXPECT_TRUE(saved == b);
+}
+
+// A host thread restores a state; before the next tick hands it to the editor, the user saves,
+// exports, copies or varies. Each reads the sound the engine plays with that sound's own names.
+TEST_F(EditorTimer, ActionsBeforeTheTickPairTheSoundAHostThreadRestoredWithItsNames)
+{
+    proc->library->setFactoryPatches({ makePatch("Restored Glass", "Pads", "User", {}, { { kShape, 0.9f } }),
+                                       makePatch("Later Stone", "Keys", "User", {}, { { kShape, 0.2f } }) });
+    proc->loadPatch(0, 0);
+    proc->multiName = "Restored Multi";
+    juce::MemoryBlock state;
+    proc->getStateInformation(state);
+
+    auto menu = [&](const char* item) {
+        Mouse(editor->topBar->menuButton).click(5, 5);
+        menus.chooseText(item);
+    };
+    auto mixer = [&]() -> ui::MultiPage& { return *dynamic_cast<ui::MultiPage*>(editor->page("MIXER")); };
+    // Part 1 of a multi file as it reads back.
+    auto firstPartOf = [&](const juce::File& file) {
+        juce::String error;
+        const auto xml = parseXmlFile(file, PatchIO::kMaxMultiFileBytes, error);
+        const juce::XmlElement* part = xml != nullptr ? firstChild(*xml, "Part") : nullptr;
+        const juce::XmlElement* patch = part != nullptr ? firstChild(*part, PatchIO::kPatchTag) : nullptr;
+        return patch != nullptr ? PatchIO::fromXml(*patch, proc->multi) : PatchData {};
+    };
+    struct Case {
+        const char* action;
+        bool keepsTheValues;             // a variation changes them
+        std::function<PatchData()> act;  // what the action wrote, copied or made
+    };
+    const Case cases[] = {
+        { "Save Multi from the menu", true,
+          [&] {
+              const juce::File file = folders.root.getChildFile("Menu.orrmulti");
+              dialogs.queuedFiles.push_back(file);
+              menu("Save Multi...");
+              EXPECT_EQ(dialogs.fileRequests.back().initial.getFileName(), "Restored Multi.orrmulti");
+              return firstPartOf(file);
+          } },
+        { "SAVE MULTI on MIXER", true,
+          [&] {
+              const juce::File file = folders.root.getChildFile("Mixer.orrmulti");
+              dialogs.queuedFiles.push_back(file);
+              Mouse(mixer().saveMultiButton).click(10, 10);
+              return firstPartOf(file);
+          } },
+        { "Export Patch File", true,
+          [&] {
+              const juce::File file = folders.root.getChildFile("Exported.orrpatch");
+              dialogs.queuedFiles.push_back(file);
+              menu("Export Patch File...");
+              PatchData back;
+              EXPECT_TRUE(PatchIO::loadFromFile(file, proc->multi, back));
+              return back;
+          } },
+        { "Save Patch As", true,
+          [&] {
+              menu("Save Patch As...");
+              EXPECT_TRUE(dialogs.formOpen);
+              dialogs.answerForm(1, dialogs.form);  // the name and category it proposes
+              PatchData back;
+              EXPECT_TRUE(PatchIO::loadFromFile(PatchIO::userPatchFolder().getChildFile("Pads/Restored Glass.orrpatch"),
+                                                proc->multi, back));
+              return back;
+          } },
+        { "Copy Patch", true,
+          [&] {
+              menu("Copy Patch");
+              return editor->patchClipboard != nullptr ? *editor->patchClipboard : PatchData {};
+          } },
+        { "COPY PART on MIXER, then PASTE PART", true,
+          [&] {
+              Mouse(mixer().copyPartButton).click(10, 10);
+              Mouse(mixer().pastePartButton).click(10, 10);
+              PatchData pasted = proc->partRecords[0];
+              pasted.set(kShape, value(kShape));
+              return pasted;
+          } },
+        { "a variation", false,
+          [&] {
+              Mouse(editor->patchPanel->varyButton).click(5, 5);
+              menus.chooseText("Subtle Variation");
+              return proc->variations.empty() ? PatchData {} : proc->variations.back();
+          } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        proc->loadPatch(0, 1);
+        proc->multiName = "Later Multi";
+        editor->showPage("MIXER");
+        ticks(1);
+        std::thread([&] { proc->setStateInformation(state.getData(), static_cast<int>(state.getSize())); }).join();
+        ASSERT_EQ(value(kShape), 0.9f);  // the engine plays the restored sound at once
+
+        const PatchData made = c.act();
+        EXPECT_TRUE(juce::String(made.name).startsWith("Restored Glass")) << made.name;
+        if (c.keepsTheValues) {
+            EXPECT_EQ(made.get(kShape), 0.9f);
+        }
+        proc->timerCallback();
+    }
+}
+
+// The edited part a host thread restores reaches the editor with the rest of the state, at the
+// tick; a program the host chooses right after the restore goes into the restored part, and a part
+// the user picks before the tick stays picked.
+TEST_F(EditorTimer, TheEditedPartAHostThreadRestoresIsHandedOverWithTheRestOfTheState)
+{
+    proc->library->setFactoryPatches({ makePatch("Zero"), makePatch("Chosen") });
+    proc->editedPart.store(3);
+    juce::MemoryBlock state;
+    proc->getStateInformation(state);
+    auto restore = [&] { proc->setStateInformation(state.getData(), static_cast<int>(state.getSize())); };
+
+    proc->editedPart.store(0);
+    ticks(1);
+    std::thread([&] {
+        restore();
+        proc->setCurrentProgram(1);
+    }).join();
+    EXPECT_EQ(proc->editedPart.load(), 0);  // the view and its part wait for the tick together
+    EXPECT_EQ(savedUi(*proc, "part"), "3");
+    proc->timerCallback();
+    EXPECT_EQ(proc->editedPart.load(), 3);
+    EXPECT_TRUE(editor->topBar->partButtons[3]->on);
+    EXPECT_EQ(proc->partRecords[3].name, "Chosen");
+    EXPECT_NE(proc->partRecords[0].name, "Chosen");
+
+    editor->showPage("MAIN");
+    Mouse(*editor->topBar->partButtons[0]).click(5, 5);
+    std::thread(restore).join();
+    Mouse(*editor->topBar->partButtons[5]).click(5, 5);  // after the restore: the user's choice
+    proc->timerCallback();
+    EXPECT_EQ(proc->editedPart.load(), 5);
+    EXPECT_EQ(savedUi(*proc, "part"), "5");
 }
 
 TEST_F(EditorTimer, ReportsMidiLearnResultsOnceAndTheFullTableLast)

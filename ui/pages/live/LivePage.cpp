@@ -58,7 +58,7 @@ void LivePage::focusPart(int n)
     if (ctx.processor == nullptr)
         return;
     ctx.processor->uiSetParam(kFocusPartIndex, static_cast<float>(n));
-    ctx.processor->editedPart.store(n, std::memory_order_release);
+    ctx.processor->setEditedPart(n);
     if (ctx.refreshAll)
         ctx.refreshAll();
 }

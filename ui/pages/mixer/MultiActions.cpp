@@ -83,15 +83,10 @@ void MultiPage::saveMulti()
 
 void MultiPage::writeMulti(const juce::File& file)
 {
-    OrreryProcessor& proc = *ctx.processor;
-    if (!PatchIO::saveMultiToFile(proc.multi, proc.partRecords, file)) {
+    if (!ctx.processor->saveMultiFile(file)) {
         if (ctx.notify)
             ctx.notify("Could not save the multi");
         return;
-    }
-    {
-        const auto edit = proc.editSession();
-        proc.multiName = file.getFileNameWithoutExtension();
     }
     if (ctx.refreshAll)
         ctx.refreshAll();
@@ -130,14 +125,14 @@ void MultiPage::loadMulti()
 
 void MultiPage::copyPart()
 {
-    OrreryProcessor& proc = *ctx.processor;
-    const int d = std::clamp(proc.editedPart.load(), 0, kNumParts - 1);
-    const PatchData& record = proc.partRecords[static_cast<std::size_t>(d)];
-    clipboard = std::make_unique<PatchData>(PatchIO::capture(proc.multi, d));
-    clipboard->takeMetadata(record);
+    const int d = std::clamp(ctx.processor->editedPart.load(), 0, kNumParts - 1);
+    OrreryProcessor::PartCapture captured = ctx.processor->capturePart(d);
+    clipboard = std::make_unique<PatchData>(std::move(captured.sound));
+    clipboard->takeMetadata(captured.record);
     pastePartButton.setEnabled(true);
     if (ctx.notify)
-        ctx.notify("Copied part " + juce::String(d + 1) + " (" + juce::String::fromUTF8(record.name.c_str()) + ")");
+        ctx.notify("Copied part " + juce::String(d + 1) + " (" + juce::String::fromUTF8(captured.record.name.c_str())
+                   + ")");
 }
 
 void MultiPage::pastePart()

@@ -15,7 +15,7 @@ void selectEditedPart(UiContext& ctx, int part)
 {
     if (ctx.processor->editedPart.load() == part)
         return;
-    ctx.processor->editedPart.store(part);
+    ctx.processor->setEditedPart(part);
     if (ctx.refreshAll)
         ctx.refreshAll();
 }

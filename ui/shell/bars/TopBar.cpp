@@ -256,7 +256,7 @@ void TopBar::selectPart(int part)
         editor.leaveBrowser();
         return;
     }
-    editor.processor.editedPart.store(part);
+    editor.processor.setEditedPart(part);
     editor.showPage(leavesForMain(editor.currentPage) ? juce::String("MAIN") : editor.currentPage);
     if (context.refreshAll)
         context.refreshAll();

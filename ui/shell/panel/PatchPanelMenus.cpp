@@ -112,9 +112,11 @@ bool PatchPanel::makeVariation(int strength, unsigned seed)
     OrreryProcessor& proc = editor.processor;
     const Mutator::Strength& s = Mutator::kStrengths[static_cast<std::size_t>(strength)];
     const int part = std::clamp(proc.editedPart.load(), 0, kNumParts - 1);
-    const PatchData& record = proc.partRecords[static_cast<std::size_t>(part)];
+    // The sound and its names are read together, after any state a host thread restored.
+    OrreryProcessor::PartCapture captured = proc.capturePart(part);
+    const PatchData& record = captured.record;
 
-    PatchData base = PatchIO::capture(proc.multi, part);
+    PatchData base = std::move(captured.sound);
     base.name = record.name;
     base.category = record.category;
     base.subCategory = record.subCategory;
