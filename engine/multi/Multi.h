@@ -79,6 +79,10 @@ public:
     // The sound source of one layer zone by its persistent id ("" for none). Imported user
     // sources ("user:" ids not yet in the library) are brought in by the sample import.
     void setLayerSourceById(int part, int layer, const std::string& id, int zone = 0);
+    // The library index of a source id, -1 when there is none. A "user:" id the library does not
+    // hold yet is imported from its file or folder first (reading it): a load calls this for its
+    // user sources before it takes a lock, so the lock is not held while samples are read.
+    int sourceIndexFor(const std::string& id);
     // The id of the source a layer zone asks for; "" for none.
     std::string getLayerSourceId(int part, int layer, int zone = 0) const;
 

@@ -104,7 +104,20 @@ void Multi::setLayerSourceById(int part, int layer, const std::string& id, int z
         return;
     }
     dsp::SoundSourceLibrary& library = *sourceLibrary;
-    int index = library.findIndexById(id);
+    const int index = sourceIndexFor(id);
+    requestedSource[part][layer][zone].store(index, std::memory_order_release);
+    const dsp::SoundSource* source = nullptr;
+    if (index >= 0) {
+        source = library.getSource(index);
+        if (source == nullptr)
+            library.request(index);
+    }
+    p.sources[layer][zone].store(source, std::memory_order_release);
+}
+
+int Multi::sourceIndexFor(const std::string& id)
+{
+    int index = sourceLibrary->findIndexById(id);
     // A "user:" id the library does not hold yet (saved in an earlier session) is imported
     // again from its file or folder; a path that is gone leaves the zone empty. Only a full path
     // is followed ("~" is no home folder).
@@ -118,14 +131,7 @@ void Multi::setLayerSourceById(int part, int layer, const std::string& id, int z
                 index = importAudioFile(target);
         }
     }
-    requestedSource[part][layer][zone].store(index, std::memory_order_release);
-    const dsp::SoundSource* source = nullptr;
-    if (index >= 0) {
-        source = library.getSource(index);
-        if (source == nullptr)
-            library.request(index);
-    }
-    p.sources[layer][zone].store(source, std::memory_order_release);
+    return index;
 }
 
 int Multi::importAudioFile(const juce::File& file)

@@ -130,19 +130,27 @@ bool saveMultiToFile(Multi& multi, const std::array<PatchData, kNumParts>& recor
     return writeXmlFile(*multiToXml(multi, records), file);
 }
 
-bool loadMultiFromFile(const juce::File& file, Multi& multi, std::array<PatchData, kNumParts>& records,
-                       ReadReport* report)
+std::unique_ptr<juce::XmlElement> readMultiFile(const juce::File& file, ReadReport* report)
 {
     ReadReport local;
     ReadReport& r = report != nullptr ? *report : local;
     auto xml = parseXmlFile(file, kMaxMultiFileBytes, r.error);
     if (xml == nullptr)
-        return false;
+        return nullptr;
     if (!hasTag(*xml, kMultiTag)) {
         r.error = "\"" + file.getFileName() + "\" is not a Tessella multi (its root element is <" + xml->getTagName() + ">)";
-        return false;
+        return nullptr;
     }
-    multiFromXml(multi, *xml, records, &r);
+    return xml;
+}
+
+bool loadMultiFromFile(const juce::File& file, Multi& multi, std::array<PatchData, kNumParts>& records,
+                       ReadReport* report)
+{
+    const auto xml = readMultiFile(file, report);
+    if (xml == nullptr)
+        return false;
+    multiFromXml(multi, *xml, records, report);
     return true;
 }
 

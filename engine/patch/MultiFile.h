@@ -36,6 +36,11 @@ void multiFromXml(Multi& multi, const juce::XmlElement& element, std::array<Patc
 // Replaces the file through a temporary file; true only when it is on disk.
 bool saveMultiToFile(Multi& multi, const std::array<PatchData, kNumParts>& records, const juce::File& file);
 
+// The multi element of a file, read and checked (size cap, XML, root OrreryMulti with letter
+// case ignored), not yet loaded: what a load reads before it changes anything. Null, with
+// report->error saying why, for a missing, oversized, unreadable or foreign file.
+std::unique_ptr<juce::XmlElement> readMultiFile(const juce::File& file, ReadReport* report = nullptr);
+
 // True when the file held a multi, which is then loaded. False, with nothing changed and
 // report->error saying why, for a missing, oversized, unreadable or foreign file.
 bool loadMultiFromFile(const juce::File& file, Multi& multi, std::array<PatchData, kNumParts>& records,

@@ -221,6 +221,11 @@ bool restore(OrreryProcessor& processor, const void* data, int sizeInBytes, juce
 void restoreXml(OrreryProcessor& processor, const juce::XmlElement& state)
 {
     Multi& multi = processor.multi;
+    const auto* multiElement = firstChild(state, PatchIO::kMultiTag);
+    // The user samples the multi names are read before the session's lock is taken: a save or
+    // an edit on another thread does not wait for them.
+    if (multiElement != nullptr)
+        processor.importUserSources(*multiElement);
     {
         // The engine is written at once; the part records, the view and the lock go into a copy
         // of the session that the message thread takes over (at once when this is it).
@@ -228,7 +233,7 @@ void restoreXml(OrreryProcessor& processor, const juce::XmlElement& state)
         Session session = processor.sessionToSave();
         bringHostParamsInStep(processor);
 
-        if (const auto* multiElement = firstChild(state, PatchIO::kMultiTag)) {
+        if (multiElement != nullptr) {
             for (const std::unique_ptr<Part>& part : multi.parts)
                 part->requestSilence();
             PatchIO::multiFromXml(multi, *multiElement, session.partRecords);

@@ -8,7 +8,8 @@
 //
 // Threads: any host thread but the audio thread (normally the message thread), while audio may
 // run and the editor paints. Both hold the processor's session lock throughout, so neither meets a
-// patch or multi load half done. Saving reads a copy of the session (the part records, the patch lock, the
+// patch or multi load half done; restoring first reads the user samples the multi names, before
+// it takes the lock. Saving reads a copy of the session (the part records, the patch lock, the
 // edited part and the view); restoring writes the engine at once and hands the restored records,
 // lock, edited part and view to the processor as a new session, which the message thread takes
 // over (at once when it is the one restoring), so the editor never reads a record while it is

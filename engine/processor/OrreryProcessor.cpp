@@ -1,6 +1,7 @@
 #include "engine/processor/OrreryProcessor.h"
 
 #include "params/ParamRead.h"
+#include "engine/audio/SampleImport.h"
 #include "engine/patch/MultiFile.h"
 #include "engine/patch/PatchIO.h"
 #include "engine/patch/PluginState.h"
@@ -296,6 +297,7 @@ void OrreryProcessor::setCurrentProgram(int index)
     if (!patch)
         return;
     currentProgram.store(index, std::memory_order_release);
+    importUserSources(*patch);
     const auto hold = holdSession();
     // The edited part of the session as it stands: a state restored just before on this thread
     // and not yet taken by the message thread names the part the program goes into.
@@ -325,10 +327,28 @@ void OrreryProcessor::loadPatch(int part, const PatchData& patch)
 {
     if (part < 0 || part >= kNumParts)
         return;
+    importUserSources(patch);
     const auto hold = holdSession();
     Session session = sessionToSave();
     applyPatch(session, part, patch);
     putSession(std::move(session), false);
+}
+
+bool OrreryProcessor::loadMultiFile(const juce::File& file, PatchIO::ReadReport& report)
+{
+    const std::unique_ptr<juce::XmlElement> xml = PatchIO::readMultiFile(file, &report);
+    if (xml == nullptr)
+        return false;
+    importUserSources(*xml);
+    const auto edit = editSession();
+    // A multi says what every part plays: none keeps sounding with what it played before.
+    for (const std::unique_ptr<Part>& part : multi.parts)
+        part->requestSilence();
+    PatchIO::multiFromXml(multi, *xml, partRecords, &report);
+    for (PatchData& record : partRecords)
+        record.values.clear();
+    multiName = file.getFileNameWithoutExtension();
+    return true;
 }
 
 bool OrreryProcessor::saveMultiFile(const juce::File& file)
@@ -350,6 +370,25 @@ OrreryProcessor::PartCapture OrreryProcessor::capturePart(int part)
     const int p = part >= 0 && part < kNumParts ? part : 0;
     const auto edit = editSession();
     return { PatchIO::capture(multi, p), partRecords[static_cast<std::size_t>(p)] };
+}
+
+void OrreryProcessor::importUserSources(const PatchData& patch)
+{
+    for (const auto& layer : patch.sources)
+        for (const std::string& id : layer)
+            if (id.rfind(kUserSourcePrefix, 0) == 0)
+                (void) multi.sourceIndexFor(id);
+}
+
+void OrreryProcessor::importUserSources(const juce::XmlElement& multiElement)
+{
+    // The parts a multi load applies: those with an index of 0..7.
+    for (const auto* part : childrenWithTag(multiElement, "Part")) {
+        const int index = part->getIntAttribute("index", -1);
+        if (part->hasAttribute("index") && index >= 0 && index < kNumParts)
+            if (const auto* patch = firstChild(*part, PatchIO::kPatchTag))
+                importUserSources(PatchIO::fromXml(*patch, multi));
+    }
 }
 
 void OrreryProcessor::setEditedPart(int part)

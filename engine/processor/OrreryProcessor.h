@@ -24,6 +24,7 @@
 #include "engine/library/FactoryPatches.h"
 #include "engine/multi/Multi.h"
 #include "engine/patch/PatchData.h"
+#include "engine/patch/PatchFile.h"
 #include "engine/library/PatchLibrary.h"
 #include "engine/patch/SoundLock.h"
 #include "engine/processor/Session.h"
@@ -95,12 +96,25 @@ public:
     void loadPatch(int part, int index);
     // The same for a patch from elsewhere (a patch file read again): applied under the patch
     // lock, and the part's record becomes it without its values. A part outside 0..7 is ignored.
+    // The user samples it names are read before the session's lock is taken.
     void loadPatch(int part, const PatchData& patch);
 
+    // Loads a multi file (message thread): the file and the user samples its parts name are read
+    // first; then, in one edit of the session, every part falls silent and the engine, the part
+    // records and the multi's name (the file's) change. False, with `report.error` saying why and
+    // nothing changed, for a file that is missing, too large, unreadable or not a multi.
+    bool loadMultiFile(const juce::File& file, PatchIO::ReadReport& report);
     // Saves the multi to a file (message thread): the engine's values and the part records are
     // read in one edit of the session, the file is written after it. Once it is on disk the multi
     // is named after the file; false, with the name kept, when it could not be written.
     bool saveMultiFile(const juce::File& file);
+
+    // The user samples a patch (or each patch of a multi element) names that the process-wide
+    // sound-source library does not hold yet, imported from their files. A load calls this
+    // before it takes the session's lock, so no thread waits on that lock while samples are read;
+    // the load itself then finds them in the library. Any thread but the audio thread.
+    void importUserSources(const PatchData& patch);
+    void importUserSources(const juce::XmlElement& multiElement);
 
     // ---- the session: part records, patch lock, edited part and view ----------------------
     //
@@ -114,7 +128,7 @@ public:
     // action that reads the engine together with the records (a save, an export, a copy, a
     // variation) reads both inside one edit (capturePart, saveMultiFile), so it never pairs a
     // sound a host thread restored with the names of the one before. Never held by the audio
-    // thread.
+    // thread, nor across a read of files.
 
     // The message thread's hold for a change of the session, taken after it took over what a
     // host thread parked. Patch and multi loads run inside it whole, so a save on another thread

@@ -136,6 +136,7 @@ void OrreryEditor::importPatch(int part)
             notify(report.error);
             return;
         }
+        processor.importUserSources(data);
         {
             // The whole patch replaces the part's sound, whatever the patch lock says.
             const auto edit = processor.editSession();
@@ -223,15 +224,9 @@ void OrreryEditor::loadMulti()
 bool OrreryEditor::openMultiFile(const juce::File& file)
 {
     PatchIO::ReadReport report;
-    {
-        const auto edit = processor.editSession();
-        if (!PatchIO::loadMultiFromFile(file, processor.multi, processor.partRecords, &report)) {
-            notify(report.error);
-            return false;
-        }
-        for (PatchData& record : processor.partRecords)
-            record.values.clear();
-        processor.multiName = file.getFileNameWithoutExtension();
+    if (!processor.loadMultiFile(file, report)) {
+        notify(report.error);
+        return false;
     }
     refreshAll();
     return true;

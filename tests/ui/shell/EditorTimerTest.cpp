@@ -1,10 +1,12 @@
 // The editor's 30 Hz tick: the status line's life, following the edited part and a restored state
 // (and what the editor's actions read before the tick that shows it), MIDI-learn reports, the
 // keyboard's channel and the audition chord, whose notes are never left hanging.
+#include "tests/ui/pages/layer/LayerTestKit.h"
 #include "tests/ui/shell/EditorTestKit.h"
 
 #include "engine/patch/MultiFile.h"
 #include "engine/patch/PatchFile.h"
+#include "engine/patch/PluginState.h"
 #include "engine/patch/XmlFile.h"
 #include "engine/voice/LayerOffsets.h"
 #include "params/ParamLayout.h"
@@ -330,6 +332,94 @@ TEST_F(EditorTimer, TheEditedPartAHostThreadRestoresIsHandedOverWithTheRestOfThe
     proc->timerCallback();
     EXPECT_EQ(proc->editedPart.load(), 5);
     EXPECT_EQ(savedUi(*proc, "part"), "5");
+}
+
+// A load reads its files (a multi file, the user samples its patches name) before it holds the
+// session, so a host saving on another thread meanwhile never waits for the disk. Here another
+// thread holds the session while the load runs and watches for the sample to be read.
+TEST_F(EditorTimer, LoadsReadTheirFilesBeforeTheyHoldTheSession)
+{
+    const TempAudioFolder audio;
+    // The multi with part 1 playing `patch`.
+    auto multiWith = [&](const PatchData& patch) {
+        auto multi = PatchIO::multiToXml(proc->multi, proc->partRecords);
+        juce::XmlElement* part = multi->getChildByName("Part");
+        part->removeChildElement(part->getChildByName(PatchIO::kPatchTag), true);
+        part->prependChildElement(PatchIO::toXml(patch, proc->multi).release());
+        return multi;
+    };
+    auto multiFile = [&](const PatchData& patch, const char* name) {
+        const juce::File file = audio.folder.getChildFile(name);
+        EXPECT_TRUE(writeXmlFile(*multiWith(patch), file));
+        return file;
+    };
+
+    // Each case readies the load (what may wait for the session) and gives its last step, the one
+    // that reads the files.
+    struct Case {
+        const char* load;
+        std::function<std::function<void()>(const PatchData&)> ready;
+    };
+    const Case cases[] = {
+        { "a state a host restores on its thread",
+          [&](const PatchData& sampled) {
+              auto state = PluginState::toXml(*proc);
+              state->replaceChildElement(state->getChildByName(PatchIO::kMultiTag), multiWith(sampled).release());
+              auto chunk = std::make_shared<juce::MemoryBlock>();
+              juce::AudioProcessor::copyXmlToBinary(*state, *chunk);
+              return std::function<void()>([this, chunk] {
+                  const int size = static_cast<int>(chunk->getSize());
+                  std::thread([&] { proc->setStateInformation(chunk->getData(), size); }).join();
+              });
+          } },
+        { "a program a host chooses on its thread",
+          [&](const PatchData& sampled) {
+              proc->library->setFactoryPatches({ sampled });
+              return std::function<void()>([this] { std::thread([&] { proc->setCurrentProgram(0); }).join(); });
+          } },
+        { "Load Multi from the menu",
+          [&](const PatchData& sampled) {
+              const juce::File file = multiFile(sampled, "Menu.orrmulti");
+              Mouse(editor->topBar->menuButton).click(5, 5);
+              menus.chooseText("Load Multi...");  // the chooser stays open
+              return std::function<void()>([this, file] { dialogs.answerFile(file); });
+          } },
+        { "LOAD MULTI on MIXER",
+          [&](const PatchData& sampled) {
+              const juce::File file = multiFile(sampled, "Mixer.orrmulti");
+              editor->showPage("MIXER");
+              Mouse(dynamic_cast<ui::MultiPage*>(editor->page("MIXER"))->loadMultiButton).click(10, 10);
+              return std::function<void()>([this, file] { dialogs.answerFile(file); });
+          } },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.load);
+        const juce::File wav = audio.folder.getChildFile("Sample " + juce::String(++n) + ".wav");
+        writeWav(wav, sine(220.0, 4800));
+        PatchData sampled = makePatch("Sampled");
+        sampled.sources[0][0] = "user:" + wav.getFullPathName().toStdString();
+        const dsp::SoundSourceLibrary& sources = *proc->multi.sourceLibrary;
+        auto read = [&] { return sources.findIndexById(sampled.sources[0][0]) >= 0; };
+
+        const std::function<void()> readFiles = c.ready(sampled);
+        std::atomic<bool> holding { false };
+        bool readWhileHeld = false;
+        std::thread holder([&] {
+            const auto hold = proc->holdSession();
+            holding = true;
+            readWhileHeld = waitUntil(read, 20.0);
+        });
+        while (!holding.load())
+            std::this_thread::yield();
+        readFiles();
+        holder.join();
+        EXPECT_TRUE(readWhileHeld);
+
+        proc->timerCallback();
+        EXPECT_EQ(proc->partRecords[0].name, "Sampled");
+        EXPECT_GE(proc->multi.requestedSource[0][0][0].load(), 0);
+    }
 }
 
 TEST_F(EditorTimer, ReportsMidiLearnResultsOnceAndTheFullTableLast)

@@ -99,23 +99,15 @@ void MultiPage::loadMulti()
     chooseFile("Load Multi", PatchIO::userMultiFolder(), false, [this](const juce::File& file) {
         if (file.getFullPathName().isEmpty() || !file.existsAsFile())
             return;
-        OrreryProcessor& proc = *ctx.processor;
         PatchIO::ReadReport report;
-        const auto edit = proc.editSession();
         // Checks the file before anything changes: a foreign or broken file leaves every part
         // playing, and what is no regular file (a FIFO, a device) is not even opened.
-        if (!PatchIO::loadMultiFromFile(file, proc.multi, proc.partRecords, &report)) {
+        if (!ctx.processor->loadMultiFile(file, report)) {
             if (ctx.notify)
                 ctx.notify(isRegularFile(file) ? juce::String("Not a valid multi file")
                                                : refusalText(OutsideRead::unreadable, file));
             return;
         }
-        for (const auto& part : proc.multi.parts)
-            part->requestSilence();
-        for (PatchData& record : proc.partRecords)
-            record.values.clear();
-        proc.multi.syncResources();
-        proc.multiName = file.getFileNameWithoutExtension();
         if (ctx.refreshAll)
             ctx.refreshAll();
         if (ctx.notify)
