@@ -3,9 +3,11 @@
 // of two states, changes the program and prepares again at another rate and block size (between
 // blocks, audio held off as a host does); the message thread keeps the real editor open in a window
 // on the virtual display (the test runs under xvfb-run), cycles its pages, loads patches and a
-// multi, saves a capture and runs the processor's timer. Run under the thread sanitizer (a build
-// with -DORRERY_SANITIZER=thread) this proves the hand-over between the three threads is clean.
-// ORRERY_STRESS_SECONDS keeps it running longer (default: a short run for CTest).
+// multi, saves a capture and runs the processor's timer. Last, while the editor only ticks and
+// paints, the host restores the two states in turn and saves after each editor pass: it saves what
+// it restored. Run under the thread sanitizer (a build with -DORRERY_SANITIZER=thread) this proves
+// the hand-over between the three threads is clean. ORRERY_STRESS_SECONDS keeps it running longer
+// (default: a short run for CTest).
 #include "tests/support/WindowManagerAtoms.h"
 #include "tests/ui/shell/EditorTestKit.h"
 
@@ -23,6 +25,7 @@ namespace orrery::test {
 namespace {
 
 constexpr int kPassesAtLeast = 6;
+constexpr int kLastRestores = 40;  // restores the host saves back while the editor only ticks
 constexpr int kPlayedParts = 4;  // parts 1..4 listen on MIDI channels 1..4
 
 double extraSeconds()
@@ -166,7 +169,10 @@ TEST_F(HostThreadsStress, SavingRestoringAndPreparingWhileAudioPlaysAndTheEditor
     AudioThread audio(*proc);
     std::atomic<int> messagePasses { 0 };
     std::atomic<int> hostPasses { 0 };
+    std::atomic<bool> editorOnlyTicks { false };
     std::atomic<bool> hostDone { false };
+    int savedOtherThanRestored = 0;  // host thread, read after it is joined
+    int lastRestored = -1;
     const auto runUntil = std::chrono::steady_clock::now() + std::chrono::duration<double>(extraSeconds());
 
     // Before it restores and before it prepares, the host waits for a block and a pass of the
@@ -206,6 +212,23 @@ TEST_F(HostThreadsStress, SavingRestoringAndPreparingWhileAudioPlaysAndTheEditor
             }
             hostPasses.fetch_add(1);
         }
+
+        // The user stops working (after the pass under way) and the editor keeps ticking: each
+        // restore meets the processor's take-over and the editor's tick, and what the host saves
+        // after the next pass is what it restored.
+        editorOnlyTicks = true;
+        waitForTheOthers();
+        waitForTheOthers();
+        for (int k = 0; k < kLastRestores; ++k) {
+            lastRestored = k % 2;
+            const juce::MemoryBlock& state = states[lastRestored];
+            proc->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+            waitForTheOthers();
+            saved.reset();
+            proc->getStateInformation(saved);
+            if (saved != state)
+                ++savedOtherThanRestored;
+        }
         hostDone = true;
     });
 
@@ -213,14 +236,16 @@ TEST_F(HostThreadsStress, SavingRestoringAndPreparingWhileAudioPlaysAndTheEditor
     for (const ui::PageRow& row : ui::pageTable())
         pages.emplace_back(row.key);
     for (int i = 0; !hostDone.load(); ++i) {
-        editor->showPage(pages[static_cast<std::size_t>(i) % pages.size()]);
-        if (i % 3 == 0)
-            proc->loadPatch(i % kNumParts, i % proc->library->size());
-        if (i % 5 == 1) {
-            EXPECT_TRUE(editor->openMultiFile(multiFile));
+        if (!editorOnlyTicks.load()) {
+            editor->showPage(pages[static_cast<std::size_t>(i) % pages.size()]);
+            if (i % 3 == 0)
+                proc->loadPatch(i % kNumParts, i % proc->library->size());
+            if (i % 5 == 1) {
+                EXPECT_TRUE(editor->openMultiFile(multiFile));
+            }
+            if (i % 7 == 2)
+                editor->topBar->exportCapture();
         }
-        if (i % 7 == 2)
-            editor->topBar->exportCapture();
         proc->timerCallback();  // the processor's tick: resources, capture, host echo, the editor's tick
         if (i % 4 == 3)
             (void) editor->createComponentSnapshot(editor->getLocalBounds());  // every part of the window paints
@@ -234,8 +259,14 @@ TEST_F(HostThreadsStress, SavingRestoringAndPreparingWhileAudioPlaysAndTheEditor
     EXPECT_GE(hostPasses.load(), kPassesAtLeast);
     EXPECT_GT(audio.blocks.load(), 0);
     EXPECT_TRUE(audio.finite.load());
-    // Whatever came last, the editor shows the page the processor keeps.
-    EXPECT_EQ(editor->currentPage, proc->pageName);
+    // What was restored last is what is saved, and the editor shows its page.
+    EXPECT_EQ(savedOtherThanRestored, 0);
+    ASSERT_GE(lastRestored, 0);
+    juce::MemoryBlock saved;
+    proc->getStateInformation(saved);
+    EXPECT_TRUE(saved == states[lastRestored]);
+    EXPECT_EQ(editor->currentPage, lastRestored == 0 ? "ARP" : "MIXER");
+    EXPECT_EQ(proc->pageName, editor->currentPage);
 }
 
 } // namespace
