@@ -409,7 +409,7 @@ void OrreryProcessor::applyPatch(Session& session, int part, const PatchData& pa
 bool OrreryProcessor::onMessageThread()
 {
     const juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
-    return manager == nullptr || manager->isThisTheMessageThread();
+    return manager == nullptr || manager->isThisTheMessageThread() || manager->currentThreadHasLockedMessageManager();
 }
 
 std::unique_lock<std::recursive_mutex> OrreryProcessor::holdSession() const

@@ -201,8 +201,11 @@ public:
 private:
     EditorFactory editorFactory = nullptr;
 
-    // True on the thread that runs the editor: the message thread, or any thread while there is
-    // no message manager (a processor driven by a test or a tool, which has no other).
+    // True on a thread that runs the editor: the message thread, a thread that holds the message
+    // manager's lock (a plug-in wrapper with a message thread of its own opens and sizes the
+    // editor from the host's thread that way), or any thread while there is no message manager
+    // (a processor driven by a test or a tool, which has no other). The message manager's lock
+    // keeps such a thread and the message thread from running at once.
     static bool onMessageThread();
     // The parked session becomes the session (message thread, holding the session's lock).
     void takeParkedSession();
