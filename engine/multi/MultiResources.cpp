@@ -128,14 +128,14 @@ void Multi::setLayerSourceById(int part, int layer, const std::string& id, int z
     p.sources[layer][zone].store(source, std::memory_order_release);
 }
 
-int Multi::importAudioFile(const juce::File& file)
+int Multi::importAudioFile(const juce::File& file, ImportReport* report)
 {
-    return SampleImport::importAudioFile(*sourceLibrary, file);
+    return SampleImport::importAudioFile(*sourceLibrary, file, report);
 }
 
-int Multi::importMultisampleFolder(const juce::File& folder)
+int Multi::importMultisampleFolder(const juce::File& folder, ImportReport* report)
 {
-    return SampleImport::importMultisampleFolder(*sourceLibrary, folder);
+    return SampleImport::importMultisampleFolder(*sourceLibrary, folder, report);
 }
 
 std::string Multi::getLayerSourceId(int part, int layer, int zone) const

@@ -2,14 +2,17 @@
 // user imports: one file (a drop or the source menu), a multisample folder holding it, and a
 // multi naming it as a layer's source. Each is refused or read, promptly and with memory bounded
 // by what it holds, and nothing already loaded changes. Then the shapes too large to store, made
-// here: 0.1 s of audio beside 16 MB of metadata (time and memory follow the audio). Plus the
-// path that turns into a FIFO after it was looked at: the import refuses it without waiting for
-// a writer.
+// here: 0.1 s of audio beside 16 MB of metadata (time and memory follow the audio) and FLAC
+// streams of constant frames that decode to more than a file keeps (what the import holds at
+// once is what it keeps plus a small margin, and the cut is reported). Plus the path that turns
+// into a FIFO after it was looked at: the import refuses it without waiting for a writer.
 #include "engine/audio/SampleImport.h"
 
+#include "dsp/factory/FactoryDef.h"
 #include "engine/multi/Multi.h"
 #include "engine/patch/OutsideFile.h"
 #include "tests/engine/audio/AudioFileKit.h"
+#include "tests/engine/audio/ConstantFlac.h"
 #include "tests/support/AllocCounter.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orrery {
@@ -49,16 +53,19 @@ std::chrono::nanoseconds threadTime()
     return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
 }
 
-// Hang guard, in the importing thread's time: an import of 0.1 s of audio beside 16 MB of
-// metadata, in the release build; a sanitizer's or a debug build runs many times slower.
+// Hang guards, in the importing thread's time: an import of 0.1 s of audio beside 16 MB of
+// metadata, and one that decodes the most a file keeps (28.8 million frames per channel, decoded
+// twice, into 230 MB made and filled: page faults that a busy machine can make cost some hundreds
+// of milliseconds), in the release build; a sanitizer's or a debug build runs many times slower.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(NDEBUG)
 constexpr int kSlowBuild = 20;
 #else
 constexpr int kSlowBuild = 1;
 #endif
 constexpr auto kMetadataTime = std::chrono::milliseconds(250) * kSlowBuild;
+constexpr auto kDenseTime = std::chrono::milliseconds(1500) * kSlowBuild;
 
-// What an import may hold beside the zone it keeps: reader buffers and the like.
+// What an import may hold beside the zone it keeps: decoders' blocks, scratch, reader buffers.
 constexpr std::int64_t kReaderRoomBytes = 2 << 20;
 
 juce::File damagedInputs()
@@ -327,6 +334,94 @@ TEST_F(DamagedInputs, MetadataChunksCostNoMoreThanTheirAudio)
     EXPECT_EQ(multi.importAudioFile(file), -1);
     EXPECT_LT(threadTime() - start, kMetadataTime);
     ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
+}
+
+// ---- audio that decodes to more than a file keeps -----------------------------------------
+
+struct DenseCase {
+    const char* fileName;
+    std::uint32_t rate;
+    int channels;
+    std::int64_t held, claimed;  // frames in the file, frames its header claims
+    std::int64_t kept;
+    const char* note;
+};
+
+TEST(DenseImports, AFileKeepsAtMostTenMinutesAtFortyEightKilohertz)
+{
+    const DenseCase cases[] = {
+        // 61 KB that decode to 600 s at 384 kHz: the first 75 s are kept.
+        { "Dense.flac", 384000, 2, 600 * 384000ll, 600 * 384000ll, kMaxImportFrames, "cut to its first 75 s" },
+        { "Ninety-six.flac", 96000, 1, 310 * 96000ll, 0, kMaxImportFrames, "cut to its first 300 s" },
+        // At 48 kHz the 600 s are what a file keeps: cut as ever, without a note.
+        { "Forty-eight.flac", 48000, 1, 610 * 48000ll, 610 * 48000ll, kMaxImportFrames, "" },
+        // A claim of 600 s at 384 kHz over two frames: room is made for what is there.
+        { "Claims.flac", 384000, 2, 2 * 65535, 600 * 384000ll, 2 * 65535, "" },
+    };
+    test::TempFolder temp;
+    for (const DenseCase& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        const juce::File file = temp.file(c.fileName);
+        const std::string bytes = test::constantFlac(c.rate, c.channels, c.held, c.claimed);
+        ASSERT_LT(bytes.size(), 64u << 10);
+        ASSERT_TRUE(file.replaceWithData(bytes.data(), bytes.size()));
+
+        // A library of its own, so that each case's zone is freed before the next.
+        dsp::SoundSourceLibrary library { std::vector<dsp::detail::FactoryDef> {} };
+        ImportReport report;
+        test::HeldBytesScope held;
+        const auto start = threadTime();
+        const int index = SampleImport::importAudioFile(library, file, &report);
+        const auto took = threadTime() - start;
+        EXPECT_LT(took, kDenseTime);
+        ASSERT_GE(index, 0);
+        const dsp::SampleZone& z = library.getSource(index)->zones.at(0);
+        ASSERT_EQ(z.left.size(), static_cast<std::size_t>(c.kept));
+        EXPECT_EQ(z.right.size(), c.channels == 2 ? z.left.size() : 0u);
+        EXPECT_NEAR(z.left.front(), kImportPeak, 1e-6f);
+        EXPECT_NEAR(z.left.back(), kImportPeak, 1e-6f);
+        EXPECT_EQ(report.filesRead, 1);
+        EXPECT_EQ(report.filesCut, std::string(c.note).empty() ? 0 : 1);
+        EXPECT_EQ(report.cutNote(), c.note);
+        // Held at once: the zone kept (the library keeps it) and the decoder's working room;
+        // room made for a claim, or grown and copied, shows here.
+        const std::int64_t keptBytes = c.kept * c.channels * static_cast<std::int64_t>(sizeof(float));
+        EXPECT_LT(held.peakGrowth(), keptBytes + kReaderRoomBytes);
+        if (ORRERY_COUNTS_ALLOCATIONS) {
+            EXPECT_GE(held.growth(), keptBytes);
+        }
+    }
+    ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
+}
+
+TEST(DenseImports, AFolderSaysHowManyOfItsFilesWereCut)
+{
+    test::TempFolder temp;
+    const juce::File folder = temp.subfolder("Dense");
+    const std::pair<const char*, std::string> files[] = {
+        { "Low_C2.flac", test::constantFlac(384000, 1, 100 * 384000ll, 100 * 384000ll) },
+        { "Mid_C3.flac", test::constantFlac(96000, 1, 310 * 96000ll, 310 * 96000ll) },
+        { "High_C4.flac", test::constantFlac(48000, 1, 48000, 48000) },
+    };
+    for (const auto& [name, bytes] : files)
+        ASSERT_TRUE(folder.getChildFile(name).replaceWithData(bytes.data(), bytes.size()));
+    dsp::SoundSourceLibrary library { std::vector<dsp::detail::FactoryDef> {} };
+    ImportReport report;
+    test::HeldBytesScope held;
+    const int index = SampleImport::importMultisampleFolder(library, folder, &report);
+    EXPECT_LT(held.peakGrowth(), (2 * kMaxImportFrames + 48000) * static_cast<std::int64_t>(sizeof(float)) + kReaderRoomBytes);
+    ASSERT_GE(index, 0);
+    ASSERT_EQ(library.getSource(index)->zones.size(), 3u);
+    for (const dsp::SampleZone& z : library.getSource(index)->zones)
+        EXPECT_EQ(z.left.size(), z.rootNote == 72 ? 48000u : static_cast<std::size_t>(kMaxImportFrames));
+    EXPECT_EQ(report.filesRead, 3);
+    EXPECT_EQ(report.cutNote(), "2 files cut to their first 75-300 s");
+
+    // One cut file of several, and one of one.
+    EXPECT_EQ((ImportReport { .filesRead = 3, .filesCut = 1, .shortestCutSeconds = 300.0, .longestCutSeconds = 300.0 }.cutNote()),
+              "1 file cut to its first 300 s");
+    EXPECT_EQ((ImportReport { .filesRead = 1, .filesCut = 1, .shortestCutSeconds = 163.3, .longestCutSeconds = 163.3 }.cutNote()),
+              "cut to its first 163 s");
 }
 
 // A FIFO put in the file's place after the path was looked at and before it is opened.
