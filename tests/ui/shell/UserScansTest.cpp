@@ -456,5 +456,30 @@ TEST_F(UserScans, OpenUserFolderStartsTheFileBrowserOrSaysItCannot)
     bin.deleteRecursively();
 }
 
+// An opener that starts but fails (xdg-open ends with status 3 when it finds no method to open a
+// folder) is reported as when none can be started, once it has ended; the menu does not wait for
+// it, and it leaves no process of ours behind.
+TEST_F(UserScans, OpenUserFolderSaysSoWhenTheOpenerFails)
+{
+    editor->dialogs.reveal = nullptr;
+    const juce::File bin = uniqueTempFolder("orrery-path");
+    ASSERT_TRUE(bin.createDirectory());
+    ScopedPath path(bin);
+    const juce::File opener = bin.getChildFile("xdg-open");
+    ASSERT_TRUE(opener.replaceWithText("#!/bin/sh\n/bin/sleep 0.2\nexit 3\n", false, false, "\n"));
+    ASSERT_TRUE(opener.setExecutePermission(true));
+
+    menu("Open User Folder");
+    EXPECT_EQ(status(), "") << "the menu waited for the opener";
+    const juce::String failed = "No file browser could be started to show the folder \"Tessella\"";
+    // A hang guard: the message loop runs until the opener's end is reported, at most this long.
+    const juce::uint32 until = juce::Time::getMillisecondCounter() + 30000;
+    while (status() != failed && juce::Time::getMillisecondCounter() < until)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    EXPECT_EQ(status(), failed);
+    EXPECT_EQ(openerChildren(), juce::StringArray()) << "a child process is left behind";
+    bin.deleteRecursively();
+}
+
 } // namespace
 } // namespace orrery::test
