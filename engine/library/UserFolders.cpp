@@ -102,13 +102,16 @@ FolderScan scanUserFiles(const juce::String& sub, const juce::String& wildcard, 
 {
     const juce::Array<juce::File> folders = userFolders(sub);
     FolderScan scan;
-    for (int j = 0; j < folders.size(); ++j) {
-        const int first = scan.files.size();
-        scan.add(folders[j], wildcard, recursive);
-        // A file of a former folder is shadowed by anything at its place in the current one.
-        for (int i = scan.files.size(); j > 0 && --i >= first;)
-            if (folders[0].getChildFile(scan.files[i].getRelativePathFrom(folders[j])).exists())
-                scan.files.remove(i);
+    scan.add(folders, wildcard, recursive);
+    // A file of a former folder is shadowed by anything at its place in the current one.
+    for (int i = scan.files.size(); --i >= 0;) {
+        for (int j = 1; j < folders.size(); ++j) {
+            if (scan.files[i].isAChildOf(folders[j])) {
+                if (childAt(folders[0], scan.files[i].getRelativePathFrom(folders[j])).exists())
+                    scan.files.remove(i);
+                break;
+            }
+        }
     }
     return scan;
 }

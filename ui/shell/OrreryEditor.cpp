@@ -109,6 +109,9 @@ OrreryEditor::OrreryEditor(OrreryProcessor& owner)
     ready = true;
     shownRestores = processor.restoredStates();
     showPage(pages.count(opening.pageName) != 0 ? opening.pageName : juce::String("MAIN"));
+    // What the library set aside when it was first read is told once, by the first editor opened.
+    if (const juce::String setAside = processor.library->takeStartNotice(); setAside.isNotEmpty())
+        notify(setAside);
     processor.addTickListener(this);
 }
 
