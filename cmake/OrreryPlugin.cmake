@@ -19,6 +19,10 @@
 #
 # Debian's JUCE takes the LV2 URI only from the JucePlugin_LV2URI definition; without it the
 # generated manifest names a relative URI that no host can instantiate.
+#
+# The standalone program is the project's own application (plugin/standalone/StandaloneApp.cpp,
+# compiled into every plug-in target, with the settings library orrery_standalone): the
+# framework's window around the plug-in, with settings the framework's XML parser never reads.
 
 set(ORRERY_COMPANY_NAME "Tessella")
 set(ORRERY_MANUFACTURER_CODE "Tssl")
@@ -65,14 +69,15 @@ function(orrery_add_plugin target)
         LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/plugins"
         RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/plugins")
 
-    target_sources(${target} PRIVATE ${P_SOURCES})
+    target_sources(${target} PRIVATE ${P_SOURCES} "${PROJECT_SOURCE_DIR}/plugin/standalone/StandaloneApp.cpp")
     # PUBLIC, so the wrapper targets compile against the same JUCE configuration that
     # orrery_juce was built with.
-    target_link_libraries(${target} PUBLIC ${P_LIBS} orrery_core)
+    target_link_libraries(${target} PUBLIC ${P_LIBS} orrery_standalone orrery_core)
     target_link_libraries(${target} PRIVATE orrery_warnings)
     target_compile_definitions(${target} PUBLIC
         JucePlugin_LV2URI="${P_LV2_URI}"
-        JUCE_VST3_CAN_REPLACE_VST2=0)
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 
     # The modules export their entry points only: the code taken from the static libraries
     # (ours and JUCE's) stays private, so two of our plug-ins in one host process cannot
@@ -105,3 +110,4 @@ function(orrery_add_plugin target)
         ORRERY_STANDALONE_FILE "${base}/Standalone/${P_PRODUCT_NAME}"
         ORRERY_LV2_URI "${P_LV2_URI}")
 endfunction()
+
