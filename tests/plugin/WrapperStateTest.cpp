@@ -6,17 +6,11 @@
 // it had) or read (the plug-in takes its own part), promptly, without a crash and without a heap
 // request out of proportion to the state; the unforged state loads.
 #include "tests/plugin/HostState.h"
+#include "tests/plugin/Lv2StateStore.h"
 #include "tests/support/AllocCounter.h"
 #include "tests/support/Lv2Host.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
-
-// The LV2 headers' inline helpers do not meet this project's warning flags.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wparentheses"
-#include <lv2/patch/patch.h>
-#include <lv2/state/state.h>
-#pragma GCC diagnostic pop
 
 #include <gtest/gtest.h>
 
@@ -280,14 +274,14 @@ TEST_P(WrapperState, Vst3StatesOfAnyBytesAreRefusedOrRead)
 
 // ---- LV2 --------------------------------------------------------------------------------------
 
-// The plug-in's state through its state interface, as an LV2 host saves and restores it: one
-// property, the wrapper's base64 text of the plug-in's state.
+// The plug-in's state through its state interface, as an LV2 host saves and restores it.
 class Lv2State {
 public:
-    explicit Lv2State(const Plugin& plugin) : host(plugin.lv2Dir, plugin.lv2Uri, kRate, kBlock, 8192),
-                                     key(host.urids.map((std::string(plugin.lv2Uri) + ":StateString").c_str())),
-                                     stringType(host.urids.map(LV2_ATOM__String))
+    explicit Lv2State(const Plugin& plugin)
+        : host(plugin.lv2Dir, plugin.lv2Uri, kRate, kBlock, 8192),
+          key(host.urids.map((std::string(plugin.lv2Uri) + ":StateString").c_str()))
     {
+        store.stringType = host.urids.map(LV2_ATOM__String);
     }
 
     void instantiate()
@@ -298,65 +292,41 @@ public:
         ASSERT_NE(state, nullptr);
     }
 
+    // The state's text as the plug-in saves it now (without the zero the host keeps after it).
     std::string save()
     {
-        stored.clear();
+        store.values.clear();
         const LV2_Feature* none[] = { nullptr };
-        EXPECT_EQ(state->save(lilv_instance_get_handle(host.instance), &Lv2State::store, this, LV2_STATE_IS_POD, none),
+        EXPECT_EQ(state->save(lilv_instance_get_handle(host.instance), &StateStore::store, &store, LV2_STATE_IS_POD, none),
                   LV2_STATE_SUCCESS);
-        return stored;
+        std::string text = store.values[key];
+        if (!text.empty() && text.back() == '\0')
+            text.pop_back();
+        return text;
     }
 
-    // The bytes handed over as the state's text (the host keeps the terminating zero).
-    LV2_State_Status restore(const std::string& bytes)
+    // These bytes handed back as the state's text (with the zero after them).
+    LV2_State_Status restore(const std::string& text)
     {
-        restored = bytes;
+        store.values = { { key, text + '\0' } };
         const LV2_Feature* none[] = { nullptr };
-        return state->restore(lilv_instance_get_handle(host.instance), &Lv2State::retrieve, this, 0, none);
+        return state->restore(lilv_instance_get_handle(host.instance), &StateStore::retrieve, &store, 0, none);
     }
 
     // A host parameter set to a normalised value through a patch:Set, and one block played.
     void setParameter(const char* uri, const char* paramId, float value)
     {
         host.beginInput();
-        const std::string property = std::string(uri) + ":" + paramId;
-        lv2_atom_forge_frame_time(&host.forge, 0);
-        LV2_Atom_Forge_Frame object;
-        lv2_atom_forge_object(&host.forge, &object, 0, host.urids.map(LV2_PATCH__Set));
-        lv2_atom_forge_key(&host.forge, host.urids.map(LV2_PATCH__property));
-        lv2_atom_forge_urid(&host.forge, host.urids.map(property.c_str()));
-        lv2_atom_forge_key(&host.forge, host.urids.map(LV2_PATCH__value));
-        lv2_atom_forge_float(&host.forge, value);
-        lv2_atom_forge_pop(&host.forge, &object);
+        host.writePatchSet(std::string(uri) + ":" + paramId, value);
         host.endInput();
         host.run();
     }
 
-    test::Lv2Host host;
-
 private:
-    static LV2_State_Status store(LV2_State_Handle h, uint32_t k, const void* value, size_t size, uint32_t type, uint32_t)
-    {
-        auto* self = static_cast<Lv2State*>(h);
-        if (k == self->key && type == self->stringType && size > 0)
-            self->stored.assign(static_cast<const char*>(value), size - 1);
-        return LV2_STATE_SUCCESS;
-    }
-
-    static const void* retrieve(LV2_State_Handle h, uint32_t k, size_t* size, uint32_t* type, uint32_t* flags)
-    {
-        auto* self = static_cast<Lv2State*>(h);
-        if (k != self->key)
-            return nullptr;
-        *size = self->restored.size() + 1;
-        *type = self->stringType;
-        *flags = LV2_STATE_IS_POD;
-        return self->restored.c_str();
-    }
-
-    const LV2_URID key, stringType;
+    test::Lv2Host host;
+    const LV2_URID key;
+    StateStore store;
     const LV2_State_Interface* state = nullptr;
-    std::string stored, restored;
 };
 
 struct ForgedLv2 {

@@ -104,7 +104,8 @@ def main():
             values = kept_values(settings)
             check((values.get("windowX"), values.get("windowY")) == tuple(str(v) for v in PLACE),
                   "they hold where the window closed (%s, %s)" % (values.get("windowX"), values.get("windowY")))
-            check(bool(values.get("filterState")), "and the plug-in's state")
+            check(bool(values.get("filterState")), "the plug-in's state")
+            check(values.get("shouldMuteInput") in ("0", "1"), "and whether the input is muted")
 
         def opens_in_place(win):
             x, y, _, _ = geometry(dpy, win)
