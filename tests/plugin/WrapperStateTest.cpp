@@ -6,6 +6,7 @@
 // it had) or read (the plug-in takes its own part), promptly, without a crash and without a heap
 // request out of proportion to the state; the unforged state loads.
 #include "tests/plugin/HostState.h"
+#include "tests/plugin/LargestRequest.h"
 #include "tests/plugin/Lv2StateStore.h"
 #include "tests/support/AllocCounter.h"
 #include "tests/support/Lv2Host.h"
@@ -22,46 +23,6 @@
 #include <string>
 #include <vector>
 
-// ---- the largest heap request -----------------------------------------------------------------
-// malloc, calloc and realloc of the whole process pass through here (the plug-ins' own copies of
-// JUCE import them from the C library, so the test program's definitions take their place) and
-// the largest single request made on a watching thread is kept. A sanitizer brings its own
-// allocator: there nothing is counted (see AllocCounter.h).
-namespace {
-thread_local bool tWatching = false;
-thread_local std::size_t tLargest = 0;
-
-inline void noteRequest(std::size_t bytes) noexcept
-{
-    if (tWatching && bytes > tLargest)
-        tLargest = bytes;
-}
-} // namespace
-
-#if ORRERY_COUNTS_ALLOCATIONS
-extern "C" {
-void* __libc_malloc(std::size_t);
-void* __libc_calloc(std::size_t, std::size_t);
-void* __libc_realloc(void*, std::size_t);
-
-void* malloc(std::size_t bytes)
-{
-    noteRequest(bytes);
-    return __libc_malloc(bytes);
-}
-void* calloc(std::size_t count, std::size_t bytes)
-{
-    noteRequest(count * bytes);
-    return __libc_calloc(count, bytes);
-}
-void* realloc(void* p, std::size_t bytes)
-{
-    noteRequest(bytes);
-    return __libc_realloc(p, bytes);
-}
-}
-#endif
-
 namespace orrery::test {
 namespace {
 
@@ -70,16 +31,6 @@ constexpr int kBlock = 256;
 // Far above what reading one of these states needs (each is under a megabyte), far below what
 // the forged sizes ask for (gigabytes).
 constexpr std::size_t kMaxRequest = 256u << 20;
-
-// Runs `read` on this thread, watching its heap requests; the largest one.
-std::size_t largestRequestOf(const std::function<void()>& read)
-{
-    tLargest = 0;
-    tWatching = true;
-    read();
-    tWatching = false;
-    return tLargest;
-}
 
 struct Plugin {
     const char* name;
