@@ -20,9 +20,10 @@
 # Debian's JUCE takes the LV2 URI only from the JucePlugin_LV2URI definition; without it the
 # generated manifest names a relative URI that no host can instantiate.
 #
-# The standalone program is the project's own application (plugin/standalone/StandaloneApp.cpp,
-# compiled into every plug-in target, with the settings library orrery_standalone): the
-# framework's window around the plug-in, with settings the framework's XML parser never reads.
+# The standalone program is the project's own application (plugin/standalone/StandaloneApp.cpp
+# and StandaloneWindow.cpp, compiled into every plug-in target, with the settings library
+# orrery_standalone): the framework's window around the plug-in, with the project's options menu
+# (its state files are read by the project) and settings the framework's XML parser never reads.
 #
 # Two of the framework's wrappers are compiled from patched copies; see orrery_patch_juce_wrapper
 # below and the README.
@@ -72,7 +73,8 @@ function(orrery_add_plugin target)
         LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/plugins"
         RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/plugins")
 
-    target_sources(${target} PRIVATE ${P_SOURCES} "${PROJECT_SOURCE_DIR}/plugin/standalone/StandaloneApp.cpp")
+    target_sources(${target} PRIVATE ${P_SOURCES} "${PROJECT_SOURCE_DIR}/plugin/standalone/StandaloneApp.cpp"
+                                      "${PROJECT_SOURCE_DIR}/plugin/standalone/StandaloneWindow.cpp")
     # PUBLIC, so the wrapper targets compile against the same JUCE configuration that
     # orrery_juce was built with.
     target_link_libraries(${target} PUBLIC ${P_LIBS} orrery_standalone orrery_core)

@@ -15,8 +15,10 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 }
 
 // The standalone program's notices go to the editor's status line.
-void orrery::standalone::showNotice(juce::AudioProcessorEditor& editor, const juce::String& text)
+bool orrery::standalone::showNotice(juce::AudioProcessorEditor& editor, const juce::String& text)
 {
-    if (auto* orreryEditor = dynamic_cast<orrery::ui::OrreryEditor*>(&editor))
+    auto* orreryEditor = dynamic_cast<orrery::ui::OrreryEditor*>(&editor);
+    if (orreryEditor != nullptr)
         orreryEditor->notify(text);
+    return orreryEditor != nullptr;
 }

@@ -7,5 +7,9 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
     return new orrery::FxRackProcessor();
 }
 
-// The rack's editor has no status line: the standalone program's notices go to stderr only.
-void orrery::standalone::showNotice(juce::AudioProcessorEditor&, const juce::String&) {}
+// The rack's editor has no status line: the standalone program's notices go to stderr only, and
+// a state file it refuses to an alert as well.
+bool orrery::standalone::showNotice(juce::AudioProcessorEditor&, const juce::String&)
+{
+    return false;
+}

@@ -1,17 +1,13 @@
 // The standalone program: the framework's standalone application, with the project's settings.
-// The window (juce::StandaloneFilterWindow) is the framework's own; it stores its audio setup,
-// position, plug-in state and input muting in whatever juce::PropertySet it is given, and here that
-// is a StandaloneSettings, which reads and writes the file itself.
+// The window is the framework's (StandaloneWindow: the project's options menu around
+// juce::StandaloneFilterWindow); it stores its audio setup, position, plug-in state and input
+// muting in whatever juce::PropertySet it is given, and here that is a StandaloneSettings, which
+// reads and writes the file itself.
 #include "plugin/standalone/StandaloneApp.h"
 #include "plugin/standalone/StandaloneSettings.h"
+#include "plugin/standalone/StandaloneWindow.h"
 
-#include <juce_audio_plugin_client/juce_audio_plugin_client.h>
 #include <juce_audio_plugin_client/utility/juce_CheckSettingMacros.h>
-#include <juce_audio_plugin_client/utility/juce_CreatePluginFilter.h>
-#include <juce_audio_devices/juce_audio_devices.h>
-#include <juce_audio_utils/juce_audio_utils.h>
-#include <juce_gui_extra/juce_gui_extra.h>
-#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #include <iostream>
 #include <memory>
@@ -37,13 +33,7 @@ public:
         if (loaded.setAside)
             std::cerr << getApplicationName() << ": " << StandaloneSettings::describe(loaded, true) << std::endl;
 
-        // As the framework's program makes it: default colours, the default audio device, no
-        // MIDI devices opened automatically. The settings outlive the window, which writes its
-        // position and audio setup into them as it closes.
-        window = std::make_unique<juce::StandaloneFilterWindow>(
-            getApplicationName(),
-            juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId),
-            settings.get(), false);
+        window = std::make_unique<StandaloneWindow>(getApplicationName(), settings.get());
         window->setVisible(true);
 
         if (loaded.setAside)
@@ -77,7 +67,7 @@ public:
 
 private:
     std::unique_ptr<StandaloneSettings> settings;
-    std::unique_ptr<juce::StandaloneFilterWindow> window;
+    std::unique_ptr<StandaloneWindow> window;
 };
 
 } // namespace

@@ -6,13 +6,14 @@
 // (it needs the plug-in's name and version); only the standalone program links it.
 //
 // A settings file that could not be read is named on stderr and, where the plug-in's editor has
-// a status line, there too.
+// a status line, there too. The window (StandaloneWindow) is the framework's with the project's
+// options menu.
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace orrery::standalone {
 
-// Shows a message where the plug-in's editor shows its messages; an editor without such a place
-// ignores it. Each plug-in's entry point defines it.
-void showNotice(juce::AudioProcessorEditor& editor, const juce::String& text);
+// Shows a message where the plug-in's editor shows its messages; false when the editor has no
+// such place. Each plug-in's entry point defines it.
+bool showNotice(juce::AudioProcessorEditor& editor, const juce::String& text);
 
 } // namespace orrery::standalone
