@@ -51,6 +51,7 @@ void MultiPage::initMulti()
             const auto edit = proc.editSession();
             proc.resetMulti();
             proc.multiName = "New Multi";
+            proc.multiFile = juce::File();
         }
         if (self->ctx.refreshAll)
             self->ctx.refreshAll();
@@ -92,6 +93,7 @@ void MultiPage::writeMulti(const juce::File& file)
     {
         const auto edit = proc.editSession();
         proc.multiName = file.getFileNameWithoutExtension();
+        proc.multiFile = file;
     }
     if (ctx.refreshAll)
         ctx.refreshAll();
@@ -121,6 +123,7 @@ void MultiPage::loadMulti()
             record.values.clear();
         proc.multi.syncResources();
         proc.multiName = file.getFileNameWithoutExtension();
+        proc.multiFile = file;
         if (ctx.refreshAll)
             ctx.refreshAll();
         if (ctx.notify)
