@@ -988,5 +988,55 @@ TEST_F(SavePatch, AFileWithItsExtensionInCapitalsIsThePatchFileOfItsName)
     EXPECT_EQ(filesNamedLike(keys, "Pluck.orrpatch"), juce::StringArray("Pluck.ORRPATCH"));
 }
 
+// Saved again, a patch replaces the file it was read from only when that is a user patch of the
+// user patch folder. A patch imported from elsewhere (Downloads/Lead.orrpatch) or loaded from a
+// variation (Patches/Variations/Lead.orrpatch), saved as it is (Lead in Keys), goes to
+// Patches/Keys/Lead.orrpatch and leaves the file it came from byte for byte.
+TEST_F(SavePatch, SavedAgainAPatchLeavesAnOutsideFileAndAVariationAsTheyWere)
+{
+    ui::PatchPanel& panel = *editor->patchPanel;
+    const juce::File saved = PatchIO::userPatchFolder().getChildFile("Keys/Lead.orrpatch");
+    struct Case {
+        const char* what;
+        juce::File from;
+        std::function<void(const juce::File&)> load;
+    };
+    const Case cases[] = {
+        { "imported from Downloads", folders.root.getChildFile("Downloads/Lead.orrpatch"),
+          [this](const juce::File& f) {
+              menu("Import Patch File...");
+              dialogs.answerFile(f);
+          } },
+        { "a variation", PatchIO::userPatchFolder().getChildFile("Variations/Lead.orrpatch"),
+          [&](const juce::File&) {
+              menu("Rescan User Patches");
+              for (int r = 0; r < panel.getNumRows(); ++r)
+                  if (panel.rowText(r) == "Lead")
+                      panel.loadRow(r);
+          } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writePatch(c.from, "Lead", "Keys", 0.2f);
+        const juce::MemoryBlock before = bytesOf(c.from);
+        c.load(c.from);
+        ASSERT_EQ(juce::File(record(0).filePath), c.from);
+
+        proc->uiSetParam(kShape, 0.6f);
+        menu("Save Patch As...");
+        ASSERT_TRUE(dialogs.formOpen);
+        ASSERT_EQ(dialogs.form.name, "Lead");
+        ASSERT_EQ(dialogs.form.category, "Keys");
+        dialogs.answerForm(1, dialogs.form);
+
+        EXPECT_EQ(bytesOf(c.from), before);
+        EXPECT_FLOAT_EQ(shapeIn(saved), 0.6f);
+        EXPECT_EQ(juce::File(record(0).filePath), saved);
+        ASSERT_TRUE(c.from.deleteFile());
+        ASSERT_TRUE(saved.deleteFile());
+        menu("Rescan User Patches");
+    }
+}
+
 } // namespace
 } // namespace orrery::test
