@@ -35,17 +35,19 @@ std::vector<std::string> splitKey(const std::string& key)
 
 // The file in `folder` a user patch of this name is saved to: "<legalName>.orrpatch", or the
 // first of "<legalName>(2).orrpatch", ... that does not exist or already holds a patch of exactly
-// this name (saving it again replaces it). A file holding anything else is never chosen.
+// this name (saving it again replaces it). A file of the name with its extension in other letter
+// case ("Lead.ORRPATCH") is that file. A file holding anything else is never chosen.
 juce::File userPatchFile(Multi& multi, const juce::File& folder, const juce::String& legalName, const std::string& name)
 {
     for (int n = 1;; ++n) {
         const juce::String suffix = n == 1 ? juce::String() : "(" + juce::String(n) + ")";
         const juce::File file = folder.getChildFile(legalName + suffix + kPatchExtension);
-        if (!file.exists())
+        const juce::Array<juce::File> there = PatchIO::filesSavedOver(file);
+        if (there.isEmpty())
             return file;
         PatchData held;
-        if (file.existsAsFile() && PatchIO::loadFromFile(file, multi, held) && held.name == name)
-            return file;
+        if (there.getFirst().existsAsFile() && PatchIO::loadFromFile(there.getFirst(), multi, held) && held.name == name)
+            return there.getFirst();
     }
 }
 

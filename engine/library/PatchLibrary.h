@@ -115,7 +115,8 @@ public:
 
     // Saves a user patch as Patches/<category>/<name>.orrpatch (library "User"; category and
     // name made legal file names, the patch keeps its name as typed) and lists it: it replaces
-    // the user entry read from the same file, or is appended. A file of that name holding
+    // the user entry read from the same file, or is appended. A file of that name whose
+    // extension is in other letter case ("Lead.ORRPATCH") is that file. A file of that name holding
     // another patch (two names can share a legal file name: "Pad 1/2" and "Pad 12") is never
     // replaced: the patch goes to the first of "<name>(2)", "<name>(3)", ... that is free or
     // holds this patch's name. Saved again, a patch replaces the file it was read from: an

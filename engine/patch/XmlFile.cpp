@@ -273,7 +273,7 @@ std::unique_ptr<juce::XmlElement> parseXmlFile(const juce::File& file, std::int6
     }
     auto xml = parseXmlFileData(data.getData(), data.getSize(), error);
     if (xml == nullptr)
-        error = "\"" + file.getFileName() + "\" is not readable: " + error;
+        error = "\"" + file.getFileName() + "\" cannot be read: " + error;
     return xml;
 }
 

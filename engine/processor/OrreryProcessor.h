@@ -149,6 +149,10 @@ public:
     // opened again still knows it; not saved with the state.
     juce::String pageBeforeBrowser;
     juce::String multiName { "New Multi" };
+    // The file the multi was last loaded from or saved to by the editor: it is the multi while
+    // multiName is still that file's name (two folders may hold multis of one name). Message
+    // thread; not saved with the state.
+    juce::File multiFile;
     bool keyboardVisible = false;
     float zoom = 1.0f;
     juce::MidiKeyboardState keyboardState;

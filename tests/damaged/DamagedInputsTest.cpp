@@ -288,7 +288,7 @@ TEST(DamagedInputs, PatchFilesOnImportRescanAndStartUp)
             EXPECT_EQ(in.status(), juce::String());
             EXPECT_EQ(in.value(layerparam::level), defaultLevel);  // a number past any double is dropped
         } else {
-            EXPECT_TRUE(in.status().startsWith("\"" + input.getFileName() + "\" is not readable: ")) << in.status();
+            EXPECT_TRUE(in.status().startsWith("\"" + input.getFileName() + "\" cannot be read: ")) << in.status();
             EXPECT_TRUE(in.state() == before);
         }
         in.editor->notify({});
@@ -322,7 +322,7 @@ TEST(DamagedInputs, PatchFilesOnImportRescanAndStartUp)
                 EXPECT_EQ(levelOf(library[index]), static_cast<int>(defaultLevel));
             } else {
                 EXPECT_EQ(index, -1);
-                EXPECT_TRUE(log.has("Tessella: \"" + input.getFileName() + "\" is not readable: ")) << log.lines.joinIntoString("\n");
+                EXPECT_TRUE(log.has("Tessella: \"" + input.getFileName() + "\" cannot be read: ")) << log.lines.joinIntoString("\n");
                 if (startUp == 0) {
                     EXPECT_TRUE(in.state() == loaded);
                 }

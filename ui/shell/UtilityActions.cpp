@@ -189,6 +189,7 @@ void OrreryEditor::initMulti()
         const auto edit = processor.editSession();
         processor.resetMulti();
         processor.multiName = "New Multi";
+        processor.multiFile = juce::File();
     }
     refreshAll();
 }
@@ -205,6 +206,7 @@ void OrreryEditor::saveMulti()
         {
             const auto edit = processor.editSession();
             processor.multiName = file.getFileNameWithoutExtension();
+            processor.multiFile = file;
         }
         refreshAll();
     });
@@ -230,6 +232,7 @@ bool OrreryEditor::openMultiFile(const juce::File& file)
         for (PatchData& record : processor.partRecords)
             record.values.clear();
         processor.multiName = file.getFileNameWithoutExtension();
+        processor.multiFile = file;
     }
     refreshAll();
     return true;

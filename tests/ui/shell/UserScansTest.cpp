@@ -11,6 +11,7 @@
 #include "engine/patch/PatchIO.h"
 #include "tests/support/SpecialFiles.h"
 #include "tests/support/TempFolder.h"
+#include "ui/pages/mixer/MultiPage.h"
 #include "ui/pages/system/SystemPage.h"
 
 #include <dirent.h>
@@ -86,6 +87,16 @@ protected:
         editor.reset();
         proc = std::make_unique<OrreryProcessor>();
         reopen();
+    }
+    // A multi file that cannot be read at `file`: a FIFO with a multi's text behind it (returned:
+    // it tells whether it was opened), or a damaged file.
+    static std::unique_ptr<FeedingFifo> unreadableMulti(const juce::File& file, bool fifo)
+    {
+        (void) file.deleteFile();
+        if (fifo)
+            return std::make_unique<FeedingFifo>(file, "<OrreryMulti/>");
+        (void) file.replaceWithText("<OrreryMulti><Part index=\"0\"");
+        return nullptr;
     }
 };
 
@@ -361,14 +372,8 @@ TEST_F(UserScans, TheHeaderArrowsStepPastAMultiThatCannotBeRead)
     const juce::File pipe = PatchIO::userMultiFolder().getChildFile("B Pipe.orrmulti");
     for (const bool fifo : { false, true }) {
         SCOPED_TRACE(fifo ? "FIFO" : "damaged file");
-        std::unique_ptr<FeedingFifo> fed;
-        if (fifo) {
-            ASSERT_TRUE(pipe.deleteFile());
-            fed = std::make_unique<FeedingFifo>(pipe, "<OrreryMulti/>");
-            ASSERT_TRUE(fed->exists());
-        } else {
-            ASSERT_TRUE(pipe.replaceWithText("<OrreryMulti><Part index=\"0\""));
-        }
+        const std::unique_ptr<FeedingFifo> fed = unreadableMulti(pipe, fifo);
+        ASSERT_TRUE(fed != nullptr ? fed->exists() : pipe.existsAsFile());
         proc->multiName = "A";
         proc->uiSetParam(kMasterVolume, 0.0f);
         arrow(+1);
@@ -383,6 +388,56 @@ TEST_F(UserScans, TheHeaderArrowsStepPastAMultiThatCannotBeRead)
         arrow(-1);
         EXPECT_EQ(proc->multiName, "A");
         EXPECT_FLOAT_EQ(value(kMasterVolume), -10.0f);
+        if (fed != nullptr) {
+            EXPECT_FALSE(fed->wasOpened());
+        }
+    }
+}
+
+// A multi that cannot be read, damaged or a FIFO, is worded alike wherever a multi is read: the
+// header's arrow, the side panel's list, Load Multi in the utility menu and on the MIXER page.
+TEST_F(UserScans, AMultiThatCannotBeReadIsWordedAlikeWhereverItIsRead)
+{
+    const juce::File bad = PatchIO::userMultiFolder().getChildFile("B.orrmulti");
+    using Read = std::function<void()>;
+    const std::pair<const char*, Read> places[] = {
+        { "header arrow", [this] { arrow(+1); } },
+        { "side panel",
+          [this] {
+              editor->showPage("MIXER");
+              editor->patchPanel->loadRow(0);
+          } },
+        { "Load Multi...",
+          [this, bad] {
+              menu("Load Multi...");
+              dialogs.answerFile(bad);
+          } },
+        { "LOAD MULTI...",
+          [this, bad] {
+              editor->showPage("MIXER");
+              dialogs.queuedFiles.push_back(bad);
+              Mouse(dynamic_cast<ui::MultiPage*>(editor->page("MIXER"))->loadMultiButton).click(10, 10);
+          } },
+    };
+    for (const bool fifo : { false, true }) {
+        SCOPED_TRACE(fifo ? "FIFO" : "damaged file");
+        const std::unique_ptr<FeedingFifo> fed = unreadableMulti(bad, fifo);
+        ASSERT_TRUE(fed != nullptr ? fed->exists() : bad.existsAsFile());
+        juce::StringArray said;
+        for (const auto& [where, read] : places) {
+            SCOPED_TRACE(where);
+            editor->notify({});
+            read();
+            EXPECT_EQ(proc->multiName, "New Multi");
+            said.add(status());
+        }
+        for (const juce::String& text : said)
+            EXPECT_EQ(text, said[0]);
+        if (fifo) {
+            EXPECT_EQ(said[0], "\"B.orrmulti\" cannot be read");
+        } else {
+            EXPECT_TRUE(said[0].startsWith("\"B.orrmulti\" cannot be read: ")) << said[0];
+        }
         if (fed != nullptr) {
             EXPECT_FALSE(fed->wasOpened());
         }
