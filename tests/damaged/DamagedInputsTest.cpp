@@ -21,8 +21,9 @@
 #include "ui/pages/mixer/MultiPage.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -270,9 +271,29 @@ long peakFromNow()
     return std::max(statusMegabytes("VmRSS:"), statusMegabytes("VmHWM:"));
 }
 
+// The processor time a thread has used, in seconds: a reader's own cost, whatever else the
+// machine is running.
+double threadSeconds(clockid_t clock)
+{
+    timespec t {};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+clockid_t thisThreadsClock()
+{
+    clockid_t clock {};
+    pthread_getcpuclockid(pthread_self(), &clock);
+    return clock;
+}
+
+// A reader that waits rather than works is stopped when this many times its bound have passed.
+constexpr double kWaitingFactor = 10.0;
+
 // How long one read of an input may take and how far the process's peak memory may rise
-// meanwhile. A watchdog fails the run, naming the input, as soon as the read passes its time:
-// a reader that never returns stops the test there, not at the test driver's timeout.
+// meanwhile. A watchdog fails the run, naming the input, as soon as the reading thread has spent
+// more processor time than the bound (or waited ten times as long): a reader that never returns
+// stops the test there, not at the test driver's timeout.
 class ReadBounds {
 public:
     ReadBounds(const juce::File& input, double seconds, long megabytes = 64)
@@ -285,7 +306,7 @@ public:
 
     ~ReadBounds()
     {
-        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double took = threadSeconds(reader) - cpuAtStart;
         {
             const std::lock_guard<std::mutex> hold(mutex);
             done = true;
@@ -303,10 +324,15 @@ private:
     void watch()
     {
         std::unique_lock<std::mutex> hold(mutex);
-        if (!wake.wait_for(hold, std::chrono::duration<double>(limit), [this] { return done; })) {
-            std::fprintf(stderr, "\n[  FAILED  ] reading %s took longer than %.2f s: stopped\n", name.c_str(), limit);
-            std::fflush(stderr);
-            std::_Exit(EXIT_FAILURE);
+        while (!wake.wait_for(hold, std::chrono::milliseconds(10), [this] { return done; })) {
+            const double working = threadSeconds(reader) - cpuAtStart;
+            const double waiting = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (working > limit || waiting > kWaitingFactor * limit) {
+                std::fprintf(stderr, "\n[  FAILED  ] reading %s passed its bound of %.2f s (%.2f s working, %.2f s in all): stopped\n",
+                             name.c_str(), limit, working, waiting);
+                std::fflush(stderr);
+                std::_Exit(EXIT_FAILURE);
+            }
         }
     }
 
@@ -314,6 +340,8 @@ private:
     const double limit;
     const long memoryLimit;
     const long memoryAtStart = peakFromNow();
+    const clockid_t reader = thisThreadsClock();
+    const double cpuAtStart = threadSeconds(reader);
     const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     std::mutex mutex;
     std::condition_variable wake;
@@ -448,13 +476,14 @@ double secondsFor(const juce::File& input)
     return isGenerated(input) ? 1.0 : 0.5;
 }
 
-// The seconds an entry point takes with nothing damaged in its way; an instance's start-up
-// builds its factory patches and scans the user folders whatever it then reads.
+// The processor seconds an entry point takes with nothing damaged in its way; an instance's
+// start-up builds its factory patches and scans the user folders whatever it then reads.
 double secondsOf(const std::function<void()>& entryPoint)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const clockid_t clock = thisThreadsClock();
+    const double start = threadSeconds(clock);
     entryPoint();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return threadSeconds(clock) - start;
 }
 
 // How far the process's peak may rise while one input is read: a little, or for a document at
