@@ -128,6 +128,17 @@ FolderScan scanUserMultis()
     return scan;
 }
 
+int loadedMultiIndex(const juce::Array<juce::File>& files, const juce::String& name, const juce::File& file)
+{
+    if (file.getFileNameWithoutExtension() == name)
+        if (const int at = files.indexOf(file); at >= 0)
+            return at;
+    for (int i = files.size() - 1; i >= 0; --i)
+        if (files[i].getFileNameWithoutExtension() == name)
+            return i;
+    return -1;
+}
+
 juce::File userPatchFolder()
 {
     return childFolderCreated(kPatchesFolder);

@@ -51,6 +51,11 @@ juce::Array<juce::File> findUserFiles(const juce::String& sub, const juce::Strin
 // The multi files of the user folders ("Multis", any depth), in path order: what the side
 // panel lists and the header's arrows step through.
 FolderScan scanUserMultis();
+// Where the loaded multi stands among `files`: at `file`, the file it was last loaded from or
+// saved to, while the multi still has that file's name (two folders may hold multis of one
+// name); otherwise (a multi a host restored, or renamed since) at the last file of its name.
+// -1 when no file has its name.
+int loadedMultiIndex(const juce::Array<juce::File>& files, const juce::String& name, const juce::File& file);
 // "Patches" and "Multis" inside userDataFolder(), created when missing.
 juce::File userPatchFolder();
 juce::File userMultiFolder();

@@ -195,12 +195,8 @@ void TopBar::stepMulti(int step)
     // Steps go from file to file: two folders may hold multis of one name. The loaded multi's own
     // file is known when the editor loaded or saved it; otherwise the last file of its name.
     int from = refused.loaded == loaded ? files.indexOf(refused.file) : -1;
-    if (from < 0 && loaded.file.getFileNameWithoutExtension() == loaded.name)
-        from = files.indexOf(loaded.file);
     if (from < 0)
-        for (int i = 0; i < count; ++i)
-            if (files[i].getFileNameWithoutExtension() == loaded.name)
-                from = i;
+        from = PatchIO::loadedMultiIndex(files, loaded.name, loaded.file);
     const juce::File target = files[from < 0 ? 0 : ((from + step) % count + count) % count];
     if (!editor.openMultiFile(target)) {
         refused = { target, loaded };
