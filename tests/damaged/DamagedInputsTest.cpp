@@ -469,11 +469,31 @@ int levelOf(const PatchData& p)
     return static_cast<int>(p.get(layerparam::level));
 }
 
+// The processor seconds this machine takes to build and free a tree of kMaxXmlNodes elements,
+// the least any reader of a document at the node bound does. Its memory is touched for the first
+// time, as a reader's is, so what a page costs the machine (a few times more on some virtual
+// machines) is in it.
+double treeSeconds()
+{
+    static const double seconds = [] {
+        const clockid_t clock = thisThreadsClock();
+        const double start = threadSeconds(clock);
+        {
+            juce::XmlElement root("Root");
+            for (std::size_t i = 0; i < kMaxXmlNodes; ++i)
+                root.prependChildElement(new juce::XmlElement("a"));
+        }
+        return threadSeconds(clock) - start;
+    }();
+    return seconds;
+}
+
 // How long a read of one input may take beyond what its entry point costs with nothing to read:
-// the stored inputs take milliseconds, a document at the node bound a few hundred.
+// the stored inputs take milliseconds; the generated ones, of 16 MB or at the node bound, a few
+// hundred, and some multiple of what building a tree that size costs the machine.
 double secondsFor(const juce::File& input)
 {
-    return isGenerated(input) ? 1.0 : 0.5;
+    return isGenerated(input) ? 1.0 + 10.0 * treeSeconds() : 0.5;
 }
 
 // The processor seconds an entry point takes with nothing damaged in its way; an instance's
