@@ -19,6 +19,14 @@
 #
 # Debian's JUCE takes the LV2 URI only from the JucePlugin_LV2URI definition; without it the
 # generated manifest names a relative URI that no host can instantiate.
+#
+# The standalone program is the project's own application (plugin/standalone/StandaloneApp.cpp
+# and StandaloneWindow.cpp, compiled into every plug-in target, with the settings library
+# orrery_standalone): the framework's window around the plug-in, with the project's options menu
+# (its state files are read by the project) and settings the framework's XML parser never reads.
+#
+# Two of the framework's wrappers are compiled from patched copies; see orrery_patch_juce_wrapper
+# below and the README.
 
 set(ORRERY_COMPANY_NAME "Tessella")
 set(ORRERY_MANUFACTURER_CODE "Tssl")
@@ -65,14 +73,16 @@ function(orrery_add_plugin target)
         LIBRARY_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/plugins"
         RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/plugins")
 
-    target_sources(${target} PRIVATE ${P_SOURCES})
+    target_sources(${target} PRIVATE ${P_SOURCES} "${PROJECT_SOURCE_DIR}/plugin/standalone/StandaloneApp.cpp"
+                                      "${PROJECT_SOURCE_DIR}/plugin/standalone/StandaloneWindow.cpp")
     # PUBLIC, so the wrapper targets compile against the same JUCE configuration that
     # orrery_juce was built with.
-    target_link_libraries(${target} PUBLIC ${P_LIBS} orrery_core)
+    target_link_libraries(${target} PUBLIC ${P_LIBS} orrery_standalone orrery_core)
     target_link_libraries(${target} PRIVATE orrery_warnings)
     target_compile_definitions(${target} PUBLIC
         JucePlugin_LV2URI="${P_LV2_URI}"
-        JUCE_VST3_CAN_REPLACE_VST2=0)
+        JUCE_VST3_CAN_REPLACE_VST2=0
+        JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 
     # The modules export their entry points only: the code taken from the static libraries
     # (ours and JUCE's) stays private, so two of our plug-ins in one host process cannot
@@ -105,3 +115,55 @@ function(orrery_add_plugin target)
         ORRERY_STANDALONE_FILE "${base}/Standalone/${P_PRODUCT_NAME}"
         ORRERY_LV2_URI "${P_LV2_URI}")
 endfunction()
+
+# orrery_patch_juce_wrapper(<format> <wrapper source> <patch>)
+#
+# Compiles a format's wrapper from a patched copy. Each format's targets compile the module's
+# juce_audio_plugin_client_<format>.cpp, which only includes the wrapper source: the copy, patched
+# with cmake/juce-patches/<patch> when CMake configures the build, takes its place in the build
+# tree; Debian's files stay as they are. A patch that no longer applies exactly (another JUCE)
+# stops the configuration. The README lists the patches and why each is there. (`patch` comes
+# with build-essential.)
+function(orrery_patch_juce_wrapper format wrapper patch)
+    find_program(ORRERY_PATCH patch REQUIRED)
+    get_target_property(modules juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
+    set(client "${modules}/juce_audio_plugin_client")
+    set(original "${client}/${wrapper}")
+    set(patch_file "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/juce-patches/${patch}")
+    set(patched "${CMAKE_BINARY_DIR}/juce-patched/${wrapper}")
+    set(attempt "${patched}.new")
+    get_filename_component(patched_dir "${patched}" DIRECTORY)
+    file(MAKE_DIRECTORY "${patched_dir}")
+    execute_process(
+        COMMAND "${ORRERY_PATCH}" --batch --silent --fuzz=0 --reject-file=- --no-backup-if-mismatch
+                "--output=${attempt}" "${original}" "${patch_file}"
+        RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    if(failed)
+        message(FATAL_ERROR "cmake/juce-patches/${patch} does not apply to ${original}:\n${out}")
+    endif()
+    # Rewritten only when it changes, so a new configuration does not recompile the wrapper.
+    file(COPY_FILE "${attempt}" "${patched}" ONLY_IF_DIFFERENT)
+    file(REMOVE "${attempt}")
+    set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${original}" "${patch_file}")
+
+    set(wrapper_target juce_audio_plugin_client_${format})
+    get_target_property(sources ${wrapper_target} INTERFACE_SOURCES)
+    set(unit "${client}/juce_audio_plugin_client_${format}.cpp")
+    if(NOT unit IN_LIST sources)
+        message(FATAL_ERROR "${wrapper_target} does not compile ${unit}: the wrapper cannot be replaced")
+    endif()
+    list(REMOVE_ITEM sources "${unit}")
+    list(APPEND sources "${patched}")
+    set_property(TARGET ${wrapper_target} PROPERTY INTERFACE_SOURCES "${sources}")
+    # The copy's own relative includes ("../utility/...") resolve against the wrapper's folder.
+    get_filename_component(wrapper_dir "${original}" DIRECTORY)
+    target_include_directories(${wrapper_target} INTERFACE "${wrapper_dir}")
+endfunction()
+
+if(ORRERY_BUILD_PLUGINS)
+    # The VST3 wrapper: a state's trailing private-data block is cut out at the size its last
+    # bytes claim, unchecked, and read with a reader that trusts its counts.
+    orrery_patch_juce_wrapper(VST3 VST3/juce_VST3_Wrapper.cpp vst3-private-data-bounds.patch)
+    # The LV2 wrapper: the state text's byte count is allocated before anything checks it.
+    orrery_patch_juce_wrapper(LV2 LV2/juce_LV2_Client.cpp lv2-state-text-count.patch)
+endif()

@@ -1,6 +1,6 @@
 #pragma once
 // The category tables the registry numbers, one per category source file, in registry order.
-// A row's factory stays null until its unit exists; the registry then reports no unit for it.
+// A row with a null factory is listed by the registry, which creates no unit for it.
 #include "fx/FxUnit.h"
 
 namespace orrery::fx::detail {

@@ -54,7 +54,7 @@ public:
 
 using FxFactory = std::unique_ptr<FxUnit> (*)(const FxTypeInfo&);
 
-// One row of a category table: the type and its factory (null until the unit exists).
+// One row of a category table: the type and its factory (null: the type has no unit).
 struct FxTypeEntry {
     FxTypeInfo info;
     FxFactory factory = nullptr;

@@ -3,6 +3,7 @@
 // handed, and the editor it creates when the host shows the view.
 #include "engine/processor/OrreryProcessor.h"
 #include "factory/FactoryCategories.h"
+#include "plugin/standalone/StandaloneApp.h"
 #include "ui/shell/OrreryEditor.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
@@ -11,4 +12,13 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
                                        [](orrery::OrreryProcessor& p) -> juce::AudioProcessorEditor* {
                                            return new orrery::ui::OrreryEditor(p);
                                        });
+}
+
+// The standalone program's notices go to the editor's status line.
+bool orrery::standalone::showNotice(juce::AudioProcessorEditor& editor, const juce::String& text)
+{
+    auto* orreryEditor = dynamic_cast<orrery::ui::OrreryEditor*>(&editor);
+    if (orreryEditor != nullptr)
+        orreryEditor->notify(text);
+    return orreryEditor != nullptr;
 }

@@ -20,6 +20,33 @@ constexpr int kMinBlockSize = 64;
 // A rack state is a few kilobytes; anything far larger is not ours and is not parsed.
 constexpr int kMaxStateBytes = 1 << 22;
 
+constexpr float kDefaultSlotValue = 0.5f;
+
+// A host's text for a slot value (a plain number from 0 to 1). The framework's own reading
+// gathers an exponent in a plain int, which "1e3080001191" overflows, and passes "nan" on as
+// the value; here a number past the range is the end it passes, and text that is no number
+// the default.
+float slotValueFromText(const juce::String& text)
+{
+    const double v = readDouble(text);
+    return std::isnan(v) ? kDefaultSlotValue : static_cast<float>(std::clamp(v, 0.0, 1.0));
+}
+
+// A host's text for a bypass: the framework's words ("on", "yes", "true" and their opposites,
+// any letter case), else a number whose whole part is not 0 (read without the framework's int
+// overflow on a long run of digits).
+bool bypassFromText(const juce::String& text)
+{
+    static const juce::StringArray on { TRANS("on"), TRANS("yes"), TRANS("true") };
+    static const juce::StringArray off { TRANS("off"), TRANS("no"), TRANS("false") };
+    const juce::String lower = text.toLowerCase();
+    if (on.contains(lower))
+        return true;
+    if (off.contains(lower))
+        return false;
+    return std::abs(readDouble(text)) >= 1.0;
+}
+
 juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
 {
     juce::StringArray typeNames;
@@ -32,12 +59,14 @@ juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
         layout.add(std::make_unique<juce::AudioParameterChoice>(
             juce::ParameterID(FxRackProcessor::typeId(s), 1), "Slot " + n + " Type", typeNames, 0));
         layout.add(std::make_unique<juce::AudioParameterBool>(
-            juce::ParameterID(FxRackProcessor::bypassId(s), 1), "Slot " + n + " Bypass", false));
+            juce::ParameterID(FxRackProcessor::bypassId(s), 1), "Slot " + n + " Bypass", false,
+            juce::AudioParameterBoolAttributes().withValueFromStringFunction(&bypassFromText)));
         for (int m = 0; m < FxRackProcessor::kValuesPerSlot; ++m)
             layout.add(std::make_unique<juce::AudioParameterFloat>(
                 juce::ParameterID(FxRackProcessor::valueId(s, m), 1),
                 "Slot " + n + " Param " + juce::String(m + 1),
-                juce::NormalisableRange<float>(0.0f, 1.0f), 0.5f));
+                juce::NormalisableRange<float>(0.0f, 1.0f), kDefaultSlotValue,
+                juce::AudioParameterFloatAttributes().withValueFromStringFunction(&slotValueFromText)));
     }
     return layout;
 }
@@ -52,19 +81,36 @@ std::int32_t low32(std::int64_t v) noexcept
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
 }
 
-// A restored "value" that is no number a parameter holds ("nan", an infinity, past the largest
-// float) would reach the parameters as NaN or through an undefined conversion; dropping it lets the
-// parameter take its default instead. The framework reads the values that stay.
-void dropUnfitValues(juce::ValueTree& tree)
+// The tree the parameters take from a restored element. The framework's parameter tree takes
+// the "value" of any child whose "id" names a parameter, whatever the child's type, and reads its
+// text with its own number reader; so only what is read here reaches it: the element's
+// attributes, and for each parameter of this rack its "PARAM" child (the last, as the framework
+// would take it) with the value as a number. A value that is no number a parameter holds ("nan",
+// an infinity, past the largest float) is left out, and the parameter takes its default.
+juce::ValueTree restoredTree(const juce::XmlElement& xml, juce::AudioProcessorValueTreeState& parameters)
 {
-    for (auto child : tree) {
-        if (!child.hasType("PARAM") || !child.hasProperty("value"))
+    juce::ValueTree tree(kStateType);
+    for (int i = 0; i < xml.getNumAttributes(); ++i)
+        tree.setProperty(xml.getAttributeName(i), xml.getAttributeValue(i), nullptr);
+    for (const juce::XmlElement* child : xml.getChildIterator()) {
+        if (child->getTagName() != "PARAM")
             continue;
-        const juce::var& value = child.getProperty("value");
-        const double number = value.isString() ? readDouble(value.toString()) : static_cast<double>(value);
-        if (!std::isfinite(toFloatOrNaN(number)))
-            child.removeProperty("value", nullptr);
+        const juce::String id = child->getStringAttribute("id");
+        if (parameters.getParameter(id) == nullptr)
+            continue;
+        juce::ValueTree param = tree.getChildWithProperty("id", id);
+        if (!param.isValid()) {
+            param = juce::ValueTree("PARAM");
+            param.setProperty("id", id, nullptr);
+            tree.appendChild(param, nullptr);
+        }
+        const float value = toFloatOrNaN(doubleAttribute(*child, "value", std::nan("")));
+        if (std::isfinite(value))
+            param.setProperty("value", value, nullptr);
+        else
+            param.removeProperty("value", nullptr);
     }
+    return tree;
 }
 
 // The XML of a state chunk as the framework's copyXmlToBinary writes it: "VC2!", the text's length
@@ -352,11 +398,7 @@ void FxRackProcessor::setStateInformation(const void* data, int sizeInBytes)
                                  + ">, not <" + juce::String(kStateType) + ">");
         return;
     }
-    auto tree = juce::ValueTree::fromXml(*xml);
-    if (!tree.isValid())
-        return;
-    dropUnfitValues(tree);
-    parameters.replaceState(tree);
+    parameters.replaceState(restoredTree(*xml, parameters));
 
     // The ids outrank the stored indices, so a state survives a change of registry order.
     // An id this build does not know empties the slot rather than letting its index name a

@@ -1,5 +1,5 @@
-// Cost of every effect type that has a unit: one benchmark per registry row, registered at
-// start-up, so the list grows as units land. Each iteration renders 0.5 s of 48 kHz stereo
+// Cost of every effect type that has a unit: one benchmark per registry row whose factory makes
+// one, registered at start-up from the registry itself. Each iteration renders 0.5 s of 48 kHz stereo
 // noise in 512-sample blocks at the type's defaults; rtRatio is audio seconds per CPU second.
 // The delay engine's core is measured on its own as well.
 #include "fx/FxRegistry.h"

@@ -24,8 +24,8 @@ public:
     double sampleRate = 0.0;
     int numChannels = 0;
     std::int64_t claimedFrames = 0;  // what the file says it holds; 0 when it does not say
-    // What the file's bytes hold for certain (uncompressed samples present in it), so room for
-    // it can be made at once; 0 when only decoding tells.
+    // The frames decoding gives, when the file's bytes tell it at once (the uncompressed samples
+    // present in it), so room for them is made before decoding; 0 when only decoding tells.
     std::int64_t framesPresent = 0;
     // The sampler metadata as the framework's readers name it ("MidiUnityNote", "Loop0Start",
     // ...), read only from bytes the file holds.

@@ -1,36 +1,44 @@
 // WAV and AIFF through the framework's readers, which decode them exactly, handed a file whose
-// chunks cannot lead them astray. The readers take a metadata chunk's size on trust (they
-// allocate it, and a sampler chunk that claims fifty million loops makes them list them all),
-// read a label shorter than its own header as "everything to the end of the file", once per
-// label, and parse XML chunks with a parser that can loop for ever. So the chunks are walked
-// first, as the readers walk them, and the reader is shown:
+// chunks cost no more than the audio they come with. The readers take a metadata chunk's size on
+// trust (they allocate it, and a sampler chunk that claims fifty million loops or a cue list of
+// a million points becomes millions of strings), read a label shorter than its own header as
+// "everything to the end of the file", once per label, and parse XML chunks with a parser that
+// can loop for ever. So the chunks are walked first, as the readers walk them, and the reader is
+// shown only the chunks the import uses, each bounded by what the import takes from it:
+// - the format and the samples ("fmt ", "data", "ds64"; "COMM", "SSND") as they are;
+// - a WAV sampler chunk ("smpl") up to its first few loops (the zone plays the first) and an
+//   instrument chunk ("inst", "INST") up to its fields;
+// - an AIFF marker list ("MARK") as the two markers the sustain loop names, wherever they are in
+//   it, so a marker list of any length costs two markers;
 // - the chunk that runs past the end of the file (there can only be one: it reaches the end)
-//   with the size the file really holds;
-// - XML chunks ("axml", "iXML"), cue labels too short for their own fields, and AIFF category
-//   chunks too short for theirs, renamed "JUNK", which the readers skip. None of them carries
-//   anything the import reads.
-// Every other byte reads as it is.
+//   with the size the file really holds.
+// Every run of other chunks (cue lists, labels, comments, XML, text of every kind) is shown as one
+// "JUNK" chunk, which the readers step over, so a file of millions of small chunks costs the
+// walk and nothing more. A file that needs more than a few dozen chunks shown is refused.
 #include "engine/audio/ImportDecoder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cstring>
+#include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace orrery {
 
 namespace {
 
-// Four bytes of the file shown otherwise.
+// Bytes of the file shown otherwise: 4, or 2 (the rest of `bytes` unused).
 struct Patch {
     std::int64_t at;
     std::array<char, 4> bytes;
+    int size = 4;
 };
 
-// The inner stream with some 4-byte fields replaced (patches in ascending order, apart).
+// The inner stream with some fields replaced (patches in ascending order, apart).
 class PatchedStream : public juce::InputStream {
 public:
     PatchedStream(std::unique_ptr<juce::InputStream> source, std::vector<Patch> fields)
@@ -50,7 +58,7 @@ public:
         auto patch = std::lower_bound(patches.begin(), patches.end(), from - 3,
                                       [](const Patch& p, std::int64_t at) { return p.at < at; });
         for (; patch != patches.end() && patch->at < from + got; ++patch)
-            for (std::int64_t k = std::max(from, patch->at); k < std::min(from + got, patch->at + 4); ++k)
+            for (std::int64_t k = std::max(from, patch->at); k < std::min(from + got, patch->at + patch->size); ++k)
                 static_cast<char*>(dest)[k - from] = patch->bytes[static_cast<std::size_t>(k - patch->at)];
         return got;
     }
@@ -69,6 +77,15 @@ std::uint32_t readU32(juce::InputStream& in, std::int64_t at, bool bigEndian)
                      : (std::uint32_t(b[3]) << 24) | (std::uint32_t(b[2]) << 16) | (std::uint32_t(b[1]) << 8) | b[0];
 }
 
+// A big-endian 16-bit field; 0 past the end.
+std::uint16_t readU16(juce::InputStream& in, std::int64_t at)
+{
+    unsigned char b[2] {};
+    if (in.setPosition(at))
+        in.read(b, 2);
+    return static_cast<std::uint16_t>((b[0] << 8) | b[1]);
+}
+
 bool idAt(juce::InputStream& in, std::int64_t at, const char* id)
 {
     char got[4] {};
@@ -83,72 +100,257 @@ std::array<char, 4> sizeBytes(std::uint32_t v, bool bigEndian)
 
 constexpr std::array<char, 4> kSkipped { 'J', 'U', 'N', 'K' };
 
+// Loops of a sampler chunk shown to the reader: the zone plays the first.
+constexpr std::int64_t kShownLoops = 4;
+// A file needing more chunks shown than this is refused: a recording has a handful.
+constexpr int kMaxShownChunks = 64;
+
+// How the reader is shown a chunk of a type: as it is, cut to its first `bytes`, or (not listed)
+// as part of a skipped run.
+struct ShownChunk {
+    const char* id;
+    std::int64_t bytes;  // -1: whole
+};
+
+constexpr ShownChunk kWavShown[] = {
+    { .id = "fmt ", .bytes = -1 },
+    { .id = "data", .bytes = -1 },
+    { .id = "smpl", .bytes = 36 + 24 * kShownLoops },  // the header, then 24 bytes per loop
+    { .id = "inst", .bytes = 8 },                      // seven one-byte fields, padded
+    { .id = "INST", .bytes = 8 },
+};
+
+constexpr ShownChunk kAiffShown[] = {
+    { .id = "COMM", .bytes = -1 },
+    { .id = "SSND", .bytes = -1 },
+    { .id = "MARK", .bytes = -1 },  // the first; shown as the loop's markers (see trimMarkers)
+    { .id = "INST", .bytes = 20 },  // notes, gain and the two loops
+};
+
+// Chunks the WAV reader reads: any other chunk of size 0 ends its walk there.
+constexpr const char* kWavReaderChunks[] = { "fmt ", "data", "bext", "smpl", "inst", "INST",
+                                             "cue ", "axml", "iXML", "LIST", "acid", "Trkn" };
+
+// The two version stamps the AIFF reader goes on after; any other ends its walk there.
+constexpr std::uint32_t kAiffVersions[] = { 0, 0xA2805140 };
+
 struct Layout {
     std::vector<Patch> patches;
     std::int64_t dataOffset = 0;  // where the samples begin; 0 when not found
+    bool refused = false;         // more chunks to show than any recording has
 };
 
-// The sub-chunks of an "adtl" list from `pos` to `end`: a label or note shorter than its
-// identifier, or a text shorter than its fields, would make the reader read to the end of the
-// file (a negative length); such a one is skipped.
-void walkCueTexts(juce::InputStream& in, std::int64_t pos, std::int64_t end, Layout& layout)
-{
-    const std::int64_t size = in.getTotalLength();
-    while (pos < end && pos + 8 <= size) {
-        const std::uint32_t length = readU32(in, pos + 4, false);
-        const bool label = idAt(in, pos, "labl") || idAt(in, pos, "note");
-        const bool text = idAt(in, pos, "ltxt");
-        if ((label && (length < 4 || length - 4 > INT_MAX)) || (text && (length < 20 || length - 20 > INT_MAX)))
-            layout.patches.push_back({ pos, kSkipped });
-        pos += 8 + static_cast<std::int64_t>(length) + (length & 1);
-    }
-}
+// The run of skipped chunks being gathered: shown as one "JUNK" chunk from `start` to `end`.
+struct SkippedRun {
+    std::int64_t start = -1;
+    std::int64_t end = 0;
+};
 
-// The chunks from the first after the file's header, stepped over as the readers step: a RIFF
-// chunk is padded by its own size's parity, an AIFF chunk ends on an even file position. An
-// RF64 file's data chunk takes its size from the "ds64" chunk, as the reader does. The walk ends
-// at the chunk that reaches the end of the file.
-Layout walkChunks(juce::InputStream& in, bool aiff)
-{
-    Layout layout;
-    const std::int64_t size = in.getTotalLength();
-    const bool rf64 = !aiff && idAt(in, 0, "RF64");
-    std::int64_t rf64Data = 0;
-    for (std::int64_t pos = 12; pos + 8 <= size;) {
-        char id[4] {};
-        if (!in.setPosition(pos) || in.read(id, 4) != 4)
-            break;
-        const auto is = [&](const char* name) { return std::memcmp(id, name, 4) == 0; };
-        std::int64_t length = readU32(in, pos + 4, aiff);
-        const bool data = is(aiff ? "SSND" : "data");
-        if (rf64 && pos == 12 && is("ds64") && length >= 28)
-            rf64Data = static_cast<std::int64_t>(readU32(in, pos + 16, false))
-                       | (static_cast<std::int64_t>(readU32(in, pos + 20, false)) << 32);
-        const bool wide = rf64 && data && rf64Data > 0;
-        if (wide)
-            length = rf64Data;
-        if (data && layout.dataOffset == 0)
-            layout.dataOffset = aiff ? pos + 16 + readU32(in, pos + 8, true) : pos + 8;
-        const std::int64_t holds = size - (pos + 8);
-        const bool past = length > holds || length < 0;
-        if (past && !wide) {
-            // A RIFF chunk padded past the end would end past it still: its size is made even,
-            // except the data's, which is never padded before the samples are read.
-            length = aiff || data ? holds : holds & ~std::int64_t { 1 };
+class ChunkWalk {
+public:
+    ChunkWalk(juce::InputStream& stream, bool isAiff) : in(stream), aiff(isAiff), size(stream.getTotalLength()) {}
+
+    Layout walk()
+    {
+        const bool rf64 = !aiff && idAt(in, 0, "RF64");
+        std::int64_t rf64Data = 0;
+        int shown = 0;
+        for (std::int64_t pos = 12; pos + 8 <= size;) {
+            char id[4] {};
+            if (!in.setPosition(pos) || in.read(id, 4) != 4)
+                break;
+            const auto is = [&](const char* name) { return std::memcmp(id, name, 4) == 0; };
+            std::int64_t length = readU32(in, pos + 4, aiff);
+            const bool data = is(aiff ? "SSND" : "data");
+            const bool ds64 = rf64 && pos == 12 && is("ds64");
+            if (ds64 && length >= 28)
+                rf64Data = static_cast<std::int64_t>(readU32(in, pos + 16, false))
+                           | (static_cast<std::int64_t>(readU32(in, pos + 20, false)) << 32);
+            const bool wide = rf64 && data && rf64Data > 0;
+            if (wide)
+                length = rf64Data;
+            if (stopsReader(id, length, pos))
+                break;
+            if (data && layout.dataOffset == 0)
+                layout.dataOffset = aiff ? pos + 16 + readU32(in, pos + 8, true) : pos + 8;
+
+            const std::int64_t holds = size - (pos + 8);
+            const bool past = (length > holds || length < 0) && !wide;
+            if (past) {
+                // A RIFF chunk padded past the end would end past it still: its size is made
+                // even, except the data's, which is never padded before the samples are read.
+                length = aiff || data ? holds : holds & ~std::int64_t { 1 };
+            }
+            const std::int64_t end = pos + 8 + length;
+            const std::int64_t next = aiff ? end + (end & 1) : end + (length & 1);
+
+            const std::optional<std::int64_t> keep = ds64 ? std::optional<std::int64_t>(-1) : shownBytes(id, length);
+            if (!keep) {
+                extendRun(pos, std::min(next, size));
+            } else {
+                closeRun();
+                if (++shown > kMaxShownChunks) {
+                    layout.refused = true;
+                    return std::move(layout);
+                }
+                noteMarkersAndLoop(id, pos, length);
+                // Cut to what the import takes, the rest shown as a skipped run, when that
+                // leaves room for the run's own header.
+                std::int64_t cutEnd = pos + 8 + *keep;
+                cutEnd += aiff ? (cutEnd & 1) : 0;
+                const bool cut = *keep >= 0 && cutEnd + 8 < end;
+                if (cut || past)
+                    layout.patches.push_back({ pos + 4, sizeBytes(static_cast<std::uint32_t>(cut ? *keep : length), aiff) });
+                if (cut)
+                    extendRun(cutEnd, std::min(next, size));
+            }
+            if (past)
+                break;
+            pos = next;
         }
-        if ((!aiff && (is("axml") || is("iXML")) && length > 0) || (aiff && is("cate") && length < 4))
-            layout.patches.push_back({ pos, kSkipped });
-        if (past && !wide)
-            layout.patches.push_back({ pos + 4, sizeBytes(static_cast<std::uint32_t>(length), aiff) });
-        if (!aiff && is("LIST") && !wide && length >= 4 && idAt(in, pos + 8, "adtl"))
-            walkCueTexts(in, pos + 12, pos + 8 + length + (length & 1), layout);
-        if (past)
-            break;
-        const std::int64_t end = pos + 8 + length;
-        pos = aiff ? end + (end & 1) : end + (length & 1);
+        closeRun();
+        trimMarkers();
+        std::sort(layout.patches.begin(), layout.patches.end(),
+                  [](const Patch& a, const Patch& b) { return a.at < b.at; });
+        return std::move(layout);
     }
-    return layout;
-}
+
+private:
+    // Where the framework's reader ends its walk: a WAV chunk of size 0 of a type it does not read
+    // (it takes it for the end), an AIFF version stamp it does not know.
+    bool stopsReader(const char* id, std::int64_t length, std::int64_t pos)
+    {
+        if (aiff)
+            return std::memcmp(id, "FVER", 4) == 0
+                   && std::find(std::begin(kAiffVersions), std::end(kAiffVersions), readU32(in, pos + 8, true))
+                          == std::end(kAiffVersions);
+        return length == 0
+               && std::none_of(std::begin(kWavReaderChunks), std::end(kWavReaderChunks),
+                               [&](const char* known) { return std::memcmp(id, known, 4) == 0; });
+    }
+
+    // The bytes of a chunk of this type shown (-1: all), or none when the chunk is skipped. An
+    // AIFF marker list is shown once, when it holds its count.
+    std::optional<std::int64_t> shownBytes(const char* id, std::int64_t length)
+    {
+        const auto same = [&](const ShownChunk& c) { return std::memcmp(id, c.id, 4) == 0; };
+        if (aiff) {
+            const auto* c = std::find_if(std::begin(kAiffShown), std::end(kAiffShown), same);
+            if (c == std::end(kAiffShown) || (std::memcmp(id, "MARK", 4) == 0 && (markers >= 0 || length < 2)))
+                return std::nullopt;
+            return c->bytes;
+        }
+        const auto* c = std::find_if(std::begin(kWavShown), std::end(kWavShown), same);
+        return c == std::end(kWavShown) ? std::nullopt : std::optional<std::int64_t>(c->bytes);
+    }
+
+    void extendRun(std::int64_t from, std::int64_t to)
+    {
+        // One chunk header holds 32 bits of size: a longer run is shown as several.
+        if (run.start >= 0 && to - run.start - 8 > 0xFFFFFFFFll)
+            closeRun();
+        if (run.start < 0)
+            run.start = from;
+        run.end = to;
+    }
+
+    void closeRun()
+    {
+        if (run.start < 0)
+            return;
+        std::int64_t length = std::max<std::int64_t>(0, run.end - run.start - 8);
+        if (!aiff)
+            length &= ~std::int64_t { 1 };
+        // A WAV chunk of size 0 of a type the reader does not know would end its walk: one of
+        // size 0 that it reads (nothing, then) keeps its type.
+        if (aiff || length > 0)
+            layout.patches.push_back({ run.start, kSkipped });
+        layout.patches.push_back({ run.start + 4, sizeBytes(static_cast<std::uint32_t>(length), aiff) });
+        run = {};
+    }
+
+    // The AIFF marker list shown, and the sustain loop of the first instrument chunk (the reader
+    // keeps the first of each).
+    void noteMarkersAndLoop(const char* id, std::int64_t pos, std::int64_t length)
+    {
+        if (!aiff)
+            return;
+        if (std::memcmp(id, "MARK", 4) == 0) {
+            markers = pos;
+            markersEnd = pos + 8 + length;
+        } else if (std::memcmp(id, "INST", 4) == 0 && !loopSeen) {
+            loopSeen = true;
+            // The loop's play mode and marker ids, as the reader reads them: bytes the chunk
+            // does not hold read 0.
+            unsigned char b[14] {};
+            if (in.setPosition(pos + 8))
+                in.read(b, static_cast<int>(std::min<std::int64_t>(length, sizeof(b))));
+            for (std::size_t k = 0; k < 3; ++k)
+                loop[k] = static_cast<std::uint16_t>((b[8 + 2 * k] << 8) | b[9 + 2 * k]);
+        }
+    }
+
+    // The marker list as the reader is shown it: the first markers with the sustain loop's ids,
+    // in their order, with their positions and without their names; none when there is no loop
+    // to place.
+    void trimMarkers()
+    {
+        if (markers < 0)
+            return;
+        const std::uint16_t count = readU16(in, markers + 8);
+        // The loop's markers as found, in the list's order: identifier and position.
+        std::vector<std::pair<std::uint16_t, std::uint32_t>> found;
+        const bool one = loop[1] == loop[2];
+        const std::size_t wanted = one ? 1 : 2;
+        std::int64_t at = markers + 10;
+        for (int i = 0; i < count && loop[0] != 0 && found.size() < wanted; ++i) {
+            // Identifier, position, then a counted name padded to an even length with its count.
+            unsigned char head[7] {};
+            if (at + 7 > markersEnd || !in.setPosition(at) || in.read(head, 7) != 7)
+                break;
+            at += 7 + head[6] + ((head[6] & 1) == 0 ? 1 : 0);
+            if (at > markersEnd)
+                break;
+            const auto marker = static_cast<std::uint16_t>((head[0] << 8) | head[1]);
+            const auto position = (std::uint32_t(head[2]) << 24) | (std::uint32_t(head[3]) << 16)
+                                  | (std::uint32_t(head[4]) << 8) | head[5];
+            const bool seen = std::any_of(found.begin(), found.end(), [&](const auto& f) { return f.first == marker; });
+            if ((marker == loop[1] || marker == loop[2]) && !seen)
+                found.emplace_back(marker, position);
+        }
+        // The list shown: its count, then each marker as identifier, position and an empty name
+        // (a zero count and a pad byte). The markers found lie inside the list, so their entries
+        // in the file had at least this room.
+        std::string shown;
+        const auto put = [&](std::uint32_t v, int bytes) {
+            for (int b = bytes - 1; b >= 0; --b)
+                shown.push_back(static_cast<char>(v >> (8 * b)));
+        };
+        if (found.size() < wanted)
+            found.clear();
+        put(static_cast<std::uint32_t>(found.size()), 2);
+        for (const auto& [marker, position] : found) {
+            put(marker, 2);
+            put(position, 4);
+            put(0, 2);
+        }
+        for (std::size_t k = 0; k < shown.size(); k += 4) {
+            Patch p { .at = markers + 8 + static_cast<std::int64_t>(k), .bytes = {}, .size = static_cast<int>(std::min<std::size_t>(4, shown.size() - k)) };
+            std::copy_n(shown.begin() + static_cast<std::ptrdiff_t>(k), p.size, p.bytes.begin());
+            layout.patches.push_back(p);
+        }
+    }
+
+    juce::InputStream& in;
+    const bool aiff;
+    const std::int64_t size;
+    Layout layout;
+    SkippedRun run;
+    std::int64_t markers = -1;  // the marker list shown
+    std::int64_t markersEnd = 0;
+    bool loopSeen = false;
+    std::array<std::uint16_t, 3> loop {};  // play mode, start marker, end marker
+};
 
 class PcmDecoder : public ImportDecoder {
 public:
@@ -186,7 +388,9 @@ std::unique_ptr<ImportDecoder> openPcm(juce::AudioFormat& format, std::unique_pt
         return nullptr;
     // Chunk headers are small reads at scattered places: buffered, they cost no system call each.
     in = std::make_unique<juce::BufferedInputStream>(in.release(), 1 << 16, true);
-    const Layout layout = walkChunks(*in, aiff);
+    const Layout layout = ChunkWalk(*in, aiff).walk();
+    if (layout.refused)
+        return nullptr;
     const std::int64_t size = in->getTotalLength();
     in->setPosition(0);
     if (!layout.patches.empty())

@@ -7,12 +7,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace orrery {
 
@@ -45,22 +50,34 @@ constexpr ImportFormat kImportFormats[] = {
     { .extensions = ".mp3", .open = &openMp3Decoder },
 };
 
+// A file opened once, and the format that accepted it: its first decoder, and as many more as
+// the import asks for, each reading the same open file from its start.
+struct OpenedAudio {
+    std::shared_ptr<const OpenDescriptor> file;
+    OpenImportDecoder open = nullptr;
+    std::unique_ptr<ImportDecoder> decoder;
+
+    std::unique_ptr<ImportDecoder> reopen() const { return open(std::make_unique<DescriptorStream>(file)); }
+};
+
 // The file is opened once, without waiting and checked again once open (a FIFO put in its place
 // after the path was looked at is refused, never waited on); each format reads that open file.
-std::unique_ptr<ImportDecoder> openDecoder(const juce::File& file)
+OpenedAudio openAudio(const juce::File& file)
 {
     OutsideRead why = OutsideRead::ok;
     const int fd = openOutsideFile(file, why);
     if (fd < 0)
-        return nullptr;
-    const auto opened = std::make_shared<const OpenDescriptor>(fd);
+        return {};
+    OpenedAudio opened;
+    opened.file = std::make_shared<const OpenDescriptor>(fd);
     for (const ImportFormat& format : kImportFormats) {
         if (!file.hasFileExtension(format.extensions))
             continue;
-        if (std::unique_ptr<ImportDecoder> decoder = format.open(std::make_unique<DescriptorStream>(opened)))
-            return decoder;
+        opened.open = format.open;
+        if ((opened.decoder = opened.reopen()) != nullptr)
+            return opened;
     }
-    return nullptr;
+    return {};
 }
 
 bool isAsciiDigit(juce::juce_wchar c) noexcept
@@ -201,61 +218,103 @@ void readLoop(const juce::StringPairArray& meta, std::int64_t length, dsp::Sampl
     }
 }
 
-// Decodes into the channels as the audio comes, up to `limit` frames: memory follows what the
-// file really holds, never what it claims. The frames decoded.
-std::int64_t decodeInto(ImportDecoder& decoder, std::int64_t limit, bool stereo, dsp::SampleZone& zone)
+// The frames a decoder gives, up to `limit`, decoded into scratch room and counted.
+std::int64_t countFrames(ImportDecoder& decoder, std::int64_t limit)
 {
-    zone.left.clear();
-    zone.right.clear();
-    // Room for what the bytes hold; past that the channels grow as frames arrive.
-    const auto present = static_cast<std::size_t>(std::clamp<std::int64_t>(decoder.framesPresent, 0, limit));
-    zone.left.reserve(present);
-    if (stereo)
-        zone.right.reserve(present);
-    std::int64_t length = 0;
-    while (length < limit) {
-        const int want = static_cast<int>(std::min<std::int64_t>(kReadChunkFrames, limit - length));
-        const auto end = static_cast<std::size_t>(length + want);
-        zone.left.resize(end);
-        if (stereo)
-            zone.right.resize(end);
-        const int got = decoder.decode(zone.left.data() + length, stereo ? zone.right.data() + length : nullptr, want);
-        length += std::clamp(got, 0, want);
+    std::vector<float> scratch(kReadChunkFrames);
+    std::int64_t count = 0;
+    while (count < limit) {
+        const int want = static_cast<int>(std::min<std::int64_t>(kReadChunkFrames, limit - count));
+        const int got = decoder.decode(scratch.data(), nullptr, want);
         if (got <= 0)
             break;
+        count += std::min(got, want);
     }
-    zone.left.resize(static_cast<std::size_t>(length));
-    zone.left.shrink_to_fit();
-    if (stereo) {
-        zone.right.resize(static_cast<std::size_t>(length));
-        zone.right.shrink_to_fit();
+    return count;
+}
+
+// A channel of `frames` samples, its room made once. A long recording's room is asked to be
+// backed by huge pages where the system offers them: its first touch then costs a few hundred
+// page faults rather than tens of thousands (most of the time a long import takes).
+std::vector<float> channelOf(std::size_t frames)
+{
+    std::vector<float> channel;
+    channel.reserve(frames);
+#ifdef __linux__
+    constexpr std::uintptr_t kHugePage = 2 << 20;
+    const auto from = (reinterpret_cast<std::uintptr_t>(channel.data()) + kHugePage - 1) & ~(kHugePage - 1);
+    const auto to = (reinterpret_cast<std::uintptr_t>(channel.data() + frames)) & ~(kHugePage - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#endif
+    channel.resize(frames);
+    return channel;
+}
+
+// Decodes up to `frames` frames into channels made that long at once. Should the decoder give
+// fewer (the file changed since it was counted), the channels are cut to what it gave. The frames
+// decoded.
+std::int64_t decodeInto(ImportDecoder& decoder, std::int64_t frames, bool stereo, dsp::SampleZone& zone)
+{
+    zone.left = channelOf(static_cast<std::size_t>(frames));
+    zone.right = stereo ? channelOf(static_cast<std::size_t>(frames)) : std::vector<float> {};
+    std::int64_t length = 0;
+    while (length < frames) {
+        const int want = static_cast<int>(std::min<std::int64_t>(kReadChunkFrames, frames - length));
+        const int got = decoder.decode(zone.left.data() + length, stereo ? zone.right.data() + length : nullptr, want);
+        if (got <= 0)
+            break;
+        length += std::min(got, want);
+    }
+    if (length < frames) {
+        for (std::vector<float>* channel : { &zone.left, &zone.right })
+            if (!channel->empty()) {
+                channel->resize(static_cast<std::size_t>(length));
+                channel->shrink_to_fit();
+            }
     }
     return length;
 }
 
-bool readZone(const juce::File& file, dsp::SampleZone& zone)
+bool readZone(const juce::File& file, dsp::SampleZone& zone, bool& cut)
 {
-    const std::unique_ptr<ImportDecoder> decoder = openDecoder(file);
-    if (decoder == nullptr)
+    OpenedAudio opened = openAudio(file);
+    if (opened.decoder == nullptr)
         return false;
 
-    const double rate = decoder->sampleRate;
+    const double rate = opened.decoder->sampleRate;
+    const int channels = opened.decoder->numChannels;
     if (!(rate >= kMinImportRate && rate <= kMaxImportRate))
         return false;  // also refuses a rate that is not a number
-    if (decoder->numChannels < 1 || decoder->numChannels > kMaxImportChannels)
+    if (channels < 1 || channels > kMaxImportChannels)
         return false;
 
-    // The claimed length only bounds the read: a file whose audio runs on past it is cut there.
+    // The audio read is at most 600 s, and no longer than the file claims: a file whose audio
+    // runs on past its claimed length is cut there. Of that, a file keeps at most
+    // kMaxImportFrames. The room for the frames kept is made once, so the import holds what it
+    // keeps and a margin of scratch: uncompressed files say in their bytes how many frames they
+    // hold; other formats are decoded twice, first to count the frames (into scratch), then into
+    // room made for that many.
     std::int64_t limit = static_cast<std::int64_t>(rate * kMaxImportSeconds);
-    if (decoder->claimedFrames > 0)
-        limit = std::min(limit, decoder->claimedFrames);
-    const bool stereo = decoder->numChannels >= 2;
-    const std::int64_t length = decodeInto(*decoder, limit, stereo, zone);
+    if (opened.decoder->claimedFrames > 0)
+        limit = std::min(limit, opened.decoder->claimedFrames);
+    const std::int64_t present = opened.decoder->framesPresent > 0
+                                     ? std::min(opened.decoder->framesPresent, limit)
+                                     : countFrames(*opened.decoder, std::min(limit, kMaxImportFrames + 1));
+    cut = present > kMaxImportFrames;
+    const std::int64_t kept = std::min(present, kMaxImportFrames);
+    const juce::StringPairArray meta = opened.decoder->metadata;
+    if (opened.decoder->framesPresent <= 0 && kept > 0) {
+        opened.decoder.reset();  // before the next one decodes: one decoder's room at a time
+        opened.decoder = opened.reopen();
+        if (opened.decoder == nullptr || opened.decoder->sampleRate != rate || opened.decoder->numChannels != channels)
+            return false;  // the file changed between the two readings
+    }
+    const std::int64_t length = kept > 0 ? decodeInto(*opened.decoder, kept, channels >= 2, zone) : 0;
     if (length <= 0)
         return false;
     zone.sampleRate = rate;
 
-    const juce::StringPairArray& meta = decoder->metadata;
     if (meta.containsKey("MidiUnityNote")) {
         // Outside 0..127 a root would put the zone off the keyboard: clamped.
         zone.rootNote = std::clamp(meta.getValue("MidiUnityNote", "60").getIntValue(), 0, 127);
@@ -308,26 +367,53 @@ int SampleImport::rootFromName(const juce::String& name)
     return 60;
 }
 
-bool SampleImport::loadZone(const juce::File& file, dsp::SampleZone& zone)
+juce::String ImportReport::cutNote() const
 {
+    if (filesCut <= 0)
+        return {};
+    const auto seconds = [](double s) { return juce::String(static_cast<int>(std::floor(s))); };
+    const juce::String kept = shortestCutSeconds < longestCutSeconds
+                                  ? seconds(shortestCutSeconds) + "-" + seconds(longestCutSeconds)
+                                  : seconds(longestCutSeconds);
+    if (filesRead <= 1)
+        return "cut to its first " + kept + " s";
+    if (filesCut == 1)
+        return "1 file cut to its first " + kept + " s";
+    return juce::String(filesCut) + " files cut to their first " + kept + " s";
+}
+
+bool SampleImport::loadZone(const juce::File& file, dsp::SampleZone& zone, ImportReport* report)
+{
+    bool cut = false;
     try {
-        return readZone(file, zone);
+        if (!readZone(file, zone, cut))
+            return false;
     } catch (const std::bad_alloc&) {
         // A file too long for the memory left: refused like an unreadable one.
         zone.left = {};
         zone.right = {};
         return false;
     }
+    if (report != nullptr) {
+        ++report->filesRead;
+        if (cut) {
+            const double seconds = static_cast<double>(zone.left.size()) / zone.sampleRate;
+            report->shortestCutSeconds = report->filesCut == 0 ? seconds : std::min(report->shortestCutSeconds, seconds);
+            report->longestCutSeconds = std::max(report->longestCutSeconds, seconds);
+            ++report->filesCut;
+        }
+    }
+    return true;
 }
 
-int SampleImport::importAudioFile(dsp::SoundSourceLibrary& library, const juce::File& file)
+int SampleImport::importAudioFile(dsp::SoundSourceLibrary& library, const juce::File& file, ImportReport* report)
 {
     const std::string id = userSourceId(file);
     if (const int existing = library.findIndexById(id); existing >= 0)
         return existing;  // imported before: not read again
 
     dsp::SampleZone zone;
-    if (!loadZone(file, zone))
+    if (!loadZone(file, zone, report))
         return -1;
     auto source = std::make_unique<dsp::SoundSource>();
     source->id = id;
@@ -339,7 +425,8 @@ int SampleImport::importAudioFile(dsp::SoundSourceLibrary& library, const juce::
     return library.addUserSource(std::move(source));
 }
 
-int SampleImport::importMultisampleFolder(dsp::SoundSourceLibrary& library, const juce::File& folder)
+int SampleImport::importMultisampleFolder(dsp::SoundSourceLibrary& library, const juce::File& folder,
+                                          ImportReport* report)
 {
     if (!folder.isDirectory())
         return -1;
@@ -358,7 +445,7 @@ int SampleImport::importMultisampleFolder(dsp::SoundSourceLibrary& library, cons
     std::vector<dsp::SampleZone> zones;
     for (const juce::File& file : files) {
         dsp::SampleZone zone;
-        if (loadZone(file, zone))
+        if (loadZone(file, zone, report))
             zones.push_back(std::move(zone));
     }
     if (zones.empty())

@@ -11,8 +11,10 @@
 // Files come from anywhere, so nothing in them is trusted: only regular files are read (the
 // open never waits, and a FIFO or a device named like audio is refused once open); a file that
 // no reader accepts, that is empty, or that claims an absurd rate or channel count is refused;
-// the audio is kept as it is decoded, so memory follows what the file holds and a claimed length
-// only cuts it shorter; metadata is read only from bytes the file holds; roots and loops are
+// room is made once for exactly the frames kept, so an import holds what it keeps plus a small
+// margin, and a claimed length only cuts the audio shorter; a file keeps at most
+// kMaxImportFrames; metadata chunks the import does not use are skipped before a format's
+// reader sees them, and what it uses is read only from bytes the file holds; roots and loops are
 // clamped into the zone; non-finite samples become silence. A refused import returns -1 and
 // leaves the library as it was.
 #include "dsp/sample/SampleZone.h"
@@ -26,6 +28,10 @@ namespace orrery {
 
 inline constexpr const char* kUserSourcePrefix = "user:";
 inline constexpr int kMaxImportSeconds = 600;      // the longest audio read from one file
+// The most frames per channel one file keeps: 600 s at 48 kHz, about 230 MB for stereo. The 600 s
+// hold at 48 kHz and below; a denser file keeps its first 28.8 million frames (at 96 kHz its
+// first 300 s, at 384 kHz its first 75 s) and the import reports it cut.
+inline constexpr std::int64_t kMaxImportFrames = 28'800'000;
 inline constexpr float kImportPeak = 0.89f;        // peak after normalisation
 // Files a multisample folder lists. No reader here takes ".caf" (Core Audio formats are not
 // available on this platform), so such files are skipped like any unreadable one.
@@ -36,16 +42,33 @@ inline constexpr double kMinImportRate = 1000.0;
 inline constexpr double kMaxImportRate = 384000.0;
 inline constexpr int kMaxImportChannels = 64;
 
+// What an import read and left out, for the editor to say.
+struct ImportReport {
+    int filesRead = 0;  // the files that gave a zone
+    int filesCut = 0;   // of those, the ones whose audio ran on past kMaxImportFrames
+    // The shortest and the longest audio a cut file kept, in seconds.
+    double shortestCutSeconds = 0.0;
+    double longestCutSeconds = 0.0;
+
+    // The status line's note on the cut: "cut to its first 300 s" for one file, "2 files cut to
+    // their first 75-300 s" for a folder; empty when nothing was cut.
+    juce::String cutNote() const;
+};
+
 class SampleImport {
 public:
-    // One file as a user source with one zone; the library index or -1.
-    static int importAudioFile(dsp::SoundSourceLibrary& library, const juce::File& file);
+    // One file as a user source with one zone; the library index or -1. The report, when given,
+    // tells what the file gave (nothing when it was imported before and not read again).
+    static int importAudioFile(dsp::SoundSourceLibrary& library, const juce::File& file,
+                               ImportReport* report = nullptr);
     // The readable audio files directly inside a folder as one user source; the index or -1.
-    static int importMultisampleFolder(dsp::SoundSourceLibrary& library, const juce::File& folder);
+    static int importMultisampleFolder(dsp::SoundSourceLibrary& library, const juce::File& folder,
+                                       ImportReport* report = nullptr);
 
     // Reads one file into a zone whose fields hold their defaults: channels, rate, root key and
-    // loop. False (the zone then undefined) when no reader accepts the file.
-    static bool loadZone(const juce::File& file, dsp::SampleZone& zone);
+    // loop. False (the zone then undefined) when no reader accepts the file. A file read is
+    // counted in the report, when given.
+    static bool loadZone(const juce::File& file, dsp::SampleZone& zone, ImportReport* report = nullptr);
 
     // The root key a file name (without extension) gives: a note name ("C3" = 60, "Bb2",
     // "F#-1"), searched from the end; else the last number below 128 standing alone between

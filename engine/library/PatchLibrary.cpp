@@ -6,6 +6,7 @@
 #include "engine/patch/XmlFile.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -34,17 +35,19 @@ std::vector<std::string> splitKey(const std::string& key)
 
 // The file in `folder` a user patch of this name is saved to: "<legalName>.orrpatch", or the
 // first of "<legalName>(2).orrpatch", ... that does not exist or already holds a patch of exactly
-// this name (saving it again replaces it). A file holding anything else is never chosen.
+// this name (saving it again replaces it). A file of the name with its extension in other letter
+// case ("Lead.ORRPATCH") is that file. A file holding anything else is never chosen.
 juce::File userPatchFile(Multi& multi, const juce::File& folder, const juce::String& legalName, const std::string& name)
 {
     for (int n = 1;; ++n) {
         const juce::String suffix = n == 1 ? juce::String() : "(" + juce::String(n) + ")";
         const juce::File file = folder.getChildFile(legalName + suffix + kPatchExtension);
-        if (!file.exists())
+        const juce::Array<juce::File> there = PatchIO::filesSavedOver(file);
+        if (there.isEmpty())
             return file;
         PatchData held;
-        if (file.existsAsFile() && PatchIO::loadFromFile(file, multi, held) && held.name == name)
-            return file;
+        if (there.getFirst().existsAsFile() && PatchIO::loadFromFile(there.getFirst(), multi, held) && held.name == name)
+            return there.getFirst();
     }
 }
 
@@ -67,6 +70,7 @@ void PatchLibrary::readMeta()
         if (root == nullptr) {
             // The first file found decides, even when it does not parse.
             juce::Logger::writeToLog("Tessella: ratings and hidden patches not read, " + error);
+            startNotice.add("ratings and hidden patches not read (" + FolderScan::shownName(error) + ")");
             return;
         }
         for (const juce::XmlElement* e : root->getChildIterator()) {
@@ -151,23 +155,52 @@ bool PatchLibrary::readUserPatch(const juce::File& file, const juce::Array<juce:
 
 juce::String PatchLibrary::rescanUser()
 {
-    const auto hold = holdEntries();
-    std::erase_if(patches, [](const PatchData& p) { return !p.factory; });
+    // Everything is read from disk before the entries are held: a reader on another thread waits
+    // only for the new user entries to take the old ones' place.
     (void) PatchIO::userPatchFolder();
     const juce::Array<juce::File> folders = PatchIO::userFolders("Patches");
-
-    const FolderScan scan = PatchIO::scanUserFiles("Patches", juce::String("*") + kPatchExtension, true);
+    FolderScan scan = PatchIO::scanUserFiles("Patches", juce::String("*") + kPatchExtension, true);
+    std::vector<PatchData> found;
+    std::vector<std::vector<float>> foundFeatures;
     for (const juce::File& file : scan.files) {
         PatchData entry;
-        if (readUserPatch(file, folders, entry))
-            patches.push_back(std::move(entry));
+        if (!readUserPatch(file, folders, entry)) {
+            scan.skipFile(file, "it cannot be read as a patch");
+            continue;
+        }
+        foundFeatures.push_back(features(entry));
+        found.push_back(std::move(entry));
     }
+    const juce::String skipped = scan.skippedText("patch file");
 
-    featureCache.clear();
-    featureCache.reserve(patches.size());
-    for (const PatchData& p : patches)
-        featureCache.push_back(features(p));
-    return scan.skippedText();
+    const auto hold = holdEntries();
+    std::vector<PatchData> kept;
+    std::vector<std::vector<float>> keptFeatures;
+    kept.reserve(patches.size() + found.size());
+    keptFeatures.reserve(patches.size() + found.size());
+    for (std::size_t i = 0; i < patches.size(); ++i) {
+        if (patches[i].factory) {
+            kept.push_back(std::move(patches[i]));
+            keptFeatures.push_back(std::move(featureCache[i]));
+        }
+    }
+    std::move(found.begin(), found.end(), std::back_inserter(kept));
+    std::move(foundFeatures.begin(), foundFeatures.end(), std::back_inserter(keptFeatures));
+    patches = std::move(kept);
+    featureCache = std::move(keptFeatures);
+    if (!userFilesRead) {
+        userFilesRead = true;
+        startNotice.add(skipped);
+    }
+    return skipped;
+}
+
+juce::String PatchLibrary::takeStartNotice()
+{
+    const auto hold = holdEntries();
+    juce::StringArray told = std::exchange(startNotice, {});
+    told.removeEmptyStrings();
+    return told.isEmpty() ? juce::String() : "At start: " + told.joinIntoString("; ");
 }
 
 int PatchLibrary::getRating(int index) const

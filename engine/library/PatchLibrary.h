@@ -15,6 +15,7 @@
 // and the metadata file keeps keys that no entry has. Every change rewrites the whole file.
 // Nothing is listed that is not a factory patch or a patch file on disk: a user patch enters
 // the library only once its file was written.
+#include "engine/patch/FolderScan.h"
 #include "engine/patch/LegacyNames.h"
 #include "engine/patch/PatchData.h"
 
@@ -58,9 +59,14 @@ public:
     // library named "Factory". Any entries held before are replaced. Then call rescanUser.
     void setFactoryPatches(std::vector<PatchData> list);
     // Replaces the user entries by the patch files now in the user folders (the current
-    // "Patches" folder is created when missing) and rebuilds the feature cache. Returns what the
-    // scan left out (FolderScan::skippedText), empty when nothing.
+    // "Patches" folder is created when missing) and rebuilds the feature cache. The files are read
+    // before the entries are held. Returns what was left out (FolderScan::skippedText: folders
+    // passed by, patch files that cannot be read), empty when nothing.
     juce::String rescanUser();
+    // What was set aside while the library was first read (a metadata file that does not parse,
+    // and what the first rescanUser left out), as one status line: "At start: ..."; empty when
+    // nothing was, and once taken.
+    juce::String takeStartNotice();
 
     // Held by a reader on another thread than the message thread, and by the message thread
     // while it changes the entries (setFactoryPatches, rescanUser, a saved patch listed).
@@ -109,7 +115,8 @@ public:
 
     // Saves a user patch as Patches/<category>/<name>.orrpatch (library "User"; category and
     // name made legal file names, the patch keeps its name as typed) and lists it: it replaces
-    // the user entry read from the same file, or is appended. A file of that name holding
+    // the user entry read from the same file, or is appended. A file of that name whose
+    // extension is in other letter case ("Lead.ORRPATCH") is that file. A file of that name holding
     // another patch (two names can share a legal file name: "Pad 1/2" and "Pad 12") is never
     // replaced: the patch goes to the first of "<name>(2)", "<name>(3)", ... that is free or
     // holds this patch's name. Saved again, a patch replaces the file it was read from: an
@@ -155,6 +162,8 @@ private:
     std::map<std::string, int> ratings;
     std::set<std::string> hidden;
     legacy::FormerNames former;
+    juce::StringArray startNotice;  // under entriesMutex
+    bool userFilesRead = false;
     mutable std::mutex entriesMutex;
 };
 

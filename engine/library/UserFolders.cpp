@@ -102,13 +102,16 @@ FolderScan scanUserFiles(const juce::String& sub, const juce::String& wildcard, 
 {
     const juce::Array<juce::File> folders = userFolders(sub);
     FolderScan scan;
-    for (int j = 0; j < folders.size(); ++j) {
-        const int first = scan.files.size();
-        scan.add(folders[j], wildcard, recursive);
-        // A file of a former folder is shadowed by anything at its place in the current one.
-        for (int i = scan.files.size(); j > 0 && --i >= first;)
-            if (folders[0].getChildFile(scan.files[i].getRelativePathFrom(folders[j])).exists())
-                scan.files.remove(i);
+    scan.add(folders, wildcard, recursive);
+    // A file of a former folder is shadowed by anything at its place in the current one.
+    for (int i = scan.files.size(); --i >= 0;) {
+        for (int j = 1; j < folders.size(); ++j) {
+            if (scan.files[i].isAChildOf(folders[j])) {
+                if (childAt(folders[0], scan.files[i].getRelativePathFrom(folders[j])).exists())
+                    scan.files.remove(i);
+                break;
+            }
+        }
     }
     return scan;
 }
@@ -123,6 +126,17 @@ FolderScan scanUserMultis()
     FolderScan scan = scanUserFiles("Multis", juce::String("*") + kMultiExtension, true);
     scan.files.sort();
     return scan;
+}
+
+int loadedMultiIndex(const juce::Array<juce::File>& files, const juce::String& name, const juce::File& file)
+{
+    if (file.getFileNameWithoutExtension() == name)
+        if (const int at = files.indexOf(file); at >= 0)
+            return at;
+    for (int i = files.size() - 1; i >= 0; --i)
+        if (files[i].getFileNameWithoutExtension() == name)
+            return i;
+    return -1;
 }
 
 juce::File userPatchFolder()

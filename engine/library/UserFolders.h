@@ -44,13 +44,18 @@ juce::File userDataFolder();
 juce::Array<juce::File> userFolders(const juce::String& sub);
 // Files (hidden ones too) matching `wildcard` in userFolders(sub), letter case ignored: the
 // current folder's first, a former folder's only where the current folder has nothing at the
-// same relative path. One scan over all of them (FolderScan): each real folder entered once,
-// what was left out counted.
+// same relative path. One scan over all of them (FolderScan): each real folder entered once, a
+// folder link followed only where it leads into them, what was left out counted.
 FolderScan scanUserFiles(const juce::String& sub, const juce::String& wildcard, bool recursive);
 juce::Array<juce::File> findUserFiles(const juce::String& sub, const juce::String& wildcard, bool recursive);
 // The multi files of the user folders ("Multis", any depth), in path order: what the side
 // panel lists and the header's arrows step through.
 FolderScan scanUserMultis();
+// Where the loaded multi stands among `files`: at `file`, the file it was last loaded from or
+// saved to, while the multi still has that file's name (two folders may hold multis of one
+// name); otherwise (a multi a host restored, or renamed since) at the last file of its name.
+// -1 when no file has its name.
+int loadedMultiIndex(const juce::Array<juce::File>& files, const juce::String& name, const juce::File& file);
 // "Patches" and "Multis" inside userDataFolder(), created when missing.
 juce::File userPatchFolder();
 juce::File userMultiFolder();

@@ -52,6 +52,8 @@ inline constexpr int kNumAuxBuses = 4;
 inline constexpr int kMasterRack = 4;  // multi racks: Aux 1..4, then Master
 inline constexpr int kNumMidiChannelRows = 17;  // note ownership by channel 1..16 (row 0 unused)
 
+struct ImportReport;
+
 class Multi {
 public:
     Multi();
@@ -88,9 +90,10 @@ public:
 
     // Sample import: one audio file, or a folder of note-named files, as a user source in the
     // process-wide library. The library index, or -1 (nothing is then changed). A path imported
-    // before returns its index without being read again.
-    int importAudioFile(const juce::File& file);
-    int importMultisampleFolder(const juce::File& folder);
+    // before returns its index without being read again. The report, when given, tells what
+    // the files gave and what was cut.
+    int importAudioFile(const juce::File& file, ImportReport* report = nullptr);
+    int importMultisampleFolder(const juce::File& folder, ImportReport* report = nullptr);
 
     // ---- host thread, audio stopped --------------------------------------------------------
 

@@ -134,14 +134,14 @@ int Multi::sourceIndexFor(const std::string& id)
     return index;
 }
 
-int Multi::importAudioFile(const juce::File& file)
+int Multi::importAudioFile(const juce::File& file, ImportReport* report)
 {
-    return SampleImport::importAudioFile(*sourceLibrary, file);
+    return SampleImport::importAudioFile(*sourceLibrary, file, report);
 }
 
-int Multi::importMultisampleFolder(const juce::File& folder)
+int Multi::importMultisampleFolder(const juce::File& folder, ImportReport* report)
 {
-    return SampleImport::importMultisampleFolder(*sourceLibrary, folder);
+    return SampleImport::importMultisampleFolder(*sourceLibrary, folder, report);
 }
 
 std::string Multi::getLayerSourceId(int part, int layer, int zone) const

@@ -1,10 +1,26 @@
 #include "engine/patch/FolderScan.h"
 
+#include "engine/patch/OutsideFile.h"
+#include "engine/patch/TextBytes.h"
+
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace orrery {
 
 namespace {
+
+const juce::String kEnteredAlready = "it leads to a folder already listed";
+const juce::String kTooDeep = "it lies more than " + juce::String(kMaxScanDepth) + " folders deep";
+const juce::String kOutside = "it leads out of the user folders";
+const juce::String kUnreadable = "it cannot be read";
+const juce::String kBadName = "its name is not valid UTF-8";
+
+constexpr juce::juce_wchar kReplacement = 0xfffd;
 
 bool matchesAny(const juce::StringArray& wildcards, const juce::String& name)
 {
@@ -14,69 +30,199 @@ bool matchesAny(const juce::StringArray& wildcards, const juce::String& name)
     return false;
 }
 
+// The bytes of a name as text: each sequence that is valid UTF-8 as it is, every other byte U+FFFD.
+juce::String lossyText(const char* bytes, std::size_t length)
+{
+    std::string out;
+    for (std::size_t i = 0; i < length;) {
+        const auto lead = static_cast<unsigned char>(bytes[i]);
+        const std::size_t n = lead < 0x80 ? 1 : lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : 2;
+        if (i + n <= length && isValidUtf8(bytes + i, n)) {
+            out.append(bytes + i, n);
+            i += n;
+        } else {
+            appendUtf8(out, kReplacement);
+            ++i;
+        }
+    }
+    return juce::String::fromUTF8(out.data(), static_cast<int>(out.size()));
+}
+
+// The resolved path: the same for a folder however it is reached (through links, "..", or not).
+std::string realPathOf(const std::string& path)
+{
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr)
+        return {};
+    std::string resolved = real;
+    std::free(real);
+    return resolved;
+}
+
 } // namespace
 
-void FolderScan::add(const juce::File& folder, const juce::String& patterns, bool recursive)
+void FolderScan::Skipped::add(const juce::String& name, const juce::String& reason)
 {
-    if (!folder.isDirectory() || !enter(folder))
-        return;
-    juce::StringArray wildcards;
+    if (count++ == 0) {
+        first = name;
+        why = reason;
+    }
+}
+
+juce::String FolderScan::Skipped::text(const juce::String& noun) const
+{
+    if (count == 0)
+        return {};
+    const juce::String named = "\"" + first + "\" (" + why + ")";
+    if (count == 1)
+        return "skipped the " + noun + " " + named;
+    return "skipped " + juce::String(count) + " " + noun + "s, the first " + named;
+}
+
+juce::String FolderScan::shownName(const juce::String& name)
+{
+    juce::String shown;
+    shown.preallocateBytes(name.getNumBytesAsUTF8());
+    for (const juce::juce_wchar c : name)
+        shown += c < 0x20 || c == 0x7f || (c >= 0x80 && c < 0xa0) ? kReplacement : c;
+    return shown;
+}
+
+void FolderScan::add(const juce::File& root, const juce::String& patterns, bool walkSubfolders)
+{
+    add(juce::Array<juce::File> { root }, patterns, walkSubfolders);
+}
+
+void FolderScan::add(const juce::Array<juce::File>& roots, const juce::String& patterns, bool walkSubfolders)
+{
+    wildcards.clear();
     wildcards.addTokens(patterns, ";,", "\"'");
     wildcards.trim();
     wildcards.removeEmptyStrings();
-    walk(folder, wildcards, recursive, 0);
+    recursive = walkSubfolders;
+
+    // Every real folder first, so that a link can only ever lead to one already listed.
+    std::vector<Link> links;
+    for (const juce::File& root : roots) {
+        const std::string path = root.getFullPathName().toStdString();
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            continue;
+        const std::string real = realPathOf(path);
+        realRoots.push_back(real.empty() ? path : real);
+        if (entered.insert({ st.st_dev, st.st_ino }).second)
+            walk(root, 0, links);
+    }
+    for (std::size_t i = 0; i < links.size(); ++i)
+        follow(links[i], links);  // may add links of its own
 }
 
-void FolderScan::walk(const juce::File& folder, const juce::StringArray& wildcards, bool recursive, int depth)
+void FolderScan::walk(const juce::File& folder, int depth, std::vector<Link>& links)
 {
-    // One level at a time, so that every folder entered passes through enter().
-    for (const juce::DirectoryEntry& entry :
-         juce::RangedDirectoryIterator(folder, false, "*", juce::File::findFilesAndDirectories)) {
-        const juce::File file = entry.getFile();
-        if (!entry.isDirectory()) {
-            if (matchesAny(wildcards, file.getFileName()))
-                files.add(file);
+    DIR* dir = ::opendir(folder.getFullPathName().toRawUTF8());
+    if (dir == nullptr) {
+        skipFolder(folder.getFileName(), kUnreadable);
+        return;
+    }
+    const int fd = ::dirfd(dir);
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(dir);
+        if (entry == nullptr) {
+            if (errno != 0)
+                skipFolder(folder.getFileName(), kUnreadable);
+            break;
+        }
+        const char* raw = entry->d_name;
+        if (std::strcmp(raw, ".") == 0 || std::strcmp(raw, "..") == 0)
+            continue;
+        const std::size_t length = std::strlen(raw);
+        const bool validName = isValidUtf8(raw, length);
+        const juce::String name = validName ? juce::String::fromUTF8(raw, static_cast<int>(length)) : lossyText(raw, length);
+
+        // What the entry is: a regular file needs no further look; what cannot be looked at (gone
+        // since, a link to nothing) counts as a file.
+        bool isFolder = false;
+        bool isLink = false;
+        struct stat st {};
+        if (entry->d_type != DT_REG && ::fstatat(fd, raw, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            isLink = S_ISLNK(st.st_mode);
+            isFolder = S_ISDIR(st.st_mode);
+            struct stat target {};
+            if (isLink)
+                isFolder = ::fstatat(fd, raw, &target, 0) == 0 && S_ISDIR(target.st_mode);
+        }
+
+        if (!isFolder) {
+            if (!matchesAny(wildcards, name))
+                continue;
+            if (validName) {
+                files.add(childAt(folder, name));
+            } else {
+                names.add(shownName(name), kBadName);
+                ++skipped;
+            }
         } else if (recursive) {
-            if (depth >= kMaxScanDepth)
-                skip(file, Skip::tooDeep);
-            else if (!enter(file))
-                skip(file, Skip::enteredAlready);
+            if (!validName)
+                skipFolder(name, kBadName);
+            else if (isLink)
+                links.push_back({ childAt(folder, name), depth + 1 });
+            else if (depth >= kMaxScanDepth)
+                skipFolder(name, kTooDeep);
+            else if (!entered.insert({ st.st_dev, st.st_ino }).second)
+                skipFolder(name, kEnteredAlready);  // a folder mounted twice
             else
-                walk(file, wildcards, true, depth + 1);
+                walk(childAt(folder, name), depth + 1, links);
         }
     }
+    ::closedir(dir);
 }
 
-bool FolderScan::enter(const juce::File& folder)
+void FolderScan::follow(const Link& link, std::vector<Link>& links)
 {
-    // The resolved path names the folder however it was reached: through links, "..", or not.
-    std::string key = folder.getFullPathName().toStdString();
-    if (char* real = ::realpath(key.c_str(), nullptr)) {
-        key = real;
-        std::free(real);
+    const std::string path = link.file.getFullPathName().toStdString();
+    const std::string real = realPathOf(path);
+    struct stat st {};
+    if (real.empty() || ::stat(real.c_str(), &st) != 0)
+        skipFolder(link.file.getFileName(), kUnreadable);
+    else if (!inside(real))
+        skipFolder(link.file.getFileName(), kOutside);
+    else if (link.depth > kMaxScanDepth)
+        skipFolder(link.file.getFileName(), kTooDeep);
+    else if (!entered.insert({ st.st_dev, st.st_ino }).second)
+        skipFolder(link.file.getFileName(), kEnteredAlready);
+    else
+        walk(link.file, link.depth, links);
+}
+
+bool FolderScan::inside(const std::string& realPath) const
+{
+    for (const std::string& root : realRoots) {
+        if (realPath == root || root == "/")
+            return true;
+        if (realPath.size() > root.size() && realPath.compare(0, root.size(), root) == 0 && realPath[root.size()] == '/')
+            return true;
     }
-    return entered.insert(key).second;
+    return false;
 }
 
-void FolderScan::skip(const juce::File& folder, Skip why)
+void FolderScan::skipFolder(const juce::String& name, const juce::String& reason)
 {
-    if (skipped++ == 0) {
-        firstSkipped = folder.getFileName();
-        firstReason = why;
-    }
+    folders.add(shownName(name), reason);
+    ++skipped;
 }
 
-juce::String FolderScan::skippedText() const
+void FolderScan::skipFile(const juce::File& file, const juce::String& reason)
 {
-    if (skipped == 0)
-        return {};
-    const juce::String reason = firstReason == Skip::tooDeep
-                                    ? "it lies more than " + juce::String(kMaxScanDepth) + " folders deep"
-                                    : juce::String("it leads to a folder already listed");
-    const juce::String name = "\"" + firstSkipped + "\"";
-    if (skipped == 1)
-        return "skipped the folder " + name + " (" + reason + ")";
-    return "skipped " + juce::String(skipped) + " folders, the first " + name + " (" + reason + ")";
+    names.add(shownName(file.getFileName()), reason);
+    ++skipped;
+}
+
+juce::String FolderScan::skippedText(const juce::String& fileNoun) const
+{
+    juce::StringArray clauses { folders.text("folder"), names.text(fileNoun) };
+    clauses.removeEmptyStrings();
+    return clauses.joinIntoString("; ");
 }
 
 } // namespace orrery

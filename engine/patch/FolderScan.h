@@ -1,19 +1,25 @@
 #pragma once
-// The files of a folder the user fills: user patches, multis, arpeggiator patterns, the samples
+// The files of the folders the user fills: user patches, multis, arpeggiator patterns, the samples
 // of a multisample folder. A file is listed when its name matches one of the patterns with
 // letter case ignored, so "Lead.ORRPATCH" is a patch like "Lead.orrpatch" on every file system.
 //
-// Links to folders are followed, but the scan enters each real folder (known by its resolved
-// path) once and goes no deeper than kMaxScanDepth folders below where it starts: a link back
-// up ("Keys/up" -> "..") neither lists a file twice nor keeps the scan going. The folders left
-// out are counted and the first of them named (by its name, not its path), so the status line
-// can say what was skipped.
+// A scan starts from its roots (the user folders: the current one and the former ones). It first
+// walks the real folders below them, so each file is listed under its real path whatever order the
+// file system gives the names in. Only then are the links to folders it met looked at: a link is
+// followed only where it leads to a folder inside a root that the walk has not entered; a link out
+// of the roots ("bigusr" -> /usr) or to a folder already listed (a sibling, or "Keys/up" -> "..")
+// is passed by. The walk goes no deeper than kMaxScanDepth folders below a root. What is left out
+// is counted, and the first of it named by its own name (the link's, not the folder's it leads
+// to): folders passed by, folders that cannot be read, and names that are not valid UTF-8 (the
+// framework's paths cannot name them, so they could not be opened).
 //
 // Threads: any; one FolderScan belongs to one thread.
 #include <juce_core/juce_core.h>
 
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace orrery {
 
@@ -21,33 +27,58 @@ inline constexpr int kMaxScanDepth = 16;
 
 class FolderScan {
 public:
-    // Adds the files in `folder` (hidden ones too) whose names match one of `patterns`
-    // ("*.wav;*.aif", separated by ';' or ','), and with `recursive` those of its subfolders, in
-    // the order the file system gives them, a subfolder's files where the subfolder comes. A
-    // folder this scan has entered already (two starting folders that are one) adds nothing and
-    // counts as nothing skipped. Nothing happens for what is no folder.
-    void add(const juce::File& folder, const juce::String& patterns, bool recursive);
+    // Adds the files in `roots` (hidden ones too) whose names match one of `patterns` ("*.wav;*.aif",
+    // separated by ';' or ','), and with `recursive` those of their subfolders, in the order the
+    // file system gives them, a subfolder's files where the subfolder comes and the files reached
+    // through a followed link last. A root this scan has entered already (two roots that are one)
+    // adds nothing and counts as nothing skipped. Nothing happens for what is no folder.
+    void add(const juce::Array<juce::File>& roots, const juce::String& patterns, bool recursive);
+    void add(const juce::File& root, const juce::String& patterns, bool recursive);
 
-    // Why a folder was left out.
-    enum class Skip { none, enteredAlready, tooDeep };
+    // What was left out of one kind: how many, and the first by its name and why.
+    struct Skipped {
+        int count = 0;
+        juce::String first;  // as the status line shows it (shownName)
+        juce::String why;    // "it leads to a folder already listed"
+
+        void add(const juce::String& name, const juce::String& reason);
+        // "skipped the <noun> "up" (why)", or for several "skipped 3 <noun>s, the first "up"
+        // (why)"; empty when nothing was.
+        juce::String text(const juce::String& noun) const;
+    };
 
     juce::Array<juce::File> files;
-    int skipped = 0;                   // subfolders left out
-    juce::String firstSkipped;         // the first one's name
-    Skip firstReason = Skip::none;
+    Skipped folders;  // subfolders left out
+    Skipped names;    // files of a matching name left out
+    int skipped = 0;  // both together
 
-    // What was left out, to follow a lead-in in the status line: "skipped the folder "up" (it
-    // leads to a folder already listed)", or for several "skipped 3 folders, the first "up"
-    // (...)". Empty when nothing was.
-    juce::String skippedText() const;
+    // A file the caller could not use joins the files left out ("it cannot be read as a patch").
+    void skipFile(const juce::File& file, const juce::String& reason);
+
+    // What was left out, to follow a lead-in in the status line: the folders, then the files
+    // (called `fileNoun`s), joined by "; ". Empty when nothing was.
+    juce::String skippedText(const juce::String& fileNoun = "file") const;
+
+    // A name as one line of the status line: every character that would break or hide it (a line
+    // break, any other control character) shown as U+FFFD.
+    static juce::String shownName(const juce::String& name);
 
 private:
-    void walk(const juce::File& folder, const juce::StringArray& wildcards, bool recursive, int depth);
-    // True the first time a real folder is met.
-    bool enter(const juce::File& folder);
-    void skip(const juce::File& folder, Skip why);
+    struct Link {
+        juce::File file;
+        int depth;
+    };
+    using FolderId = std::pair<unsigned long long, unsigned long long>;  // device, inode
 
-    std::set<std::string> entered;
+    void walk(const juce::File& folder, int depth, std::vector<Link>& links);
+    void follow(const Link& link, std::vector<Link>& links);
+    bool inside(const std::string& realPath) const;
+    void skipFolder(const juce::String& name, const juce::String& reason);
+
+    juce::StringArray wildcards;
+    bool recursive = false;
+    std::vector<std::string> realRoots;  // the roots' resolved paths
+    std::set<FolderId> entered;
 };
 
 } // namespace orrery

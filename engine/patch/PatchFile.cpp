@@ -8,6 +8,7 @@
 #include "fx/FxRegistry.h"
 #include "params/ParamLayout.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -314,6 +315,29 @@ juce::String trimFileName(const juce::String& typed)
     while (name.endsWithChar('.') || name.endsWithChar(' '))
         name = name.dropLastCharacters(1).trimEnd();
     return name;
+}
+
+juce::Array<juce::File> filesSavedOver(const juce::File& file)
+{
+    juce::Array<juce::File> found;
+    if (file.exists())
+        found.add(file);
+    const juce::String stem = file.getFileNameWithoutExtension();
+    const juce::String extension = file.getFileExtension();
+    if (extension.isEmpty())
+        return found;
+    // Where letter case is ignored the listing shows the file itself under its stored name: the
+    // same file on disk is no twin.
+    const juce::uint64 self = found.isEmpty() ? 0 : file.getFileIdentifier();
+    juce::Array<juce::File> twins;
+    for (const juce::File& f : file.getParentDirectory().findChildFiles(juce::File::findFiles, false, stem + ".*"))
+        if (f != file && f.getFileNameWithoutExtension() == stem && f.getFileExtension().equalsIgnoreCase(extension)
+            && (self == 0 || f.getFileIdentifier() != self))
+            twins.add(f);
+    std::sort(twins.begin(), twins.end(),
+              [](const juce::File& a, const juce::File& b) { return a.getFileName().compare(b.getFileName()) < 0; });
+    found.addArray(twins);
+    return found;
 }
 
 } // namespace orrery::PatchIO

@@ -84,5 +84,12 @@ juce::String legalFileName(const juce::String& typed);
 // legalFileName; saves through a file chooser take only this.
 juce::String trimFileName(const juce::String& typed);
 
+// What a save to `file` replaces: `file` itself when anything exists at its path, then the files
+// beside it whose names differ from its name only in the letter case of the extension
+// ("Set.ORRMULTI" beside "Set.orrmulti"), in byte order of their names. To the user these are one
+// file (a file system that ignores letter case keeps only one of them), so a save writes over the
+// first and leaves no other. Empty when nothing of that name exists.
+juce::Array<juce::File> filesSavedOver(const juce::File& file);
+
 } // namespace PatchIO
 } // namespace orrery

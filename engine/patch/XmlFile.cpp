@@ -6,6 +6,7 @@
 #include <pugixml.hpp>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -96,6 +97,81 @@ bool decodeText(const char* s, std::string& out, bool isContent)
         }
     }
     return true;
+}
+
+// The parser's own memory is held to what a document of kMaxXmlNodes needs: it keeps a node in
+// eight pointers (an attribute in five), carved from pages of 32 KB, and allocates nothing else
+// for text parsed in place. A document past that is refused as soon as the parser reaches it,
+// before its whole tree exists. The budget belongs to the thread that parses; the parser's
+// allocation functions are the process's, set once, and without a budget they only pass the
+// request on.
+constexpr std::size_t kParserBudget = kMaxXmlNodes * 8 * sizeof(void*) * 65 / 64 + (std::size_t { 1 } << 20);
+
+thread_local std::size_t* parserBudget = nullptr;
+
+void* budgetedAllocate(std::size_t size)
+{
+    if (parserBudget != nullptr) {
+        if (size > *parserBudget)
+            return nullptr;
+        *parserBudget -= size;
+    }
+    return std::malloc(size);
+}
+
+void budgetedDeallocate(void* p)
+{
+    std::free(p);
+}
+
+// Installs the allocation functions (once, before any document is parsed) and gives this thread
+// its budget until it goes out of scope.
+class ParserBudget {
+public:
+    ParserBudget()
+    {
+        [[maybe_unused]] static const bool installed = [] {
+            pugi::set_memory_management_functions(&budgetedAllocate, &budgetedDeallocate);
+            return true;
+        }();
+        parserBudget = &left;
+    }
+    ~ParserBudget() { parserBudget = nullptr; }
+    ParserBudget(const ParserBudget&) = delete;
+    ParserBudget& operator=(const ParserBudget&) = delete;
+
+private:
+    std::size_t left = kParserBudget;
+};
+
+// The elements, attributes and runs of text the parser made (white space between elements
+// among them), counted up to the first past `limit`. The walk follows the tree's links, so
+// depth costs nothing here.
+std::size_t countNodes(const pugi::xml_document& doc, std::size_t limit)
+{
+    std::size_t count = 0;
+    pugi::xml_node n = doc.first_child();
+    while (n && count <= limit) {
+        ++count;
+        for (pugi::xml_attribute a = n.first_attribute(); a && count <= limit; a = a.next_attribute())
+            ++count;
+        if (pugi::xml_node child = n.first_child()) {
+            n = child;
+            continue;
+        }
+        while (n && !n.next_sibling())
+            n = n.parent();
+        if (n)
+            n = n.next_sibling();
+    }
+    return count;
+}
+
+const juce::String& tooManyNodes()
+{
+    static const juce::String why = "the XML holds more than " + juce::String(kMaxXmlNodes)
+                                    + " elements, attributes and texts";
+    return why;
 }
 
 juce::String utf8String(const std::string& s)
@@ -223,14 +299,27 @@ private:
     int serial = 0;
 };
 
-// Parses text already known to be UTF-8 (with no zero byte); the buffer is parsed in place.
+// Parses text already known to be UTF-8 (with no zero byte); the buffer is parsed in place. The
+// nodes are counted before the framework's tree is built, so a document past the bound costs no
+// more than the parser's own tree.
 std::unique_ptr<juce::XmlElement> parseUtf8Buffer(std::string& text, juce::String& error)
 {
     pugi::xml_document doc;
-    const pugi::xml_parse_result result
-        = doc.load_buffer_inplace(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
-    if (!result) {
-        error = juce::String(result.description()) + " at byte " + juce::String(static_cast<juce::int64>(result.offset));
+    {
+        const ParserBudget budget;
+        const pugi::xml_parse_result result
+            = doc.load_buffer_inplace(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
+        if (result.status == pugi::status_out_of_memory) {
+            error = tooManyNodes();
+            return nullptr;
+        }
+        if (!result) {
+            error = juce::String(result.description()) + " at byte " + juce::String(static_cast<juce::int64>(result.offset));
+            return nullptr;
+        }
+    }
+    if (countNodes(doc, kMaxXmlNodes) > kMaxXmlNodes) {
+        error = tooManyNodes();
         return nullptr;
     }
     TreeBuilder builder;
@@ -266,14 +355,19 @@ std::unique_ptr<juce::XmlElement> parseXmlFileData(const void* data, std::size_t
 
 std::unique_ptr<juce::XmlElement> parseXmlFile(const juce::File& file, std::int64_t maxBytes, juce::String& error)
 {
-    juce::MemoryBlock data;
-    if (const OutsideRead read = readOutsideFile(file, maxBytes, data); read != OutsideRead::ok) {
-        error = refusalText(read, file);
-        return nullptr;
+    std::string text;
+    {
+        // The file's bytes go as soon as they are text.
+        juce::MemoryBlock data;
+        if (const OutsideRead read = readOutsideFile(file, maxBytes, data); read != OutsideRead::ok) {
+            error = refusalText(read, file);
+            return nullptr;
+        }
+        text = fileTextAsUtf8(data.getData(), data.getSize());
     }
-    auto xml = parseXmlFileData(data.getData(), data.getSize(), error);
+    auto xml = parseUtf8Buffer(text, error);
     if (xml == nullptr)
-        error = "\"" + file.getFileName() + "\" is not readable: " + error;
+        error = "\"" + file.getFileName() + "\" cannot be read: " + error;
     return xml;
 }
 

@@ -12,7 +12,9 @@
 // references). Refused: text that is not valid UTF-8; anything not well-formed; text before the
 // document element; document type declarations (their entities could load other files or expand
 // without bound); unknown entities and references to no character; nesting deeper than
-// kMaxXmlDepth elements (the tree and its users recurse); more than kMaxXmlNames different element
+// kMaxXmlDepth elements (the tree and its users recurse); more than kMaxXmlNodes elements,
+// attributes and runs of text, white space between elements among them (time and memory follow
+// the tree, some 70 bytes of it for a byte of "x<a/>"); more than kMaxXmlNames different element
 // or attribute names (the framework keeps attribute names in a process-wide pool and finds an
 // element's attribute by walking its list). Files are read only when regular and never past a size
 // cap (see OutsideFile.h). Writing goes through a temporary file, so a failed write leaves any old
@@ -32,6 +34,10 @@ namespace orrery {
 inline constexpr int kMaxXmlDepth = 32;
 // Far more than any document of ours uses (fewer than a hundred between them).
 inline constexpr int kMaxXmlNames = 256;
+// Elements, attributes and runs of text: six times the fullest document we write (a multi with
+// every value of every part stored, some 80,000; a Browser.xml takes four for each rating). A
+// document at the bound, from a file at the readers' 16 MB caps, peaks under 200 MB while read.
+inline constexpr std::size_t kMaxXmlNodes = 500'000;
 
 // The document element of UTF-8 text, which ends at its first zero byte (as the framework's
 // strings do); a byte-order mark is skipped. Null with `error` set when it is refused (see above).

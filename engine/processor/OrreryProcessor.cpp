@@ -348,6 +348,7 @@ bool OrreryProcessor::loadMultiFile(const juce::File& file, PatchIO::ReadReport&
     for (PatchData& record : partRecords)
         record.values.clear();
     multiName = file.getFileNameWithoutExtension();
+    multiFile = file;
     return true;
 }
 
@@ -362,6 +363,7 @@ bool OrreryProcessor::saveMultiFile(const juce::File& file)
         return false;
     const auto edit = editSession();
     multiName = file.getFileNameWithoutExtension();
+    multiFile = file;
     return true;
 }
 

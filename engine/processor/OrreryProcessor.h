@@ -101,12 +101,13 @@ public:
 
     // Loads a multi file (message thread): the file and the user samples its parts name are read
     // first; then, in one edit of the session, every part falls silent and the engine, the part
-    // records and the multi's name (the file's) change. False, with `report.error` saying why and
+    // records, the multi's name and its file change. False, with `report.error` saying why and
     // nothing changed, for a file that is missing, too large, unreadable or not a multi.
     bool loadMultiFile(const juce::File& file, PatchIO::ReadReport& report);
     // Saves the multi to a file (message thread): the engine's values and the part records are
     // read in one edit of the session, the file is written after it. Once it is on disk the multi
-    // is named after the file; false, with the name kept, when it could not be written.
+    // is named after the file and is that file; false, with both kept, when it could not be
+    // written.
     bool saveMultiFile(const juce::File& file);
 
     // The user samples a patch (or each patch of a multi element) names that the process-wide
@@ -184,6 +185,10 @@ public:
     // opened again still knows it; not saved with the state.
     juce::String pageBeforeBrowser;
     juce::String multiName { "New Multi" };
+    // The file the multi was last loaded from or saved to by the editor: it is the multi while
+    // multiName is still that file's name (two folders may hold multis of one name). Message
+    // thread; not saved with the state.
+    juce::File multiFile;
     bool keyboardVisible = false;
     float zoom = 1.0f;
     juce::MidiKeyboardState keyboardState;

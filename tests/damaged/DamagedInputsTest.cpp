@@ -1,15 +1,18 @@
-// Damaged files and host states (tests/data/damaged-inputs, named by their reader), each fed to
-// its reader through the entry points a user or a host reaches: Import Patch File..., the library
-// rescan and the start-up scan of the user patch folder, Load Multi... (the utility menu's and
-// MIXER's), the ARP page's Load Pattern... and pattern menu, Browser.xml at start-up, and
-// setStateInformation of both plug-ins. Each is refused at once with a message naming what was not
-// read, and nothing already loaded changes; or, where the text is well-formed, read for what it
-// holds. The peak memory of the process may grow only a little while one is read; a host's state
-// ends where readable memory ends, so a reader looking past it stops the test.
+// Damaged files and host states (tests/data/damaged-inputs, named by their reader, and the large
+// ones made here), each fed to its reader through the entry points a user or a host reaches:
+// Import Patch File..., the library rescan and the start-up scan of the user patch folder, Load
+// Multi... (the utility menu's and MIXER's), the ARP page's Load Pattern..., pattern menu and
+// Groove Match, Browser.xml at start-up, and setStateInformation of both plug-ins. Each is
+// refused at once with a message naming what was not read, and nothing already loaded changes;
+// or, where the text is well-formed, read for what it holds. Every read has a time bound of its
+// own, which a watchdog holds it to, and the peak memory of the process may grow only a little
+// while one is read; a host's state ends where readable memory ends, so a reader looking past it
+// stops the test.
 #include "engine/library/PatchLibrary.h"
 #include "engine/library/UserFolders.h"
 #include "engine/patch/PatchFile.h"
 #include "engine/patch/PatchIO.h"
+#include "engine/patch/XmlFile.h"
 #include "engine/voice/LayerOffsets.h"
 #include "rack/FxRackProcessor.h"
 #include "tests/ui/shell/EditorTestKit.h"
@@ -18,15 +21,23 @@
 #include "ui/pages/mixer/MultiPage.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace orrery::test {
@@ -36,16 +47,21 @@ const juce::File kFolder = juce::File(ORRERY_TEST_DATA_DIR).getChildFile("damage
 
 enum class Outcome { refused, read };
 
+const juce::String kTooDeep = "the XML nests too deeply";
+const juce::String kTooManyNodes = "the XML holds more than " + juce::String(kMaxXmlNodes) + " elements, attributes and texts";
+
 struct Expected {
     Outcome outcome;
-    const char* why = "";  // what a refusal's message ends with, where it is the reader's own text
+    juce::String why = {};  // what a refusal's message ends with, where it is the reader's own text
+    std::vector<int> rackTypes = {};  // a rack state read: the type index of its first slots
 };
 
-// What each input does now: refused, or read for what its well-formed text holds (a processing
-// instruction followed by text once hung the reader; an exponent past any double is dropped).
+// What each stored input does: refused, or read for what its well-formed text holds.
 const std::map<std::string, Expected> kOutcomes = {
     { "patch-pi-then-text.orrpatch", { Outcome::read } },
     { "patch-comment-nesting-30000.orrpatch", { Outcome::refused } },
+    { "patch-nesting-at-limit.orrpatch", { Outcome::read } },
+    { "patch-nesting-past-limit.orrpatch", { Outcome::refused, kTooDeep } },
     { "patch-truncated-char-ref.orrpatch", { Outcome::refused } },
     { "patch-huge-exponent.orrpatch", { Outcome::read } },
     { "multi-pi-then-text.orrmulti", { Outcome::read } },
@@ -55,22 +71,134 @@ const std::map<std::string, Expected> kOutcomes = {
     { "state-invalid-utf8.bin", { Outcome::refused, "the text is not valid UTF-8" } },
     { "rack-pi-then-text.bin", { Outcome::read } },
     { "rack-nesting-30000.bin", { Outcome::refused } },
+    { "rack-nesting-at-limit.bin", { Outcome::read } },
+    { "rack-nesting-past-limit.bin", { Outcome::refused, kTooDeep } },
     { "rack-invalid-utf8.bin", { Outcome::refused, "the text is not valid UTF-8" } },
+    { "rack-knob-nan-outside-param.bin", { Outcome::read, {}, { 3, 10, 20 } } },
+    { "rack-knob-huge-exponent-outside-param.bin", { Outcome::read, {}, { 3, 10, 20 } } },
 };
 
-// The inputs of one reader, by the prefix of their names, sorted.
+// ---- inputs made here ------------------------------------------------------------------------
+
+std::string repeated(const std::string& s, std::size_t times)
+{
+    std::string out;
+    out.reserve(s.size() * times);
+    for (std::size_t i = 0; i < times; ++i)
+        out += s;
+    return out;
+}
+
+// A document element holding "x<a/>" repeated to about `bytes`.
+std::string textAndEmptyElements(const std::string& root, std::size_t bytes)
+{
+    return "<" + root + ">" + repeated("x<a/>", bytes / 5) + "</" + root + ">";
+}
+
+// A document element holding runs of text and empty elements, the costliest nodes per byte, to
+// `nodes` nodes in all.
+std::string nodes(const std::string& root, std::size_t count)
+{
+    return "<" + root + ">" + repeated("x<a/>", (count - 1) / 2) + ((count - 1) % 2 != 0 ? "x" : "") + "</" + root + ">";
+}
+
+// Text as a host's state chunk: "VC2!", the length, the text and a zero byte.
+std::string stateChunk(const std::string& text)
+{
+    juce::MemoryOutputStream out;
+    out.write("VC2!", 4);
+    out.writeInt(static_cast<int>(text.size() + 1));
+    out.write(text.data(), text.size());
+    out.writeByte(0);
+    return std::string(static_cast<const char*>(out.getData()), out.getDataSize());
+}
+
+// A standard MIDI file timed in frames (25 a second of 40 ticks) with two tracks of tempo events,
+// as many as fit under Groove Match's size cap, and one note.
+std::string grooveTempoMaps()
+{
+    const std::string tempo("\x00\xff\x51\x03\x07\xa1\x20", 7);
+    const std::string note("\x00\x90\x3c\x64\x10\x80\x3c\x00", 8);
+    const std::string end("\x00\xff\x2f\x00", 4);
+    const std::size_t perTrack = (static_cast<std::size_t>(ui::ArpIO::kMaxGrooveFileBytes) - 100) / 2 / tempo.size();
+    const auto track = [&](const std::string& body) {
+        juce::MemoryOutputStream out;
+        out.write("MTrk", 4);
+        out.writeIntBigEndian(static_cast<int>(body.size()));
+        out.write(body.data(), body.size());
+        return std::string(static_cast<const char*>(out.getData()), out.getDataSize());
+    };
+    const std::string header("MThd\x00\x00\x00\x06\x00\x01\x00\x02\xe7\x28", 14);
+    return header + track(note + repeated(tempo, perTrack) + end) + track(repeated(tempo, perTrack) + end);
+}
+
+struct Generated {
+    const char* name;
+    std::function<std::string()> make;
+    Expected expected;
+};
+
+constexpr std::size_t kMegabytes16 = (16 << 20) - 100;  // under the 16 MB caps of these readers
+
+const Generated kGenerated[] = {
+    { "browser-text-and-empty-elements.xml", [] { return textAndEmptyElements("OrreryBrowser", kMegabytes16); },
+      { Outcome::refused, kTooManyNodes } },
+    { "browser-nodes-at-limit.xml", [] { return nodes("OrreryBrowser", kMaxXmlNodes); }, { Outcome::read } },
+    { "browser-nodes-past-limit.xml", [] { return nodes("OrreryBrowser", kMaxXmlNodes + 1); },
+      { Outcome::refused, kTooManyNodes } },
+    { "multi-text-and-empty-elements.orrmulti", [] { return textAndEmptyElements("OrreryMulti", kMegabytes16); },
+      { Outcome::refused, kTooManyNodes } },
+    { "state-text-and-empty-elements.bin", [] { return stateChunk(textAndEmptyElements("OrreryState", kMegabytes16)); },
+      { Outcome::refused, kTooManyNodes } },
+    { "state-nodes-at-limit.bin", [] { return stateChunk(nodes("OrreryState", kMaxXmlNodes)); }, { Outcome::read } },
+    { "state-nodes-past-limit.bin", [] { return stateChunk(nodes("OrreryState", kMaxXmlNodes + 1)); },
+      { Outcome::refused, kTooManyNodes } },
+    { "groove-smpte-tempo-maps.mid", grooveTempoMaps, { Outcome::read } },
+};
+
+// A large input, written when first asked for into a folder of this run's, which goes at exit.
+juce::File generated(const Generated& input)
+{
+    struct Folder {
+        Folder() { EXPECT_TRUE(folder.createDirectory()); }
+        ~Folder() { folder.deleteRecursively(); }
+        juce::File folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                                .getNonexistentChildFile("tessella-damaged-inputs", "", false);
+    };
+    static const Folder run;
+    const juce::File file = run.folder.getChildFile(input.name);
+    if (!file.existsAsFile()) {
+        const std::string bytes = input.make();
+        EXPECT_TRUE(file.replaceWithData(bytes.data(), bytes.size()));
+    }
+    return file;
+}
+
+// The inputs of one reader, by the prefix of their names: the stored ones, sorted, then the ones
+// made here.
 std::vector<juce::File> inputs(const juce::String& prefix)
 {
     std::vector<juce::File> found;
     for (const juce::File& f : kFolder.findChildFiles(juce::File::findFiles, false, prefix + "*"))
         found.push_back(f);
     std::sort(found.begin(), found.end());
+    for (const Generated& g : kGenerated)
+        if (juce::String(g.name).startsWith(prefix))
+            found.push_back(generated(g));
     EXPECT_FALSE(found.empty()) << prefix;
     return found;
 }
 
+bool isGenerated(const juce::File& f)
+{
+    return f.getParentDirectory() != kFolder;
+}
+
 Expected expectedOf(const juce::File& f)
 {
+    for (const Generated& g : kGenerated)
+        if (f.getFileName() == g.name)
+            return g.expected;
     const auto it = kOutcomes.find(f.getFileName().toStdString());
     EXPECT_NE(it, kOutcomes.end()) << f.getFileName();
     return it != kOutcomes.end() ? it->second : Expected { Outcome::refused };
@@ -112,21 +240,113 @@ private:
     std::size_t mapped = 0;
 };
 
-// The process's peak resident memory, in megabytes.
-long peakMegabytes()
+// Builds with sanitizers run several times slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr double kSlowdown = 10.0;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr double kSlowdown = 10.0;
+#else
+constexpr double kSlowdown = 1.0;
+#endif
+#else
+constexpr double kSlowdown = 1.0;
+#endif
+
+// The process's resident memory now and at its peak, in megabytes; the peak starts again from
+// now where the system lets it, so what a read adds is measured rather than hidden under an
+// earlier peak.
+long statusMegabytes(const char* field)
 {
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0)
+            return std::atol(line.c_str() + std::strlen(field)) / 1024;
+    return 0;
 }
 
-// How far the process's peak memory rises while one input is read.
-class MemoryBound {
+long peakFromNow()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return std::max(statusMegabytes("VmRSS:"), statusMegabytes("VmHWM:"));
+}
+
+// The processor time a thread has used, in seconds: a reader's own cost, whatever else the
+// machine is running.
+double threadSeconds(clockid_t clock)
+{
+    timespec t {};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+clockid_t thisThreadsClock()
+{
+    clockid_t clock {};
+    pthread_getcpuclockid(pthread_self(), &clock);
+    return clock;
+}
+
+// A reader that waits rather than works is stopped when this many times its bound have passed.
+constexpr double kWaitingFactor = 10.0;
+
+// How long one read of an input may take and how far the process's peak memory may rise
+// meanwhile. A watchdog fails the run, naming the input, as soon as the reading thread has spent
+// more processor time than the bound (or waited ten times as long): a reader that never returns
+// stops the test there, not at the test driver's timeout.
+class ReadBounds {
 public:
-    ~MemoryBound() { EXPECT_LT(peakMegabytes() - start, 64) << "megabytes more at the peak"; }
+    ReadBounds(const juce::File& input, double seconds, long megabytes = 64)
+        : name(input.getFileName().toStdString()),
+          limit(seconds * kSlowdown),
+          memoryLimit(megabytes),
+          watchdog([this] { watch(); })
+    {
+    }
+
+    ~ReadBounds()
+    {
+        const double took = threadSeconds(reader) - cpuAtStart;
+        {
+            const std::lock_guard<std::mutex> hold(mutex);
+            done = true;
+        }
+        wake.notify_one();
+        watchdog.join();
+        ::testing::Test::RecordProperty(name + " ms", static_cast<int>(took * 1000.0));
+        EXPECT_LT(statusMegabytes("VmHWM:") - memoryAtStart, memoryLimit) << name << ": megabytes more at the peak";
+    }
+
+    ReadBounds(const ReadBounds&) = delete;
+    ReadBounds& operator=(const ReadBounds&) = delete;
 
 private:
-    long start = peakMegabytes();
+    void watch()
+    {
+        std::unique_lock<std::mutex> hold(mutex);
+        while (!wake.wait_for(hold, std::chrono::milliseconds(10), [this] { return done; })) {
+            const double working = threadSeconds(reader) - cpuAtStart;
+            const double waiting = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (working > limit || waiting > kWaitingFactor * limit) {
+                std::fprintf(stderr, "\n[  FAILED  ] reading %s passed its bound of %.2f s (%.2f s working, %.2f s in all): stopped\n",
+                             name.c_str(), limit, working, waiting);
+                std::fflush(stderr);
+                std::_Exit(EXIT_FAILURE);
+            }
+        }
+    }
+
+    const std::string name;
+    const double limit;
+    const long memoryLimit;
+    const long memoryAtStart = peakFromNow();
+    const clockid_t reader = thisThreadsClock();
+    const double cpuAtStart = threadSeconds(reader);
+    const std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool done = false;
+    std::thread watchdog;  // last: it starts once everything it reads exists
 };
 
 // What the framework's log receives meanwhile.
@@ -249,19 +469,69 @@ int levelOf(const PatchData& p)
     return static_cast<int>(p.get(layerparam::level));
 }
 
+// The processor seconds this machine takes to build and free a tree of kMaxXmlNodes elements,
+// the least any reader of a document at the node bound does. Its memory is touched for the first
+// time, as a reader's is, so what a page costs the machine (a few times more on some virtual
+// machines) is in it.
+double treeSeconds()
+{
+    static const double seconds = [] {
+        const clockid_t clock = thisThreadsClock();
+        const double start = threadSeconds(clock);
+        {
+            juce::XmlElement root("Root");
+            for (std::size_t i = 0; i < kMaxXmlNodes; ++i)
+                root.prependChildElement(new juce::XmlElement("a"));
+        }
+        return threadSeconds(clock) - start;
+    }();
+    return seconds;
+}
+
+// How long a read of one input may take beyond what its entry point costs with nothing to read:
+// the stored inputs take milliseconds; the generated ones, of 16 MB or at the node bound, a few
+// hundred, and some multiple of what building a tree that size costs the machine.
+double secondsFor(const juce::File& input)
+{
+    return isGenerated(input) ? 1.0 + 10.0 * treeSeconds() : 0.5;
+}
+
+// The processor seconds an entry point takes with nothing damaged in its way; an instance's
+// start-up builds its factory patches and scans the user folders whatever it then reads.
+double secondsOf(const std::function<void()>& entryPoint)
+{
+    const clockid_t clock = thisThreadsClock();
+    const double start = threadSeconds(clock);
+    entryPoint();
+    return threadSeconds(clock) - start;
+}
+
+// How far the process's peak may rise while one input is read: a little, or for a document at
+// the node bound, what such a document may cost.
+long megabytesFor(const juce::File& input)
+{
+    return isGenerated(input) ? 256 : 64;
+}
+
 TEST(DamagedInputs, EveryInputHasItsReaderAndOutcome)
 {
-    const juce::StringArray prefixes { "patch-", "multi-", "arp-", "browser-", "state-", "rack-", "import-" };
+    // Read here, or by the tests of their own readers: "import-" by the sample import's
+    // (tests/engine/audio), "settings-" (the standalone program's settings file) by
+    // tests/plugin/StandaloneSettingsTest.cpp, which starts the program on it.
+    const juce::StringArray prefixes { "patch-", "multi-", "arp-", "browser-", "state-", "rack-", "groove-" };
+    const juce::StringArray elsewhere { "import-", "settings-" };
     int ours = 0;
     for (const juce::File& f : kFolder.findChildFiles(juce::File::findFiles, false)) {
         const juce::String name = f.getFileName();
         if (name == "README.md")
             continue;
-        bool known = false;
+        bool known = false, theirs = false;
         for (const juce::String& p : prefixes)
             known = known || name.startsWith(p);
-        EXPECT_TRUE(known) << name;
-        if (!name.startsWith("import-")) {
+        for (const juce::String& p : elsewhere)
+            theirs = theirs || name.startsWith(p);
+        EXPECT_TRUE(known || theirs) << name;
+        if (known) {
             EXPECT_EQ(kOutcomes.count(name.toStdString()), 1u) << name;
             ++ours;
         }
@@ -273,22 +543,25 @@ TEST(DamagedInputs, PatchFilesOnImportRescanAndStartUp)
 {
     Instrument in;
     const float defaultLevel = ParamLayout::get().def(layerparam::level).defaultValue;
-    (void) std::make_unique<OrreryProcessor>();  // the peak of one more instance, before measuring
+    // Also the peak of one more instance, before measuring.
+    const double startUpSeconds = secondsOf([] { (void) std::make_unique<OrreryProcessor>(); });
     for (const juce::File& input : inputs("patch-")) {
         SCOPED_TRACE(input.getFileName());
         const bool read = outcomeOf(input) == Outcome::read;
 
         // Import Patch File...: the status line says why; a patch read replaces the edited part.
         const InstrumentState before = in.state();
+        const juce::File chosen = in.place(input, in.folders.root.getChildFile("chosen"));
         {
-            MemoryBound memory;
-            in.menu("Import Patch File...", in.place(input, in.folders.root.getChildFile("chosen")));
+            const ReadBounds bounds(input, secondsFor(input), megabytesFor(input));
+            in.menu("Import Patch File...", chosen);
         }
         if (read) {
             EXPECT_EQ(in.status(), juce::String());
             EXPECT_EQ(in.value(layerparam::level), defaultLevel);  // a number past any double is dropped
         } else {
-            EXPECT_TRUE(in.status().startsWith("\"" + input.getFileName() + "\" is not readable: ")) << in.status();
+            EXPECT_TRUE(in.status().startsWith("\"" + input.getFileName() + "\" cannot be read: ")) << in.status();
+            EXPECT_TRUE(in.status().endsWith(expectedOf(input).why)) << in.status();
             EXPECT_TRUE(in.state() == before);
         }
         in.editor->notify({});
@@ -302,7 +575,7 @@ TEST(DamagedInputs, PatchFilesOnImportRescanAndStartUp)
             LogRecorder log;
             std::unique_ptr<OrreryProcessor> other;
             {
-                MemoryBound memory;
+                const ReadBounds bounds(input, secondsFor(input) + (startUp != 0 ? 2.0 * startUpSeconds : 0.0), megabytesFor(input));
                 if (startUp != 0)
                     other = std::make_unique<OrreryProcessor>();
                 else
@@ -322,7 +595,7 @@ TEST(DamagedInputs, PatchFilesOnImportRescanAndStartUp)
                 EXPECT_EQ(levelOf(library[index]), static_cast<int>(defaultLevel));
             } else {
                 EXPECT_EQ(index, -1);
-                EXPECT_TRUE(log.has("Tessella: \"" + input.getFileName() + "\" is not readable: ")) << log.lines.joinIntoString("\n");
+                EXPECT_TRUE(log.has("Tessella: \"" + input.getFileName() + "\" cannot be read: ")) << log.lines.joinIntoString("\n");
                 if (startUp == 0) {
                     EXPECT_TRUE(in.state() == loaded);
                 }
@@ -341,11 +614,12 @@ TEST(DamagedInputs, MultiFilesOnLoadMulti)
         const bool read = outcomeOf(input) == Outcome::read;
         const juce::File chosen = in.place(input, in.folders.root.getChildFile("chosen"));
         for (int mixer = 0; mixer < 2; ++mixer) {
+            if (mixer != 0)
+                in.editor->showPage("MIXER");
             const InstrumentState before = in.state();
             {
-                MemoryBound memory;
+                const ReadBounds bounds(input, secondsFor(input), megabytesFor(input));
                 if (mixer != 0) {
-                    in.editor->showPage("MIXER");
                     in.dialogs.queuedFiles.push_back(chosen);
                     Mouse(in.mixerPage().loadMultiButton).click(10, 10);
                 } else {
@@ -356,6 +630,9 @@ TEST(DamagedInputs, MultiFilesOnLoadMulti)
                 EXPECT_EQ(in.proc->multiName, input.getFileNameWithoutExtension());
             } else {
                 EXPECT_TRUE(in.status().isNotEmpty());
+                if (mixer == 0) {  // the utility menu's says why
+                    EXPECT_TRUE(in.status().endsWith(expectedOf(input).why)) << in.status();
+                }
                 EXPECT_TRUE(in.state() == before);
             }
             in.proc->multiName = "Loaded Set";
@@ -375,7 +652,7 @@ TEST(DamagedInputs, ArpPatternFilesOnLoadPatternAndThePatternMenu)
         for (int fromMenu = 0; fromMenu < 2; ++fromMenu) {
             InstrumentState before = in.state();
             {
-                MemoryBound memory;
+                const ReadBounds bounds(input, secondsFor(input), megabytesFor(input));
                 if (fromMenu != 0) {
                     Mouse(*in.arpPage().patternsButton).click(5.0f, 5.0f);
                     in.menus.chooseText(placed.getFileNameWithoutExtension(), "User Patterns");
@@ -403,16 +680,18 @@ TEST(DamagedInputs, BrowserMetadataAtStartUp)
 {
     Instrument in;
     const juce::File meta = PatchIO::userDataFolder().getChildFile("Browser.xml");
-    (void) std::make_unique<OrreryProcessor>();  // the peak of one more instance, before measuring
+    // Also the peak of one more instance, before measuring.
+    const double startUpSeconds = secondsOf([] { (void) std::make_unique<OrreryProcessor>(); });
     for (const juce::File& input : inputs("browser-")) {
         SCOPED_TRACE(input.getFileName());
-        const bool read = outcomeOf(input) == Outcome::read;
+        const Expected expected = expectedOf(input);
+        const bool read = expected.outcome == Outcome::read;
         ASSERT_TRUE(meta.deleteFile());
         in.place(input, meta.getParentDirectory(), meta.getFileName());
         LogRecorder log;
         std::unique_ptr<OrreryProcessor> other;
         {
-            MemoryBound memory;
+            const ReadBounds bounds(input, secondsFor(input) + 2.0 * startUpSeconds, megabytesFor(input));
             other = std::make_unique<OrreryProcessor>();
         }
         // The instance starts without ratings; the file stays as it was.
@@ -420,7 +699,8 @@ TEST(DamagedInputs, BrowserMetadataAtStartUp)
             EXPECT_EQ(other->library->getRating(i), 0);
         EXPECT_TRUE(meta.hasIdenticalContentTo(input));
         if (!read) {
-            EXPECT_TRUE(log.has("Tessella: ratings and hidden patches not read, \"Browser.xml\"")) << log.lines.joinIntoString("\n");
+            EXPECT_TRUE(log.has("Tessella: ratings and hidden patches not read, \"Browser.xml\"", expected.why))
+                << log.lines.joinIntoString("\n");
         }
     }
 }
@@ -437,7 +717,7 @@ TEST(DamagedInputs, InstrumentStatesOnSetStateInformation)
         InstrumentState before = in.state();
         LogRecorder log;
         {
-            MemoryBound memory;
+            const ReadBounds bounds(input, secondsFor(input), megabytesFor(input));
             in.proc->setStateInformation(chunk.start, chunk.size);
         }
         if (read) {
@@ -478,21 +758,40 @@ TEST(DamagedInputs, RackStatesOnSetStateInformation)
         const ChunkAtTheEdge chunk(input);
         LogRecorder log;
         {
-            MemoryBound memory;
+            const ReadBounds bounds(input, secondsFor(input), megabytesFor(input));
             rack.setStateInformation(chunk.start, chunk.size);
         }
         juce::MemoryBlock after;
         rack.getStateInformation(after);
         if (read) {
-            // A rack state with nothing in it: every slot empty, every value at its default.
+            // The types its "PARAM" children hold, every other slot empty, every value at its
+            // default: the state holds no value the rack takes.
             for (int s = 0; s < FxRackProcessor::kNumSlots; ++s) {
-                EXPECT_EQ(rack.slotTypeIndex(s), 0);
-                EXPECT_EQ(rack.parameters.getRawParameterValue(FxRackProcessor::valueId(s, 2))->load(), 0.5f);
+                const std::size_t k = static_cast<std::size_t>(s);
+                EXPECT_EQ(rack.slotTypeIndex(s), k < expected.rackTypes.size() ? expected.rackTypes[k] : 0);
+                for (int m = 0; m < FxRackProcessor::kValuesPerSlot; ++m)
+                    EXPECT_EQ(rack.parameters.getRawParameterValue(FxRackProcessor::valueId(s, m))->load(), 0.5f)
+                        << FxRackProcessor::valueId(s, m);
             }
         } else {
             EXPECT_EQ(after, before);
             EXPECT_TRUE(log.has("Tessella FX Rack: state refused, ", expected.why)) << log.lines.joinIntoString("\n");
         }
+    }
+}
+
+TEST(DamagedInputs, MidiFilesOnGrooveMatch)
+{
+    Instrument in;
+    for (const juce::File& input : inputs("groove-")) {
+        SCOPED_TRACE(input.getFileName());
+        const juce::File chosen = in.place(input, in.folders.root.getChildFile("chosen"));
+        in.dialogs.queuedFiles.push_back(chosen);
+        {
+            const ReadBounds bounds(input, secondsFor(input), megabytesFor(input));
+            Mouse(*in.arpPage().grooveButton).click(5.0f, 5.0f);
+        }
+        EXPECT_EQ(in.status(), "Groove Match: 1 notes from \"" + input.getFileName() + "\" (1 bar)");
     }
 }
 

@@ -1,6 +1,6 @@
 // The contract every effect unit keeps, checked once for all of them: every registry type that
-// has a unit runs through the same suite, so a new unit is covered the moment its factory lands
-// in its category table.
+// has a unit runs through the same suite, the list of subjects taken from the registry itself, so
+// every factory in a category table is covered.
 //
 // Each contract is a check function returning an AssertionResult; the parametrised tests call
 // them, and the harness's own tests feed them deliberately faulty units to prove they catch

@@ -1,6 +1,7 @@
 #pragma once
-// The instrument's chunk inside the state JUCE's VST3 hosting saves for it, and that state with
-// the chunk replaced, so a test can hand the hosted plug-in a state made by a processor of its own.
+// A plug-in's chunk inside the state JUCE's VST3 hosting saves for it, and that state with the
+// chunk (or the whole component state) replaced, so a test can hand the hosted plug-in a state made
+// by a processor of its own, or a forged one.
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cstring>
@@ -47,6 +48,13 @@ struct HostState {
         c.append(chunk.getData(), chunk.getSize());
         c.append(static_cast<const char*>(component.getData()) + chunkStart + chunkSize,
                  component.getSize() - chunkStart - chunkSize);
+        return withComponent(c);
+    }
+
+    // The host state with the whole component state replaced (the chunk and what the wrapper
+    // writes after it).
+    juce::MemoryBlock withComponent(const juce::MemoryBlock& c) const
+    {
         juce::XmlElement x(*outer);
         x.getChildByName("IComponent")->deleteAllTextElements();
         x.getChildByName("IComponent")->addTextElement(c.toBase64Encoding());

@@ -7,6 +7,7 @@
 
 #include "params/ParamIndex.h"
 #include "params/ParamLayout.h"
+#include "tests/plugin/Lv2StateStore.h"
 #include "tests/support/Lv2Host.h"
 
 // The LV2 headers' inline helpers do not meet this project's warning flags.
@@ -40,29 +41,7 @@ int send1Index(int part)
     return part * orrery::kParamsPerPart + orrery::kPartMixBase + kSend1;
 }
 
-// The plug-in's state as its LV2 state interface stores it: the one string property.
-struct StateStore {
-    std::map<LV2_URID, std::string> values;
-
-    static LV2_State_Status store(LV2_State_Handle h, uint32_t key, const void* value, size_t size, uint32_t,
-                                  uint32_t)
-    {
-        static_cast<StateStore*>(h)->values[key] = std::string(static_cast<const char*>(value), size);
-        return LV2_STATE_SUCCESS;
-    }
-    static const void* retrieve(LV2_State_Handle h, uint32_t key, size_t* size, uint32_t* type, uint32_t* flags)
-    {
-        auto* self = static_cast<StateStore*>(h);
-        const auto it = self->values.find(key);
-        if (it == self->values.end())
-            return nullptr;
-        *size = it->second.size();
-        *type = self->stringType;
-        *flags = LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE;
-        return it->second.data();
-    }
-    uint32_t stringType = 0;
-};
+using orrery::test::StateStore;
 
 class InstrumentLv2Params : public ::testing::Test {
 protected:
@@ -99,16 +78,8 @@ protected:
     void runWithSets(const std::vector<std::pair<std::string, float>>& sets)
     {
         host.beginInput();
-        for (const auto& [id, value] : sets) {
-            LV2_Atom_Forge_Frame frame;
-            lv2_atom_forge_frame_time(&host.forge, 0);
-            lv2_atom_forge_object(&host.forge, &frame, 0, host.urids.map(LV2_PATCH__Set));
-            lv2_atom_forge_key(&host.forge, host.urids.map(LV2_PATCH__property));
-            lv2_atom_forge_urid(&host.forge, host.urids.map(paramUri(id).c_str()));
-            lv2_atom_forge_key(&host.forge, host.urids.map(LV2_PATCH__value));
-            lv2_atom_forge_float(&host.forge, value);
-            lv2_atom_forge_pop(&host.forge, &frame);
-        }
+        for (const auto& [id, value] : sets)
+            host.writePatchSet(paramUri(id), value);
         host.endInput();
         host.run();
     }

@@ -5,81 +5,18 @@ the editor at zoom 1.0 (1400 x 860), the editor's resize corner resizes it withi
 the zoom the last one closed with.
 
 Usage: standalone_window.py PATH-TO-STANDALONE
-The X requests go through libX11 and the XTEST extension (libXtst) with ctypes; the program gets a
-fresh HOME so no settings of this machine are read or written."""
-import ctypes
-import ctypes.util
+The X requests go through libX11 and the XTEST extension (libXtst) with ctypes (xdisplay.py); the
+program gets a fresh HOME so no settings of this machine are read or written."""
 import os
 import subprocess
 import sys
 import tempfile
 import time
 
-X = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
-XT = ctypes.cdll.LoadLibrary(ctypes.util.find_library("Xtst") or "libXtst.so.6")
-ulong, c_int, c_uint = ctypes.c_ulong, ctypes.c_int, ctypes.c_uint
-X.XOpenDisplay.restype = ctypes.c_void_p
-X.XOpenDisplay.argtypes = [ctypes.c_char_p]
-X.XDefaultRootWindow.restype = ulong
-X.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
-X.XQueryTree.argtypes = [ctypes.c_void_p, ulong, ctypes.POINTER(ulong), ctypes.POINTER(ulong),
-                         ctypes.POINTER(ctypes.POINTER(ulong)), ctypes.POINTER(c_uint)]
-X.XGetWMName.argtypes = [ctypes.c_void_p, ulong, ctypes.c_void_p]
-X.XGetGeometry.argtypes = [ctypes.c_void_p, ulong, ctypes.POINTER(ulong), ctypes.POINTER(c_int),
-                           ctypes.POINTER(c_int), ctypes.POINTER(c_uint), ctypes.POINTER(c_uint),
-                           ctypes.POINTER(c_uint), ctypes.POINTER(c_uint)]
-X.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ulong, ulong, c_int, c_int, ctypes.POINTER(c_int),
-                                    ctypes.POINTER(c_int), ctypes.POINTER(ulong)]
-X.XFlush.argtypes = [ctypes.c_void_p]
-X.XMoveWindow.argtypes = [ctypes.c_void_p, ulong, c_int, c_int]
-X.XCloseDisplay.argtypes = [ctypes.c_void_p]
-X.XSync.argtypes = [ctypes.c_void_p, c_int]
-X.XFree.argtypes = [ctypes.c_void_p]
-XT.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, c_int, c_int, c_int, ulong]
-XT.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, c_uint, c_int, ulong]
+from xdisplay import X, XT, find_window, geometry, settle
 
 BASE_W, BASE_H = 1400, 860
 MIN_W, MIN_H, MAX_W, MAX_H = 770, 473, 2800, 1720
-
-
-class TextProperty(ctypes.Structure):
-    _fields_ = [("value", ctypes.c_char_p), ("encoding", ulong), ("format", c_int), ("nitems", ulong)]
-
-
-def find_window(dpy, name, timeout):
-    root = X.XDefaultRootWindow(dpy)
-    end = time.time() + timeout
-    while time.time() < end:
-        r, p, n = ulong(), ulong(), c_uint()
-        kids = ctypes.POINTER(ulong)()
-        if X.XQueryTree(dpy, root, ctypes.byref(r), ctypes.byref(p), ctypes.byref(kids), ctypes.byref(n)):
-            found = None
-            for i in range(n.value):
-                # The name may be UTF-8 (which XFetchName refuses): read the property's bytes.
-                title = TextProperty()
-                if X.XGetWMName(dpy, kids[i], ctypes.byref(title)) and title.value == name:
-                    found = kids[i]
-            if kids:
-                X.XFree(kids)
-            if found is not None:
-                return found
-        time.sleep(0.25)
-    return None
-
-
-def geometry(dpy, win):
-    root, x, y, w, h, b, d = ulong(), c_int(), c_int(), c_uint(), c_uint(), c_uint(), c_uint()
-    X.XGetGeometry(dpy, win, ctypes.byref(root), ctypes.byref(x), ctypes.byref(y), ctypes.byref(w),
-                   ctypes.byref(h), ctypes.byref(b), ctypes.byref(d))
-    rx, ry, child = c_int(), c_int(), ulong()
-    X.XTranslateCoordinates(dpy, win, X.XDefaultRootWindow(dpy), 0, 0, ctypes.byref(rx), ctypes.byref(ry),
-                            ctypes.byref(child))
-    return rx.value, ry.value, w.value, h.value
-
-
-def settle(dpy, seconds=0.8):
-    X.XSync(dpy, 0)
-    time.sleep(seconds)
 
 
 def drag(dpy, x0, y0, x1, y1, steps=12):

@@ -298,6 +298,77 @@ TEST(FxRackState, NonNumericValuesFallBackToDefaults)
     EXPECT_FLOAT_EQ(raw(rack, "slot1_p2"), 0.75f);
 }
 
+TEST(FxRackState, OnlyTheRacksOwnParamChildrenReachItsParameters)
+{
+    // The framework's parameter tree would take a value from any child whose id names a
+    // parameter, read with its own number reader.
+    FxRackProcessor source;
+    setPlain(source, "slot1_type", 3.0f);
+    setPlain(source, "slot1_p1", 0.25f);
+    auto xml = stateXml(source);
+    ASSERT_NE(xml, nullptr);
+    const auto add = [&](const char* tag, const char* id, const char* value) {
+        auto* e = xml->createNewChildElement(tag);
+        e->setAttribute("id", id);
+        e->setAttribute("value", value);
+    };
+    add("X", "slot1_p1", "nan");
+    add("X", "slot1_p2", "1e3080001191");
+    add("param", "slot1_p3", "0.875");
+    paramChild(*xml, "slot1_p4")->setAttribute("value", "1e-3080001191");
+    paramChild(*xml, "slot1_p5")->setAttribute("value", "-1e3080001191");
+    add("PARAM", "slot1_p6", "0.125");  // a repeated child: the last one counts, as it would
+    add("PARAM", "slot7_p1", "0.75");   // no such parameter
+
+    FxRackProcessor rack;
+    loadXml(rack, *xml);
+    struct Expected {
+        const char* id;
+        float value;
+    };
+    const Expected expected[] = {
+        { "slot1_type", 3.0f }, { "slot1_p1", 0.25f }, { "slot1_p2", 0.5f }, { "slot1_p3", 0.5f },
+        { "slot1_p4", 0.0f },   { "slot1_p5", 0.5f },  { "slot1_p6", 0.125f },
+    };
+    for (const Expected& e : expected)
+        EXPECT_EQ(raw(rack, e.id), e.value) << e.id;
+    for (auto* p : rack.getParameters())
+        EXPECT_TRUE(std::isfinite(p->getValue())) << p->getName(40);
+
+    // What is saved next holds the rack's own children only.
+    const auto saved = stateXml(rack);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->getNumChildElements(), 60);
+    for (const auto* child : saved->getChildIterator())
+        EXPECT_EQ(child->getTagName(), "PARAM");
+}
+
+TEST(FxRackHost, HostTextsAreReadAsNumbersThatFit)
+{
+    FxRackProcessor rack;
+    auto* value = rack.parameters.getParameter("slot2_p3");
+    auto* bypass = rack.parameters.getParameter("slot2_bypass");
+    auto* type = rack.parameters.getParameter("slot2_type");
+    struct Case {
+        const char* text;
+        float value, bypass;
+    };
+    const Case cases[] = {
+        { "0.25", 0.25f, 0.0f },         { " 0.75 dB", 0.75f, 0.0f }, { "1", 1.0f, 1.0f },
+        { "0.5", 0.5f, 0.0f },           { "-2", 0.0f, 1.0f },        { "7", 1.0f, 1.0f },
+        { "1e3080001191", 1.0f, 1.0f },  { "-1e3080001191", 0.0f, 1.0f },
+        { "1e-3080001191", 0.0f, 0.0f }, { "nan", 0.5f, 0.0f },       { "abc", 0.0f, 0.0f },
+        { "99999999999999999999", 1.0f, 1.0f },
+        { "On", 0.0f, 1.0f },            { "yes", 0.0f, 1.0f },       { "TRUE", 0.0f, 1.0f },
+        { "off", 0.0f, 0.0f },           { "No", 0.0f, 0.0f },        { "false", 0.0f, 0.0f },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(value->getValueForText(c.text), c.value) << c.text;
+        EXPECT_EQ(bypass->getValueForText(c.text), c.bypass) << c.text;
+    }
+    EXPECT_EQ(type->convertFrom0to1(type->getValueForText("Grand Verb")), 1.0f);
+}
+
 TEST(FxRackMapping, SlotValuesFollowTheSkewRule)
 {
     static const char* const kModes[] = { "Peak", "RMS" };

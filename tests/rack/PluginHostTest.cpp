@@ -82,19 +82,8 @@ protected:
     void writeInputEvents(const char* paramId, float value)
     {
         host.beginInput();
-        if (paramId != nullptr) {
-            LV2_Atom_Forge& forge = host.forge;
-            orrery::test::UridMap& urids = host.urids;
-            const std::string property = std::string(kUri) + ":" + paramId;
-            lv2_atom_forge_frame_time(&forge, 0);
-            LV2_Atom_Forge_Frame object;
-            lv2_atom_forge_object(&forge, &object, 0, urids.map(LV2_PATCH__Set));
-            lv2_atom_forge_key(&forge, urids.map(LV2_PATCH__property));
-            lv2_atom_forge_urid(&forge, urids.map(property.c_str()));
-            lv2_atom_forge_key(&forge, urids.map(LV2_PATCH__value));
-            lv2_atom_forge_float(&forge, value);
-            lv2_atom_forge_pop(&forge, &object);
-        }
+        if (paramId != nullptr)
+            host.writePatchSet(std::string(kUri) + ":" + paramId, value);
         host.endInput();
     }
 

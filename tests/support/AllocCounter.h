@@ -13,6 +13,7 @@
 //
 //     ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
 #include <cstddef>
+#include <cstdint>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define ORRERY_COUNTS_ALLOCATIONS 0
@@ -20,6 +21,13 @@
 #define ORRERY_COUNTS_ALLOCATIONS 1
 #endif
 
+// Bytes are counted too, as the allocator hands them out (its usable size), so a test can
+// bound what a call holds at its peak against what it keeps:
+//
+//     orrery::test::HeldBytesScope held;
+//     importSomething();
+//     EXPECT_LE(held.peakGrowth(), keptBytes + margin);
+//
 // Ends the calling test as skipped, with the reason, where nothing is counted (a GoogleTest
 // body only: it returns from the calling function).
 #define ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS() \
@@ -32,6 +40,13 @@ namespace orrery::test {
 inline constexpr const char* kAllocationCountingOff = "allocation counting is off in this build (sanitizer allocator)";
 
 std::size_t threadAllocations() noexcept;
+// What the calling thread holds from operator new (allocated less freed; memory freed on
+// another thread than the one that took it is counted where it is freed).
+std::int64_t threadHeldBytes() noexcept;
+// The most the calling thread held at once since it started or since the last reset.
+std::int64_t threadPeakHeldBytes() noexcept;
+// Starts the calling thread's peak again from what it holds now.
+void resetThreadPeakHeldBytes() noexcept;
 
 class AllocScope {
 public:
@@ -40,6 +55,18 @@ public:
 
 private:
     std::size_t start;
+};
+
+// The growth of the calling thread's peak over what it held when the scope began: the most a
+// call made in the scope held at once. One scope at a time per thread (each restarts the peak).
+class HeldBytesScope {
+public:
+    HeldBytesScope() noexcept : start(threadHeldBytes()) { resetThreadPeakHeldBytes(); }
+    std::int64_t peakGrowth() const noexcept { return threadPeakHeldBytes() - start; }
+    std::int64_t growth() const noexcept { return threadHeldBytes() - start; }
+
+private:
+    std::int64_t start;
 };
 
 } // namespace orrery::test

@@ -25,3 +25,20 @@ TEST(AllocCounter, SeesNothingWhenNothingIsAllocated)
     x = x * 2.0f;
     EXPECT_EQ(scope.count(), 0u);
 }
+
+TEST(AllocCounter, HeldBytesPeakAtTheMostHeldAtOnce)
+{
+    ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
+    orrery::test::HeldBytesScope held;
+    {
+        std::vector<char> a(1 << 20);
+        std::vector<char> b(1 << 20);
+    }
+    std::vector<char> c(1 << 20);
+    // Two megabytes were held at once, one still is (each with the allocator's rounding).
+    constexpr int kRounding = 64 << 10;
+    EXPECT_GE(held.peakGrowth(), 2 << 20);
+    EXPECT_LT(held.peakGrowth(), (2 << 20) + kRounding);
+    EXPECT_GE(held.growth(), 1 << 20);
+    EXPECT_LT(held.growth(), (1 << 20) + kRounding);
+}

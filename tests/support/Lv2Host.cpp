@@ -3,6 +3,7 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wparentheses"
 #include <lv2/buf-size/buf-size.h>
+#include <lv2/patch/patch.h>
 #pragma GCC diagnostic pop
 
 #include <gtest/gtest.h>
@@ -122,6 +123,18 @@ void Lv2Host::beginInput()
 void Lv2Host::endInput()
 {
     lv2_atom_forge_pop(&forge, &sequence);
+}
+
+void Lv2Host::writePatchSet(const std::string& property, float value)
+{
+    LV2_Atom_Forge_Frame object;
+    lv2_atom_forge_frame_time(&forge, 0);
+    lv2_atom_forge_object(&forge, &object, 0, urids.map(LV2_PATCH__Set));
+    lv2_atom_forge_key(&forge, urids.map(LV2_PATCH__property));
+    lv2_atom_forge_urid(&forge, urids.map(property.c_str()));
+    lv2_atom_forge_key(&forge, urids.map(LV2_PATCH__value));
+    lv2_atom_forge_float(&forge, value);
+    lv2_atom_forge_pop(&forge, &object);
 }
 
 void Lv2Host::run()

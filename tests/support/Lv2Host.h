@@ -52,6 +52,9 @@ public:
     // Starts an empty event sequence in atomIn; write events through `forge`, then endInput().
     void beginInput();
     void endInput();
+    // Writes a patch:Set of the property (a parameter's full URI) to the value at frame 0, as
+    // hosts set parameters; between beginInput() and endInput().
+    void writePatchSet(const std::string& property, float value);
 
     // One block: the output sequence is offered its whole buffer first, as the protocol asks.
     // Work the plug-in scheduled during the block is done after it, on this thread, and its

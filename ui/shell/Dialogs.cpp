@@ -36,6 +36,11 @@ juce::File fileToSave(const juce::File& chosen, const juce::String& extension)
     return childAt(chosen.getParentDirectory(), name + dotted);
 }
 
+juce::String quoted(const juce::String& name)
+{
+    return "\"" + name + "\"";
+}
+
 // The first name on the file's path longer than a file system allows, or an empty string.
 juce::String nameTooLong(const juce::File& file)
 {
@@ -85,18 +90,38 @@ void Dialogs::saveAs(const juce::String& title, const juce::File& chosen, const 
         }
         return;
     }
-    if (!file.exists() || (kChooserAsksBeforeReplacing && file == chosen)) {
-        write(file);
+    // A file whose extension differs only in letter case is this file to the user: it is the one
+    // asked about and written over, and no second file appears beside it.
+    const juce::Array<juce::File> same = PatchIO::filesSavedOver(file);
+    if (same.isEmpty() || (kChooserAsksBeforeReplacing && same.size() == 1 && same.getFirst() == chosen)) {
+        write(same.isEmpty() ? file : same.getFirst());
         return;
     }
-    auto answer = [file, write = std::move(write), say = std::move(say)](int result) {
-        if (result == 1)
-            write(file);
-        else if (say)
-            say("Not saved: \"" + file.getFileName() + "\" already exists");
+    const juce::File target = same.getFirst();
+    juce::Array<juce::File> twins(same);
+    twins.remove(0);
+    juce::String question = quoted(target.getFileName()) + " already exists";
+    if (!twins.isEmpty()) {
+        juce::StringArray names;
+        for (const juce::File& twin : twins)
+            names.add(quoted(twin.getFileName()));
+        question << ", also as " << names.joinIntoString(" and ");
+    }
+    auto answer = [target, twins, write = std::move(write), say = std::move(say)](int result) {
+        if (result != 1) {
+            if (say)
+                say("Not saved: " + quoted(target.getFileName()) + " already exists");
+            return;
+        }
+        // Every save writes a new file and puts it in the old one's place: the target is another
+        // file on disk once it was written, and only then do its twins go.
+        const juce::uint64 before = target.getFileIdentifier();
+        write(target);
+        if (target.existsAsFile() && target.getFileIdentifier() != before)
+            for (const juce::File& twin : twins)
+                twin.deleteFile();
     };
-    askToConfirm(title, "\"" + file.getFileName() + "\" already exists. Replace it?", "Replace", "Cancel",
-                 std::move(answer));
+    askToConfirm(title, question + ". Replace it?", "Replace", "Cancel", std::move(answer));
 }
 
 } // namespace orrery::ui

@@ -60,8 +60,11 @@ struct Dialogs {
     // is the name kept (a dot in it is part of it): trimmed as typed file names are, with
     // "." + `extension` ("orrmulti", lower case) added unless it already ends with that; an
     // extension typed in any letter case is written as `extension`, and the name in front of it
-    // is trimmed the same way ("Live Set .ORRMULTI" writes "Live Set.orrmulti"). When that file
-    // exists, the user is asked first, naming exactly it ("Replace" / "Cancel", under `title`).
+    // is trimmed the same way ("Live Set .ORRMULTI" writes "Live Set.orrmulti"). A file there
+    // whose extension differs only in letter case ("Live Set.ORRMULTI") is that file to the user:
+    // when one exists (PatchIO::filesSavedOver), the user is asked first, naming exactly the file
+    // written, which is the one there ("Replace" / "Cancel", under `title`); any other of its
+    // spellings is named too and removed once the file was written, so one file remains.
     // `write` gets the file to write; after Cancel the existing file stays as it was and `say`
     // reports it by its name. An empty `chosen` (a cancelled chooser) does nothing; a name with
     // nothing left after trimming, or one longer than a file system allows (255 bytes of UTF-8 for

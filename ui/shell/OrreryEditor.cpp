@@ -114,6 +114,9 @@ OrreryEditor::OrreryEditor(OrreryProcessor& owner)
 
     ready = true;
     presentPage(opening);
+    // What the library set aside when it was first read is told once, by the first editor opened.
+    if (const juce::String setAside = processor.library->takeStartNotice(); setAside.isNotEmpty())
+        notify(setAside);
     processor.addTickListener(this);
 }
 

@@ -196,6 +196,7 @@ void OrreryEditor::initMulti()
         const auto edit = processor.editSession();
         processor.resetMulti();
         processor.multiName = "New Multi";
+        processor.multiFile = juce::File();
     }
     refreshAll();
 }
@@ -295,8 +296,11 @@ void OrreryEditor::reveal(const juce::File& folder)
 {
     if (dialogs.reveal)
         dialogs.reveal(folder);
-    else if (!showInFileBrowser(folder))
-        notify("No file browser could be started to show the folder \"" + folder.getFileName() + "\"");
+    else
+        showInFileBrowser(folder, [this, token = std::weak_ptr<int>(alive), name = folder.getFileName()] {
+            if (!token.expired())
+                notify("No file browser could be started to show the folder \"" + name + "\"");
+        });
 }
 
 void OrreryEditor::showCallOut(std::unique_ptr<juce::Component> calloutContent, juce::Component& target)

@@ -326,10 +326,11 @@ struct Gains {
 };
 
 // Every pair of room gains, the most even first, then the smallest (the larger of the two
-// steps, then their sum), then the quieter.
+// steps, then their sum), then the quieter. Never destroyed: the sound-source loader thread may
+// still be rendering while the process exits and its static objects are destroyed.
 const std::vector<Gains>& gainsInOrder()
 {
-    static const std::vector<Gains> order = [] {
+    static const std::vector<Gains>& order = *new std::vector<Gains>([] {
         std::vector<Gains> list;
         for (int l = -kMaxRoomGainSteps; l <= kMaxRoomGainSteps; ++l)
             for (int r = -kMaxRoomGainSteps; r <= kMaxRoomGainSteps; ++r)
@@ -340,7 +341,7 @@ const std::vector<Gains>& gainsInOrder()
         };
         std::stable_sort(list.begin(), list.end(), [&](const Gains& a, const Gains& b) { return key(a) < key(b); });
         return list;
-    }();
+    }());
     return order;
 }
 

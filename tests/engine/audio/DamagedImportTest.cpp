@@ -1,22 +1,31 @@
 // The damaged audio files of tests/data/damaged-inputs (named "import-...") through the ways a
 // user imports: one file (a drop or the source menu), a multisample folder holding it, and a
 // multi naming it as a layer's source. Each is refused or read, promptly and with memory bounded
-// by what it holds, and nothing already loaded changes. Plus the path that turns into a FIFO
-// after it was looked at: the import refuses it without waiting for a writer.
+// by what it holds, and nothing already loaded changes. Then the shapes too large to store, made
+// here: 0.1 s of audio beside 16 MB of metadata (time and memory follow the audio) and FLAC
+// streams of constant frames that decode to more than a file keeps (what the import holds at
+// once is what it keeps plus a small margin, and the cut is reported). Plus the path that turns
+// into a FIFO after it was looked at: the import refuses it without waiting for a writer.
 #include "engine/audio/SampleImport.h"
 
+#include "dsp/factory/FactoryDef.h"
 #include "engine/multi/Multi.h"
 #include "engine/patch/OutsideFile.h"
 #include "tests/engine/audio/AudioFileKit.h"
+#include "tests/engine/audio/ConstantFlac.h"
+#include "tests/support/AllocCounter.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <time.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orrery {
@@ -34,6 +43,30 @@ std::int64_t peakResidentBytes()
 // Far below what the damaged headers ask for (over 900 MB of metadata, 1.8 GB of samples), far
 // above what any of these small files holds.
 constexpr std::int64_t kMaxGrowthBytes = 64 << 20;
+
+// The calling thread's processor time (its own work and the kernel's on its behalf, page faults
+// included): what an import costs, however busy the machine is with other work.
+std::chrono::nanoseconds threadTime()
+{
+    timespec t {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+// Hang guards, in the importing thread's time: an import of 0.1 s of audio beside 16 MB of
+// metadata, and one that decodes the most a file keeps (28.8 million frames per channel, decoded
+// twice, into 230 MB made and filled: page faults that a busy machine can make cost some hundreds
+// of milliseconds), in the release build; a sanitizer's or a debug build runs many times slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(NDEBUG)
+constexpr int kSlowBuild = 20;
+#else
+constexpr int kSlowBuild = 1;
+#endif
+constexpr auto kMetadataTime = std::chrono::milliseconds(250) * kSlowBuild;
+constexpr auto kDenseTime = std::chrono::milliseconds(1500) * kSlowBuild;
+
+// What an import may hold beside the zone it keeps: decoders' blocks, scratch, reader buffers.
+constexpr std::int64_t kReaderRoomBytes = 2 << 20;
 
 juce::File damagedInputs()
 {
@@ -110,30 +143,35 @@ TEST_F(DamagedInputs, ImportFilesAreRefusedOrReadWithBoundedMemory)
     }
 }
 
-// A 16-bit mono file of 2000 frames with the given chunks after its samples; RIFF (little-endian
-// sizes) or AIFF (big-endian).
-std::string withChunks(bool aiff, const std::string& extra)
+// A field of `bytes` bytes, little-endian (RIFF) or big-endian (AIFF).
+std::string field(bool bigEndian, std::uint32_t v, int bytes = 4)
 {
-    const auto u32 = [aiff](std::uint32_t v) {
-        std::string b(4, '\0');
-        for (int k = 0; k < 4; ++k)
-            b[static_cast<std::size_t>(aiff ? 3 - k : k)] = static_cast<char>(v >> (8 * k));
-        return b;
-    };
+    std::string b(static_cast<std::size_t>(bytes), '\0');
+    for (int k = 0; k < bytes; ++k)
+        b[static_cast<std::size_t>(bigEndian ? bytes - 1 - k : k)] = static_cast<char>(v >> (8 * k));
+    return b;
+}
+
+// A 44.1 kHz 16-bit mono file of `frames` frames with the given chunks after its samples and,
+// when given, between its format and its samples; RIFF (little-endian sizes) or AIFF (big-endian).
+std::string withChunks(bool aiff, const std::string& extra, const std::string& before = {}, int frames = 2000)
+{
+    const auto u32 = [aiff](std::uint32_t v) { return field(aiff, v); };
     std::string samples;
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < frames; ++i) {
         const auto v = static_cast<std::int16_t>(8000.0 * std::sin(i * 0.0628));
         samples += aiff ? std::string { char(v >> 8), char(v & 0xFF) } : std::string { char(v & 0xFF), char(v >> 8) };
     }
     std::string body;
     if (aiff) {
-        // COMM: 1 channel, 2000 frames, 16 bits, 44100 Hz as an 80-bit float.
+        // COMM: 1 channel, the frames, 16 bits, 44100 Hz as an 80-bit float.
         const std::string rate { '\x40', '\x0E', '\xAC', '\x44', 0, 0, 0, 0, 0, 0 };
-        body = "AIFF" + std::string("COMM") + u32(18) + std::string { 0, 1 } + u32(2000) + std::string { 0, 16 } + rate
-               + "SSND" + u32(8 + static_cast<std::uint32_t>(samples.size())) + u32(0) + u32(0) + samples;
+        body = "AIFF" + std::string("COMM") + u32(18) + std::string { 0, 1 } + u32(static_cast<std::uint32_t>(frames))
+               + std::string { 0, 16 } + rate + before + "SSND" + u32(8 + static_cast<std::uint32_t>(samples.size()))
+               + u32(0) + u32(0) + samples;
     } else {
         body = "WAVE" + std::string("fmt ") + u32(16) + std::string { 1, 0, 1, 0 } + u32(44100) + u32(88200)
-               + std::string { 2, 0, 16, 0 } + "data" + u32(static_cast<std::uint32_t>(samples.size())) + samples;
+               + std::string { 2, 0, 16, 0 } + before + "data" + u32(static_cast<std::uint32_t>(samples.size())) + samples;
     }
     body += extra;
     return (aiff ? "FORM" : "RIFF") + u32(static_cast<std::uint32_t>(body.size())) + body;
@@ -174,6 +212,216 @@ TEST_F(DamagedInputs, ChunksTheReadersMishandleAreSkippedAndTheAudioKept)
         EXPECT_EQ(z.left.size(), 2000u);
         EXPECT_EQ(z.sampleRate, 44100.0);
     }
+}
+
+// ---- metadata that costs what its audio costs ---------------------------------------------
+
+// What is left of 16 MB once a chunk's header fields are written, in entries of `entry` bytes.
+std::uint32_t entriesIn16MB(int header, int entry)
+{
+    return static_cast<std::uint32_t>(((16 << 20) - header) / entry);
+}
+
+std::string chunk(bool aiff, const char* id, const std::string& content)
+{
+    std::string c = id + field(aiff, static_cast<std::uint32_t>(content.size())) + content;
+    if (c.size() % 2 != 0)
+        c += '\0';
+    return c;
+}
+
+// A cue list of a million points: six strings each in the WAV reader.
+std::string cueList()
+{
+    const std::uint32_t n = entriesIn16MB(4, 24);
+    std::string c = field(false, n);
+    for (std::uint32_t i = 0; i < n; ++i)
+        c += field(false, i) + field(false, i) + "data" + field(false, 0) + field(false, 0) + field(false, i);
+    return chunk(false, "cue ", c);
+}
+
+// A sampler chunk (root 48) with a million loops, the first from 100 to 3000 (its last sample).
+std::string samplerLoops()
+{
+    const std::uint32_t n = entriesIn16MB(36, 24);
+    std::string c = field(false, 0) + field(false, 0) + field(false, 22675) + field(false, 48) + field(false, 0)
+                    + field(false, 0) + field(false, 0) + field(false, n) + field(false, 0);
+    for (std::uint32_t i = 0; i < n; ++i)
+        c += field(false, i) + field(false, 0) + field(false, 100) + field(false, 3000) + field(false, 0) + field(false, 0);
+    return chunk(false, "smpl", c);
+}
+
+// A list of 16 MB of cue labels, each a few words long: two strings each in the WAV reader.
+std::string cueLabels()
+{
+    std::string c = "adtl";
+    for (std::uint32_t i = 0; i < entriesIn16MB(4, 24); ++i)
+        c += "labl" + field(false, 16) + field(false, i) + std::string("take one, A", 12);  // ends in its zero
+    return chunk(false, "LIST", c);
+}
+
+// An AIFF marker list of 65535 markers with names of 255 characters, and an instrument chunk
+// (root 50) whose sustain loop runs between the last two: 1000 to 3000.
+std::string markersAndLoop()
+{
+    std::string marks = field(true, 65535, 2);
+    for (std::uint32_t i = 1; i <= 65535; ++i)
+        marks += field(true, i, 2) + field(true, i == 65534 ? 1000 : i == 65535 ? 3000 : i) + '\xFF' + std::string(255, 'm');
+    const std::string inst = std::string { 50, 0, 0, 127, 1, 127, 0, 0 } + field(true, 1, 2) + field(true, 65534, 2)
+                             + field(true, 65535, 2) + std::string(6, '\0');
+    return chunk(true, "MARK", marks) + chunk(true, "INST", inst);
+}
+
+// An AIFF comment chunk of 65535 comments of 250 characters.
+std::string comments()
+{
+    std::string c = field(true, 65535, 2);
+    for (std::uint32_t i = 0; i < 65535; ++i)
+        c += field(true, i) + field(true, 0, 2) + field(true, 250, 2) + std::string(250, 'c');
+    return chunk(true, "COMT", c);
+}
+
+struct MetadataCase {
+    const char* fileName;
+    bool aiff;
+    std::string before, after;  // chunks around the samples
+    int root;                   // from the file's metadata
+    std::int64_t loopStart, loopEnd;  // 0, 0: no loop
+};
+
+TEST_F(DamagedInputs, MetadataChunksCostNoMoreThanTheirAudio)
+{
+    constexpr int kFrames = 4410;  // 0.1 s
+    const MetadataCase cases[] = {
+        { "Cues_C3.wav", false, {}, cueList(), 60, 0, 0 },
+        { "Loops.wav", false, samplerLoops(), {}, 48, 100, 3001 },
+        { "Labels_C3.wav", false, {}, cueLabels(), 60, 0, 0 },
+        { "Bext_C3.wav", false, chunk(false, "bext", std::string(16 << 20, 'b')), {}, 60, 0, 0 },
+        { "Markers.aiff", true, markersAndLoop(), {}, 50, 1000, 3000 },
+        { "Comments_C3.aiff", true, {}, comments(), 60, 0, 0 },
+        { "Category_C3.aiff", true, chunk(true, "cate", std::string(16 << 20, 'c')), {}, 60, 0, 0 },
+        { "Instrument.aiff", true, chunk(true, "INST", std::string { 52 } + std::string((16 << 20) - 1, '\0')), {}, 52, 0, 0 },
+    };
+    for (const MetadataCase& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        const juce::File file = temp.file(c.fileName);
+        const std::string bytes = withChunks(c.aiff, c.after, c.before, kFrames);
+        ASSERT_GT(bytes.size(), 16u << 20);
+        ASSERT_TRUE(file.replaceWithData(bytes.data(), bytes.size()));
+
+        test::HeldBytesScope held;
+        const auto start = threadTime();
+        const int index = multi.importAudioFile(file);
+        const auto took = threadTime() - start;
+        EXPECT_LT(took, kMetadataTime);
+        ASSERT_GE(index, 0);
+        const dsp::SampleZone& z = multi.sourceLibrary->getSource(index)->zones.at(0);
+        EXPECT_EQ(z.left.size(), static_cast<std::size_t>(kFrames));
+        EXPECT_EQ(z.rootNote, c.root);
+        EXPECT_EQ(z.loop, c.loopEnd > 0);
+        EXPECT_EQ(z.loopStart, c.loopStart);
+        EXPECT_EQ(z.loopEnd, c.loopEnd);
+        // What the import held at once: the zone it keeps and the readers' working room.
+        EXPECT_LT(held.peakGrowth(), kFrames * 4 + kReaderRoomBytes);
+    }
+
+    // Two million instrument chunks, each one the WAV reader would read: no recording has more
+    // than a few chunks the import reads, so such a file is refused at once.
+    const juce::File file = temp.file("Instruments_C3.wav");
+    const std::string bytes = withChunks(false, repeated(chunk(false, "inst", std::string(8, '\x30')), 1 << 21), {}, kFrames);
+    ASSERT_TRUE(file.replaceWithData(bytes.data(), bytes.size()));
+    const auto start = threadTime();
+    EXPECT_EQ(multi.importAudioFile(file), -1);
+    EXPECT_LT(threadTime() - start, kMetadataTime);
+    ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
+}
+
+// ---- audio that decodes to more than a file keeps -----------------------------------------
+
+struct DenseCase {
+    const char* fileName;
+    std::uint32_t rate;
+    int channels;
+    std::int64_t held, claimed;  // frames in the file, frames its header claims
+    std::int64_t kept;
+    const char* note;
+};
+
+TEST(DenseImports, AFileKeepsAtMostTenMinutesAtFortyEightKilohertz)
+{
+    const DenseCase cases[] = {
+        // 61 KB that decode to 600 s at 384 kHz: the first 75 s are kept.
+        { "Dense.flac", 384000, 2, 600 * 384000ll, 600 * 384000ll, kMaxImportFrames, "cut to its first 75 s" },
+        { "Ninety-six.flac", 96000, 1, 310 * 96000ll, 0, kMaxImportFrames, "cut to its first 300 s" },
+        // At 48 kHz the 600 s are what a file keeps: cut as ever, without a note.
+        { "Forty-eight.flac", 48000, 1, 610 * 48000ll, 610 * 48000ll, kMaxImportFrames, "" },
+        // A claim of 600 s at 384 kHz over two frames: room is made for what is there.
+        { "Claims.flac", 384000, 2, 2 * 65535, 600 * 384000ll, 2 * 65535, "" },
+    };
+    test::TempFolder temp;
+    for (const DenseCase& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        const juce::File file = temp.file(c.fileName);
+        const std::string bytes = test::constantFlac(c.rate, c.channels, c.held, c.claimed);
+        ASSERT_LT(bytes.size(), 64u << 10);
+        ASSERT_TRUE(file.replaceWithData(bytes.data(), bytes.size()));
+
+        // A library of its own, so that each case's zone is freed before the next.
+        dsp::SoundSourceLibrary library { std::vector<dsp::detail::FactoryDef> {} };
+        ImportReport report;
+        test::HeldBytesScope held;
+        const auto start = threadTime();
+        const int index = SampleImport::importAudioFile(library, file, &report);
+        const auto took = threadTime() - start;
+        EXPECT_LT(took, kDenseTime);
+        ASSERT_GE(index, 0);
+        const dsp::SampleZone& z = library.getSource(index)->zones.at(0);
+        ASSERT_EQ(z.left.size(), static_cast<std::size_t>(c.kept));
+        EXPECT_EQ(z.right.size(), c.channels == 2 ? z.left.size() : 0u);
+        EXPECT_NEAR(z.left.front(), kImportPeak, 1e-6f);
+        EXPECT_NEAR(z.left.back(), kImportPeak, 1e-6f);
+        EXPECT_EQ(report.filesRead, 1);
+        EXPECT_EQ(report.filesCut, std::string(c.note).empty() ? 0 : 1);
+        EXPECT_EQ(report.cutNote(), c.note);
+        // Held at once: the zone kept (the library keeps it) and the decoder's working room;
+        // room made for a claim, or grown and copied, shows here.
+        const std::int64_t keptBytes = c.kept * c.channels * static_cast<std::int64_t>(sizeof(float));
+        EXPECT_LT(held.peakGrowth(), keptBytes + kReaderRoomBytes);
+        if (ORRERY_COUNTS_ALLOCATIONS) {
+            EXPECT_GE(held.growth(), keptBytes);
+        }
+    }
+    ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
+}
+
+TEST(DenseImports, AFolderSaysHowManyOfItsFilesWereCut)
+{
+    test::TempFolder temp;
+    const juce::File folder = temp.subfolder("Dense");
+    const std::pair<const char*, std::string> files[] = {
+        { "Low_C2.flac", test::constantFlac(384000, 1, 100 * 384000ll, 100 * 384000ll) },
+        { "Mid_C3.flac", test::constantFlac(96000, 1, 310 * 96000ll, 310 * 96000ll) },
+        { "High_C4.flac", test::constantFlac(48000, 1, 48000, 48000) },
+    };
+    for (const auto& [name, bytes] : files)
+        ASSERT_TRUE(folder.getChildFile(name).replaceWithData(bytes.data(), bytes.size()));
+    dsp::SoundSourceLibrary library { std::vector<dsp::detail::FactoryDef> {} };
+    ImportReport report;
+    test::HeldBytesScope held;
+    const int index = SampleImport::importMultisampleFolder(library, folder, &report);
+    EXPECT_LT(held.peakGrowth(), (2 * kMaxImportFrames + 48000) * static_cast<std::int64_t>(sizeof(float)) + kReaderRoomBytes);
+    ASSERT_GE(index, 0);
+    ASSERT_EQ(library.getSource(index)->zones.size(), 3u);
+    for (const dsp::SampleZone& z : library.getSource(index)->zones)
+        EXPECT_EQ(z.left.size(), z.rootNote == 72 ? 48000u : static_cast<std::size_t>(kMaxImportFrames));
+    EXPECT_EQ(report.filesRead, 3);
+    EXPECT_EQ(report.cutNote(), "2 files cut to their first 75-300 s");
+
+    // One cut file of several, and one of one.
+    EXPECT_EQ((ImportReport { .filesRead = 3, .filesCut = 1, .shortestCutSeconds = 300.0, .longestCutSeconds = 300.0 }.cutNote()),
+              "1 file cut to its first 300 s");
+    EXPECT_EQ((ImportReport { .filesRead = 1, .filesCut = 1, .shortestCutSeconds = 163.3, .longestCutSeconds = 163.3 }.cutNote()),
+              "cut to its first 163 s");
 }
 
 // A FIFO put in the file's place after the path was looked at and before it is opened.

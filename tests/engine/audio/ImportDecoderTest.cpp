@@ -1,7 +1,9 @@
 // The import's decoders against the framework's readers they stand in for: every file those
-// readers read reads the same, sample for sample, with the same rate, channels, length and
-// sampler metadata. MP3 is decoded by another library than the framework's: there the length,
-// the alignment and the waveform must agree to within what two correct decoders differ by.
+// readers read reads the same, sample for sample, with the same rate, channels and length, and
+// the sampler metadata the import uses reads the same (the WAV and AIFF decoders show their
+// readers no chunk the import does not use). MP3 is decoded by another library than the
+// framework's: there the length, the alignment and the waveform must agree to within what two
+// correct decoders differ by.
 #include "engine/audio/ImportDecoder.h"
 
 #include "engine/audio/OpusAudioFormat.h"
@@ -25,8 +27,7 @@ struct Decoded {
     juce::StringPairArray metadata;
 };
 
-// As the import read files before it had decoders of its own: the framework's reader, the
-// claimed length, in pieces of 65536 frames.
+// The framework's reader over the whole file: its claimed length, in pieces of 65536 frames.
 Decoded readWithFramework(juce::AudioFormat& format, const juce::File& file)
 {
     Decoded d;
@@ -49,8 +50,8 @@ Decoded readWithFramework(juce::AudioFormat& format, const juce::File& file)
     return d;
 }
 
-// As the import reads now: the decoder, front to back, stopping at the claimed length. Pieces of
-// an odd size, so that they end inside the formats' blocks.
+// The import's decoder, front to back, stopping at the claimed length. Pieces of an odd size, so
+// that they end inside the formats' blocks.
 Decoded readWithDecoder(OpenImportDecoder open, const juce::File& file)
 {
     Decoded d;
@@ -75,7 +76,7 @@ Decoded readWithDecoder(OpenImportDecoder open, const juce::File& file)
     return d;
 }
 
-// A sampler loop and two cue points, which the WAV reader reports too.
+// A sampler loop and two cue points, which the import does not use.
 juce::StringPairArray samplerChunk()
 {
     juce::StringPairArray m = test::wavSamplerLoop(48, 1000, 5000);
@@ -85,6 +86,27 @@ juce::StringPairArray samplerChunk()
     m.set("Cue1Identifier", "2");
     m.set("Cue1Offset", "5000");
     return m;
+}
+
+// The sampler metadata the import reads: the root, the first loop and, for an AIFF sustain loop,
+// the positions of the markers it names.
+juce::StringPairArray usedMetadata(const juce::StringPairArray& all)
+{
+    juce::StringPairArray used;
+    for (const char* key : { "MidiUnityNote", "NumSampleLoops", "Loop0Type", "Loop0Start", "Loop0End",
+                             "Loop0StartIdentifier", "Loop0EndIdentifier" })
+        if (all.containsKey(key))
+            used.set(key, all[key]);
+    for (const char* id : { "Loop0StartIdentifier", "Loop0EndIdentifier" }) {
+        if (!all.containsKey(id) || all.containsKey("Loop0Start"))
+            continue;  // WAV sampler loops carry their positions
+        for (int cue = 0; all.containsKey("Cue" + juce::String(cue) + "Identifier"); ++cue)
+            if (all["Cue" + juce::String(cue) + "Identifier"] == all[id]) {
+                used.set(juce::String(id) + "Offset", all["Cue" + juce::String(cue) + "Offset"]);
+                break;
+            }
+    }
+    return used;
 }
 
 struct SameCase {
@@ -152,7 +174,14 @@ TEST(ImportDecoders, ReadEveryFileAsTheFrameworksReadersDid)
         EXPECT_EQ(now.left.size(), before.left.size());
         EXPECT_TRUE(now.left == before.left);
         EXPECT_TRUE(now.right == before.right);
-        EXPECT_EQ(now.metadata, before.metadata);
+        EXPECT_EQ(usedMetadata(now.metadata), usedMetadata(before.metadata));
+        // Nothing is made up: every value the decoder gives is the framework reader's, but for
+        // the names of AIFF markers, which the import does not read.
+        for (const juce::String& key : now.metadata.getAllKeys()) {
+            if (!key.startsWith("CueLabel")) {
+                EXPECT_EQ(now.metadata[key], before.metadata[key]) << key;
+            }
+        }
     }
 }
 

@@ -2,10 +2,15 @@
 
 #include "dsp/Fnv1a.h"
 #include "engine/multi/Multi.h"
+#include "engine/patch/OutsideFile.h"
 #include "engine/patch/PatchFile.h"
 #include "tests/engine/library/LibraryTestKit.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <vector>
 
 namespace orrery {
 namespace {
@@ -156,6 +161,41 @@ TEST_F(PatchLibraryTest, RescanFollowsFilesRemovedFromDisk)
         EXPECT_EQ(lib.findByName(after), two) << "later user entries move down by one";
     }
     EXPECT_EQ(lib[0].name, "F");
+}
+
+// Each time a rescan opens a patch file, another thread (a host's program calls) asks for the
+// entries. The rescan reads its files before it holds them, so the reader gets them at once.
+struct ReaderDuringReads {
+    static inline const PatchLibrary* library = nullptr;
+    static inline int reads = 0;
+    static inline int served = 0;
+    static inline std::vector<std::future<void>> readers;
+
+    static void ask(const juce::File&)
+    {
+        ++reads;
+        auto reader = std::async(std::launch::async, [] { const auto hold = library->holdEntries(); });
+        // A hang guard: a reader kept out by the rescan gets the entries once it is over.
+        if (reader.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+            ++served;
+        readers.push_back(std::move(reader));
+    }
+};
+
+TEST_F(PatchLibraryTest, ARescanReadsTheFilesBeforeItHoldsTheEntries)
+{
+    writePatch(patches().getChildFile("Pads/One.orrpatch"), makePatch("One"));
+    writePatch(patches().getChildFile("Keys/Two.orrpatch"), makePatch("Two", "Keys"));
+    PatchLibrary lib(engine());
+    lib.setFactoryPatches({ makePatch("F") });
+    ReaderDuringReads::library = &lib;
+    setBeforeOpenHook(&ReaderDuringReads::ask);
+    lib.rescanUser();
+    setBeforeOpenHook(nullptr);
+    ReaderDuringReads::readers.clear();
+    EXPECT_EQ(lib.size(), 3);
+    EXPECT_EQ(ReaderDuringReads::reads, 2);
+    EXPECT_EQ(ReaderDuringReads::served, ReaderDuringReads::reads) << "a reader waited for the files to be read";
 }
 
 TEST_F(PatchLibraryTest, FormerNamesAreRecognisedThroughTheirHashes)

@@ -139,5 +139,21 @@ TEST_F(UserFoldersTest, TheScanIgnoresCaseEntersEachFolderOnceAndStopsAtItsDepth
     EXPECT_TRUE(text.startsWith("skipped 3 folders, the first ")) << text;
 }
 
+// The current and the former folders are walked before any link is looked at: a link from the
+// current folder into a former one leaves the file under its real path, once, and is named.
+TEST_F(UserFoldersTest, ALinkIntoAFormerFolderLeavesItsFilesUnderTheirRealPath)
+{
+    put("Tessella/Patches/Keys/Now.orrpatch");
+    put("Orrery/Patches/Pads/Old.orrpatch");
+    ASSERT_EQ(::symlink(appSupport.getChildFile("Orrery/Patches/Pads").getFullPathName().toRawUTF8(),
+                        appSupport.getChildFile("Tessella/Patches/Old Pads").getFullPathName().toRawUTF8()),
+              0);
+
+    const FolderScan scan = PatchIO::scanUserFiles("Patches", "*.orrpatch", true);
+    EXPECT_EQ(relativeNames(scan.files),
+              juce::StringArray({ "Orrery/Patches/Pads/Old.orrpatch", "Tessella/Patches/Keys/Now.orrpatch" }));
+    EXPECT_EQ(scan.skippedText(), "skipped the folder \"Old Pads\" (it leads to a folder already listed)");
+}
+
 } // namespace
 } // namespace orrery

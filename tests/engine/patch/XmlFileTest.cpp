@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -97,9 +98,9 @@ TEST(XmlFile, WhatOurWritersWriteReadsAsTheFrameworkReadsIt)
     expectFrameworkTree(*PluginState::toXml(*processor));
 }
 
-TEST(XmlFile, FormerlyEndlessTextReads)
+TEST(XmlFile, TextAfterAProcessingInstructionReads)
 {
-    // A processing instruction followed by text: the framework's parser loops for ever on it.
+    // The framework's parser loops for ever on this.
     juce::String error;
     const auto xml = parse("<OrreryPatch><?x?>b</OrreryPatch>", error);
     ASSERT_NE(xml, nullptr) << error;
@@ -175,6 +176,37 @@ TEST(XmlFile, LimitsAreInclusive)
     ASSERT_NE(xml, nullptr) << error;
     EXPECT_EQ(xml->getNumAttributes(), kMaxXmlNames);
     EXPECT_EQ(xml->getIntAttribute("n255"), 255);
+}
+
+// Documents of exactly as many elements, attributes and runs of text (white space among them) as
+// the bound allows, and one more, in the shapes that cost most per byte.
+TEST(XmlFile, TheTreeIsBoundedInNodes)
+{
+    constexpr int n = static_cast<int>(kMaxXmlNodes);
+    struct Shape {
+        const char* what;
+        std::function<std::string(int)> document;  // of the given number of nodes
+    };
+    const Shape shapes[] = {
+        { "empty elements", [](int nodes) { return "<a>" + repeated("<b/>", nodes - 1) + "</a>"; } },
+        { "text between empty elements",
+          [](int nodes) { return "<a>" + repeated("x<b/>", (nodes - 1) / 2) + ((nodes - 1) % 2 != 0 ? "x" : "") + "</a>"; } },
+        { "attributes", [](int nodes) { return "<a>" + repeated("<b c=\"1\"/>", (nodes - 1) / 2) + ((nodes - 1) % 2 != 0 ? "<b/>" : "") + "</a>"; } },
+        { "indented elements, as our writers write them",
+          [](int nodes) { return "<a>" + repeated("\n  <b/>", (nodes - 2) / 2) + ((nodes - 2) % 2 != 0 ? "<b/>" : "") + "\n</a>"; } },
+    };
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.what);
+        juce::String error;
+        EXPECT_NE(parse(shape.document(n), error), nullptr) << error;
+        EXPECT_EQ(parse(shape.document(n + 1), error), nullptr);
+        EXPECT_EQ(error, "the XML holds more than " + juce::String(kMaxXmlNodes) + " elements, attributes and texts");
+    }
+
+    // Far past the bound: refused before the parser's tree is whole, for the same reason.
+    juce::String error;
+    EXPECT_EQ(parse("<a>" + repeated("x<b/>", (16 << 20) / 5) + "</a>", error), nullptr);
+    EXPECT_EQ(error, "the XML holds more than " + juce::String(kMaxXmlNodes) + " elements, attributes and texts");
 }
 
 TEST(XmlFile, TheFirstOfRepeatedAttributesIsRead)

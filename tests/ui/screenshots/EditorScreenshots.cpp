@@ -119,11 +119,13 @@ int main(int argc, char** argv)
 
         // The zone morph view with a source in every zone and the point off-centre, at the smallest,
         // the usual and the largest zoom, side by side: the corner names and the point must read
-        // whole at each.
+        // at each, a long name (zone 3's "Clean Electric Guitar") shortened clear of its neighbour.
         {
             constexpr int layer = 0;
             for (int zone = 0; zone < 4; ++zone)
                 orrery::ui::assignLayerSource(editor.context, 0, layer, zone, 3 * zone + 4);
+            orrery::ui::assignLayerSource(editor.context, 0, layer, 2,
+                                          processor.multi.sourceLibrary->findIndexById("factory:plucked/clean_electric"));
             processor.uiSetParam(orrery::layerParamIndex(0, layer, 54), 1.0f);   // Morph on
             processor.uiSetParam(orrery::layerParamIndex(0, layer, 55), 0.3f);   // Zone X
             processor.uiSetParam(orrery::layerParamIndex(0, layer, 56), 0.8f);   // Zone Y

@@ -19,6 +19,23 @@ namespace {
 constexpr int kShape = layerparam::shape;
 constexpr int kLevel = layerparam::level;
 
+juce::MemoryBlock bytesOf(const juce::File& f)
+{
+    juce::MemoryBlock b;
+    return f.loadFileAsData(b) ? b : juce::MemoryBlock();
+}
+
+// The files in `folder` of that name, letter case ignored, in name order.
+juce::StringArray filesNamedLike(const juce::File& folder, const juce::String& name)
+{
+    juce::StringArray found;
+    for (const juce::File& f : folder.findChildFiles(juce::File::findFiles, false))
+        if (f.getFileName().equalsIgnoreCase(name))
+            found.add(f.getFileName());
+    found.sort(false);
+    return found;
+}
+
 class PatchActions : public EditorFixture {
 protected:
     int at(int part, int offset) const { return part * kParamsPerPart + offset; }
@@ -28,6 +45,24 @@ protected:
         menus.chooseText(item);
     }
     PatchData& record(int part) { return proc->partRecords[static_cast<std::size_t>(part)]; }
+    juce::StringArray panelRows() const
+    {
+        juce::StringArray rows;
+        for (int r = 0; r < editor->patchPanel->getNumRows(); ++r)
+            rows.add(editor->patchPanel->rowText(r));
+        return rows;
+    }
+    // The names the ARP page's pattern menu lists under "User Patterns".
+    juce::StringArray userPatternNames()
+    {
+        Mouse(*dynamic_cast<ui::ArpPage*>(editor->page("ARP"))->patternsButton).click(5, 5);
+        juce::StringArray names;
+        for (const MenuEntry& e : menus.entries())
+            if (e.path == "User Patterns")
+                names.add(e.text);
+        menus.dismiss();
+        return names;
+    }
 };
 
 TEST_F(PatchActions, InitPatchResetsOnlyTheEditedPart)
@@ -175,10 +210,6 @@ TEST_F(PatchActions, SavingOverAnotherFileByItsBareNameAsksFirst)
                            { "Export Patch File...", "Export Patch", PatchIO::userPatchFolder(), ".orrpatch" } };
     const char kept[] = "kept\r\n\x01 as it was";
     const juce::MemoryBlock keptBytes(kept, sizeof(kept));
-    const auto bytesOf = [](const juce::File& f) {
-        juce::MemoryBlock b;
-        return f.loadFileAsData(b) ? b : juce::MemoryBlock();
-    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.item);
         const juce::File existing = c.folder.getChildFile(juce::String("Live Set") + c.extension);
@@ -311,10 +342,6 @@ TEST_F(PatchActions, SavesThroughAChooserKeepTheNameTypedAndAskAboutTheFileWritt
     };
     const char kept[] = "kept\r\n\x01 as it was";
     const juce::MemoryBlock keptBytes(kept, sizeof(kept));
-    const auto bytesOf = [](const juce::File& f) {
-        juce::MemoryBlock b;
-        return f.loadFileAsData(b) ? b : juce::MemoryBlock();
-    };
     int folderNumber = 0;
     for (const Action& a : actions) {
         SCOPED_TRACE(a.what);
@@ -409,12 +436,6 @@ TEST_F(PatchActions, AnExtensionTypedInCapitalsIsWrittenInLowerCaseAndListed)
     auto* arp = dynamic_cast<ui::ArpPage*>(editor->page("ARP"));
     auto* mixer = dynamic_cast<ui::MultiPage*>(editor->page("MIXER"));
     record(0).name = "Lead";
-    const auto panelRows = [this] {
-        juce::StringArray rows;
-        for (int r = 0; r < editor->patchPanel->getNumRows(); ++r)
-            rows.add(editor->patchPanel->rowText(r));
-        return rows;
-    };
     struct Action {
         const char* what;
         juce::File folder;
@@ -451,22 +472,7 @@ TEST_F(PatchActions, AnExtensionTypedInCapitalsIsWrittenInLowerCaseAndListed)
               editor->showPage("ARP");
               Mouse(*arp->saveButton).click(5, 5);
           },
-          [this, arp] {
-              Mouse(*arp->patternsButton).click(5, 5);
-              juce::StringArray names;
-              for (const MenuEntry& e : menus.entries())
-                  if (e.path == "User Patterns")
-                      names.add(e.text);
-              menus.dismiss();
-              return names;
-          } },
-    };
-    const auto filesNamedLike = [](const juce::File& folder, const juce::String& name) {
-        juce::StringArray found;
-        for (const juce::File& f : folder.findChildFiles(juce::File::findFiles, false))
-            if (f.getFileName().equalsIgnoreCase(name))
-                found.add(f.getFileName());
-        return found;
+          [this] { return userPatternNames(); } },
     };
     for (const Action& a : actions) {
         SCOPED_TRACE(a.what);
@@ -491,6 +497,129 @@ TEST_F(PatchActions, AnExtensionTypedInCapitalsIsWrittenInLowerCaseAndListed)
         ASSERT_EQ(dialogs.questions.size(), 1);
         dialogs.answerConfirm(1);
         EXPECT_EQ(filesNamedLike(a.folder, written), juce::StringArray(written));
+    }
+}
+
+// A file whose extension is in capitals ("X.ORRMULTI") is the file of its name to the user: loaded
+// and saved again under its name, or saved under that name, it is the one file asked about, by its
+// own name; Cancel keeps it byte for byte, Replace writes over it, and no second file appears
+// beside it. Where a second spelling of it lies beside it already, the question names both and
+// Replace leaves one file; an answer that comes after the editor closed writes and removes nothing.
+TEST_F(PatchActions, AFileWithItsExtensionInCapitalsIsTheFileOfThatNameWhenSaving)
+{
+    record(0).name = "Lead";
+    const auto pageOf = [this](const char* key) { return editor->page(key); };
+    const auto multiRows = [&] {
+        editor->showPage("MIXER");
+        return panelRows();
+    };
+    const auto writeMulti = [this](const juce::File& f) {
+        ASSERT_TRUE(PatchIO::saveMultiToFile(proc->multi, proc->partRecords, f));
+    };
+    struct Action {
+        const char* what;
+        const char* title;
+        juce::File folder;
+        const char* existing;  // the file there, its extension in capitals
+        const char* typed;     // the name typed in the chooser; null: the name it proposes
+        std::function<void(const juce::File&)> make;
+        std::function<void(const juce::File&)> load;  // loads the file where the action saves from
+        std::function<void()> start;
+        std::function<juce::StringArray()> listed;  // the names listed where a user looks for it
+    };
+    const Action actions[] = {
+        { "Save Multi...", "Save Multi", PatchIO::userMultiFolder(), "X.ORRMULTI", nullptr, writeMulti,
+          [this](const juce::File& f) {
+              menu("Load Multi...");
+              dialogs.answerFile(f);
+          },
+          [this] { menu("Save Multi..."); }, multiRows },
+        { "SAVE MULTI...", "Save Multi", PatchIO::userMultiFolder(), "Y.ORRMULTI", "Y", writeMulti, nullptr,
+          [this, pageOf] {
+              editor->showPage("MIXER");
+              Mouse(dynamic_cast<ui::MultiPage*>(pageOf("MIXER"))->saveMultiButton).click(10, 10);
+          },
+          multiRows },
+        { "Export Patch File...", "Export Patch", PatchIO::userPatchFolder(), "Lead.ORRPATCH", nullptr,
+          [this](const juce::File& f) {
+              PatchData p;
+              p.name = "Lead";
+              ASSERT_TRUE(PatchIO::saveToFile(p, proc->multi, f));
+          },
+          nullptr, [this] { menu("Export Patch File..."); },
+          [&] {
+              menu("Rescan User Patches");
+              editor->showPage("MAIN");
+              return panelRows();
+          } },
+        { "Save Pattern...", "Save Arp Pattern", ui::ArpIO::patternFolder(), "Loud.XML", nullptr,
+          [](const juce::File& f) { ASSERT_TRUE(f.replaceWithText("<OrreryArpPattern name=\"Loud\"/>")); },
+          [this, pageOf](const juce::File& f) {
+              editor->showPage("ARP");
+              Mouse(*dynamic_cast<ui::ArpPage*>(pageOf("ARP"))->loadButton).click(5, 5);
+              dialogs.answerFile(f);
+          },
+          [this, pageOf] {
+              editor->showPage("ARP");
+              Mouse(*dynamic_cast<ui::ArpPage*>(pageOf("ARP"))->saveButton).click(5, 5);
+          },
+          [this] { return userPatternNames(); } },
+    };
+    const char kept[] = "kept\r\n\x01 as it was";
+    const juce::MemoryBlock keptBytes(kept, sizeof(kept));
+    for (const Action& a : actions) {
+        SCOPED_TRACE(a.what);
+        const juce::File existing = a.folder.getChildFile(a.existing);
+        const juce::String name = existing.getFileNameWithoutExtension();
+        const auto listedOnce = [&] {
+            const juce::StringArray listed = a.listed();
+            int times = 0;
+            for (const juce::String& shown : listed)
+                times += shown == name ? 1 : 0;
+            EXPECT_EQ(times, 1) << listed.joinIntoString(", ");
+        };
+        a.make(existing);
+        if (a.load)
+            a.load(existing);
+        proc->uiSetParam(kGlobalBase, value(kGlobalBase) - 1.0f);  // the multi saved now differs from the file
+        const juce::MemoryBlock before = bytesOf(existing);
+        for (const int answer : { 0, 1 }) {
+            SCOPED_TRACE(answer == 1 ? "Replace" : "Cancel");
+            dialogs.questions.clear();
+            a.start();
+            dialogs.answerFile(a.typed != nullptr ? a.folder.getChildFile(a.typed) : dialogs.fileRequests.back().initial);
+            EXPECT_EQ(dialogs.questions, juce::StringArray(juce::String(a.title) + ": \"" + a.existing
+                                                           + "\" already exists. Replace it? [Replace/Cancel]"));
+            dialogs.answerConfirm(answer);
+            EXPECT_EQ(filesNamedLike(a.folder, a.existing), juce::StringArray(a.existing));
+            EXPECT_EQ(bytesOf(existing) == before, answer == 0);
+        }
+        listedOnce();
+
+        // Both spellings there: the file of the name chosen is written, the other one goes.
+        const juce::File lower = existing.withFileExtension(existing.getFileExtension().toLowerCase());
+        ASSERT_TRUE(lower.replaceWithData(kept, sizeof(kept)));
+        const juce::String both = juce::String(a.title) + ": \"" + lower.getFileName() + "\" already exists, also as \""
+                                  + a.existing + "\". Replace it? [Replace/Cancel]";
+        for (const bool late : { true, false }) {
+            SCOPED_TRACE(late ? "answered after the editor closed" : "Replace");
+            dialogs.questions.clear();
+            a.start();
+            dialogs.answerFile(lower);
+            EXPECT_EQ(dialogs.questions, juce::StringArray(both));
+            if (late) {
+                auto answer = std::exchange(dialogs.confirmAnswer, nullptr);
+                reopen();
+                answer(1);
+                EXPECT_EQ(bytesOf(lower), keptBytes);
+                EXPECT_EQ(filesNamedLike(a.folder, a.existing), juce::StringArray(juce::String(a.existing), lower.getFileName()));
+            } else {
+                dialogs.answerConfirm(1);
+                EXPECT_NE(bytesOf(lower), keptBytes);
+                EXPECT_EQ(filesNamedLike(a.folder, a.existing), juce::StringArray(lower.getFileName()));
+            }
+        }
+        listedOnce();
     }
 }
 
@@ -605,6 +734,28 @@ protected:
         filled.category = category;
         filled.tags = tags;
         dialogs.answerForm(1, filled);
+    }
+    // User entries of the library, read from files, by name.
+    int userEntriesNamed(const std::string& name) const
+    {
+        int n = 0;
+        for (const PatchData& p : proc->library->entries())
+            n += !p.factory && p.name == name ? 1 : 0;
+        return n;
+    }
+    // Writes a patch of that name and category, with a marker value, to `file`.
+    void writePatch(const juce::File& file, const std::string& name, const std::string& category, float shape)
+    {
+        PatchData p;
+        p.name = name;
+        p.category = category;
+        p.set(kShape, shape);
+        ASSERT_TRUE(PatchIO::saveToFile(p, proc->multi, file));
+    }
+    float shapeIn(const juce::File& file)
+    {
+        PatchData back;
+        return PatchIO::loadFromFile(file, proc->multi, back) ? back.get(kShape) : -1.0f;
     }
 };
 
@@ -807,6 +958,83 @@ TEST_F(SavePatch, SavedAgainAPatchReplacesTheFileItWasReadFromWhateverItsName)
         proc->uiSetParam(kShape, 0.95f);
         Mouse(panel.revertButton).click(5, 5);
         EXPECT_FLOAT_EQ(value(kShape), 0.6f) << editor->statusText;
+    }
+}
+
+// "Keys/Lead.ORRPATCH" (an earlier save, or a file copied in) is the patch file Lead of Keys: a
+// part saved as Lead in Keys replaces it when it holds a patch of that name, and the library keeps
+// one Lead. Holding another patch, it is kept, and the new patch goes to "Lead(2)".
+TEST_F(SavePatch, AFileWithItsExtensionInCapitalsIsThePatchFileOfItsName)
+{
+    const juce::File keys = PatchIO::userPatchFolder().getChildFile("Keys");
+    const juce::File lead = keys.getChildFile("Lead.ORRPATCH");
+    writePatch(lead, "Lead", "Keys", 0.2f);
+    writePatch(keys.getChildFile("Pluck.ORRPATCH"), "Other", "Keys", 0.3f);
+    menu("Rescan User Patches");
+    ASSERT_EQ(userEntriesNamed("Lead"), 1);
+
+    proc->uiSetParam(kShape, 0.7f);
+    save("Lead", "Keys", "");
+    EXPECT_EQ(filesNamedLike(keys, "Lead.orrpatch"), juce::StringArray("Lead.ORRPATCH"));
+    EXPECT_FLOAT_EQ(shapeIn(lead), 0.7f);
+    EXPECT_EQ(juce::File(record(0).filePath), lead);
+    EXPECT_EQ(userEntriesNamed("Lead"), 1);
+    menu("Rescan User Patches");
+    EXPECT_EQ(userEntriesNamed("Lead"), 1);
+
+    save("Pluck", "Keys", "");
+    EXPECT_FLOAT_EQ(shapeIn(keys.getChildFile("Pluck.ORRPATCH")), 0.3f);
+    EXPECT_FLOAT_EQ(shapeIn(keys.getChildFile("Pluck(2).orrpatch")), 0.7f);
+    EXPECT_EQ(filesNamedLike(keys, "Pluck.orrpatch"), juce::StringArray("Pluck.ORRPATCH"));
+}
+
+// Saved again, a patch replaces the file it was read from only when that is a user patch of the
+// user patch folder. A patch imported from elsewhere (Downloads/Lead.orrpatch) or loaded from a
+// variation (Patches/Variations/Lead.orrpatch), saved as it is (Lead in Keys), goes to
+// Patches/Keys/Lead.orrpatch and leaves the file it came from byte for byte.
+TEST_F(SavePatch, SavedAgainAPatchLeavesAnOutsideFileAndAVariationAsTheyWere)
+{
+    ui::PatchPanel& panel = *editor->patchPanel;
+    const juce::File saved = PatchIO::userPatchFolder().getChildFile("Keys/Lead.orrpatch");
+    struct Case {
+        const char* what;
+        juce::File from;
+        std::function<void(const juce::File&)> load;
+    };
+    const Case cases[] = {
+        { "imported from Downloads", folders.root.getChildFile("Downloads/Lead.orrpatch"),
+          [this](const juce::File& f) {
+              menu("Import Patch File...");
+              dialogs.answerFile(f);
+          } },
+        { "a variation", PatchIO::userPatchFolder().getChildFile("Variations/Lead.orrpatch"),
+          [&](const juce::File&) {
+              menu("Rescan User Patches");
+              for (int r = 0; r < panel.getNumRows(); ++r)
+                  if (panel.rowText(r) == "Lead")
+                      panel.loadRow(r);
+          } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writePatch(c.from, "Lead", "Keys", 0.2f);
+        const juce::MemoryBlock before = bytesOf(c.from);
+        c.load(c.from);
+        ASSERT_EQ(juce::File(record(0).filePath), c.from);
+
+        proc->uiSetParam(kShape, 0.6f);
+        menu("Save Patch As...");
+        ASSERT_TRUE(dialogs.formOpen);
+        ASSERT_EQ(dialogs.form.name, "Lead");
+        ASSERT_EQ(dialogs.form.category, "Keys");
+        dialogs.answerForm(1, dialogs.form);
+
+        EXPECT_EQ(bytesOf(c.from), before);
+        EXPECT_FLOAT_EQ(shapeIn(saved), 0.6f);
+        EXPECT_EQ(juce::File(record(0).filePath), saved);
+        ASSERT_TRUE(c.from.deleteFile());
+        ASSERT_TRUE(saved.deleteFile());
+        menu("Rescan User Patches");
     }
 }
 

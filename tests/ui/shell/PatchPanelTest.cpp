@@ -15,6 +15,8 @@
 namespace orrery::test {
 namespace {
 
+constexpr int kMasterVolume = kGlobalBase;  // "Master Volume", dB
+
 class PatchPanelTest : public EditorFixture {
 protected:
     ui::PatchPanel& panel() { return *editor->patchPanel; }
@@ -340,6 +342,44 @@ TEST_F(PatchPanelTest, OnMultiPagesTheHighlightSitsOnTheMultiLoaded)
     EXPECT_EQ(selectedText(), "Set C");
     Mouse(panel().previousButton).click(5, 5);
     EXPECT_EQ(proc->multiName, "Set B");
+}
+
+// Two folders may hold multis of one name: the highlight, the painted row and Next / Previous
+// follow the file the multi was loaded from, not the first file of its name.
+TEST_F(PatchPanelTest, OnMultiPagesMultisOfOneNameAreSteppedFileByFile)
+{
+    auto saveMulti = [&](const char* path, float db) {
+        proc->uiSetParam(kMasterVolume, db);
+        ASSERT_TRUE(PatchIO::saveMultiToFile(proc->multi, proc->partRecords,
+                                             PatchIO::userMultiFolder().getChildFile(juce::String(path) + ".orrmulti")));
+    };
+    saveMulti("A", -10.0f);
+    saveMulti("Live/Set", -20.0f);
+    saveMulti("Studio/Set", -30.0f);
+    saveMulti("Z", -40.0f);
+    editor->showPage("MIXER");
+    ASSERT_EQ(listed(), juce::StringArray("A", "Set", "Set", "Z"));
+
+    clickRow(2);
+    ASSERT_FLOAT_EQ(value(kMasterVolume), -30.0f);
+    editor->refreshAll();
+    EXPECT_EQ(panel().list.getSelectedRow(), 2);
+    for (int row = 0; row < 4; ++row) {
+        juce::Image image(juce::Image::ARGB, 276, 22, true);
+        {
+            juce::Graphics g(image);
+            panel().paintListBoxItem(row, g, 276, 22, false);
+        }
+        EXPECT_EQ(image.getPixelAt(5, 1), row == 2 ? juce::Colour(0xff2f3b9a) : juce::Colour()) << "row " << row;
+    }
+    Mouse(panel().nextButton).click(5, 5);
+    EXPECT_FLOAT_EQ(value(kMasterVolume), -40.0f);
+    Mouse(panel().previousButton).click(5, 5);
+    EXPECT_FLOAT_EQ(value(kMasterVolume), -30.0f);
+    Mouse(panel().previousButton).click(5, 5);
+    EXPECT_FLOAT_EQ(value(kMasterVolume), -20.0f);
+    Mouse(panel().previousButton).click(5, 5);
+    EXPECT_FLOAT_EQ(value(kMasterVolume), -10.0f);
 }
 
 // Of two patches named alike, only the one the part plays is painted as the part's patch.

@@ -5,6 +5,7 @@
 #include "engine/library/UserFolders.h"
 #include "engine/patch/MultiFile.h"
 #include "params/ParamRead.h"
+#include "ui/pages/mixer/MultiPage.h"
 
 namespace orrery::test {
 namespace {
@@ -159,6 +160,76 @@ TEST_F(MultiArrows, StepThroughTheSavedMultisAndWrapAround)
         EXPECT_EQ(proc->multiName, "A");
     }
     EXPECT_TRUE(proc->partRecords[0].values.empty());
+}
+
+// Two folders may hold multis of one name ("Live/Set", "Studio/Set"), and a multi file may have a
+// twin whose extension is in capitals: the arrows go from file to file in path order, starting
+// from the file the multi came from, whether the arrows, Load Multi (the utility menu's or
+// MIXER's), the side panel or Save Multi gave it.
+TEST_F(MultiArrows, StepFromFileToFileThroughMultisOfOneName)
+{
+    const juce::File folder = PatchIO::userMultiFolder();
+    saveMulti("A", -10.0f);
+    saveMulti("Live/Set", -20.0f);
+    saveMulti("Studio/Set", -30.0f);
+    saveMulti("X", -40.0f);
+    proc->uiSetParam(kMasterVolume, -45.0f);
+    ASSERT_TRUE(PatchIO::saveMultiToFile(proc->multi, proc->partRecords, folder.getChildFile("X.ORRMULTI")));
+    saveMulti("Z", -50.0f);
+    // In path order: A, Live/Set, Studio/Set, X.ORRMULTI, X.orrmulti, Z.
+    const float down[] = { -20.0f, -30.0f, -45.0f, -40.0f, -50.0f, -10.0f };
+    const float up[] = { -50.0f, -40.0f, -45.0f, -30.0f, -20.0f, -10.0f };
+
+    const auto menuLoad = [this](const juce::File& f) {
+        Mouse(editor->topBar->menuButton).click(5, 5);
+        menus.chooseText("Load Multi...");
+        dialogs.answerFile(f);
+    };
+    menuLoad(folder.getChildFile("A.orrmulti"));
+    ASSERT_FLOAT_EQ(value(kMasterVolume), -10.0f);
+    for (const float db : down) {
+        arrow(false);
+        EXPECT_FLOAT_EQ(value(kMasterVolume), db);
+    }
+    for (const float db : up) {
+        arrow(true);
+        EXPECT_FLOAT_EQ(value(kMasterVolume), db);
+    }
+
+    using Load = std::function<void(const juce::File&)>;
+    const std::pair<const char*, Load> loads[] = {
+        { "Load Multi...", menuLoad },
+        { "LOAD MULTI...",
+          [this](const juce::File& f) {
+              editor->showPage("MIXER");
+              dialogs.queuedFiles.push_back(f);
+              Mouse(dynamic_cast<ui::MultiPage*>(editor->page("MIXER"))->loadMultiButton).click(10, 10);
+          } },
+        { "side panel",
+          [this](const juce::File& f) {
+              editor->showPage("MIXER");
+              editor->patchPanel->loadRow(editor->patchPanel->multiFiles.indexOf(f));
+          } },
+        { "Save Multi...",
+          [this](const juce::File& f) {
+              proc->uiSetParam(kMasterVolume, -20.0f);  // Live/Set saved again as it was
+              Mouse(editor->topBar->menuButton).click(5, 5);
+              menus.chooseText("Save Multi...");
+              dialogs.answerFile(f);
+              dialogs.answerConfirm(1);
+          } },
+    };
+    const juce::File live = folder.getChildFile("Live/Set.orrmulti");
+    for (const auto& [what, load] : loads) {
+        SCOPED_TRACE(what);
+        for (const bool isUp : { true, false }) {
+            proc->uiSetParam(kMasterVolume, 0.0f);
+            load(live);
+            ASSERT_EQ(proc->multiName, "Set");
+            arrow(isUp);
+            EXPECT_FLOAT_EQ(value(kMasterVolume), isUp ? -10.0f : -30.0f);
+        }
+    }
 }
 
 TEST_F(MultiArrows, AFileThatIsNoMultiIsRefusedAndChangesNothing)

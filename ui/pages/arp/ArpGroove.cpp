@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace orrery::ui {
@@ -22,9 +24,119 @@ constexpr int kSlotsPerBar = 16;
 constexpr double kMaxTiming = 0.95;
 
 struct Hit {
-    double time;  // quarter notes from the start of the file
+    double time;  // ticks as read, then quarter notes from the start of the file
     float velocity;
 };
+
+// Big-endian words from the front of the bytes left; nothing is read past their end.
+struct ChunkReader {
+    const std::uint8_t* data;
+    std::size_t left;
+
+    template <typename Word>
+    std::optional<Word> read()
+    {
+        if (left < sizeof(Word))
+            return std::nullopt;
+        Word v = 0;
+        for (std::size_t i = 0; i < sizeof(Word); ++i)
+            v = static_cast<Word>(v << 8 | data[i]);
+        skip(sizeof(Word));
+        return v;
+    }
+    void skip(std::size_t n)
+    {
+        data += n;
+        left -= n;
+    }
+};
+
+// The note-ons of one track chunk, in file order, at their times in ticks. Each message is read
+// by the framework's own message reader, with running status, as its file reader reads them.
+void readTrackNoteOns(const std::uint8_t* data, int size, std::vector<Hit>& hits)
+{
+    double time = 0.0;
+    std::uint8_t lastStatusByte = 0;
+    while (size > 0) {
+        const auto delay = juce::MidiMessage::readVariableLengthValue(data, size);
+        if (!delay.isValid())
+            break;
+        data += delay.bytesUsed;
+        size -= delay.bytesUsed;
+        time += delay.value;
+        if (size <= 0)
+            break;
+        int used = 0;
+        const juce::MidiMessage m(data, size, used, lastStatusByte, time);
+        if (used <= 0)
+            break;
+        data += used;
+        size -= used;
+        if (m.isNoteOn())  // velocity above 0
+            hits.push_back({ time, m.getFloatVelocity() });
+        if (const std::uint8_t status = *m.getRawData(); (status & 0xf0) != 0xf0)
+            lastStatusByte = status;
+    }
+}
+
+// The note-ons of a standard MIDI file, track after track, at their times in ticks, and the
+// file's time format; nothing when it is not a MIDI file. A file is taken or refused exactly as
+// the framework's MidiFile::readFrom takes or refuses it (its header rules, its chunk walk, its
+// message reader), and a track's note-ons keep the order its sort leaves them in (file order:
+// times only grow along a track). Only note-ons are kept: the framework's reader holds every
+// event of the file, and its conversion of frame-based times gathers the tempo events of all
+// tracks into one sorted list an insertion at a time, minutes for a few megabytes of them.
+std::optional<std::vector<Hit>> readNoteOns(const juce::MemoryBlock& file, short& timeFormat)
+{
+    const auto tag = [](const char* name) { return juce::ByteOrder::bigEndianInt(name); };
+    ChunkReader in { static_cast<const std::uint8_t*>(file.getData()), file.getSize() };
+    const auto first = in.read<std::uint32_t>();
+    if (!first)
+        return std::nullopt;
+    if (*first != tag("MThd")) {
+        // A RIFF file holds the header within its first eight words.
+        bool found = false;
+        for (int i = 0; i < 8 && *first == tag("RIFF") && !found; ++i) {
+            const auto word = in.read<std::uint32_t>();
+            if (!word)
+                return std::nullopt;
+            found = *word == tag("MThd");
+        }
+        if (!found)
+            return std::nullopt;
+    }
+    // The header's length is checked, not used: what follows the time format is read as the
+    // next chunk.
+    const auto headerLength = in.read<std::uint32_t>();
+    if (!headerLength || *headerLength > in.left)
+        return std::nullopt;
+    const auto fileType = in.read<std::uint16_t>();
+    if (!fileType || *fileType > 2)
+        return std::nullopt;
+    const auto numTracks = in.read<std::uint16_t>();
+    if (!numTracks || (*fileType == 0 && *numTracks != 1))
+        return std::nullopt;
+    const auto format = in.read<std::uint16_t>();
+    if (!format)
+        return std::nullopt;
+    timeFormat = static_cast<short>(*format);
+
+    std::vector<Hit> hits;
+    // The count is a signed 16-bit number: from 32768 on, no track is read.
+    for (int track = 0; track < static_cast<short>(*numTracks); ++track) {
+        const auto type = in.read<std::uint32_t>();
+        const auto size = type ? in.read<std::uint32_t>() : std::nullopt;
+        if (!size || in.left < *size)
+            return std::nullopt;
+        if (*type == tag("MTrk"))
+            readTrackNoteOns(in.data, static_cast<int>(*size), hits);
+        in.skip(*size);
+    }
+    // Bytes after the tracks the header counts make the file unreadable.
+    if (in.left != 0)
+        return std::nullopt;
+    return hits;
+}
 
 } // namespace
 
@@ -35,31 +147,22 @@ juce::String ArpIO::loadGroove(UiContext& ctx, const juce::File& file)
     juce::MemoryBlock data;
     if (ctx.processor == nullptr || readOutsideFile(file, kMaxGrooveFileBytes, data) != OutsideRead::ok)
         return unreadable;
+    short format = 0;
+    std::optional<std::vector<Hit>> read = readNoteOns(data, format);
+    if (!read)
+        return unreadable;
+    std::vector<Hit>& hits = *read;
 
-    juce::MidiFile midi;
-    {
-        juce::MemoryInputStream stream(data, false);
-        // Only note-ons count, so no note-offs are paired up (that pass is slow on odd files).
-        if (!midi.readFrom(stream, false))
-            return unreadable;
-    }
-
-    // Ticks per quarter note, or frame-based time read in seconds at 120 beats per minute.
-    const short format = midi.getTimeFormat();
-    double toQuarters = 2.0;
-    if (format > 0)
-        toQuarters = 1.0 / format;
-    else
-        midi.convertTimestampTicksToSeconds();
-
-    std::vector<Hit> hits;
-    for (int t = 0; t < midi.getNumTracks(); ++t) {
-        const juce::MidiMessageSequence& track = *midi.getTrack(t);
-        for (const juce::MidiMessageSequence::MidiEventHolder* e : track) {
-            const juce::MidiMessage& m = e->message;
-            if (m.isNoteOn())  // velocity above 0
-                hits.push_back({ m.getTimeStamp() * toQuarters, m.getFloatVelocity() });
-        }
+    // Ticks per quarter note; or frame-based time (frames per second times ticks per frame) read
+    // in seconds at 120 beats per minute; a format of 0 counts each tick as a second.
+    if (format > 0) {
+        const double toQuarters = 1.0 / format;
+        for (Hit& h : hits)
+            h.time *= toQuarters;
+    } else {
+        const int ticksPerSecond = -(format >> 8) * (format & 0xff);
+        for (Hit& h : hits)
+            h.time = (format < 0 ? h.time / ticksPerSecond : h.time) * 2.0;
     }
     if (hits.empty())
         return "Groove Match: no notes found in " + fileName;

@@ -292,6 +292,12 @@ void LayerPage::refresh()
     repaint();
 }
 
+void LayerPage::tick()
+{
+    if (auto* zones = dynamic_cast<QuadzoneView*>(sections[morph].get()); zones != nullptr && zones->isVisible())
+        zones->followSources();
+}
+
 void LayerPage::paint(juce::Graphics& g)
 {
     g.fillAll(Colours::background);

@@ -45,6 +45,8 @@ public:
     void paint(juce::Graphics&) override;
     void resized() override;
     void refresh() override;
+    // The morph section, when shown, follows its zones' sources.
+    void tick() override;
     bool wantsLayerMixer() const override { return true; }
 
     // Re-chooses the section shown from the layer's source kind.

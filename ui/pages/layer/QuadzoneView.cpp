@@ -7,6 +7,7 @@
 #include "ui/widgets/IndexFunctions.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace orrery::ui {
 
@@ -46,6 +47,15 @@ juce::StringArray QuadzoneView::cornerLabels() const
         texts.add(juce::String(zone + 1) + ": " + (source < 0 ? juce::String("-") : sourceName(ctx, source)));
     }
     return texts;
+}
+
+void QuadzoneView::followSources()
+{
+    juce::StringArray labels = cornerLabels();
+    if (labels == followedLabels)
+        return;
+    followedLabels = std::move(labels);
+    pad.repaint();
 }
 
 void QuadzoneView::paint(juce::Graphics& g)

@@ -1,5 +1,6 @@
 #include "ui/pages/layer/SourceSelector.h"
 
+#include "engine/audio/SampleImport.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "params/ParamRead.h"
 #include "ui/context/UiContext.h"
@@ -222,13 +223,16 @@ void SourceSelector::importChosen(const juce::File& chosen, bool folder, int par
     if (chosen.getFullPathName().isEmpty() || ctx.processor == nullptr)
         return;  // cancelled
     Multi& multi = ctx.processor->multi;
-    const int source = folder ? multi.importMultisampleFolder(chosen) : multi.importAudioFile(chosen);
+    ImportReport report;
+    const int source = folder ? multi.importMultisampleFolder(chosen, &report) : multi.importAudioFile(chosen, &report);
     if (source < 0) {
         if (ctx.notify)
             ctx.notify("Could not import " + chosen.getFileName());
         return;
     }
     assignLayerSource(ctx, part, layer, zone, source);
+    if (ctx.notify && report.filesCut > 0)
+        ctx.notify("Imported " + chosen.getFileName() + ", " + report.cutNote());
     repaint();
 }
 

@@ -1,5 +1,6 @@
 #include "ui/pages/layer/WaveView.h"
 
+#include "engine/audio/SampleImport.h"
 #include "engine/patch/OutsideFile.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "params/ParamRead.h"
@@ -278,7 +279,8 @@ void WaveView::filesDropped(const juce::StringArray& files, int, int)
     const juce::File item = juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File();
 
     Multi& multi = ctx.processor->multi;
-    const int source = item.isDirectory() ? multi.importMultisampleFolder(item) : multi.importAudioFile(item);
+    ImportReport report;
+    const int source = item.isDirectory() ? multi.importMultisampleFolder(item, &report) : multi.importAudioFile(item, &report);
     if (source < 0) {
         if (ctx.notify)
             ctx.notify("Could not import " + (item == juce::File() ? path : item.getFileName()));
@@ -290,8 +292,11 @@ void WaveView::filesDropped(const juce::StringArray& files, int, int)
     ctx.processor->uiSetParam(base + kModeOffset, 1.0f);
     ctx.processor->uiSetParam(base + kOnOffset, 1.0f);
     assignLayerSource(ctx, part, layer, 0, source);
-    if (ctx.notify)
-        ctx.notify("Imported " + item.getFileName() + " into layer " + juce::String(kLayerLetters[layer]));
+    if (ctx.notify) {
+        const juce::String cut = report.cutNote();
+        ctx.notify("Imported " + item.getFileName() + " into layer " + juce::String(kLayerLetters[layer])
+                   + (cut.isEmpty() ? juce::String() : ", " + cut));
+    }
     repaint();
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace orrery::ui {
 
@@ -48,6 +49,44 @@ int topNameY()
 int bottomNameY(float d)
 {
     return static_cast<int>(std::floor(d + 0.5f - 2.0f * kInset + kClearance)) - kNameGap - kLabelHeight;
+}
+
+// The room kept clear between the two names of a row, and from the pad's sides.
+constexpr int kNameSpacing = 8;
+constexpr int kNameMargin = 6;
+
+// The width a name takes in the font: its text and a pixel to spare.
+int nameWidth(const juce::Font& f, const juce::String& text)
+{
+    return static_cast<int>(std::ceil(f.getStringWidthFloat(text))) + 1;
+}
+
+// The name as it fits `width`: whole, or cut after a character and ended with "…". Never squeezed.
+juce::String shortened(const juce::Font& f, const juce::String& text, int width)
+{
+    if (nameWidth(f, text) <= width)
+        return text;
+    const juce::String dots = juce::String::charToString(0x2026);
+    for (int n = text.length(); --n > 0;) {
+        const juce::String cut = text.substring(0, n).trimEnd() + dots;
+        if (nameWidth(f, cut) <= width)
+            return cut;
+    }
+    return {};
+}
+
+// How the width of a row is shared by its two names: each its own when both fit; else a name
+// shorter than half keeps its width and the other takes the rest; else half each.
+std::pair<int, int> shares(int left, int right, int room)
+{
+    if (left + right <= room)
+        return { left, right };
+    const int half = room / 2;
+    if (left <= half)
+        return { left, room - left };
+    if (right <= half)
+        return { room - right, right };
+    return { half, room - half };
 }
 
 } // namespace
@@ -112,31 +151,33 @@ void XYPad::paint(juce::Graphics& g)
         g.fillRect(box.getX(), std::floor(f.getY() + q * f.getHeight()), box.getWidth(), 1.0f);
     }
 
-    // Each name on a patch of the ground, so no grid line runs through its letters.
+    // Each name on a patch of the ground, so no grid line runs through its letters. The two names
+    // of a row share its width with room between them; one too long for its share is shortened
+    // with "…", at the font's own width.
     const juce::StringArray corner = currentLabels();
     if (corner.size() >= 4) {
         const juce::Font labelFont = font(9.5f, true);
         g.setFont(labelFont);
-        // Each half the pad wide; a name's patch is as wide as its text.
-        const int span = static_cast<int>(std::max(c - 12.0f, 0.0f));
-        const int u = span / 2;
-        const auto cell = [&](int i, int y) {
-            const int text = static_cast<int>(std::ceil(labelFont.getStringWidthFloat(corner[i]))) + 1;
-            const juce::Rectangle<int> half = i % 2 == 0 ? juce::Rectangle<int>(6, y, u, kLabelHeight)
-                                                         : juce::Rectangle<int>(u + 6, y, span - u, kLabelHeight);
-            return i % 2 == 0 ? half.withWidth(std::min(half.getWidth(), text)) : half.withLeft(std::max(half.getX(), half.getRight() - text));
-        };
-        // Bottom left, bottom right, top left, top right.
-        const juce::Rectangle<int> cells[] = { cell(0, bottomNameY(d)), cell(1, bottomNameY(d)), cell(2, topNameY()),
-                                               cell(3, topNameY()) };
-        for (int i = 0; i < 4; ++i) {
-            if (corner[i].isEmpty() || cells[i].isEmpty())
-                continue;
-            g.setColour(ground);
-            g.fillRect(cells[i].expanded(2, 0));
-            g.setColour(Colours::textDim);
-            g.drawFittedText(corner[i], cells[i], i % 2 == 0 ? juce::Justification::centredLeft : juce::Justification::centredRight,
-                             1, 0.7f);
+        const int span = static_cast<int>(std::max(c - 2.0f * kNameMargin, 0.0f));
+        // Bottom left and right, then top left and right.
+        for (int row = 0; row < 2; ++row) {
+            const int y = row == 0 ? bottomNameY(d) : topNameY();
+            const juce::String& leftName = corner[2 * row];
+            const juce::String& rightName = corner[2 * row + 1];
+            const auto [leftRoom, rightRoom] = shares(leftName.isEmpty() ? 0 : nameWidth(labelFont, leftName),
+                                                      rightName.isEmpty() ? 0 : nameWidth(labelFont, rightName),
+                                                      std::max(span - kNameSpacing, 0));
+            for (const bool left : { true, false }) {
+                const juce::String text = shortened(labelFont, left ? leftName : rightName, left ? leftRoom : rightRoom);
+                if (text.isEmpty())
+                    continue;
+                const int w = nameWidth(labelFont, text);
+                const juce::Rectangle<int> cell(left ? kNameMargin : kNameMargin + span - w, y, w, kLabelHeight);
+                g.setColour(ground);
+                g.fillRect(cell.expanded(2, 0));
+                g.setColour(Colours::textDim);
+                g.drawText(text, cell, left ? juce::Justification::centredLeft : juce::Justification::centredRight, false);
+            }
         }
     }
 

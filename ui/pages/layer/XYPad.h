@@ -3,7 +3,9 @@
 // corner labels (bottom left, bottom right, top left, top right) come from a label provider
 // evaluated at every paint, or from a fixed list; the top two read in a row just below the spots
 // the point takes in the top corners, the bottom two in a row just above those of the bottom
-// corners, each on a patch of the pad's own colour so no grid line crosses it.
+// corners, each on a patch of the pad's own colour so no grid line crosses it. The two names of a
+// row share the pad's width with room between them: a name too long for its share is shortened
+// with "…", never squeezed.
 //
 // The point (a dot in a halo) moves within the pad's field: the whole pad inset by the halo's
 // radius and a little more, so the point is drawn whole at every position, never meets the

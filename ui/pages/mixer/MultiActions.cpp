@@ -9,7 +9,6 @@
 
 #include "engine/library/UserFolders.h"
 #include "engine/patch/MultiFile.h"
-#include "engine/patch/OutsideFile.h"
 #include "engine/patch/PatchIO.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "ui/shell/OrreryEditor.h"
@@ -51,6 +50,7 @@ void MultiPage::initMulti()
             const auto edit = proc.editSession();
             proc.resetMulti();
             proc.multiName = "New Multi";
+            proc.multiFile = juce::File();
         }
         if (self->ctx.refreshAll)
             self->ctx.refreshAll();
@@ -101,11 +101,11 @@ void MultiPage::loadMulti()
             return;
         PatchIO::ReadReport report;
         // Checks the file before anything changes: a foreign or broken file leaves every part
-        // playing, and what is no regular file (a FIFO, a device) is not even opened.
+        // playing, and what is no regular file (a FIFO, a device) is not even opened. The status
+        // line says why, as every other place that reads a multi does.
         if (!ctx.processor->loadMultiFile(file, report)) {
             if (ctx.notify)
-                ctx.notify(isRegularFile(file) ? juce::String("Not a valid multi file")
-                                               : refusalText(OutsideRead::unreadable, file));
+                ctx.notify(report.error);
             return;
         }
         if (ctx.refreshAll)

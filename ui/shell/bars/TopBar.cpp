@@ -189,13 +189,14 @@ void TopBar::stepMulti(int step)
         editor.notify("No saved multis yet - use Menu > Save Multi");
         return;
     }
-    const juce::String& loaded = editor.processor.multiName;
+    const OrreryProcessor& proc = editor.processor;
+    const Loaded loaded { proc.multiName, proc.multiFile };
     const int count = files.size();
-    int from = refused.multiName == loaded ? files.indexOf(refused.file) : -1;
+    // Steps go from file to file: two folders may hold multis of one name. The loaded multi's own
+    // file is known when the editor loaded or saved it; otherwise the last file of its name.
+    int from = refused.loaded == loaded ? files.indexOf(refused.file) : -1;
     if (from < 0)
-        for (int i = 0; i < count; ++i)
-            if (files[i].getFileNameWithoutExtension() == loaded)
-                from = i;
+        from = PatchIO::loadedMultiIndex(files, loaded.name, loaded.file);
     const juce::File target = files[from < 0 ? 0 : ((from + step) % count + count) % count];
     if (!editor.openMultiFile(target)) {
         refused = { target, loaded };

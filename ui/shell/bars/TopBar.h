@@ -37,8 +37,8 @@ public:
     void zoomMenu();
     // Writes the last minute of audio and MIDI into a new capture folder and reports it.
     void exportCapture();
-    // Loads the saved multi before (-1) or after (+1) the current one, wrapping around. A file
-    // that cannot be loaded is reported and stepped past by the next press.
+    // Loads the saved multi file before (-1) or after (+1) the loaded one's, in path order,
+    // wrapping around. A file that cannot be loaded is reported and stepped past by the next press.
     void stepMulti(int step);
     // The keyboard button's state and repaints of what changed; 15 times a second.
     void tick();
@@ -83,11 +83,17 @@ private:
     void selectPart(int part);
 
     Shown shown;
+    // The multi loaded: its name and the file it came from (empty when unknown).
+    struct Loaded {
+        juce::String name;
+        juce::File file;
+        bool operator==(const Loaded&) const = default;
+    };
     // The file the last step could not load, and the multi that was loaded then: while that multi
     // stays loaded, the next step goes on from the file.
     struct Refused {
         juce::File file;
-        juce::String multiName;
+        Loaded loaded;
     };
     Refused refused;
 };

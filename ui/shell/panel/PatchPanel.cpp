@@ -294,12 +294,8 @@ void PatchPanel::runQuery()
 
 int PatchPanel::currentRow() const
 {
-    if (onMultiPage()) {
-        for (int r = 0; r < multiFiles.size(); ++r)
-            if (multiFiles[r].getFileNameWithoutExtension() == processor().multiName)
-                return r;
-        return -1;
-    }
+    if (onMultiPage())
+        return PatchIO::loadedMultiIndex(multiFiles, processor().multiName, processor().multiFile);
     if (currentEntry < 0)
         return -1;
     const auto found = std::find(rows.begin(), rows.end(), currentEntry);
@@ -313,7 +309,8 @@ void PatchPanel::showCurrent()
     currentEntry = onMultiPage() ? -1 : proc.library->indexOf(proc.partRecords[static_cast<std::size_t>(part)]);
     // The list keeps a selection by row number, which a changed list gives to another patch.
     const int row = currentRow();
-    const juce::String shown = onMultiPage() ? "multi " + proc.multiName : "patch " + juce::String(currentEntry);
+    const juce::String shown = onMultiPage() ? "multi " + juce::String(row) + " " + proc.multiName
+                                             : "patch " + juce::String(currentEntry);
     if (row < 0) {
         list.deselectAllRows();
     } else {
@@ -346,7 +343,7 @@ void PatchPanel::paintListBoxItem(int row, juce::Graphics& g, int width, int hei
         return;
     const juce::String text = rowText(row);
     // The part's own patch, not every patch of its name.
-    const bool current = onMultiPage() ? text == processor().multiName
+    const bool current = onMultiPage() ? row == currentRow()
                                        : currentEntry >= 0 && rows[static_cast<std::size_t>(row)] == currentEntry;
     if (selected || current) {
         g.setColour(juce::Colour(current ? 0xff2f3b9a : 0x992f3b9a));

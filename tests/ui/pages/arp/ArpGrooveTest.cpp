@@ -6,6 +6,9 @@
 #include "tests/ui/shell/EditorTestKit.h"
 #include "ui/pages/arp/ArpIO.h"
 
+#include <optional>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace orrery::test {
@@ -244,6 +247,187 @@ TEST_F(GrooveMatch, FilesWithoutAGrooveAreReportedAndChangeNothing)
         choose(f);
     EXPECT_EQ(editor->statusText, notice);
     EXPECT_EQ(changes(), before);
+}
+
+// ---- MIDI files made byte by byte ----------------------------------------------------------
+
+std::string be32(std::uint32_t v)
+{
+    return { static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v) };
+}
+
+std::string be16(std::uint16_t v)
+{
+    return { static_cast<char>(v >> 8), static_cast<char>(v) };
+}
+
+std::string bytes(std::initializer_list<int> list)
+{
+    std::string out;
+    for (const int b : list)
+        out += static_cast<char>(b);
+    return out;
+}
+
+std::string chunk(const char* type, const std::string& body)
+{
+    return type + be32(static_cast<std::uint32_t>(body.size())) + body;
+}
+
+std::string header(int fileType, int tracks, int timeFormat, std::uint32_t length = 6)
+{
+    return "MThd" + be32(length) + be16(static_cast<std::uint16_t>(fileType)) + be16(static_cast<std::uint16_t>(tracks))
+           + be16(static_cast<std::uint16_t>(timeFormat));
+}
+
+// Notes with running status, a note-on of velocity 0, a system-exclusive message, text and tempo
+// events, and two note-ons at one time.
+const std::string kTrackA = bytes({ 0x00, 0xff, 0x51, 0x03, 0x07, 0xa1, 0x20, 0x00, 0x90, 0x3c, 0x64, 0x30, 0x3e, 0x50,
+                                    0x00, 0x40, 0x00, 0x18, 0xf0, 0x03, 0x7e, 0x09, 0xf7, 0x10, 0x43, 0x7f, 0x00, 0x45,
+                                    0x20, 0x60, 0xff, 0x01, 0x02, 0x68, 0x69, 0x05, 0x80, 0x3c, 0x00, 0x00, 0xff, 0x2f,
+                                    0x00 });
+const std::string kTrackB = bytes({ 0x00, 0xff, 0x51, 0x03, 0x0f, 0x42, 0x40, 0x08, 0x91, 0x24, 0x70, 0x00, 0xc1, 0x05,
+                                    0x48, 0x91, 0x26, 0x30, 0x83, 0x00, 0x99, 0x28, 0x7f, 0x00, 0xff, 0x2f, 0x00 });
+
+// A variable-length number as MIDI files write it (at most 0x0fffffff).
+std::string variableLength(std::uint32_t v)
+{
+    std::string out(1, static_cast<char>(v & 0x7f));
+    while ((v >>= 7) != 0)
+        out.insert(out.begin(), static_cast<char>(0x80 | (v & 0x7f)));
+    return out;
+}
+
+// The note-ons the framework's MIDI file reader finds in the bytes, alone in a file of the same
+// time format and tracks, each with its status byte; nothing when the framework refuses the
+// bytes, or when a time is past what a file can write.
+std::optional<std::string> frameworkNoteOns(const std::string& file, bool& refused)
+{
+    juce::MidiFile midi;
+    juce::MemoryInputStream in(file.data(), file.size(), false);
+    refused = !midi.readFrom(in, false);
+    if (refused)
+        return std::nullopt;
+    std::string tracks;
+    for (int t = 0; t < midi.getNumTracks(); ++t) {
+        std::string events;
+        double last = 0.0;
+        for (const auto* e : *midi.getTrack(t)) {
+            const juce::MidiMessage& m = e->message;
+            if (!m.isNoteOn())
+                continue;
+            if (m.getTimeStamp() - last > 0x0fffffff)
+                return std::nullopt;
+            events += variableLength(static_cast<std::uint32_t>(m.getTimeStamp() - last));
+            events.append(reinterpret_cast<const char*>(m.getRawData()), 3);
+            last = m.getTimeStamp();
+        }
+        tracks += chunk("MTrk", events);
+    }
+    return header(1, midi.getNumTracks(), static_cast<std::uint16_t>(midi.getTimeFormat())) + tracks;
+}
+
+class GrooveMatchReader : public GrooveMatch {
+protected:
+    struct Groove {
+        juce::String status;
+        std::vector<float> timing, velocity;
+        float selector = 0.0f;
+        bool operator==(const Groove&) const = default;
+    };
+
+    // The groove a file gives: its tables and selector, from tables set away from any result.
+    Groove load(const juce::String& folder, const std::string& content)
+    {
+        for (int j = 0; j < 32; ++j) {
+            store().set(arp::grooveTiming(j), 0.5f);
+            store().set(arp::grooveVelocity(j), 0.25f);
+        }
+        store().set(arp::at(arp::groove), 0.0f);
+        const juce::File f = folders.root.getChildFile(folder).getChildFile("g.mid");
+        EXPECT_TRUE(f.getParentDirectory().createDirectory());
+        EXPECT_TRUE(f.deleteFile() && f.create());  // written over, even when empty
+        EXPECT_TRUE(f.appendData(content.data(), content.size()));
+        choose(f);
+        return { editor->statusText, timing(), velocity(), value(arp::at(arp::groove)) };
+    }
+
+    // The file gives the groove of its note-ons as the framework's reader finds them, or is
+    // refused where that reader refuses it.
+    void expectTheFrameworksNoteOns(const std::string& file)
+    {
+        bool refused = false;
+        const std::optional<std::string> noteOns = frameworkNoteOns(file, refused);
+        const Groove got = load("file", file);
+        if (refused) {
+            EXPECT_EQ(got.status, "Groove Match: could not read g.mid");
+        } else if (noteOns) {
+            EXPECT_TRUE(got == load("note-ons", *noteOns)) << got.status;
+        }
+    }
+};
+
+TEST_F(GrooveMatchReader, FilesAreTakenAndRefusedAsTheFrameworksReaderTakesAndRefusesThem)
+{
+    const std::string twoTracks = chunk("MTrk", kTrackA) + chunk("MTrk", kTrackB);
+    struct File {
+        const char* what;
+        std::string bytes;
+    };
+    const File files[] = {
+        { "ticks per quarter note", header(1, 2, 96) + twoTracks },
+        { "frames: 25 a second of 40 ticks", header(1, 2, 0xe728) + twoTracks },
+        { "frames: 30 a second of 80 ticks", header(1, 2, 0xe250) + twoTracks },
+        { "frames of no ticks", header(1, 2, 0xe700) + twoTracks },
+        { "a time format of 0", header(1, 2, 0) + twoTracks },
+        { "one track of a single-track file", header(0, 1, 480) + chunk("MTrk", kTrackA) },
+        { "two tracks in a single-track file", header(0, 2, 480) + twoTracks },
+        { "a file type past 2", header(3, 2, 480) + twoTracks },
+        { "in a RIFF file", "RIFF" + be32(100) + "RMID" + "data" + be32(80) + header(1, 2, 96) + twoTracks },
+        { "a RIFF file without a header", "RIFF" + be32(100) + "RMIDdata" + be32(80) + std::string(40, 'x') },
+        { "a header longer than its fields", header(1, 2, 96, 8) + be16(0) + twoTracks },
+        { "a header claiming more than the file", header(1, 2, 96, 1000) + twoTracks },
+        { "a chunk of another kind between the tracks",
+          header(1, 3, 96) + chunk("MTrk", kTrackA) + chunk("XFIH", "abc") + chunk("MTrk", kTrackB) },
+        { "fewer tracks than the header says", header(1, 3, 96) + twoTracks },
+        { "a track past the end of the file", header(1, 2, 96) + chunk("MTrk", kTrackA) + "MTrk" + be32(1000) + kTrackB },
+        { "bytes after the last track", header(1, 2, 96) + twoTracks + "xyz" },
+        { "a track count past 32767", header(1, 0x8001, 96) },
+        { "a track cut inside a message", header(1, 2, 96) + chunk("MTrk", kTrackA.substr(0, 10)) + chunk("MTrk", kTrackB) },
+        { "a delay that never ends", header(1, 1, 96) + chunk("MTrk", kTrackB + bytes({ 0x81, 0x82, 0x83, 0x84, 0x00, 0x90 })) },
+        { "data before any status", header(1, 1, 96) + chunk("MTrk", bytes({ 0x00, 0x3c, 0x40 }) + kTrackB) },
+        { "a system-exclusive message without its end",
+          header(1, 1, 96) + chunk("MTrk", kTrackB.substr(0, 20) + bytes({ 0x00, 0xf0, 0x05, 0x01, 0x02, 0x90, 0x3c, 0x40 })) },
+        { "a meta event longer than its track", header(1, 1, 96) + chunk("MTrk", kTrackB.substr(0, 20) + bytes({ 0x00, 0xff, 0x01, 0x7f, 0x41 })) },
+        { "an empty file", "" },
+        { "half a header", header(1, 2, 96).substr(0, 11) },
+    };
+    for (const File& f : files) {
+        SCOPED_TRACE(f.what);
+        expectTheFrameworksNoteOns(f.bytes);
+    }
+
+    // Tracks changed at random, a byte or a few at a time, in files of sound chunks; and whole
+    // files changed so.
+    std::mt19937 random(7);
+    const auto mutated = [&](std::string bytes) {
+        for (int n = 1 + static_cast<int>(random() % 4); n > 0 && !bytes.empty(); --n) {
+            const std::size_t at = random() % bytes.size();
+            switch (random() % 4) {
+            case 0: bytes[at] = static_cast<char>(random()); break;
+            case 1: bytes.insert(at, 1, static_cast<char>(random())); break;
+            case 2: bytes.erase(at, 1); break;
+            default: bytes[at] = static_cast<char>(bytes[at] ^ (1 << (random() % 8))); break;
+            }
+        }
+        return bytes;
+    };
+    const int formats[] = { 96, 0xe728, 0 };
+    for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(round);
+        const std::string file = header(1, 2, formats[round % 3]) + chunk("MTrk", mutated(kTrackA)) + chunk("MTrk", mutated(kTrackB));
+        expectTheFrameworksNoteOns(round % 4 == 3 ? mutated(file) : file);
+    }
 }
 
 } // namespace

@@ -1,9 +1,18 @@
-// The zone morph view: its layout, the pad's corner names, the zone selectors and the position.
+// The zone morph view: its layout, the pad's corner names (long ones among them), the zone
+// selectors and the position, and the names following a new source on the LAYER page.
+#include "tests/support/RepaintRecorder.h"
 #include "tests/ui/pages/layer/LayerTestKit.h"
 #include "tests/ui/render/Golden.h"
 #include "tests/ui/render/Ink.h"
+#include "ui/look/Font.h"
+#include "ui/pages/layer/LayerPage.h"
 #include "ui/pages/layer/LayerSources.h"
 #include "ui/pages/layer/QuadzoneView.h"
+
+#include <cmath>
+#include <iterator>
+#include <set>
+#include <utility>
 
 namespace orrery::test {
 namespace {
@@ -175,6 +184,116 @@ TEST_F(QuadzoneViewTest, ADragReachesTheEndsAndTravelsThePadsFullHeight)
     ASSERT_GT(upper, lower);
     const float travel = 40.0f / (upper - lower);
     EXPECT_GT(travel, h - 2.0f * (ui::XYPad::kHaloRadius + 2.0f) - 0.5f) << "of a pad " << h << " high";
+}
+
+// Long names ("3: Clean Electric Guitar" beside "4: Steel String Guitar") keep to their share of
+// the row, clear of each other, in the font's own width: the left name's letters are those it has
+// on a pad wide enough for every name, up to where it is cut short. At every zoom.
+TEST_F(QuadzoneViewTest, LongZoneNamesKeepClearOfEachOtherAndAreNotSqueezed)
+{
+    const int guitar = proc->multi.sourceLibrary->findIndexById("factory:plucked/clean_electric");
+    const int steel = proc->multi.sourceLibrary->findIndexById("factory:plucked/steel");
+    ASSERT_GE(guitar, 0);
+    ASSERT_GE(steel, 0);
+    for (int zone = 0; zone < 4; ++zone)
+        ui::assignLayerSource(ctx, 0, layer, zone, zone % 2 == 0 ? guitar : steel);
+    ui::XYPad& pad = view.pad;
+    pad.colour = juce::Colours::transparentBlack;  // the point out of the picture
+    const juce::Colour background(0xff26282d);
+    struct Render {
+        juce::Image with, without;  // with the names, and with empty ones
+    };
+    const auto render = [&](float zoom) {
+        Render r;
+        r.with = renderOnto(pad, background, zoom);
+        const auto provider = std::exchange(pad.labelProvider, [] { return juce::StringArray { "", "", "", "" }; });
+        r.without = renderOnto(pad, background, zoom);
+        pad.labelProvider = provider;
+        return r;
+    };
+    const juce::Rectangle<int> laidOut = pad.getBounds();
+    const float dots = ui::font(9.5f, true).getStringWidthFloat(juce::String::charToString(0x2026));
+
+    for (const float zoom : { 0.55f, 1.0f, 2.0f }) {
+        SCOPED_TRACE("zoom " + juce::String(zoom));
+        const Render narrow = render(zoom);
+        pad.setBounds(laidOut.withWidth(700));
+        const Render wide = render(zoom);
+        pad.setBounds(laidOut);
+        const Ink names = inkDifference(narrow.with, narrow.without);
+        const int middle = juce::roundToInt(0.5f * static_cast<float>(pad.getHeight()) * zoom);
+        for (const bool top : { true, false }) {
+            SCOPED_TRACE(top ? "top row" : "bottom row");
+            const auto inRow = [&](int y) { return top == (y < middle); };
+            std::set<int> columns;
+            for (const auto p : names)
+                if (inRow(p.y))
+                    columns.insert(p.x);
+            ASSERT_FALSE(columns.empty());
+            // The two names lie on either side of the widest gap.
+            int gapStart = *columns.begin(), gapEnd = gapStart;
+            for (auto c = columns.begin(); std::next(c) != columns.end(); ++c) {
+                if (*std::next(c) - *c > gapEnd - gapStart) {
+                    gapStart = *c;
+                    gapEnd = *std::next(c);
+                }
+            }
+            EXPECT_GE(gapEnd - gapStart - 1, static_cast<int>(6.0f * zoom)) << "the names touch";
+            EXPECT_GE(gapStart - *columns.begin(), static_cast<int>(0.35f * static_cast<float>(pad.getWidth()) * zoom))
+                << "the left name is cut too short to read";
+
+            // Left of where the "…" may stand the left name is drawn as on the wide pad (where the
+            // ground differs, a grid line on one pad only, it is not compared).
+            const int kept = gapStart - static_cast<int>(std::ceil(dots * zoom)) - 2;
+            int differing = 0;
+            for (int y = 0; y < narrow.with.getHeight(); ++y)
+                for (int x = 0; x < kept && inRow(y); ++x)
+                    if (!differs(narrow.without.getPixelAt(x, y), wide.without.getPixelAt(x, y), 8))
+                        differing += differs(narrow.with.getPixelAt(x, y), wide.with.getPixelAt(x, y), 24) ? 1 : 0;
+            EXPECT_EQ(differing, 0) << "the left name is squeezed";
+        }
+    }
+}
+
+// A new source chosen for a zone on the LAYER page reaches the window: the page's tick (the
+// editor's timer) asks for the pad to be repainted, and what the window then shows of the pad is
+// what the pad paints now, the new name.
+class QuadzoneOnTheLayerPage : public UiFixture {};
+
+TEST_F(QuadzoneOnTheLayerPage, ANewSourceRepaintsItsNameOnThePad)
+{
+    constexpr int layer = 0;
+    ui::LayerPage page { ctx, layer };
+    page.setBounds(0, 0, 1100, 624);
+    page.setVisible(true);
+    page.refresh();
+    page.selectSection(ui::LayerPage::morph);
+    auto& zones = dynamic_cast<ui::QuadzoneView&>(*page.sections[ui::LayerPage::morph]);
+    ui::assignLayerSource(ctx, 0, layer, 2, 4);
+    page.tick();
+
+    RepaintRecorder recorder(page);
+    juce::Image screen = snapshot(page);  // what the window shows
+    PageMouse(page).click(*zones.zoneSelectors[1]);
+    ASSERT_TRUE(menus.isOpen());
+    menus.choose(10);  // source 9
+    ASSERT_EQ(zones.pad.currentLabels()[2], "3: " + ui::sourceName(ctx, 9));
+    page.tick();
+
+    // The window paints again only the areas asked for.
+    const juce::Image now = snapshot(page);
+    {
+        juce::Graphics g(screen);
+        for (const juce::Rectangle<int>& area : recorder.take()) {
+            g.saveState();
+            g.reduceClipRegion(area);
+            g.drawImageAt(now, 0, 0);
+            g.restoreState();
+        }
+    }
+    const juce::Rectangle<int> padArea = page.getLocalArea(&zones.pad, zones.pad.getLocalBounds());
+    EXPECT_TRUE(inkDifference(screen.getClippedImage(padArea), now.getClippedImage(padArea), 8).empty())
+        << "the window still shows the pad's old names";
 }
 
 TEST_F(QuadzoneViewTest, PaintsTheHint)

@@ -1,5 +1,8 @@
 // The source selector: names, step arrows with wrap-around for waves and sources, the wave and
-// source menus, imports through the chooser, and answers that arrive after the part changed.
+// source menus, imports through the chooser (and what they say of a file cut to what one file
+// keeps), and answers that arrive after the part changed.
+#include "engine/audio/SampleImport.h"
+#include "tests/engine/audio/ConstantFlac.h"
 #include "tests/ui/pages/layer/LayerTestKit.h"
 #include "ui/pages/layer/LayerSources.h"
 #include "ui/pages/layer/SourceSelector.h"
@@ -314,6 +317,27 @@ TEST_F(SourceSelectorTest, ImportsThroughTheMenuGoToTheZoneAndLeaveTheLayerAsItI
     menus.chooseText("Import Audio File...");
     EXPECT_EQ(notices.size(), 1);
     EXPECT_EQ(table(3, 1, 0), -1);
+}
+
+TEST_F(SourceSelectorTest, AFolderImportWithACutFileSaysSo)
+{
+    // 310 s at 96 kHz keeps its first 300 s; the short file beside it is kept whole.
+    const juce::File folder = files.folder.getChildFile("Strings");
+    folder.createDirectory();
+    const std::string flac = constantFlac(96000, 1, 310 * 96000, 310 * 96000);
+    ASSERT_TRUE(folder.getChildFile("Strings_C2.flac").replaceWithData(flac.data(), flac.size()));
+    writeWav(folder.getChildFile("Strings_C3.wav"), sine(261.6, 2400));
+    selector.chooseImport = [&](const ui::SourceSelector::ImportRequest&, ui::SourceSelector::ImportAnswer a) { a(folder); };
+
+    set(param(0, 1, kMode), 1.0f);
+    Mouse(selector).click(40.0f, 17.0f);
+    menus.chooseText("Import Multisample Folder...");
+    const dsp::SoundSource* source = published(0, 1, 0);
+    ASSERT_NE(source, nullptr);
+    ASSERT_EQ(source->zones.size(), 2u);
+    EXPECT_EQ(source->zones[0].left.size(), static_cast<std::size_t>(kMaxImportFrames));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0], "Imported Strings, 1 file cut to its first 300 s");
 }
 
 TEST_F(SourceSelectorTest, PaintsItsCaptionNameAndArrows)

@@ -1,5 +1,7 @@
 // The wave view: the wavetable cycle with symmetry, the sample overview and its markers, the
 // three empty states, and audio dropped on it (imported, assigned and played by the engine).
+#include "engine/audio/SampleImport.h"
+#include "tests/engine/audio/ConstantFlac.h"
 #include "tests/support/SpecialFiles.h"
 #include "tests/ui/pages/layer/LayerTestKit.h"
 #include "ui/look/Colours.h"
@@ -287,6 +289,20 @@ TEST_F(WaveViewTest, AFolderDroppedAloneIsImportedAsAMultisampleSource)
     EXPECT_EQ(source->zones.size(), 3u);
     EXPECT_TRUE(source->user);
     EXPECT_EQ(notices[0], "Imported Keys into layer C");
+}
+
+TEST_F(WaveViewTest, ADropCutToTheFramesOneFileKeepsSaysSo)
+{
+    // 160 s at 192 kHz, more than a file keeps: its first 150 s are.
+    const juce::File file = files.folder.getChildFile("Dense.flac");
+    const std::string flac = test::constantFlac(192000, 1, 160 * 192000, 160 * 192000);
+    ASSERT_TRUE(file.replaceWithData(flac.data(), flac.size()));
+    view.filesDropped({ file.getFullPathName() }, 0, 0);
+    const dsp::SoundSource* source = published();
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->zones.at(0).left.size(), static_cast<std::size_t>(kMaxImportFrames));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0], "Imported Dense.flac into layer C, cut to its first 150 s");
 }
 
 TEST_F(WaveViewTest, AnUnreadableDropChangesNothingAndSaysSo)

@@ -142,7 +142,7 @@ TEST_F(MultiActions, FilesThatAreNotMultisAreRefusedWithNothingChanged)
         SCOPED_TRACE(f.getFileName());
         dialogs.queuedFiles.push_back(f);
         click(page().loadMultiButton);
-        EXPECT_EQ(status(), "Not a valid multi file");
+        EXPECT_TRUE(status().startsWith("\"" + f.getFileName() + "\" ")) << status();
         EXPECT_EQ(value(mix(0, 0)), -3.0f);
         EXPECT_EQ(proc->partRecords[0].name, "Mine");
         EXPECT_FALSE(proc->multi.parts[0]->silencePending());

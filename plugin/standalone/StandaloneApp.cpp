@@ -1,0 +1,80 @@
+// The standalone program: the framework's standalone application, with the project's settings.
+// The window is the framework's (StandaloneWindow: the project's options menu around
+// juce::StandaloneFilterWindow); it stores its audio setup, position, plug-in state and input
+// muting in whatever juce::PropertySet it is given, and here that is a StandaloneSettings, which
+// reads and writes the file itself.
+#include "plugin/standalone/StandaloneApp.h"
+#include "plugin/standalone/StandaloneSettings.h"
+#include "plugin/standalone/StandaloneWindow.h"
+
+#include <juce_audio_plugin_client/utility/juce_CheckSettingMacros.h>
+
+#include <iostream>
+#include <memory>
+
+#if !JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP
+#error "the standalone program's application is this file's: build with JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1"
+#endif
+
+namespace orrery::standalone {
+namespace {
+
+class StandaloneApp final : public juce::JUCEApplication {
+public:
+    const juce::String getApplicationName() override { return juce::CharPointer_UTF8(JucePlugin_Name); }
+    const juce::String getApplicationVersion() override { return JucePlugin_VersionString; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void anotherInstanceStarted(const juce::String&) override {}
+
+    void initialise(const juce::String&) override
+    {
+        settings = std::make_unique<StandaloneSettings>(StandaloneSettings::defaultFile(getApplicationName()));
+        const StandaloneSettings::LoadResult loaded = settings->load();
+        if (loaded.setAside)
+            std::cerr << getApplicationName() << ": " << StandaloneSettings::describe(loaded, true) << std::endl;
+
+        window = std::make_unique<StandaloneWindow>(getApplicationName(), settings.get());
+        window->setVisible(true);
+
+        if (loaded.setAside)
+            if (auto* processor = window->getAudioProcessor())
+                if (auto* editor = processor->getActiveEditor())
+                    showNotice(*editor, StandaloneSettings::describe(loaded, false));
+    }
+
+    void shutdown() override
+    {
+        window = nullptr;
+        if (settings != nullptr && !settings->save())
+            std::cerr << getApplicationName() << ": the settings could not be saved to \""
+                      << settings->file().getFullPathName() << "\"" << std::endl;
+    }
+
+    void systemRequestedQuit() override
+    {
+        if (window != nullptr)
+            window->pluginHolder->savePluginState();
+
+        if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents()) {
+            juce::Timer::callAfterDelay(100, [] {
+                if (auto* app = juce::JUCEApplicationBase::getInstance())
+                    app->systemRequestedQuit();
+            });
+        } else {
+            quit();
+        }
+    }
+
+private:
+    std::unique_ptr<StandaloneSettings> settings;
+    std::unique_ptr<StandaloneWindow> window;
+};
+
+} // namespace
+} // namespace orrery::standalone
+
+juce::JUCEApplicationBase* juce_CreateApplication();
+juce::JUCEApplicationBase* juce_CreateApplication()
+{
+    return new orrery::standalone::StandaloneApp();
+}

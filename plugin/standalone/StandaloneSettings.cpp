@@ -1,0 +1,248 @@
+#include "plugin/standalone/StandaloneSettings.h"
+
+#include "engine/patch/XmlFile.h"
+
+#include <limits>
+#include <optional>
+
+namespace orrery {
+
+namespace {
+
+// The text the framework's writer makes of an element: what PropertySet::setValue keeps for an
+// element, and the only text "audioSetup" may hold when it reaches the framework's parser.
+juce::String elementText(const juce::XmlElement& element)
+{
+    return element.toString(juce::XmlElement::TextFormat().singleLine().withoutHeader());
+}
+
+// Element and attribute names the framework's parser reads back as written.
+bool namesAreValid(const juce::XmlElement& element)
+{
+    if (element.isTextElement())
+        return true;
+    if (!juce::XmlElement::isValidXmlName(element.getTagName()))
+        return false;
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        if (!juce::XmlElement::isValidXmlName(element.getAttributeName(i)))
+            return false;
+    for (const auto* child : element.getChildIterator())
+        if (!namesAreValid(*child))
+            return false;
+    return true;
+}
+
+// The value the set keeps for a key, or nothing when the file's text breaks the key's rule.
+using Accept = std::optional<juce::String> (*)(const juce::String& text);
+
+std::optional<juce::String> anyText(const juce::String& text) { return text; }
+
+// A whole number that fits an int: the window reads its position with the framework's integer
+// reader, which wraps on longer numbers.
+std::optional<juce::String> wholeNumber(const juce::String& text)
+{
+    const juce::String digits = text.startsWithChar('-') ? text.substring(1) : text;
+    if (digits.isEmpty() || digits.length() > 10 || !digits.containsOnly("0123456789"))
+        return std::nullopt;
+    const juce::int64 value = text.getLargeIntValue();
+    if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return text;
+}
+
+std::optional<juce::String> flag(const juce::String& text)
+{
+    for (const char* written : { "0", "1", "true", "false" })
+        if (text.equalsIgnoreCase(written))
+            return text;
+    return std::nullopt;
+}
+
+// The framework's base64 text, "<byte count>.<characters>": its decoder allocates the count before
+// it reads a character (a negative count throws), so the characters must be able to hold it (six
+// bits each). Empty is fine: the window then restores nothing.
+std::optional<juce::String> base64(const juce::String& text)
+{
+    if (text.isEmpty())
+        return text;
+    const int dot = text.indexOfChar('.');
+    const juce::String count = text.substring(0, dot);
+    if (dot <= 0 || dot > 10 || !count.containsOnly("0123456789"))
+        return std::nullopt;
+    const juce::int64 characters = text.length() - dot - 1;
+    if (count.getLargeIntValue() * 8 > characters * 6)
+        return std::nullopt;
+    return text;
+}
+
+// Empty (no device setup kept), or an element the project's reader accepts, kept as the
+// framework's writer writes it again.
+std::optional<juce::String> element(const juce::String& text)
+{
+    if (text.isEmpty())
+        return text;
+    juce::String error;
+    const auto parsed = parseXmlUtf8(text.toRawUTF8(), text.getNumBytesAsUTF8(), error);
+    if (parsed == nullptr || !namesAreValid(*parsed))
+        return std::nullopt;
+    return elementText(*parsed);
+}
+
+struct SettingKey {
+    const char* name;
+    Accept accept;
+    const char* mustBe;   // what the reason says the value is not
+};
+
+// Every key the framework's standalone window reads back, with the rule its value must meet.
+// Keys not listed are kept as text; nothing reads them.
+constexpr SettingKey kSettingKeys[] = {
+    { .name = "audioSetup", .accept = &element, .mustBe = "an XML element" },
+    { .name = "filterState", .accept = &base64, .mustBe = "a plug-in state whose byte count its text holds" },
+    { .name = "windowX", .accept = &wholeNumber, .mustBe = "a whole number" },
+    { .name = "windowY", .accept = &wholeNumber, .mustBe = "a whole number" },
+    { .name = "shouldMuteInput", .accept = &flag, .mustBe = "0 or 1" },
+    { .name = "lastStateFile", .accept = &anyText, .mustBe = "text" },
+};
+
+constexpr SettingKey kOtherKey = { .name = "", .accept = &anyText, .mustBe = "text" };
+
+const SettingKey& findKey(const juce::String& name)
+{
+    for (const SettingKey& key : kSettingKeys)
+        if (name == key.name)
+            return key;
+    return kOtherKey;
+}
+
+// The file's values, or the reason they cannot be taken (naming the file, not its folder).
+struct ReadValues {
+    juce::StringPairArray values { false };
+    juce::String reason;
+};
+
+ReadValues readValues(const juce::File& file)
+{
+    ReadValues read;
+    const auto refuse = [&](const juce::String& why) {
+        read.reason = "\"" + file.getFileName() + "\" is not a settings file: " + why;
+        return read;
+    };
+    const auto doc = parseXmlFile(file, kMaxSettingsBytes, read.reason);
+    if (doc == nullptr)
+        return read;
+    if (doc->getTagName() != "PROPERTIES")
+        return refuse("its document element is not PROPERTIES");
+    for (const auto* value : doc->getChildIterator()) {
+        if (value->getTagName() != "VALUE")
+            return refuse("PROPERTIES holds something other than VALUE elements");
+        const juce::String name = value->getStringAttribute("name");
+        if (name.isEmpty())
+            return refuse("a VALUE has no name");
+        // An element value is the VALUE's one child; any other value is its "val" attribute.
+        const juce::XmlElement* child = value->getFirstChildElement();
+        if (child != nullptr && (child->isTextElement() || child->getNextElement() != nullptr))
+            return refuse("the VALUE \"" + name + "\" holds text or more than one element");
+        const juce::String text = child != nullptr ? elementText(*child) : value->getStringAttribute("val");
+        const SettingKey& key = findKey(name);
+        const auto kept = key.accept(text);
+        if (!kept)
+            return refuse("the value of \"" + name + "\" is not " + key.mustBe);
+        read.values.set(name, *kept);
+    }
+    return read;
+}
+
+} // namespace
+
+StandaloneSettings::StandaloneSettings(juce::File file) : settingsFile(std::move(file)) {}
+
+juce::File StandaloneSettings::defaultFile(const juce::String& programName)
+{
+    // The framework's standalone program names its file this way; asking it for the name reads
+    // nothing.
+    juce::PropertiesFile::Options options;
+    options.applicationName = programName;
+    options.filenameSuffix = ".settings";
+    options.osxLibrarySubFolder = "Application Support";
+#if JUCE_LINUX || JUCE_BSD
+    options.folderName = "~/.config";
+#endif
+    return options.getDefaultFile();
+}
+
+StandaloneSettings::LoadResult StandaloneSettings::load()
+{
+    const juce::ScopedValueSetter<bool> quiet(loading, true);
+    clear();
+    changed = false;
+    mayWrite = true;
+    LoadResult result;
+    if (!settingsFile.exists() && !settingsFile.isSymbolicLink())
+        return result;
+
+    const ReadValues read = readValues(settingsFile);
+    if (read.reason.isEmpty()) {
+        for (int i = 0; i < read.values.size(); ++i)
+            setValue(read.values.getAllKeys()[i], read.values.getAllValues()[i]);
+        return result;
+    }
+    result.setAside = true;
+    result.reason = read.reason;
+    const juce::File aside = settingsFile.getSiblingFile(settingsFile.getFileName() + ".unreadable").getNonexistentSibling(false);
+    if (settingsFile.moveFileTo(aside))
+        result.setAsideAs = aside;
+    else
+        mayWrite = false;   // keep the user's file as it is
+    return result;
+}
+
+bool StandaloneSettings::save()
+{
+    if (!mayWrite)
+        return false;
+    if (!changed && settingsFile.existsAsFile())
+        return true;
+    juce::XmlElement doc("PROPERTIES");
+    {
+        const juce::ScopedLock sl(getLock());
+        const juce::StringPairArray& values = getAllProperties();
+        for (int i = 0; i < values.size(); ++i) {
+            auto* value = doc.createNewChildElement("VALUE");
+            value->setAttribute("name", values.getAllKeys()[i]);
+            const juce::String& text = values.getAllValues()[i];
+            // As the framework's file keeps them: an element as a child, any other text as "val".
+            juce::String error;
+            auto parsed = text.trimStart().startsWithChar('<') ? parseXmlUtf8(text.toRawUTF8(), text.getNumBytesAsUTF8(), error)
+                                                              : nullptr;
+            if (parsed != nullptr)
+                value->addChildElement(parsed.release());
+            else
+                value->setAttribute("val", text);
+        }
+    }
+    if (!writeXmlFile(doc, settingsFile))
+        return false;
+    changed = false;
+    return true;
+}
+
+juce::String StandaloneSettings::describe(const LoadResult& result, bool withPath)
+{
+    if (!result.setAside)
+        return {};
+    if (result.setAsideAs == juce::File())
+        return result.reason + ". It could not be set aside, so it stays as it was; the program starts with default"
+                               " settings and does not save them.";
+    const juce::File& aside = result.setAsideAs;
+    return result.reason + ". It was set aside as \"" + (withPath ? aside.getFullPathName() : aside.getFileName())
+         + "\"; the program starts with default settings.";
+}
+
+void StandaloneSettings::propertyChanged()
+{
+    if (!loading)
+        changed = true;
+}
+
+} // namespace orrery

@@ -1,0 +1,223 @@
+// The standalone programs' settings file, read and written by the project (the framework's
+// standalone window only sees the values): damaged files are set aside promptly and never reach
+// the framework's XML parser or base64 decoder unchecked; every value the window keeps round-trips;
+// files the framework's own program wrote still read, and the framework reads ours.
+#include "plugin/standalone/StandaloneSettings.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+namespace orrery::test {
+namespace {
+
+class StandaloneSettingsTest : public ::testing::Test {
+protected:
+    void TearDown() override { folder.deleteRecursively(); }
+
+    // The settings file with these bytes, its folder made first.
+    bool write(const std::string& text)
+    {
+        return file.getParentDirectory().createDirectory().wasOk() && file.replaceWithData(text.data(), text.size());
+    }
+
+    juce::File folder = uniqueTempFolder("tessella-settings");
+    juce::File file = folder.getChildFile(".config").getChildFile("Tessella.settings");
+};
+
+struct Damaged {
+    const char* name;
+    std::string text;
+    const char* reason;   // what the reason ends with
+};
+
+juce::String sharedInput(const char* name)
+{
+    return juce::File(ORRERY_TEST_DATA_DIR).getChildFile("damaged-inputs").getChildFile(name).loadFileAsString();
+}
+
+TEST_F(StandaloneSettingsTest, DamagedFilesAreSetAsideAndTheProgramStartsWithDefaults)
+{
+    const Damaged cases[] = {
+        // Text after a processing instruction: the framework's parser loops for ever on it.
+        { "processing instruction then text", sharedInput("settings-pi-then-text.settings").toStdString(),
+          "PROPERTIES holds something other than VALUE elements" },
+        { "not XML", "PROPERTIES windowX=3", "" },
+        { "another document", "<OTHER><VALUE name=\"windowX\" val=\"3\"/></OTHER>", "its document element is not PROPERTIES" },
+        { "a value without a name", "<PROPERTIES><VALUE val=\"3\"/></PROPERTIES>", "a VALUE has no name" },
+        { "two elements in one value", "<PROPERTIES><VALUE name=\"audioSetup\"><A/><B/></VALUE></PROPERTIES>",
+          "holds text or more than one element" },
+        { "audio setup the reader refuses", "<PROPERTIES><VALUE name=\"audioSetup\" val=\"&lt;A&gt;&lt;?x?&gt;b\"/></PROPERTIES>",
+          "is not an XML element" },
+        // The framework's decoder would allocate 2 GB, or throw on a negative count.
+        { "state claiming 2 GB", "<PROPERTIES><VALUE name=\"filterState\" val=\"2000000000.AAAA\"/></PROPERTIES>",
+          "is not a plug-in state whose byte count its text holds" },
+        { "state claiming a negative size", "<PROPERTIES><VALUE name=\"filterState\" val=\"-1.AAAA\"/></PROPERTIES>",
+          "is not a plug-in state whose byte count its text holds" },
+        { "position past an int", "<PROPERTIES><VALUE name=\"windowX\" val=\"99999999999\"/></PROPERTIES>",
+          "\"windowX\" is not a whole number" },
+        { "position that is no number", "<PROPERTIES><VALUE name=\"windowY\" val=\"left\"/></PROPERTIES>",
+          "\"windowY\" is not a whole number" },
+        { "muting that is no flag", "<PROPERTIES><VALUE name=\"shouldMuteInput\" val=\"maybe\"/></PROPERTIES>",
+          "is not 0 or 1" },
+    };
+    for (const Damaged& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(write(c.text));
+        StandaloneSettings settings(file);
+        const auto start = std::chrono::steady_clock::now();
+        const StandaloneSettings::LoadResult result = settings.load();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+
+        EXPECT_TRUE(result.setAside);
+        EXPECT_TRUE(result.reason.startsWith("\"Tessella.settings\" ")) << result.reason;
+        EXPECT_TRUE(result.reason.endsWith(c.reason)) << result.reason;
+        EXPECT_EQ(settings.getAllProperties().size(), 0);
+        // Set aside beside it with its bytes, never deleted; the path is free for new settings.
+        EXPECT_FALSE(file.exists());
+        EXPECT_EQ(result.setAsideAs.getParentDirectory(), file.getParentDirectory());
+        EXPECT_TRUE(result.setAsideAs.getFileName().startsWith("Tessella.settings")) << result.setAsideAs.getFileName();
+        EXPECT_EQ(result.setAsideAs.getFileExtension(), ".unreadable");
+        EXPECT_EQ(result.setAsideAs.loadFileAsString().toStdString(), c.text);
+        const juce::String told = StandaloneSettings::describe(result, false);
+        EXPECT_TRUE(told.contains(result.setAsideAs.getFileName()) && told.contains("default settings")) << told;
+        EXPECT_FALSE(told.contains(folder.getFullPathName())) << "the status line names files, not folders";
+        EXPECT_TRUE(StandaloneSettings::describe(result, true).contains(result.setAsideAs.getFullPathName()));
+
+        // The program's own settings replace it, and read back.
+        settings.setValue("windowX", 12);
+        ASSERT_TRUE(settings.save());
+        StandaloneSettings again(file);
+        EXPECT_FALSE(again.load().setAside);
+        EXPECT_EQ(again.getIntValue("windowX"), 12);
+    }
+    // Each damaged file kept its own name: none overwrote another.
+    EXPECT_EQ(file.getParentDirectory().getNumberOfChildFiles(juce::File::findFiles, "*.unreadable"),
+              static_cast<int>(std::size(cases)));
+}
+
+TEST_F(StandaloneSettingsTest, AFolderInThePlaceOfTheFileIsSetAside)
+{
+    ASSERT_TRUE(file.createDirectory().wasOk()) << "the folder it is in as well";
+    StandaloneSettings settings(file);
+    const StandaloneSettings::LoadResult result = settings.load();
+    EXPECT_TRUE(result.setAside);
+    EXPECT_TRUE(result.setAsideAs.isDirectory());
+    EXPECT_TRUE(settings.save());
+    EXPECT_TRUE(file.existsAsFile());
+}
+
+// The only text the framework's parser sees is what its own writer made of an element the project
+// read: a processing instruction followed by text, accepted by the reader as well-formed, reaches
+// the window as a plain element.
+TEST_F(StandaloneSettingsTest, AudioSetupReachesTheFrameworkParserOnlyAsTheProjectWroteIt)
+{
+    const std::string forms[] = {
+        "<PROPERTIES><VALUE name=\"audioSetup\" val=\"&lt;DEVICESETUP&gt;&lt;?x?&gt;b&lt;/DEVICESETUP&gt;\"/></PROPERTIES>",
+        "<PROPERTIES><VALUE name=\"audioSetup\"><DEVICESETUP><?x?>b</DEVICESETUP></VALUE></PROPERTIES>",
+    };
+    for (const std::string& text : forms) {
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(write(text));
+        StandaloneSettings settings(file);
+        ASSERT_FALSE(settings.load().setAside);
+        EXPECT_EQ(settings.getValue("audioSetup"), "<DEVICESETUP>b</DEVICESETUP>");
+        const auto start = std::chrono::steady_clock::now();
+        const auto xml = settings.getXmlValue("audioSetup");
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        ASSERT_NE(xml, nullptr);
+        EXPECT_EQ(xml->getAllSubText(), "b");
+    }
+}
+
+// What the window stores, as it stores it.
+void setWhatTheWindowKeeps(juce::PropertySet& set, juce::XmlElement& deviceSetup, juce::MemoryBlock& state)
+{
+    deviceSetup.setAttribute("deviceType", "ALSA");
+    deviceSetup.setAttribute("audioOutputDeviceName", "Built-in Audio \"Analog\" Stereo & more");
+    deviceSetup.setAttribute("audioDeviceRate", 48000.0);
+    deviceSetup.createNewChildElement("MIDIINPUT")->setAttribute("name", "Keys <1>");
+    juce::Random random(7);
+    state.setSize(100000);
+    random.fillBitsRandomly(state.getData(), state.getSize());
+
+    set.setValue("audioSetup", &deviceSetup);
+    set.setValue("filterState", state.toBase64Encoding());
+    set.setValue("windowX", -40);
+    set.setValue("windowY", 300);
+    set.setValue("shouldMuteInput", false);
+    set.setValue("lastStateFile", juce::String(juce::CharPointer_UTF8("/home/user/<odd> & \"name\" \xc3\xbc.state")));
+    set.setValue("aKeyOfALaterBuild", "kept");
+}
+
+void expectWhatTheWindowKept(const juce::PropertySet& set, const juce::XmlElement& deviceSetup, const juce::MemoryBlock& state)
+{
+    const auto setup = set.getXmlValue("audioSetup");
+    ASSERT_NE(setup, nullptr);
+    EXPECT_TRUE(setup->isEquivalentTo(&deviceSetup, false)) << setup->toString();
+    juce::MemoryBlock restored;
+    EXPECT_TRUE(restored.fromBase64Encoding(set.getValue("filterState")));
+    EXPECT_TRUE(restored == state);
+    EXPECT_EQ(set.getIntValue("windowX"), -40);
+    EXPECT_EQ(set.getIntValue("windowY"), 300);
+    EXPECT_TRUE(set.containsKey("shouldMuteInput"));
+    EXPECT_FALSE(set.getBoolValue("shouldMuteInput", true));
+    EXPECT_EQ(set.getValue("lastStateFile"), juce::String(juce::CharPointer_UTF8("/home/user/<odd> & \"name\" \xc3\xbc.state")));
+    EXPECT_EQ(set.getValue("aKeyOfALaterBuild"), "kept");
+}
+
+TEST_F(StandaloneSettingsTest, EveryValueTheWindowKeepsRoundTrips)
+{
+    juce::XmlElement deviceSetup("DEVICESETUP");
+    juce::MemoryBlock state;
+    {
+        StandaloneSettings settings(file);
+        EXPECT_FALSE(settings.load().setAside) << "a missing file is no damage";
+        setWhatTheWindowKeeps(settings, deviceSetup, state);
+        ASSERT_TRUE(settings.save()) << "the folder is created";
+    }
+    StandaloneSettings settings(file);
+    EXPECT_FALSE(settings.load().setAside);
+    expectWhatTheWindowKept(settings, deviceSetup, state);
+}
+
+// Users of earlier builds have a file the framework's program wrote; and a file of ours stays one
+// the framework reads (its parser reads our own output here, in the test only).
+TEST_F(StandaloneSettingsTest, TheFrameworksFileReadsAndOursIsTheFrameworksFormat)
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "Tessella";
+    options.filenameSuffix = ".settings";
+    options.folderName = file.getParentDirectory().getFullPathName();
+    ASSERT_EQ(options.getDefaultFile(), file);
+
+    juce::XmlElement deviceSetup("DEVICESETUP");
+    juce::MemoryBlock state;
+    {
+        juce::PropertiesFile written(options);
+        setWhatTheWindowKeeps(written, deviceSetup, state);
+        ASSERT_TRUE(written.save());
+    }
+    StandaloneSettings settings(file);
+    EXPECT_FALSE(settings.load().setAside);
+    expectWhatTheWindowKept(settings, deviceSetup, state);
+
+    settings.setValue("windowY", 301);
+    ASSERT_TRUE(settings.save());
+    juce::PropertiesFile read(options);
+    EXPECT_EQ(read.getIntValue("windowY"), 301);
+    read.setValue("windowY", 300);
+    expectWhatTheWindowKept(read, deviceSetup, state);
+}
+
+TEST(StandaloneSettings, TheFileIsTheFrameworksProgramsOwn)
+{
+    const juce::File config = juce::File("~/.config");
+    EXPECT_EQ(StandaloneSettings::defaultFile("Tessella"), config.getChildFile("Tessella.settings"));
+    EXPECT_EQ(StandaloneSettings::defaultFile("Tessella FX Rack"), config.getChildFile("Tessella FX Rack.settings"));
+}
+
+} // namespace
+} // namespace orrery::test
