@@ -15,6 +15,7 @@
 #include "engine/patch/XmlFile.h"
 #include "engine/voice/LayerOffsets.h"
 #include "rack/FxRackProcessor.h"
+#include "tests/support/ThreadTime.h"
 #include "tests/ui/shell/EditorTestKit.h"
 #include "ui/pages/arp/ArpIO.h"
 #include "ui/pages/arp/ArpPage.h"
@@ -240,19 +241,6 @@ private:
     std::size_t mapped = 0;
 };
 
-// Builds with sanitizers run several times slower.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr double kSlowdown = 10.0;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr double kSlowdown = 10.0;
-#else
-constexpr double kSlowdown = 1.0;
-#endif
-#else
-constexpr double kSlowdown = 1.0;
-#endif
-
 // The process's resident memory now and at its peak, in megabytes; the peak starts again from
 // now where the system lets it, so what a read adds is measured rather than hidden under an
 // earlier peak.
@@ -271,22 +259,6 @@ long peakFromNow()
     return std::max(statusMegabytes("VmRSS:"), statusMegabytes("VmHWM:"));
 }
 
-// The processor time a thread has used, in seconds: a reader's own cost, whatever else the
-// machine is running.
-double threadSeconds(clockid_t clock)
-{
-    timespec t {};
-    clock_gettime(clock, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-clockid_t thisThreadsClock()
-{
-    clockid_t clock {};
-    pthread_getcpuclockid(pthread_self(), &clock);
-    return clock;
-}
-
 // A reader that waits rather than works is stopped when this many times its bound have passed.
 constexpr double kWaitingFactor = 10.0;
 
@@ -298,7 +270,7 @@ class ReadBounds {
 public:
     ReadBounds(const juce::File& input, double seconds, long megabytes = 64)
         : name(input.getFileName().toStdString()),
-          limit(seconds * kSlowdown),
+          limit(seconds * kSlowBuild),
           memoryLimit(megabytes),
           watchdog([this] { watch(); })
     {
@@ -475,16 +447,11 @@ int levelOf(const PatchData& p)
 // machines) is in it.
 double treeSeconds()
 {
-    static const double seconds = [] {
-        const clockid_t clock = thisThreadsClock();
-        const double start = threadSeconds(clock);
-        {
-            juce::XmlElement root("Root");
-            for (std::size_t i = 0; i < kMaxXmlNodes; ++i)
-                root.prependChildElement(new juce::XmlElement("a"));
-        }
-        return threadSeconds(clock) - start;
-    }();
+    static const double seconds = threadSecondsOf([] {
+        juce::XmlElement root("Root");
+        for (std::size_t i = 0; i < kMaxXmlNodes; ++i)
+            root.prependChildElement(new juce::XmlElement("a"));
+    });
     return seconds;
 }
 
@@ -494,16 +461,6 @@ double treeSeconds()
 double secondsFor(const juce::File& input)
 {
     return isGenerated(input) ? 1.0 + 10.0 * treeSeconds() : 0.5;
-}
-
-// The processor seconds an entry point takes with nothing damaged in its way; an instance's
-// start-up builds its factory patches and scans the user folders whatever it then reads.
-double secondsOf(const std::function<void()>& entryPoint)
-{
-    const clockid_t clock = thisThreadsClock();
-    const double start = threadSeconds(clock);
-    entryPoint();
-    return threadSeconds(clock) - start;
 }
 
 // How far the process's peak may rise while one input is read: a little, or for a document at
@@ -543,8 +500,10 @@ TEST(DamagedInputs, PatchFilesOnImportRescanAndStartUp)
 {
     Instrument in;
     const float defaultLevel = ParamLayout::get().def(layerparam::level).defaultValue;
-    // Also the peak of one more instance, before measuring.
-    const double startUpSeconds = secondsOf([] { (void) std::make_unique<OrreryProcessor>(); });
+    // What an instance's start-up costs with nothing damaged in its way (it builds its factory
+    // patches and scans the user folders whatever it then reads); also the peak of one more
+    // instance, before measuring.
+    const double startUpSeconds = threadSecondsOf([] { (void) std::make_unique<OrreryProcessor>(); });
     for (const juce::File& input : inputs("patch-")) {
         SCOPED_TRACE(input.getFileName());
         const bool read = outcomeOf(input) == Outcome::read;
@@ -680,8 +639,10 @@ TEST(DamagedInputs, BrowserMetadataAtStartUp)
 {
     Instrument in;
     const juce::File meta = PatchIO::userDataFolder().getChildFile("Browser.xml");
-    // Also the peak of one more instance, before measuring.
-    const double startUpSeconds = secondsOf([] { (void) std::make_unique<OrreryProcessor>(); });
+    // What an instance's start-up costs with nothing damaged in its way (it builds its factory
+    // patches and scans the user folders whatever it then reads); also the peak of one more
+    // instance, before measuring.
+    const double startUpSeconds = threadSecondsOf([] { (void) std::make_unique<OrreryProcessor>(); });
     for (const juce::File& input : inputs("browser-")) {
         SCOPED_TRACE(input.getFileName());
         const Expected expected = expectedOf(input);

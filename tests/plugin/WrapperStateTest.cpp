@@ -10,13 +10,13 @@
 #include "tests/plugin/Lv2StateStore.h"
 #include "tests/support/AllocCounter.h"
 #include "tests/support/Lv2Host.h"
+#include "tests/support/ThreadTime.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -31,6 +31,9 @@ constexpr int kBlock = 256;
 // Far above what reading one of these states needs (each is under a megabyte), far below what
 // the forged sizes ask for (gigabytes).
 constexpr std::size_t kMaxRequest = 256u << 20;
+// The processor time one restore may take, whatever the state holds: a second in the release
+// build, far above what the largest of these states takes.
+constexpr double kReadSeconds = 1.0 * kSlowBuild;
 
 struct Plugin {
     const char* name;
@@ -201,9 +204,10 @@ TEST_P(WrapperState, Vst3StatesOfAnyBytesAreRefusedOrRead)
         SCOPED_TRACE(c.name);
         b->setStateInformation(fresh.getData(), static_cast<int>(fresh.getSize()));
         const juce::MemoryBlock forged = savedState.withComponent(c.forge(savedState.component));
-        const auto start = std::chrono::steady_clock::now();
-        const std::size_t largest = largestRequestOf([&] { b->setStateInformation(forged.getData(), static_cast<int>(forged.getSize())); });
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        std::size_t largest = 0;
+        EXPECT_LT(threadSecondsOf([&] {
+            largest = largestRequestOf([&] { b->setStateInformation(forged.getData(), static_cast<int>(forged.getSize())); });
+        }), kReadSeconds);
         if (ORRERY_COUNTS_ALLOCATIONS) {
             EXPECT_LT(largest, kMaxRequest);
         }
@@ -328,9 +332,8 @@ TEST_P(WrapperState, Lv2StatesOfAnyBytesAreRefusedOrRead)
         ASSERT_EQ(b.restore(fresh), LV2_STATE_SUCCESS);
         const std::string forged = c.forge(saved);
         LV2_State_Status status = LV2_STATE_SUCCESS;
-        const auto start = std::chrono::steady_clock::now();
-        const std::size_t largest = largestRequestOf([&] { status = b.restore(forged); });
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        std::size_t largest = 0;
+        EXPECT_LT(threadSecondsOf([&] { largest = largestRequestOf([&] { status = b.restore(forged); }); }), kReadSeconds);
         if (ORRERY_COUNTS_ALLOCATIONS) {
             EXPECT_LT(largest, kMaxRequest);
         }

@@ -14,14 +14,13 @@
 #include "tests/engine/audio/AudioFileKit.h"
 #include "tests/engine/audio/ConstantFlac.h"
 #include "tests/support/AllocCounter.h"
+#include "tests/support/ThreadTime.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <time.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -44,26 +43,12 @@ std::int64_t peakResidentBytes()
 // above what any of these small files holds.
 constexpr std::int64_t kMaxGrowthBytes = 64 << 20;
 
-// The calling thread's processor time (its own work and the kernel's on its behalf, page faults
-// included): what an import costs, however busy the machine is with other work.
-std::chrono::nanoseconds threadTime()
-{
-    timespec t {};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
-}
-
 // Hang guards, in the importing thread's time: an import of 0.1 s of audio beside 16 MB of
 // metadata, and one that decodes the most a file keeps (28.8 million frames per channel, decoded
 // twice, into 230 MB made and filled: page faults that a busy machine can make cost some hundreds
 // of milliseconds), in the release build; a sanitizer's or a debug build runs many times slower.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || !defined(NDEBUG)
-constexpr int kSlowBuild = 20;
-#else
-constexpr int kSlowBuild = 1;
-#endif
-constexpr auto kMetadataTime = std::chrono::milliseconds(250) * kSlowBuild;
-constexpr auto kDenseTime = std::chrono::milliseconds(1500) * kSlowBuild;
+constexpr double kMetadataSeconds = 0.25 * test::kSlowBuild;
+constexpr double kDenseSeconds = 1.5 * test::kSlowBuild;
 
 // What an import may hold beside the zone it keeps: decoders' blocks, scratch, reader buffers.
 constexpr std::int64_t kReaderRoomBytes = 2 << 20;
@@ -310,10 +295,8 @@ TEST_F(DamagedInputs, MetadataChunksCostNoMoreThanTheirAudio)
         ASSERT_TRUE(file.replaceWithData(bytes.data(), bytes.size()));
 
         test::HeldBytesScope held;
-        const auto start = threadTime();
-        const int index = multi.importAudioFile(file);
-        const auto took = threadTime() - start;
-        EXPECT_LT(took, kMetadataTime);
+        int index = -1;
+        EXPECT_LT(test::threadSecondsOf([&] { index = multi.importAudioFile(file); }), kMetadataSeconds);
         ASSERT_GE(index, 0);
         const dsp::SampleZone& z = multi.sourceLibrary->getSource(index)->zones.at(0);
         EXPECT_EQ(z.left.size(), static_cast<std::size_t>(kFrames));
@@ -330,9 +313,9 @@ TEST_F(DamagedInputs, MetadataChunksCostNoMoreThanTheirAudio)
     const juce::File file = temp.file("Instruments_C3.wav");
     const std::string bytes = withChunks(false, repeated(chunk(false, "inst", std::string(8, '\x30')), 1 << 21), {}, kFrames);
     ASSERT_TRUE(file.replaceWithData(bytes.data(), bytes.size()));
-    const auto start = threadTime();
-    EXPECT_EQ(multi.importAudioFile(file), -1);
-    EXPECT_LT(threadTime() - start, kMetadataTime);
+    int index = 0;
+    EXPECT_LT(test::threadSecondsOf([&] { index = multi.importAudioFile(file); }), kMetadataSeconds);
+    EXPECT_EQ(index, -1);
     ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
 }
 
@@ -370,10 +353,8 @@ TEST(DenseImports, AFileKeepsAtMostTenMinutesAtFortyEightKilohertz)
         dsp::SoundSourceLibrary library { std::vector<dsp::detail::FactoryDef> {} };
         ImportReport report;
         test::HeldBytesScope held;
-        const auto start = threadTime();
-        const int index = SampleImport::importAudioFile(library, file, &report);
-        const auto took = threadTime() - start;
-        EXPECT_LT(took, kDenseTime);
+        int index = -1;
+        EXPECT_LT(test::threadSecondsOf([&] { index = SampleImport::importAudioFile(library, file, &report); }), kDenseSeconds);
         ASSERT_GE(index, 0);
         const dsp::SampleZone& z = library.getSource(index)->zones.at(0);
         ASSERT_EQ(z.left.size(), static_cast<std::size_t>(c.kept));
