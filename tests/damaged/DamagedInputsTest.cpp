@@ -15,6 +15,7 @@
 #include "engine/patch/XmlFile.h"
 #include "engine/voice/LayerOffsets.h"
 #include "rack/FxRackProcessor.h"
+#include "tests/support/AllocCounter.h"
 #include "tests/support/ThreadTime.h"
 #include "tests/ui/shell/EditorTestKit.h"
 #include "ui/pages/arp/ArpIO.h"
@@ -286,7 +287,11 @@ public:
         wake.notify_one();
         watchdog.join();
         ::testing::Test::RecordProperty(name + " ms", static_cast<int>(took * 1000.0));
-        EXPECT_LT(statusMegabytes("VmHWM:") - memoryAtStart, memoryLimit) << name << ": megabytes more at the peak";
+        // A sanitizer's shadow memory and its quarantine of freed blocks make the resident size
+        // no measure of what the reader holds there.
+        if (ORRERY_COUNTS_ALLOCATIONS) {
+            EXPECT_LT(statusMegabytes("VmHWM:") - memoryAtStart, memoryLimit) << name << ": megabytes more at the peak";
+        }
     }
 
     ReadBounds(const ReadBounds&) = delete;
