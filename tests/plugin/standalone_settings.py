@@ -16,7 +16,7 @@ import tempfile
 import time
 import xml.etree.ElementTree as ElementTree
 
-from xdisplay import X, act_as_window_manager, ask_to_close, find_window, geometry, settle
+from xdisplay import X, act_as_window_manager, ask_to_close, find_window, geometry, nudge_pointer, settle
 
 # A normal start shows the window in a few seconds; a program that spins on its settings never does.
 START_SECONDS = 60
@@ -50,11 +50,19 @@ def run_once(dpy, program, home, steps):
     steps(win)
     ask_to_close(dpy, win)
     try:
-        out, err = proc.communicate(timeout=60)
+        out, err = proc.communicate(timeout=15)
     except subprocess.TimeoutExpired:
-        proc.kill()
-        out, err = proc.communicate()
-        check(False, "asking the window to close ends the program")
+        # The request may wait in the framework's event queue for the next event from the display
+        # (see nudge_pointer): the pointer moved over the window brings it out.
+        print("      the close request waited for the next event; the pointer moves by one pixel")
+        x, y, w, h = geometry(dpy, win)
+        nudge_pointer(dpy, x + w // 2, y + h // 2)
+        try:
+            out, err = proc.communicate(timeout=60)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            out, err = proc.communicate()
+            check(False, "asking the window to close ends the program")
     out, err = out.decode(errors="replace"), err.decode(errors="replace")
     check(proc.returncode == 0, "the program quits with status 0 (%d)" % proc.returncode)
     for marker in ("JUCE Assertion", "Leaked objects", "Segmentation"):

@@ -13,7 +13,7 @@ import sys
 import tempfile
 import time
 
-from xdisplay import X, XT, find_window, geometry, settle
+from xdisplay import X, XT, find_window, geometry, nudge_pointer, settle
 
 BASE_W, BASE_H = 1400, 860
 MIN_W, MIN_H, MAX_W, MAX_H = 770, 473, 2800, 1720
@@ -82,17 +82,11 @@ def run_once(dpy, program, home, steps, frame):
     try:
         out = proc.communicate(timeout=15)[0].decode(errors="replace")
     except subprocess.TimeoutExpired:
-        # The framework's X event loop waits on the display connection's socket. When a paint
-        # reads that socket while the release is in flight (it does, to collect its own
-        # completions), the release waits in the client library's queue with the socket drained,
-        # and only the next event from the display brings it out. A user's mouse never rests
-        # that still; here nothing else comes. Move the pointer by one pixel inside the button,
-        # as a resting hand does: the release then arrives and completes the same click. A
-        # program that ignores its close button still stays open.
+        # The click's release may wait in the framework's event queue for the next event from
+        # the display (see nudge_pointer): moved by one pixel inside the button, the pointer
+        # brings it out and it completes the same click.
         print("      the click's release waited for the next event; the pointer moves by one pixel")
-        bx, by = close_button(dpy, win, frame["dx"] // 2, frame["dy"] - frame["dx"])
-        XT.XTestFakeMotionEvent(dpy, -1, bx + 1, by, 0)
-        settle(dpy, 0.1)
+        nudge_pointer(dpy, *close_button(dpy, win, frame["dx"] // 2, frame["dy"] - frame["dx"]))
         try:
             out = proc.communicate(timeout=60)[0].decode(errors="replace")
         except subprocess.TimeoutExpired:

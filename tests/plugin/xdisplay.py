@@ -91,6 +91,17 @@ def act_as_window_manager(dpy):
     X.XFlush(dpy)
 
 
+def nudge_pointer(dpy, x, y):
+    """Moves the pointer to one pixel right of (x, y), as a resting hand does. The framework's X
+    event loop waits on the display connection's socket. When a paint reads that socket while an
+    event is in flight (it does, to collect its own completions), the event waits in the client
+    library's queue with the socket drained, and only the next event from the display brings it
+    out. A user's mouse never rests that still; on a virtual display nothing else comes. A program
+    that ignores the event still ignores it after this."""
+    XT.XTestFakeMotionEvent(dpy, -1, x + 1, y, 0)
+    settle(dpy, 0.1)
+
+
 def ask_to_close(dpy, win):
     """Sends the window WM_DELETE_WINDOW, as a window manager does when its close button is clicked."""
     event = Event()
