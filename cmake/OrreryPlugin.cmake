@@ -26,7 +26,7 @@
 # (its state files are read by the project) and settings the framework's XML parser never reads.
 #
 # Two of the framework's wrappers are compiled from patched copies; see orrery_patch_juce_wrapper
-# below and the README.
+# below.
 
 set(ORRERY_COMPANY_NAME "Tessella")
 set(ORRERY_MANUFACTURER_CODE "Tssl")
@@ -121,9 +121,9 @@ endfunction()
 # Compiles a format's wrapper from a patched copy. Each format's targets compile the module's
 # juce_audio_plugin_client_<format>.cpp, which only includes the wrapper source: the copy, patched
 # with cmake/juce-patches/<patch> when CMake configures the build, takes its place in the build
-# tree; Debian's files stay as they are. A patch that no longer applies exactly (another JUCE)
-# stops the configuration. The README lists the patches and why each is there. (`patch` comes
-# with build-essential.)
+# tree; Debian's files stay as they are. A patch that does not apply exactly (another JUCE
+# version) stops the configure step. Each patch file opens with what it mends and why. (`patch`
+# comes with build-essential.)
 function(orrery_patch_juce_wrapper format wrapper patch)
     find_program(ORRERY_PATCH patch REQUIRED)
     get_target_property(modules juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
