@@ -9,8 +9,8 @@
 
 namespace orrery {
 
-// The instrument's own chunk inside a host's VST3 state (the component state holds it, then
-// the framework's private data).
+// The plug-in's own chunk inside a host's VST3 state (the component state holds it, then the
+// framework's private data).
 struct HostState {
     std::unique_ptr<juce::XmlElement> outer;
     juce::MemoryBlock component;
@@ -40,7 +40,7 @@ struct HostState {
         return juce::MemoryBlock(static_cast<const char*>(component.getData()) + chunkStart, chunkSize);
     }
 
-    // The host state with the instrument's chunk replaced.
+    // The host state with the plug-in's chunk replaced.
     juce::MemoryBlock with(const juce::MemoryBlock& chunk) const
     {
         juce::MemoryBlock c;
