@@ -4,14 +4,19 @@
 // files the framework's own program wrote still read, and the framework reads ours.
 #include "plugin/standalone/StandaloneSettings.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ThreadTime.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <memory>
 #include <string>
 
 namespace orrery::test {
 namespace {
+
+// The processor time one read of a settings file may take: the framework's parser loops for ever
+// on some of these, and the project's reader takes milliseconds.
+constexpr double kReadSeconds = 1.0 * kSlowBuild;
 
 class StandaloneSettingsTest : public ::testing::Test {
 protected:
@@ -67,9 +72,8 @@ TEST_F(StandaloneSettingsTest, DamagedFilesAreSetAsideAndTheProgramStartsWithDef
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(write(c.text));
         StandaloneSettings settings(file);
-        const auto start = std::chrono::steady_clock::now();
-        const StandaloneSettings::LoadResult result = settings.load();
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        StandaloneSettings::LoadResult result;
+        EXPECT_LT(threadSecondsOf([&] { result = settings.load(); }), kReadSeconds);
 
         EXPECT_TRUE(result.setAside);
         EXPECT_TRUE(result.reason.startsWith("\"Tessella.settings\" ")) << result.reason;
@@ -124,9 +128,8 @@ TEST_F(StandaloneSettingsTest, AudioSetupReachesTheFrameworkParserOnlyAsTheProje
         StandaloneSettings settings(file);
         ASSERT_FALSE(settings.load().setAside);
         EXPECT_EQ(settings.getValue("audioSetup"), "<DEVICESETUP>b</DEVICESETUP>");
-        const auto start = std::chrono::steady_clock::now();
-        const auto xml = settings.getXmlValue("audioSetup");
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        std::unique_ptr<juce::XmlElement> xml;
+        EXPECT_LT(threadSecondsOf([&] { xml = settings.getXmlValue("audioSetup"); }), kReadSeconds);
         ASSERT_NE(xml, nullptr);
         EXPECT_EQ(xml->getAllSubText(), "b");
     }
