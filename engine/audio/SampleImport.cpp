@@ -289,7 +289,7 @@ bool readZone(const juce::File& file, dsp::SampleZone& zone, bool& cut)
     if (channels < 1 || channels > kMaxImportChannels)
         return false;
 
-    // The audio read is at most 600 s, and no longer than the file claims: a file whose audio
+    // The audio read is at most 600 s, and at most what the file claims: a file whose audio
     // runs on past its claimed length is cut there. Of that, a file keeps at most
     // kMaxImportFrames. The room for the frames kept is made once, so the import holds what it
     // keeps and a margin of scratch: uncompressed files say in their bytes how many frames they

@@ -16,7 +16,10 @@ juce::String elementText(const juce::XmlElement& element)
     return element.toString(juce::XmlElement::TextFormat().singleLine().withoutHeader());
 }
 
-// Element and attribute names the framework's parser reads back as written.
+// True when every element and attribute name in the tree is a valid XML name by the framework's
+// rule. The text kept is parsed again by the framework's parser when the program reads its device
+// setup back, so a name outside that rule, which the project's reader may take, is not kept: the
+// framework's parser would refuse it or read it otherwise.
 bool namesAreValid(const juce::XmlElement& element)
 {
     if (element.isTextElement())

@@ -475,6 +475,14 @@ long megabytesFor(const juce::File& input)
     return isGenerated(input) ? 256 : 64;
 }
 
+// What an instance's start-up costs with nothing damaged in its way (it builds its factory
+// patches and scans the user folders whatever it then reads); also the peak of one more
+// instance, before measuring.
+double emptyStartUpSeconds()
+{
+    return threadSecondsOf([] { (void) std::make_unique<OrreryProcessor>(); });
+}
+
 TEST(DamagedInputs, EveryInputHasItsReaderAndOutcome)
 {
     // Read here, or by the tests of their own readers: "import-" by the sample import's
@@ -505,10 +513,7 @@ TEST(DamagedInputs, PatchFilesOnImportRescanAndStartUp)
 {
     Instrument in;
     const float defaultLevel = ParamLayout::get().def(layerparam::level).defaultValue;
-    // What an instance's start-up costs with nothing damaged in its way (it builds its factory
-    // patches and scans the user folders whatever it then reads); also the peak of one more
-    // instance, before measuring.
-    const double startUpSeconds = threadSecondsOf([] { (void) std::make_unique<OrreryProcessor>(); });
+    const double startUpSeconds = emptyStartUpSeconds();
     for (const juce::File& input : inputs("patch-")) {
         SCOPED_TRACE(input.getFileName());
         const bool read = outcomeOf(input) == Outcome::read;
@@ -644,10 +649,7 @@ TEST(DamagedInputs, BrowserMetadataAtStartUp)
 {
     Instrument in;
     const juce::File meta = PatchIO::userDataFolder().getChildFile("Browser.xml");
-    // What an instance's start-up costs with nothing damaged in its way (it builds its factory
-    // patches and scans the user folders whatever it then reads); also the peak of one more
-    // instance, before measuring.
-    const double startUpSeconds = threadSecondsOf([] { (void) std::make_unique<OrreryProcessor>(); });
+    const double startUpSeconds = emptyStartUpSeconds();
     for (const juce::File& input : inputs("browser-")) {
         SCOPED_TRACE(input.getFileName());
         const Expected expected = expectedOf(input);

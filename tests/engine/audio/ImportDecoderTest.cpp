@@ -132,7 +132,7 @@ std::function<bool(const juce::File&)> written(double rate, int channels, int fr
     };
 }
 
-TEST(ImportDecoders, ReadEveryFileAsTheFrameworksReadersDid)
+TEST(ImportDecoders, ReadEveryFileAsTheFrameworksReadersDo)
 {
     const SameCase cases[] = {
         { "16-bit stereo loop.wav", written<juce::WavAudioFormat>(44100.0, 2, 8000, 16, samplerChunk()),
@@ -166,20 +166,20 @@ TEST(ImportDecoders, ReadEveryFileAsTheFrameworksReadersDid)
         const juce::File file = temp.file(c.fileName);
         ASSERT_TRUE(c.write(file));
         const auto framework = c.framework();
-        const Decoded before = readWithFramework(*framework, file);
-        const Decoded now = readWithDecoder(c.decoder, file);
-        ASSERT_GT(before.left.size(), 0u);
-        EXPECT_EQ(now.rate, before.rate);
-        EXPECT_EQ(now.channels, before.channels);
-        EXPECT_EQ(now.left.size(), before.left.size());
-        EXPECT_TRUE(now.left == before.left);
-        EXPECT_TRUE(now.right == before.right);
-        EXPECT_EQ(usedMetadata(now.metadata), usedMetadata(before.metadata));
+        const Decoded theirs = readWithFramework(*framework, file);
+        const Decoded ours = readWithDecoder(c.decoder, file);
+        ASSERT_GT(theirs.left.size(), 0u);
+        EXPECT_EQ(ours.rate, theirs.rate);
+        EXPECT_EQ(ours.channels, theirs.channels);
+        EXPECT_EQ(ours.left.size(), theirs.left.size());
+        EXPECT_TRUE(ours.left == theirs.left);
+        EXPECT_TRUE(ours.right == theirs.right);
+        EXPECT_EQ(usedMetadata(ours.metadata), usedMetadata(theirs.metadata));
         // Nothing is made up: every value the decoder gives is the framework reader's, but for
         // the names of AIFF markers, which the import does not read.
-        for (const juce::String& key : now.metadata.getAllKeys()) {
+        for (const juce::String& key : ours.metadata.getAllKeys()) {
             if (!key.startsWith("CueLabel")) {
-                EXPECT_EQ(now.metadata[key], before.metadata[key]) << key;
+                EXPECT_EQ(ours.metadata[key], theirs.metadata[key]) << key;
             }
         }
     }
@@ -199,7 +199,7 @@ std::pair<double, int> bestAlignment(const std::vector<float>& a, const std::vec
     return best;
 }
 
-TEST(ImportDecoders, Mp3DecodesAsTheFrameworksDecoderDid)
+TEST(ImportDecoders, Mp3DecodesAsTheFrameworksDecoderDoes)
 {
     test::TempFolder temp;
     for (const int channels : { 1, 2 }) {
@@ -207,19 +207,19 @@ TEST(ImportDecoders, Mp3DecodesAsTheFrameworksDecoderDid)
         const juce::File file = temp.file("tone" + juce::String(channels) + ".mp3");
         ASSERT_TRUE(test::writeMp3(file, test::tone(44100.0, channels, 44100)));
         juce::MP3AudioFormat framework;
-        const Decoded before = readWithFramework(framework, file);
-        const Decoded now = readWithDecoder(&openMp3Decoder, file);
-        ASSERT_GT(before.left.size(), 0u);
-        EXPECT_EQ(now.rate, before.rate);
-        EXPECT_EQ(now.channels, before.channels);
-        EXPECT_EQ(now.metadata.size(), 0);
-        EXPECT_NEAR(static_cast<double>(now.left.size()), static_cast<double>(before.left.size()), 1152.0);
+        const Decoded theirs = readWithFramework(framework, file);
+        const Decoded ours = readWithDecoder(&openMp3Decoder, file);
+        ASSERT_GT(theirs.left.size(), 0u);
+        EXPECT_EQ(ours.rate, theirs.rate);
+        EXPECT_EQ(ours.channels, theirs.channels);
+        EXPECT_EQ(ours.metadata.size(), 0);
+        EXPECT_NEAR(static_cast<double>(ours.left.size()), static_cast<double>(theirs.left.size()), 1152.0);
         // Same alignment (no trimming of the encoder's delay), same waveform.
-        const auto [difference, lag] = bestAlignment(before.left, now.left);
+        const auto [difference, lag] = bestAlignment(theirs.left, ours.left);
         EXPECT_EQ(lag, 0);
         EXPECT_LT(difference, 1e-4);
         if (channels == 2) {
-            EXPECT_LT(bestAlignment(before.right, now.right).first, 1e-4);
+            EXPECT_LT(bestAlignment(theirs.right, ours.right).first, 1e-4);
         }
     }
 }
