@@ -557,6 +557,8 @@ void OrreryProcessor::resetMulti()
         record = PatchData {};
         record.name = "Init Patch";
     }
+    multiName = "New Multi";
+    multiFile = juce::File();
     multi.syncResources();
 }
 
