@@ -1,6 +1,7 @@
 #include "engine/library/PatchLibrary.h"
 
 #include "dsp/Fnv1a.h"
+#include "engine/patch/FolderScan.h"
 #include "engine/patch/PatchFile.h"
 #include "engine/library/UserFolders.h"
 #include "engine/patch/XmlFile.h"

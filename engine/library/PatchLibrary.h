@@ -15,7 +15,6 @@
 // and the metadata file keeps keys that no entry has. Every change rewrites the whole file.
 // Nothing is listed that is not a factory patch or a patch file on disk: a user patch enters
 // the library only once its file was written.
-#include "engine/patch/FolderScan.h"
 #include "engine/patch/LegacyNames.h"
 #include "engine/patch/PatchData.h"
 

@@ -160,7 +160,6 @@ void FolderScan::walk(const juce::File& folder, int depth, std::vector<Link>& li
                 files.add(childAt(folder, name));
             } else {
                 names.add(shownName(name), kBadName);
-                ++skipped;
             }
         } else if (recursive) {
             if (!validName)
@@ -209,13 +208,11 @@ bool FolderScan::inside(const std::string& realPath) const
 void FolderScan::skipFolder(const juce::String& name, const juce::String& reason)
 {
     folders.add(shownName(name), reason);
-    ++skipped;
 }
 
 void FolderScan::skipFile(const juce::File& file, const juce::String& reason)
 {
     names.add(shownName(file.getFileName()), reason);
-    ++skipped;
 }
 
 juce::String FolderScan::skippedText(const juce::String& fileNoun) const

@@ -50,7 +50,7 @@ public:
     juce::Array<juce::File> files;
     Skipped folders;  // subfolders left out
     Skipped names;    // files of a matching name left out
-    int skipped = 0;  // both together
+    int skipped() const { return folders.count + names.count; }  // both together
 
     // A file the caller could not use joins the files left out ("it cannot be read as a patch").
     void skipFile(const juce::File& file, const juce::String& reason);

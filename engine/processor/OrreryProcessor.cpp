@@ -24,27 +24,6 @@ constexpr float kEchoThreshold = 0.00001f;
 // Room for 8192 three-byte messages in one block before the block's MIDI copy has to grow.
 constexpr std::size_t kBlockMidiBytes = 8192 * (3 + sizeof(juce::int32) + sizeof(juce::uint16));
 
-// The edited part of either holder: the processor keeps it in an atomic, a Session in a plain int.
-int editedPartOf(const Session& session)
-{
-    return session.editedPart;
-}
-
-int editedPartOf(const OrreryProcessor& processor)
-{
-    return processor.editedPart.load(std::memory_order_acquire);
-}
-
-void setEditedPartOf(Session& session, int part)
-{
-    session.editedPart = part;
-}
-
-void setEditedPartOf(OrreryProcessor& processor, int part)
-{
-    processor.editedPart.store(part, std::memory_order_release);
-}
-
 // The session's fields from one holder to another: the processor's own members or a Session,
 // either way round; the part records move when `from` is given as an rvalue.
 template <typename To, typename From>
@@ -52,7 +31,8 @@ void copySessionFields(To& to, From&& from)
 {
     to.partRecords = std::forward<From>(from).partRecords;
     to.soundLock = from.soundLock;
-    setEditedPartOf(to, editedPartOf(from));
+    // An atomic in the processor, a plain int in a Session: read and written through int.
+    to.editedPart = static_cast<int>(from.editedPart);
     to.pageName = from.pageName;
     to.pageBeforeBrowser = from.pageBeforeBrowser;
     to.multiName = from.multiName;
@@ -577,6 +557,8 @@ void OrreryProcessor::resetMulti()
         record = PatchData {};
         record.name = "Init Patch";
     }
+    multiName = "New Multi";
+    multiFile = juce::File();
     multi.syncResources();
 }
 

@@ -87,8 +87,8 @@ public:
     void uiSetParam(int index, float plainValue);
     // Begin (true) or end (false) of a drag on the host parameter bound to the index, if any.
     void uiGesture(int index, bool begin);
-    // Every part silenced (through the audio thread), the engine back to its defaults, resources
-    // synchronised.
+    // Every part silenced (through the audio thread), the engine back to its defaults, a new
+    // multi ("New Multi", of no file), resources synchronised.
     void resetMulti();
 
     // Library patch `index` into `part` (0..7) under the patch lock as it is now; the part's

@@ -113,8 +113,9 @@ void Dialogs::saveAs(const juce::String& title, const juce::File& chosen, const 
                 say("Not saved: " + quoted(target.getFileName()) + " already exists");
             return;
         }
-        // Every save writes a new file and puts it in the old one's place: the target is another
-        // file on disk once it was written, and only then do its twins go.
+        // Every save writes a new file and moves it into the old one's place, so a target that
+        // was written is another file on disk: its twins are removed only then, and a failed
+        // write leaves every spelling as it was.
         const juce::uint64 before = target.getFileIdentifier();
         write(target);
         if (target.existsAsFile() && target.getFileIdentifier() != before)

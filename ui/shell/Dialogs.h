@@ -64,7 +64,7 @@ struct Dialogs {
     // whose extension differs only in letter case ("Live Set.ORRMULTI") is that file to the user:
     // when one exists (PatchIO::filesSavedOver), the user is asked first, naming exactly the file
     // written, which is the one there ("Replace" / "Cancel", under `title`); any other of its
-    // spellings is named too and removed once the file was written, so one file remains.
+    // spellings is named too and removed after the write succeeds, so one file remains.
     // `write` gets the file to write; after Cancel the existing file stays as it was and `say`
     // reports it by its name. An empty `chosen` (a cancelled chooser) does nothing; a name with
     // nothing left after trimming, or one longer than a file system allows (255 bytes of UTF-8 for

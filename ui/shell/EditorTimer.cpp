@@ -51,7 +51,6 @@ void OrreryEditor::tick()
         }
     }
     if (restoredPage.isNotEmpty()) {
-        currentPage.clear();
         presentPage(restoredPage);
         lastEditedPart = -1;
     }

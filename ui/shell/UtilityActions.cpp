@@ -192,12 +192,7 @@ void OrreryEditor::pastePatch(int part)
 
 void OrreryEditor::initMulti()
 {
-    {
-        const auto edit = processor.editSession();
-        processor.resetMulti();
-        processor.multiName = "New Multi";
-        processor.multiFile = juce::File();
-    }
+    processor.resetMulti();
     refreshAll();
 }
 

@@ -134,7 +134,7 @@ TEST_F(UserFoldersTest, TheScanIgnoresCaseEntersEachFolderOnceAndStopsAtItsDepth
         expected.add("At" + juce::String(level));
     expected.sort(false);
     EXPECT_EQ(names, expected);
-    EXPECT_EQ(scan.skipped, 3);  // "up", "again" and the folder one level too deep
+    EXPECT_EQ(scan.skipped(), 3);  // "up", "again" and the folder one level too deep
     const juce::String text = scan.skippedText();
     EXPECT_TRUE(text.startsWith("skipped 3 folders, the first ")) << text;
 }

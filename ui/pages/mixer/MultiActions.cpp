@@ -45,13 +45,7 @@ void MultiPage::initMulti()
     auto answer = [self](int result) {
         if (result != 1 || self == nullptr)
             return;
-        OrreryProcessor& proc = *self->ctx.processor;
-        {
-            const auto edit = proc.editSession();
-            proc.resetMulti();
-            proc.multiName = "New Multi";
-            proc.multiFile = juce::File();
-        }
+        self->ctx.processor->resetMulti();
         if (self->ctx.refreshAll)
             self->ctx.refreshAll();
         if (self->ctx.notify)

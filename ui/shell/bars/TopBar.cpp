@@ -203,7 +203,7 @@ void TopBar::stepMulti(int step)
         return;
     }
     refused = {};
-    if (scan.skipped > 0)
+    if (scan.skipped() > 0)
         editor.notify("Multis listed - " + scan.skippedText());
 }
 
