@@ -62,16 +62,20 @@ std::unique_ptr<juce::XmlElement> multiToXml(Multi& multi, const std::array<Patc
     return e;
 }
 
+int partIndexOf(const juce::XmlElement& partElement)
+{
+    const int index = partElement.hasAttribute("index") ? partElement.getIntAttribute("index", -1) : -1;
+    return index >= 0 && index < kNumParts ? index : -1;
+}
+
 void multiFromXml(Multi& multi, const juce::XmlElement& element, std::array<PatchData, kNumParts>& records,
                   ReadReport* report)
 {
     const ParamLayout& layout = ParamLayout::get();
     const SoundLock noLock;
     for (const auto* part : childrenWithTag(element, "Part")) {
-        if (!part->hasAttribute("index"))
-            continue;
-        const int index = part->getIntAttribute("index", -1);
-        if (index < 0 || index >= kNumParts)
+        const int index = partIndexOf(*part);
+        if (index < 0)
             continue;
         if (const auto* patchElement = firstChild(*part, kPatchTag)) {
             PatchData patch = fromXml(*patchElement, multi, report);

@@ -29,6 +29,10 @@ inline constexpr std::int64_t kMaxMultiFileBytes = 16 << 20;
 // records (the processor's part records).
 std::unique_ptr<juce::XmlElement> multiToXml(Multi& multi, const std::array<PatchData, kNumParts>& records);
 
+// The part (0..7) a multi element's "Part" child loads into: its "index", or -1 when it has
+// none or one outside 0..7, and then the load passes it by.
+int partIndexOf(const juce::XmlElement& partElement);
+
 // Loads the element into the engine and the records (its tag name is not checked).
 void multiFromXml(Multi& multi, const juce::XmlElement& element, std::array<PatchData, kNumParts>& records,
                   ReadReport* report = nullptr);

@@ -364,13 +364,11 @@ void OrreryProcessor::importUserSources(const PatchData& patch)
 
 void OrreryProcessor::importUserSources(const juce::XmlElement& multiElement)
 {
-    // The parts a multi load applies: those with an index of 0..7.
-    for (const auto* part : childrenWithTag(multiElement, "Part")) {
-        const int index = part->getIntAttribute("index", -1);
-        if (part->hasAttribute("index") && index >= 0 && index < kNumParts)
+    // The parts a multi load applies.
+    for (const auto* part : childrenWithTag(multiElement, "Part"))
+        if (PatchIO::partIndexOf(*part) >= 0)
             if (const auto* patch = firstChild(*part, PatchIO::kPatchTag))
                 importUserSources(PatchIO::fromXml(*patch, multi));
-    }
 }
 
 void OrreryProcessor::setEditedPart(int part)
