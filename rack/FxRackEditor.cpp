@@ -20,6 +20,16 @@ constexpr juce::uint32 kLabelText = 0xff8a93a3;
 constexpr int kSlotPitchY = 196;
 constexpr int kKnobWidth = 103;
 
+// A slot's two knob rows, below its type box: each knob is its name, then its dial and its value
+// (the slider). The rows stand further apart than a knob's own parts, so a value reads with the
+// dial above it, not with the next row's name below it.
+constexpr int kFirstRowY = 82;
+constexpr int kRowPitch = 80;
+constexpr int kNameHeight = 14;
+constexpr int kDialHeight = 38;
+constexpr int kValueHeight = 16;
+constexpr int kKnobHeight = kDialHeight + kValueHeight;
+
 int columnX(int slot) { return slot % 2 == 0 ? 20 : 465; }
 int rowY(int slot) { return kSlotPitchY * (slot / 2); }
 
@@ -66,7 +76,7 @@ FxRackEditor::FxRackEditor(FxRackProcessor& owner) : juce::AudioProcessorEditor(
             const size_t mi = static_cast<size_t>(m);
             auto& k = ui.knobs[mi];
             k = std::make_unique<juce::Slider>(juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow);
-            k->setTextBoxStyle(juce::Slider::TextBoxBelow, false, 70, 14);
+            k->setTextBoxStyle(juce::Slider::TextBoxBelow, false, kKnobWidth, kValueHeight);
             k->setColour(juce::Slider::rotarySliderFillColourId, juce::Colour(kAccent));
             k->setColour(juce::Slider::textBoxOutlineColourId, juce::Colour(0x00000000u));
             ui.knobAttachments[mi] = std::make_unique<SliderAttachment>(processor.parameters,
@@ -87,6 +97,9 @@ FxRackEditor::FxRackEditor(FxRackProcessor& owner) : juce::AudioProcessorEditor(
         }
     }
 
+    // Set once every control is in place, so it reaches them all: each knob then makes its value
+    // box again, sized to the box.
+    setLookAndFeel(&look);
     setSize(kWidth, kHeight);
     startTimerHz(kTimerHz);
     timerCallback();
@@ -95,6 +108,7 @@ FxRackEditor::FxRackEditor(FxRackProcessor& owner) : juce::AudioProcessorEditor(
 FxRackEditor::~FxRackEditor()
 {
     stopTimer();
+    setLookAndFeel(nullptr);
 }
 
 juce::Slider& FxRackEditor::knob(int slot, int knobIndex)
@@ -140,9 +154,9 @@ void FxRackEditor::resized()
         ui.bypassButton->setBounds(x0 + 335, y0 + 56, 80, 22);
         for (int m = 0; m < FxRackProcessor::kValuesPerSlot; ++m) {
             const int x = x0 + kKnobWidth * (m % 4);
-            const int labelY = y0 + (m < 4 ? 84 : 154);
-            ui.knobLabels[static_cast<size_t>(m)]->setBounds(x, labelY, kKnobWidth, 14);
-            ui.knobs[static_cast<size_t>(m)]->setBounds(x, labelY + 14, kKnobWidth, 56);
+            const int nameY = y0 + kFirstRowY + kRowPitch * (m / 4);
+            ui.knobLabels[static_cast<size_t>(m)]->setBounds(x, nameY, kKnobWidth, kNameHeight);
+            ui.knobs[static_cast<size_t>(m)]->setBounds(x, nameY + kNameHeight, kKnobWidth, kKnobHeight);
         }
     }
 }

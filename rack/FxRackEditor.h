@@ -4,6 +4,7 @@
 // but show and accept the values of the effect parameters they drive, through the same skew
 // rule the audio thread uses. A 10 Hz timer follows the host parameters. Message thread only;
 // the editor changes the processor through host parameters alone.
+#include "rack/FxRackLook.h"
 #include "rack/FxRackProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -55,6 +56,7 @@ private:
     void typeBoxChanged(int slot);
 
     FxRackProcessor& processor;
+    FxRackLook look;  // outlives the controls that draw with it
     std::array<SlotUi, FxRackProcessor::kNumSlots> slotUis;
     bool updatingTypeBox = false;
     std::array<int, FxRackProcessor::kNumSlots> shownType;

@@ -2,14 +2,22 @@
 
 #include "fx/FxRegistry.h"
 #include "tests/rack/ProbeUnit.h"
+#include "tests/ui/render/Ink.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace orrery {
 namespace {
 
+using test::boundsOf;
+using test::closestApproach;
+using test::Ink;
 using test::setPlain;
 
 float raw(FxRackProcessor& rack, const juce::String& id)
@@ -69,8 +77,8 @@ TEST_F(RackEditor, OpensWithSixEmptySlotStrips)
     // Layout: slot 4 is the right column's middle row.
     EXPECT_EQ(editor->typeBox(3).getBounds(), juce::Rectangle<int>(525, 252, 269, 22));
     EXPECT_EQ(editor->bypassButton(0).getBounds(), juce::Rectangle<int>(355, 56, 80, 22));
-    EXPECT_EQ(editor->knob(5, 6).getBounds(), juce::Rectangle<int>(465 + 206, 392 + 168, 103, 56));
-    EXPECT_EQ(editor->knobLabel(2, 1).getBounds(), juce::Rectangle<int>(123, 196 + 84, 103, 14));
+    EXPECT_EQ(editor->knob(5, 6).getBounds(), juce::Rectangle<int>(465 + 206, 392 + 176, 103, 54));
+    EXPECT_EQ(editor->knobLabel(2, 1).getBounds(), juce::Rectangle<int>(123, 196 + 82, 103, 14));
 }
 
 TEST_F(RackEditor, RendersHeadlessWithItsPanels)
@@ -206,6 +214,134 @@ TEST_F(RackEditor, KnobTextsAreEffectValues)
     const double v = editor->knobValueFromText(3, j, "  " + last.toUpperCase() + " ");
     EXPECT_NEAR(FxRackProcessor::plainFromSlotValue(p, static_cast<float>(v)), static_cast<float>(p.numChoices - 1), 1e-4f);
     EXPECT_EQ(editor->knobText(3, j, v), last);
+}
+
+// The label a knob draws its value in.
+juce::Label& textOf(juce::Slider& knob)
+{
+    for (auto* child : knob.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*>(child))
+            return *label;
+    throw std::logic_error("a knob without its value");
+}
+
+// What one part of the editor puts on the screen, in the editor's coordinates: the editor's pixels
+// around `area` as drawn against the same with that part taken away (`takeAway(true)`, undone by
+// `takeAway(false)`).
+Ink inkOf(juce::Component& editor, juce::Rectangle<int> area, const std::function<void(bool)>& takeAway,
+          int tolerance = 24)
+{
+    area = area.expanded(8).getIntersection(editor.getLocalBounds());
+    const juce::Image with = editor.createComponentSnapshot(area, true, 1.0f);
+    takeAway(true);
+    const juce::Image without = editor.createComponentSnapshot(area, true, 1.0f);
+    takeAway(false);
+    Ink ink = test::inkDifference(with, without, tolerance);
+    for (auto& p : ink)
+        p += area.getPosition();
+    return ink;
+}
+
+// A label's text as drawn: the label against itself with its text in a transparent colour.
+Ink textInk(juce::Component& editor, juce::Label& label)
+{
+    const juce::Colour colour = label.findColour(juce::Label::textColourId);
+    return inkOf(editor, editor.getLocalArea(&label, label.getLocalBounds()), [&](bool away) {
+        label.setColour(juce::Label::textColourId, away ? juce::Colours::transparentBlack : colour);
+    });
+}
+
+// A knob's dial as drawn, its faint track too: the knob against the editor without it, less its
+// value's box.
+Ink dialInk(juce::Component& editor, juce::Slider& knob)
+{
+    Ink ink = inkOf(editor, editor.getLocalArea(&knob, knob.getLocalBounds()),
+                    [&](bool away) { knob.setVisible(!away); }, 4);
+    juce::Label& value = textOf(knob);
+    const juce::Rectangle<int> valueBox = editor.getLocalArea(&value, value.getLocalBounds());
+    std::erase_if(ink, [&](juce::Point<int> p) { return valueBox.contains(p); });
+    return ink;
+}
+
+// How wide a label's text is drawn where nothing constrains it: a label like it, but as wide as
+// it likes, on a slot panel's ground.
+int naturalWidth(juce::Component& editor, const juce::Label& label)
+{
+    juce::Label alone;
+    alone.setLookAndFeel(&editor.getLookAndFeel());
+    alone.setFont(label.getFont());
+    alone.setBorderSize(label.getBorderSize());
+    alone.setJustificationType(label.getJustificationType());
+    alone.setText(label.getText(), juce::dontSendNotification);
+    alone.setBounds(0, 0, 600, label.getHeight());
+    const auto render = [&](juce::Colour text) {
+        alone.setColour(juce::Label::textColourId, text);
+        juce::Image image(juce::Image::ARGB, alone.getWidth(), alone.getHeight(), true, juce::SoftwareImageType());
+        juce::Graphics g(image);
+        g.fillAll(juce::Colour(0xff22252b));
+        alone.paintEntireComponent(g, true);
+        return image;
+    };
+    const int width = boundsOf(test::inkDifference(render(label.findColour(juce::Label::textColourId)),
+                                                   render(juce::Colours::transparentBlack)))
+                          .getWidth();
+    alone.setLookAndFeel(nullptr);
+    return width;
+}
+
+// Every effect type, spread over the six slots: each knob's name above its dial and its value
+// below it are drawn whole, at their font's own width, inside their boxes, and each is nearer its
+// own dial than any other name or value of its slot, so a value never reads as the caption of the
+// name below it. Measured in the pixels the editor draws.
+TEST_F(RackEditor, EveryKnobsNameAndValueHaveRoomOfTheirOwn)
+{
+    struct Text {
+        juce::String what;
+        juce::Label* label;
+        int knob;
+        juce::Rectangle<int> box;
+        Ink ink;
+    };
+    const int types = fx::fxTypeCount() - 1;  // the effects, "none" left out
+    std::vector<std::string> faults;
+    for (int first = 0; first < types; first += 6) {
+        for (int s = 0; s < 6; ++s)
+            choose(s, 1 + (first + s) % types);
+        for (int s = 0; s < 6; ++s) {
+            const auto& info = fx::getFxTypeInfo(rack->slotTypeIndex(s));
+            const juce::String where = juce::String(info.name) + " in slot " + juce::String(s + 1) + ": ";
+            std::vector<Text> texts;
+            const auto add = [&](const char* what, juce::Label& label, int m) {
+                texts.push_back({ where + what + " \"" + label.getText() + "\"", &label, m,
+                                  editor->getLocalArea(&label, label.getLocalBounds()), textInk(*editor, label) });
+            };
+            std::vector<Ink> dials;
+            for (int m = 0; m < info.numParams; ++m) {
+                dials.push_back(dialInk(*editor, editor->knob(s, m)));
+                add("the name", editor->knobLabel(s, m), m);
+                add("the value", textOf(editor->knob(s, m)), m);
+            }
+            for (const Text& t : texts) {
+                if (t.ink.empty()) {
+                    faults.push_back((t.what + " is not drawn").toStdString());
+                    continue;
+                }
+                const juce::Rectangle<int> drawn = boundsOf(t.ink);
+                if (!t.box.reduced(1).contains(drawn))
+                    faults.push_back((t.what + " reaches the edge of its box").toStdString());
+                if (drawn.getWidth() < naturalWidth(*editor, *t.label) - 1)
+                    faults.push_back((t.what + " is squeezed or cut short").toStdString());
+                const int own = closestApproach(t.ink, dials[static_cast<size_t>(t.knob)]);
+                for (const Text& other : texts)
+                    if (&other != &t && closestApproach(t.ink, other.ink) <= own)
+                        faults.push_back((t.what + " is as near " + other.what + " as its own dial").toStdString());
+            }
+        }
+    }
+    std::string listed;
+    for (size_t i = 0; i < faults.size() && i < 12; ++i)
+        listed += "\n  " + faults[i];
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults, among them:" << listed;
 }
 
 } // namespace

@@ -1,0 +1,19 @@
+#pragma once
+// The rack window's look: the framework's own, with the knobs fitted to the rack's close rows.
+// Each knob is a name above a dial above a value, and two such rows share a slot panel. The
+// framework's wide margin around a dial would leave a value nearer the next row's name than its
+// own dial, and its 15 px text would overfill a value's box; here a dial takes its whole area
+// but for the room its thumb needs, and a value's text is sized to its box. The editor sets it
+// on itself; message thread only.
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace orrery {
+
+class FxRackLook : public juce::LookAndFeel_V4 {
+public:
+    void drawRotarySlider(juce::Graphics&, int x, int y, int width, int height, float sliderPosition,
+                          float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
+    juce::Label* createSliderTextBox(juce::Slider&) override;
+};
+
+} // namespace orrery
