@@ -9,10 +9,12 @@
 #include "ui/pages/layer/LayerSources.h"
 #include "ui/pages/layer/QuadzoneView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace orrery::test {
 namespace {
@@ -187,8 +189,10 @@ TEST_F(QuadzoneViewTest, ADragReachesTheEndsAndTravelsThePadsFullHeight)
 }
 
 // Long names ("3: Clean Electric Guitar" beside "4: Steel String Guitar") keep to their share of
-// the row, clear of each other, in the font's own width: the left name's letters are those it has
-// on a pad wide enough for every name, up to where it is cut short. At every zoom.
+// the row, clear of each other, in the font's own width: each of the two is drawn, pixel for
+// pixel, as a first part of its name ended with "…" is drawn on a pad wide enough for every name,
+// at the same side; the left name's letters are those the whole name has there, up to where it is
+// cut short. At every zoom.
 TEST_F(QuadzoneViewTest, LongZoneNamesKeepClearOfEachOtherAndAreNotSqueezed)
 {
     const int guitar = proc->multi.sourceLibrary->findIndexById("factory:plucked/clean_electric");
@@ -212,14 +216,36 @@ TEST_F(QuadzoneViewTest, LongZoneNamesKeepClearOfEachOtherAndAreNotSqueezed)
         return r;
     };
     const juce::Rectangle<int> laidOut = pad.getBounds();
+    // The wide pad is wider by whole pixels at every zoom (0.55 × 540 = 297), so a name kept to
+    // its right side stands on the same fraction of a pixel on both pads.
+    constexpr int kWider = 540;
     const float dots = ui::font(9.5f, true).getStringWidthFloat(juce::String::charToString(0x2026));
+    // Bottom left, bottom right, top left, top right.
+    const juce::StringArray whole = pad.currentLabels();
+    ASSERT_EQ(whole.size(), 4);
+    int longest = 0;
+    for (const auto& name : whole)
+        longest = std::max(longest, name.length());
 
     for (const float zoom : { 0.55f, 1.0f, 2.0f }) {
         SCOPED_TRACE("zoom " + juce::String(zoom));
         const Render narrow = render(zoom);
-        pad.setBounds(laidOut.withWidth(700));
+        pad.setBounds(laidOut.withWidth(laidOut.getWidth() + kWider));
         const Render wide = render(zoom);
+        // On the wide pad, each name cut after its first n characters and ended with "…".
+        std::vector<Render> cut;
+        for (int n = 1; n < longest; ++n) {
+            const auto provider = std::exchange(pad.labelProvider, [&, n] {
+                juce::StringArray names;
+                for (const auto& name : whole)
+                    names.add(name.substring(0, std::min(n, name.length() - 1)) + juce::String::charToString(0x2026));
+                return names;
+            });
+            cut.push_back(render(zoom));
+            pad.labelProvider = provider;
+        }
         pad.setBounds(laidOut);
+        const int rightShift = juce::roundToInt(static_cast<float>(kWider) * zoom);
         const Ink names = inkDifference(narrow.with, narrow.without);
         const int middle = juce::roundToInt(0.5f * static_cast<float>(pad.getHeight()) * zoom);
         for (const bool top : { true, false }) {
@@ -239,8 +265,29 @@ TEST_F(QuadzoneViewTest, LongZoneNamesKeepClearOfEachOtherAndAreNotSqueezed)
                 }
             }
             EXPECT_GE(gapEnd - gapStart - 1, static_cast<int>(6.0f * zoom)) << "the names touch";
-            EXPECT_GE(gapStart - *columns.begin(), static_cast<int>(0.35f * static_cast<float>(pad.getWidth()) * zoom))
-                << "the left name is cut too short to read";
+            const int readable = static_cast<int>(0.35f * static_cast<float>(pad.getWidth()) * zoom);
+            EXPECT_GE(gapStart - *columns.begin(), readable) << "the left name is cut too short to read";
+            EXPECT_GE(*columns.rbegin() - gapEnd, readable) << "the right name is cut too short to read";
+
+            // Whether the narrow pad shows over columns x0..x1 of this row what `other` shows
+            // `shift` pixels to the right (where the ground differs, a grid line on one pad only,
+            // it is not compared).
+            const auto drawnAs = [&](const Render& other, int x0, int x1, int shift) {
+                for (int y = 0; y < narrow.with.getHeight(); ++y)
+                    for (int x = x0; x <= x1 && inRow(y); ++x)
+                        if (!differs(narrow.without.getPixelAt(x, y), other.without.getPixelAt(x + shift, y), 8)
+                            && differs(narrow.with.getPixelAt(x, y), other.with.getPixelAt(x + shift, y), 24))
+                            return false;
+                return true;
+            };
+            const int firstName = top ? 2 : 0;
+            const auto shortenedWithDots = [&](int x0, int x1, int shift) {
+                return std::any_of(cut.begin(), cut.end(), [&](const Render& r) { return drawnAs(r, x0, x1, shift); });
+            };
+            EXPECT_TRUE(shortenedWithDots(std::max(*columns.begin() - 2, 0), gapStart + 2, 0))
+                << "the left name, \"" << whole[firstName] << "\", is not a first part of it ended with \"…\"";
+            EXPECT_TRUE(shortenedWithDots(gapEnd - 2, *columns.rbegin() + 2, rightShift))
+                << "the right name, \"" << whole[firstName + 1] << "\", is not a first part of it ended with \"…\"";
 
             // Left of where the "…" may stand the left name is drawn as on the wide pad (where the
             // ground differs, a grid line on one pad only, it is not compared).
