@@ -104,6 +104,8 @@ FolderScan scanUserFiles(const juce::String& sub, const juce::String& wildcard, 
 {
     const juce::Array<juce::File> folders = userFolders(sub);
     FolderScan scan;
+    if (sub.isNotEmpty())
+        scan.surroundings = userFolders({});
     scan.add(folders, wildcard, recursive);
     // A file of a former folder is shadowed by anything at its place in the current one.
     for (int i = scan.files.size(); --i >= 0;) {

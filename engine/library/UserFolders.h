@@ -45,7 +45,8 @@ juce::Array<juce::File> userFolders(const juce::String& sub);
 // Files (hidden ones too) matching `wildcard` in userFolders(sub), letter case ignored: the
 // current folder's first, a former folder's only where the current folder has nothing at the
 // same relative path. One scan over all of them (FolderScan): each real folder entered once, a
-// folder link followed only where it leads into them, what was left out counted.
+// folder link followed only where it leads into them (one into another user folder is named by
+// where it leads), what was left out counted.
 FolderScan scanUserFiles(const juce::String& sub, const juce::String& wildcard, bool recursive);
 juce::Array<juce::File> findUserFiles(const juce::String& sub, const juce::String& wildcard, bool recursive);
 // The multi files of the user folders ("Multis", any depth), in path order: what the side
