@@ -37,18 +37,21 @@ std::vector<std::string> splitKey(const std::string& key)
 // The file in `folder` a user patch of this name is saved to: "<legalName>.orrpatch", or the
 // first of "<legalName>(2).orrpatch", ... that does not exist or already holds a patch of exactly
 // this name (saving it again replaces it). A file of the name with its extension in other letter
-// case ("Lead.ORRPATCH") is that file. A file holding anything else is never chosen.
+// case ("Lead.ORRPATCH") is that file; of two spellings on disk, the one holding the patch. A file
+// holding anything else is never chosen.
 juce::File userPatchFile(Multi& multi, const juce::File& folder, const juce::String& legalName, const std::string& name)
 {
     for (int n = 1;; ++n) {
         const juce::String suffix = n == 1 ? juce::String() : "(" + juce::String(n) + ")";
         const juce::File file = folder.getChildFile(legalName + suffix + kPatchExtension);
-        const juce::Array<juce::File> there = PatchIO::filesSavedOver(file);
+        const juce::Array<juce::File> there = PatchIO::spellingsOnDisk(file);
         if (there.isEmpty())
             return file;
-        PatchData held;
-        if (there.getFirst().existsAsFile() && PatchIO::loadFromFile(there.getFirst(), multi, held) && held.name == name)
-            return there.getFirst();
+        for (const juce::File& spelling : there) {
+            PatchData held;
+            if (spelling.existsAsFile() && PatchIO::loadFromFile(spelling, multi, held) && held.name == name)
+                return spelling;
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 #include "engine/patch/MultiFile.h"
 #include "engine/patch/OutsideFile.h"
 
+#include <algorithm>
+
 namespace orrery::PatchIO {
 
 namespace {
@@ -102,6 +104,8 @@ FolderScan scanUserFiles(const juce::String& sub, const juce::String& wildcard, 
 {
     const juce::Array<juce::File> folders = userFolders(sub);
     FolderScan scan;
+    if (sub.isNotEmpty())
+        scan.surroundings = userFolders({});
     scan.add(folders, wildcard, recursive);
     // A file of a former folder is shadowed by anything at its place in the current one.
     for (int i = scan.files.size(); --i >= 0;) {
@@ -128,15 +132,47 @@ FolderScan scanUserMultis()
     return scan;
 }
 
-int loadedMultiIndex(const juce::Array<juce::File>& files, const juce::String& name, const juce::File& file)
+juce::File loadedMultiFile(const juce::String& name, const juce::File& file)
 {
-    if (file.getFileNameWithoutExtension() == name)
-        if (const int at = files.indexOf(file); at >= 0)
-            return at;
+    return file != juce::File() && file.getFileNameWithoutExtension() == name ? file : juce::File();
+}
+
+juce::File loadedMultiPlace(const juce::Array<juce::File>& files, const juce::String& name, const juce::File& file)
+{
+    if (const juce::File own = loadedMultiFile(name, file); own != juce::File())
+        return own;
     for (int i = files.size() - 1; i >= 0; --i)
         if (files[i].getFileNameWithoutExtension() == name)
-            return i;
-    return -1;
+            return files[i];
+    return {};
+}
+
+int loadedMultiIndex(const juce::Array<juce::File>& files, const juce::String& name, const juce::File& file)
+{
+    return files.indexOf(loadedMultiPlace(files, name, file));
+}
+
+int steppedIndex(const juce::Array<juce::File>& files, const juce::File& from, int step)
+{
+    const int count = files.size();
+    if (count == 0 || from == juce::File())
+        return -1;
+    if (const int at = files.indexOf(from); at >= 0)
+        return ((at + step) % count + count) % count;
+    // Where it stood: after every file that sorts before it. A step down goes to the file that
+    // followed it, a step up to the one before it.
+    const int before = static_cast<int>(std::count_if(files.begin(), files.end(), [&](const juce::File& f) { return f < from; }));
+    return ((before + (step > 0 ? step - 1 : step)) % count + count) % count;
+}
+
+juce::String subfolderPath(const juce::File& file, const juce::Array<juce::File>& folders)
+{
+    const juce::File parent = file.getParentDirectory();
+    for (const juce::File& folder : folders)
+        if (file.isAChildOf(folder))
+            return parent == folder ? juce::String()
+                                    : parent.getRelativePathFrom(folder).replaceCharacter(juce::File::getSeparatorChar(), '/');
+    return {};
 }
 
 juce::File userPatchFolder()

@@ -45,17 +45,31 @@ juce::Array<juce::File> userFolders(const juce::String& sub);
 // Files (hidden ones too) matching `wildcard` in userFolders(sub), letter case ignored: the
 // current folder's first, a former folder's only where the current folder has nothing at the
 // same relative path. One scan over all of them (FolderScan): each real folder entered once, a
-// folder link followed only where it leads into them, what was left out counted.
+// folder link followed only where it leads into them (one into another user folder is named by
+// where it leads), what was left out counted.
 FolderScan scanUserFiles(const juce::String& sub, const juce::String& wildcard, bool recursive);
 juce::Array<juce::File> findUserFiles(const juce::String& sub, const juce::String& wildcard, bool recursive);
 // The multi files of the user folders ("Multis", any depth), in path order: what the side
 // panel lists and the header's arrows step through.
 FolderScan scanUserMultis();
-// Where the loaded multi stands among `files`: at `file`, the file it was last loaded from or
+// The file the loaded multi named `name` came from: `file`, the one it was last loaded from or
 // saved to, while the multi still has that file's name (two folders may hold multis of one
-// name); otherwise (a multi a host restored, or renamed since) at the last file of its name.
-// -1 when no file has its name.
+// name), whether or not the file is still there; otherwise (a new multi, or one a host restored
+// without its file) an empty File.
+juce::File loadedMultiFile(const juce::String& name, const juce::File& file);
+// Where the loaded multi stands among `files`: its own file (loadedMultiFile), listed or not;
+// without one, the last of `files` of its name; an empty File when there is neither.
+juce::File loadedMultiPlace(const juce::Array<juce::File>& files, const juce::String& name, const juce::File& file);
+// The index of loadedMultiPlace in `files`; -1 when it is not listed.
 int loadedMultiIndex(const juce::Array<juce::File>& files, const juce::String& name, const juce::File& file);
+// The index of `files` (in path order) a step (-1 or +1) from `from` goes to, wrapping around:
+// from its own place when it is listed, otherwise from where it would stand in path order (a file
+// deleted or renamed since), so that no listed file is stepped over. -1 when `files` is empty or
+// `from` is an empty File.
+int steppedIndex(const juce::Array<juce::File>& files, const juce::File& from, int step);
+// The folder `file` lies in, as a path below the first of `folders` that holds it (folders joined
+// by '/': "Live", "Live/Old"); empty when it lies at the top of one of them, or in none.
+juce::String subfolderPath(const juce::File& file, const juce::Array<juce::File>& folders);
 // "Patches" and "Multis" inside userDataFolder(), created when missing.
 juce::File userPatchFolder();
 juce::File userMultiFolder();

@@ -17,6 +17,8 @@ namespace {
 const juce::String kEnteredAlready = "it leads to a folder already listed";
 const juce::String kTooDeep = "it lies more than " + juce::String(kMaxScanDepth) + " folders deep";
 const juce::String kOutside = "it leads out of the user folders";
+// Followed by the folder left and the one reached: it leads out of "Patches" to "Tessella/Multis".
+const juce::String kOutOf = "it leads out of ";
 const juce::String kUnreadable = "it cannot be read";
 const juce::String kBadName = "its name is not valid UTF-8";
 
@@ -57,6 +59,14 @@ std::string realPathOf(const std::string& path)
     std::string resolved = real;
     std::free(real);
     return resolved;
+}
+
+// Whether the resolved `path` is the resolved `folder` or lies inside it.
+bool within(const std::string& folder, const std::string& path)
+{
+    if (path == folder || folder == "/")
+        return true;
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 && path[folder.size()] == '/';
 }
 
 } // namespace
@@ -109,6 +119,7 @@ void FolderScan::add(const juce::Array<juce::File>& roots, const juce::String& p
         if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             continue;
         const std::string real = realPathOf(path);
+        rootFolders.add(root);
         realRoots.push_back(real.empty() ? path : real);
         if (entered.insert({ st.st_dev, st.st_ino }).second)
             walk(root, 0, links);
@@ -185,7 +196,7 @@ void FolderScan::follow(const Link& link, std::vector<Link>& links)
     if (real.empty() || ::stat(real.c_str(), &st) != 0)
         skipFolder(link.file.getFileName(), kUnreadable);
     else if (!inside(real))
-        skipFolder(link.file.getFileName(), kOutside);
+        skipFolder(link.file.getFileName(), whyOutside(link, real));
     else if (link.depth > kMaxScanDepth)
         skipFolder(link.file.getFileName(), kTooDeep);
     else if (!entered.insert({ st.st_dev, st.st_ino }).second)
@@ -196,13 +207,32 @@ void FolderScan::follow(const Link& link, std::vector<Link>& links)
 
 bool FolderScan::inside(const std::string& realPath) const
 {
-    for (const std::string& root : realRoots) {
-        if (realPath == root || root == "/")
+    for (const std::string& root : realRoots)
+        if (within(root, realPath))
             return true;
-        if (realPath.size() > root.size() && realPath.compare(0, root.size(), root) == 0 && realPath[root.size()] == '/')
-            return true;
-    }
     return false;
+}
+
+juce::String FolderScan::whyOutside(const Link& link, const std::string& realPath) const
+{
+    for (const juce::File& around : surroundings) {
+        const std::string real = realPathOf(around.getFullPathName().toStdString());
+        if (real.empty() || !within(real, realPath))
+            continue;
+        juce::String where = around.getFileName();
+        if (realPath != real) {
+            const std::size_t from = real.size() + (real == "/" ? 0 : 1);
+            where << "/" << lossyText(realPath.data() + from, realPath.size() - from);
+        }
+        juce::String left;
+        for (const juce::File& root : rootFolders)
+            if (link.file.isAChildOf(root)) {
+                left = root.getFileName();
+                break;
+            }
+        return kOutOf + "\"" + shownName(left) + "\" to \"" + shownName(where) + "\"";
+    }
+    return kOutside;
 }
 
 void FolderScan::skipFolder(const juce::String& name, const juce::String& reason)

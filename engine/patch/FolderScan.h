@@ -7,11 +7,13 @@
 // walks the real folders below them, so each file is listed under its real path whatever order the
 // file system gives the names in. Only then are the links to folders it met looked at: a link is
 // followed only where it leads to a folder inside a root that the walk has not entered; a link out
-// of the roots ("bigusr" -> /usr) or to a folder already listed (a sibling, or "Keys/up" -> "..")
-// is passed by. The walk goes no deeper than kMaxScanDepth folders below a root. What is left out
-// is counted, and the first of it named by its own name (the link's, not the folder's it leads
-// to): folders passed by, folders that cannot be read, and names that are not valid UTF-8 (the
-// framework's paths cannot name them, so they could not be opened).
+// of the roots or to a folder already listed (a sibling, or "Keys/up" -> "..") is passed by. A
+// link out of the roots is named by where it leads when that lies in the user folders around them
+// (from "Patches" to "Tessella/Multis"), and as leading out of the user folders otherwise
+// ("bigusr" -> /usr). The walk goes no deeper than kMaxScanDepth folders below a root. What is
+// left out is counted, and the first of it named by its own name (the link's, not the folder's it
+// leads to): folders passed by, folders that cannot be read, and names that are not valid UTF-8
+// (the framework's paths cannot name them, so they could not be opened).
 //
 // Threads: any; one FolderScan belongs to one thread.
 #include <juce_core/juce_core.h>
@@ -34,6 +36,11 @@ public:
     // adds nothing and counts as nothing skipped. Nothing happens for what is no folder.
     void add(const juce::Array<juce::File>& roots, const juce::String& patterns, bool recursive);
     void add(const juce::File& root, const juce::String& patterns, bool recursive);
+
+    // The user folders the roots lie in (the product folder and the former ones, around their
+    // "Patches"), which the scan does not list: a link into them is passed by and named by where
+    // it leads. Set before add; without them a link out of the roots leads out of the user folders.
+    juce::Array<juce::File> surroundings;
 
     // What was left out of one kind: how many, and the first by its name and why.
     struct Skipped {
@@ -73,11 +80,14 @@ private:
     void walk(const juce::File& folder, int depth, std::vector<Link>& links);
     void follow(const Link& link, std::vector<Link>& links);
     bool inside(const std::string& realPath) const;
+    // Why a link to `realPath`, outside the roots, is passed by.
+    juce::String whyOutside(const Link& link, const std::string& realPath) const;
     void skipFolder(const juce::String& name, const juce::String& reason);
 
     juce::StringArray wildcards;
     bool recursive = false;
-    std::vector<std::string> realRoots;  // the roots' resolved paths
+    juce::Array<juce::File> rootFolders;  // the roots as given
+    std::vector<std::string> realRoots;   // the roots' resolved paths
     std::set<FolderId> entered;
 };
 

@@ -317,7 +317,7 @@ juce::String trimFileName(const juce::String& typed)
     return name;
 }
 
-juce::Array<juce::File> filesSavedOver(const juce::File& file)
+juce::Array<juce::File> spellingsOnDisk(const juce::File& file)
 {
     juce::Array<juce::File> found;
     if (file.exists())
@@ -338,6 +338,14 @@ juce::Array<juce::File> filesSavedOver(const juce::File& file)
               [](const juce::File& a, const juce::File& b) { return a.getFileName().compare(b.getFileName()) < 0; });
     found.addArray(twins);
     return found;
+}
+
+juce::File fileSavedOver(const juce::File& file, const juce::File& chosen)
+{
+    const juce::Array<juce::File> there = spellingsOnDisk(file);
+    if (there.contains(chosen))
+        return chosen;
+    return there.isEmpty() ? juce::File() : there.getFirst();
 }
 
 } // namespace orrery::PatchIO

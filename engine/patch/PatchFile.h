@@ -84,12 +84,17 @@ juce::String legalFileName(const juce::String& typed);
 // legalFileName; saves through a file chooser take only this.
 juce::String trimFileName(const juce::String& typed);
 
-// What a save to `file` replaces: `file` itself when anything exists at its path, then the files
-// beside it whose names differ from its name only in the letter case of the extension
-// ("Set.ORRMULTI" beside "Set.orrmulti"), in byte order of their names. To the user these are one
-// file (a file system that ignores letter case keeps only one of them), so a save writes over the
-// first and leaves no other. Empty when nothing of that name exists.
-juce::Array<juce::File> filesSavedOver(const juce::File& file);
+// The files of `file`'s name on disk: `file` itself when anything exists at its path, then the
+// files beside it whose names differ from its name only in the letter case of the extension
+// ("Set.ORRMULTI" beside "Set.orrmulti"), in byte order of their names. Where only one of them is
+// there it is the file of that name to the user (a file system that ignores letter case keeps only
+// one); where two are there they are two files, which may hold different things. Empty when
+// nothing of that name exists.
+juce::Array<juce::File> spellingsOnDisk(const juce::File& file);
+// The one file a save to `file` replaces: `chosen` (the file the user picked, or accepted as
+// proposed) when it is one of spellingsOnDisk(file), otherwise the first of them; an empty File
+// when there is none. A save writes over that file alone and never removes another spelling.
+juce::File fileSavedOver(const juce::File& file, const juce::File& chosen);
 
 } // namespace PatchIO
 } // namespace orrery

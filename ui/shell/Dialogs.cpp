@@ -91,38 +91,21 @@ void Dialogs::saveAs(const juce::String& title, const juce::File& chosen, const 
         return;
     }
     // A file whose extension differs only in letter case is this file to the user: it is the one
-    // asked about and written over, and no second file appears beside it.
-    const juce::Array<juce::File> same = PatchIO::filesSavedOver(file);
-    if (same.isEmpty() || (kChooserAsksBeforeReplacing && same.size() == 1 && same.getFirst() == chosen)) {
-        write(same.isEmpty() ? file : same.getFirst());
+    // asked about and written over, and no second file appears beside it. Where two spellings are
+    // there already, the one picked (or else the one of the name written) is that file, and the
+    // other stays as it is.
+    const juce::File target = PatchIO::fileSavedOver(file, chosen);
+    if (target == juce::File() || (kChooserAsksBeforeReplacing && target == chosen)) {
+        write(target == juce::File() ? file : target);
         return;
     }
-    const juce::File target = same.getFirst();
-    juce::Array<juce::File> twins(same);
-    twins.remove(0);
-    juce::String question = quoted(target.getFileName()) + " already exists";
-    if (!twins.isEmpty()) {
-        juce::StringArray names;
-        for (const juce::File& twin : twins)
-            names.add(quoted(twin.getFileName()));
-        question << ", also as " << names.joinIntoString(" and ");
-    }
-    auto answer = [target, twins, write = std::move(write), say = std::move(say)](int result) {
-        if (result != 1) {
-            if (say)
-                say("Not saved: " + quoted(target.getFileName()) + " already exists");
-            return;
-        }
-        // Every save writes a new file and moves it into the old one's place, so a target that
-        // was written is another file on disk: its twins are removed only then, and a failed
-        // write leaves every spelling as it was.
-        const juce::uint64 before = target.getFileIdentifier();
-        write(target);
-        if (target.existsAsFile() && target.getFileIdentifier() != before)
-            for (const juce::File& twin : twins)
-                twin.deleteFile();
+    auto answer = [target, write = std::move(write), say = std::move(say)](int result) {
+        if (result == 1)
+            write(target);
+        else if (say)
+            say("Not saved: " + quoted(target.getFileName()) + " already exists");
     };
-    askToConfirm(title, question + ". Replace it?", "Replace", "Cancel", std::move(answer));
+    askToConfirm(title, quoted(target.getFileName()) + " already exists. Replace it?", "Replace", "Cancel", std::move(answer));
 }
 
 } // namespace orrery::ui

@@ -61,10 +61,11 @@ struct Dialogs {
     // "." + `extension` ("orrmulti", lower case) added unless it already ends with that; an
     // extension typed in any letter case is written as `extension`, and the name in front of it
     // is trimmed the same way ("Live Set .ORRMULTI" writes "Live Set.orrmulti"). A file there
-    // whose extension differs only in letter case ("Live Set.ORRMULTI") is that file to the user:
-    // when one exists (PatchIO::filesSavedOver), the user is asked first, naming exactly the file
-    // written, which is the one there ("Replace" / "Cancel", under `title`); any other of its
-    // spellings is named too and removed after the write succeeds, so one file remains.
+    // whose extension differs only in letter case ("Live Set.ORRMULTI") is that file to the user.
+    // When a file of the name is there, the user is asked first, naming exactly the one file that
+    // is written over ("Replace" / "Cancel", under `title`): the spelling chosen when it is there,
+    // else the one of the name written, else the other (PatchIO::fileSavedOver). Another spelling
+    // on disk beside it is another file, and stays as it is.
     // `write` gets the file to write; after Cancel the existing file stays as it was and `say`
     // reports it by its name. An empty `chosen` (a cancelled chooser) does nothing; a name with
     // nothing left after trimming, or one longer than a file system allows (255 bytes of UTF-8 for

@@ -198,8 +198,13 @@ void OrreryEditor::initMulti()
 
 void OrreryEditor::saveMulti()
 {
+    // The multi is proposed where it came from (two folders may hold multis of one name), so
+    // accepting replaces that file; a multi of no file, or whose folder is gone, goes to the top.
+    const juce::File from = PatchIO::loadedMultiFile(processor.multiName, processor.multiFile);
     const juce::File proposed
-        = PatchIO::userMultiFolder().getChildFile(legalName(processor.multiName, "Multi") + PatchIO::kMultiExtension);
+        = from != juce::File() && from.getParentDirectory().isDirectory()
+              ? from
+              : PatchIO::userMultiFolder().getChildFile(legalName(processor.multiName, "Multi") + PatchIO::kMultiExtension);
     chooseFileToSave({ "Save Multi", proposed, "*.orrmulti", true }, "orrmulti", [this](const juce::File& file) {
         if (!processor.saveMultiFile(file)) {
             notify("Could not save the multi to \"" + file.getFileName() + "\"");

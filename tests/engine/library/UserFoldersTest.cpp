@@ -155,5 +155,37 @@ TEST_F(UserFoldersTest, ALinkIntoAFormerFolderLeavesItsFilesUnderTheirRealPath)
     EXPECT_EQ(scan.skippedText(), "skipped the folder \"Old Pads\" (it leads to a folder already listed)");
 }
 
+// Steps through the multi files go from the loaded multi's own file, listed or not: a file gone
+// since steps from where it stood, wrapping at both ends; without a file of its own, from the
+// last file of its name; with neither, nowhere.
+TEST(LoadedMulti, StepsFromItsOwnFileWhereverItStood)
+{
+    const juce::File multis = juce::File::getCurrentWorkingDirectory().getChildFile("Multis");
+    const auto at = [&](const char* path) { return multis.getChildFile(path); };
+    const juce::Array<juce::File> files { at("B.orrmulti"), at("Live/Set.orrmulti"), at("M.orrmulti"), at("Studio/Set.orrmulti") };
+    struct Case {
+        const char* what;
+        juce::String name;
+        juce::File file;
+        int down, up;  // the index each step goes to, -1: nowhere
+    };
+    const Case cases[] = {
+        { "listed", "Set", at("Live/Set.orrmulti"), 2, 0 },
+        { "listed, at the end", "Set", at("Studio/Set.orrmulti"), 0, 2 },
+        { "gone, between two", "Set", at("Live/Z/Set.orrmulti"), 2, 1 },
+        { "gone, before every file", "A", at("A.orrmulti"), 0, 3 },
+        { "gone, after every file", "Z", at("Z.orrmulti"), 0, 3 },
+        { "no file of its own", "Set", juce::File(), 0, 2 },
+        { "renamed in the session", "Other", at("Live/Set.orrmulti"), -1, -1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const juce::File from = PatchIO::loadedMultiPlace(files, c.name, c.file);
+        EXPECT_EQ(PatchIO::steppedIndex(files, from, +1), c.down);
+        EXPECT_EQ(PatchIO::steppedIndex(files, from, -1), c.up);
+    }
+    EXPECT_EQ(PatchIO::steppedIndex({}, at("B.orrmulti"), +1), -1);
+}
+
 } // namespace
 } // namespace orrery

@@ -9,8 +9,11 @@
 // program needs an X display (scripts/screenshots.sh gives it a virtual one).
 //
 // The processor gets the full factory library and user folders in a fresh temporary place, so the
-// pictures do not depend on the machine's own patches. scripts/screenshots.sh builds and runs it.
+// pictures do not depend on the machine's own patches; a few saved multis there, two of one name
+// in two folders, fill the side panel's list on the multi pages. scripts/screenshots.sh builds and
+// runs it.
 #include "engine/library/UserFolders.h"
+#include "engine/patch/MultiFile.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "factory/FactoryCategories.h"
 #include "params/ParamIndex.h"
@@ -85,6 +88,11 @@ int main(int argc, char** argv)
         orrery::OrreryProcessor processor(orrery::factory::libraryCategories());
         juce::AudioProcessor::setTypeOfNextNewPlugin(juce::AudioProcessor::wrapperType_Undefined);
         processor.zoom = 1.0f;
+        for (const char* path : { "Evening.orrmulti", "Live/Set.orrmulti", "Studio/Set.orrmulti", "Studio/Archive 2019/Set.orrmulti" })
+            (void) orrery::PatchIO::saveMultiToFile(processor.multi, processor.partRecords,
+                                                    orrery::PatchIO::userMultiFolder().getChildFile(path));
+        orrery::PatchIO::ReadReport report;
+        (void) processor.loadMultiFile(orrery::PatchIO::userMultiFolder().getChildFile("Live/Set.orrmulti"), report);
         orrery::ui::OrreryEditor editor(processor);
         const auto snapshot = [&](const juce::String& page) {
             editor.showPage(page);

@@ -503,8 +503,10 @@ TEST_F(PatchActions, AnExtensionTypedInCapitalsIsWrittenInLowerCaseAndListed)
 // A file whose extension is in capitals ("X.ORRMULTI") is the file of its name to the user: loaded
 // and saved again under its name, or saved under that name, it is the one file asked about, by its
 // own name; Cancel keeps it byte for byte, Replace writes over it, and no second file appears
-// beside it. Where a second spelling of it lies beside it already, the question names both and
-// Replace leaves one file; an answer that comes after the editor closed writes and removes nothing.
+// beside it. Where a second spelling lies beside it already, the two are two files: the question
+// names the one picked (or, for a name typed, the one of that name as written), Replace writes
+// that one alone and the other keeps its bytes; an answer that comes after the editor closed
+// writes nothing.
 TEST_F(PatchActions, AFileWithItsExtensionInCapitalsIsTheFileOfThatNameWhenSaving)
 {
     record(0).name = "Lead";
@@ -596,29 +598,53 @@ TEST_F(PatchActions, AFileWithItsExtensionInCapitalsIsTheFileOfThatNameWhenSavin
         }
         listedOnce();
 
-        // Both spellings there: the file of the name chosen is written, the other one goes.
+        // Both spellings there: two files, which may hold different things.
         const juce::File lower = existing.withFileExtension(existing.getFileExtension().toLowerCase());
-        ASSERT_TRUE(lower.replaceWithData(kept, sizeof(kept)));
-        const juce::String both = juce::String(a.title) + ": \"" + lower.getFileName() + "\" already exists, also as \""
-                                  + a.existing + "\". Replace it? [Replace/Cancel]";
-        for (const bool late : { true, false }) {
-            SCOPED_TRACE(late ? "answered after the editor closed" : "Replace");
+        const auto question = [&](const juce::File& named) {
+            return juce::StringArray(juce::String(a.title) + ": \"" + named.getFileName()
+                                     + "\" already exists. Replace it? [Replace/Cancel]");
+        };
+        const juce::StringArray both(juce::String(a.existing), lower.getFileName());
+        struct Pick {
+            const char* what;
+            juce::File answer;  // what the chooser gives back
+            juce::File named;   // the file asked about and written
+            juce::File other;   // the other spelling, kept
+        };
+        const Pick picks[] = {
+            { "the lower-case file picked", lower, lower, existing },
+            { "the capital file picked", existing, existing, lower },
+            { "the name typed", a.folder.getChildFile(name), lower, existing },
+        };
+        for (const Pick& p : picks) {
+            SCOPED_TRACE(p.what);
+            ASSERT_TRUE(p.named.replaceWithData(kept, sizeof(kept)));
+            const juce::MemoryBlock otherBytes = bytesOf(p.other);
+            dialogs.questions.clear();
+            a.start();
+            dialogs.answerFile(p.answer);
+            EXPECT_EQ(dialogs.questions, question(p.named));
+            dialogs.answerConfirm(1);
+            EXPECT_NE(bytesOf(p.named), keptBytes);
+            EXPECT_EQ(bytesOf(p.other), otherBytes);
+            EXPECT_EQ(filesNamedLike(a.folder, a.existing), both);
+        }
+        {
+            SCOPED_TRACE("answered after the editor closed");
+            ASSERT_TRUE(lower.replaceWithData(kept, sizeof(kept)));
+            const juce::MemoryBlock otherBytes = bytesOf(existing);
             dialogs.questions.clear();
             a.start();
             dialogs.answerFile(lower);
-            EXPECT_EQ(dialogs.questions, juce::StringArray(both));
-            if (late) {
-                auto answer = std::exchange(dialogs.confirmAnswer, nullptr);
-                reopen();
-                answer(1);
-                EXPECT_EQ(bytesOf(lower), keptBytes);
-                EXPECT_EQ(filesNamedLike(a.folder, a.existing), juce::StringArray(juce::String(a.existing), lower.getFileName()));
-            } else {
-                dialogs.answerConfirm(1);
-                EXPECT_NE(bytesOf(lower), keptBytes);
-                EXPECT_EQ(filesNamedLike(a.folder, a.existing), juce::StringArray(lower.getFileName()));
-            }
+            EXPECT_EQ(dialogs.questions, question(lower));
+            auto answer = std::exchange(dialogs.confirmAnswer, nullptr);
+            reopen();
+            answer(1);
+            EXPECT_EQ(bytesOf(lower), keptBytes);
+            EXPECT_EQ(bytesOf(existing), otherBytes);
+            EXPECT_EQ(filesNamedLike(a.folder, a.existing), both);
         }
+        ASSERT_TRUE(lower.deleteFile());
         listedOnce();
     }
 }
@@ -963,7 +989,9 @@ TEST_F(SavePatch, SavedAgainAPatchReplacesTheFileItWasReadFromWhateverItsName)
 
 // "Keys/Lead.ORRPATCH" (an earlier save, or a file copied in) is the patch file Lead of Keys: a
 // part saved as Lead in Keys replaces it when it holds a patch of that name, and the library keeps
-// one Lead. Holding another patch, it is kept, and the new patch goes to "Lead(2)".
+// one Lead. Holding another patch, it is kept, and the new patch goes to "Lead(2)". With
+// "Keys/Lead.orrpatch" holding another patch beside it, the two are two files: Lead still replaces
+// its own, and the other keeps its bytes.
 TEST_F(SavePatch, AFileWithItsExtensionInCapitalsIsThePatchFileOfItsName)
 {
     const juce::File keys = PatchIO::userPatchFolder().getChildFile("Keys");
@@ -986,6 +1014,16 @@ TEST_F(SavePatch, AFileWithItsExtensionInCapitalsIsThePatchFileOfItsName)
     EXPECT_FLOAT_EQ(shapeIn(keys.getChildFile("Pluck.ORRPATCH")), 0.3f);
     EXPECT_FLOAT_EQ(shapeIn(keys.getChildFile("Pluck(2).orrpatch")), 0.7f);
     EXPECT_EQ(filesNamedLike(keys, "Pluck.orrpatch"), juce::StringArray("Pluck.ORRPATCH"));
+
+    const juce::File other = keys.getChildFile("Lead.orrpatch");
+    writePatch(other, "Not Lead", "Keys", 0.4f);
+    const juce::MemoryBlock otherBytes = bytesOf(other);
+    proc->uiSetParam(kShape, 0.8f);
+    save("Lead", "Keys", "");
+    EXPECT_FLOAT_EQ(shapeIn(lead), 0.8f);
+    EXPECT_EQ(bytesOf(other), otherBytes);
+    EXPECT_EQ(filesNamedLike(keys, "Lead.orrpatch"), juce::StringArray("Lead.ORRPATCH", "Lead.orrpatch"));
+    EXPECT_FALSE(keys.getChildFile("Lead(2).orrpatch").exists());
 }
 
 // Saved again, a patch replaces the file it was read from only when that is a user patch of the

@@ -382,6 +382,85 @@ TEST_F(PatchPanelTest, OnMultiPagesMultisOfOneNameAreSteppedFileByFile)
     EXPECT_FLOAT_EQ(value(kMasterVolume), -10.0f);
 }
 
+// The multi's file deleted since it was loaded: no other file of its name is taken for it, and
+// Next / Previous go on from where it stood.
+TEST_F(PatchPanelTest, OnMultiPagesAMultiWhoseFileIsGoneStepsFromWhereItStood)
+{
+    auto saveMulti = [&](const char* path, float db) {
+        proc->uiSetParam(kMasterVolume, db);
+        ASSERT_TRUE(PatchIO::saveMultiToFile(proc->multi, proc->partRecords,
+                                             PatchIO::userMultiFolder().getChildFile(juce::String(path) + ".orrmulti")));
+    };
+    saveMulti("A", -10.0f);
+    saveMulti("M", -30.0f);
+    saveMulti("Studio/Set", -40.0f);
+    saveMulti("Z", -50.0f);
+    editor->showPage("MIXER");
+    for (const bool next : { true, false }) {
+        SCOPED_TRACE(next ? "Next" : "Previous");
+        saveMulti("Live/Set", -20.0f);
+        editor->refreshAll();
+        clickRow(1);
+        ASSERT_FLOAT_EQ(value(kMasterVolume), -20.0f);
+        ASSERT_TRUE(PatchIO::userMultiFolder().getChildFile("Live/Set.orrmulti").deleteFile());
+        editor->refreshAll();
+        EXPECT_EQ(listed(), juce::StringArray("A", "M", "Set", "Z"));
+        EXPECT_EQ(panel().list.getSelectedRow(), -1);
+        Mouse(next ? panel().nextButton : panel().previousButton).click(5, 5);
+        EXPECT_FLOAT_EQ(value(kMasterVolume), next ? -30.0f : -10.0f);
+    }
+}
+
+// Multis of one name show where each lies, right of the name: the folder below Multis, and an
+// extension spelled otherwise. At zoom 1.0 it reads in its own colour at a legible size, clear of
+// the name however long the name is.
+TEST_F(PatchPanelTest, OnMultiPagesMultisOfOneNameShowWhereTheyLie)
+{
+    const juce::String longName = "Evening Set for the Long Tour with Strings";
+    const juce::StringArray paths { "A.orrmulti", "Live/Set.orrmulti", "Live/" + longName + ".orrmulti",
+                                    "Studio/Old/Set.orrmulti", "X.orrmulti", "X.ORRMULTI" };
+    for (const juce::String& path : paths)
+        ASSERT_TRUE(PatchIO::saveMultiToFile(proc->multi, proc->partRecords, PatchIO::userMultiFolder().getChildFile(path)));
+    editor->showPage("MIXER");
+    const juce::StringArray names { "A", longName, "Set", "Set", "X", "X" };
+    ASSERT_EQ(listed(), names);
+    const juce::StringArray places { "", "Live", "Live", "Studio/Old", ".ORRMULTI", "" };
+    const int width = panel().list.getVisibleRowWidth();
+    ASSERT_GE(width, 250);
+    for (int row = 0; row < places.size(); ++row) {
+        SCOPED_TRACE(listed()[row]);
+        EXPECT_EQ(panel().rowPlace(row), places[row]);
+        if (places[row].isEmpty())
+            continue;
+        juce::Image image(juce::Image::ARGB, width, 22, true);
+        {
+            juce::Graphics g(image);
+            panel().paintListBoxItem(row, g, width, 22, false);
+        }
+        // The name is drawn in the text colour, where it lies in the dimmer one.
+        int nameRight = -1, placeLeft = width, placeRight = -1, placeTop = 22, placeBottom = -1;
+        for (int y = 0; y < 22; ++y)
+            for (int x = 0; x < width; ++x) {
+                const juce::Colour c = image.getPixelAt(x, y);
+                if (c.getAlpha() < 96)
+                    continue;
+                if (c.getRed() > 0xc0) {
+                    nameRight = std::max(nameRight, x);
+                } else {
+                    placeLeft = std::min(placeLeft, x);
+                    placeRight = std::max(placeRight, x);
+                    placeTop = std::min(placeTop, y);
+                    placeBottom = std::max(placeBottom, y);
+                }
+            }
+        ASSERT_GE(nameRight, 0);
+        ASSERT_GE(placeRight, 0);
+        EXPECT_GE(placeLeft - nameRight, 6) << "name and place apart";
+        EXPECT_LE(placeRight, width - 4);
+        EXPECT_GE(placeBottom - placeTop + 1, 8) << "the place's letters are tall enough to read";
+    }
+}
+
 // Of two patches named alike, only the one the part plays is painted as the part's patch.
 TEST_F(PatchPanelTest, OnlyThePartsOwnPatchIsHighlightedAmongPatchesOfItsName)
 {

@@ -127,6 +127,16 @@ protected:
         const auto box = editor->topBar->multiBox;
         Mouse(*editor->topBar).click(static_cast<float>(box.getRight() - 10), static_cast<float>(up ? box.getY() + 3 : box.getBottom() - 3));
     }
+    void menu(const juce::String& item)
+    {
+        Mouse(editor->topBar->menuButton).click(5, 5);
+        menus.chooseText(item);
+    }
+    void menuLoad(const juce::File& f)
+    {
+        menu("Load Multi...");
+        dialogs.answerFile(f);
+    }
 };
 
 TEST_F(MultiArrows, StepThroughTheSavedMultisAndWrapAround)
@@ -180,11 +190,7 @@ TEST_F(MultiArrows, StepFromFileToFileThroughMultisOfOneName)
     const float down[] = { -20.0f, -30.0f, -45.0f, -40.0f, -50.0f, -10.0f };
     const float up[] = { -50.0f, -40.0f, -45.0f, -30.0f, -20.0f, -10.0f };
 
-    const auto menuLoad = [this](const juce::File& f) {
-        Mouse(editor->topBar->menuButton).click(5, 5);
-        menus.chooseText("Load Multi...");
-        dialogs.answerFile(f);
-    };
+    const auto menuLoad = [this](const juce::File& f) { MultiArrows::menuLoad(f); };
     menuLoad(folder.getChildFile("A.orrmulti"));
     ASSERT_FLOAT_EQ(value(kMasterVolume), -10.0f);
     for (const float db : down) {
@@ -230,6 +236,85 @@ TEST_F(MultiArrows, StepFromFileToFileThroughMultisOfOneName)
             EXPECT_FLOAT_EQ(value(kMasterVolume), isUp ? -10.0f : -30.0f);
         }
     }
+}
+
+// The loaded multi's file deleted or renamed since: the arrows go on from where it stood, to the
+// file before or after that place in path order, and pass over none.
+TEST_F(MultiArrows, AfterTheLoadedFileIsDeletedOrRenamedTheArrowsStepFromWhereItStood)
+{
+    const juce::File folder = PatchIO::userMultiFolder();
+    saveMulti("A", -10.0f);
+    saveMulti("M", -30.0f);
+    saveMulti("Studio/Set", -40.0f);
+    saveMulti("Z", -50.0f);
+    const juce::File live = folder.getChildFile("Live/Set.orrmulti");
+    struct Case {
+        const char* what;
+        const char* renamedTo;  // in Live; null: deleted
+        bool up;
+        float db;  // the multi the arrow loads
+    };
+    const Case cases[] = {
+        { "deleted, down", nullptr, false, -30.0f },        // M
+        { "deleted, up", nullptr, true, -10.0f },           // A
+        { "renamed before it, down", "Other", false, -30.0f },  // M
+        { "renamed before it, up", "Other", true, -20.0f },     // Live/Other
+        { "renamed after it, down", "Zed", false, -20.0f },     // Live/Zed
+        { "renamed after it, up", "Zed", true, -10.0f },        // A
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(live.getParentDirectory().deleteRecursively());
+        saveMulti("Live/Set", -20.0f);
+        menuLoad(live);
+        ASSERT_EQ(proc->multiFile, live);
+        if (c.renamedTo != nullptr)
+            ASSERT_TRUE(live.moveFileTo(live.getSiblingFile(juce::String(c.renamedTo) + ".orrmulti")));
+        else
+            ASSERT_TRUE(live.deleteFile());
+        proc->uiSetParam(kMasterVolume, 0.0f);
+        arrow(c.up);
+        EXPECT_FLOAT_EQ(value(kMasterVolume), c.db);
+    }
+}
+
+// Save Multi on a multi loaded from a subfolder proposes the file it came from: accepted, that
+// file is replaced after one question, no file of its name appears at the top, and the arrows go
+// on from it. Once its folder is gone, the top of Multis is proposed.
+TEST_F(MultiArrows, SaveMultiProposesTheFileTheMultiCameFrom)
+{
+    const juce::File folder = PatchIO::userMultiFolder();
+    saveMulti("A", -10.0f);
+    saveMulti("Live/Set", -20.0f);
+    saveMulti("Studio/Set", -30.0f);
+    const juce::File live = folder.getChildFile("Live/Set.orrmulti");
+    const juce::File studio = folder.getChildFile("Studio/Set.orrmulti");
+    juce::MemoryBlock studioBytes;
+    ASSERT_TRUE(studio.loadFileAsData(studioBytes));
+
+    menuLoad(live);
+    proc->uiSetParam(kMasterVolume, -25.0f);
+    menu("Save Multi...");
+    ASSERT_EQ(dialogs.fileRequests.back().initial, live);
+    dialogs.answerFile(dialogs.fileRequests.back().initial);
+    EXPECT_EQ(dialogs.questions, juce::StringArray("Save Multi: \"Set.orrmulti\" already exists. Replace it? [Replace/Cancel]"));
+    dialogs.answerConfirm(1);
+    EXPECT_FALSE(folder.getChildFile("Set.orrmulti").exists());
+    juce::MemoryBlock after;
+    ASSERT_TRUE(studio.loadFileAsData(after));
+    EXPECT_EQ(after, studioBytes);
+    editor->showPage("MIXER");
+    EXPECT_EQ(editor->patchPanel->multiFiles, juce::Array<juce::File>({ folder.getChildFile("A.orrmulti"), live, studio }));
+
+    arrow(false);
+    EXPECT_FLOAT_EQ(value(kMasterVolume), -30.0f);
+    arrow(true);
+    EXPECT_FLOAT_EQ(value(kMasterVolume), -25.0f) << "the file written";
+
+    ASSERT_TRUE(live.getParentDirectory().deleteRecursively());
+    menu("Save Multi...");
+    EXPECT_EQ(dialogs.fileRequests.back().initial, folder.getChildFile("Set.orrmulti"));
+    dialogs.answerFile({});
 }
 
 TEST_F(MultiArrows, AFileThatIsNoMultiIsRefusedAndChangesNothing)

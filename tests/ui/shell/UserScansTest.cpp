@@ -1,9 +1,10 @@
 // The scans of the user folders as a user meets them: Rescan User Patches, the header's multi
 // arrows and the side panel's multi list on the multi pages, and a new instance's start. Files
-// whose extension is written in capitals are listed; a folder link back up, to a sibling or out of
-// the user folders is passed by, every file is listed once under its real folder, and the status
-// line names on one line what was left out (at start, once, in the first editor); an unreadable
-// multi is stepped past. Also Open User Folder when the desktop's file browser is to be started.
+// whose extension is written in capitals are listed; a folder link back up, to a sibling, into
+// another user folder or out of the user folders is passed by, every file is listed once under its
+// real folder, and the status line names on one line what was left out and why (at start, once, in
+// the first editor); an unreadable multi is stepped past. Also Open User Folder when the desktop's
+// file browser is to be started.
 #include "tests/ui/shell/EditorTestKit.h"
 
 #include "engine/library/UserFolders.h"
@@ -235,6 +236,56 @@ TEST_F(UserScans, AFolderLinkOutOfTheUserFoldersIsPassedByAtRescanAndAtStart)
     EXPECT_EQ(status(), "At start: " + passedBy);
     reopen();
     EXPECT_EQ(status(), "") << "said once";
+}
+
+// A link from one user folder into another (Patches to Multis, up to the user folder itself, Multis
+// to a folder of Patches or to a former product folder) is passed by and named by where it leads,
+// at Rescan and in the side panel's multi list: it does not lead out of the user folders.
+TEST_F(UserScans, ALinkIntoAnotherUserFolderIsNamedByWhereItLeads)
+{
+    savePatch("Keys/A.orrpatch", "A");
+    saveMulti("One.orrmulti", -10.0f);
+    const juce::String product = PatchIO::userDataFolder().getFileName();
+    const juce::File former = PatchIO::applicationSupportFolder().getChildFile(PatchIO::kFormerProductFolder);
+    ASSERT_TRUE(former.getChildFile("Patches").createDirectory());
+    const auto rescan = [this] {
+        menu("Rescan User Patches");
+        return status();
+    };
+    const auto listMultis = [this] {
+        editor->showPage("MAIN");
+        editor->showPage("MIXER");
+        return status();
+    };
+    struct Case {
+        const char* what;
+        juce::File link;
+        juce::String target;
+        std::function<juce::String()> scan;
+        juce::String said;
+    };
+    const Case cases[] = {
+        { "Patches to Multis", PatchIO::userPatchFolder().getChildFile("m"), PatchIO::userMultiFolder().getFullPathName(),
+          rescan, "User patches rescanned - skipped the folder \"m\" (it leads out of \"Patches\" to \"" + product + "/Multis\")" },
+        { "Patches up to the user folder", PatchIO::userPatchFolder().getChildFile("Keys/top"), "../..", rescan,
+          "User patches rescanned - skipped the folder \"top\" (it leads out of \"Patches\" to \"" + product + "\")" },
+        { "Multis to a folder of Patches", PatchIO::userMultiFolder().getChildFile("p"), "../Patches/Keys", listMultis,
+          "Multis listed - skipped the folder \"p\" (it leads out of \"Multis\" to \"" + product + "/Patches/Keys\")" },
+        { "Multis to a former product folder", PatchIO::userMultiFolder().getChildFile("old"),
+          former.getChildFile("Patches").getFullPathName(), listMultis,
+          "Multis listed - skipped the folder \"old\" (it leads out of \"Multis\" to \"" + juce::String(PatchIO::kFormerProductFolder)
+              + "/Patches\")" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        link(c.link, c.target.toRawUTF8());
+        editor->notify({});
+        EXPECT_EQ(c.scan(), c.said);
+        EXPECT_EQ(entriesNamed("A"), 1);
+        editor->showPage("MIXER");
+        EXPECT_EQ(multiRows(), juce::StringArray("One"));
+        ASSERT_TRUE(c.link.deleteFile());
+    }
 }
 
 // A folder and a link to it side by side, in either order the file system lists them: the patch

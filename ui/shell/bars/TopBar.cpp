@@ -191,13 +191,13 @@ void TopBar::stepMulti(int step)
     }
     const OrreryProcessor& proc = editor.processor;
     const Loaded loaded { proc.multiName, proc.multiFile };
-    const int count = files.size();
     // Steps go from file to file: two folders may hold multis of one name. The loaded multi's own
-    // file is known when the editor loaded or saved it; otherwise the last file of its name.
-    int from = refused.loaded == loaded ? files.indexOf(refused.file) : -1;
-    if (from < 0)
-        from = PatchIO::loadedMultiIndex(files, loaded.name, loaded.file);
-    const juce::File target = files[from < 0 ? 0 : ((from + step) % count + count) % count];
+    // file is known when the editor loaded or saved it, and steps go on from where it stood when it
+    // is gone since; otherwise the last file of its name.
+    const bool afterRefusal = refused.file != juce::File() && refused.loaded == loaded;
+    const juce::File from = afterRefusal ? refused.file : PatchIO::loadedMultiPlace(files, loaded.name, loaded.file);
+    const int to = PatchIO::steppedIndex(files, from, step);
+    const juce::File target = files[to < 0 ? 0 : to];
     if (!editor.openMultiFile(target)) {
         refused = { target, loaded };
         return;

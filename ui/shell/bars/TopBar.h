@@ -38,7 +38,8 @@ public:
     // Writes the last minute of audio and MIDI into a new capture folder and reports it.
     void exportCapture();
     // Loads the saved multi file before (-1) or after (+1) the loaded one's, in path order,
-    // wrapping around. A file that cannot be loaded is reported and stepped past by the next press.
+    // wrapping around; after that file was deleted or renamed, the one before or after where it
+    // stood. A file that cannot be loaded is reported and stepped past by the next press.
     void stepMulti(int step);
     // The keyboard button's state and repaints of what changed; 15 times a second.
     void tick();

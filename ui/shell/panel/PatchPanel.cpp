@@ -19,6 +19,8 @@ namespace orrery::ui {
 namespace {
 
 constexpr int kRowHeight = 22;
+// Between a multi row's name and where its file lies.
+constexpr int kPlaceGap = 8;
 constexpr int kMidiChannelOffset = kPartMixBase + 4;
 
 juce::String str(const std::string& s)
@@ -257,11 +259,20 @@ void PatchPanel::runQuery()
     stopTimer();
     rows.clear();
     multiFiles.clear();
+    multiPlaces.clear();
     OrreryProcessor& proc = processor();
 
     if (onMultiPage()) {
         FolderScan scan = PatchIO::scanUserMultis();
         multiFiles = std::move(scan.files);
+        const juce::Array<juce::File> folders = PatchIO::userFolders("Multis");
+        for (const juce::File& f : multiFiles) {
+            juce::StringArray place { PatchIO::subfolderPath(f, folders) };
+            if (f.getFileExtension() != PatchIO::kMultiExtension)
+                place.add(f.getFileExtension());
+            place.removeEmptyStrings();
+            multiPlaces.add(place.joinIntoString("  "));
+        }
         if (const juce::String skipped = scan.skippedText(); skipped != shownSkipped) {
             shownSkipped = skipped;
             if (skipped.isNotEmpty())
@@ -328,6 +339,11 @@ int PatchPanel::getNumRows()
     return onMultiPage() ? multiFiles.size() : static_cast<int>(rows.size());
 }
 
+juce::String PatchPanel::rowPlace(int row) const
+{
+    return onMultiPage() ? multiPlaces[row] : juce::String();
+}
+
 juce::String PatchPanel::rowText(int row) const
 {
     if (onMultiPage())
@@ -349,9 +365,20 @@ void PatchPanel::paintListBoxItem(int row, juce::Graphics& g, int width, int hei
         g.setColour(juce::Colour(current ? 0xff2f3b9a : 0x992f3b9a));
         g.fillRect(2, 0, width - 4, height);
     }
+    auto area = juce::Rectangle<int>(10, 0, width - 14, height);
+    // Two multis of one name: where each lies tells them apart, right of the name. It takes at
+    // most half the row; the name, shortened when it must be, keeps the rest.
+    if (const juce::String place = rowPlace(row); place.isNotEmpty()) {
+        const juce::Font placeFont = font(12.0f, false);
+        const int placeWidth = std::min(placeFont.getStringWidth(place) + 1, area.getWidth() / 2);
+        g.setColour(current ? juce::Colours::white.withAlpha(0.75f) : Colours::textDim);
+        g.setFont(placeFont);
+        g.drawText(place, area.removeFromRight(placeWidth), juce::Justification::centredRight, true);
+        area.removeFromRight(kPlaceGap);
+    }
     g.setColour(current ? juce::Colours::white : Colours::text);
     g.setFont(font(14.0f, false));
-    g.drawText(text, 10, 0, width - 14, height, juce::Justification::centredLeft, true);
+    g.drawText(text, area, juce::Justification::centredLeft, true);
 }
 
 void PatchPanel::listBoxItemClicked(int row, const juce::MouseEvent&)
@@ -394,6 +421,15 @@ void PatchPanel::step(int delta)
     if (j < 0) {
         showCurrent();  // the part's patch, as it is now
         j = list.getSelectedRow();
+    }
+    if (j < 0 && onMultiPage()) {
+        // A multi whose file is gone since steps on from where that file stood.
+        const OrreryProcessor& proc = processor();
+        const juce::File from = PatchIO::loadedMultiPlace(multiFiles, proc.multiName, proc.multiFile);
+        if (const int k = PatchIO::steppedIndex(multiFiles, from, delta); k >= 0) {
+            selectAndLoad(k);
+            return;
+        }
     }
     if (j < 0)
         j = delta > 0 ? -1 : 0;

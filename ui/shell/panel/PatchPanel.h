@@ -3,7 +3,8 @@
 // patch browser for the edited part: library and category filters, three list modes (Browse,
 // Search, Match), the list of library patches, buttons to step through it, load a random row,
 // revert, audition, open the BROWSER page, set the patch lock and make variations. On the four
-// multi pages the same list shows the saved multi files, and a click loads a multi.
+// multi pages the same list shows the saved multi files, each with the folder it lies in, and a
+// click loads a multi.
 //
 // The panel keeps no copy of library data: rows hold library indices (or multi files) and read
 // the library whenever they paint or load. Its mode, sort order, search text and filters last as
@@ -71,6 +72,11 @@ public:
     // The text the art card shows, and the rows' texts.
     juce::String cardText() const;
     juce::String rowText(int row) const;
+    // What tells a multi row apart from others of its name, drawn right of it: the folder its
+    // file lies in below the multi folder ("Live", "Live/Old"), then the file's extension when it
+    // is not spelled ".orrmulti" ("Live  .ORRMULTI"). Empty for a file at the top spelled so,
+    // and on part pages.
+    juce::String rowPlace(int row) const;
 
     void paint(juce::Graphics& g) override;
     void resized() override;
@@ -101,6 +107,7 @@ public:
     juce::Rectangle<int> cardRect;
     std::vector<int> rows;
     juce::Array<juce::File> multiFiles;
+    juce::StringArray multiPlaces;  // rowPlace of each of multiFiles
     int mode = 0;      // 0 Browse, 1 Search, 2 Match
     int sortMode = 0;  // 0 Name, 1 Category, 2 Rating, 3 Library
     // Library index of the edited part's patch at the last rebuild of the list, -1 when its record
