@@ -11,10 +11,12 @@
 // - an AIFF marker list ("MARK") as the two markers the sustain loop names, wherever they are in
 //   it, so a marker list of any length costs two markers;
 // - the chunk that runs past the end of the file (there can only be one: it reaches the end)
-//   with the size the file really holds.
+//   with the size the file really holds; for an RF64 file's samples, whose size the "ds64" chunk
+//   gives in 64 bits, that size there.
 // Every run of other chunks (cue lists, labels, comments, XML, text of every kind) is shown as one
 // "JUNK" chunk, which the readers step over, so a file of millions of small chunks costs the
-// walk and nothing more. A file that needs more than a few dozen chunks shown is refused.
+// walk and nothing more. A file that needs more than a few dozen chunks shown is refused, and so
+// is one whose samples the readers cannot decode (see kDecodedBits).
 #include "engine/audio/ImportDecoder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -105,6 +108,12 @@ constexpr std::int64_t kShownLoops = 4;
 // A file needing more chunks shown than this is refused: a recording has a handful.
 constexpr int kMaxShownChunks = 64;
 
+// The sample widths the framework's readers decode. They leave samples of any other width
+// unwritten, and take whole frames through a block of 5,760 bytes, looping for ever on a frame
+// wider than that (an AIFF file may claim 30,000 bits a sample): with these widths, and no more
+// channels than an import takes, a frame stays far within the block.
+constexpr unsigned int kDecodedBits[] = { 8, 16, 24, 32 };
+
 // How the reader is shown a chunk of a type: as it is, cut to its first `bytes`, or (not listed)
 // as part of a skipped run.
 struct ShownChunk {
@@ -126,6 +135,11 @@ constexpr ShownChunk kAiffShown[] = {
     { .id = "MARK", .bytes = -1 },  // the first; shown as the loop's markers (see trimMarkers)
     { .id = "INST", .bytes = 20 },  // notes, gain and the two loops
 };
+
+// Where an RF64 file's "ds64" chunk (the first, at 12) holds the samples' size: 64 bits after the
+// chunk's header and the file's size.
+constexpr std::int64_t kDs64DataSize = 12 + 8 + 8;
+constexpr std::uint64_t kLargestInt64 = std::numeric_limits<std::int64_t>::max();
 
 // Chunks the WAV reader reads: any other chunk of size 0 ends its walk there.
 constexpr const char* kWavReaderChunks[] = { "fmt ", "data", "bext", "smpl", "inst", "INST",
@@ -153,34 +167,39 @@ public:
     Layout walk()
     {
         const bool rf64 = !aiff && idAt(in, 0, "RF64");
-        std::int64_t rf64Data = 0;
+        // The samples' size an RF64 file's "ds64" chunk gives, which the reader takes over the
+        // data chunk's own when it reads as a positive 64-bit number.
+        std::uint64_t rf64Data = 0;
         int shown = 0;
         for (std::int64_t pos = 12; pos + 8 <= size;) {
             char id[4] {};
             if (!in.setPosition(pos) || in.read(id, 4) != 4)
                 break;
             const auto is = [&](const char* name) { return std::memcmp(id, name, 4) == 0; };
-            std::int64_t length = readU32(in, pos + 4, aiff);
+            // Every size is taken as what the file can hold from here before anything is added to
+            // it: a size past the end, of 32 bits or 64, ends the walk there.
+            const std::int64_t holds = size - (pos + 8);
+            std::uint64_t claimed = readU32(in, pos + 4, aiff);
             const bool data = is(aiff ? "SSND" : "data");
             const bool ds64 = rf64 && pos == 12 && is("ds64");
-            if (ds64 && length >= 28)
-                rf64Data = static_cast<std::int64_t>(readU32(in, pos + 16, false))
-                           | (static_cast<std::int64_t>(readU32(in, pos + 20, false)) << 32);
-            const bool wide = rf64 && data && rf64Data > 0;
+            if (ds64 && claimed >= 28)
+                rf64Data = readU32(in, kDs64DataSize, false)
+                           | (std::uint64_t { readU32(in, kDs64DataSize + 4, false) } << 32);
+            const bool wide = rf64 && data && rf64Data > 0 && rf64Data <= kLargestInt64;
             if (wide)
-                length = rf64Data;
-            if (stopsReader(id, length, pos))
-                break;
-            if (data && layout.dataOffset == 0)
-                layout.dataOffset = aiff ? pos + 16 + readU32(in, pos + 8, true) : pos + 8;
-
-            const std::int64_t holds = size - (pos + 8);
-            const bool past = (length > holds || length < 0) && !wide;
+                claimed = rf64Data;
+            const bool past = claimed > static_cast<std::uint64_t>(holds);
+            std::int64_t length = static_cast<std::int64_t>(claimed);
             if (past) {
                 // A RIFF chunk padded past the end would end past it still: its size is made
                 // even, except the data's, which is never padded before the samples are read.
                 length = aiff || data ? holds : holds & ~std::int64_t { 1 };
             }
+            if (stopsReader(id, claimed == 0, pos))
+                break;
+            if (data && layout.dataOffset == 0)
+                layout.dataOffset = aiff ? pos + 16 + readU32(in, pos + 8, true) : pos + 8;
+
             const std::int64_t end = pos + 8 + length;
             const std::int64_t next = aiff ? end + (end & 1) : end + (length & 1);
 
@@ -199,8 +218,15 @@ public:
                 std::int64_t cutEnd = pos + 8 + *keep;
                 cutEnd += aiff ? (cutEnd & 1) : 0;
                 const bool cut = *keep >= 0 && cutEnd + 8 < end;
-                if (cut || past)
+                if (past && wide) {
+                    // The reader takes the samples' size from the "ds64" chunk alone.
+                    const auto bytes = static_cast<std::uint64_t>(length);
+                    const auto low = static_cast<std::uint32_t>(bytes), high = static_cast<std::uint32_t>(bytes >> 32);
+                    layout.patches.push_back({ kDs64DataSize, sizeBytes(low, false) });
+                    layout.patches.push_back({ kDs64DataSize + 4, sizeBytes(high, false) });
+                } else if (cut || past) {
                     layout.patches.push_back({ pos + 4, sizeBytes(static_cast<std::uint32_t>(cut ? *keep : length), aiff) });
+                }
                 if (cut)
                     extendRun(cutEnd, std::min(next, size));
             }
@@ -218,13 +244,13 @@ public:
 private:
     // Where the framework's reader ends its walk: a WAV chunk of size 0 of a type it does not read
     // (it takes it for the end), an AIFF version stamp it does not know.
-    bool stopsReader(const char* id, std::int64_t length, std::int64_t pos)
+    bool stopsReader(const char* id, bool empty, std::int64_t pos)
     {
         if (aiff)
             return std::memcmp(id, "FVER", 4) == 0
                    && std::find(std::begin(kAiffVersions), std::end(kAiffVersions), readU32(in, pos + 8, true))
                           == std::end(kAiffVersions);
-        return length == 0
+        return empty
                && std::none_of(std::begin(kWavReaderChunks), std::end(kWavReaderChunks),
                                [&](const char* known) { return std::memcmp(id, known, 4) == 0; });
     }
@@ -396,7 +422,8 @@ std::unique_ptr<ImportDecoder> openPcm(juce::AudioFormat& format, std::unique_pt
     if (!layout.patches.empty())
         in = std::make_unique<PatchedStream>(std::move(in), layout.patches);
     std::unique_ptr<juce::AudioFormatReader> reader(format.createReaderFor(in.release(), true));
-    if (reader == nullptr)
+    if (reader == nullptr
+        || std::find(std::begin(kDecodedBits), std::end(kDecodedBits), reader->bitsPerSample) == std::end(kDecodedBits))
         return nullptr;
     const std::int64_t bytesPerFrame = std::max<std::int64_t>(
         1, static_cast<std::int64_t>(reader->numChannels) * static_cast<std::int64_t>(reader->bitsPerSample) / 8);

@@ -30,6 +30,10 @@ namespace PluginState {
 inline constexpr const char* kStateTag = "OrreryState";
 // A state holds eight patches and small tables: far below this.
 inline constexpr std::int64_t kMaxStateBytes = 16 << 20;
+// The most a plug-in's wrapper takes from a host for one state: the largest state text and room
+// for the framing around it (the chunk's header, the wrapper's own data). A host's stream or text
+// that holds more is refused before it is gathered.
+inline constexpr std::int64_t kMaxHostStateBytes = kMaxStateBytes + (64 << 10);
 
 // The document; pending host values are taken into the engine first, so a host move made
 // just before saving is saved.

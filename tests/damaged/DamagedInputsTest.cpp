@@ -78,6 +78,11 @@ const std::map<std::string, Expected> kOutcomes = {
     { "rack-invalid-utf8.bin", { Outcome::refused, "the text is not valid UTF-8" } },
     { "rack-knob-nan-outside-param.bin", { Outcome::read, {}, { 3, 10, 20 } } },
     { "rack-knob-huge-exponent-outside-param.bin", { Outcome::read, {}, { 3, 10, 20 } } },
+    { "patch-text-then-element.orrpatch", { Outcome::read } },
+    { "multi-text-then-element.orrmulti", { Outcome::read } },
+    { "state-text-then-element.bin", { Outcome::read } },
+    { "rack-text-then-element.bin", { Outcome::read, {}, { 3, 10, 20 } } },
+    { "groove-track-past-the-end.mid", { Outcome::refused } },
 };
 
 // ---- inputs made here ------------------------------------------------------------------------
@@ -95,6 +100,12 @@ std::string repeated(const std::string& s, std::size_t times)
 std::string textAndEmptyElements(const std::string& root, std::size_t bytes)
 {
     return "<" + root + ">" + repeated("x<a/>", bytes / 5) + "</" + root + ">";
+}
+
+// A document element holding `count` empty elements.
+std::string emptyElements(const std::string& root, std::size_t count)
+{
+    return "<" + root + ">" + repeated("<a/>", count) + "</" + root + ">";
 }
 
 // A document element holding runs of text and empty elements, the costliest nodes per byte, to
@@ -148,12 +159,19 @@ const Generated kGenerated[] = {
     { "browser-nodes-at-limit.xml", [] { return nodes("OrreryBrowser", kMaxXmlNodes); }, { Outcome::read } },
     { "browser-nodes-past-limit.xml", [] { return nodes("OrreryBrowser", kMaxXmlNodes + 1); },
       { Outcome::refused, kTooManyNodes } },
+    // Counts of their own, whatever the bound is set to: it lies between them.
+    { "browser-400000-empty-elements.xml", [] { return emptyElements("OrreryBrowser", 400000); }, { Outcome::read } },
+    { "browser-600000-empty-elements.xml", [] { return emptyElements("OrreryBrowser", 600000); },
+      { Outcome::refused, kTooManyNodes } },
     { "multi-text-and-empty-elements.orrmulti", [] { return textAndEmptyElements("OrreryMulti", kMegabytes16); },
       { Outcome::refused, kTooManyNodes } },
     { "state-text-and-empty-elements.bin", [] { return stateChunk(textAndEmptyElements("OrreryState", kMegabytes16)); },
       { Outcome::refused, kTooManyNodes } },
     { "state-nodes-at-limit.bin", [] { return stateChunk(nodes("OrreryState", kMaxXmlNodes)); }, { Outcome::read } },
     { "state-nodes-past-limit.bin", [] { return stateChunk(nodes("OrreryState", kMaxXmlNodes + 1)); },
+      { Outcome::refused, kTooManyNodes } },
+    { "state-400000-empty-elements.bin", [] { return stateChunk(emptyElements("OrreryState", 400000)); }, { Outcome::read } },
+    { "state-600000-empty-elements.bin", [] { return stateChunk(emptyElements("OrreryState", 600000)); },
       { Outcome::refused, kTooManyNodes } },
     { "groove-smpte-tempo-maps.mid", grooveTempoMaps, { Outcome::read } },
 };
@@ -441,6 +459,17 @@ public:
     }
 };
 
+// The instrument's state saved now, as a host saves it, and read back by the state's own reader:
+// whatever it read, the instrument writes a whole document.
+bool savesItsState(OrreryProcessor& processor)
+{
+    juce::MemoryBlock saved;
+    processor.getStateInformation(saved);
+    juce::String why;
+    return saved.getSize() > 9
+           && parseXmlUtf8(static_cast<const char*>(saved.getData()) + 8, saved.getSize() - 9, why) != nullptr;
+}
+
 int levelOf(const PatchData& p)
 {
     return static_cast<int>(p.get(layerparam::level));
@@ -528,6 +557,7 @@ TEST(DamagedInputs, PatchFilesOnImportRescanAndStartUp)
         if (read) {
             EXPECT_EQ(in.status(), juce::String());
             EXPECT_EQ(in.value(layerparam::level), defaultLevel);  // a number past any double is dropped
+            EXPECT_TRUE(savesItsState(*in.proc));
         } else {
             EXPECT_TRUE(in.status().startsWith("\"" + input.getFileName() + "\" cannot be read: ")) << in.status();
             EXPECT_TRUE(in.status().endsWith(expectedOf(input).why)) << in.status();
@@ -597,6 +627,7 @@ TEST(DamagedInputs, MultiFilesOnLoadMulti)
             }
             if (read) {
                 EXPECT_EQ(in.proc->multiName, input.getFileNameWithoutExtension());
+                EXPECT_TRUE(savesItsState(*in.proc));
             } else {
                 EXPECT_TRUE(in.status().isNotEmpty());
                 if (mixer == 0) {  // the utility menu's says why
@@ -694,6 +725,7 @@ TEST(DamagedInputs, InstrumentStatesOnSetStateInformation)
             std::fill(before.bindings.begin(), before.bindings.end(), -1);
             std::fill(before.learn.begin(), before.learn.end(), -1);
             EXPECT_TRUE(in.state() == before);
+            EXPECT_TRUE(savesItsState(*in.proc));
         } else {
             EXPECT_TRUE(in.state() == before);
             EXPECT_TRUE(log.has("Tessella: state refused, the state is not readable: ", expected.why))
@@ -751,15 +783,31 @@ TEST(DamagedInputs, RackStatesOnSetStateInformation)
 TEST(DamagedInputs, MidiFilesOnGrooveMatch)
 {
     Instrument in;
+    ui::UiContext bytesOnly;
+    bytesOnly.processor = in.proc.get();
     for (const juce::File& input : inputs("groove-")) {
         SCOPED_TRACE(input.getFileName());
+        const bool read = outcomeOf(input) == Outcome::read;
+        const juce::String said = read ? "Groove Match: 1 notes from \"" + input.getFileName() + "\" (1 bar)"
+                                       : "Groove Match: could not read " + input.getFileName();
+        const InstrumentState before = in.state();
         const juce::File chosen = in.place(input, in.folders.root.getChildFile("chosen"));
         in.dialogs.queuedFiles.push_back(chosen);
         {
             const ReadBounds bounds(input, secondsFor(input), megabytesFor(input));
             Mouse(*in.arpPage().grooveButton).click(5.0f, 5.0f);
         }
-        EXPECT_EQ(in.status(), "Groove Match: 1 notes from \"" + input.getFileName() + "\" (1 bar)");
+        EXPECT_EQ(in.status(), said);
+        if (!read) {
+            EXPECT_TRUE(in.state() == before);
+        }
+
+        // The same bytes as the last of readable memory: a reader looking past the file's end
+        // stops the test.
+        const ChunkAtTheEdge bytes(input);
+        const ReadBounds bounds(input, secondsFor(input), megabytesFor(input));
+        const auto size = static_cast<std::size_t>(bytes.size);
+        EXPECT_EQ(ui::ArpIO::loadGroove(bytesOnly, bytes.start, size, input.getFileName()), said);
     }
 }
 

@@ -4,8 +4,12 @@
 // sees it (the VST3 wrapper's trailing private-data block, the LV2 wrapper's base64 text), so a
 // forged size there reaches framework code. Each forged state is refused (the plug-in keeps what
 // it had) or read (the plug-in takes its own part), promptly, without a crash and without a heap
-// request out of proportion to the state; the unforged state loads.
+// request out of proportion to the state; the unforged state loads. The VST3 wrapper also
+// gathers the state from the host's stream itself: a stream handing it over in pieces is read in
+// order, and one holding more than the largest state is refused once it has given that much.
+#include "engine/patch/PluginState.h"
 #include "tests/plugin/HostState.h"
+#include "tests/plugin/HostStream.h"
 #include "tests/plugin/LargestRequest.h"
 #include "tests/plugin/Lv2StateStore.h"
 #include "tests/support/AllocCounter.h"
@@ -14,12 +18,16 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <pluginterfaces/vst/ivstcomponent.h>
+
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,9 +36,14 @@ namespace {
 
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 256;
-// Far above what reading one of these states needs (each is under a megabyte), far below what
-// the forged sizes ask for (gigabytes).
-constexpr std::size_t kMaxRequest = 256u << 20;
+// The most a wrapper takes from a host for one state.
+constexpr std::int64_t kHostStateCap = PluginState::kMaxHostStateBytes;
+// What one restore may ask for at once: the wrapper gathers at most the cap, in a block that grows
+// by half again at most; far above what reading one of these states needs (each is under a
+// megabyte), far below what the forged sizes ask for (gigabytes) or an oversized state holds.
+constexpr std::size_t kMaxRequest = 2 * static_cast<std::size_t>(kHostStateCap);
+// A host's state four times the cap: what a host may hold, never what a plug-in wrote.
+constexpr std::int64_t kOversized = 4 * kHostStateCap;
 // The processor time one restore may take, whatever the state holds: a second in the release
 // build, far above what the largest of these states takes.
 constexpr double kReadSeconds = 1.0 * kSlowBuild;
@@ -66,7 +79,13 @@ std::string nameOf(const testing::TestParamInfo<Plugin>& info)
     return name;
 }
 
-enum class Outcome { read, refused, either };
+enum class Outcome { read, refused, either, neither };
+
+void PrintTo(Outcome outcome, std::ostream* out)
+{
+    constexpr const char* kNames[] = { "read", "refused", "either", "neither" };
+    *out << kNames[static_cast<int>(outcome)];
+}
 
 // ---- VST3 -------------------------------------------------------------------------------------
 
@@ -166,64 +185,145 @@ const std::vector<ForgedVst3>& forgedVst3States()
     return cases;
 }
 
+// Two instances of the VST3 through JUCE's hosting, and a saved state that differs from a fresh
+// one: a host parameter changed on the first, and a block played so the plug-in took it.
+struct Vst3Pair {
+    void open(const Plugin& plugin)
+    {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> types;
+        format.findAllTypesForFile(types, plugin.vst3);
+        ASSERT_EQ(types.size(), 1) << plugin.vst3;
+        juce::String error;
+        a = format.createInstanceFromDescription(*types[0], kRate, kBlock, error);
+        ASSERT_NE(a, nullptr) << error;
+        b = format.createInstanceFromDescription(*types[0], kRate, kBlock, error);
+        ASSERT_NE(b, nullptr) << error;
+
+        b->getStateInformation(fresh);
+        a->getParameters()[plugin.hostParam]->setValueNotifyingHost(plugin.value);
+        a->prepareToPlay(kRate, kBlock);
+        juce::AudioBuffer<float> buffer(a->getTotalNumOutputChannels(), kBlock);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        a->processBlock(buffer, midi);
+        a->releaseResources();
+        a->getStateInformation(saved);
+        freshState = std::make_unique<HostState>(fresh);
+        savedState = std::make_unique<HostState>(saved);
+        ASSERT_TRUE(freshState->valid() && savedState->valid());
+        ASSERT_FALSE(savedState->chunk() == freshState->chunk()) << "the saved state carries the change";
+        ASSERT_TRUE(savedState->component.getSize() > kMagicSize + 2 * kWordSize);
+        ASSERT_EQ(std::memcmp(static_cast<const char*>(savedState->component.getData()) + savedState->component.getSize() - kMagicSize,
+                              "JUCEPrivateData", kMagicSize), 0) << "the wrapper wrote its private data";
+    }
+
+    // The second instance's state: the saved one read, the fresh one kept, or neither.
+    Outcome outcome()
+    {
+        juce::MemoryBlock after;
+        b->getStateInformation(after);
+        const HostState afterState(after);
+        EXPECT_TRUE(afterState.valid()) << "the plug-in still saves its state";
+        if (afterState.valid() && afterState.chunk() == savedState->chunk())
+            return Outcome::read;
+        if (afterState.valid() && afterState.chunk() == freshState->chunk())
+            return Outcome::refused;
+        return Outcome::neither;
+    }
+
+    // The VST3 component the host holds for the second instance.
+    Steinberg::Vst::IComponent* component()
+    {
+        struct Visitor : juce::ExtensionsVisitor {
+            void visitVST3Client(const VST3Client& client) override
+            {
+                found = client.getIComponentPtr();
+            }
+            Steinberg::Vst::IComponent* found = nullptr;
+        } visitor;
+        b->getExtensions(visitor);
+        return visitor.found;
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    std::unique_ptr<juce::AudioPluginInstance> a, b;
+    juce::MemoryBlock fresh, saved;
+    std::unique_ptr<HostState> freshState, savedState;
+};
+
 class WrapperState : public ::testing::TestWithParam<Plugin> {};
 
 TEST_P(WrapperState, Vst3StatesOfAnyBytesAreRefusedOrRead)
 {
-    juce::ScopedJuceInitialiser_GUI gui;
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile(types, GetParam().vst3);
-    ASSERT_EQ(types.size(), 1) << GetParam().vst3;
-    juce::String error;
-    auto a = format.createInstanceFromDescription(*types[0], kRate, kBlock, error);
-    ASSERT_NE(a, nullptr) << error;
-    auto b = format.createInstanceFromDescription(*types[0], kRate, kBlock, error);
-    ASSERT_NE(b, nullptr) << error;
-
-    // A saved state that differs from a fresh one: a host parameter changed, and a block played
-    // so the plug-in took it.
-    juce::MemoryBlock fresh, saved;
-    b->getStateInformation(fresh);
-    a->getParameters()[GetParam().hostParam]->setValueNotifyingHost(GetParam().value);
-    a->prepareToPlay(kRate, kBlock);
-    juce::AudioBuffer<float> buffer(a->getTotalNumOutputChannels(), kBlock);
-    buffer.clear();
-    juce::MidiBuffer midi;
-    a->processBlock(buffer, midi);
-    a->releaseResources();
-    a->getStateInformation(saved);
-    const HostState freshState(fresh), savedState(saved);
-    ASSERT_TRUE(freshState.valid() && savedState.valid());
-    ASSERT_FALSE(savedState.chunk() == freshState.chunk()) << "the saved state carries the change";
-    ASSERT_TRUE(savedState.component.getSize() > kMagicSize + 2 * kWordSize);
-    ASSERT_EQ(std::memcmp(static_cast<const char*>(savedState.component.getData()) + savedState.component.getSize() - kMagicSize,
-                          "JUCEPrivateData", kMagicSize), 0) << "the wrapper wrote its private data";
-
+    Vst3Pair p;
+    ASSERT_NO_FATAL_FAILURE(p.open(GetParam()));
     for (const ForgedVst3& c : forgedVst3States()) {
         SCOPED_TRACE(c.name);
-        b->setStateInformation(fresh.getData(), static_cast<int>(fresh.getSize()));
-        const juce::MemoryBlock forged = savedState.withComponent(c.forge(savedState.component));
+        p.b->setStateInformation(p.fresh.getData(), static_cast<int>(p.fresh.getSize()));
+        const juce::MemoryBlock forged = p.savedState->withComponent(c.forge(p.savedState->component));
         std::size_t largest = 0;
         EXPECT_LT(threadSecondsOf([&] {
-            largest = largestRequestOf([&] { b->setStateInformation(forged.getData(), static_cast<int>(forged.getSize())); });
+            largest = largestRequestOf([&] { p.b->setStateInformation(forged.getData(), static_cast<int>(forged.getSize())); });
         }), kReadSeconds);
         if (ORRERY_COUNTS_ALLOCATIONS) {
             EXPECT_LT(largest, kMaxRequest);
         }
 
-        juce::MemoryBlock after;
-        b->getStateInformation(after);
-        const HostState afterState(after);
-        ASSERT_TRUE(afterState.valid()) << "the plug-in still saves its state";
-        const bool read = afterState.chunk() == savedState.chunk();
-        const bool unchanged = afterState.chunk() == freshState.chunk();
-        if (c.outcome == Outcome::read)
-            EXPECT_TRUE(read);
-        else if (c.outcome == Outcome::refused)
-            EXPECT_TRUE(unchanged);
+        const Outcome outcome = p.outcome();
+        if (c.outcome == Outcome::either)
+            EXPECT_NE(outcome, Outcome::neither);
         else
-            EXPECT_TRUE(read || unchanged);
+            EXPECT_EQ(outcome, c.outcome);
+    }
+}
+
+// A host's stream of the saved component state.
+struct StreamCase {
+    const char* name;
+    std::int64_t length;                // 0: the state's own
+    std::optional<std::int64_t> claim;  // the size the host claims; none: a stream without one
+    int piece;                          // the most the host hands over in one read
+    Outcome outcome;
+};
+
+const StreamCase kStreamCases[] = {
+    { "whole, with its size", 0, 0, 1 << 30, Outcome::read },
+    // Hosts that hand a state over in pieces: each goes after the last.
+    { "in pieces of 100 bytes, with its size", 0, 0, 100, Outcome::read },
+    { "in pieces of 100 bytes, without a size", 0, std::nullopt, 100, Outcome::read },
+    // A size past any state's is junk some hosts give: the state is read as far as it goes.
+    { "claiming 2^40 bytes", 0, 1ll << 40, 1 << 30, Outcome::read },
+    // The state, then zeros to four times the cap: refused once the cap has been taken.
+    { "oversized, without a size", kOversized, std::nullopt, 1 << 30, Outcome::refused },
+    { "oversized, with its size", kOversized, kOversized, 1 << 30, Outcome::refused },
+    { "oversized in pieces of 1000 bytes, claiming 100 MB", kOversized, 100 << 20, 1000, Outcome::refused },
+};
+
+TEST_P(WrapperState, Vst3HostStreamsAreReadInOrderAndNoFurtherThanTheCap)
+{
+    Vst3Pair p;
+    ASSERT_NO_FATAL_FAILURE(p.open(GetParam()));
+    Steinberg::Vst::IComponent* component = p.component();
+    ASSERT_NE(component, nullptr);
+    const juce::MemoryBlock& state = p.savedState->component;
+    for (const StreamCase& c : kStreamCases) {
+        SCOPED_TRACE(c.name);
+        p.b->setStateInformation(p.fresh.getData(), static_cast<int>(p.fresh.getSize()));
+        const std::int64_t length = c.length != 0 ? c.length : static_cast<std::int64_t>(state.getSize());
+        const std::optional<std::int64_t> claim = c.claim == 0 ? std::optional<std::int64_t>(length) : c.claim;
+        HostStream stream(state, length, claim, c.piece);
+        Steinberg::tresult result = Steinberg::kResultOk;
+        std::size_t largest = 0;
+        EXPECT_LT(threadSecondsOf([&] { largest = largestRequestOf([&] { result = component->setState(&stream); }); }),
+                  kReadSeconds);
+        if (ORRERY_COUNTS_ALLOCATIONS) {
+            EXPECT_LT(largest, kMaxRequest);
+        }
+        // The cap, and at most one read's piece past it.
+        EXPECT_LE(stream.handedOver(), kHostStateCap + (64 << 10));
+        EXPECT_EQ(result == Steinberg::kResultOk, c.outcome == Outcome::read);
+        EXPECT_EQ(p.outcome(), c.outcome);
     }
 }
 
@@ -263,7 +363,22 @@ public:
     // These bytes handed back as the state's text (with the zero after them).
     LV2_State_Status restore(const std::string& text)
     {
-        store.values = { { key, text + '\0' } };
+        offer(text);
+        return restoreOffered();
+    }
+
+    // The same in two steps: the host keeps the text, then the plug-in restores from it (what
+    // the plug-in does with the text, apart from the host's own copy).
+    void offer(const std::string& text)
+    {
+        store.values.clear();
+        std::string& kept = store.values[key];
+        kept.reserve(text.size() + 1);
+        kept = text;
+        kept += '\0';
+    }
+    LV2_State_Status restoreOffered()
+    {
         const LV2_Feature* none[] = { nullptr };
         return state->restore(lilv_instance_get_handle(host.instance), &StateStore::retrieve, &store, 0, none);
     }
@@ -311,6 +426,11 @@ const std::vector<ForgedLv2>& forgedLv2States()
         { "no count", [](const std::string& s) { return s.substr(s.find('.') + 1); }, Outcome::refused },
         { "bytes that are no text", [](const std::string& s) { return "\xff\xfe\x80" + s; }, Outcome::refused },
         { "nothing", [](const std::string&) { return std::string(); }, Outcome::refused },
+        // Text four times the largest state's, its count honest: refused before it is copied.
+        { "text past the cap", [](const std::string&) {
+              const auto characters = static_cast<std::size_t>(kOversized) * 8 / 6;
+              return std::to_string(characters * 6 / 8) + "." + std::string(characters, 'A');
+          }, Outcome::refused },
     };
     return cases;
 }
@@ -333,7 +453,8 @@ TEST_P(WrapperState, Lv2StatesOfAnyBytesAreRefusedOrRead)
         const std::string forged = c.forge(saved);
         LV2_State_Status status = LV2_STATE_SUCCESS;
         std::size_t largest = 0;
-        EXPECT_LT(threadSecondsOf([&] { largest = largestRequestOf([&] { status = b.restore(forged); }); }), kReadSeconds);
+        b.offer(forged);
+        EXPECT_LT(threadSecondsOf([&] { largest = largestRequestOf([&] { status = b.restoreOffered(); }); }), kReadSeconds);
         if (ORRERY_COUNTS_ALLOCATIONS) {
             EXPECT_LT(largest, kMaxRequest);
         }

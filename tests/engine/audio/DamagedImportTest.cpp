@@ -1,14 +1,17 @@
 // The damaged audio files of tests/data/damaged-inputs (named "import-...") through the ways a
 // user imports: one file (a drop or the source menu), a multisample folder holding it, and a
 // multi naming it as a layer's source. Each is refused or read, promptly and with memory bounded
-// by what it holds, and nothing already loaded changes. Then the shapes too large to store, made
-// here: 0.1 s of audio beside 16 MB of metadata (time and memory follow the audio) and FLAC
-// streams of constant frames that decode to more than a file keeps (what the import holds at
-// once is what it keeps plus a small margin, and the cut is reported). Plus the path that turns
-// into a FIFO after it was looked at: the import refuses it without waiting for a writer.
+// by what it holds, and nothing already loaded changes. Then shapes made here: sizes that run past
+// the end of the file (an RF64 size near 2^63 among them), frames the readers cannot decode (of
+// 30,000 bits, of 2,000 channels, of 12 bits), 0.1 s of audio beside 16 MB of metadata (time and
+// memory follow the audio) and FLAC streams of constant frames that decode to more than a file
+// keeps (what the import holds at once is what it keeps plus a small margin, and the cut is
+// reported). Plus the path that turns into a FIFO after it was looked at: the import refuses it
+// without waiting for a writer.
 #include "engine/audio/SampleImport.h"
 
 #include "dsp/factory/FactoryDef.h"
+#include "engine/audio/ImportDecoder.h"
 #include "engine/multi/Multi.h"
 #include "engine/patch/OutsideFile.h"
 #include "tests/engine/audio/AudioFileKit.h"
@@ -196,6 +199,128 @@ TEST_F(DamagedInputs, ChunksTheReadersMishandleAreSkippedAndTheAudioKept)
         const dsp::SampleZone& z = multi.sourceLibrary->getSource(index)->zones.at(0);
         EXPECT_EQ(z.left.size(), 2000u);
         EXPECT_EQ(z.sampleRate, 44100.0);
+    }
+}
+
+// ---- sizes past the end of the file ------------------------------------------------------
+
+// The samples of withChunks() in an RF64 file: its "ds64" chunk gives the samples' size, 64 bits,
+// and the data chunk's own size field says to look there.
+std::string rf64(std::uint64_t dataSize, int frames)
+{
+    std::string wav = withChunks(false, {}, {}, frames);
+    const std::size_t format = wav.find("fmt ");
+    const auto u64 = [](std::uint64_t v) {
+        return field(false, static_cast<std::uint32_t>(v)) + field(false, static_cast<std::uint32_t>(v >> 32));
+    };
+    const std::string ds64 = "ds64" + field(false, 28) + u64(wav.size() + 28) + u64(dataSize) + u64(0) + field(false, 0);
+    std::string file = "RF64" + field(false, 0xFFFFFFFF) + "WAVE" + ds64 + wav.substr(format);
+    file.replace(file.find("data") + 4, 4, field(false, 0xFFFFFFFF));
+    return file;
+}
+
+// A size field of 32 bits, at the byte after the first `id` in the file, set to `size`.
+std::string withSize(std::string file, const char* id, std::uint32_t size, bool bigEndian)
+{
+    file.replace(file.find(id) + 4, 4, field(bigEndian, size));
+    return file;
+}
+
+struct PastTheEndCase {
+    const char* name;
+    std::string bytes;
+    OpenImportDecoder open;
+};
+
+TEST_F(DamagedInputs, ASizePastTheEndIsTakenAsWhatTheFileHolds)
+{
+    constexpr int kFrames = 2000;
+    const PastTheEndCase cases[] = {
+        { "RF64, samples of 2^63 - 61 bytes", rf64((1ull << 63) - 61, kFrames), openWavDecoder },
+        { "RF64, samples of 2^63 - 1 bytes", rf64((1ull << 63) - 1, kFrames), openWavDecoder },
+        { "RF64, samples of 2^40 bytes", rf64(1ull << 40, kFrames), openWavDecoder },
+        { "RF64, samples one frame longer", rf64(2 * kFrames + 2, kFrames), openWavDecoder },
+        { "RF64, samples as they are", rf64(2 * kFrames, kFrames), openWavDecoder },
+        { "RIFF, samples of 2^32 - 1 bytes", withSize(withChunks(false, {}, {}, kFrames), "data", 0xFFFFFFFF, false),
+          openWavDecoder },
+        { "AIFF, samples of 2^32 - 1 bytes", withSize(withChunks(true, {}, {}, kFrames), "SSND", 0xFFFFFFFF, true),
+          openAiffDecoder },
+    };
+    int n = 0;
+    for (const PastTheEndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // What the file says it holds is what it holds: the reader is never shown a size that
+        // runs past the end.
+        const std::unique_ptr<ImportDecoder> decoder =
+            c.open(std::make_unique<juce::MemoryInputStream>(c.bytes.data(), c.bytes.size(), false));
+        ASSERT_NE(decoder, nullptr);
+        EXPECT_EQ(decoder->claimedFrames, kFrames);
+        EXPECT_EQ(decoder->framesPresent, kFrames);
+
+        // A path of its own each: the library reads a path once.
+        const juce::String extension = c.open == openAiffDecoder ? ".aiff" : ".wav";
+        const juce::File file = temp.file("Past" + juce::String(++n) + "_C3" + extension);
+        ASSERT_TRUE(file.replaceWithData(c.bytes.data(), c.bytes.size()));
+        const int index = multi.importAudioFile(file);
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(multi.sourceLibrary->getSource(index)->zones.at(0).left.size(), static_cast<std::size_t>(kFrames));
+    }
+}
+
+// ---- frames the readers cannot decode ----------------------------------------------------
+
+// A file of `count` frames of `channels` channels of `bits` bits, each byte of its samples 0x40.
+std::string framesOf(bool aiff, std::uint32_t channels, std::uint32_t bits, std::uint32_t count)
+{
+    const auto u32 = [aiff](std::uint32_t v) { return field(aiff, v); };
+    const auto u16 = [aiff](std::uint32_t v) { return field(aiff, v, 2); };
+    const std::uint32_t frameBytes = channels * bits / 8;
+    const std::string samples(static_cast<std::size_t>(frameBytes) * count, '\x40');
+    const auto size = static_cast<std::uint32_t>(samples.size());
+    std::string body;
+    if (aiff) {
+        const std::string rate { '\x40', '\x0E', '\xAC', '\x44', 0, 0, 0, 0, 0, 0 };
+        body = "AIFF" + std::string("COMM") + u32(18) + u16(channels) + u32(count) + u16(bits) + rate + "SSND" + u32(8 + size)
+               + u32(0) + u32(0) + samples;
+    } else {
+        body = "WAVE" + std::string("fmt ") + u32(16) + u16(1) + u16(channels) + u32(44100) + u32(44100 * frameBytes)
+               + u16(frameBytes) + u16(bits) + "data" + u32(size) + samples;
+    }
+    return (aiff ? "FORM" : "RIFF") + u32(static_cast<std::uint32_t>(body.size())) + body;
+}
+
+struct FramesCase {
+    const char* fileName;
+    std::string bytes;
+    bool read;
+};
+
+TEST_F(DamagedInputs, FramesTheReadersCannotDecodeAreRefusedAtOnce)
+{
+    const FramesCase cases[] = {
+        // Frames wider than the readers' block: they would read them for ever.
+        { "Wide_C3.aiff", framesOf(true, 2, 30836, 10), false },
+        { "Channels_C3.wav", framesOf(false, 2000, 32, 10), false },
+        // A width the readers leave undecoded.
+        { "Twelve_C3.aiff", framesOf(true, 1, 12, 1000), false },
+        // The most channels an import takes, and a width the readers decode.
+        { "Many_C3.wav", framesOf(false, kMaxImportChannels, 32, 1000), true },
+        { "Eight_C3.aiff", framesOf(true, 2, 8, 1000), true },
+    };
+    for (const FramesCase& c : cases) {
+        SCOPED_TRACE(c.fileName);
+        const juce::File file = temp.file(c.fileName);
+        ASSERT_TRUE(file.replaceWithData(c.bytes.data(), c.bytes.size()));
+        const Loaded before = loadedIn(multi);
+        int index = -1;
+        EXPECT_LT(test::threadSecondsOf([&] { index = multi.importAudioFile(file); }), kMetadataSeconds);
+        if (c.read) {
+            ASSERT_GE(index, 0);
+            EXPECT_EQ(multi.sourceLibrary->getSource(index)->zones.at(0).left.size(), 1000u);
+        } else {
+            EXPECT_EQ(index, -1);
+            EXPECT_EQ(loadedIn(multi).sources, before.sources);
+        }
     }
 }
 

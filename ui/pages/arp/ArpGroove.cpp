@@ -86,10 +86,10 @@ void readTrackNoteOns(const std::uint8_t* data, int size, std::vector<Hit>& hits
 // times only grow along a track). Only note-ons are kept: the framework's reader holds every
 // event of the file, and its conversion of frame-based times gathers the tempo events of all
 // tracks into one sorted list an insertion at a time, minutes for a few megabytes of them.
-std::optional<std::vector<Hit>> readNoteOns(const juce::MemoryBlock& file, short& timeFormat)
+std::optional<std::vector<Hit>> readNoteOns(const void* file, std::size_t fileBytes, short& timeFormat)
 {
     const auto tag = [](const char* name) { return juce::ByteOrder::bigEndianInt(name); };
-    ChunkReader in { static_cast<const std::uint8_t*>(file.getData()), file.getSize() };
+    ChunkReader in { static_cast<const std::uint8_t*>(file), fileBytes };
     const auto first = in.read<std::uint32_t>();
     if (!first)
         return std::nullopt;
@@ -142,15 +142,20 @@ std::optional<std::vector<Hit>> readNoteOns(const juce::MemoryBlock& file, short
 
 juce::String ArpIO::loadGroove(UiContext& ctx, const juce::File& file)
 {
-    const juce::String fileName = file.getFileName();
-    const juce::String unreadable = "Groove Match: could not read " + fileName;
     juce::MemoryBlock data;
     if (ctx.processor == nullptr || readOutsideFile(file, kMaxGrooveFileBytes, data) != OutsideRead::ok)
-        return unreadable;
+        return "Groove Match: could not read " + file.getFileName();
+    return loadGroove(ctx, data.getData(), data.getSize(), file.getFileName());
+}
+
+juce::String ArpIO::loadGroove(UiContext& ctx, const void* data, std::size_t size, const juce::String& fileName)
+{
     short format = 0;
-    std::optional<std::vector<Hit>> read = readNoteOns(data, format);
+    std::optional<std::vector<Hit>> read;
+    if (ctx.processor != nullptr && size <= static_cast<std::size_t>(kMaxGrooveFileBytes))
+        read = readNoteOns(data, size, format);
     if (!read)
-        return unreadable;
+        return "Groove Match: could not read " + fileName;
     std::vector<Hit>& hits = *read;
 
     // Ticks per quarter note; or frame-based time (frames per second times ticks per frame) read

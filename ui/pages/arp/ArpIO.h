@@ -14,6 +14,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -67,6 +68,9 @@ struct ArpIO {
     // Takes the timing and accents of the first two bars of a MIDI file's note-ons into the
     // edited part's groove tables and selects "Groove Match (MIDI)". The status message.
     static juce::String loadGroove(UiContext& ctx, const juce::File& file);
+    // The same for the bytes of a MIDI file, named `fileName` in the message; more than
+    // kMaxGrooveFileBytes of them are refused, as a file of that size is.
+    static juce::String loadGroove(UiContext& ctx, const void* data, std::size_t size, const juce::String& fileName);
 };
 
 } // namespace orrery::ui
