@@ -7,9 +7,14 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
     return new orrery::FxRackProcessor();
 }
 
-// The rack's editor has no status line: the standalone program's notices go to stderr only, and
-// a state file it refuses to an alert as well.
+// The rack's editor has no status line: the standalone program's notices go to an alert.
 bool orrery::standalone::showNotice(juce::AudioProcessorEditor&, const juce::String&)
 {
     return false;
+}
+
+bool orrery::standalone::restoreState(juce::AudioProcessor& processor, const juce::MemoryBlock& state, juce::String& error)
+{
+    return dynamic_cast<orrery::FxRackProcessor&>(processor).restoreState(state.getData(), static_cast<int>(state.getSize()),
+                                                                         error);
 }

@@ -380,23 +380,23 @@ void FxRackProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void FxRackProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    if (data == nullptr)
-        return;
-    if (sizeInBytes > kMaxStateBytes) {
-        juce::Logger::writeToLog("Tessella FX Rack: state refused, it is larger than any rack state");
-        return;
-    }
-    juce::String error;
-    const auto xml = stateXml(data, sizeInBytes, error);
-    if (xml == nullptr) {
+    if (juce::String error; data != nullptr && !restoreState(data, sizeInBytes, error))
         juce::Logger::writeToLog("Tessella FX Rack: state refused, " + error);
-        return;
+}
+
+bool FxRackProcessor::restoreState(const void* data, int sizeInBytes, juce::String& error)
+{
+    if (sizeInBytes > kMaxStateBytes) {
+        error = "it is larger than any rack state";
+        return false;
     }
+    const auto xml = stateXml(data, sizeInBytes, error);
+    if (xml == nullptr)
+        return false;
     // Another program's (or the instrument's) state would silently reset every slot.
     if (!xml->hasTagName(kStateType)) {
-        juce::Logger::writeToLog("Tessella FX Rack: state refused, its root element is <" + xml->getTagName()
-                                 + ">, not <" + juce::String(kStateType) + ">");
-        return;
+        error = "its root element is <" + xml->getTagName() + ">, not <" + juce::String(kStateType) + ">";
+        return false;
     }
     parameters.replaceState(restoredTree(*xml, parameters));
 
@@ -416,6 +416,7 @@ void FxRackProcessor::setStateInformation(const void* data, int sizeInBytes)
             param->setValueNotifyingHost(param->convertTo0to1(static_cast<float>(j)));
     }
     syncSlots();
+    return true;
 }
 
 } // namespace orrery

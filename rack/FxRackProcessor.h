@@ -63,6 +63,9 @@ public:
     void changeProgramName(int index, const juce::String& newName) override;
     void getStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
+    // What setStateInformation does, with its verdict: false, the rack unchanged and `error`
+    // saying why, for a chunk that is not a rack state.
+    bool restoreState(const void* data, int sizeInBytes, juce::String& error);
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 
     // Makes every slot's unit follow its type parameter and frees what can be freed.

@@ -37,9 +37,7 @@ public:
         window->setVisible(true);
 
         if (loaded.setAside)
-            if (auto* processor = window->getAudioProcessor())
-                if (auto* editor = processor->getActiveEditor())
-                    showNotice(*editor, StandaloneSettings::describe(loaded, false));
+            window->tell(TRANS("Settings set aside"), StandaloneSettings::describe(loaded, false));
     }
 
     void shutdown() override

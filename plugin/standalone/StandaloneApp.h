@@ -5,15 +5,22 @@
 // reader is the framework's XML parser. StandaloneApp.cpp is compiled into every plug-in target
 // (it needs the plug-in's name and version); only the standalone program links it.
 //
-// A settings file that could not be read is named on stderr and, where the plug-in's editor has
-// a status line, there too. The window (StandaloneWindow) is the framework's with the project's
-// options menu.
+// A settings file that could not be read is named on stderr and on screen: in the plug-in's
+// editor where it has a status line, in an alert otherwise. The window (StandaloneWindow) is the
+// framework's with the project's options menu.
+//
+// The window needs two things of the plug-in that the framework's processor interface does not
+// give; each plug-in's entry point defines them.
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace orrery::standalone {
 
-// Shows a message where the plug-in's editor shows its messages; false when the editor has no
-// such place. Each plug-in's entry point defines it.
+// Shows a message where the plug-in's editor shows its messages (an empty text clears it); false
+// when the editor has no such place.
 bool showNotice(juce::AudioProcessorEditor& editor, const juce::String& text);
+
+// Hands the plug-in a saved state as a host's restore does, with the plug-in's verdict: false,
+// the plug-in unchanged and `error` saying why, when it refuses the state.
+bool restoreState(juce::AudioProcessor& processor, const juce::MemoryBlock& state, juce::String& error);
 
 } // namespace orrery::standalone

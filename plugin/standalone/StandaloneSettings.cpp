@@ -2,6 +2,7 @@
 
 #include "engine/patch/XmlFile.h"
 
+#include <cstdio>
 #include <limits>
 #include <optional>
 
@@ -9,10 +10,31 @@ namespace orrery {
 
 namespace {
 
-// The text the framework's writer makes of an element: what PropertySet::setValue keeps for an
-// element, and the only text "audioSetup" may hold when it reaches the framework's parser.
-juce::String elementText(const juce::XmlElement& element)
+// True unless an element of the tree holds text followed by an element. The framework's writer,
+// in the single-line form PropertySet keeps elements in, writes a null line ending before such an
+// element and crashes (JUCE 7.0.5). Neither the framework nor the program writes such a value, and
+// the window writes its device setup again as it closes, from the tree the framework parsed out of
+// the kept text: so the shape is refused, not written another way.
+bool writesOnOneLine(const juce::XmlElement& element)
 {
+    bool afterText = false;
+    for (const auto* child : element.getChildIterator()) {
+        if (child->isTextElement()) {
+            afterText = true;
+        } else if (afterText || !writesOnOneLine(*child)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The text the framework's writer makes of an element: what PropertySet::setValue keeps for an
+// element, and the only text "audioSetup" may hold when it reaches the framework's parser. Nothing
+// for an element the writer cannot write on one line.
+std::optional<juce::String> elementText(const juce::XmlElement& element)
+{
+    if (!writesOnOneLine(element))
+        return std::nullopt;
     return element.toString(juce::XmlElement::TextFormat().singleLine().withoutHeader());
 }
 
@@ -146,9 +168,11 @@ ReadValues readValues(const juce::File& file)
         const juce::XmlElement* child = value->getFirstChildElement();
         if (child != nullptr && (child->isTextElement() || child->getNextElement() != nullptr))
             return refuse("the VALUE \"" + name + "\" holds text or more than one element");
-        const juce::String text = child != nullptr ? elementText(*child) : value->getStringAttribute("val");
+        const auto text = child != nullptr ? elementText(*child) : value->getStringAttribute("val");
+        if (!text)
+            return refuse("the VALUE \"" + name + "\" holds text followed by an element");
         const SettingKey& key = findKey(name);
-        const auto kept = key.accept(text);
+        const auto kept = key.accept(*text);
         if (!kept)
             return refuse("the value of \"" + name + "\" is not " + key.mustBe);
         read.values.set(name, *kept);
@@ -192,8 +216,12 @@ StandaloneSettings::LoadResult StandaloneSettings::load()
     }
     result.setAside = true;
     result.reason = read.reason;
-    const juce::File aside = settingsFile.getSiblingFile(settingsFile.getFileName() + ".unreadable").getNonexistentSibling(false);
-    if (settingsFile.moveFileTo(aside))
+    // The path itself is renamed, whatever it names: a link to nothing too, which the framework's
+    // move refuses, never onto another such link.
+    juce::File aside = settingsFile.getSiblingFile(settingsFile.getFileName() + ".unreadable");
+    for (int n = 2; aside.exists() || aside.isSymbolicLink(); ++n)
+        aside = settingsFile.getSiblingFile(settingsFile.getFileName() + " (" + juce::String(n) + ").unreadable");
+    if (std::rename(settingsFile.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0)
         result.setAsideAs = aside;
     else
         mayWrite = false;   // keep the user's file as it is
@@ -214,11 +242,12 @@ bool StandaloneSettings::save()
             auto* value = doc.createNewChildElement("VALUE");
             value->setAttribute("name", values.getAllKeys()[i]);
             const juce::String& text = values.getAllValues()[i];
-            // As the framework's file keeps them: an element as a child, any other text as "val".
+            // As the framework's file keeps them: an element as a child, any other text as "val"
+            // (an element the reader refuses as a child, text followed by an element, as well).
             juce::String error;
             auto parsed = text.trimStart().startsWithChar('<') ? parseXmlUtf8(text.toRawUTF8(), text.getNumBytesAsUTF8(), error)
                                                               : nullptr;
-            if (parsed != nullptr)
+            if (parsed != nullptr && writesOnOneLine(*parsed))
                 value->addChildElement(parsed.release());
             else
                 value->setAttribute("val", text);

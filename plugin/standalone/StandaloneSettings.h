@@ -13,8 +13,10 @@
 // before reading it. So every value must pass the rule of its key (kSettingKeys in the .cpp) and
 // any value that begins with "<" must be an element the reader accepts, kept as the framework's
 // writer writes that element again: only text the project made from a tree it accepted reaches
-// the framework's parser. A file that breaks any rule is not read at all: it is set aside (renamed
-// beside itself, never deleted), and the program starts with default settings and says so.
+// the framework's parser. An element holding text followed by an element is refused: the
+// framework's writer crashes on it in the single-line form the set keeps elements in. A file that
+// breaks any rule is not read at all: it is set aside (renamed beside itself, never deleted), and
+// the program starts with default settings and says so.
 //
 // Threads: the message thread (the standalone window uses it there only).
 #include <juce_data_structures/juce_data_structures.h>

@@ -3,6 +3,7 @@
 #include "engine/patch/OutsideFile.h"
 #include "plugin/standalone/StandaloneApp.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace orrery::standalone {
@@ -23,6 +24,17 @@ constexpr Item kOptionsMenu[] = {
     { StandaloneWindow::resetState, "Reset to default state" },
 };
 
+constexpr const char* kLastStateFile = "lastStateFile";
+
+// The first of these that is a folder, else the home folder.
+juce::File firstFolder(std::initializer_list<juce::File> folders)
+{
+    for (const juce::File& folder : folders)
+        if (folder.isDirectory())
+            return folder;
+    return juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+}
+
 } // namespace
 
 StandaloneWindow::StandaloneWindow(const juce::String& programName, juce::PropertySet* settings)
@@ -30,6 +42,8 @@ StandaloneWindow::StandaloneWindow(const juce::String& programName, juce::Proper
           programName, juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId),
           settings, false)
 {
+    // The framework sized the window to the editor at its saved zoom and placed it.
+    keepOnDisplay();
 }
 
 juce::PopupMenu StandaloneWindow::optionsMenu()
@@ -46,10 +60,20 @@ juce::PopupMenu StandaloneWindow::optionsMenu()
 
 void StandaloneWindow::menuItemChosen(int item)
 {
-    if (item == loadState)
-        chooseStateFile([this](const juce::File& file) { loadStateFrom(file); });
-    else
+    if (item == loadState) {
+        chooseStateFile(Choosing::stateToLoad, proposedStateFile(Choosing::stateToLoad),
+                        [this](const juce::File& file) { loadStateFrom(file); });
+    } else if (item == saveState) {
+        chooseStateFile(Choosing::placeToSave, proposedStateFile(Choosing::placeToSave),
+                        [this](const juce::File& file) { saveStateTo(file); });
+    } else {
         handleMenuResult(item);
+        // The new plug-in's editor opens telling what its start set aside in the user's folders,
+        // which the program's start told already.
+        if (item == resetState)
+            if (auto* editor = activeEditor())
+                showNotice(*editor, {});
+    }
 }
 
 bool StandaloneWindow::loadStateFrom(const juce::File& file)
@@ -58,15 +82,44 @@ bool StandaloneWindow::loadStateFrom(const juce::File& file)
     if (file == juce::File() || processor == nullptr)
         return false;
     if (auto* settings = pluginHolder->settings.get())
-        settings->setValue("lastStateFile", file.getFullPathName());
+        settings->setValue(kLastStateFile, file.getFullPathName());
 
     juce::MemoryBlock data;
     if (const OutsideRead read = readOutsideFile(file, kMaxStateFileBytes, data); read != OutsideRead::ok) {
-        tellRefusal(refusalText(read, file) + " - the state was not loaded", file);
+        tellAboutFile(TRANS("Error whilst loading"), refusalText(read, file) + " - the state was not loaded", file);
         return false;
     }
-    processor->setStateInformation(data.getData(), static_cast<int>(data.getSize()));
+    if (juce::String error; !restoreState(*processor, data, error)) {
+        tellAboutFile(TRANS("Error whilst loading"),
+                      "\"" + file.getFileName() + "\" was refused (" + error + ") - the state was not loaded", file);
+        return false;
+    }
     return true;
+}
+
+bool StandaloneWindow::saveStateTo(const juce::File& file)
+{
+    juce::AudioProcessor* processor = getAudioProcessor();
+    if (file == juce::File() || processor == nullptr)
+        return false;
+    if (auto* settings = pluginHolder->settings.get())
+        settings->setValue(kLastStateFile, file.getFullPathName());
+
+    juce::MemoryBlock data;
+    processor->getStateInformation(data);
+    if (!file.replaceWithData(data.getData(), data.getSize())) {
+        tellAboutFile(TRANS("Error whilst saving"),
+                      "\"" + file.getFileName() + "\" could not be written - the state was not saved", file);
+        return false;
+    }
+    return true;
+}
+
+void StandaloneWindow::tell(const juce::String& title, const juce::String& text)
+{
+    juce::AudioProcessorEditor* editor = activeEditor();
+    if (editor == nullptr || !showNotice(*editor, text))
+        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title, text);
 }
 
 void StandaloneWindow::showOptionsMenu(juce::PopupMenu menu, std::function<void(int)> chosen)
@@ -74,15 +127,17 @@ void StandaloneWindow::showOptionsMenu(juce::PopupMenu menu, std::function<void(
     menu.showMenuAsync(juce::PopupMenu::Options(), std::move(chosen));
 }
 
-void StandaloneWindow::chooseStateFile(std::function<void(const juce::File&)> answer)
+void StandaloneWindow::chooseStateFile(Choosing purpose, const juce::File& proposed,
+                                       std::function<void(const juce::File&)> answer)
 {
-    // As the framework's holder asks: its chooser, its title, starting at the last state file.
-    auto& holder = *pluginHolder;
-    holder.stateFileChooser = std::make_unique<juce::FileChooser>(TRANS("Load a saved state"), holder.getLastFile());
-    holder.stateFileChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                                         [answer = std::move(answer)](const juce::FileChooser& chooser) {
-                                             answer(chooser.getResult());
-                                         });
+    // The framework's chooser, kept by its holder, with its titles.
+    const bool saving = purpose == Choosing::placeToSave;
+    auto& chooser = pluginHolder->stateFileChooser;
+    chooser = std::make_unique<juce::FileChooser>(saving ? TRANS("Save current state") : TRANS("Load a saved state"), proposed);
+    const int mode = saving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                                   | juce::FileBrowserComponent::warnAboutOverwriting
+                             : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    chooser->launchAsync(mode, [answer = std::move(answer)](const juce::FileChooser& c) { answer(c.getResult()); });
 }
 
 void StandaloneWindow::buttonClicked(juce::Button*)
@@ -93,13 +148,83 @@ void StandaloneWindow::buttonClicked(juce::Button*)
     });
 }
 
-void StandaloneWindow::tellRefusal(const juce::String& text, const juce::File& file)
+void StandaloneWindow::childBoundsChanged(juce::Component* child)
+{
+    juce::StandaloneFilterWindow::childBoundsChanged(child);
+    if (child != nullptr && child == getContentComponent())
+        keepOnDisplay();
+}
+
+juce::AudioProcessorEditor* StandaloneWindow::activeEditor() const
+{
+    juce::AudioProcessor* processor = getAudioProcessor();
+    return processor != nullptr ? processor->getActiveEditor() : nullptr;
+}
+
+juce::File StandaloneWindow::proposedStateFile(Choosing purpose) const
+{
+    // The setting is outside text: only a full path names a file.
+    const juce::PropertySet* settings = pluginHolder->settings.get();
+    const juce::String kept = settings != nullptr ? settings->getValue(kLastStateFile) : juce::String();
+    const juce::File last = isFullPath(kept) ? juce::File(kept) : juce::File();
+    if (purpose == Choosing::stateToLoad && last.existsAsFile())
+        return last;
+    const juce::File folder = firstFolder({ last.getParentDirectory(),
+                                            juce::File::getSpecialLocation(juce::File::userDocumentsDirectory) });
+    if (purpose == Choosing::stateToLoad)
+        return folder;
+    juce::File file = folder.getChildFile(getName() + kStateFileExtension);
+    for (int n = 2; file.exists(); ++n)
+        file = folder.getChildFile(getName() + " (" + juce::String(n) + ")" + kStateFileExtension);
+    return file;
+}
+
+void StandaloneWindow::tellAboutFile(const juce::String& title, const juce::String& text, const juce::File& file)
 {
     std::cerr << getName() << ": " << text << " (" << file.getFullPathName() << ")" << std::endl;
-    juce::AudioProcessor* processor = getAudioProcessor();
-    juce::AudioProcessorEditor* editor = processor != nullptr ? processor->getActiveEditor() : nullptr;
-    if (editor == nullptr || !showNotice(*editor, text))
-        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, TRANS("Error whilst loading"), text);
+    tell(title, text);
+}
+
+void StandaloneWindow::keepOnDisplay()
+{
+    const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect(getScreenBounds());
+    if (display == nullptr)
+        return;
+    const juce::Rectangle<int> area = display->userArea;
+    // The window as the display holds it: with any frame a window manager put around it.
+    juce::BorderSize<int> frame;
+    if (auto* peer = getPeer())
+        if (const auto size = peer->getFrameSizeIfPresent())
+            frame = *size;
+    const juce::Rectangle<int> outer = frame.addedTo(getScreenBounds());
+
+    juce::AudioProcessorEditor* editor = activeEditor();
+    const int tooWide = outer.getWidth() - area.getWidth();
+    const int tooHigh = outer.getHeight() - area.getHeight();
+    if ((tooWide > 0 || tooHigh > 0) && editor != nullptr && editor->isResizable() && editor->getConstrainer() != nullptr) {
+        // The editor's own limits and aspect ratio, with the room the display leaves as its
+        // largest size (never below its smallest).
+        const juce::ComponentBoundsConstrainer& limits = *editor->getConstrainer();
+        juce::ComponentBoundsConstrainer fit;
+        fit.setSizeLimits(
+            limits.getMinimumWidth(), limits.getMinimumHeight(),
+            std::clamp(editor->getWidth() - std::max(tooWide, 0), limits.getMinimumWidth(), limits.getMaximumWidth()),
+            std::clamp(editor->getHeight() - std::max(tooHigh, 0), limits.getMinimumHeight(), limits.getMaximumHeight()));
+        fit.setFixedAspectRatio(limits.getFixedAspectRatio());
+        juce::Rectangle<int> fitted = editor->getBounds();
+        fit.checkBounds(fitted, editor->getBounds(), {}, false, false, true, true);
+        if (fitted.getWidth() < editor->getWidth() || fitted.getHeight() < editor->getHeight()) {
+            // The content and the window follow the editor, and the window comes back here to be
+            // placed.
+            editor->setSize(fitted.getWidth(), fitted.getHeight());
+            return;
+        }
+    }
+    // On the display, as far as it holds the window.
+    const int x = juce::jlimit(area.getX(), std::max(area.getX(), area.getRight() - outer.getWidth()), outer.getX());
+    const int y = juce::jlimit(area.getY(), std::max(area.getY(), area.getBottom() - outer.getHeight()), outer.getY());
+    if (x != outer.getX() || y != outer.getY())
+        setTopLeftPosition(getX() + x - outer.getX(), getY() + y - outer.getY());
 }
 
 } // namespace orrery::standalone

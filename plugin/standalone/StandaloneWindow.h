@@ -1,12 +1,26 @@
 #pragma once
 // The standalone program's window: the framework's (juce::StandaloneFilterWindow, whose holder
 // plays the plug-in through the audio and MIDI devices and keeps its settings), with the options
-// menu made here. The menu has the framework's four items and their ids; three run as the
-// framework runs them. "Load a saved state..." reads the chosen file itself: the path comes from a
-// file chooser, so it may name a FIFO (the framework's whole-file read would wait for a writer for
-// ever) or a file of any size (the framework reads all of it). It is read only when it is a
-// regular file of at most kMaxStateFileBytes; anything else is refused at once, the plug-in keeps
-// its state, and the user is told why.
+// menu made here. The menu has the framework's four items and their ids:
+// - "Audio/MIDI Settings..." runs as the framework runs it.
+// - "Save current state..." proposes a file named after the program with the extension
+//   kStateFileExtension, in the folder of the last state file chosen (else the documents folder,
+//   else the home folder), under a name no file there has yet.
+// - "Load a saved state..." reads the chosen file itself: the path comes from a file chooser, so
+//   it may name a FIFO (the framework's whole-file read would wait for a writer for ever) or a
+//   file of any size (the framework reads all of it). It is read only when it is a regular file
+//   of at most kMaxStateFileBytes, and handed to the plug-in with the plug-in's verdict: anything
+//   else, and a state the plug-in refuses, leaves the plug-in as it was, and the user is told why.
+// - "Reset to default state" makes a new plug-in in its default state, as the framework does. The
+//   new plug-in reads the user's folders again as it starts; what it set aside there was told when
+//   the program started and is not told again.
+// Messages go where the user looks: the editor's status line, or an alert when the editor has
+// none (see showNotice); refusals of a file go to stderr as well, with the file's whole path.
+//
+// The window keeps within the user area of the display it is on. When it grows past that area (a
+// zoom chosen in the editor, a size saved on a larger display, the editor's resize corner) the
+// editor takes the largest size its own limits allow that fits, and the window is moved onto the
+// display.
 //
 // StandaloneWindow.cpp is compiled where the framework's standalone header is compiled with the
 // same plug-in settings: into every plug-in target, beside StandaloneApp.cpp (and into the tests
@@ -31,11 +45,14 @@ namespace orrery::standalone {
 // default 730 KB (samples are kept as paths, not in the state).
 inline constexpr std::int64_t kMaxStateFileBytes = 16 << 20;
 
+// The extension of the state files the window proposes (a file of any name loads).
+inline constexpr const char* kStateFileExtension = ".orrstate";
+
 class StandaloneWindow : public juce::StandaloneFilterWindow {
 public:
     // The framework's window as its own program makes it: default colours, the default audio
-    // device, no MIDI devices opened automatically. The settings outlive the window, which writes
-    // its position and audio setup into them as it closes.
+    // device, no MIDI devices opened automatically; then kept within the display. The settings
+    // outlive the window, which writes its position and audio setup into them as it closes.
     StandaloneWindow(const juce::String& programName, juce::PropertySet* settings);
 
     // The options menu's items, with the framework's ids.
@@ -46,21 +63,38 @@ public:
 
     // Hands the state in the file (a chooser's answer; an empty File is a cancelled chooser) to
     // the plug-in when it is a regular file of at most kMaxStateFileBytes, and keeps the file as
-    // the next chooser's starting place. Otherwise nothing is read and the refusal is told: on
-    // stderr, and in the editor's status line, or in an alert when the editor has none. True when
-    // the plug-in was handed the file's bytes (its own reader then judges them).
+    // the next chooser's starting place. Otherwise, or when the plug-in refuses the state, the
+    // plug-in stays as it was and the refusal is told. True when the plug-in took the state.
     bool loadStateFrom(const juce::File& file);
+    // Writes the plug-in's state to the file (an empty File is a cancelled chooser) and keeps it
+    // as the next chooser's starting place; a failed write is told. True when the file holds it.
+    bool saveStateTo(const juce::File& file);
+
+    // Shows the text in the editor's status line, or in an alert of this title when the editor
+    // has none.
+    void tell(const juce::String& title, const juce::String& text);
 
 protected:
+    enum class Choosing { stateToLoad, placeToSave };
     // Shows the options menu; `chosen` gets the chosen item's id (0 when dismissed).
     virtual void showOptionsMenu(juce::PopupMenu menu, std::function<void(int)> chosen);
-    // Asks the user for a state file to load; `answer` gets it (an empty File when cancelled).
-    virtual void chooseStateFile(std::function<void(const juce::File&)> answer);
+    // Asks the user for a state file, starting at `proposed`; `answer` gets the file (an empty
+    // File when cancelled).
+    virtual void chooseStateFile(Choosing purpose, const juce::File& proposed,
+                                 std::function<void(const juce::File&)> answer);
 
 private:
     // The options button of the framework's title bar.
     void buttonClicked(juce::Button*) override;
-    void tellRefusal(const juce::String& text, const juce::File& file);
+    // The content follows the editor's size, and the window the content's.
+    void childBoundsChanged(juce::Component* child) override;
+
+    juce::AudioProcessorEditor* activeEditor() const;
+    // Where a chooser starts: the last state file itself (to load) or a free name beside it (to
+    // save).
+    juce::File proposedStateFile(Choosing purpose) const;
+    void tellAboutFile(const juce::String& title, const juce::String& text, const juce::File& file);
+    void keepOnDisplay();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(StandaloneWindow)
 };

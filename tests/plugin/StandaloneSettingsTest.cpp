@@ -1,14 +1,20 @@
 // The standalone programs' settings file, read and written by the project (the framework's
 // standalone window only sees the values): damaged files are set aside promptly and never reach
-// the framework's XML parser or base64 decoder unchecked; every value the window keeps round-trips;
-// files the framework's own program wrote still read, and the framework reads ours.
+// the framework's XML parser, base64 decoder or single-line XML writer unchecked; every value the
+// window keeps round-trips; files the framework's own program wrote still read, and the framework
+// reads ours. Every read runs under the damaged-input tests' watchdog, so a read that hangs fails
+// here, naming its case.
 #include "plugin/standalone/StandaloneSettings.h"
+#include "tests/support/ReadBounds.h"
+#include "tests/support/SpecialFiles.h"
 #include "tests/support/TempFolder.h"
-#include "tests/support/ThreadTime.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace orrery::test {
@@ -16,7 +22,7 @@ namespace {
 
 // The processor time one read of a settings file may take: the framework's parser loops for ever
 // on some of these, and the project's reader takes milliseconds.
-constexpr double kReadSeconds = 1.0 * kSlowBuild;
+constexpr double kReadSeconds = 1.0;
 
 class StandaloneSettingsTest : public ::testing::Test {
 protected:
@@ -49,6 +55,17 @@ TEST_F(StandaloneSettingsTest, DamagedFilesAreSetAsideAndTheProgramStartsWithDef
         // Text after a processing instruction: the framework's parser loops for ever on it.
         { "processing instruction then text", sharedInput("settings-pi-then-text.settings").toStdString(),
           "PROPERTIES holds something other than VALUE elements" },
+        // The framework's single-line writer crashes on an element after text, and on a long
+        // attribute there.
+        { "text then an element", sharedInput("settings-text-then-element.settings").toStdString(),
+          "the VALUE \"x\" holds text followed by an element" },
+        { "text then an element with a long attribute, deep in the audio setup",
+          "<PROPERTIES><VALUE name=\"audioSetup\"><DEVICESETUP><A>t<B a=\"" + std::string(300, 'a')
+              + "\"/></A></DEVICESETUP></VALUE></PROPERTIES>",
+          "the VALUE \"audioSetup\" holds text followed by an element" },
+        { "text then an element in the audio setup's text",
+          "<PROPERTIES><VALUE name=\"audioSetup\" val=\"&lt;A&gt;t&lt;B/&gt;&lt;/A&gt;\"/></PROPERTIES>",
+          "the value of \"audioSetup\" is not an XML element" },
         { "not XML", "PROPERTIES windowX=3", "" },
         { "another document", "<OTHER><VALUE name=\"windowX\" val=\"3\"/></OTHER>", "its document element is not PROPERTIES" },
         { "a value without a name", "<PROPERTIES><VALUE val=\"3\"/></PROPERTIES>", "a VALUE has no name" },
@@ -73,8 +90,10 @@ TEST_F(StandaloneSettingsTest, DamagedFilesAreSetAsideAndTheProgramStartsWithDef
         ASSERT_TRUE(write(c.text));
         StandaloneSettings settings(file);
         StandaloneSettings::LoadResult result;
-        EXPECT_LT(threadSecondsOf([&] { result = settings.load(); }), kReadSeconds);
-
+        {
+            const ReadBounds bounds(c.name, kReadSeconds);
+            result = settings.load();
+        }
         EXPECT_TRUE(result.setAside);
         EXPECT_TRUE(result.reason.startsWith("\"Tessella.settings\" ")) << result.reason;
         EXPECT_TRUE(result.reason.endsWith(c.reason)) << result.reason;
@@ -102,6 +121,45 @@ TEST_F(StandaloneSettingsTest, DamagedFilesAreSetAsideAndTheProgramStartsWithDef
               static_cast<int>(std::size(cases)));
 }
 
+// Nothing but a regular file of at most kMaxSettingsBytes is read: a FIFO (whose open would wait
+// for a writer), a link to a device or to nothing, a file past the cap are set aside unread.
+TEST_F(StandaloneSettingsTest, WhatIsNoRegularFileUnderTheCapIsSetAsideUnread)
+{
+    ASSERT_TRUE(file.getParentDirectory().createDirectory().wasOk());
+    std::optional<WriterlessFifo> fifo;
+    const struct {
+        const char* name;
+        std::function<bool()> make;
+        double seconds;
+    } cases[] = {
+        { "a FIFO", [&] { return fifo.emplace(file).exists(); }, kReadSeconds },
+        { "a link to a device", [&] { return linkTo(file, "/dev/zero"); }, kReadSeconds },
+        { "a link to nothing", [&] { return linkTo(file, "/nonexistent/Tessella.settings"); }, kReadSeconds },
+        // Read up to one byte past the cap, whatever size the file system reports: some tenths of
+        // a second.
+        { "a file past the cap",
+          [&] { return file.create().wasOk() && ::truncate(file.getFullPathName().toRawUTF8(), kMaxSettingsBytes + 1) == 0; },
+          5.0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.make());
+        StandaloneSettings settings(file);
+        StandaloneSettings::LoadResult result;
+        {
+            const ReadBounds bounds(c.name, c.seconds);
+            result = settings.load();
+        }
+        EXPECT_TRUE(result.setAside);
+        EXPECT_TRUE(result.reason.startsWith("\"Tessella.settings\" ")) << result.reason;
+        EXPECT_FALSE(file.exists() || file.isSymbolicLink()) << "the path is free for new settings";
+        EXPECT_TRUE(result.setAsideAs.exists() || result.setAsideAs.isSymbolicLink());
+        EXPECT_TRUE(settings.save());
+        EXPECT_TRUE(file.deleteFile());
+    }
+    EXPECT_FALSE(fifo->readerWaited()) << "nothing waited for a writer";
+}
+
 TEST_F(StandaloneSettingsTest, AFolderInThePlaceOfTheFileIsSetAside)
 {
     ASSERT_TRUE(file.createDirectory().wasOk()) << "the folder it is in as well";
@@ -115,24 +173,58 @@ TEST_F(StandaloneSettingsTest, AFolderInThePlaceOfTheFileIsSetAside)
 
 // The only text the framework's parser sees is what its own writer made of an element the project
 // read: a processing instruction followed by text, accepted by the reader as well-formed, reaches
-// the window as a plain element.
+// the window as a plain element. Text after an element is kept: the framework's writer writes it
+// on one line, when the set keeps it and again when the window stores its device setup as it
+// closes.
 TEST_F(StandaloneSettingsTest, AudioSetupReachesTheFrameworkParserOnlyAsTheProjectWroteIt)
 {
-    const std::string forms[] = {
-        "<PROPERTIES><VALUE name=\"audioSetup\" val=\"&lt;DEVICESETUP&gt;&lt;?x?&gt;b&lt;/DEVICESETUP&gt;\"/></PROPERTIES>",
-        "<PROPERTIES><VALUE name=\"audioSetup\"><DEVICESETUP><?x?>b</DEVICESETUP></VALUE></PROPERTIES>",
+    const struct {
+        std::string file;
+        const char* kept;
+        const char* text;
+    } forms[] = {
+        { "<PROPERTIES><VALUE name=\"audioSetup\" val=\"&lt;DEVICESETUP&gt;&lt;?x?&gt;b&lt;/DEVICESETUP&gt;\"/></PROPERTIES>",
+          "<DEVICESETUP>b</DEVICESETUP>", "b" },
+        { "<PROPERTIES><VALUE name=\"audioSetup\"><DEVICESETUP><?x?>b</DEVICESETUP></VALUE></PROPERTIES>",
+          "<DEVICESETUP>b</DEVICESETUP>", "b" },
+        { "<PROPERTIES><VALUE name=\"audioSetup\"><DEVICESETUP><A/><B>t</B>u</DEVICESETUP></VALUE></PROPERTIES>",
+          "<DEVICESETUP><A/><B>t</B>u</DEVICESETUP>", "tu" },
     };
-    for (const std::string& text : forms) {
-        SCOPED_TRACE(text);
-        ASSERT_TRUE(write(text));
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.file);
+        ASSERT_TRUE(write(form.file));
         StandaloneSettings settings(file);
-        ASSERT_FALSE(settings.load().setAside);
-        EXPECT_EQ(settings.getValue("audioSetup"), "<DEVICESETUP>b</DEVICESETUP>");
+        {
+            const ReadBounds bounds("the settings", kReadSeconds);
+            ASSERT_FALSE(settings.load().setAside);
+        }
+        EXPECT_EQ(settings.getValue("audioSetup"), form.kept);
         std::unique_ptr<juce::XmlElement> xml;
-        EXPECT_LT(threadSecondsOf([&] { xml = settings.getXmlValue("audioSetup"); }), kReadSeconds);
+        {
+            const ReadBounds bounds("the audio setup, by the framework's parser", kReadSeconds);
+            xml = settings.getXmlValue("audioSetup");
+        }
         ASSERT_NE(xml, nullptr);
-        EXPECT_EQ(xml->getAllSubText(), "b");
+        EXPECT_EQ(xml->getAllSubText(), form.text);
+        settings.setValue("audioSetup", xml.get());
+        EXPECT_EQ(settings.getValue("audioSetup"), form.kept);
     }
+}
+
+// A value of another key that holds text followed by an element, set while the program runs (no
+// key of the framework's or ours takes such a value), is written as text and reads back as it
+// was, never as an element the next start would refuse.
+TEST_F(StandaloneSettingsTest, TextFollowedByAnElementIsSavedAsText)
+{
+    const juce::String value = "<A>t<B/></A>";
+    {
+        StandaloneSettings settings(file);
+        settings.setValue("aKeyOfALaterBuild", value);
+        ASSERT_TRUE(settings.save());
+    }
+    StandaloneSettings settings(file);
+    EXPECT_FALSE(settings.load().setAside);
+    EXPECT_EQ(settings.getValue("aKeyOfALaterBuild"), value);
 }
 
 // What the window stores, as it stores it.

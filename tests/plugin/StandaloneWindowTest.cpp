@@ -2,15 +2,19 @@
 // with the rack, each through its own entry point), as a user meets its options menu: the
 // Options button, the menu's item, and the file chooser answered in the user's place. A FIFO
 // (with a writer holding another state behind it, or with none) and a file past the state cap
-// are refused at once, unopened or unread past the cap; the plug-in keeps its state, and the
-// refusal is said on stderr and in the instrument's status line (in an alert for the rack, whose
-// editor has none). A state the program saved itself loads (for the instrument, the largest it
-// writes: the eight largest factory patches on its parts), and the framework's other items still
-// do what they did.
+// are refused at once, unopened or unread past the cap, and so is every file the plug-in itself
+// refuses (empty, text, the other plug-in's state, damaged states); the plug-in keeps its state,
+// and the refusal is said on stderr and in the instrument's status line (in an alert for the
+// rack, whose editor has none). A state the program saved itself loads (for the instrument, the
+// largest it writes: the eight largest factory patches on its parts); saving proposes a file of
+// the program's own in a folder that is there; a reset does not tell the start's notice again.
+// The tests run on a display of 1920 x 1200, where the instrument's window keeps within the
+// display at a zoom past it, chosen or restored.
 #include "plugin/standalone/StandaloneWindow.h"
 #include "tests/plugin/LargestRequest.h"
 #include "tests/support/SpecialFiles.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ThreadTime.h"
 #include "tests/support/WindowManagerAtoms.h"
 
 #if ORRERY_STANDALONE_TEST_INSTRUMENT
@@ -21,7 +25,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <fcntl.h>
 #include <unistd.h>
 #include <utility>
@@ -36,12 +39,23 @@ namespace {
 constexpr const char* kProgram = "Tessella";
 constexpr int kHostParam = 0;  // a host parameter the state carries
 constexpr float kValue = 0.25f;
+// The damaged states of tests/data/damaged-inputs this plug-in refuses, and the other plug-in's
+// (empty) state, with what the plug-in says of them.
+constexpr const char* kDamagedStates[] = { "state-invalid-utf8.bin" };
+constexpr const char* kOtherPlugInsState = "<OrreryFxRack/>";
+constexpr const char* kOtherPlugInsStateRefusal = "not a Tessella state (its root element is <OrreryFxRack>)";
 #else
 #define WINDOW_TEST TessellaFxRackStandaloneWindow
 constexpr const char* kProgram = "Tessella FX Rack";
 constexpr int kHostParam = 2;
 constexpr float kValue = 0.125f;
+constexpr const char* kDamagedStates[] = { "rack-invalid-utf8.bin", "rack-nesting-30000.bin", "rack-nesting-past-limit.bin" };
+constexpr const char* kOtherPlugInsState = "<OrreryState/>";
+constexpr const char* kOtherPlugInsStateRefusal = "its root element is <OrreryState>, not <OrreryFxRack>";
 #endif
+
+// The processor time a refusal of a file may take: the read stops one byte past the 16 MB cap.
+constexpr double kRefusalSeconds = 5.0 * kSlowBuild;
 
 // The window with the menu's pop-up and the file chooser answered here: the menu shown is kept
 // for the test to choose from, and every chooser is answered with `chosenFile`.
@@ -51,6 +65,7 @@ public:
 
     juce::File chosenFile;
     int choosersOpened = 0;
+    juce::File proposedFile;  // where the last chooser started
     juce::PopupMenu shownMenu;
     std::function<void(int)> chooseFromMenu;
 
@@ -60,25 +75,30 @@ protected:
         shownMenu = std::move(menu);
         chooseFromMenu = std::move(chosen);
     }
-    void chooseStateFile(std::function<void(const juce::File&)> answer) override
+    void chooseStateFile(Choosing, const juce::File& proposed, std::function<void(const juce::File&)> answer) override
     {
         ++choosersOpened;
+        proposedFile = proposed;
         answer(chosenFile);
     }
 };
 
 class WINDOW_TEST : public ::testing::Test, private WindowManagerAtomsFirst {
 protected:
-    WINDOW_TEST()
-    {
-        window = std::make_unique<Window>(kProgram, &settings);
-    }
+    WINDOW_TEST() { openWindow(); }
     ~WINDOW_TEST() override
     {
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
         settle();
         window = nullptr;
         (void) folder.deleteRecursively();
+    }
+
+    // The window as the program opens it, from the settings.
+    void openWindow()
+    {
+        window = nullptr;
+        window = std::make_unique<Window>(kProgram, &settings);
     }
 
     juce::AudioProcessor& processor() { return *window->getAudioProcessor(); }
@@ -141,6 +161,19 @@ protected:
                 return alert->getDescription();
         return {};
     }
+    // What the user was told of a refused file: the status line, or the alert, which is closed.
+    juce::String toldOnScreen()
+    {
+#if ORRERY_STANDALONE_TEST_INSTRUMENT
+        EXPECT_EQ(alertText(), "") << "the status line says it";
+        return statusLine();
+#else
+        const juce::String told = alertText();
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        settle();
+        return told.fromFirstOccurrenceOf(". ", false, false);
+#endif
+    }
 
     juce::File folder = uniqueTempFolder("tessella-standalone-window");
     ScopedHome home { folder.getChildFile("home") };
@@ -189,9 +222,9 @@ TEST_F(WINDOW_TEST, AFifoOrAFileOverTheCapIsRefusedAtOnceAndTheStateStays)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.getFileName());
         ::testing::internal::CaptureStderr();
-        const auto start = std::chrono::steady_clock::now();
-        const std::size_t largest = largestRequestOf([&] { choose("Load a saved state...", c.file); });
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+        std::size_t largest = 0;
+        EXPECT_LT(threadSecondsOf([&] { largest = largestRequestOf([&] { choose("Load a saved state...", c.file); }); }),
+                  kRefusalSeconds);
         const std::string err = ::testing::internal::GetCapturedStderr();
 
         EXPECT_EQ(window->choosersOpened, ++choosers) << "the item opens a chooser";
@@ -214,6 +247,151 @@ TEST_F(WINDOW_TEST, AFifoOrAFileOverTheCapIsRefusedAtOnceAndTheStateStays)
     EXPECT_FALSE(feeding.wasOpened()) << "a FIFO is not opened";
     EXPECT_FALSE(writerless.readerWaited()) << "nothing waited for a writer";
 }
+
+TEST_F(WINDOW_TEST, AStateThePlugInRefusesIsToldAndTheStateStays)
+{
+    ASSERT_TRUE(folder.createDirectory().wasOk());
+    hostParam().setValueNotifyingHost(kValue);
+    const juce::MemoryBlock before = state();
+
+    struct Refused {
+        juce::File file;
+        juce::String why;  // what the plug-in says; empty: any reason
+    };
+    std::vector<Refused> cases;
+    const auto write = [&](const char* name, const juce::MemoryBlock& bytes, const juce::String& why) {
+        const juce::File file = folder.getChildFile(name);
+        EXPECT_TRUE(file.create().wasOk() && file.appendData(bytes.getData(), bytes.getSize()));
+        cases.push_back({ file, why });
+    };
+    write("empty.state", {}, "");
+    write("notes.txt", juce::MemoryBlock("a note, not a state\n", 20), "");
+    juce::MemoryBlock other;
+    juce::AudioProcessor::copyXmlToBinary(*juce::parseXML(kOtherPlugInsState), other);
+    write("other.state", other, kOtherPlugInsStateRefusal);
+    for (const char* name : kDamagedStates)
+        cases.push_back({ juce::File(ORRERY_TEST_DATA_DIR).getChildFile("damaged-inputs").getChildFile(name), "" });
+
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.file.getFileName());
+        ::testing::internal::CaptureStderr();
+        choose("Load a saved state...", c.file);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(state() == before) << "the plug-in keeps its state";
+
+        const juce::String told = toldOnScreen();
+        const juce::String start = "\"" + c.file.getFileName() + "\" was refused (";
+        EXPECT_TRUE(told.startsWith(start) && told.endsWith(") - the state was not loaded")) << told;
+        if (c.why.isNotEmpty()) {
+            EXPECT_EQ(told, start + c.why + ") - the state was not loaded");
+        }
+        EXPECT_NE(err.find(std::string(kProgram) + ": " + told.toStdString() + " (" + c.file.getFullPathName().toStdString() + ")"),
+                  std::string::npos)
+            << err;
+    }
+}
+
+TEST_F(WINDOW_TEST, SavingProposesAFileOfTheProgramsOwnInAFolderThatIsThere)
+{
+    const juce::File homeFolder = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+    ASSERT_EQ(homeFolder, folder.getChildFile("home"));
+    const juce::String name = juce::String(kProgram) + standalone::kStateFileExtension;
+
+    // A fresh account: no documents folder, no state file chosen yet.
+    choose("Save current state...");
+    EXPECT_EQ(window->proposedFile.getFullPathName(), (homeFolder.getChildFile(name)).getFullPathName());
+    const juce::File documents = juce::File::getSpecialLocation(juce::File::userDocumentsDirectory);
+    ASSERT_TRUE(documents.createDirectory().wasOk());
+    choose("Load a saved state...");
+    EXPECT_EQ(window->proposedFile.getFullPathName(), (documents).getFullPathName());
+    choose("Save current state...");
+    EXPECT_EQ(window->proposedFile.getFullPathName(), (documents.getChildFile(name)).getFullPathName());
+
+    // Saved where the user chose, which the next choosers start from.
+    hostParam().setValueNotifyingHost(kValue);
+    const juce::File chosen = folder.getChildFile("states").getChildFile(name);
+    ASSERT_TRUE(chosen.getParentDirectory().createDirectory().wasOk());
+    choose("Save current state...", chosen);
+    juce::MemoryBlock saved;
+    ASSERT_TRUE(chosen.loadFileAsData(saved));
+    EXPECT_TRUE(saved == state());
+    choose("Save current state...");
+    EXPECT_EQ(window->proposedFile.getFullPathName(),
+              chosen.getSiblingFile(juce::String(kProgram) + " (2)" + standalone::kStateFileExtension).getFullPathName())
+        << "never a name already taken";
+    choose("Load a saved state...");
+    EXPECT_EQ(window->proposedFile.getFullPathName(), (chosen).getFullPathName());
+    EXPECT_EQ(statusLine(), "");
+    EXPECT_EQ(alertText(), "");
+
+    // A file that cannot be written is told.
+    ::testing::internal::CaptureStderr();
+    const juce::File unwritable = chosen.getChildFile("inside a file.orrstate");
+    choose("Save current state...", unwritable);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    const juce::String told = "\"inside a file.orrstate\" could not be written - the state was not saved";
+    EXPECT_NE(err.find(told.toStdString()), std::string::npos) << err;
+#if ORRERY_STANDALONE_TEST_INSTRUMENT
+    EXPECT_EQ(statusLine(), told);
+#else
+    EXPECT_EQ(alertText(), "Error whilst saving. " + told);
+#endif
+}
+
+TEST_F(WINDOW_TEST, AResetDoesNotTellTheStartAgain)
+{
+    // Ratings the library cannot read: the instrument's first editor tells it as the program starts.
+    const juce::File ratings = folder.getChildFile("home").getChildFile(".config").getChildFile("Tessella").getChildFile("Browser.xml");
+    ASSERT_TRUE(ratings.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE(ratings.replaceWithText("not XML"));
+    openWindow();
+#if ORRERY_STANDALONE_TEST_INSTRUMENT
+    EXPECT_TRUE(statusLine().startsWith("At start: ratings and hidden patches not read")) << statusLine();
+#endif
+    hostParam().setValueNotifyingHost(kValue);
+    choose("Reset to default state");
+    EXPECT_NE(hostParam().getValue(), kValue) << "a new plug-in in its default state";
+    EXPECT_EQ(statusLine(), "");
+    EXPECT_EQ(alertText(), "");
+}
+
+#if ORRERY_STANDALONE_TEST_INSTRUMENT
+// A zoom past the display, chosen in the editor's header or restored with a state saved on a
+// larger display, gives the largest editor that fits, with its aspect ratio, in a window on the
+// display; the zoom kept is the one the editor shows.
+TEST_F(WINDOW_TEST, AZoomPastTheDisplayKeepsTheWindowOnIt)
+{
+    const juce::Rectangle<int> area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    ASSERT_LT(area.getHeight(), 860 * 3 / 2) << "a display smaller than the editor at zoom 150 %";
+    const auto expectOnTheDisplay = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const auto& proc = dynamic_cast<OrreryProcessor&>(processor());
+        const auto& editor = *proc.getActiveEditor();
+        const juce::Rectangle<int> bounds = window->getScreenBounds();
+        EXPECT_TRUE(area.contains(bounds)) << bounds.toString();
+        EXPECT_TRUE(bounds.getWidth() >= area.getWidth() - 2 || bounds.getHeight() >= area.getHeight() - 2)
+            << "the largest editor that fits: " << bounds.toString();
+        EXPECT_GT(editor.getWidth(), 1400 * 13 / 10);
+        EXPECT_NEAR(editor.getWidth() / static_cast<double>(editor.getHeight()), 1400.0 / 860.0, 0.002);
+        EXPECT_FLOAT_EQ(proc.zoom, editor.getWidth() / 1400.0f);
+    };
+
+    window->setTopLeftPosition(area.getCentre());
+    dynamic_cast<ui::OrreryEditor&>(*processor().getActiveEditor()).context.setZoom(1.5f);
+    expectOnTheDisplay("150 % chosen");
+
+    const auto saved = juce::AudioProcessor::getXmlFromBinary(state().getData(), static_cast<int>(state().getSize()));
+    ASSERT_NE(saved, nullptr);
+    saved->getChildByName("UI")->setAttribute("scale", 2.0);
+    juce::MemoryBlock larger;
+    juce::AudioProcessor::copyXmlToBinary(*saved, larger);
+    settings.setValue("filterState", larger.toBase64Encoding());
+    settings.setValue("windowX", area.getRight() - 100);
+    settings.setValue("windowY", area.getBottom() - 100);
+    openWindow();
+    expectOnTheDisplay("200 % restored");
+}
+#endif
 
 TEST_F(WINDOW_TEST, AStateTheProgramSavedLoads)
 {

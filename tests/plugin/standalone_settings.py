@@ -1,26 +1,61 @@
 #!/usr/bin/env python3
 """A built standalone program (Tessella or Tessella FX Rack) on a real X display (run under
-xvfb-run), started the way a user starts it, with a settings file the framework's XML parser loops
-on for ever. The program opens its window in bounded time, says on stderr that the file was set
-aside, and the file lies beside its old name with its bytes. The settings the program then writes
-itself are read back by the next start: the window opens where the last one closed, and nothing is
-set aside again.
+xvfb-run), started the way a user starts it, with a settings file it cannot read: one the
+framework's XML parser loops on for ever, one its single-line XML writer crashes on, a FIFO with
+no writer, links to a damaged file and to nothing, a file past the size cap. The program opens its
+window in bounded time, says on stderr that the file was set aside and shows it on screen (the
+rack in an alert, Tessella in its status line), and the path lies beside its old name as it was.
+The settings the program then writes itself are read back by the next start: the window opens
+where the last one closed, and nothing is set aside or shown again.
 
-Usage: standalone_settings.py PATH-TO-STANDALONE DAMAGED-SETTINGS-FILE
-The program gets a fresh HOME, so no settings of this machine are read or written."""
+Usage: standalone_settings.py PATH-TO-STANDALONE CASE DAMAGED-INPUTS-FOLDER
+CASE is one of the names in CASES. The program gets a fresh HOME, so no settings of this machine
+are read or written."""
 import os
 import shutil
+import stat
 import subprocess
 import sys
 import tempfile
 import time
 import xml.etree.ElementTree as ElementTree
 
-from xdisplay import X, act_as_window_manager, ask_to_close, find_window, geometry, nudge_pointer, settle
+from xdisplay import (X, act_as_window_manager, ask_to_close, find_window, geometry, move_window, nudge_pointer, settle,
+                      wait_for_window)
 
 # A normal start shows the window in a few seconds; a program that spins on its settings never does.
 START_SECONDS = 60
 PLACE = (150, 90)
+# What the rack's alert is called; Tessella says the same in its status line.
+NOTICE_TITLE = b"Settings set aside"
+CAP_BYTES = 32 << 20
+
+
+def damaged(name):
+    """Puts a copy of the damaged input at the settings path."""
+    return lambda inputs, spare, settings: shutil.copyfile(os.path.join(inputs, name), settings)
+
+
+def link_to_damaged(inputs, spare, settings):
+    target = os.path.join(spare, "elsewhere.settings")
+    shutil.copyfile(os.path.join(inputs, "settings-text-then-element.settings"), target)
+    os.symlink(target, settings)
+
+
+def past_the_cap(inputs, spare, settings):
+    with open(settings, "wb") as f:
+        f.truncate(CAP_BYTES + 1)
+
+
+# How each case makes the settings path.
+CASES = {
+    "pi-then-text": damaged("settings-pi-then-text.settings"),
+    "text-then-element": damaged("settings-text-then-element.settings"),
+    "fifo": lambda inputs, spare, settings: os.mkfifo(settings),
+    "link-to-damaged": link_to_damaged,
+    "link-to-nothing": lambda inputs, spare, settings: os.symlink(os.path.join(spare, "gone.settings"), settings),
+    "past-the-cap": past_the_cap,
+}
 
 failures = []
 
@@ -31,9 +66,10 @@ def check(condition, message):
         failures.append(message)
 
 
-def run_once(dpy, program, home, steps):
+def run_once(dpy, program, home, steps, notice):
     """Starts the program, runs steps(win) once its window shows, asks the window to close; returns
-    the exit status and the program's stdout and stderr (None when no window showed)."""
+    the exit status and the program's stdout and stderr (None when no window showed). `notice`:
+    whether an alert says the settings were set aside (the user closes it)."""
     name = os.path.basename(program)
     proc = subprocess.Popen([program], env=dict(os.environ, HOME=home), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     start = time.time()
@@ -44,9 +80,17 @@ def run_once(dpy, program, home, steps):
         out, err = proc.communicate()
         print(err.decode(errors="replace"))
         return None
-    # The framework may replace its first window while the program starts: take the one that stays.
-    settle(dpy, 3.0)
-    win = find_window(dpy, name.encode(), 30)
+    # The framework may replace its first window while the program starts: the one that stays.
+    win = wait_for_window(dpy, name.encode(), START_SECONDS) or win
+    alert = find_window(dpy, NOTICE_TITLE, 30 if notice else 1)
+    if notice:
+        check(alert is not None, "an alert says the settings were set aside")
+        if alert is not None:
+            ask_to_close(dpy, alert)
+            settle(dpy, 1.0)
+            check(find_window(dpy, NOTICE_TITLE, 1) is None, "closing the alert takes it away")
+    else:
+        check(alert is None, "no alert about the settings")
     steps(win)
     ask_to_close(dpy, win)
     try:
@@ -76,38 +120,49 @@ def kept_values(settings):
     return {v.get("name"): v.get("val") for v in root.iter("VALUE")}
 
 
+def what_lies_at(path):
+    """What a user would see at the path: a link's target, a FIFO, or a file's bytes."""
+    info = os.lstat(path)
+    if stat.S_ISLNK(info.st_mode):
+        return "a link to " + os.readlink(path)
+    if stat.S_ISFIFO(info.st_mode):
+        return "a FIFO"
+    with open(path, "rb") as f:
+        return f.read()
+
+
 def main():
-    program, damaged = sys.argv[1], sys.argv[2]
+    program, case, inputs = sys.argv[1], sys.argv[2], sys.argv[3]
     name = os.path.basename(program)
     dpy = X.XOpenDisplay(None)
     if not dpy:
         print("FAIL  no X display: run this under xvfb-run")
         return 1
     act_as_window_manager(dpy)
+    # Only Tessella FX Rack, whose editor has no status line, shows the notice in an alert.
+    alerts = "Rack" in name
     home = tempfile.mkdtemp(prefix="tessella-settings-")
+    spare = tempfile.mkdtemp(prefix="tessella-settings-elsewhere-")
     config = os.path.join(home, ".config")
     os.makedirs(config)
     settings = os.path.join(config, name + ".settings")
     aside = settings + ".unreadable"
-    shutil.copyfile(damaged, settings)
-    with open(damaged, "rb") as f:
-        damaged_bytes = f.read()
+    CASES[case](inputs, spare, settings)
+    was = what_lies_at(settings)
 
     def move(win):
-        X.XMoveWindow(dpy, win, *PLACE)
-        settle(dpy, 2.0)
+        check(move_window(dpy, win, *PLACE), "the window moves to %d, %d" % PLACE)
         print("      window at %d, %d (%d x %d)" % geometry(dpy, win))
 
-    result = run_once(dpy, program, home, move)
+    result = run_once(dpy, program, home, move, alerts)
     if result is not None:
         out, err = result
         print("      stderr: " + err.strip())
         check("set aside as \"%s\"" % aside in err, "stderr names where the unreadable settings file went")
-        check(os.path.isfile(aside), "the damaged file lies beside its old name")
-        if os.path.isfile(aside):
-            with open(aside, "rb") as f:
-                check(f.read() == damaged_bytes, "with its bytes unchanged")
-        check(os.path.isfile(settings), "the program wrote settings of its own")
+        check(os.path.lexists(aside), "the damaged path lies beside its old name")
+        if os.path.lexists(aside):
+            check(what_lies_at(aside) == was, "as it was")
+        check(os.path.isfile(settings) and not os.path.islink(settings), "the program wrote settings of its own")
         if os.path.isfile(settings):
             values = kept_values(settings)
             check((values.get("windowX"), values.get("windowY")) == tuple(str(v) for v in PLACE),
@@ -119,13 +174,14 @@ def main():
             x, y, _, _ = geometry(dpy, win)
             check((x, y) == PLACE, "the next start opens the window where the last one closed (%d, %d)" % (x, y))
 
-        result = run_once(dpy, program, home, opens_in_place)
+        result = run_once(dpy, program, home, opens_in_place, False)
         if result is not None:
             out, err = result
             check("set aside" not in err, "the program's own settings are not set aside: " + err.strip())
             set_aside = [f for f in os.listdir(config) if f.endswith(".unreadable")]
             check(set_aside == [os.path.basename(aside)], "nothing else was set aside (%s)" % ", ".join(set_aside))
     shutil.rmtree(home, ignore_errors=True)
+    shutil.rmtree(spare, ignore_errors=True)
     X.XCloseDisplay(dpy)
     print("%d checks failed" % len(failures))
     return 1 if failures else 0

@@ -11,33 +11,35 @@ import os
 import subprocess
 import sys
 import tempfile
-import time
 
-from xdisplay import X, XT, find_window, geometry, nudge_pointer, settle
+from xdisplay import X, XT, click, geometry, move_window, nudge_pointer, settle, wait_for_window, wait_until_still
 
 BASE_W, BASE_H = 1400, 860
 MIN_W, MIN_H, MAX_W, MAX_H = 770, 473, 2800, 1720
 
 
-def drag(dpy, x0, y0, x1, y1, steps=12):
+def drag(dpy, win, x0, y0, x1, y1, steps=12):
+    """Drags with the left button, then waits until the window has followed the drag."""
     XT.XTestFakeMotionEvent(dpy, -1, x0, y0, 0)
     settle(dpy, 0.3)
     XT.XTestFakeButtonEvent(dpy, 1, 1, 0)
     settle(dpy, 0.2)
+    # Step by step, as a hand moves, each followed before the next: a program held up by a busy
+    # machine keeps up.
     for s in range(1, steps + 1):
         XT.XTestFakeMotionEvent(dpy, -1, x0 + (x1 - x0) * s // steps, y0 + (y1 - y0) * s // steps, 0)
         settle(dpy, 0.05)
+        wait_until_still(dpy, win, 30, 0.3)
     XT.XTestFakeButtonEvent(dpy, 1, 0, 0)
     settle(dpy)
-
-
-def click(dpy, x, y):
-    XT.XTestFakeMotionEvent(dpy, -1, x, y, 0)
-    settle(dpy, 0.3)
-    XT.XTestFakeButtonEvent(dpy, 1, 1, 0)
-    settle(dpy, 0.1)
-    XT.XTestFakeButtonEvent(dpy, 1, 0, 0)
-    settle(dpy, 0.3)
+    # Motions and the release may wait in the framework's event queue (see nudge_pointer): the
+    # pointer moves by one pixel and back until that brings nothing more out.
+    for nudge in range(20):
+        before = geometry(dpy, win)
+        nudge_pointer(dpy, x1 - nudge % 2, y1)
+        wait_until_still(dpy, win, 60)
+        if geometry(dpy, win) == before:
+            break
 
 
 def close_button(dpy, win, border, title):
@@ -65,17 +67,14 @@ def run_once(dpy, program, home, steps, frame):
     the program's output."""
     env = dict(os.environ, HOME=home)
     proc = subprocess.Popen([program], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    win = find_window(dpy, b"Tessella", 120)
+    # The framework may replace its first window while the program starts: the one that stays.
+    win = wait_for_window(dpy, b"Tessella", 120)
     check(win is not None, "the standalone opens a window named Tessella")
     if win is None:
         proc.kill()
         return -1, proc.communicate()[0].decode(errors="replace")
-    # The framework may replace its first window while the program starts: take the one that
-    # stays. No window manager here: put it at the top left, so the screen has room to grow it.
-    settle(dpy, 3.0)
-    win = find_window(dpy, b"Tessella", 30)
-    X.XMoveWindow(dpy, win, 0, 0)
-    settle(dpy, 2.0)
+    # No window manager here: put it at the top left, so the screen has room to grow it.
+    check(move_window(dpy, win, 0, 0), "the window moves to the top left")
     print("      window at %d, %d (%d x %d)" % geometry(dpy, win))
     steps(dpy, win)
     close(dpy, win, frame["dx"] // 2, frame["dy"] - frame["dx"])
@@ -126,25 +125,25 @@ def main():
             return w - frame["dx"], h - frame["dy"]
 
         cx, cy = corner()
-        drag(dpy, cx, cy, cx - 300, cy - 40)
+        drag(dpy, win, cx, cy, cx - 300, cy - 40)
         ew, eh = editor_size()
         check(MIN_W <= ew <= MAX_W and MIN_H <= eh <= MAX_H and ew < BASE_W,
               "the corner makes the editor smaller (%d x %d)" % (ew, eh))
         check(abs(ew / eh - BASE_W / BASE_H) < 0.01, "the aspect ratio stays (%d x %d)" % (ew, eh))
 
         cx, cy = corner()
-        drag(dpy, cx, cy, cx - 2000, cy - 2000)
+        drag(dpy, win, cx, cy, cx - 2000, cy - 2000)
         check(editor_size() == (MIN_W, MIN_H), "the corner stops at 770 x 473 (%d x %d)" % editor_size())
 
         cx, cy = corner()
-        drag(dpy, cx, cy, cx + 3000, cy + 3000, steps=20)
+        drag(dpy, win, cx, cy, cx + 3000, cy + 3000, steps=20)
         ew, eh = editor_size()
         check(ew <= MAX_W and eh <= MAX_H and ew > BASE_W, "the corner grows it up to 2800 x 1720 (%d x %d)" % (ew, eh))
         check(abs(ew / eh - BASE_W / BASE_H) < 0.01, "the aspect ratio stays when growing (%d x %d)" % (ew, eh))
 
         cx, cy = corner()
         dx = ew - 1610  # to a width of 1610 (zoom 1.15), moving along the diagonal
-        drag(dpy, cx, cy, cx - dx, cy - round(dx * BASE_H / BASE_W))
+        drag(dpy, win, cx, cy, cx - dx, cy - round(dx * BASE_H / BASE_W))
         frame["closed"] = editor_size()
         print("      editor before closing: %d x %d" % frame["closed"])
 

@@ -1,6 +1,6 @@
 """The X requests the standalone scripts share, through libX11 and the XTEST extension (libXtst)
-with ctypes: finding a top-level window by its name, its place and size, and asking it to close as
-a window manager does."""
+with ctypes: the screen's size, finding a top-level window by its name, its place and size, a
+click, and asking a window to close as a window manager does."""
 import ctypes
 import ctypes.util
 import time
@@ -23,6 +23,9 @@ X.XTranslateCoordinates.argtypes = [ctypes.c_void_p, ulong, ulong, c_int, c_int,
 X.XFlush.argtypes = [ctypes.c_void_p]
 X.XMoveWindow.argtypes = [ctypes.c_void_p, ulong, c_int, c_int]
 X.XCloseDisplay.argtypes = [ctypes.c_void_p]
+X.XDefaultScreen.argtypes = [ctypes.c_void_p]
+X.XDisplayWidth.argtypes = [ctypes.c_void_p, c_int]
+X.XDisplayHeight.argtypes = [ctypes.c_void_p, c_int]
 X.XSync.argtypes = [ctypes.c_void_p, c_int]
 X.XFree.argtypes = [ctypes.c_void_p]
 X.XInternAtom.restype = ulong
@@ -31,14 +34,37 @@ X.XSendEvent.argtypes = [ctypes.c_void_p, ulong, c_int, ctypes.c_long, ctypes.c_
 XT.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, c_int, c_int, c_int, ulong]
 XT.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, c_uint, c_int, ulong]
 
+# A window may go between the listing of the windows and a question about it (the framework
+# replaces its first window as a program starts): X's error about it is ignored, where the default
+# handler would end the script.
+X.XSetErrorHandler.argtypes = [ctypes.c_void_p]
+_IGNORE_ERRORS = ctypes.CFUNCTYPE(c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda dpy, error: 0)
+X.XSetErrorHandler(ctypes.cast(_IGNORE_ERRORS, ctypes.c_void_p))
+
+
 class TextProperty(ctypes.Structure):
     _fields_ = [("value", ctypes.c_char_p), ("encoding", ulong), ("format", c_int), ("nitems", ulong)]
 
 
+class WindowAttributes(ctypes.Structure):
+    _fields_ = [("x", c_int), ("y", c_int), ("width", c_int), ("height", c_int), ("border_width", c_int),
+                ("depth", c_int), ("visual", ctypes.c_void_p), ("root", ulong), ("window_class", c_int),
+                ("bit_gravity", c_int), ("win_gravity", c_int), ("backing_store", c_int), ("backing_planes", ulong),
+                ("backing_pixel", ulong), ("save_under", c_int), ("colormap", ulong), ("map_installed", c_int),
+                ("map_state", c_int), ("all_event_masks", ctypes.c_long), ("your_event_mask", ctypes.c_long),
+                ("do_not_propagate_mask", ctypes.c_long), ("override_redirect", c_int), ("screen", ctypes.c_void_p)]
+
+
+X.XGetWindowAttributes.argtypes = [ctypes.c_void_p, ulong, ctypes.POINTER(WindowAttributes)]
+IS_VIEWABLE = 2
+
+
 def find_window(dpy, name, timeout):
+    """The shown top-level window of this name (the last one, when there are several), looked for
+    until `timeout` seconds have passed (at least once); None when there is none."""
     root = X.XDefaultRootWindow(dpy)
     end = time.time() + timeout
-    while time.time() < end:
+    while True:
         r, p, n = ulong(), ulong(), c_uint()
         kids = ctypes.POINTER(ulong)()
         if X.XQueryTree(dpy, root, ctypes.byref(r), ctypes.byref(p), ctypes.byref(kids), ctypes.byref(n)):
@@ -46,14 +72,59 @@ def find_window(dpy, name, timeout):
             for i in range(n.value):
                 # The name may be UTF-8 (which XFetchName refuses): read the property's bytes.
                 title = TextProperty()
-                if X.XGetWMName(dpy, kids[i], ctypes.byref(title)) and title.value == name:
+                attributes = WindowAttributes()
+                if (X.XGetWMName(dpy, kids[i], ctypes.byref(title)) and title.value == name
+                        and X.XGetWindowAttributes(dpy, kids[i], ctypes.byref(attributes))
+                        and attributes.map_state == IS_VIEWABLE):
                     found = kids[i]
             if kids:
                 X.XFree(kids)
             if found is not None:
                 return found
+        if time.time() >= end:
+            return None
         time.sleep(0.25)
-    return None
+
+
+def wait_until_still(dpy, win, timeout, still=2.0):
+    """Waits until the window has kept its place and size for `still` seconds: a program busy
+    starting, or following a click, may still be placing and sizing it. True when it did."""
+    end = time.time() + timeout
+    last, since = None, time.time()
+    while time.time() < end:
+        now = geometry(dpy, win)
+        if now != last:
+            last, since = now, time.time()
+        elif time.time() - since >= still:
+            return True
+        time.sleep(0.25)
+    return False
+
+
+def wait_for_window(dpy, name, timeout):
+    """The shown window of this name once its program has placed and sized it (a program may
+    replace its first window as it starts: the one that stays); None when none showed."""
+    end = time.time() + timeout
+    while True:
+        win = find_window(dpy, name, max(0.0, end - time.time()))
+        if win is None:
+            return None
+        if wait_until_still(dpy, win, max(0.0, end - time.time())) and find_window(dpy, name, 0) == win:
+            return win
+        if time.time() >= end:
+            return None
+
+
+def move_window(dpy, win, x, y, timeout=60):
+    """Moves the window as a window manager does for a user who drags it, and waits until it stays
+    there. True when it does."""
+    end = time.time() + timeout
+    while time.time() < end:
+        X.XMoveWindow(dpy, win, x, y)
+        X.XSync(dpy, 0)
+        if wait_until_still(dpy, win, max(0.0, end - time.time()), 1.0) and geometry(dpy, win)[:2] == (x, y):
+            return True
+    return False
 
 
 def geometry(dpy, win):
@@ -66,11 +137,24 @@ def geometry(dpy, win):
     return rx.value, ry.value, w.value, h.value
 
 
+def screen_size(dpy):
+    screen = X.XDefaultScreen(dpy)
+    return X.XDisplayWidth(dpy, screen), X.XDisplayHeight(dpy, screen)
+
+
 def settle(dpy, seconds=0.8):
     X.XSync(dpy, 0)
     time.sleep(seconds)
 
 
+def click(dpy, x, y):
+    """Moves the pointer to (x, y) and clicks the left button there."""
+    XT.XTestFakeMotionEvent(dpy, -1, x, y, 0)
+    settle(dpy, 0.3)
+    XT.XTestFakeButtonEvent(dpy, 1, 1, 0)
+    settle(dpy, 0.1)
+    XT.XTestFakeButtonEvent(dpy, 1, 0, 0)
+    settle(dpy, 0.3)
 
 
 class ClientMessage(ctypes.Structure):
@@ -100,6 +184,23 @@ def nudge_pointer(dpy, x, y):
     that ignores the event still ignores it after this."""
     XT.XTestFakeMotionEvent(dpy, -1, x + 1, y, 0)
     settle(dpy, 0.1)
+
+
+def click_until(dpy, x, y, done, timeout=60):
+    """Clicks at (x, y) and waits until done() is true, which it returns. The release may wait in
+    the framework's event queue for the next event (see nudge_pointer): every few seconds the
+    pointer moves by one pixel and back, as a resting hand does."""
+    click(dpy, x, y)
+    start = time.time()
+    nudged = 0
+    while not done():
+        if time.time() >= start + timeout:
+            return False
+        settle(dpy, 0.25)
+        if time.time() >= start + 5 * (nudged + 1):
+            nudged += 1
+            nudge_pointer(dpy, x - 1 + nudged % 2, y)  # to x + 1, then back to x
+    return True
 
 
 def ask_to_close(dpy, win):
