@@ -95,12 +95,12 @@ OrreryProcessor::OrreryProcessor(std::span<const FactoryPatches::Category> facto
         partRecords[0].values.clear();
     }
 
-    startTimerHz(30);
+    timer.start(30, [this] { timerCallback(); });
 }
 
 OrreryProcessor::~OrreryProcessor()
 {
-    stopTimer();
+    timer.stop();
 }
 
 const juce::String OrreryProcessor::getName() const

@@ -8,11 +8,13 @@
 //       engine values echoed to the host parameters at 30 Hz; a tick of its tick listeners (the
 //       open editor) after each echo.
 // Threads: processBlock runs on the audio thread and takes no lock of its own (the only locks
-//       on its path are inside the framework's keyboard state and MIDI collector); the
-//       constructor, the timer and the editor entry points run on the message thread. The host's
-//       other calls (state, programs, prepareToPlay, releaseResources) may come on any thread
-//       but the audio thread: what they share with the editor is handed over as told at the
-//       session below, with the engine's resource lock or the capture's history lock.
+//       on its path are inside the framework's keyboard state and MIDI collector); the timer
+//       and the editor entry points run on the message thread. A host may construct and destroy
+//       the processor on a thread of its own: the timer starts last and stops first, and the
+//       destructor waits for a pass of it in progress. The host's other calls (state, programs,
+//       prepareToPlay, releaseResources) may come on any thread but the audio thread: what they
+//       share with the editor is handed over as told at the session below, with the engine's
+//       resource lock or the capture's history lock.
 //
 // Construction order: buses; the engine with every parameter at its default (the process-wide
 // wavetable bank and sound-source library start building in the background and never block
@@ -27,6 +29,7 @@
 #include "engine/patch/PatchFile.h"
 #include "engine/library/PatchLibrary.h"
 #include "engine/patch/SoundLock.h"
+#include "engine/processor/ProcessorTimer.h"
 #include "engine/processor/Session.h"
 #include "engine/processor/TickListener.h"
 
@@ -43,7 +46,7 @@
 
 namespace orrery {
 
-class OrreryProcessor : public juce::AudioProcessor, public juce::Timer {
+class OrreryProcessor : public juce::AudioProcessor {
 public:
     // The engine alone, with no factory patches (tests that need no library).
     OrreryProcessor();
@@ -78,7 +81,10 @@ public:
     void getStateInformation(juce::MemoryBlock& destination) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
-    void timerCallback() override;
+    // The 30 Hz pass (message thread): what a host thread parked taken over, resources synced,
+    // engine values echoed to the host, then the tick listeners. The processor's timer calls it;
+    // the destructor returns only once no pass runs.
+    void timerCallback();
 
     // ---- editor entry points (message thread) ----------------------------------------------
 
@@ -238,6 +244,7 @@ private:
     // Echoes engine values that changed to the host parameters (timer).
     void echoToHost();
     std::vector<TickListener*> tickListeners;  // not owning
+    ProcessorTimer timer;  // calls timerCallback
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(OrreryProcessor)
 };
