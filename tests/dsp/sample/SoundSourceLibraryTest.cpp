@@ -300,7 +300,8 @@ TEST(SoundSourceLibrary, ConcurrentUseIsRaceFree)
         threads.emplace_back([&, t] {
             XorShift32 rng(static_cast<std::uint32_t>(t + 1));
             int added = 0;
-            while (!stop.load()) {
+            // Each thread imports its 20 sources however late the load lets it start.
+            while (!stop.load() || added < 20) {
                 const int i = static_cast<int>(rng.next() % 60u) - 4;
                 lib->request(i);
                 if (const SoundSource* s = lib->getSource(i)) {
