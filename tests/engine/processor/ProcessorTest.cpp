@@ -281,6 +281,9 @@ TEST_F(Processor, TicksItsListenersAfterEachPassAndEachListenerMayLeaveDuringIt)
 TEST(ProcessorTimer, AProcessorDestroyedOnAHostThreadWaitsForThePassInProgress)
 {
     const juce::ScopedJuceInitialiser_GUI gui;
+    // A processor made earlier in this process, before there was a message manager, left the
+    // framework's timer thread unstarted: start it (the framework's remedy for a restarted loop).
+    juce::Timer::callPendingTimersSynchronously();
     auto proc = std::make_unique<OrreryProcessor>();
     struct Holding : TickListener {
         std::function<void()> onTick;
