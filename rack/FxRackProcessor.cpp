@@ -151,12 +151,12 @@ FxRackProcessor::FxRackProcessor(UnitFactory factory)
     // in the common case; it may still grow on the message thread.
     retired.reserve(2 * kNumSlots);
     monoRight.assign(static_cast<std::size_t>(blockSize.load()), 0.0f);
-    startTimerHz(kSyncRateHz);
+    timer.start(kSyncRateHz, [this] { syncSlots(); });
 }
 
 FxRackProcessor::~FxRackProcessor()
 {
-    stopTimer();
+    timer.stop();
     for (auto& slot : slots)
         delete slot.exchange(nullptr);
     for (auto& r : retired)
@@ -191,7 +191,6 @@ void FxRackProcessor::setCurrentProgram(int) {}
 const juce::String FxRackProcessor::getProgramName(int) { return "Default"; }
 void FxRackProcessor::changeProgramName(int, const juce::String&) {}
 void FxRackProcessor::releaseResources() {}
-void FxRackProcessor::timerCallback() { syncSlots(); }
 
 bool FxRackProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 {

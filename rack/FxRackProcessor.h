@@ -16,6 +16,7 @@
 //     syncSlots, under the same recursive lock.
 // The host parameters are the only channel between the editor and the processor.
 #include "engine/multi/FxRackRuntime.h"
+#include "engine/processor/ProcessorTimer.h"
 #include "fx/FxUnit.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -35,7 +36,7 @@ struct RetiredHolder {
     std::int32_t stamp = 0;
 };
 
-class FxRackProcessor : public juce::AudioProcessor, private juce::Timer {
+class FxRackProcessor : public juce::AudioProcessor {
 public:
     static constexpr int kNumSlots = 6;
     static constexpr int kValuesPerSlot = 8;
@@ -92,7 +93,6 @@ public:
     juce::AudioProcessorValueTreeState parameters;
 
 private:
-    void timerCallback() override;
     void collectGarbage();
     std::unique_ptr<FxUnitHolder> buildHolder(int typeIndex);
 
@@ -114,6 +114,10 @@ private:
     std::array<std::atomic<float>*, kNumSlots> typeValues {};
     std::array<std::atomic<float>*, kNumSlots> bypassValues {};
     std::array<std::array<std::atomic<float>*, kValuesPerSlot>, kNumSlots> slotValues {};
+
+    // Runs syncSlots on the message thread; started last, stopped first (the destructor waits for
+    // a pass in progress, whichever thread the host destroys the processor on).
+    ProcessorTimer timer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(FxRackProcessor)
 };

@@ -200,6 +200,11 @@ int SoundSourceLibrary::addUserSource(std::unique_ptr<SoundSource>&& source)
         return -1;
 
     std::lock_guard<std::mutex> lock(impl->userLock);
+    // Looked up and added under one lock: two threads importing one file add it once.
+    const auto& users = impl->userInfos;
+    for (std::size_t u = 0; u < users.size(); ++u)
+        if (users[u].id == source->id)
+            return impl->factoryCount() + static_cast<int>(u);
     const int n = impl->count.load(std::memory_order_acquire);
     if (n >= kMaxSoundSources)
         return -1;

@@ -6,7 +6,8 @@
 //
 // Threads:
 //   - any thread: getSource, numSources, getInfo, findIndexById, isAvailable, request;
-//   - message thread: addUserSource (the audio import);
+//   - any thread but the audio thread: addUserSource (the audio import: the editor's, and a
+//     host thread's load of a state or program naming user samples);
 //   - the loader thread renders requested factory sources, one at a time in request order,
 //     and publishes each finished source through its atomic slot;
 //   - the audio thread only reads published sources (getSource is two atomic loads) and never
@@ -64,7 +65,9 @@ public:
     int findIndexById(const std::string& id) const;
 
     // Takes an imported source, publishes it and returns its index; -1 when it is null or every
-    // slot is used, and then the source stays with the caller.
+    // slot is used, and then the source stays with the caller. A user source of the same id added
+    // before (by another thread importing the same file meanwhile) is kept: its index is
+    // returned and the new source stays with the caller.
     int addUserSource(std::unique_ptr<SoundSource>&& source);
 
     // Whether the source can sound: a user source, or a factory source whose generator is

@@ -6,7 +6,9 @@
 // Out:  a user SoundSource ("user:" + full path) published in the process-wide library: one
 //       zone for a file, one zone per file for a folder, spread over the keyboard between their
 //       root keys. Each zone is normalised to a peak of 0.89 and keeps a loop stored in its file.
-// Threads: message thread only; reading blocks the caller while the audio is decoded.
+// Threads: any thread but the audio thread (the editor's imports, a host thread's load of a state
+// or a program); reading blocks the caller while the audio is decoded. Two threads importing one
+// file at once both read it; the library keeps the first source and both get its index.
 //
 // Files come from anywhere, so nothing in them is trusted: only regular files are read (the
 // open never waits, and a FIFO or a device named like audio is refused once open); a file that

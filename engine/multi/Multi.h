@@ -78,8 +78,10 @@ public:
     // ambience slot when it holds none of that type.
     void setupAmbience(Part& part);
 
-    // The sound source of one layer zone by its persistent id ("" for none). Imported user
-    // sources ("user:" ids not yet in the library) are brought in by the sample import.
+    // The sound source of one layer zone by its persistent id ("" for none), as the library holds
+    // it: nothing is read here, so a load may run this under a lock. A "user:" id the library
+    // lacks leaves the zone empty; a load imports the user sources it names before
+    // (sourceIndexFor), a failed import included.
     void setLayerSourceById(int part, int layer, const std::string& id, int zone = 0);
     // The library index of a source id, -1 when there is none. A "user:" id the library does not
     // hold yet is imported from its file or folder first (reading it): a load calls this for its

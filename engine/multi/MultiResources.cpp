@@ -104,7 +104,7 @@ void Multi::setLayerSourceById(int part, int layer, const std::string& id, int z
         return;
     }
     dsp::SoundSourceLibrary& library = *sourceLibrary;
-    const int index = sourceIndexFor(id);
+    const int index = library.findIndexById(id);
     requestedSource[part][layer][zone].store(index, std::memory_order_release);
     const dsp::SoundSource* source = nullptr;
     if (index >= 0) {

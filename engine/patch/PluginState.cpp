@@ -194,6 +194,8 @@ std::unique_ptr<juce::XmlElement> toXml(OrreryProcessor& processor)
 
 bool restore(OrreryProcessor& processor, const void* data, int sizeInBytes, juce::String* error)
 {
+    // Its place among the restores, taken as it arrives: reading and parsing take their time.
+    const std::uint64_t ticket = processor.takeRestoreTicket();
     juce::String why;
     auto fail = [&](const juce::String& reason) {
         if (error != nullptr)
@@ -214,11 +216,11 @@ bool restore(OrreryProcessor& processor, const void* data, int sizeInBytes, juce
         return fail("the state is not readable: " + why);
     if (!hasTag(*xml, kStateTag))
         return fail("not a Tessella state (its root element is <" + xml->getTagName() + ">)");
-    restoreXml(processor, *xml);
+    restoreXml(processor, *xml, ticket);
     return true;
 }
 
-void restoreXml(OrreryProcessor& processor, const juce::XmlElement& state)
+void restoreXml(OrreryProcessor& processor, const juce::XmlElement& state, std::uint64_t ticket)
 {
     Multi& multi = processor.multi;
     const auto* multiElement = firstChild(state, PatchIO::kMultiTag);
@@ -226,10 +228,15 @@ void restoreXml(OrreryProcessor& processor, const juce::XmlElement& state)
     // an edit on another thread does not wait for them.
     if (multiElement != nullptr)
         processor.importUserSources(*multiElement);
+    processor.fileWorkDone();
     {
         // The engine is written at once; the part records, the view and the lock go into a copy
-        // of the session that the message thread takes over (at once when this is it).
+        // of the session that the message thread takes over (at once when this is it). A restore
+        // that arrived before one already applied (it read its samples longer) is dropped: the
+        // state the host gave last stays.
         const auto hold = processor.holdSession();
+        if (!processor.admitRestore(ticket))
+            return;
         Session session = processor.sessionToSave();
         bringHostParamsInStep(processor);
 
@@ -240,6 +247,8 @@ void restoreXml(OrreryProcessor& processor, const juce::XmlElement& state)
             // A record keeps a patch's identity and sources; its values live in the store.
             for (PatchData& record : session.partRecords)
                 record.values.clear();
+            // The state keeps the multi's name but not its file: the file loaded before is not it.
+            session.multiFile = juce::File();
         }
 
         if (const auto* ui = firstChild(state, "UI"))

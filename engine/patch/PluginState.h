@@ -9,13 +9,14 @@
 // Threads: any host thread but the audio thread (normally the message thread), while audio may
 // run and the editor paints. Both hold the processor's session lock throughout, so neither meets a
 // patch or multi load half done; restoring first reads the user samples the multi names, before
-// it takes the lock. Saving reads a copy of the session (the part records, the patch lock, the
-// edited part and the view); restoring writes the engine at once and hands the restored records,
-// lock, edited part and view to the processor as a new session, which the message thread takes
-// over (at once when it is the one restoring), so the editor never reads a record while it is
-// rewritten. Restoring asks every part to fall silent before the new multi is written; the audio
-// thread carries that out at its next block. MIDI-learn entries are written with the controller
-// number last, so the audio thread never matches a half-written entry.
+// it takes the lock. Of two restores on two threads at once, the one that arrived last stays,
+// whichever read its samples longer. Saving reads a copy of the session (the part records, the
+// patch lock, the edited part and the view); restoring writes the engine at once and hands the
+// restored records, lock, edited part and view to the processor as a new session, which the
+// message thread takes over (at once when it is the one restoring), so the editor never reads a
+// record while it is rewritten. Restoring asks every part to fall silent before the new multi is
+// written; the audio thread carries that out at its next block. MIDI-learn entries are written
+// with the controller number last, so the audio thread never matches a half-written entry.
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -43,8 +44,10 @@ std::unique_ptr<juce::XmlElement> toXml(OrreryProcessor& processor);
 // state chunk: too short, wrong header, zero length, oversized, unparsable, or another root.
 bool restore(OrreryProcessor& processor, const void* data, int sizeInBytes, juce::String* error = nullptr);
 
-// Restores a parsed document whose root the caller has checked.
-void restoreXml(OrreryProcessor& processor, const juce::XmlElement& state);
+// Restores a parsed document whose root the caller has checked; `ticket` is the processor's
+// takeRestoreTicket(), taken when the restore arrived. Nothing changes when a restore that arrived
+// later has applied already.
+void restoreXml(OrreryProcessor& processor, const juce::XmlElement& state, std::uint64_t ticket);
 
 } // namespace PluginState
 } // namespace orrery

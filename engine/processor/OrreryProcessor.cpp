@@ -36,6 +36,7 @@ void copySessionFields(To& to, From&& from)
     to.pageName = from.pageName;
     to.pageBeforeBrowser = from.pageBeforeBrowser;
     to.multiName = from.multiName;
+    to.multiFile = from.multiFile;
     to.keyboardVisible = from.keyboardVisible;
     to.zoom = from.zoom;
 }
@@ -90,17 +91,18 @@ OrreryProcessor::OrreryProcessor(std::span<const FactoryPatches::Category> facto
     for (PatchData& record : partRecords)
         record.name = "Init Patch";
     if (!library->empty()) {
+        importUserSources((*library)[0]);
         PatchIO::apply(multi, 0, (*library)[0], soundLock);
         partRecords[0] = (*library)[0];
         partRecords[0].values.clear();
     }
 
-    startTimerHz(30);
+    timer.start(30, [this] { timerCallback(); });
 }
 
 OrreryProcessor::~OrreryProcessor()
 {
-    stopTimer();
+    timer.stop();
 }
 
 const juce::String OrreryProcessor::getName() const
@@ -277,13 +279,7 @@ void OrreryProcessor::setCurrentProgram(int index)
     if (!patch)
         return;
     currentProgram.store(index, std::memory_order_release);
-    importUserSources(*patch);
-    const auto hold = holdSession();
-    // The edited part of the session as it stands: a state restored just before on this thread
-    // and not yet taken by the message thread names the part the program goes into.
-    Session session = sessionToSave();
-    applyPatch(session, session.editedPart, *patch);
-    putSession(std::move(session), false);
+    loadPatchIntoEditedPart(*patch);
 }
 
 const juce::String OrreryProcessor::getProgramName(int index)
@@ -305,12 +301,29 @@ void OrreryProcessor::loadPatch(int part, int index)
 
 void OrreryProcessor::loadPatch(int part, const PatchData& patch)
 {
-    if (part < 0 || part >= kNumParts)
-        return;
+    if (part >= 0 && part < kNumParts)
+        loadPatchInto(part, patch);
+}
+
+void OrreryProcessor::loadPatchIntoEditedPart(int index)
+{
+    if (library != nullptr && index >= 0 && index < library->size())
+        loadPatchIntoEditedPart((*library)[index]);
+}
+
+void OrreryProcessor::loadPatchIntoEditedPart(const PatchData& patch)
+{
+    loadPatchInto(std::nullopt, patch);
+}
+
+void OrreryProcessor::loadPatchInto(std::optional<int> part, const PatchData& patch)
+{
     importUserSources(patch);
     const auto hold = holdSession();
+    // The session as it stands: a state restored on a host thread and not yet taken by the
+    // message thread names the edited part.
     Session session = sessionToSave();
-    applyPatch(session, part, patch);
+    applyPatch(session, part.value_or(session.editedPart), patch);
     putSession(std::move(session), false);
 }
 
@@ -335,15 +348,21 @@ bool OrreryProcessor::loadMultiFile(const juce::File& file, PatchIO::ReadReport&
 bool OrreryProcessor::saveMultiFile(const juce::File& file)
 {
     std::unique_ptr<juce::XmlElement> xml;
+    int restores = 0;
     {
         const auto edit = editSession();
         xml = PatchIO::multiToXml(multi, partRecords);
+        restores = restoreCount;
     }
     if (!writeXmlFile(*xml, file))
         return false;
+    fileWorkDone();
     const auto edit = editSession();
-    multiName = file.getFileNameWithoutExtension();
-    multiFile = file;
+    // A state a host restored while the file was written is not what the file holds.
+    if (restoreCount == restores) {
+        multiName = file.getFileNameWithoutExtension();
+        multiFile = file;
+    }
     return true;
 }
 
@@ -351,7 +370,19 @@ OrreryProcessor::PartCapture OrreryProcessor::capturePart(int part)
 {
     const int p = part >= 0 && part < kNumParts ? part : 0;
     const auto edit = editSession();
-    return { PatchIO::capture(multi, p), partRecords[static_cast<std::size_t>(p)] };
+    return { p, PatchIO::capture(multi, p), partRecords[static_cast<std::size_t>(p)], restoreCount };
+}
+
+OrreryProcessor::PartCapture OrreryProcessor::captureEditedPart()
+{
+    const auto edit = editSession();
+    return capturePart(editedPart.load(std::memory_order_relaxed));
+}
+
+OrreryProcessor::PartEdit OrreryProcessor::editEditedPart()
+{
+    auto edit = editSession();
+    return { std::move(edit), std::clamp(editedPart.load(std::memory_order_relaxed), 0, kNumParts - 1) };
 }
 
 void OrreryProcessor::importUserSources(const PatchData& patch)
@@ -426,6 +457,25 @@ void OrreryProcessor::putSession(Session session, bool restored)
     copySessionFields(*this, std::move(session));
     if (restoredNow)
         ++restoreCount;
+}
+
+std::uint64_t OrreryProcessor::takeRestoreTicket() noexcept
+{
+    return restoreTickets.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+void OrreryProcessor::fileWorkDone() const
+{
+    if (afterFileWork)
+        afterFileWork();
+}
+
+bool OrreryProcessor::admitRestore(std::uint64_t ticket)
+{
+    if (ticket < appliedRestoreTicket)
+        return false;
+    appliedRestoreTicket = ticket;
+    return true;
 }
 
 void OrreryProcessor::takeParkedSession()

@@ -8,11 +8,13 @@
 //       engine values echoed to the host parameters at 30 Hz; a tick of its tick listeners (the
 //       open editor) after each echo.
 // Threads: processBlock runs on the audio thread and takes no lock of its own (the only locks
-//       on its path are inside the framework's keyboard state and MIDI collector); the
-//       constructor, the timer and the editor entry points run on the message thread. The host's
-//       other calls (state, programs, prepareToPlay, releaseResources) may come on any thread
-//       but the audio thread: what they share with the editor is handed over as told at the
-//       session below, with the engine's resource lock or the capture's history lock.
+//       on its path are inside the framework's keyboard state and MIDI collector); the timer
+//       and the editor entry points run on the message thread. A host may construct and destroy
+//       the processor on a thread of its own: the timer starts last and stops first, and the
+//       destructor waits for a pass of it in progress. The host's other calls (state, programs,
+//       prepareToPlay, releaseResources) may come on any thread but the audio thread: what they
+//       share with the editor is handed over as told at the session below, with the engine's
+//       resource lock or the capture's history lock.
 //
 // Construction order: buses; the engine with every parameter at its default (the process-wide
 // wavetable bank and sound-source library start building in the background and never block
@@ -27,6 +29,7 @@
 #include "engine/patch/PatchFile.h"
 #include "engine/library/PatchLibrary.h"
 #include "engine/patch/SoundLock.h"
+#include "engine/processor/ProcessorTimer.h"
 #include "engine/processor/Session.h"
 #include "engine/processor/TickListener.h"
 
@@ -35,6 +38,8 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -43,7 +48,7 @@
 
 namespace orrery {
 
-class OrreryProcessor : public juce::AudioProcessor, public juce::Timer {
+class OrreryProcessor : public juce::AudioProcessor {
 public:
     // The engine alone, with no factory patches (tests that need no library).
     OrreryProcessor();
@@ -78,7 +83,10 @@ public:
     void getStateInformation(juce::MemoryBlock& destination) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
-    void timerCallback() override;
+    // The 30 Hz pass (message thread): what a host thread parked taken over, resources synced,
+    // engine values echoed to the host, then the tick listeners. The processor's timer calls it;
+    // the destructor returns only once no pass runs.
+    void timerCallback();
 
     // ---- editor entry points (message thread) ----------------------------------------------
 
@@ -98,6 +106,10 @@ public:
     // lock, and the part's record becomes it without its values. A part outside 0..7 is ignored.
     // The user samples it names are read before the session's lock is taken.
     void loadPatch(int part, const PatchData& patch);
+    // The same into the part the editor edits as the session names it when the patch goes in: a
+    // state a host thread restored meanwhile names its own (the editor's loads, program changes).
+    void loadPatchIntoEditedPart(int index);
+    void loadPatchIntoEditedPart(const PatchData& patch);
 
     // Loads a multi file (message thread): the file and the user samples its parts name are read
     // first; then, in one edit of the session, every part falls silent and the engine, the part
@@ -106,8 +118,9 @@ public:
     bool loadMultiFile(const juce::File& file, PatchIO::ReadReport& report);
     // Saves the multi to a file (message thread): the engine's values and the part records are
     // read in one edit of the session, the file is written after it. Once it is on disk the multi
-    // is named after the file and is that file; false, with both kept, when it could not be
-    // written.
+    // is named after the file and is that file, unless a state a host thread restored while it
+    // was written has replaced the multi saved (that state keeps its own name); false, with both
+    // kept, when it could not be written.
     bool saveMultiFile(const juce::File& file);
 
     // The user samples a patch (or each patch of a multi element) names that the process-wide
@@ -119,17 +132,20 @@ public:
 
     // ---- the session: part records, patch lock, edited part and view ----------------------
     //
-    // partRecords, soundLock, editedPart, pageName, pageBeforeBrowser, multiName, keyboardVisible
-    // and zoom belong to the message thread. The editor reads them there without a lock; every
-    // change made there happens while it holds editSession(), so a save on a host thread copies
-    // them whole. A host thread never writes them: a state it restores or a program it chooses
-    // goes into the engine at once, and the session that results is parked; the message thread
-    // takes it at the processor's next timer tick (or at its own next edit or capture, whichever
-    // comes first), and a save or a program change in between reads what was parked. An editor
-    // action that reads the engine together with the records (a save, an export, a copy, a
-    // variation) reads both inside one edit (capturePart, saveMultiFile), so it never pairs a
-    // sound a host thread restored with the names of the one before. Never held by the audio
-    // thread, nor across a read of files.
+    // partRecords, soundLock, editedPart, pageName, pageBeforeBrowser, multiName, multiFile,
+    // keyboardVisible and zoom belong to the message thread. The editor reads them there without
+    // a lock; every change made there happens while it holds editSession(), so a save on a host
+    // thread copies them whole. A host thread never writes them: a state it restores or a program
+    // it chooses goes into the engine at once, and the session that results is parked; the
+    // message thread takes it at the processor's next timer tick (or at its own next edit or
+    // capture, whichever comes first), and a save or a program change in between reads what was
+    // parked. An editor action on the edited part takes what was parked over before it reads
+    // which part that is (captureEditedPart, editEditedPart, loadPatchIntoEditedPart); one that
+    // reads the engine together with the records (a save, an export, a copy, a variation) reads
+    // both inside one edit (capturePart, saveMultiFile), so it never pairs a sound a host thread
+    // restored with the names of the one before; and one that writes a file between reading and
+    // naming (a save, a variation) names nothing after it when a restored state was taken over
+    // meanwhile (restoredStates). Never held by the audio thread, nor across a read of files.
 
     // The message thread's hold for a change of the session, taken after it took over what a
     // host thread parked. Patch and multi loads run inside it whole, so a save on another thread
@@ -141,10 +157,20 @@ public:
     // A part's sound as the engine plays it and the record of the patch it plays, read in one
     // edit of the session (message thread). A part outside 0..7 reads as part 1.
     struct PartCapture {
+        int part = 0;
         PatchData sound;   // PatchIO::capture: the values and sources, named "Init"
         PatchData record;  // the part's record: names, library, file and sources, no values
+        int restoredStates = 0;  // restoredStates() when read
     };
     PartCapture capturePart(int part);
+    // The same for the part the editor edits, read in the same edit.
+    PartCapture captureEditedPart();
+    // An edit of the part the editor edits: the session held (editSession), then that part.
+    struct PartEdit {
+        std::unique_lock<std::recursive_mutex> hold;
+        int part = 0;
+    };
+    [[nodiscard]] PartEdit editEditedPart();
     // How many restored states the session has taken (message thread): the editor shows the
     // restored page and parts when this moves.
     int restoredStates() const noexcept { return restoreCount; }
@@ -158,6 +184,18 @@ public:
     // Inside holdSession(): `session` becomes the session, at once on the message thread and
     // parked for it on any other. A restored one (`restored`) also brings the editor to its page.
     void putSession(Session session, bool restored);
+
+    // Restores from host threads in the order they arrive, whichever reads its samples longer: a
+    // restore takes a ticket when it arrives (any thread) and, inside holdSession(), is admitted
+    // only when no restore that arrived after it has applied already; admitting marks it applied.
+    std::uint64_t takeRestoreTicket() noexcept;
+    bool admitRestore(std::uint64_t ticket);
+    // Where an operation has done its file work and is about to apply it in the session, with
+    // nothing held (a restore once it read the user samples its state names; a multi save, a
+    // patch save or a variation once its file is written): calls afterFileWork, which tests set
+    // (while no other thread uses the processor) to act at that moment.
+    void fileWorkDone() const;
+    std::function<void()> afterFileWork;
 
     // The host parameter bound to a flat index: the first automation slot bound to it, else
     // the fixed parameter; null when none is.
@@ -186,8 +224,9 @@ public:
     juce::String pageBeforeBrowser;
     juce::String multiName { "New Multi" };
     // The file the multi was last loaded from or saved to by the editor: it is the multi while
-    // multiName is still that file's name (two folders may hold multis of one name). Message
-    // thread; not saved with the state.
+    // multiName is still that file's name (two folders may hold multis of one name). Part of the
+    // session; not saved with the state, so a multi a state restores has none (the editor then
+    // places it by its name alone).
     juce::File multiFile;
     bool keyboardVisible = false;
     float zoom = 1.0f;
@@ -217,8 +256,12 @@ private:
     // The patch into the engine under the session's patch lock, and into the session's record
     // of the part without its values (holding the session's lock).
     void applyPatch(Session& session, int part, const PatchData& patch);
+    // A patch load: its user samples read, then into `part`, or the session's edited part.
+    void loadPatchInto(std::optional<int> part, const PatchData& patch);
 
     mutable std::recursive_mutex sessionMutex;
+    std::atomic<std::uint64_t> restoreTickets { 0 };
+    std::uint64_t appliedRestoreTicket = 0;  // inside the session's lock
     std::optional<Session> parkedSession;
     bool parkedRestore = false;  // the parked session holds a restored state
     int restoreCount = 0;        // message thread
@@ -238,6 +281,7 @@ private:
     // Echoes engine values that changed to the host parameters (timer).
     void echoToHost();
     std::vector<TickListener*> tickListeners;  // not owning
+    ProcessorTimer timer;  // calls timerCallback
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(OrreryProcessor)
 };

@@ -1,9 +1,9 @@
 #pragma once
 // What the processor keeps beside the engine for the editor and the saved state: the record of
-// each part's patch, the patch lock, the part the editor edits and the editor's view. A plain
-// value type: the processor holds its own members of these names (the message thread's); a copy
-// of this type is what a save reads and what a host thread's restore or program change hands to
-// the message thread.
+// each part's patch, the patch lock, the part the editor edits, the editor's view and the multi's
+// name and file. A plain value type: the processor holds its own members of these names (the
+// message thread's); a copy of this type is what a save reads and what a host thread's restore or
+// program change hands to the message thread.
 #include "engine/patch/PatchData.h"
 #include "engine/patch/SoundLock.h"
 #include "params/ParamIndex.h"
@@ -21,6 +21,8 @@ struct Session {
     juce::String pageName { "MAIN" };
     juce::String pageBeforeBrowser;
     juce::String multiName { "New Multi" };
+    // The file the multi was loaded from or saved to; none for a multi a state restored.
+    juce::File multiFile;
     bool keyboardVisible = false;
     float zoom = 1.0f;
 };

@@ -90,8 +90,8 @@ void OrreryEditor::savePatch(const Dialogs::PatchForm& form)
             tags.push_back(t.trim().toStdString());
 
     // The part is read again now: another part may have been chosen while the form was open.
-    const int part = std::clamp(processor.editedPart.load(), 0, kNumParts - 1);
-    OrreryProcessor::PartCapture captured = processor.capturePart(part);
+    OrreryProcessor::PartCapture captured = processor.captureEditedPart();
+    const int part = captured.part;
     PatchData data = std::move(captured.sound);
     data.name = name.toStdString();
     data.category = form.category.toStdString();
@@ -112,14 +112,18 @@ void OrreryEditor::savePatch(const Dialogs::PatchForm& form)
         notify("Could not save \"" + name + "\" in \"" + form.category + "\": the file could not be written");
         return;
     }
+    processor.fileWorkDone();
     {
+        // A state a host restored while the file was written keeps its own names.
         const auto edit = processor.editSession();
-        PatchData& record = processor.partRecords[static_cast<std::size_t>(part)];
-        record = std::move(data);
-        record.values.clear();
-        record.library = "User";
-        // The record knows its file, so Revert finds this patch and not another of the same name.
-        record.filePath = (*processor.library)[entry].filePath;
+        if (processor.restoredStates() == captured.restoredStates) {
+            PatchData& record = processor.partRecords[static_cast<std::size_t>(part)];
+            record = std::move(data);
+            record.values.clear();
+            record.library = "User";
+            // The record knows its file, so Revert finds this patch and not another of its name.
+            record.filePath = (*processor.library)[entry].filePath;
+        }
     }
     refreshAll();
 }

@@ -151,18 +151,19 @@ void OrreryEditor::importPatch(int part)
 
 void OrreryEditor::exportPatch(int part)
 {
-    const PatchData& record = processor.partRecords[static_cast<std::size_t>(part)];
+    // The sound and its names as they are when the chooser opens: a state a host restores while it
+    // is open does not slip another sound under these names.
+    OrreryProcessor::PartCapture captured = processor.capturePart(part);
+    auto data = std::make_shared<PatchData>(std::move(captured.sound));
+    const PatchData& rec = captured.record;
+    data->name = rec.name;
+    data->category = rec.category;
+    data->tags = rec.tags;
+    data->description = rec.description;
     const juce::File proposed
-        = PatchIO::userPatchFolder().getChildFile(legalName(str(record.name), "Patch") + PatchIO::kPatchExtension);
-    chooseFileToSave({ "Export Patch", proposed, "*.orrpatch", true }, "orrpatch", [this, part](const juce::File& file) {
-        OrreryProcessor::PartCapture captured = processor.capturePart(part);
-        PatchData data = std::move(captured.sound);
-        const PatchData& rec = captured.record;
-        data.name = rec.name;
-        data.category = rec.category;
-        data.tags = rec.tags;
-        data.description = rec.description;
-        if (!PatchIO::saveToFile(data, processor.multi, file))
+        = PatchIO::userPatchFolder().getChildFile(legalName(str(rec.name), "Patch") + PatchIO::kPatchExtension);
+    chooseFileToSave({ "Export Patch", proposed, "*.orrpatch", true }, "orrpatch", [this, data](const juce::File& file) {
+        if (!PatchIO::saveToFile(*data, processor.multi, file))
             notify("Could not write \"" + file.getFileName() + "\"");
     });
 }

@@ -222,6 +222,14 @@ TEST(SoundSourceLibrary, UserSourcesArePublishedAtOnce)
     EXPECT_TRUE(lib.isAvailable(factory + 1));
     lib.request(factory);   // user indices are not requested
     EXPECT_EQ(lib.findIndexById("user:/a/drums.wav"), factory + 1);
+
+    // One file imported again (by another thread that read it meanwhile) is kept once: the first
+    // source's index, and the second source stays with its owner.
+    auto again = userSource("user:/a/pad.wav");
+    EXPECT_EQ(lib.addUserSource(std::move(again)), factory);
+    EXPECT_NE(again, nullptr);
+    EXPECT_EQ(lib.numSources(), factory + 2);
+    EXPECT_EQ(lib.getSource(factory), raw);
 }
 
 TEST(SoundSourceLibrary, TheFullLibraryRefusesFurtherSources)
@@ -292,7 +300,8 @@ TEST(SoundSourceLibrary, ConcurrentUseIsRaceFree)
         threads.emplace_back([&, t] {
             XorShift32 rng(static_cast<std::uint32_t>(t + 1));
             int added = 0;
-            while (!stop.load()) {
+            // Each thread imports its 20 sources however late the load lets it start.
+            while (!stop.load() || added < 20) {
                 const int i = static_cast<int>(rng.next() % 60u) - 4;
                 lib->request(i);
                 if (const SoundSource* s = lib->getSource(i)) {

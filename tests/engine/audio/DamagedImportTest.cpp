@@ -84,7 +84,9 @@ protected:
     {
         const juce::File good = temp.file("Good_C3.wav");
         ASSERT_TRUE(test::writeWav(good, test::tone(48000.0, 1, 4800)));
-        multi.setLayerSourceById(0, 0, "user:" + good.getFullPathName().toStdString());
+        const std::string id = "user:" + good.getFullPathName().toStdString();
+        ASSERT_GE(multi.sourceIndexFor(id), 0);
+        multi.setLayerSourceById(0, 0, id);
         ASSERT_NE(multi.parts[0]->sources[0][0].load(), nullptr);
     }
 };

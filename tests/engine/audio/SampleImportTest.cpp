@@ -528,9 +528,14 @@ TEST(ImportInEngine, AStoredUserIdIsImportedAgainWhenTheLibraryLacksIt)
     const std::string id = "user:" + file.getFullPathName().toStdString();
     ASSERT_EQ(multi.sourceLibrary->findIndexById(id), -1);
 
+    // A zone is only given what the library holds; the load imports first.
     multi.setLayerSourceById(2, 1, id);
-    const int index = multi.requestedSource[2][1][0].load();
+    EXPECT_EQ(multi.requestedSource[2][1][0].load(), -1);
+    EXPECT_EQ(multi.sourceLibrary->findIndexById(id), -1);
+    const int index = multi.sourceIndexFor(id);
+    multi.setLayerSourceById(2, 1, id);
     ASSERT_GE(index, 0);
+    EXPECT_EQ(multi.requestedSource[2][1][0].load(), index);
     EXPECT_EQ(multi.sourceLibrary->findIndexById(id), index);
     EXPECT_EQ(multi.parts[2]->sources[1][0].load(), multi.sourceLibrary->getSource(index));
     EXPECT_EQ(multi.getLayerSourceId(2, 1), id);
@@ -541,7 +546,9 @@ TEST(ImportInEngine, AStoredUserIdIsImportedAgainWhenTheLibraryLacksIt)
 
     const juce::File folder = temp.subfolder("Kit");
     ASSERT_TRUE(test::writeWav(folder.getChildFile("C1.wav"), tone(48000.0, 1, 480)));
-    multi.setLayerSourceById(0, 0, "user:" + folder.getFullPathName().toStdString(), 1);
+    const std::string folderId = "user:" + folder.getFullPathName().toStdString();
+    EXPECT_GE(multi.sourceIndexFor(folderId), 0);
+    multi.setLayerSourceById(0, 0, folderId, 1);
     EXPECT_GE(multi.requestedSource[0][0][1].load(), 0);
     EXPECT_EQ(multi.importMultisampleFolder(folder), multi.requestedSource[0][0][1].load());
 
@@ -559,6 +566,7 @@ TEST(ImportInEngine, AStoredUserIdIsImportedAgainWhenTheLibraryLacksIt)
                                    "user:" + fifo.file.getFullPathName().toStdString(),
                                    "user:" + temp.file("Zero_C3.wav").getFullPathName().toStdString(),
                                    std::string("other:") + file.getFullPathName().toStdString() }) {
+        EXPECT_EQ(multi.sourceIndexFor(bad), -1) << bad;
         multi.setLayerSourceById(4, 0, bad);
         EXPECT_EQ(multi.requestedSource[4][0][0].load(), -1) << bad;
         EXPECT_EQ(multi.parts[4]->sources[0][0].load(), nullptr) << bad;

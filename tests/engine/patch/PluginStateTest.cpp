@@ -1,13 +1,18 @@
 #include "engine/patch/MultiFile.h"
+#include "engine/patch/PatchFile.h"
+#include "engine/patch/PatchIO.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "engine/patch/PluginState.h"
 #include "params/ParamLayout.h"
+#include "tests/engine/audio/AudioFileKit.h"
 #include "tests/engine/patch/PatchTestKit.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace orrery {
 namespace {
@@ -222,6 +227,67 @@ TEST_F(PluginStateTest, MoreMapsThanTheTableHoldsKeepTheFirst)
     b->setStateInformation(block.getData(), static_cast<int>(block.getSize()));
     for (int e = 0; e < kNumMidiMappings; ++e)
         EXPECT_EQ(b->multi.midiLearn[e].paramIndex.load(), e);
+}
+
+// Two host threads restore at once. The first to arrive is held once it read its samples (as a
+// long read holds it) while the second applies: the state that arrived last stays, and the first
+// is dropped rather than applied over it.
+TEST_F(PluginStateTest, OfTwoRestoresAtOnceTheOneThatArrivedLastStays)
+{
+    a->multiName = "First";
+    a->multi.params.set(kCutoff, 500.0f);
+    const juce::MemoryBlock first = save(*a);
+    a->multiName = "Second";
+    a->multi.params.set(kCutoff, 2000.0f);
+    const juce::MemoryBlock second = save(*a);
+
+    std::atomic<int> reached { 0 };
+    std::atomic<bool> release { false };
+    b->afterFileWork = [&] {
+        if (reached.fetch_add(1) == 0)
+            while (!release.load())
+                std::this_thread::yield();
+    };
+    auto restore = [this](const juce::MemoryBlock& state) {
+        return std::thread([this, &state] { b->setStateInformation(state.getData(), static_cast<int>(state.getSize())); });
+    };
+    std::thread arrivedFirst = restore(first);
+    while (reached.load() == 0)
+        std::this_thread::yield();
+    restore(second).join();
+    release = true;
+    arrivedFirst.join();
+    b->afterFileWork = nullptr;
+
+    EXPECT_EQ(save(*b), second);
+    EXPECT_EQ(b->multi.params.values[kCutoff], 2000.0f);
+}
+
+// A restore reads the user samples its state names before it takes the session, a sample it
+// could not read included: a file that turns up meanwhile is not read under the session's lock,
+// but by the next load.
+TEST_F(PluginStateTest, ASampleARestoreCouldNotReadIsNotReadUnderTheSession)
+{
+    const test::TempFolder audio;
+    const juce::File wav = audio.file("Late_C3.wav");
+    const std::string id = "user:" + wav.getFullPathName().toStdString();
+    PatchData sampled = PatchIO::capture(a->multi, 0);
+    sampled.sources[0][0] = id;
+    auto state = PluginState::toXml(*a);
+    juce::XmlElement* part = state->getChildByName(PatchIO::kMultiTag)->getChildByName("Part");
+    part->replaceChildElement(part->getChildByName(PatchIO::kPatchTag), PatchIO::toXml(sampled, a->multi).release());
+    juce::MemoryBlock chunk;
+    juce::AudioProcessor::copyXmlToBinary(*state, chunk);
+
+    b->afterFileWork = [&] { ASSERT_TRUE(test::writeWav(wav, test::tone(48000.0, 1, 480))); };
+    b->setStateInformation(chunk.getData(), static_cast<int>(chunk.getSize()));
+    b->afterFileWork = nullptr;
+    EXPECT_EQ(b->multi.sourceLibrary->findIndexById(id), -1);
+    EXPECT_EQ(b->multi.requestedSource[0][0][0].load(), -1);
+
+    b->setStateInformation(chunk.getData(), static_cast<int>(chunk.getSize()));
+    EXPECT_GE(b->multi.requestedSource[0][0][0].load(), 0);
+    EXPECT_EQ(b->multi.requestedSource[0][0][0].load(), b->multi.sourceLibrary->findIndexById(id));
 }
 
 } // namespace

@@ -8,11 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
 #include <random>
+#include <thread>
+#include <utility>
 
 namespace orrery {
 namespace {
@@ -268,6 +272,47 @@ TEST_F(Processor, TicksItsListenersAfterEachPassAndEachListenerMayLeaveDuringIt)
     EXPECT_EQ(second.ticks, 2);
     EXPECT_EQ(third.ticks, 3);
     proc->removeTickListener(&third);
+}
+
+// A plug-in wrapper runs the timer on a message thread of its own while the host destroys the
+// instance on its thread. Here the test's thread runs the message loop; a tick listener holds the
+// timer's first pass open and the processor is destroyed on another thread meanwhile: the
+// destruction ends only after the pass (whose remaining steps still use the processor) has.
+TEST(ProcessorTimer, AProcessorDestroyedOnAHostThreadWaitsForThePassInProgress)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    // A processor made earlier in this process, before there was a message manager, left the
+    // framework's timer thread unstarted: start it (the framework's remedy for a restarted loop).
+    juce::Timer::callPendingTimersSynchronously();
+    auto proc = std::make_unique<OrreryProcessor>();
+    struct Holding : TickListener {
+        std::function<void()> onTick;
+        void processorTicked() override { onTick(); }
+    };
+    Holding holding;
+    std::thread host;
+    std::atomic<bool> destroyed { false };
+    bool held = false;
+    bool destroyedDuringThePass = false;
+    holding.onTick = [&] {
+        if (std::exchange(held, true))
+            return;
+        host = std::thread([&] {
+            proc.reset();
+            destroyed = true;
+        });
+        // Open until the destruction ends, or long past the time it takes when it does not wait.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (!destroyed.load() && std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        destroyedDuringThePass = destroyed.load();
+    };
+    proc->addTickListener(&holding);
+    while (!held)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    host.join();
+    EXPECT_FALSE(destroyedDuringThePass);
+    EXPECT_TRUE(destroyed.load());
 }
 
 TEST_F(Processor, WithoutAPlayHeadAnInternalPositionAdvances)

@@ -10,9 +10,12 @@
 #include "engine/patch/XmlFile.h"
 #include "engine/voice/LayerOffsets.h"
 #include "params/ParamLayout.h"
+#include "ui/pages/browser/BrowserPage.h"
 #include "ui/pages/mixer/MultiPage.h"
 
+#include <algorithm>
 #include <thread>
+#include <utility>
 
 namespace orrery::test {
 namespace {
@@ -296,6 +299,197 @@ TEST_F(EditorTimer, ActionsBeforeTheTickPairTheSoundAHostThreadRestoredWithItsNa
         if (c.keepsTheValues) {
             EXPECT_EQ(made.get(kShape), 0.9f);
         }
+        proc->timerCallback();
+    }
+}
+
+// Saves and variations read the session, write their file, then name the multi or the part after
+// what they wrote. A host thread restores a state while the file is written: the restored state
+// keeps its sound and its own names, and the file holds what was saved.
+TEST_F(EditorTimer, AStateRestoredWhileAnActionWritesItsFileKeepsItsOwnNames)
+{
+    proc->library->setFactoryPatches({ makePatch("Restored Glass", "Pads", "User", {}, { { kShape, 0.9f } }),
+                                       makePatch("Later Stone", "Keys", "User", {}, { { kShape, 0.2f } }) });
+    editor->showPage("MIXER");
+    proc->loadPatch(0, 0);
+    proc->multiName = "Restored Multi";
+    juce::MemoryBlock state;
+    proc->getStateInformation(state);
+
+    bool armed = false;
+    proc->afterFileWork = [&] {
+        if (std::exchange(armed, false))
+            std::thread([&] { proc->setStateInformation(state.getData(), static_cast<int>(state.getSize())); }).join();
+    };
+    auto menu = [&](const char* item) {
+        Mouse(editor->topBar->menuButton).click(5, 5);
+        menus.chooseText(item);
+    };
+    // Part 1 of a multi file, by name.
+    auto firstPartOf = [&](const juce::File& file) {
+        juce::String error;
+        const auto xml = parseXmlFile(file, PatchIO::kMaxMultiFileBytes, error);
+        const juce::XmlElement* part = xml != nullptr ? firstChild(*xml, "Part") : nullptr;
+        const juce::XmlElement* patch = part != nullptr ? firstChild(*part, PatchIO::kPatchTag) : nullptr;
+        return patch != nullptr ? patch->getStringAttribute("name") : juce::String();
+    };
+    struct Case {
+        const char* action;
+        std::function<juce::String()> act;  // the name of what it wrote
+    };
+    const Case cases[] = {
+        { "Save Multi from the menu",
+          [&] {
+              const juce::File file = folders.root.getChildFile("Menu.orrmulti");
+              dialogs.queuedFiles.push_back(file);
+              menu("Save Multi...");
+              return firstPartOf(file);
+          } },
+        { "SAVE MULTI on MIXER",
+          [&] {
+              const juce::File file = folders.root.getChildFile("Mixer.orrmulti");
+              dialogs.queuedFiles.push_back(file);
+              Mouse(dynamic_cast<ui::MultiPage*>(editor->page("MIXER"))->saveMultiButton).click(10, 10);
+              return firstPartOf(file);
+          } },
+        { "Save Patch As",
+          [&] {
+              menu("Save Patch As...");
+              dialogs.answerForm(1, dialogs.form);  // the name and category it proposes
+              PatchData back;
+              EXPECT_TRUE(PatchIO::loadFromFile(PatchIO::userPatchFolder().getChildFile("Keys/Later Stone.orrpatch"),
+                                                proc->multi, back));
+              return juce::String(back.name);
+          } },
+        { "a variation",
+          [&] {
+              Mouse(editor->patchPanel->varyButton).click(5, 5);
+              menus.chooseText("Subtle Variation");
+              return proc->variations.empty() ? juce::String() : juce::String(proc->variations.back().name);
+          } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        proc->loadPatch(0, 1);
+        proc->multiName = "Later Multi";
+        ticks(1);
+        armed = true;
+        const juce::String written = c.act();
+        EXPECT_FALSE(armed);
+        EXPECT_TRUE(written.startsWith("Later Stone")) << written;
+        proc->timerCallback();
+
+        EXPECT_EQ(proc->multiName, "Restored Multi");
+        EXPECT_EQ(proc->multiFile, juce::File());
+        EXPECT_EQ(proc->partRecords[0].name, "Restored Glass");
+        EXPECT_EQ(value(kShape), 0.9f);
+        juce::MemoryBlock saved;
+        proc->getStateInformation(saved);
+        EXPECT_TRUE(saved == state);
+    }
+}
+
+// Export Patch File takes the part's sound and names when its chooser opens: a state a host thread
+// restores while the chooser is open does not slip its sound under the names.
+TEST_F(EditorTimer, ExportPatchFileWritesTheSoundAndNamesOfTheMomentItOpened)
+{
+    proc->library->setFactoryPatches({ makePatch("Restored Glass", "Pads", "User", {}, { { kShape, 0.9f } }),
+                                       makePatch("Later Stone", "Keys", "User", {}, { { kShape, 0.2f } }) });
+    proc->loadPatch(0, 0);
+    juce::MemoryBlock state;
+    proc->getStateInformation(state);
+    proc->loadPatch(0, 1);
+    ticks(1);
+
+    Mouse(editor->topBar->menuButton).click(5, 5);
+    menus.chooseText("Export Patch File...");  // the chooser stays open
+    ASSERT_EQ(dialogs.fileRequests.back().initial.getFileName(), "Later Stone.orrpatch");
+    std::thread([&] { proc->setStateInformation(state.getData(), static_cast<int>(state.getSize())); }).join();
+    const juce::File file = folders.root.getChildFile("Exported.orrpatch");
+    dialogs.answerFile(file);
+
+    PatchData back;
+    ASSERT_TRUE(PatchIO::loadFromFile(file, proc->multi, back));
+    EXPECT_EQ(back.name, "Later Stone");
+    EXPECT_EQ(back.get(kShape), 0.2f);
+    EXPECT_EQ(value(kShape), 0.9f);  // the engine plays the restored sound meanwhile
+}
+
+// A host thread restores a state that edits another part; before the tick hands it over, the user
+// acts on the edited part. Each action takes the restore over first and acts on the part the
+// restored state edits, with that part's restored sound.
+TEST_F(EditorTimer, ActionsOnTheEditedPartActOnThePartARestoredStateEdits)
+{
+    constexpr int kRestored = 3;
+    const int restoredShape = kRestored * kParamsPerPart + kShape;
+    proc->library->setFactoryPatches({ makePatch("Restored Glass", "Pads", "User", {}, { { kShape, 0.9f } }),
+                                       makePatch("Later Stone", "Keys", "User", {}, { { kShape, 0.2f } }),
+                                       makePatch("Third Wood", "Keys", "User", {}, { { kShape, 0.4f } }) });
+    proc->loadPatch(0, 1);
+    proc->loadPatch(kRestored, 0);
+    proc->uiSetParam(restoredShape, 0.5f);  // edited since it was loaded
+    proc->setEditedPart(kRestored);
+    juce::MemoryBlock state;
+    proc->getStateInformation(state);
+
+    auto mixer = [&]() -> ui::MultiPage& { return *dynamic_cast<ui::MultiPage*>(editor->page("MIXER")); };
+    auto varyMenu = [&](const char* item, const char* path = "") {
+        Mouse(editor->patchPanel->varyButton).click(5, 5);
+        menus.chooseText(item, path);
+    };
+    auto libraryRow = [&](int index) {
+        const auto& rows = editor->patchPanel->rows;
+        return static_cast<int>(std::find(rows.begin(), rows.end(), index) - rows.begin());
+    };
+    struct Case {
+        const char* action;
+        const char* page;
+        std::function<void()> before;  // on part 1, edited before the restore
+        std::function<void()> act;
+        const char* name;  // what the restored part then plays, by the start of its name
+        float shape;       // and its mark, when known; part 1 keeps "Later Stone"
+    };
+    const Case cases[] = {
+        { "COPY PART, then PASTE PART on MIXER", "MIXER", [] {},
+          [&] {
+              Mouse(mixer().copyPartButton).click(10, 10);
+              proc->uiSetParam(restoredShape, 0.1f);
+              Mouse(mixer().pastePartButton).click(10, 10);
+          },
+          "Restored Glass", 0.5f },
+        { "PASTE PART on MIXER", "MIXER", [&] { Mouse(mixer().copyPartButton).click(10, 10); },
+          [&] { Mouse(mixer().pastePartButton).click(10, 10); }, "Later Stone", 0.2f },
+        { "a variation", "MAIN", [] {}, [&] { varyMenu("Subtle Variation"); }, "Restored Glass (Subtle Variation)", -1.0f },
+        { "a variation from the history", "MAIN",
+          [&] {
+              varyMenu("Subtle Variation");
+              proc->loadPatch(0, 1);
+          },
+          [&] { varyMenu("Later Stone (Subtle Variation)", "History"); }, "Later Stone (Subtle Variation)", -1.0f },
+        { "a patch from the side panel", "MAIN", [] {}, [&] { editor->patchPanel->loadRow(libraryRow(2)); }, "Third Wood", 0.4f },
+        { "Load on BROWSER", "BROWSER", [] {}, [&] { dynamic_cast<ui::BrowserPage*>(editor->page("BROWSER"))->load(2); },
+          "Third Wood", 0.4f },
+        { "Revert", "MAIN", [] {}, [&] { Mouse(editor->patchPanel->revertButton).click(5, 5); }, "Restored Glass", 0.9f },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        proc->loadPatch(0, 1);
+        proc->loadPatch(kRestored, 1);
+        proc->setEditedPart(0);
+        editor->showPage(c.page);
+        ticks(1);
+        c.before();
+        ASSERT_EQ(proc->partRecords[0].name, "Later Stone");
+        std::thread([&] { proc->setStateInformation(state.getData(), static_cast<int>(state.getSize())); }).join();
+
+        c.act();
+        EXPECT_EQ(proc->editedPart.load(), kRestored);
+        EXPECT_TRUE(juce::String(proc->partRecords[kRestored].name).startsWith(c.name)) << proc->partRecords[kRestored].name;
+        if (c.shape >= 0.0f) {
+            EXPECT_EQ(value(restoredShape), c.shape);
+        }
+        EXPECT_EQ(proc->partRecords[0].name, "Later Stone");
+        EXPECT_EQ(value(kShape), 0.2f);
         proc->timerCallback();
     }
 }

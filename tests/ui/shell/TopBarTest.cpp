@@ -7,6 +7,8 @@
 #include "params/ParamRead.h"
 #include "ui/pages/mixer/MultiPage.h"
 
+#include <thread>
+
 namespace orrery::test {
 namespace {
 
@@ -315,6 +317,39 @@ TEST_F(MultiArrows, SaveMultiProposesTheFileTheMultiCameFrom)
     menu("Save Multi...");
     EXPECT_EQ(dialogs.fileRequests.back().initial, folder.getChildFile("Set.orrmulti"));
     dialogs.answerFile({});
+}
+
+// A state keeps the multi's name, not its file: after a host restores a state taken while
+// "Studio/Set" was loaded, the arrows and the side panel stand at the last file of that name, never
+// at the file loaded in between, whichever thread restores.
+TEST_F(MultiArrows, AfterAHostRestoreTheArrowsStepFromTheRestoredMultisName)
+{
+    const juce::File folder = PatchIO::userMultiFolder();
+    saveMulti("A", -10.0f);
+    saveMulti("Live/Set", -20.0f);
+    saveMulti("Studio/Set", -30.0f);
+    saveMulti("Z", -40.0f);
+    menuLoad(folder.getChildFile("Studio/Set.orrmulti"));
+    juce::MemoryBlock state;
+    proc->getStateInformation(state);
+
+    for (const bool hostThread : { false, true }) {
+        SCOPED_TRACE(hostThread ? "restored on a host thread" : "restored on the message thread");
+        menuLoad(folder.getChildFile("Live/Set.orrmulti"));
+        ASSERT_FLOAT_EQ(value(kMasterVolume), -20.0f);
+        auto restore = [&] { proc->setStateInformation(state.getData(), static_cast<int>(state.getSize())); };
+        if (hostThread)
+            std::thread(restore).join();
+        else
+            restore();
+        proc->timerCallback();
+        ASSERT_FLOAT_EQ(value(kMasterVolume), -30.0f);
+
+        editor->showPage("MIXER");
+        EXPECT_EQ(editor->patchPanel->list.getSelectedRow(), 2);  // A, Live/Set, Studio/Set, Z
+        arrow(false);
+        EXPECT_FLOAT_EQ(value(kMasterVolume), -40.0f);
+    }
 }
 
 TEST_F(MultiArrows, AFileThatIsNoMultiIsRefusedAndChangesNothing)

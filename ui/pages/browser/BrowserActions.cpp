@@ -3,7 +3,6 @@
 // and the patch lock.
 #include "ui/pages/browser/BrowserPage.h"
 
-#include "engine/patch/PatchIO.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "ui/look/Colours.h"
 #include "ui/look/Font.h"
@@ -33,7 +32,7 @@ void BrowserPage::load(int libraryIndex)
         return;
     // The processor's own load: the patch under a copy of the lock as it is now, then the part's
     // record becomes the patch without its values.
-    processor().loadPatch(processor().editedPart.load(std::memory_order_acquire), libraryIndex);
+    processor().loadPatchIntoEditedPart(libraryIndex);
 
     resultList.repaint();
     matchList.list.repaint();
@@ -103,9 +102,9 @@ void BrowserPage::toggleHidden()
 
 void BrowserPage::findSimilar()
 {
-    const int part = processor().editedPart.load(std::memory_order_acquire);
-    const PatchData& r = record();
-    PatchData probe = PatchIO::capture(processor().multi, part);
+    OrreryProcessor::PartCapture captured = processor().captureEditedPart();
+    const PatchData& r = captured.record;
+    PatchData probe = std::move(captured.sound);
     probe.name = r.name;
     probe.category = r.category;
     probe.subCategory = r.subCategory;

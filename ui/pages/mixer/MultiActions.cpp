@@ -111,8 +111,8 @@ void MultiPage::loadMulti()
 
 void MultiPage::copyPart()
 {
-    const int d = std::clamp(ctx.processor->editedPart.load(), 0, kNumParts - 1);
-    OrreryProcessor::PartCapture captured = ctx.processor->capturePart(d);
+    OrreryProcessor::PartCapture captured = ctx.processor->captureEditedPart();
+    const int d = captured.part;
     clipboard = std::make_unique<PatchData>(std::move(captured.sound));
     clipboard->takeMetadata(captured.record);
     pastePartButton.setEnabled(true);
@@ -126,10 +126,11 @@ void MultiPage::pastePart()
     if (clipboard == nullptr)
         return;
     OrreryProcessor& proc = *ctx.processor;
-    const int d = std::clamp(proc.editedPart.load(), 0, kNumParts - 1);
+    int d = 0;
     {
         // The whole copied patch replaces the part, whatever the patch lock holds.
-        const auto edit = proc.editSession();
+        const OrreryProcessor::PartEdit edit = proc.editEditedPart();
+        d = edit.part;
         PatchIO::apply(proc.multi, d, *clipboard, SoundLock {});
         PatchData& record = proc.partRecords[static_cast<std::size_t>(d)];
         record = *clipboard;

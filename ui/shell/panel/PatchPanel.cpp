@@ -279,9 +279,9 @@ void PatchPanel::runQuery()
                 editor.notify("Multis listed - " + skipped);
         }
     } else if (mode == 2) {
-        const int part = std::clamp(proc.editedPart.load(), 0, kNumParts - 1);
-        const PatchData& record = proc.partRecords[static_cast<std::size_t>(part)];
-        PatchData probe = PatchIO::capture(proc.multi, part);
+        OrreryProcessor::PartCapture captured = proc.captureEditedPart();
+        const PatchData& record = captured.record;
+        PatchData probe = std::move(captured.sound);
         probe.name = record.name;
         probe.category = record.category;
         probe.library = record.library;
@@ -401,7 +401,7 @@ void PatchPanel::loadRow(int row)
     }
     if (row < 0 || row >= static_cast<int>(rows.size()))
         return;
-    proc.loadPatch(std::clamp(proc.editedPart.load(), 0, kNumParts - 1), rows[static_cast<std::size_t>(row)]);
+    proc.loadPatchIntoEditedPart(rows[static_cast<std::size_t>(row)]);
     if (context.refreshAll)
         context.refreshAll();
 }
@@ -446,8 +446,14 @@ void PatchPanel::randomRow()
 void PatchPanel::revert()
 {
     OrreryProcessor& proc = processor();
-    const int part = std::clamp(proc.editedPart.load(), 0, kNumParts - 1);
-    const PatchData& record = proc.partRecords[static_cast<std::size_t>(part)];
+    int part = 0;
+    PatchData record;
+    {
+        // The part and its record as they stand after any state a host thread restored.
+        const OrreryProcessor::PartEdit edit = proc.editEditedPart();
+        part = edit.part;
+        record = proc.partRecords[static_cast<std::size_t>(part)];
+    }
     // Exactly the saved patch the record came from, or nothing: its file when it has one (also
     // after a paste, a variation or a reload), else the only patch of its name, library and
     // category. Anything else changes nothing and says why.

@@ -90,12 +90,11 @@ void PatchPanel::variationChosen(int id)
         const auto k = static_cast<std::size_t>(id - kHistoryBase);
         if (k >= proc.variations.size())
             return;
-        const int part = std::clamp(proc.editedPart.load(), 0, kNumParts - 1);
         {
             // An entry is applied whole, whatever the lock says now.
-            const auto edit = proc.editSession();
-            PatchIO::apply(proc.multi, part, proc.variations[k], SoundLock {});
-            PatchData& record = proc.partRecords[static_cast<std::size_t>(part)];
+            const OrreryProcessor::PartEdit edit = proc.editEditedPart();
+            PatchIO::apply(proc.multi, edit.part, proc.variations[k], SoundLock {});
+            PatchData& record = proc.partRecords[static_cast<std::size_t>(edit.part)];
             record = proc.variations[k];
             record.values.clear();
         }
@@ -111,9 +110,9 @@ bool PatchPanel::makeVariation(int strength, unsigned seed)
 {
     OrreryProcessor& proc = editor.processor;
     const Mutator::Strength& s = Mutator::kStrengths[static_cast<std::size_t>(strength)];
-    const int part = std::clamp(proc.editedPart.load(), 0, kNumParts - 1);
-    // The sound and its names are read together, after any state a host thread restored.
-    OrreryProcessor::PartCapture captured = proc.capturePart(part);
+    // The part, its sound and its names are read together, after any state a host thread restored.
+    OrreryProcessor::PartCapture captured = proc.captureEditedPart();
+    const int part = captured.part;
     const PatchData& record = captured.record;
 
     PatchData base = std::move(captured.sound);
@@ -139,12 +138,17 @@ bool PatchPanel::makeVariation(int strength, unsigned seed)
     proc.variations.push_back(varied);
     if (proc.variations.size() > kMaxHistory)
         proc.variations.erase(proc.variations.begin());
+    proc.fileWorkDone();
     {
+        // A state a host restored while the file was written stays: the variation is kept in the
+        // history and the Variations folder, not played.
         const auto edit = proc.editSession();
-        PatchIO::apply(proc.multi, part, varied, SoundLock {});
-        PatchData& rec = proc.partRecords[static_cast<std::size_t>(part)];
-        rec = std::move(varied);
-        rec.values.clear();
+        if (proc.restoredStates() == captured.restoredStates) {
+            PatchIO::apply(proc.multi, part, varied, SoundLock {});
+            PatchData& rec = proc.partRecords[static_cast<std::size_t>(part)];
+            rec = std::move(varied);
+            rec.values.clear();
+        }
     }
     if (context.refreshAll)
         context.refreshAll();
