@@ -10,6 +10,7 @@ namespace orrery::PatchIO {
 namespace {
 
 constexpr const char* kPatchesFolder = "Patches";
+constexpr const char* kMultisFolder = "Multis";
 
 juce::File& applicationSupportOverride()
 {
@@ -28,6 +29,12 @@ juce::File& musicOverride()
 juce::File patchFolderPath()
 {
     return applicationSupportFolder().getChildFile(kProductFolder).getChildFile(kPatchesFolder);
+}
+
+// The user multi folder, named without looking on disk or creating anything.
+juce::File multiFolderPath()
+{
+    return applicationSupportFolder().getChildFile(kProductFolder).getChildFile(kMultisFolder);
 }
 
 juce::File childFolderCreated(const juce::String& name)
@@ -127,7 +134,7 @@ juce::Array<juce::File> findUserFiles(const juce::String& sub, const juce::Strin
 
 FolderScan scanUserMultis()
 {
-    FolderScan scan = scanUserFiles("Multis", juce::String("*") + kMultiExtension, true);
+    FolderScan scan = scanUserFiles(kMultisFolder, juce::String("*") + kMultiExtension, true);
     scan.files.sort();
     return scan;
 }
@@ -182,7 +189,7 @@ juce::File userPatchFolder()
 
 juce::File userMultiFolder()
 {
-    return childFolderCreated("Multis");
+    return childFolderCreated(kMultisFolder);
 }
 
 std::string resolvePatchPath(const std::string& kept)
@@ -202,6 +209,23 @@ std::string portablePatchPath(const std::string& path)
     if (!file.isAChildOf(folder))
         return file.getFullPathName().toStdString();
     return file.getRelativePathFrom(folder).replaceCharacter(juce::File::getSeparatorChar(), '/').toStdString();
+}
+
+juce::String portableMultiPath(const juce::File& file)
+{
+    const juce::File folder = multiFolderPath();
+    if (file == juce::File() || !file.isAChildOf(folder))
+        return {};
+    return file.getRelativePathFrom(folder).replaceCharacter(juce::File::getSeparatorChar(), '/');
+}
+
+juce::File resolveMultiPath(const juce::String& kept)
+{
+    if (kept.isEmpty() || isFullPath(kept))
+        return {};
+    const juce::File folder = multiFolderPath();
+    const juce::File file = childAt(folder, kept);
+    return file.isAChildOf(folder) ? file : juce::File();
 }
 
 } // namespace orrery::PatchIO

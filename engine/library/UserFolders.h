@@ -84,6 +84,16 @@ std::string portablePatchPath(const std::string& path);
 // is relative, never the home folder of whoever opens the file. Empty stays empty.
 std::string resolvePatchPath(const std::string& kept);
 
+// The loaded multi's file as the plug-in state keeps it: its path below the user multi folder
+// ("Live/Set.orrmulti", folders joined by '/'), so a project opened on another machine or account
+// finds its multi in that user's folder and carries no home folder. Empty for an empty File and
+// for a file outside that folder: a state names no other file.
+juce::String portableMultiPath(const juce::File& file);
+// The file a kept multi path names: below the user multi folder, or an empty File for an empty
+// path, a full path or one that leads out of the folder (the path comes from a host's bytes and
+// is only ever used to place the multi among the listed ones). Creates no folder; any thread.
+juce::File resolveMultiPath(const juce::String& kept);
+
 } // namespace PatchIO
 
 } // namespace orrery

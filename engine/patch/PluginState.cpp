@@ -1,4 +1,5 @@
 #include "engine/patch/PluginState.h"
+#include "engine/library/UserFolders.h"
 
 #include "engine/patch/MultiFile.h"
 #include "engine/patch/NumberText.h"
@@ -69,6 +70,9 @@ void restoreView(Session& session, const juce::XmlElement& ui)
     if (std::isfinite(scale) && scale > 0.0)
         session.zoom = static_cast<float>(scale);
     session.multiName = ui.getStringAttribute("multiName", "New Multi");
+    // The multi's file, taken only while it bears the multi's name: a state names no other file.
+    session.multiFile = PatchIO::loadedMultiFile(session.multiName,
+                                                 PatchIO::resolveMultiPath(ui.getStringAttribute("multiFile")));
     session.keyboardVisible = ui.getBoolAttribute("keyboard", false);
 }
 
@@ -160,6 +164,11 @@ std::unique_ptr<juce::XmlElement> toXml(OrreryProcessor& processor)
     ui->setAttribute("page", session.pageName);
     ui->setAttribute("scale", static_cast<double>(session.zoom));
     ui->setAttribute("multiName", session.multiName);
+    // Where the multi came from, when that is a file of the user multi folder: a project restored
+    // later steps through the multis from its own file, not from the last of its name.
+    if (const juce::String kept = PatchIO::portableMultiPath(PatchIO::loadedMultiFile(session.multiName, session.multiFile));
+        kept.isNotEmpty())
+        ui->setAttribute("multiFile", kept);
     ui->setAttribute("keyboard", session.keyboardVisible ? 1 : 0);
 
     auto* lock = state->createNewChildElement("SoundLock");
@@ -247,7 +256,7 @@ void restoreXml(OrreryProcessor& processor, const juce::XmlElement& state, std::
             // A record keeps a patch's identity and sources; its values live in the store.
             for (PatchData& record : session.partRecords)
                 record.values.clear();
-            // The state keeps the multi's name but not its file: the file loaded before is not it.
+            // The file loaded before is not this multi's: the state's view names its own, if any.
             session.multiFile = juce::File();
         }
 

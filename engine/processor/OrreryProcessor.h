@@ -225,8 +225,8 @@ public:
     juce::String multiName { "New Multi" };
     // The file the multi was last loaded from or saved to by the editor: it is the multi while
     // multiName is still that file's name (two folders may hold multis of one name). Part of the
-    // session; not saved with the state, so a multi a state restores has none (the editor then
-    // places it by its name alone).
+    // session, and saved with the state as its path below the user multi folder; a multi a state
+    // restores has the file its state names, else none (the editor then places it by its name).
     juce::File multiFile;
     bool keyboardVisible = false;
     float zoom = 1.0f;

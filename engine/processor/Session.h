@@ -21,7 +21,8 @@ struct Session {
     juce::String pageName { "MAIN" };
     juce::String pageBeforeBrowser;
     juce::String multiName { "New Multi" };
-    // The file the multi was loaded from or saved to; none for a multi a state restored.
+    // The file the multi was loaded from or saved to; for a restored multi, the one its state
+    // names (none when the state names none).
     juce::File multiFile;
     bool keyboardVisible = false;
     float zoom = 1.0f;

@@ -319,36 +319,62 @@ TEST_F(MultiArrows, SaveMultiProposesTheFileTheMultiCameFrom)
     dialogs.answerFile({});
 }
 
-// A state keeps the multi's name, not its file: after a host restores a state taken while
-// "Studio/Set" was loaded, the arrows and the side panel stand at the last file of that name, never
-// at the file loaded in between, whichever thread restores.
-TEST_F(MultiArrows, AfterAHostRestoreTheArrowsStepFromTheRestoredMultisName)
+// A state keeps the multi's file as its path in the user multi folder: after a host restores a
+// state taken while "Live/Set" was loaded, the arrows and the side panel stand at "Live/Set", never
+// at the file loaded in between, whichever thread restores. A state that names no file, or one
+// whose path leaves the folder or names another multi, is placed at the last file of its name.
+TEST_F(MultiArrows, AfterAHostRestoreTheArrowsStepFromTheRestoredMultisFile)
 {
     const juce::File folder = PatchIO::userMultiFolder();
     saveMulti("A", -10.0f);
     saveMulti("Live/Set", -20.0f);
     saveMulti("Studio/Set", -30.0f);
     saveMulti("Z", -40.0f);
-    menuLoad(folder.getChildFile("Studio/Set.orrmulti"));
-    juce::MemoryBlock state;
-    proc->getStateInformation(state);
+    menuLoad(folder.getChildFile("Live/Set.orrmulti"));
+    juce::MemoryBlock kept;
+    proc->getStateInformation(kept);
+    const std::unique_ptr<juce::XmlElement> xml = juce::AudioProcessor::getXmlFromBinary(kept.getData(), static_cast<int>(kept.getSize()));
+    ASSERT_NE(xml, nullptr);
+    ASSERT_NE(xml->getChildByName("UI"), nullptr);
+    EXPECT_EQ(xml->getChildByName("UI")->getStringAttribute("multiFile"), "Live/Set.orrmulti");
 
-    for (const bool hostThread : { false, true }) {
-        SCOPED_TRACE(hostThread ? "restored on a host thread" : "restored on the message thread");
-        menuLoad(folder.getChildFile("Live/Set.orrmulti"));
-        ASSERT_FLOAT_EQ(value(kMasterVolume), -20.0f);
-        auto restore = [&] { proc->setStateInformation(state.getData(), static_cast<int>(state.getSize())); };
-        if (hostThread)
-            std::thread(restore).join();
+    struct Case {
+        const char* what;
+        const char* multiFile;  // the state's path; null: none
+        int row;                // A, Live/Set, Studio/Set, Z
+        float down;             // what the arrow down loads
+    };
+    const Case cases[] = {
+        { "its own file", "Live/Set.orrmulti", 1, -30.0f },
+        { "no file (an earlier state)", nullptr, 2, -40.0f },
+        { "a path out of the folder", "../../Live/Set.orrmulti", 2, -40.0f },
+        { "a full path", "/tmp/Set.orrmulti", 2, -40.0f },
+        { "another multi's file", "A.orrmulti", 2, -40.0f },
+    };
+    for (const Case& c : cases) {
+        if (c.multiFile != nullptr)
+            xml->getChildByName("UI")->setAttribute("multiFile", c.multiFile);
         else
-            restore();
-        proc->timerCallback();
-        ASSERT_FLOAT_EQ(value(kMasterVolume), -30.0f);
+            xml->getChildByName("UI")->removeAttribute("multiFile");
+        juce::MemoryBlock state;
+        juce::AudioProcessor::copyXmlToBinary(*xml, state);
+        for (const bool hostThread : { false, true }) {
+            SCOPED_TRACE(juce::String(c.what) + (hostThread ? ", restored on a host thread" : ", restored on the message thread"));
+            menuLoad(folder.getChildFile("Studio/Set.orrmulti"));
+            ASSERT_FLOAT_EQ(value(kMasterVolume), -30.0f);
+            auto restore = [&] { proc->setStateInformation(state.getData(), static_cast<int>(state.getSize())); };
+            if (hostThread)
+                std::thread(restore).join();
+            else
+                restore();
+            proc->timerCallback();
+            ASSERT_FLOAT_EQ(value(kMasterVolume), -20.0f);
 
-        editor->showPage("MIXER");
-        EXPECT_EQ(editor->patchPanel->list.getSelectedRow(), 2);  // A, Live/Set, Studio/Set, Z
-        arrow(false);
-        EXPECT_FLOAT_EQ(value(kMasterVolume), -40.0f);
+            editor->showPage("MIXER");
+            EXPECT_EQ(editor->patchPanel->list.getSelectedRow(), c.row);
+            arrow(false);
+            EXPECT_FLOAT_EQ(value(kMasterVolume), c.down);
+        }
     }
 }
 
