@@ -37,7 +37,7 @@ public:
         window->setVisible(true);
 
         if (loaded.setAside)
-            window->tell(TRANS("Settings set aside"), StandaloneSettings::describe(loaded, false));
+            window->tell(TRANS("Settings set aside"), StandaloneSettings::describe(loaded, false), true);
     }
 
     void shutdown() override

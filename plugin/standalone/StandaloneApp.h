@@ -16,8 +16,9 @@
 namespace orrery::standalone {
 
 // Shows a message where the plug-in's editor shows its messages (an empty text clears it); false
-// when the editor has no such place.
-bool showNotice(juce::AudioProcessorEditor& editor, const juce::String& text);
+// when the editor has no such place. With `besideShown`, a message the editor shows still stays,
+// and this one is not shown there (false) when the place holds one.
+bool showNotice(juce::AudioProcessorEditor& editor, const juce::String& text, bool besideShown = false);
 
 // Hands the plug-in a saved state as a host's restore does, with the plug-in's verdict: false,
 // the plug-in unchanged and `error` saying why, when it refuses the state.

@@ -3,12 +3,29 @@
 #include "engine/patch/XmlFile.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <optional>
+#include <system_error>
 
 namespace orrery {
 
 namespace {
+
+// Where the settings are written: a settings file kept as a link (into a dotfiles folder, say)
+// stays one, and the file it leads to is replaced; a link's own path otherwise. A link that leads
+// nowhere is set aside by load() before anything is saved.
+juce::File writtenFile(const juce::File& settingsFile)
+{
+    if (!settingsFile.isSymbolicLink())
+        return settingsFile;
+    std::error_code error;
+    const std::filesystem::path target =
+        std::filesystem::weakly_canonical(std::filesystem::path(settingsFile.getFullPathName().toStdString()), error);
+    if (error || target.empty())
+        return settingsFile;
+    return juce::File(juce::String(target.string()));
+}
 
 // True unless an element of the tree holds text followed by an element. The framework's writer,
 // in the single-line form PropertySet keeps elements in, writes a null line ending before such an
@@ -253,7 +270,7 @@ bool StandaloneSettings::save()
                 value->setAttribute("val", text);
         }
     }
-    if (!writeXmlFile(doc, settingsFile))
+    if (!writeXmlFile(doc, writtenFile(settingsFile)))
         return false;
     changed = false;
     return true;

@@ -115,10 +115,10 @@ bool StandaloneWindow::saveStateTo(const juce::File& file)
     return true;
 }
 
-void StandaloneWindow::tell(const juce::String& title, const juce::String& text)
+void StandaloneWindow::tell(const juce::String& title, const juce::String& text, bool besideShown)
 {
     juce::AudioProcessorEditor* editor = activeEditor();
-    if (editor == nullptr || !showNotice(*editor, text))
+    if (editor == nullptr || !showNotice(*editor, text, besideShown))
         juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title, text);
 }
 

@@ -71,8 +71,9 @@ public:
     bool saveStateTo(const juce::File& file);
 
     // Shows the text in the editor's status line, or in an alert of this title when the editor
-    // has none.
-    void tell(const juce::String& title, const juce::String& text);
+    // has none. With `besideShown` a message the status line shows stays (what the plug-in's start
+    // told, say), and the text goes to an alert when there is one.
+    void tell(const juce::String& title, const juce::String& text, bool besideShown = false);
 
 protected:
     enum class Choosing { stateToLoad, placeToSave };

@@ -278,6 +278,45 @@ TEST_F(StandaloneSettingsTest, EveryValueTheWindowKeepsRoundTrips)
     expectWhatTheWindowKept(settings, deviceSetup, state);
 }
 
+// A settings file kept as a link (a dotfiles folder, a link to a link, a relative link) stays a
+// link through a save, and the file it leads to holds the new values.
+TEST_F(StandaloneSettingsTest, ASettingsFileKeptAsALinkStaysOne)
+{
+    const juce::File dotfiles = folder.getChildFile("dotfiles");
+    const juce::File kept = dotfiles.getChildFile("Tessella.settings");
+    const juce::File between = dotfiles.getChildFile("between.settings");
+    const struct {
+        const char* name;
+        std::function<bool()> make;
+    } cases[] = {
+        { "a link", [&] { return linkTo(file, kept.getFullPathName().toRawUTF8()); } },
+        { "a relative link", [&] { return linkTo(file, "../dotfiles/Tessella.settings"); } },
+        { "a link to a link",
+          [&] { return linkTo(between, kept.getFullPathName().toRawUTF8()) && linkTo(file, between.getFullPathName().toRawUTF8()); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(dotfiles.createDirectory().wasOk());
+        ASSERT_TRUE(kept.replaceWithText("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n"
+                                         "  <VALUE name=\"windowX\" val=\"10\"/>\n</PROPERTIES>\n"));
+        ASSERT_TRUE(c.make());
+        {
+            StandaloneSettings settings(file);
+            EXPECT_FALSE(settings.load().setAside);
+            EXPECT_EQ(settings.getIntValue("windowX"), 10);
+            settings.setValue("windowX", 20);
+            ASSERT_TRUE(settings.save());
+        }
+        EXPECT_TRUE(file.isSymbolicLink()) << "the link stays";
+        EXPECT_FALSE(between.exists() && !between.isSymbolicLink()) << "so does a link between";
+        StandaloneSettings read(kept);
+        EXPECT_FALSE(read.load().setAside);
+        EXPECT_EQ(read.getIntValue("windowX"), 20) << "the file it leads to holds the new value";
+        EXPECT_TRUE(dotfiles.deleteRecursively());
+        EXPECT_TRUE(file.deleteFile());
+    }
+}
+
 // Users of earlier builds have a file the framework's program wrote; and a file of ours stays one
 // the framework reads (its parser reads our own output here, in the test only).
 TEST_F(StandaloneSettingsTest, TheFrameworksFileReadsAndOursIsTheFrameworksFormat)

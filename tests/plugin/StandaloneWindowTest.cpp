@@ -355,6 +355,30 @@ TEST_F(WINDOW_TEST, AResetDoesNotTellTheStartAgain)
     EXPECT_EQ(alertText(), "");
 }
 
+// What the program's start tells of its own settings does not hide what the plug-in's start told:
+// with the status line holding that, the settings' notice goes to an alert; alone, it goes where
+// the editor shows its notices.
+TEST_F(WINDOW_TEST, TheSettingsNoticeLeavesWhatThePluginsStartToldInPlace)
+{
+    const juce::String settingsNotice = "\"Tessella.settings\" could not be read. It was set aside.";
+    const juce::File ratings = folder.getChildFile("home").getChildFile(".config").getChildFile("Tessella").getChildFile("Browser.xml");
+    ASSERT_TRUE(ratings.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE(ratings.replaceWithText("not XML"));
+    openWindow();
+    window->tell("Settings set aside", settingsNotice, true);
+#if ORRERY_STANDALONE_TEST_INSTRUMENT
+    EXPECT_TRUE(statusLine().startsWith("At start: ratings and hidden patches not read")) << statusLine();
+#endif
+    EXPECT_EQ(alertText(), "Settings set aside. " + settingsNotice);
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    settle();
+
+    ASSERT_TRUE(ratings.deleteFile());
+    openWindow();
+    window->tell("Settings set aside", settingsNotice, true);
+    EXPECT_EQ(toldOnScreen(), settingsNotice) << "alone";
+}
+
 #if ORRERY_STANDALONE_TEST_INSTRUMENT
 // A zoom past the display, chosen in the editor's header or restored with a state saved on a
 // larger display, gives the largest editor that fits, with its aspect ratio, in a window on the

@@ -4,9 +4,10 @@ xvfb-run), started the way a user starts it, with a settings file it cannot read
 framework's XML parser loops on for ever, one its single-line XML writer crashes on, a FIFO with
 no writer, links to a damaged file and to nothing, a file past the size cap. The program opens its
 window in bounded time, says on stderr that the file was set aside and shows it on screen (the
-rack in an alert, Tessella in its status line), and the path lies beside its old name as it was.
-The settings the program then writes itself are read back by the next start: the window opens
-where the last one closed, and nothing is set aside or shown again.
+rack in an alert; Tessella in its status line, or in an alert when that line tells of ratings its
+library could not read), and the path lies beside its old name as it was. The settings the
+program then writes itself are read back by the next start: the window opens where the last one
+closed, and nothing is set aside or shown again.
 
 Usage: standalone_settings.py PATH-TO-STANDALONE CASE DAMAGED-INPUTS-FOLDER
 CASE is one of the names in CASES. The program gets a fresh HOME, so no settings of this machine
@@ -42,6 +43,16 @@ def link_to_damaged(inputs, spare, settings):
     os.symlink(target, settings)
 
 
+def with_damaged_ratings(inputs, spare, settings):
+    """The damaged settings file, and the instrument's library ratings it cannot read either: the
+    status line tells the ratings, so the settings go to an alert."""
+    damaged("settings-text-then-element.settings")(inputs, spare, settings)
+    library = os.path.join(os.path.dirname(settings), "Tessella")
+    os.makedirs(library)
+    with open(os.path.join(library, "Browser.xml"), "w") as f:
+        f.write("not XML")
+
+
 def past_the_cap(inputs, spare, settings):
     with open(settings, "wb") as f:
         f.truncate(CAP_BYTES + 1)
@@ -55,7 +66,10 @@ CASES = {
     "link-to-damaged": link_to_damaged,
     "link-to-nothing": lambda inputs, spare, settings: os.symlink(os.path.join(spare, "gone.settings"), settings),
     "past-the-cap": past_the_cap,
+    "with-damaged-ratings": with_damaged_ratings,
 }
+# The cases where Tessella, too, tells of its settings in an alert.
+ALERT_CASES = {"with-damaged-ratings"}
 
 failures = []
 
@@ -139,8 +153,9 @@ def main():
         print("FAIL  no X display: run this under xvfb-run")
         return 1
     act_as_window_manager(dpy)
-    # Only Tessella FX Rack, whose editor has no status line, shows the notice in an alert.
-    alerts = "Rack" in name
+    # Tessella FX Rack, whose editor has no status line, shows the notice in an alert; Tessella does
+    # when its status line holds what its library's start told.
+    alerts = "Rack" in name or case in ALERT_CASES
     home = tempfile.mkdtemp(prefix="tessella-settings-")
     spare = tempfile.mkdtemp(prefix="tessella-settings-elsewhere-")
     config = os.path.join(home, ".config")
