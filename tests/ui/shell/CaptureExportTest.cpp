@@ -1,5 +1,6 @@
 // Capture export: the last minute of the master output from its first audible sample as a 24-bit
 // WAV, the MIDI from that sample on as a format-1 MIDI file, both in a folder of their own.
+#include "tests/support/ReadBounds.h"
 #include "tests/ui/shell/EditorTestKit.h"
 
 #include "ui/shell/bars/CaptureExport.h"
@@ -7,6 +8,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace orrery::test {
 namespace {
@@ -52,6 +54,40 @@ Mid readMid(const juce::File& f)
             if (e->message.isNoteOn())
                 m.noteOnTicks.push_back(e->message.getTimeStamp());
     return m;
+}
+
+// The events of the first track of a MIDI file (-1 when it is not one): channel messages with or
+// without running status, and meta events.
+int countTrackEvents(const juce::File& f)
+{
+    juce::MemoryBlock bytes;
+    if (!f.loadFileAsData(bytes) || bytes.getSize() < 22)
+        return -1;
+    const auto* b = static_cast<const juce::uint8*>(bytes.getData());
+    const std::size_t size = bytes.getSize();
+    if (std::memcmp(b + 14, "MTrk", 4) != 0)
+        return -1;
+    std::size_t pos = 22;
+    int count = 0;
+    juce::uint8 status = 0;
+    while (pos < size) {
+        while (pos < size && (b[pos] & 0x80) != 0)  // the delta time
+            ++pos;
+        if (++pos >= size)
+            return -1;
+        if (b[pos] == 0xFF) {  // meta: type, length (one byte here), data
+            if (pos + 2 >= size)
+                return -1;
+            pos += 3u + b[pos + 2];
+        } else {
+            if ((b[pos] & 0x80) != 0)
+                status = b[pos++];
+            const int high = status & 0xF0;
+            pos += (high == 0xC0 || high == 0xD0) ? 1 : 2;
+        }
+        ++count;
+    }
+    return pos == size ? count : -1;
 }
 
 class CaptureFiles : public ::testing::Test {
@@ -152,6 +188,36 @@ TEST_F(CaptureFiles, AFolderThatCannotBeMadeIsReportedAsAFailure)
     const CaptureExport::Outcome out = CaptureExport::save(capture, root, when);
     EXPECT_FALSE(out.folderMade);
     EXPECT_TRUE(out.message().startsWith("Capture failed: could not create ")) << out.message();
+}
+
+// Host MIDI as dense as the capture takes it: every note of every channel held from the first
+// sample and never released, then a controller message on every sample of the minute. Saving it
+// takes time in proportion to the events written (no note looks ahead for its release).
+TEST_F(CaptureFiles, TheDensestMidiAHostCanSendIsSavedInProportionToItsSize)
+{
+    constexpr double kRate = 48000.0;
+    capture.prepare(kRate);
+    constexpr int kBlock = 1920;  // the minute in 1500 blocks
+    std::vector<float> l(kBlock, 0.25f), r(kBlock, 0.25f);
+    int events = 0;
+    for (std::int64_t start = 0; start < static_cast<std::int64_t>(kRate * 60.0); start += kBlock) {
+        for (int i = 0; i < kBlock; ++i) {
+            const std::uint8_t on[] = { static_cast<std::uint8_t>(0x90 | (i / 128)), static_cast<std::uint8_t>(i % 128), 100 };
+            const std::uint8_t cc[] = { 0xB0, 1, static_cast<std::uint8_t>(i % 128) };
+            capture.pushMidi(start == 0 ? on : cc, 3, i);
+            ++events;
+        }
+        capture.pushAudio(l.data(), r.data(), kBlock);
+        capture.drain();
+    }
+    CaptureExport::Outcome out;
+    {
+        const ReadBounds bounds("a minute of MIDI on every sample", 10.0, 1024);
+        out = CaptureExport::save(capture, root, when);
+    }
+    ASSERT_TRUE(out.midiWritten);
+    // Counted here: the framework's reader pairs every note with its release, as the save did not.
+    EXPECT_EQ(countTrackEvents(out.folder.getChildFile("Capture.mid")), events + 1) << "every event, and the end of the track";
 }
 
 using CaptureButton = EditorFixture;

@@ -130,7 +130,6 @@ Outcome save(FlowCapture& capture, const juce::File& root, juce::Time now)
 
     out.frames = take->audio.getNumSamples();
     out.wavWritten = writeWav(out.folder.getChildFile("Capture.wav"), take->audio, take->sampleRate);
-    take->track.updateMatchedPairs();
     out.midiWritten = writeMidi(out.folder.getChildFile("Capture.mid"), take->track);
     return out;
 }
