@@ -76,13 +76,21 @@ void StandaloneWindow::menuItemChosen(int item)
     }
 }
 
-bool StandaloneWindow::loadStateFrom(const juce::File& file)
+juce::AudioProcessor* StandaloneWindow::processorForStateFile(const juce::File& file)
 {
     juce::AudioProcessor* processor = getAudioProcessor();
     if (file == juce::File() || processor == nullptr)
-        return false;
+        return nullptr;
     if (auto* settings = pluginHolder->settings.get())
         settings->setValue(kLastStateFile, file.getFullPathName());
+    return processor;
+}
+
+bool StandaloneWindow::loadStateFrom(const juce::File& file)
+{
+    juce::AudioProcessor* processor = processorForStateFile(file);
+    if (processor == nullptr)
+        return false;
 
     juce::MemoryBlock data;
     if (const OutsideRead read = readOutsideFile(file, kMaxStateFileBytes, data); read != OutsideRead::ok) {
@@ -99,11 +107,9 @@ bool StandaloneWindow::loadStateFrom(const juce::File& file)
 
 bool StandaloneWindow::saveStateTo(const juce::File& file)
 {
-    juce::AudioProcessor* processor = getAudioProcessor();
-    if (file == juce::File() || processor == nullptr)
+    juce::AudioProcessor* processor = processorForStateFile(file);
+    if (processor == nullptr)
         return false;
-    if (auto* settings = pluginHolder->settings.get())
-        settings->setValue(kLastStateFile, file.getFullPathName());
 
     juce::MemoryBlock data;
     processor->getStateInformation(data);

@@ -91,6 +91,9 @@ private:
     void childBoundsChanged(juce::Component* child) override;
 
     juce::AudioProcessorEditor* activeEditor() const;
+    // The plug-in a chosen state file is loaded into or saved from, with the file kept as the next
+    // chooser's starting place; null for a cancelled chooser (an empty File) or no plug-in.
+    juce::AudioProcessor* processorForStateFile(const juce::File& file);
     // Where a chooser starts: the last state file itself (to load) or a free name beside it (to
     // save).
     juce::File proposedStateFile(Choosing purpose) const;

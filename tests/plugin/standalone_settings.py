@@ -21,8 +21,8 @@ import tempfile
 import time
 import xml.etree.ElementTree as ElementTree
 
-from xdisplay import (X, act_as_window_manager, ask_to_close, find_window, geometry, move_window, nudge_pointer, settle,
-                      wait_for_window)
+from xdisplay import (X, act_as_window_manager, ask_to_close, check, close_and_wait, failures, find_window, geometry,
+                      move_window, settle, wait_for_window)
 
 # A normal start shows the window in a few seconds; a program that spins on its settings never does.
 START_SECONDS = 60
@@ -71,15 +71,6 @@ CASES = {
 # The cases where Tessella, too, tells of its settings in an alert.
 ALERT_CASES = {"with-damaged-ratings"}
 
-failures = []
-
-
-def check(condition, message):
-    print(("ok    " if condition else "FAIL  ") + message)
-    if not condition:
-        failures.append(message)
-
-
 def run_once(dpy, program, home, steps, notice):
     """Starts the program, runs steps(win) once its window shows, asks the window to close; returns
     the exit status and the program's stdout and stderr (None when no window showed). `notice`:
@@ -106,26 +97,7 @@ def run_once(dpy, program, home, steps, notice):
     else:
         check(alert is None, "no alert about the settings")
     steps(win)
-    ask_to_close(dpy, win)
-    try:
-        out, err = proc.communicate(timeout=15)
-    except subprocess.TimeoutExpired:
-        # The request may wait in the framework's event queue for the next event from the display
-        # (see nudge_pointer): the pointer moved over the window brings it out.
-        print("      the close request waited for the next event; the pointer moves by one pixel")
-        x, y, w, h = geometry(dpy, win)
-        nudge_pointer(dpy, x + w // 2, y + h // 2)
-        try:
-            out, err = proc.communicate(timeout=60)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            out, err = proc.communicate()
-            check(False, "asking the window to close ends the program")
-    out, err = out.decode(errors="replace"), err.decode(errors="replace")
-    check(proc.returncode == 0, "the program quits with status 0 (%d)" % proc.returncode)
-    for marker in ("JUCE Assertion", "Leaked objects", "Segmentation"):
-        check(marker not in out + err, "no '%s' in the program's output" % marker)
-    return out, err
+    return close_and_wait(dpy, proc, win)
 
 
 def kept_values(settings):

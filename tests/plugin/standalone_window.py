@@ -12,7 +12,8 @@ import subprocess
 import sys
 import tempfile
 
-from xdisplay import X, XT, click, geometry, move_window, nudge_pointer, settle, wait_for_window, wait_until_still
+from xdisplay import (X, XT, check, click, failures, geometry, move_window, nudge_pointer, settle, wait_for_window,
+                      wait_until_still)
 
 BASE_W, BASE_H = 1400, 860
 MIN_W, MIN_H, MAX_W, MAX_H = 770, 473, 2800, 1720
@@ -51,15 +52,6 @@ def close_button(dpy, win, border, title):
 def close(dpy, win, border, title):
     """Clicks the close button, as a user closes the window."""
     click(dpy, *close_button(dpy, win, border, title))
-
-
-failures = []
-
-
-def check(condition, message):
-    print(("ok    " if condition else "FAIL  ") + message)
-    if not condition:
-        failures.append(message)
 
 
 def run_once(dpy, program, home, steps, frame):

@@ -12,22 +12,13 @@ import subprocess
 import sys
 import tempfile
 
-from xdisplay import (X, act_as_window_manager, ask_to_close, click_until, find_window, geometry, nudge_pointer,
+from xdisplay import (X, act_as_window_manager, check, click_until, close_and_wait, failures, find_window, geometry,
                       screen_size, wait_for_window, wait_until_still)
 
 BASE_W, BASE_H = 1400, 860
 # The header's zoom button, in the editor's base coordinates (the header starts at x = 300).
 ZOOM_BUTTON = (300 + 58 + 20, 12 + 15)
 ZOOM_ITEMS = 6  # 75, 90, 100, 115, 130 and 150 %, the last one chosen here
-
-failures = []
-
-
-def check(condition, message):
-    print(("ok    " if condition else "FAIL  ") + message)
-    if not condition:
-        failures.append(message)
-
 
 def run_once(dpy, program, home, steps):
     """Starts the program, runs steps(win) once its window shows, asks the window to close."""
@@ -41,23 +32,7 @@ def run_once(dpy, program, home, steps):
         print(proc.communicate()[0].decode(errors="replace"))
         return
     steps(win)
-    ask_to_close(dpy, win)
-    try:
-        out = proc.communicate(timeout=15)[0]
-    except subprocess.TimeoutExpired:
-        # The request may wait in the framework's event queue for the next event (see nudge_pointer).
-        x, y, w, h = geometry(dpy, win)
-        nudge_pointer(dpy, x + w // 2, y + h // 2)
-        try:
-            out = proc.communicate(timeout=60)[0]
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            out = proc.communicate()[0]
-            check(False, "asking the window to close ends the program")
-    out = out.decode(errors="replace")
-    check(proc.returncode == 0, "the program quits with status 0 (%d)" % proc.returncode)
-    for marker in ("JUCE Assertion", "Leaked objects", "Segmentation"):
-        check(marker not in out, "no '%s' in the program's output" % marker)
+    close_and_wait(dpy, proc, win)
 
 
 def main():

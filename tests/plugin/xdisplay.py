@@ -1,9 +1,20 @@
 """The X requests the standalone scripts share, through libX11 and the XTEST extension (libXtst)
 with ctypes: the screen's size, finding a top-level window by its name, its place and size, a
-click, and asking a window to close as a window manager does."""
+click, and asking a window to close as a window manager does; and the checks they print."""
 import ctypes
 import ctypes.util
+import subprocess
 import time
+
+# The checks that failed, in the order they were made.
+failures = []
+
+
+def check(condition, message):
+    print(("ok    " if condition else "FAIL  ") + message)
+    if not condition:
+        failures.append(message)
+
 
 X = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
 XT = ctypes.cdll.LoadLibrary(ctypes.util.find_library("Xtst") or "libXtst.so.6")
@@ -213,3 +224,29 @@ def ask_to_close(dpy, win):
     event.client.data[0] = X.XInternAtom(dpy, b"WM_DELETE_WINDOW", 0)
     X.XSendEvent(dpy, win, 0, 0, ctypes.byref(event))
     X.XFlush(dpy)
+
+
+def close_and_wait(dpy, proc, win):
+    """Asks the window to close and waits for the program to end; returns its stdout and stderr as
+    text (stderr empty when it went to stdout). The program must end with status 0 and print no
+    assertion, leak or crash."""
+    ask_to_close(dpy, win)
+    try:
+        out, err = proc.communicate(timeout=15)
+    except subprocess.TimeoutExpired:
+        # The request may wait in the framework's event queue for the next event from the display
+        # (see nudge_pointer): the pointer moved over the window brings it out.
+        print("      the close request waited for the next event; the pointer moves by one pixel")
+        x, y, w, h = geometry(dpy, win)
+        nudge_pointer(dpy, x + w // 2, y + h // 2)
+        try:
+            out, err = proc.communicate(timeout=60)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            out, err = proc.communicate()
+            check(False, "asking the window to close ends the program")
+    out, err = (out or b"").decode(errors="replace"), (err or b"").decode(errors="replace")
+    check(proc.returncode == 0, "the program quits with status 0 (%d)" % proc.returncode)
+    for marker in ("JUCE Assertion", "Leaked objects", "Segmentation"):
+        check(marker not in out + err, "no '%s' in the program's output" % marker)
+    return out, err
