@@ -90,8 +90,8 @@ std::string resolvePatchPath(const std::string& kept);
 // for a file outside that folder: a state names no other file.
 juce::String portableMultiPath(const juce::File& file);
 // The file a kept multi path names: below the user multi folder, or an empty File for an empty
-// path, a full path or one that leads out of the folder (the path comes from a host's bytes and
-// is only ever used to place the multi among the listed ones). Creates no folder; any thread.
+// path, a full path or one that leads out of the folder (the path comes from a host's bytes, and
+// serves only to place the multi among the listed ones). Creates no folder; any thread.
 juce::File resolveMultiPath(const juce::String& kept);
 
 } // namespace PatchIO

@@ -358,7 +358,7 @@ bool OrreryProcessor::saveMultiFile(const juce::File& file)
         return false;
     fileWorkDone();
     const auto edit = editSession();
-    // A state a host restored while the file was written is not what the file holds.
+    // A state a host restores during the write is not what the file holds: it keeps its own name.
     if (restoreCount == restores) {
         multiName = file.getFileNameWithoutExtension();
         multiFile = file;

@@ -118,9 +118,9 @@ public:
     bool loadMultiFile(const juce::File& file, PatchIO::ReadReport& report);
     // Saves the multi to a file (message thread): the engine's values and the part records are
     // read in one edit of the session, the file is written after it. Once it is on disk the multi
-    // is named after the file and is that file, unless a state a host thread restored while it
-    // was written has replaced the multi saved (that state keeps its own name); false, with both
-    // kept, when it could not be written.
+    // is named after the file and is that file, unless a state a host thread restores during the
+    // write replaces the multi saved (that state keeps its own name); false, with both kept, when
+    // the file cannot be written.
     bool saveMultiFile(const juce::File& file);
 
     // The user samples a patch (or each patch of a multi element) names that the process-wide

@@ -21,8 +21,8 @@ import tempfile
 import time
 import xml.etree.ElementTree as ElementTree
 
-from xdisplay import (X, act_as_window_manager, ask_to_close, check, close_and_wait, failures, find_window, geometry,
-                      move_window, settle, wait_for_window)
+from xdisplay import (act_as_window_manager, ask_to_close, check, close_and_wait, find_window, finish, geometry,
+                      move_window, open_display, settle, wait_for_window)
 
 # A normal start shows the window in a few seconds; a program that spins on its settings never does.
 START_SECONDS = 60
@@ -120,9 +120,8 @@ def what_lies_at(path):
 def main():
     program, case, inputs = sys.argv[1], sys.argv[2], sys.argv[3]
     name = os.path.basename(program)
-    dpy = X.XOpenDisplay(None)
+    dpy = open_display()
     if not dpy:
-        print("FAIL  no X display: run this under xvfb-run")
         return 1
     act_as_window_manager(dpy)
     # Tessella FX Rack, whose editor has no status line, shows the notice in an alert; Tessella does
@@ -169,9 +168,7 @@ def main():
             check(set_aside == [os.path.basename(aside)], "nothing else was set aside (%s)" % ", ".join(set_aside))
     shutil.rmtree(home, ignore_errors=True)
     shutil.rmtree(spare, ignore_errors=True)
-    X.XCloseDisplay(dpy)
-    print("%d checks failed" % len(failures))
-    return 1 if failures else 0
+    return finish(dpy)
 
 
 if __name__ == "__main__":

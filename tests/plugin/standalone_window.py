@@ -12,8 +12,8 @@ import subprocess
 import sys
 import tempfile
 
-from xdisplay import (X, XT, check, click, failures, geometry, move_window, nudge_pointer, settle, wait_for_window,
-                      wait_until_still)
+from xdisplay import (XT, check, click, failures, finish, geometry, move_window, nudge_pointer, open_display, settle,
+                      wait_for_window, wait_until_still)
 
 BASE_W, BASE_H = 1400, 860
 MIN_W, MIN_H, MAX_W, MAX_H = 770, 473, 2800, 1720
@@ -91,9 +91,8 @@ def main():
     program = sys.argv[1]
     # One connection for the whole check: while it is open the display keeps its state between the
     # two starts (a display whose last client leaves resets itself).
-    dpy = X.XOpenDisplay(None)
+    dpy = open_display()
     if not dpy:
-        print("FAIL  no X display: run this under xvfb-run")
         return 1
     home = tempfile.mkdtemp(prefix="tessella-standalone-")
     frame = {}
@@ -153,9 +152,7 @@ def main():
     check(status == 0, "the second start quits with status 0 (%d)" % status)
     if failures:
         print(out)
-    print("%d checks failed" % len(failures))
-    X.XCloseDisplay(dpy)
-    return 1 if failures else 0
+    return finish(dpy)
 
 
 if __name__ == "__main__":

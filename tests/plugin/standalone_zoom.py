@@ -12,8 +12,8 @@ import subprocess
 import sys
 import tempfile
 
-from xdisplay import (X, act_as_window_manager, check, click_until, close_and_wait, failures, find_window, geometry,
-                      screen_size, wait_for_window, wait_until_still)
+from xdisplay import (act_as_window_manager, check, click_until, close_and_wait, find_window, finish, geometry,
+                      open_display, screen_size, wait_for_window, wait_until_still)
 
 BASE_W, BASE_H = 1400, 860
 # The header's zoom button, in the editor's base coordinates (the header starts at x = 300).
@@ -37,9 +37,8 @@ def run_once(dpy, program, home, steps):
 
 def main():
     program = sys.argv[1]
-    dpy = X.XOpenDisplay(None)
+    dpy = open_display()
     if not dpy:
-        print("FAIL  no X display: run this under xvfb-run")
         return 1
     act_as_window_manager(dpy)
     screen_w, screen_h = screen_size(dpy)
@@ -89,9 +88,7 @@ def main():
     if "closed" in frame:
         run_once(dpy, program, home, restored)
     shutil.rmtree(home, ignore_errors=True)
-    X.XCloseDisplay(dpy)
-    print("%d checks failed" % len(failures))
-    return 1 if failures else 0
+    return finish(dpy)
 
 
 if __name__ == "__main__":

@@ -250,3 +250,18 @@ def close_and_wait(dpy, proc, win):
     for marker in ("JUCE Assertion", "Leaked objects", "Segmentation"):
         check(marker not in out + err, "no '%s' in the program's output" % marker)
     return out, err
+
+
+def open_display():
+    """The display DISPLAY names, or None after saying that the script needs one."""
+    dpy = X.XOpenDisplay(None)
+    if not dpy:
+        print("FAIL  no X display: run this under xvfb-run")
+    return dpy
+
+
+def finish(dpy):
+    """Closes the display and says how many checks failed; the script's exit status."""
+    X.XCloseDisplay(dpy)
+    print("%d checks failed" % len(failures))
+    return 1 if failures else 0

@@ -114,7 +114,7 @@ void OrreryEditor::savePatch(const Dialogs::PatchForm& form)
     }
     processor.fileWorkDone();
     {
-        // A state a host restored while the file was written keeps its own names.
+        // A state a host restores during the write keeps its own names.
         const auto edit = processor.editSession();
         if (processor.restoredStates() == captured.restoredStates) {
             PatchData& record = processor.partRecords[static_cast<std::size_t>(part)];

@@ -69,6 +69,17 @@ protected:
     }
 
     void setChannel(int part, float value) { proc->uiSetParam(part * kParamsPerPart + kMidiChannel, value); }
+
+    // The library's patches 0 and 1: "Restored Glass" (shape 0.9), the sound of the state a host
+    // restores, and "Later Stone" (shape 0.2), loaded after it; with `third`, "Third Wood" (0.4).
+    void offerRestoredAndLaterSounds(bool third = false)
+    {
+        std::vector<PatchData> patches { makePatch("Restored Glass", "Pads", "User", {}, { { kShape, 0.9f } }),
+                                         makePatch("Later Stone", "Keys", "User", {}, { { kShape, 0.2f } }) };
+        if (third)
+            patches.push_back(makePatch("Third Wood", "Keys", "User", {}, { { kShape, 0.4f } }));
+        proc->library->setFactoryPatches(patches);
+    }
 };
 
 TEST_F(EditorTimer, StatusMessagesStaySixSecondsAndEmptyTextHidesAtOnce)
@@ -205,8 +216,7 @@ TEST_F(EditorTimer, AStateRestoredBetweenTheProcessorsTakeOverAndTheEditorsTickS
 // exports, copies or varies. Each reads the sound the engine plays with that sound's own names.
 TEST_F(EditorTimer, ActionsBeforeTheTickPairTheSoundAHostThreadRestoredWithItsNames)
 {
-    proc->library->setFactoryPatches({ makePatch("Restored Glass", "Pads", "User", {}, { { kShape, 0.9f } }),
-                                       makePatch("Later Stone", "Keys", "User", {}, { { kShape, 0.2f } }) });
+    offerRestoredAndLaterSounds();
     proc->loadPatch(0, 0);
     proc->multiName = "Restored Multi";
     juce::MemoryBlock state;
@@ -308,8 +318,7 @@ TEST_F(EditorTimer, ActionsBeforeTheTickPairTheSoundAHostThreadRestoredWithItsNa
 // keeps its sound and its own names, and the file holds what was saved.
 TEST_F(EditorTimer, AStateRestoredWhileAnActionWritesItsFileKeepsItsOwnNames)
 {
-    proc->library->setFactoryPatches({ makePatch("Restored Glass", "Pads", "User", {}, { { kShape, 0.9f } }),
-                                       makePatch("Later Stone", "Keys", "User", {}, { { kShape, 0.2f } }) });
+    offerRestoredAndLaterSounds();
     editor->showPage("MIXER");
     proc->loadPatch(0, 0);
     proc->multiName = "Restored Multi";
@@ -393,8 +402,7 @@ TEST_F(EditorTimer, AStateRestoredWhileAnActionWritesItsFileKeepsItsOwnNames)
 // restores while the chooser is open does not slip its sound under the names.
 TEST_F(EditorTimer, ExportPatchFileWritesTheSoundAndNamesOfTheMomentItOpened)
 {
-    proc->library->setFactoryPatches({ makePatch("Restored Glass", "Pads", "User", {}, { { kShape, 0.9f } }),
-                                       makePatch("Later Stone", "Keys", "User", {}, { { kShape, 0.2f } }) });
+    offerRestoredAndLaterSounds();
     proc->loadPatch(0, 0);
     juce::MemoryBlock state;
     proc->getStateInformation(state);
@@ -422,9 +430,7 @@ TEST_F(EditorTimer, ActionsOnTheEditedPartActOnThePartARestoredStateEdits)
 {
     constexpr int kRestored = 3;
     const int restoredShape = kRestored * kParamsPerPart + kShape;
-    proc->library->setFactoryPatches({ makePatch("Restored Glass", "Pads", "User", {}, { { kShape, 0.9f } }),
-                                       makePatch("Later Stone", "Keys", "User", {}, { { kShape, 0.2f } }),
-                                       makePatch("Third Wood", "Keys", "User", {}, { { kShape, 0.4f } }) });
+    offerRestoredAndLaterSounds(true);
     proc->loadPatch(0, 1);
     proc->loadPatch(kRestored, 0);
     proc->uiSetParam(restoredShape, 0.5f);  // edited since it was loaded

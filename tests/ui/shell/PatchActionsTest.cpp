@@ -504,7 +504,7 @@ TEST_F(PatchActions, AnExtensionTypedInCapitalsIsWrittenInLowerCaseAndListed)
 // and saved again under its name, or saved under that name, it is the one file asked about, by its
 // own name; Cancel keeps it byte for byte, Replace writes over it, and no second file appears
 // beside it. Where a second spelling lies beside it already, the two are two files: the question
-// names the one picked (or, for a name typed, the one of that name as written), Replace writes
+// names the one picked (or, for a name typed, the one spelled as typed), Replace writes
 // that one alone and the other keeps its bytes; an answer that comes after the editor closed
 // writes nothing.
 TEST_F(PatchActions, AFileWithItsExtensionInCapitalsIsTheFileOfThatNameWhenSaving)

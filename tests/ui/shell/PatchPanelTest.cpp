@@ -35,6 +35,13 @@ protected:
         proc->library->rescanUser();
         editor->refreshAll();
     }
+    // The multi, at this master volume, as Multis/<path>.orrmulti.
+    void saveMulti(const char* path, float db)
+    {
+        proc->uiSetParam(kMasterVolume, db);
+        ASSERT_TRUE(PatchIO::saveMultiToFile(proc->multi, proc->partRecords,
+                                             PatchIO::userMultiFolder().getChildFile(juce::String(path) + ".orrmulti")));
+    }
     juce::StringArray listed()
     {
         juce::StringArray out;
@@ -348,11 +355,6 @@ TEST_F(PatchPanelTest, OnMultiPagesTheHighlightSitsOnTheMultiLoaded)
 // follow the file the multi was loaded from, not the first file of its name.
 TEST_F(PatchPanelTest, OnMultiPagesMultisOfOneNameAreSteppedFileByFile)
 {
-    auto saveMulti = [&](const char* path, float db) {
-        proc->uiSetParam(kMasterVolume, db);
-        ASSERT_TRUE(PatchIO::saveMultiToFile(proc->multi, proc->partRecords,
-                                             PatchIO::userMultiFolder().getChildFile(juce::String(path) + ".orrmulti")));
-    };
     saveMulti("A", -10.0f);
     saveMulti("Live/Set", -20.0f);
     saveMulti("Studio/Set", -30.0f);
@@ -386,11 +388,6 @@ TEST_F(PatchPanelTest, OnMultiPagesMultisOfOneNameAreSteppedFileByFile)
 // Next / Previous go on from where it stood.
 TEST_F(PatchPanelTest, OnMultiPagesAMultiWhoseFileIsGoneStepsFromWhereItStood)
 {
-    auto saveMulti = [&](const char* path, float db) {
-        proc->uiSetParam(kMasterVolume, db);
-        ASSERT_TRUE(PatchIO::saveMultiToFile(proc->multi, proc->partRecords,
-                                             PatchIO::userMultiFolder().getChildFile(juce::String(path) + ".orrmulti")));
-    };
     saveMulti("A", -10.0f);
     saveMulti("M", -30.0f);
     saveMulti("Studio/Set", -40.0f);

@@ -140,8 +140,8 @@ bool PatchPanel::makeVariation(int strength, unsigned seed)
         proc.variations.erase(proc.variations.begin());
     proc.fileWorkDone();
     {
-        // A state a host restored while the file was written stays: the variation is kept in the
-        // history and the Variations folder, not played.
+        // A state a host restores during the write stays: the variation goes to the history and
+        // the Variations folder, and is not played.
         const auto edit = proc.editSession();
         if (proc.restoredStates() == captured.restoredStates) {
             PatchIO::apply(proc.multi, part, varied, SoundLock {});
