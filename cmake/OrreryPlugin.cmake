@@ -116,45 +116,25 @@ function(orrery_add_plugin target)
         ORRERY_LV2_URI "${P_LV2_URI}")
 endfunction()
 
+include("${CMAKE_CURRENT_LIST_DIR}/JucePatch.cmake")
+
 # orrery_patch_juce_wrapper(<format> <wrapper source> <patch>)
 #
 # Compiles a format's wrapper from a patched copy. Each format's targets compile the module's
 # juce_audio_plugin_client_<format>.cpp, which only includes the wrapper source: the copy, patched
 # with cmake/juce-patches/<patch> when CMake configures the build, takes its place in the build
 # tree; Debian's files stay as they are. A patch that does not apply exactly, hunk for hunk at the
-# lines it names, stops the configure step: one already applied (a later JUCE, or a distribution
-# that took the mend), which `patch` would otherwise take back, and one found elsewhere in the file
-# or not at all (another JUCE version). Each patch file opens with what it mends and why. (`patch`
-# is installed by scripts/install-deps.sh.)
+# lines it names, stops the configure step, with a message that tells an already applied patch
+# from a partly applied one, one that fits only at other lines and one that does not apply (see
+# orrery_patch_juce_source in JucePatch.cmake). Each patch file opens with what it mends and why.
+# (`patch` is installed by scripts/install-deps.sh.)
 function(orrery_patch_juce_wrapper format wrapper patch)
-    find_program(ORRERY_PATCH patch REQUIRED)
     get_target_property(modules juce::juce_audio_plugin_client INTERFACE_JUCE_MODULE_PATH)
     set(client "${modules}/juce_audio_plugin_client")
     set(original "${client}/${wrapper}")
     set(patch_file "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/juce-patches/${patch}")
     set(patched "${CMAKE_BINARY_DIR}/juce-patched/${wrapper}")
-    set(attempt "${patched}.new")
-    get_filename_component(patched_dir "${patched}" DIRECTORY)
-    file(MAKE_DIRECTORY "${patched_dir}")
-    # --forward: a patch found already applied is refused, not reversed. Every hunk applied
-    # elsewhere than its lines is named in the output ("Hunk #1 succeeded at 49 (offset 2
-    # lines)."), which an exact application never prints; the messages are read in English.
-    execute_process(
-        COMMAND "${CMAKE_COMMAND}" -E env LC_ALL=C
-                "${ORRERY_PATCH}" --batch --forward --fuzz=0 --reject-file=- --no-backup-if-mismatch
-                "--output=${attempt}" "${original}" "${patch_file}"
-        RESULT_VARIABLE failed OUTPUT_VARIABLE out ERROR_VARIABLE out)
-    set(remedy "Check what the patch mends in this JUCE; see \"Patches to JUCE\" in README.md.")
-    if(out MATCHES "previously applied")
-        message(FATAL_ERROR "cmake/juce-patches/${patch} is already applied in ${original}: this JUCE "
-                            "may hold the mend itself, and then the patch is to be removed. ${remedy}\n${out}")
-    elseif(failed OR out MATCHES "Hunk #")
-        message(FATAL_ERROR "cmake/juce-patches/${patch} does not apply exactly to ${original} (another "
-                            "JUCE version?): it is to be made again for this source. ${remedy}\n${out}")
-    endif()
-    # Rewritten only when it changes, so a new configuration does not recompile the wrapper.
-    file(COPY_FILE "${attempt}" "${patched}" ONLY_IF_DIFFERENT)
-    file(REMOVE "${attempt}")
+    orrery_patch_juce_source("${original}" "${patch_file}" "${patched}")
     set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${original}" "${patch_file}")
 
     set(wrapper_target juce_audio_plugin_client_${format})
