@@ -128,7 +128,8 @@ TEST_F(WholeFileWriterTest, AnXmlFileIsWrittenWholeOrNotAtAll)
     const juce::File file = folder.getChildFile("Browser.xml");
     const juce::MemoryBlock old = pattern(3000, 3);
     ASSERT_TRUE(file.replaceWithData(old.getData(), old.getSize()));
-    // Smaller than the framework's stream buffer: all of it went out in that stream's last write.
+    // Smaller than the framework's stream buffer: a writer on that stream sends all of it in its
+    // last write, whose short count that stream does not check.
     const auto doc = documentOf(pattern(3200, 4));
     {
         const FileSizeLimit limit(4096);

@@ -53,8 +53,8 @@ bool isWavOf(const juce::File& f, juce::int64 frames)
     return reader != nullptr && reader->numChannels == 2 && reader->lengthInSamples == frames;
 }
 
-// The rooms left on the disk: none (the save was always refused there), and less than any of the
-// files takes (where a save used to leave a cut file in the old one's place).
+// The rooms left on the disk: none, where nothing can be written at all, and less than any of the
+// files takes, where a writer that does not check each write leaves a cut file.
 constexpr rlim_t kTooLittleRoom[] = { 0, 64 };
 constexpr rlim_t kRoom = 64 << 20;
 constexpr int kArpOctaves = 3;  // the arpeggiator's octave range, among its parameters
