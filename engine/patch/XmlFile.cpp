@@ -2,6 +2,7 @@
 
 #include "engine/patch/OutsideFile.h"
 #include "engine/patch/TextBytes.h"
+#include "engine/patch/WholeFileWriter.h"
 
 #include <pugixml.hpp>
 
@@ -395,27 +396,17 @@ std::vector<const juce::XmlElement*> childrenWithTag(const juce::XmlElement& ele
 
 bool writeXmlFile(const juce::XmlElement& element, const juce::File& file)
 {
-    // The framework would delete an empty folder standing where the file goes.
+    // A folder standing where the file goes is never replaced.
     if (file.isDirectory())
         return false;
     const juce::File parent = file.getParentDirectory();
     if (!parent.isDirectory() && !parent.createDirectory().wasOk())
         return false;
-    // The temporary file beside it gets a short name of its own: one made from the file's name,
-    // as the framework makes it, passes the file system's limit on names (255 bytes) while the
-    // file's own name is still within it.
-    const juce::String prefix = ".tessella-" + juce::String::toHexString(juce::Random().nextInt());
-    const juce::TemporaryFile temporary(file, parent.getNonexistentChildFile(prefix, ".tmp", false));
-    {
-        juce::FileOutputStream out(temporary.getFile());
-        if (!out.openedOk())
-            return false;
-        element.writeTo(out);
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary() && file.existsAsFile();
+    WholeFileWriter out(file);
+    if (!out.openedOk())
+        return false;
+    element.writeTo(out);
+    return out.commit();
 }
 
 } // namespace orrery

@@ -17,8 +17,8 @@
 // the tree, some 70 bytes of it for a byte of "x<a/>"); more than kMaxXmlNames different element
 // or attribute names (the framework keeps attribute names in a process-wide pool and finds an
 // element's attribute by walking its list). Files are read only when regular and never past a size
-// cap (see OutsideFile.h). Writing goes through a temporary file, so a failed write leaves any old
-// file as it was and is reported.
+// cap (see OutsideFile.h). Files are written whole or not at all (see WholeFileWriter.h): a failed
+// write leaves any old file as it was and is reported.
 //
 // Threads: any; nothing here keeps state.
 #include <juce_core/juce_core.h>
@@ -59,8 +59,8 @@ const juce::XmlElement* firstChild(const juce::XmlElement& element, juce::String
 std::vector<const juce::XmlElement*> childrenWithTag(const juce::XmlElement& element, juce::StringRef tag);
 
 // Creates the parent folder when missing and writes the element in the framework's default
-// text format, through a temporary file of a short name beside it, which then replaces the
-// file. True only when the file is on disk.
+// text format through a WholeFileWriter. True only when the whole file is on disk; otherwise any
+// old file is as it was.
 bool writeXmlFile(const juce::XmlElement& element, const juce::File& file);
 
 } // namespace orrery

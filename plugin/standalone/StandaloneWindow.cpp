@@ -1,6 +1,7 @@
 #include "plugin/standalone/StandaloneWindow.h"
 
 #include "engine/patch/OutsideFile.h"
+#include "engine/patch/WholeFileWriter.h"
 #include "plugin/standalone/StandaloneApp.h"
 
 #include <algorithm>
@@ -113,7 +114,7 @@ bool StandaloneWindow::saveStateTo(const juce::File& file)
 
     juce::MemoryBlock data;
     processor->getStateInformation(data);
-    if (!file.replaceWithData(data.getData(), data.getSize())) {
+    if (!writeWholeFile(file, data.getData(), data.getSize())) {
         tellAboutFile(TRANS("Error whilst saving"),
                       "\"" + file.getFileName() + "\" could not be written - the state was not saved", file);
         return false;

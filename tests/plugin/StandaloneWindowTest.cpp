@@ -12,6 +12,7 @@
 // display at a zoom past it, chosen or restored.
 #include "plugin/standalone/StandaloneWindow.h"
 #include "tests/plugin/LargestRequest.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/SpecialFiles.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ThreadTime.h"
@@ -336,6 +337,38 @@ TEST_F(WINDOW_TEST, SavingProposesAFileOfTheProgramsOwnInAFolderThatIsThere)
 #else
     EXPECT_EQ(alertText(), "Error whilst saving. " + told);
 #endif
+}
+
+// A disk with too little room for the state (a file size limit stands in for it): the file saved
+// over keeps its bytes, nothing is left beside it, and the failure is told on screen (the terminal
+// gets the same line, as for any file that cannot be written); with room, the whole state is
+// written.
+TEST_F(WINDOW_TEST, AStateSavedWithTooLittleRoomKeepsTheOldFileAndIsTold)
+{
+    ASSERT_TRUE(folder.createDirectory().wasOk());
+    const juce::File file = saveState("Kept.orrstate");
+    juce::MemoryBlock old;
+    ASSERT_TRUE(file.loadFileAsData(old));
+    hostParam().setValueNotifyingHost(kValue);
+    ASSERT_FALSE(state() == old);
+    const juce::String told = "\"Kept.orrstate\" could not be written - the state was not saved";
+    for (const rlim_t room : { rlim_t { 0 }, rlim_t { 64 } }) {
+        SCOPED_TRACE(room);
+        const juce::StringArray before = folderEntries(folder);
+        {
+            const FileSizeLimit limit(room);
+            ASSERT_TRUE(limit.applied);
+            choose("Save current state...", file);
+        }
+        juce::MemoryBlock now;
+        EXPECT_TRUE(file.loadFileAsData(now) && now == old) << "the old file, byte for byte";
+        EXPECT_EQ(folderEntries(folder), before) << "no temporary file";
+        EXPECT_EQ(toldOnScreen(), told);
+    }
+    choose("Save current state...", file);
+    juce::MemoryBlock saved;
+    ASSERT_TRUE(file.loadFileAsData(saved));
+    EXPECT_TRUE(saved == state());
 }
 
 TEST_F(WINDOW_TEST, AResetDoesNotTellTheStartAgain)

@@ -2,6 +2,7 @@
 #include "ui/pages/arp/ArpIO.h"
 
 #include "engine/library/UserFolders.h"
+#include "engine/patch/WholeFileWriter.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "params/ChoiceLists.h"
 #include "params/ParamIndex.h"
@@ -353,17 +354,9 @@ juce::File ArpIO::writeCapture(UiContext& ctx, juce::String& message)
     const juce::String name = "Tessella Arp " + juce::Time::getCurrentTime().formatted("%Y-%m-%d %H%M%S");
     const juce::File file = folder.getNonexistentChildFile(name, ".mid", true);
 
-    bool written = false;
-    {
-        juce::FileOutputStream stream(file, 16384);
-        if (stream.openedOk()) {
-            written = toMidiFile(clip).writeTo(stream, 1);
-            stream.flush();
-            written = written && stream.getStatus().wasOk();
-        }
-    }
-    if (!written) {
-        file.deleteFile();  // no half-written clip is left for the host to pick up
+    // Written whole or not at all: no half-written clip is left for the host to pick up.
+    WholeFileWriter stream(file);
+    if (!stream.openedOk() || !toMidiFile(clip).writeTo(stream, 1) || !stream.commit()) {
         message = "MIDI Capture: could not write \"" + file.getFileName() + "\"";
         return {};
     }

@@ -21,6 +21,10 @@ juce::String text(const std::string& s)
     return juce::String::fromUTF8(s.c_str());
 }
 
+// Ratings and hidden flags live in memory until a later change writes the file again.
+constexpr const char* kMetaNotSaved
+    = "Could not write \"Browser.xml\": ratings and hidden patches are kept only until Tessella closes";
+
 // Row menu items.
 enum RowItem { kLoadItem = 1, kHideItem = 2, kSimilarItem = 3, kRatingBase = 100 };
 
@@ -92,12 +96,25 @@ void BrowserPage::toggleHidden()
     if (k < 0)
         return;
     const bool wasHidden = library().isHidden(k);
-    library().setHidden(k, !wasHidden);
     if (ctx.notify)
         ctx.notify(text(library()[k].name) + (wasHidden ? " unhidden" : " hidden"));
+    hide(k, !wasHidden);
+}
+
+void BrowserPage::rate(int libraryIndex, int count)
+{
+    if (!library().setRating(libraryIndex, count) && ctx.notify)
+        ctx.notify(kMetaNotSaved);
+}
+
+void BrowserPage::hide(int libraryIndex, bool hidden)
+{
+    const bool saved = library().setHidden(libraryIndex, hidden);
     rebuildDirectory(true);
     runQuery();
     updateInfoButtons();
+    if (!saved && ctx.notify)
+        ctx.notify(kMetaNotSaved);
 }
 
 void BrowserPage::findSimilar()
@@ -148,14 +165,11 @@ void BrowserPage::rowMenuChosen(int index, int result)
     if (result == kLoadItem) {
         load(index);
     } else if (result == kHideItem) {
-        library().setHidden(index, !library().isHidden(index));
-        rebuildDirectory(true);
-        runQuery();
-        updateInfoButtons();
+        hide(index, !library().isHidden(index));
     } else if (result == kSimilarItem) {
         matchList.setMatches(library().soundMatch(library()[index], kMatchCount));
     } else if (result >= kRatingBase && result <= kRatingBase + 5) {
-        library().setRating(index, result - kRatingBase);
+        rate(index, result - kRatingBase);
         runQuery();
     }
 }

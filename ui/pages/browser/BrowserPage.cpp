@@ -95,7 +95,7 @@ BrowserPage::BrowserPage(UiContext& context)
         const int k = infoIndex();
         if (k < 0)
             return;
-        library().setRating(k, n);
+        rate(k, n);
         runQuery();
     };
     addAndMakeVisible(stars);

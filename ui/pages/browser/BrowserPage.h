@@ -74,6 +74,10 @@ public:
     // "CLEAR": directory, chips, search text and favourites back to "everything".
     void clearFilters();
     void toggleHidden();
+    // A rating or hidden flag set for a library entry; when "Browser.xml" cannot keep it, the
+    // status line says so (the library holds it until Tessella closes).
+    void rate(int libraryIndex, int count);
+    void hide(int libraryIndex, bool hidden);
     void findSimilar();
     void unlockAll();
 

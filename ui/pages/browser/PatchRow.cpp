@@ -69,10 +69,8 @@ void PatchRow::mouseDown(const juce::MouseEvent& e)
         return;
     }
     hoverStar = -1;
-    if (index >= 0) {
-        PatchLibrary& library = page.library();
-        library.setRating(index, k == library.getRating(index) ? 0 : k);
-    }
+    if (index >= 0)
+        page.rate(index, k == page.library().getRating(index) ? 0 : k);
     if (page.favouritesOnly || page.sortSelector.selected == kSortRating)
         page.runQuery();
     else

@@ -1,5 +1,7 @@
 #include "ui/shell/bars/CaptureExport.h"
 
+#include "engine/patch/WholeFileWriter.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <algorithm>
@@ -10,9 +12,6 @@
 namespace orrery::ui::CaptureExport {
 
 namespace {
-
-constexpr int kWavBufferBytes = 32768;
-constexpr int kMidiBufferBytes = 16384;
 
 // A folder as the status line names it: by its own name, never the folders above it (the user's
 // home folder among them).
@@ -31,34 +30,34 @@ juce::File freshFolder(const juce::File& root, juce::Time now)
     return folder;
 }
 
+// Streamed into a temporary beside the file; it takes the file's name only once the framework's
+// writer has completed the header and every byte went out.
 bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
 {
-    (void) file.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream>(file, kWavBufferBytes);
-    if (!stream->openedOk())
+    WholeFileWriter out(file);
+    if (!out.openedOk())
         return false;
-    juce::WavAudioFormat wav;
-    // The writer takes the stream only when it is made; otherwise the stream stays ours.
-    std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(stream.get(), sampleRate, 2, 24, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release();
-    const bool ok = writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples());
-    writer.reset();  // completes the header and closes the file
-    return ok && file.existsAsFile();
+    bool ok = false;
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::OutputStream> stream = out.lend();
+        // The writer takes the stream only when it is made; otherwise the stream stays ours.
+        std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(stream.get(), sampleRate, 2, 24, {}, 0));
+        if (writer == nullptr)
+            return false;
+        stream.release();
+        ok = writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples());
+    }  // the writer completes the header and lets the stream go
+    return ok && out.commit();
 }
 
 bool writeMidi(const juce::File& file, const juce::MidiMessageSequence& track)
 {
-    (void) file.deleteFile();
     juce::MidiFile midi;
     midi.setTicksPerQuarterNote(kTicksPerQuarter);
     midi.addTrack(track);
-    juce::FileOutputStream out(file, kMidiBufferBytes);
-    if (!out.openedOk() || !midi.writeTo(out, 1))
-        return false;
-    out.flush();
-    return out.getStatus().wasOk();
+    WholeFileWriter out(file);
+    return out.openedOk() && midi.writeTo(out, 1) && out.commit();
 }
 
 } // namespace
@@ -131,6 +130,9 @@ Outcome save(FlowCapture& capture, const juce::File& root, juce::Time now)
     out.frames = take->audio.getNumSamples();
     out.wavWritten = writeWav(out.folder.getChildFile("Capture.wav"), take->audio, take->sampleRate);
     out.midiWritten = writeMidi(out.folder.getChildFile("Capture.mid"), take->track);
+    // A capture of which nothing could be written leaves no empty folder to puzzle over.
+    if (!out.wavWritten && !out.midiWritten)
+        (void) out.folder.deleteFile();
     return out;
 }
 

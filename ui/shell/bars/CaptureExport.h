@@ -5,7 +5,9 @@
 // 24-bit WAV, and the MIDI played from that sample on as a format-1 MIDI file (960 ticks per
 // quarter note, no tempo event, so 1920 ticks a second at the readers' 120 BPM): both in a new
 // folder "Capture <date time>" inside the captures folder. Two exports within one second get
-// distinct folders (" (2)", " (3)", ...), so neither overwrites nor appends to the other.
+// distinct folders (" (2)", " (3)", ...), so neither overwrites nor appends to the other. Each file
+// is written whole or not at all (a full disk leaves no cut file); a folder in which neither could
+// be written is removed again.
 //
 // Message thread. What goes into the files is copied out of the history while the capture holds
 // it (so a preparation on a host's thread cannot replace the rings meanwhile); the files are
@@ -21,7 +23,7 @@ inline constexpr float kSilence = 0.0001f;
 inline constexpr int kTicksPerQuarter = 960;
 
 struct Outcome {
-    juce::File folder;         // the folder made; empty when there was nothing to capture
+    juce::File folder;         // the capture's folder; empty when there was nothing to capture
     bool folderMade = false;
     bool wavWritten = false;
     bool midiWritten = false;

@@ -1,0 +1,79 @@
+#pragma once
+// Writes a user's file whole or not at all: patches, multis, patterns, the ratings file, the
+// standalone programs' settings and states, captured audio and MIDI.
+//
+// The bytes go to a temporary file of a short name of its own beside the target (made with
+// O_EXCL, so it is never someone else's file), written with the system's own calls: every short
+// write is carried on, and a write that stops (a full disk, a file size limit, an I/O error) marks
+// the whole write failed. Only when every byte went out, the file reached the disk (fsync) and
+// closed without an error does the temporary take the target's name, in one rename: the target is
+// then either the old file, untouched, or the whole new one. On any failure the temporary is
+// removed and the caller is told, so no cut file takes a user's file's place and none is left
+// beside it. The framework's FileOutputStream cannot serve: it records no error when the write of
+// its last buffer stops short, and its file would replace the old one.
+//
+// The path given is what is replaced: a link there gives way to the new file (a caller that keeps
+// a link resolves it first). A file replaced keeps its permission bits; a new one is made with
+// 0644 less the process's umask.
+//
+// Threads: any; one writer is used by one thread at a time.
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+namespace orrery {
+
+class WholeFileWriter final : public juce::OutputStream {
+public:
+    // Makes the temporary beside `target`; openedOk() says whether it could.
+    explicit WholeFileWriter(const juce::File& target);
+    // Removes the temporary unless commit() put it in the target's place.
+    ~WholeFileWriter() override;
+
+    WholeFileWriter(const WholeFileWriter&) = delete;
+    WholeFileWriter& operator=(const WholeFileWriter&) = delete;
+
+    bool openedOk() const noexcept { return fd >= 0; }
+    // True once any write, seek or flush failed; commit() will then refuse.
+    bool failed() const noexcept { return writeFailed; }
+
+    // Puts the written bytes in the target's place. True only when the target now holds every
+    // byte written; false (the temporary removed, any old file as it was) otherwise, also when a
+    // lent stream is still alive. Called once; the writer takes no bytes after it.
+    bool commit();
+
+    // A stream that writes through this writer, for code that takes the stream it writes to and
+    // deletes it when done (the framework's audio format writers). It must be deleted before
+    // commit(), and never outlive the writer.
+    std::unique_ptr<juce::OutputStream> lend();
+
+    // juce::OutputStream. flush() hands the buffered bytes to the system (commit() also syncs them
+    // to the disk).
+    void flush() override;
+    juce::int64 getPosition() override { return position; }
+    bool setPosition(juce::int64 newPosition) override;
+    bool write(const void* data, std::size_t numBytes) override;
+
+private:
+    class Lent;
+
+    bool flushBuffer();
+    void discard();
+
+    juce::File target;
+    juce::File temporary;
+    int fd = -1;
+    bool writeFailed = false;
+    bool committed = false;
+    int lentStreams = 0;
+    juce::int64 position = 0;    // where the next byte goes
+    std::vector<char> buffer;    // bytes not yet handed to the system, ending at `position`
+};
+
+// The bytes as the whole content of `target`, through a WholeFileWriter. True only when the file
+// holds them.
+bool writeWholeFile(const juce::File& target, const void* data, std::size_t size);
+
+} // namespace orrery

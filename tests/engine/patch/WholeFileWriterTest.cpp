@@ -1,0 +1,212 @@
+// The writer of users' files: on a disk with too little room (a file size limit stands in for it)
+// the old file stays byte for byte, nothing is left beside it and the write reports failure; with
+// room the file is the whole new one. What cannot be replaced is left alone, a replaced file keeps
+// its permissions, and a stream lent to a writer that seeks back (as an audio writer completes its
+// header) ends as the bytes it was given.
+#include "engine/patch/WholeFileWriter.h"
+#include "engine/patch/XmlFile.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sys/stat.h>
+
+namespace orrery::test {
+namespace {
+
+juce::MemoryBlock bytesOf(const juce::File& f)
+{
+    juce::MemoryBlock b;
+    return f.loadFileAsData(b) ? b : juce::MemoryBlock();
+}
+
+// `size` bytes of a pattern that differs with `seed`, so a cut or shifted file never matches.
+juce::MemoryBlock pattern(std::size_t size, int seed)
+{
+    juce::MemoryBlock b(size);
+    for (std::size_t i = 0; i < size; ++i)
+        static_cast<char*>(b.getData())[i] = static_cast<char>((i * 7 + static_cast<std::size_t>(seed) * 13 + i / 251) & 0xff);
+    return b;
+}
+
+mode_t permissionsOf(const juce::File& f)
+{
+    struct stat info {};
+    return ::stat(f.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_mode & 0777 : 0;
+}
+
+// One way of writing the whole content of a file.
+struct Way {
+    const char* name;
+    std::function<bool(const juce::File&, const juce::MemoryBlock&)> write;
+};
+
+// An XML document whose text is exactly `content`: the text of one element, with no markup
+// characters in it (the pattern is written as hex digits).
+std::unique_ptr<juce::XmlElement> documentOf(const juce::MemoryBlock& content)
+{
+    auto root = std::make_unique<juce::XmlElement>("Doc");
+    root->addTextElement(juce::String::toHexString(content.getData(), static_cast<int>(content.getSize()), 0));
+    return root;
+}
+
+const Way kWays[] = {
+    { "one block", [](const juce::File& f, const juce::MemoryBlock& b) { return writeWholeFile(f, b.getData(), b.getSize()); } },
+    { "small pieces",
+      [](const juce::File& f, const juce::MemoryBlock& b) {
+          WholeFileWriter out(f);
+          for (std::size_t at = 0; at < b.getSize(); at += 100)
+              out.write(static_cast<const char*>(b.getData()) + at, std::min<std::size_t>(100, b.getSize() - at));
+          return out.openedOk() && out.commit();
+      } },
+    // The first 64 bytes written last, after a seek back, through a lent stream that goes first.
+    { "a lent stream seeking back",
+      [](const juce::File& f, const juce::MemoryBlock& b) {
+          WholeFileWriter out(f);
+          {
+              std::unique_ptr<juce::OutputStream> lent = out.lend();
+              const juce::MemoryBlock blank(64, true);
+              lent->write(blank.getData(), blank.getSize());
+              lent->write(static_cast<const char*>(b.getData()) + 64, b.getSize() - 64);
+              lent->setPosition(0);
+              lent->write(b.getData(), 64);
+              lent->setPosition(static_cast<juce::int64>(b.getSize()));
+          }
+          return out.openedOk() && out.commit();
+      } },
+};
+
+class WholeFileWriterTest : public ::testing::Test {
+protected:
+    WholeFileWriterTest() { EXPECT_TRUE(folder.createDirectory().wasOk()); }
+    ~WholeFileWriterTest() override { (void) folder.deleteRecursively(); }
+
+    juce::File folder = uniqueTempFolder("tessella-whole-file");
+};
+
+// The buffer holds 32 KB: a small file goes to disk only as it is committed (where the framework's
+// stream lost the error of its last write), a large one on the way.
+TEST_F(WholeFileWriterTest, TooLittleRoomKeepsTheOldFileAndLeavesNothingBesideIt)
+{
+    const juce::File file = folder.getChildFile("Set.orrmulti");
+    for (const std::size_t size : { std::size_t { 6519 }, std::size_t { 100'000 } }) {
+        const juce::MemoryBlock old = pattern(4000, 1);
+        const juce::MemoryBlock fresh = pattern(size, 2);
+        for (const Way& way : kWays)
+            for (const bool hadOne : { true, false })
+                for (const rlim_t room : { rlim_t { 0 }, rlim_t { 4096 }, rlim_t { size - 1 }, rlim_t { size }, rlim_t { 1 << 24 } }) {
+                    SCOPED_TRACE(juce::String(way.name) + ", " + juce::String(size) + " bytes in " + juce::String(room)
+                                 + " of room, " + (hadOne ? "over an old file" : "a new file"));
+                    (void) file.deleteFile();
+                    if (hadOne) {
+                        ASSERT_TRUE(file.replaceWithData(old.getData(), old.getSize()));
+                    }
+                    bool written = false;
+                    {
+                        const FileSizeLimit limit(room);
+                        ASSERT_TRUE(limit.applied);
+                        written = way.write(file, fresh);
+                    }
+                    const bool fits = room >= size;
+                    EXPECT_EQ(written, fits);
+                    if (fits) {
+                        EXPECT_TRUE(bytesOf(file) == fresh) << "the whole new file";
+                    } else if (hadOne) {
+                        EXPECT_TRUE(bytesOf(file) == old) << "the old file, byte for byte";
+                    } else {
+                        EXPECT_FALSE(file.exists());
+                    }
+                    EXPECT_EQ(folderEntries(folder), fits || hadOne ? juce::StringArray("Set.orrmulti") : juce::StringArray());
+                }
+    }
+}
+
+TEST_F(WholeFileWriterTest, AnXmlFileIsWrittenWholeOrNotAtAll)
+{
+    const juce::File file = folder.getChildFile("Browser.xml");
+    const juce::MemoryBlock old = pattern(3000, 3);
+    ASSERT_TRUE(file.replaceWithData(old.getData(), old.getSize()));
+    // Smaller than the framework's stream buffer: a writer on that stream sends all of it in its
+    // last write, whose short count that stream does not check.
+    const auto doc = documentOf(pattern(3200, 4));
+    {
+        const FileSizeLimit limit(4096);
+        EXPECT_FALSE(writeXmlFile(*doc, file));
+    }
+    EXPECT_TRUE(bytesOf(file) == old);
+    EXPECT_EQ(folderEntries(folder), juce::StringArray("Browser.xml"));
+
+    ASSERT_TRUE(writeXmlFile(*doc, file));
+    juce::String error;
+    const auto back = parseXmlFile(file, 1 << 20, error);
+    ASSERT_NE(back, nullptr) << error;
+    EXPECT_TRUE(back->isEquivalentTo(doc.get(), false));
+}
+
+TEST_F(WholeFileWriterTest, AReplacedFileKeepsItsPermissionsAndANewOneTakesTheUsualOnes)
+{
+    const juce::MemoryBlock fresh = pattern(500, 5);
+    for (const mode_t mode : { mode_t { 0600 }, mode_t { 0640 }, mode_t { 0444 } }) {
+        SCOPED_TRACE(mode);
+        const juce::File file = folder.getChildFile("kept.orrpatch");
+        (void) file.deleteFile();
+        ASSERT_TRUE(file.replaceWithText("old"));
+        ASSERT_EQ(::chmod(file.getFullPathName().toRawUTF8(), mode), 0);
+        ASSERT_TRUE(writeWholeFile(file, fresh.getData(), fresh.getSize()));
+        EXPECT_EQ(permissionsOf(file), mode);
+        EXPECT_TRUE(bytesOf(file) == fresh);
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    const juce::File made = folder.getChildFile("new.orrpatch");
+    ASSERT_TRUE(writeWholeFile(made, fresh.getData(), fresh.getSize()));
+    EXPECT_EQ(permissionsOf(made), static_cast<mode_t>(0644 & ~mask));
+}
+
+// A folder at the path, a folder that is not there, a lent stream still alive at the commit (an
+// audio writer that has not completed its header): refused, and nothing changes on disk.
+TEST_F(WholeFileWriterTest, WhatCannotBeReplacedWholeIsLeftAsItWas)
+{
+    const juce::MemoryBlock fresh = pattern(500, 6);
+
+    const juce::File busy = folder.getChildFile("Busy.orrmulti");
+    ASSERT_TRUE(busy.getChildFile("inside").create().wasOk());
+    EXPECT_FALSE(writeWholeFile(busy, fresh.getData(), fresh.getSize()));
+    EXPECT_TRUE(busy.getChildFile("inside").existsAsFile());
+
+    const juce::File nowhere = folder.getChildFile("missing").getChildFile("A.orrpatch");
+    EXPECT_FALSE(writeWholeFile(nowhere, fresh.getData(), fresh.getSize()));
+    EXPECT_FALSE(nowhere.getParentDirectory().exists());
+
+    const juce::File capture = folder.getChildFile("Capture.wav");
+    ASSERT_TRUE(capture.replaceWithText("old"));
+    {
+        WholeFileWriter out(capture);
+        std::unique_ptr<juce::OutputStream> lent = out.lend();
+        EXPECT_TRUE(lent->write(fresh.getData(), fresh.getSize()));
+        EXPECT_FALSE(out.commit());
+        EXPECT_FALSE(lent->write(fresh.getData(), 1)) << "nothing more is taken";
+    }
+    EXPECT_EQ(capture.loadFileAsString(), "old");
+    EXPECT_EQ(folderEntries(folder), juce::StringArray("Busy.orrmulti", "Capture.wav"));
+}
+
+// The path given is what is replaced: a link there gives way to the file, and the file it led to
+// stays (a caller that keeps the link writes to that file itself).
+TEST_F(WholeFileWriterTest, ALinkAtThePathGivesWayToTheFile)
+{
+    const juce::File led = folder.getChildFile("elsewhere.xml");
+    ASSERT_TRUE(led.replaceWithText("kept"));
+    const juce::File link = folder.getChildFile("Browser.xml");
+    ASSERT_TRUE(led.createSymbolicLink(link, false));
+    const juce::MemoryBlock fresh = pattern(100, 7);
+    ASSERT_TRUE(writeWholeFile(link, fresh.getData(), fresh.getSize()));
+    EXPECT_FALSE(link.isSymbolicLink());
+    EXPECT_TRUE(bytesOf(link) == fresh);
+    EXPECT_EQ(led.loadFileAsString(), "kept");
+}
+
+} // namespace
+} // namespace orrery::test
