@@ -291,7 +291,7 @@ TEST_F(DamagedInputs, ASizePastTheEndIsTakenAsWhatTheFileHolds)
         { "RF64, samples of 0x800000010000000A bytes", rf64(0x800000010000000Aull, kFrames), openWavDecoder },
         { "RF64, samples of 2^64 - 2 bytes", rf64(~0ull - 1, kFrames), openWavDecoder },
         { "RF64, samples of 2^64 - 1 bytes", rf64(~0ull, kFrames), openWavDecoder },
-        // No size in "ds64" (a recording stopped before it was written): the samples run to the end.
+        // No size in "ds64" (a recording cut short leaves it 0): the samples run to the end.
         { "RF64, samples of 0 bytes", rf64(0, kFrames), openWavDecoder },
         { "RF64, samples of 2^40 bytes", rf64(1ull << 40, kFrames), openWavDecoder },
         { "RF64, samples one frame longer", rf64(2 * kFrames + 2, kFrames), openWavDecoder },
