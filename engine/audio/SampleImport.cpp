@@ -288,6 +288,9 @@ bool readZone(const juce::File& file, dsp::SampleZone& zone, bool& cut)
         return false;  // also refuses a rate that is not a number
     if (channels < 1 || channels > kMaxImportChannels)
         return false;
+    // Counts are never negative: a decoder that gave one would be refused here, not cast.
+    if (opened.decoder->claimedFrames < 0 || opened.decoder->framesPresent < 0)
+        return false;
 
     // The audio read is at most 600 s, and at most what the file claims: a file whose audio
     // runs on past its claimed length is cut there. Of that, a file keeps at most

@@ -15,9 +15,10 @@
 // no reader accepts, that is empty, or that claims an absurd rate or channel count is refused;
 // room is made once for exactly the frames kept, so an import holds what it keeps plus a small
 // margin, and a claimed length only cuts the audio shorter; a file keeps at most
-// kMaxImportFrames; metadata chunks the import does not use are skipped before a format's
-// reader sees them, and what it uses is read only from bytes the file holds; roots and loops are
-// clamped into the zone; non-finite samples become silence. A refused import returns -1 and
+// kMaxImportFrames; the WAV and AIFF readers are shown only a header composed from the import's
+// own walk of the file, then the sample bytes it measured (no chunk or size of the file reaches
+// them), and metadata is read only from bytes the file holds; every frame count is of 64 bits and
+// never negative; roots and loops are clamped into the zone; non-finite samples become silence. A refused import returns -1 and
 // leaves the library as it was.
 #include "dsp/sample/SampleZone.h"
 #include "dsp/sample/SoundSourceLibrary.h"

@@ -653,6 +653,57 @@ TEST(DamagedInputs, InstrumentStatesOnSetStateInformation)
     }
 }
 
+// The sample import's inputs ("import-") named as a layer's user sample by what a host and a
+// user load: a host's state (its restore imports the samples it names before it applies them), a
+// multi on Load Multi... and a patch on Import Patch File.... Each loads within its bound, the
+// layer playing the sample where the import reads it and nothing where it does not, and the
+// instance saves a whole state after it.
+TEST(DamagedInputs, ImportFilesNamedAsUserSamplesByStatesMultisAndPatches)
+{
+    // Read by the import, to the frame (tests/engine/audio/DamagedImportTest.cpp).
+    const juce::StringArray read { "import-rf64-ds64-size-past-2-63.wav", "import-rf64-second-data-chunk.wav",
+                                   "import-rf64-size-overflow.wav" };
+    Instrument in;
+    const juce::Array<juce::File> files = kFolder.findChildFiles(juce::File::findFiles, false, "import-*");
+    ASSERT_GE(files.size(), read.size());
+    for (const juce::File& input : files) {
+        SCOPED_TRACE(input.getFileName());
+        for (const char* entry : { "state", "multi", "patch" }) {
+            SCOPED_TRACE(entry);
+            // A folder of its own for each way in: the library reads a path once.
+            const juce::File sample = in.place(input, in.folders.root.getChildFile(juce::String("samples-") + entry));
+            const std::string id = "user:" + sample.getFullPathName().toStdString();
+            const juce::String patch = "<OrreryPatch version=\"1\" name=\"Named\"><Source layer=\"0\" id=\""
+                                       + juce::String(id).replace("&", "&amp;").replace("\"", "&quot;") + "\"/></OrreryPatch>";
+            const juce::String multi = "<OrreryMulti version=\"1\"><Part index=\"0\">" + patch + "</Part></OrreryMulti>";
+            const juce::File file = in.folders.root.getChildFile("chosen").getChildFile(
+                juce::String("Named") + (juce::String(entry) == "patch" ? ".orrpatch" : ".orrmulti"));
+            ASSERT_TRUE(file.getParentDirectory().createDirectory());
+            ASSERT_TRUE(file.replaceWithText(juce::String(entry) == "patch" ? patch : multi));
+            const std::string state = stateChunk(("<OrreryState version=\"1\">" + multi + "</OrreryState>").toStdString());
+            int part = 0;
+            {
+                const ReadBounds bounds(input, secondsFor(input));
+                if (juce::String(entry) == "state") {
+                    in.proc->setStateInformation(state.data(), static_cast<int>(state.size()));
+                } else if (juce::String(entry) == "multi") {
+                    in.menu("Load Multi...", file);
+                } else {
+                    part = in.proc->editedPart.load();
+                    in.menu("Import Patch File...", file);
+                }
+            }
+            const int index = in.proc->multi.sourceLibrary->findIndexById(id);
+            if (read.contains(input.getFileName())) {
+                EXPECT_GE(index, 0);
+            }
+            EXPECT_EQ(in.proc->multi.requestedSource[part][0][0].load(), index);
+            EXPECT_TRUE(savesItsState(*in.proc));
+            in.editor->notify({});
+        }
+    }
+}
+
 TEST(DamagedInputs, RackStatesOnSetStateInformation)
 {
     juce::ScopedJuceInitialiser_GUI gui;

@@ -2,12 +2,16 @@
 // user imports: one file (a drop or the source menu), a multisample folder holding it, and a
 // multi naming it as a layer's source. Each is refused or read, promptly and with memory bounded
 // by what it holds, and nothing already loaded changes. Then shapes made here: sizes that run past
-// the end of the file (an RF64 size near 2^63 among them), frames the readers cannot decode (of
-// 30,000 bits, of 2,000 channels, of 12 bits), 0.1 s of audio beside 16 MB of metadata (time and
-// memory follow the audio) and FLAC streams of constant frames that decode to more than a file
-// keeps (what the import holds at once is what it keeps plus a small margin, and the cut is
+// the end of the file (RF64 sizes near 2^63 and 2^64 among them), data chunks after the first and
+// chunks hidden inside or behind the samples (never read as chunks), frames the readers cannot
+// decode (of 30,000 bits, of 2,000 channels, of 12 bits), 0.1 s of audio beside 16 MB of metadata
+// (time and memory follow the audio) and FLAC streams of constant frames that decode to more than
+// a file keeps (what the import holds at once is what it keeps plus a small margin, and the cut is
 // reported). Plus the path that turns into a FIFO after it was looked at: the import refuses it
 // without waiting for a writer.
+//
+// Every import here runs under a watchdog on the importing thread's processor time
+// (tests/support/ReadBounds.h): a reader that hangs stops the run at once, naming the input.
 #include "engine/audio/SampleImport.h"
 
 #include "dsp/factory/FactoryDef.h"
@@ -17,6 +21,7 @@
 #include "tests/engine/audio/AudioFileKit.h"
 #include "tests/engine/audio/ConstantFlac.h"
 #include "tests/support/AllocCounter.h"
+#include "tests/support/ReadBounds.h"
 #include "tests/support/ThreadTime.h"
 
 #include <gtest/gtest.h>
@@ -46,12 +51,14 @@ std::int64_t peakResidentBytes()
 // above what any of these small files holds.
 constexpr std::int64_t kMaxGrowthBytes = 64 << 20;
 
-// Hang guards, in the importing thread's time: an import of 0.1 s of audio beside 16 MB of
-// metadata, and one that decodes the most a file keeps (28.8 million frames per channel, decoded
-// twice, into 230 MB made and filled: page faults that a busy machine can make cost some hundreds
-// of milliseconds), in the release build; a sanitizer's or a debug build runs many times slower.
-constexpr double kMetadataSeconds = 0.25 * test::kSlowBuild;
-constexpr double kDenseSeconds = 1.5 * test::kSlowBuild;
+// Hang guards, in the importing thread's processor time in the release build (the watchdog
+// allows a sanitizer's or a debug build many times more): a small file, or 0.1 s of audio beside
+// 16 MB of metadata, takes milliseconds.
+constexpr double kImportSeconds = 0.25;
+// An import that decodes the most a file keeps (28.8 million frames per channel, decoded twice,
+// into 230 MB made and filled) takes about a second; what it holds is bounded by the test itself.
+// This only catches a reader that never ends: no load on the machine brings a finite import near it.
+constexpr double kDenseHangSeconds = 60.0;
 
 // What an import may hold beside the zone it keeps: decoders' blocks, scratch, reader buffers.
 constexpr std::int64_t kReaderRoomBytes = 2 << 20;
@@ -91,6 +98,21 @@ protected:
     }
 };
 
+// Stored inputs whose outcome is known to the frame: the frames the file holds.
+struct StoredOutcome {
+    const char* fileName;
+    std::int64_t frames;
+};
+
+constexpr StoredOutcome kStoredOutcomes[] = {
+    // An RF64 file whose "ds64" chunk gives its samples 0x800000010000000A bytes: what the file holds.
+    { .fileName = "import-rf64-ds64-size-past-2-63.wav", .frames = 795 },
+    // Two data chunks: the first as "ds64" sizes it, with an "axml" chunk of 40,000 nested elements
+    // inside its samples, the second running past the end. The first chunk's samples, the XML
+    // among them as sound: nothing in them is read as a chunk.
+    { .fileName = "import-rf64-second-data-chunk.wav", .frames = 61036 },
+};
+
 TEST_F(DamagedInputs, ImportFilesAreRefusedOrReadWithBoundedMemory)
 {
     const juce::Array<juce::File> files = damagedInputs().findChildFiles(juce::File::findFiles, false, "import-*");
@@ -105,10 +127,14 @@ TEST_F(DamagedInputs, ImportFilesAreRefusedOrReadWithBoundedMemory)
 
         const Loaded before = loadedIn(multi);
         const std::int64_t peak = peakResidentBytes();
-        const int single = multi.importAudioFile(file);
-        const int fromFolder = multi.importMultisampleFolder(folder);
+        int single = -1, fromFolder = -1;
         const std::string id = "user:" + file.getFullPathName().toStdString();
-        multi.setLayerSourceById(1, 0, id);
+        {
+            const test::ReadBounds bounds(damaged, 3 * kImportSeconds);
+            single = multi.importAudioFile(file);
+            fromFolder = multi.importMultisampleFolder(folder);
+            multi.setLayerSourceById(1, 0, id);
+        }
         const std::int64_t growth = peakResidentBytes() - peak;
 
         EXPECT_LT(growth, kMaxGrowthBytes);
@@ -130,6 +156,12 @@ TEST_F(DamagedInputs, ImportFilesAreRefusedOrReadWithBoundedMemory)
         EXPECT_EQ(after.sources, before.sources + added);
         EXPECT_EQ(after.layerSource, before.layerSource);
         EXPECT_EQ(after.left, before.left);
+        for (const StoredOutcome& known : kStoredOutcomes)
+            if (damaged.getFileName() == known.fileName) {
+                ASSERT_GE(single, 0);
+                EXPECT_EQ(multi.sourceLibrary->getSource(single)->zones.at(0).left.size(),
+                          static_cast<std::size_t>(known.frames));
+            }
     }
 }
 
@@ -140,6 +172,15 @@ std::string field(bool bigEndian, std::uint32_t v, int bytes = 4)
     for (int k = 0; k < bytes; ++k)
         b[static_cast<std::size_t>(bigEndian ? bytes - 1 - k : k)] = static_cast<char>(v >> (8 * k));
     return b;
+}
+
+// A chunk: its type, its size, the content and a pad byte to an even length.
+std::string chunk(bool aiff, const char* id, const std::string& content)
+{
+    std::string c = id + field(aiff, static_cast<std::uint32_t>(content.size())) + content;
+    if (c.size() % 2 != 0)
+        c += '\0';
+    return c;
 }
 
 // A 44.1 kHz 16-bit mono file of `frames` frames with the given chunks after its samples and,
@@ -196,7 +237,11 @@ TEST_F(DamagedInputs, ChunksTheReadersMishandleAreSkippedAndTheAudioKept)
         const juce::File file = temp.file(c.fileName);
         const std::string bytes = withChunks(c.aiff, c.extra);
         ASSERT_TRUE(file.replaceWithData(bytes.data(), bytes.size()));
-        const int index = multi.importAudioFile(file);
+        int index = -1;
+        {
+            const test::ReadBounds bounds(c.fileName, kImportSeconds);
+            index = multi.importAudioFile(file);
+        }
         ASSERT_GE(index, 0);
         const dsp::SampleZone& z = multi.sourceLibrary->getSource(index)->zones.at(0);
         EXPECT_EQ(z.left.size(), 2000u);
@@ -240,6 +285,14 @@ TEST_F(DamagedInputs, ASizePastTheEndIsTakenAsWhatTheFileHolds)
     const PastTheEndCase cases[] = {
         { "RF64, samples of 2^63 - 61 bytes", rf64((1ull << 63) - 61, kFrames), openWavDecoder },
         { "RF64, samples of 2^63 - 1 bytes", rf64((1ull << 63) - 1, kFrames), openWavDecoder },
+        // Sizes a signed 64-bit number takes as negative, and near 2^64.
+        { "RF64, samples of 2^63 bytes", rf64(1ull << 63, kFrames), openWavDecoder },
+        { "RF64, samples of 2^63 + 10 bytes", rf64((1ull << 63) + 10, kFrames), openWavDecoder },
+        { "RF64, samples of 0x800000010000000A bytes", rf64(0x800000010000000Aull, kFrames), openWavDecoder },
+        { "RF64, samples of 2^64 - 2 bytes", rf64(~0ull - 1, kFrames), openWavDecoder },
+        { "RF64, samples of 2^64 - 1 bytes", rf64(~0ull, kFrames), openWavDecoder },
+        // No size in "ds64" (a recording cut short leaves it 0): the samples run to the end.
+        { "RF64, samples of 0 bytes", rf64(0, kFrames), openWavDecoder },
         { "RF64, samples of 2^40 bytes", rf64(1ull << 40, kFrames), openWavDecoder },
         { "RF64, samples one frame longer", rf64(2 * kFrames + 2, kFrames), openWavDecoder },
         { "RF64, samples as they are", rf64(2 * kFrames, kFrames), openWavDecoder },
@@ -253,6 +306,7 @@ TEST_F(DamagedInputs, ASizePastTheEndIsTakenAsWhatTheFileHolds)
         SCOPED_TRACE(c.name);
         // What the file says it holds is what it holds: the reader is never shown a size that
         // runs past the end.
+        const test::ReadBounds bounds(c.name, 2 * kImportSeconds);
         const std::unique_ptr<ImportDecoder> decoder =
             c.open(std::make_unique<juce::MemoryInputStream>(c.bytes.data(), c.bytes.size(), false));
         ASSERT_NE(decoder, nullptr);
@@ -266,6 +320,166 @@ TEST_F(DamagedInputs, ASizePastTheEndIsTakenAsWhatTheFileHolds)
         const int index = multi.importAudioFile(file);
         ASSERT_GE(index, 0);
         EXPECT_EQ(multi.sourceLibrary->getSource(index)->zones.at(0).left.size(), static_cast<std::size_t>(kFrames));
+    }
+}
+
+// ---- data chunks after the first, chunks inside or behind the samples -----------------------
+
+// 16-bit mono samples of a quiet sine, little-endian (RIFF) or big-endian (AIFF).
+std::string pcm16(int frames, bool bigEndian = false)
+{
+    std::string out;
+    for (int i = 0; i < frames; ++i) {
+        const auto v = static_cast<std::uint16_t>(static_cast<std::int16_t>(8000.0 * std::sin(i * 0.0628)));
+        out += field(bigEndian, v, 2);
+    }
+    return out;
+}
+
+// A chunk header claiming `size` bytes, followed by `content` (however long that is).
+std::string claiming(const char* id, std::uint32_t size, const std::string& content, bool bigEndian = false)
+{
+    return id + field(bigEndian, size) + content;
+}
+
+// Samples with a chunk hidden 64 bytes into them (where a reader that took a size of 64 for the
+// samples would look for the next chunk), then more samples.
+std::string hiding(const std::string& hidden)
+{
+    return pcm16(32) + hidden + pcm16(1000);
+}
+
+// XML nested `depth` deep: a recursive parser needs a stack frame per level.
+std::string nestedXml(int depth)
+{
+    return repeated("<a>", depth);
+}
+
+// A sampler chunk with the root key and no loops.
+std::string samplerRoot(std::uint32_t root)
+{
+    return chunk(false, "smpl", repeated(field(false, 0), 3) + field(false, root) + repeated(field(false, 0), 5));
+}
+
+const std::string kMonoFormat = chunk(false, "fmt ", field(false, 1, 2) + field(false, 1, 2) + field(false, 44100)
+                                                         + field(false, 88200) + field(false, 2, 2) + field(false, 16, 2));
+
+// An RF64 file whose "ds64" chunk gives the samples `dataSize` bytes, with a 44.1 kHz 16-bit mono
+// format chunk and then `chunks`.
+std::string rf64With(std::uint64_t dataSize, const std::string& chunks)
+{
+    const auto u64 = [](std::uint64_t v) {
+        return field(false, static_cast<std::uint32_t>(v)) + field(false, static_cast<std::uint32_t>(v >> 32));
+    };
+    // The sizes of the whole file (less 8), of the samples, the sample count and a table's length.
+    const std::uint64_t fileSize = 12 + 36 + kMonoFormat.size() + chunks.size();
+    const std::string ds64 = "ds64" + field(false, 28) + u64(fileSize - 8) + u64(dataSize) + u64(0) + field(false, 0);
+    return "RF64" + field(false, 0xFFFFFFFF) + "WAVE" + ds64 + kMonoFormat + chunks;
+}
+
+std::string riffWith(const std::string& chunks)
+{
+    const std::string body = "WAVE" + kMonoFormat + chunks;
+    return "RIFF" + field(false, static_cast<std::uint32_t>(body.size())) + body;
+}
+
+// A data chunk whose size field says to look in "ds64".
+std::string wideData(const std::string& samples)
+{
+    return "data" + field(false, 0xFFFFFFFF) + samples;
+}
+
+// An AIFF file of 16-bit mono at 44.1 kHz whose common chunk claims `frames`, then `chunks`.
+std::string aiffWith(std::uint32_t frames, const std::string& chunks)
+{
+    const std::string rate { '\x40', '\x0E', '\xAC', '\x44', 0, 0, 0, 0, 0, 0 };
+    const std::string body = "AIFF" + chunk(true, "COMM", field(true, 1, 2) + field(true, frames) + field(true, 16, 2) + rate) + chunks;
+    return "FORM" + field(true, static_cast<std::uint32_t>(body.size())) + body;
+}
+
+std::string aiffInstrument(char root)
+{
+    return chunk(true, "INST", std::string { root, 0, 0, 127, 1, 127 } + std::string(14, '\0'));
+}
+
+struct HiddenCase {
+    const char* name;
+    std::string bytes;
+    std::int64_t frames;  // the first block of samples, whole frames, as the file holds it
+    int root;             // 48 from the sampler chunk before the samples; 60 from the name
+};
+
+TEST_F(DamagedInputs, OnlyTheFirstSamplesAreReadAndNothingInsideThemAsChunks)
+{
+    const std::string axml = claiming("axml", 120000, nestedXml(40000));
+    const std::string ixml = claiming("iXML", 120000, nestedXml(40000));
+    // Chunks that claim 4 GB: a reader that took them would allocate that much.
+    const std::string smpl = claiming("smpl", 0xFFFFFFF0, std::string(36, '\0'));
+    const std::string bext = claiming("bext", 0xFFFFFFF0, std::string(602, 'b'));
+    const std::string list = claiming("LIST", 0xFFFFFFF0, "adtl" + claiming("labl", 0xFFFFFFF0, std::string(8, 'l')));
+    // A format of 8 channels of 8 bits.
+    const std::string format = claiming("fmt ", 16, field(false, 1, 2) + field(false, 8, 2) + field(false, 8000)
+                                                         + field(false, 64000) + field(false, 8, 2) + field(false, 8, 2));
+    const auto frames = [](const std::string& samples) { return static_cast<std::int64_t>(samples.size() / 2); };
+    // The first data chunk sized honestly by "ds64", a second that runs past the end of the file:
+    // a walk that sized the first by the second would end it 64 bytes in.
+    const auto firstOfTwo = [](const std::string& samples) {
+        return rf64With(samples.size(), samplerRoot(48) + wideData(samples) + wideData(pcm16(32)));
+    };
+    const HiddenCase cases[] = {
+        { "axml inside the first of two", firstOfTwo(hiding(axml)), frames(hiding(axml)), 48 },
+        { "iXML inside the first of two", firstOfTwo(hiding(ixml)), frames(hiding(ixml)), 48 },
+        { "smpl of 4 GB inside the first of two", firstOfTwo(hiding(smpl)), frames(hiding(smpl)), 48 },
+        { "bext of 4 GB inside the first of two", firstOfTwo(hiding(bext)), frames(hiding(bext)), 48 },
+        { "LIST of 4 GB inside the first of two", firstOfTwo(hiding(list)), frames(hiding(list)), 48 },
+        { "a format inside the first of two", firstOfTwo(hiding(format)), frames(hiding(format)), 48 },
+        // Samples that run to the end ("ds64" near 2^63 and 2^64): what lies behind their start
+        // is theirs.
+        { "axml behind samples of 2^63 + 10 bytes", rf64With((1ull << 63) + 10, samplerRoot(48) + wideData(hiding(axml))),
+          frames(hiding(axml)), 48 },
+        { "smpl behind samples of 2^64 - 2 bytes", rf64With(~0ull - 1, samplerRoot(48) + wideData(hiding(smpl))),
+          frames(hiding(smpl)), 48 },
+        { "bext behind samples of 0x800000010000000A bytes",
+          rf64With(0x800000010000000Aull, samplerRoot(48) + wideData(hiding(bext))), frames(hiding(bext)), 48 },
+        // Three data chunks, all within the file, and a sampler chunk behind the last: the first
+        // samples, and the chunk behind them kept.
+        { "three data chunks, a sampler chunk behind them",
+          rf64With(2000, wideData(pcm16(1000)) + chunk(false, "data", pcm16(500)) + chunk(false, "data", hiding(axml))
+                             + samplerRoot(48)),
+          1000, 48 },
+        // In RF64 a data chunk's own size counts when it does not say to look in "ds64".
+        { "a data chunk sized by itself", rf64With((1ull << 63) + 10, chunk(false, "data", pcm16(100)) + samplerRoot(48)),
+          100, 48 },
+        { "RIFF, axml inside the first of two", riffWith(chunk(false, "data", hiding(axml)) + chunk(false, "data", pcm16(32))),
+          frames(hiding(axml)), 60 },
+        // AIFF: an instrument chunk (root 30) inside the first of two sound chunks, and one
+        // (root 48) behind them.
+        { "AIFF, an instrument chunk inside the first of two",
+          aiffWith(5000, chunk(true, "SSND", std::string(8, '\0') + pcm16(32, true) + aiffInstrument(30) + pcm16(1000, true))
+                             + chunk(true, "SSND", std::string(8, '\0') + pcm16(5000, true)) + aiffInstrument(48)),
+          1032 + static_cast<std::int64_t>(aiffInstrument(30).size() / 2), 48 },
+    };
+    int n = 0;
+    for (const HiddenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool aiff = juce::String(c.name).startsWith("AIFF");
+        const juce::File file = temp.file("Hidden" + juce::String(++n) + "_C3" + (aiff ? ".aiff" : ".wav"));
+        ASSERT_TRUE(file.replaceWithData(c.bytes.data(), c.bytes.size()));
+        test::HeldBytesScope held;
+        int index = -1;
+        {
+            const test::ReadBounds bounds(c.name, kImportSeconds);
+            index = multi.importAudioFile(file);
+        }
+        EXPECT_GE(index, 0);
+        if (index < 0)
+            continue;
+        const dsp::SampleZone& z = multi.sourceLibrary->getSource(index)->zones.at(0);
+        EXPECT_EQ(z.left.size(), static_cast<std::size_t>(c.frames));
+        EXPECT_TRUE(z.right.empty());
+        EXPECT_EQ(z.rootNote, c.root);
+        // Nothing claimed inside the samples was allocated: the zone and the readers' room.
+        EXPECT_LT(held.peakGrowth(), c.frames * 4 + kReaderRoomBytes);
     }
 }
 
@@ -315,7 +529,10 @@ TEST_F(DamagedInputs, FramesTheReadersCannotDecodeAreRefusedAtOnce)
         ASSERT_TRUE(file.replaceWithData(c.bytes.data(), c.bytes.size()));
         const Loaded before = loadedIn(multi);
         int index = -1;
-        EXPECT_LT(test::threadSecondsOf([&] { index = multi.importAudioFile(file); }), kMetadataSeconds);
+        {
+            const test::ReadBounds bounds(c.fileName, kImportSeconds);
+            index = multi.importAudioFile(file);
+        }
         if (c.read) {
             ASSERT_GE(index, 0);
             EXPECT_EQ(multi.sourceLibrary->getSource(index)->zones.at(0).left.size(), 1000u);
@@ -332,14 +549,6 @@ TEST_F(DamagedInputs, FramesTheReadersCannotDecodeAreRefusedAtOnce)
 std::uint32_t entriesIn16MB(int header, int entry)
 {
     return static_cast<std::uint32_t>(((16 << 20) - header) / entry);
-}
-
-std::string chunk(bool aiff, const char* id, const std::string& content)
-{
-    std::string c = id + field(aiff, static_cast<std::uint32_t>(content.size())) + content;
-    if (c.size() % 2 != 0)
-        c += '\0';
-    return c;
 }
 
 // A cue list of a million points: six strings each in the WAV reader.
@@ -423,7 +632,10 @@ TEST_F(DamagedInputs, MetadataChunksCostNoMoreThanTheirAudio)
 
         test::HeldBytesScope held;
         int index = -1;
-        EXPECT_LT(test::threadSecondsOf([&] { index = multi.importAudioFile(file); }), kMetadataSeconds);
+        {
+            const test::ReadBounds bounds(c.fileName, kImportSeconds);
+            index = multi.importAudioFile(file);
+        }
         ASSERT_GE(index, 0);
         const dsp::SampleZone& z = multi.sourceLibrary->getSource(index)->zones.at(0);
         EXPECT_EQ(z.left.size(), static_cast<std::size_t>(kFrames));
@@ -435,14 +647,18 @@ TEST_F(DamagedInputs, MetadataChunksCostNoMoreThanTheirAudio)
         EXPECT_LT(held.peakGrowth(), kFrames * 4 + kReaderRoomBytes);
     }
 
-    // Two million instrument chunks, each one the WAV reader would read: no recording has more
-    // than a few chunks the import reads, so such a file is refused at once.
+    // Two million instrument chunks after the samples, each one the WAV reader would read: the
+    // import keeps the first (root 48), and its walk ends long before the last.
     const juce::File file = temp.file("Instruments_C3.wav");
     const std::string bytes = withChunks(false, repeated(chunk(false, "inst", std::string(8, '\x30')), 1 << 21), {}, kFrames);
     ASSERT_TRUE(file.replaceWithData(bytes.data(), bytes.size()));
-    int index = 0;
-    EXPECT_LT(test::threadSecondsOf([&] { index = multi.importAudioFile(file); }), kMetadataSeconds);
-    EXPECT_EQ(index, -1);
+    int index = -1;
+    {
+        const test::ReadBounds bounds(file, kImportSeconds);
+        index = multi.importAudioFile(file);
+    }
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(multi.sourceLibrary->getSource(index)->zones.at(0).rootNote, 48);
     ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
 }
 
@@ -479,9 +695,13 @@ TEST(DenseImports, AFileKeepsAtMostTenMinutesAtFortyEightKilohertz)
         // A library of its own, so that each case's zone is freed before the next.
         dsp::SoundSourceLibrary library { std::vector<dsp::detail::FactoryDef> {} };
         ImportReport report;
+        const std::int64_t keptBytes = c.kept * c.channels * static_cast<std::int64_t>(sizeof(float));
         test::HeldBytesScope held;
         int index = -1;
-        EXPECT_LT(test::threadSecondsOf([&] { index = SampleImport::importAudioFile(library, file, &report); }), kDenseSeconds);
+        {
+            const test::ReadBounds bounds(c.fileName, kDenseHangSeconds, static_cast<long>((keptBytes + kReaderRoomBytes) >> 20) + 64);
+            index = SampleImport::importAudioFile(library, file, &report);
+        }
         ASSERT_GE(index, 0);
         const dsp::SampleZone& z = library.getSource(index)->zones.at(0);
         ASSERT_EQ(z.left.size(), static_cast<std::size_t>(c.kept));
@@ -493,7 +713,6 @@ TEST(DenseImports, AFileKeepsAtMostTenMinutesAtFortyEightKilohertz)
         EXPECT_EQ(report.cutNote(), c.note);
         // Held at once: the zone kept (the library keeps it) and the decoder's working room;
         // room made for a claim, or grown and copied, shows here.
-        const std::int64_t keptBytes = c.kept * c.channels * static_cast<std::int64_t>(sizeof(float));
         EXPECT_LT(held.peakGrowth(), keptBytes + kReaderRoomBytes);
         if (ORRERY_COUNTS_ALLOCATIONS) {
             EXPECT_GE(held.growth(), keptBytes);
@@ -516,7 +735,11 @@ TEST(DenseImports, AFolderSaysHowManyOfItsFilesWereCut)
     dsp::SoundSourceLibrary library { std::vector<dsp::detail::FactoryDef> {} };
     ImportReport report;
     test::HeldBytesScope held;
-    const int index = SampleImport::importMultisampleFolder(library, folder, &report);
+    int index = -1;
+    {
+        const test::ReadBounds bounds("Dense", kDenseHangSeconds, 512);
+        index = SampleImport::importMultisampleFolder(library, folder, &report);
+    }
     EXPECT_LT(held.peakGrowth(), (2 * kMaxImportFrames + 48000) * static_cast<std::int64_t>(sizeof(float)) + kReaderRoomBytes);
     ASSERT_GE(index, 0);
     ASSERT_EQ(library.getSource(index)->zones.size(), 3u);
@@ -551,7 +774,11 @@ TEST_F(DamagedInputs, ImportOfAPathSwappedForAFifoDoesNotWait)
     ASSERT_TRUE(test::writeWav(swapTarget, test::tone(48000.0, 2, 4800)));
     const Loaded before = loadedIn(multi);
     setBeforeOpenHook(&swapForFifo);
-    const int index = multi.importAudioFile(swapTarget);
+    int index = 0;
+    {
+        const test::ReadBounds bounds(swapTarget, kImportSeconds);
+        index = multi.importAudioFile(swapTarget);
+    }
     setBeforeOpenHook(nullptr);
 
     EXPECT_EQ(index, -1);

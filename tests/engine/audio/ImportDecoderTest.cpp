@@ -1,9 +1,11 @@
 // The import's decoders against the framework's readers they stand in for: every file those
 // readers read reads the same, sample for sample, with the same rate, channels and length, and
 // the sampler metadata the import uses reads the same (the WAV and AIFF decoders show their
-// readers no chunk the import does not use). MP3 is decoded by another library than the
-// framework's: there the length, the alignment and the waveform must agree to within what two
-// correct decoders differ by.
+// readers a header the import composes, holding no chunk it does not use), and so do files of
+// every format those decoders take (integers of 8 to 32 bits, floats, extensible formats, AIFC
+// byte orders) with their metadata before or behind the samples. MP3 is decoded by another
+// library than the framework's: there the length, the alignment and the waveform must agree to
+// within what two correct decoders differ by.
 #include "engine/audio/ImportDecoder.h"
 
 #include "engine/audio/OpusAudioFormat.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -132,6 +135,101 @@ std::function<bool(const juce::File&)> written(double rate, int channels, int fr
     };
 }
 
+// ---- files written here, byte by byte -----------------------------------------------------
+
+std::string field(std::uint64_t v, int bytes, bool bigEndian)
+{
+    std::string b(static_cast<std::size_t>(bytes), '\0');
+    for (int k = 0; k < bytes; ++k)
+        b[static_cast<std::size_t>(bigEndian ? bytes - 1 - k : k)] = static_cast<char>(v >> (8 * k));
+    return b;
+}
+
+std::string chunk(const char* id, const std::string& content, bool bigEndian)
+{
+    return id + field(content.size(), 4, bigEndian) + content + (content.size() % 2 != 0 ? std::string(1, '\0') : "");
+}
+
+// A tone of `frames` frames as samples `bits` wide (signed integers, or floats), in either byte
+// order.
+std::string samples(int channels, int frames, int bits, bool floating, bool bigEndian)
+{
+    const test::Signal s = test::tone(44100.0, channels, frames);
+    std::string out;
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c) {
+            const float x = s.channels[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)];
+            const auto v = floating ? std::uint64_t { std::bit_cast<std::uint32_t>(x) }
+                                    : static_cast<std::uint64_t>(std::llround(x * static_cast<double>((1ll << (bits - 1)) - 1)));
+            out += field(v, bits / 8, bigEndian);
+        }
+    return out;
+}
+
+// A RIFF file of a format chunk's content, chunks before the samples, the samples and chunks
+// behind them.
+std::string wavFile(const std::string& format, const std::string& before, const std::string& data, const std::string& after)
+{
+    const std::string body = "WAVE" + chunk("fmt ", format, false) + before + chunk("data", data, false) + after;
+    return "RIFF" + field(body.size(), 4, false) + body;
+}
+
+std::string wavFormat(int tag, int channels, int bits)
+{
+    const auto u = [](int v) { return static_cast<std::uint64_t>(v); };
+    const int frame = channels * bits / 8;
+    return field(u(tag), 2, false) + field(u(channels), 2, false) + field(44100, 4, false) + field(u(44100 * frame), 4, false)
+           + field(u(frame), 2, false) + field(u(bits), 2, false);
+}
+
+// An extensible format chunk's content whose sub-format is the standard PCM (1) or float (3) one.
+std::string extensibleFormat(int channels, int bits, char subFormat)
+{
+    const std::string guid { subFormat, 0, 0, 0, 0, 0, 0x10, 0, '\x80', 0, 0, '\xaa', 0, '\x38', '\x9b', '\x71' };
+    return wavFormat(0xFFFE, channels, bits) + field(22, 2, false) + field(static_cast<std::uint64_t>(bits), 2, false)
+           + field(3, 4, false) + guid;
+}
+
+// An AIFF file at 44.1 kHz, or an AIFC file when given a compression type.
+std::string aiffFile(int channels, int frames, int bits, const char* compression, const std::string& before,
+                     const std::string& data, const std::string& after)
+{
+    const auto u = [](int v) { return static_cast<std::uint64_t>(v); };
+    const std::string rate { '\x40', '\x0E', '\xAC', '\x44', 0, 0, 0, 0, 0, 0 };
+    std::string common = field(u(channels), 2, true) + field(u(frames), 4, true) + field(u(bits), 2, true) + rate;
+    if (compression != nullptr)
+        common += std::string(compression) + std::string(2, '\0');
+    const std::string body = std::string(compression != nullptr ? "AIFC" : "AIFF") + chunk("COMM", common, true) + before
+                             + chunk("SSND", std::string(8, '\0') + data, true) + after;
+    return "FORM" + field(body.size(), 4, true) + body;
+}
+
+// A sampler chunk: root 50, one loop from 300 to 2000 (its last sample).
+const std::string kSampler = chunk("smpl",
+                                   field(0, 4, false) + field(0, 4, false) + field(22675, 4, false) + field(50, 4, false)
+                                       + std::string(12, '\0') + field(1, 4, false) + field(0, 4, false) + field(7, 4, false)
+                                       + field(0, 4, false) + field(300, 4, false) + field(2000, 4, false)
+                                       + field(0, 4, false) + field(0, 4, false),
+                                   false);
+const std::string kInstrument = chunk("inst", std::string { 52, 0, 0, 0, 127, 1, 127 }, false);
+
+// An AIFF marker list (two named markers, the end one first) and an instrument chunk (root 55)
+// whose sustain loop runs between them.
+const std::string kMarkersAndLoop =
+    chunk("MARK",
+          field(2, 2, true) + field(4, 2, true) + field(2500, 4, true) + "\x03" "end" + field(3, 2, true)
+              + field(400, 4, true) + "\x04" "from" + std::string(1, '\0'),
+          true)
+    + chunk("INST",
+            std::string { 55, 0, 0, 127, 1, 127, 0, 0 } + field(1, 2, true) + field(3, 2, true) + field(4, 2, true)
+                + std::string(6, '\0'),
+            true);
+
+std::function<bool(const juce::File&)> bytes(const std::string& content)
+{
+    return [content](const juce::File& f) { return f.replaceWithData(content.data(), content.size()); };
+}
+
 TEST(ImportDecoders, ReadEveryFileAsTheFrameworksReadersDo)
 {
     const SameCase cases[] = {
@@ -159,7 +257,25 @@ TEST(ImportDecoders, ReadEveryFileAsTheFrameworksReadersDo)
           &make<OpusAudioFormat>, &openOpusDecoder },
         { "mono.opus", [](const juce::File& f) { return test::writeOpus(f, test::tone(48000.0, 1, 30000)); },
           &make<OpusAudioFormat>, &openOpusDecoder },
+        // Written here: widths and formats the framework's writers do not write, metadata behind
+        // the samples.
+        { "32-bit integer stereo, metadata behind.wav",
+          bytes(wavFile(wavFormat(1, 2, 32), {}, samples(2, 5000, 32, false, false), kSampler + kInstrument)),
+          &make<juce::WavAudioFormat>, &openWavDecoder },
+        { "extensible 16-bit stereo.wav",
+          bytes(wavFile(extensibleFormat(2, 16, 1), kInstrument, samples(2, 5000, 16, false, false), kSampler)),
+          &make<juce::WavAudioFormat>, &openWavDecoder },
+        { "extensible float mono.wav", bytes(wavFile(extensibleFormat(1, 32, 3), {}, samples(1, 5000, 32, true, false), {})),
+          &make<juce::WavAudioFormat>, &openWavDecoder },
+        { "little-endian 16-bit stereo.aifc",
+          bytes(aiffFile(2, 5000, 16, "sowt", {}, samples(2, 5000, 16, false, false), kMarkersAndLoop)),
+          &make<juce::AiffAudioFormat>, &openAiffDecoder },
+        { "float mono.aifc", bytes(aiffFile(1, 5000, 32, "fl32", kMarkersAndLoop, samples(1, 5000, 32, true, true), {})),
+          &make<juce::AiffAudioFormat>, &openAiffDecoder },
+        { "8-bit mono.aiff", bytes(aiffFile(1, 5000, 8, nullptr, {}, samples(1, 5000, 8, false, true), kMarkersAndLoop)),
+          &make<juce::AiffAudioFormat>, &openAiffDecoder },
     };
+
     test::TempFolder temp;
     for (const SameCase& c : cases) {
         SCOPED_TRACE(c.fileName);
