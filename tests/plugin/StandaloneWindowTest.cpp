@@ -7,7 +7,8 @@
 // and the refusal is said on stderr and in the instrument's status line (in an alert for the
 // rack, whose editor has none). A state the program saved itself loads (for the instrument, the
 // largest it writes: the eight largest factory patches on its parts); saving proposes a file of
-// the program's own in a folder that is there; a reset does not tell the start's notice again.
+// the program's own in a folder that is there; a reset does not tell the start's notice again; the
+// notice of settings set aside stays in an alert until the user closes it.
 // The tests run on a display of 1920 x 1200, where the instrument's window keeps within the
 // display at a zoom past it, chosen or restored.
 #include "plugin/standalone/StandaloneWindow.h"
