@@ -16,13 +16,12 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 }
 
 // The standalone program's notices go to the editor's status line.
-bool orrery::standalone::showNotice(juce::AudioProcessorEditor& editor, const juce::String& text, bool besideShown)
+bool orrery::standalone::showNotice(juce::AudioProcessorEditor& editor, const juce::String& text)
 {
     auto* orreryEditor = dynamic_cast<orrery::ui::OrreryEditor*>(&editor);
-    if (orreryEditor == nullptr || (besideShown && orreryEditor->showsNotice()))
-        return false;
-    orreryEditor->notify(text);
-    return true;
+    if (orreryEditor != nullptr)
+        orreryEditor->notify(text);
+    return orreryEditor != nullptr;
 }
 
 // What the processor's setStateInformation does, with its verdict.

@@ -8,7 +8,7 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 }
 
 // The rack's editor has no status line: the standalone program's notices go to an alert.
-bool orrery::standalone::showNotice(juce::AudioProcessorEditor&, const juce::String&, bool)
+bool orrery::standalone::showNotice(juce::AudioProcessorEditor&, const juce::String&)
 {
     return false;
 }

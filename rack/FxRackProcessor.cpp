@@ -119,16 +119,23 @@ juce::ValueTree restoredTree(const juce::XmlElement& xml, juce::AudioProcessorVa
 std::unique_ptr<juce::XmlElement> stateXml(const void* data, int sizeInBytes, juce::String& error)
 {
     const auto* bytes = static_cast<const char*>(data);
-    if (bytes == nullptr || sizeInBytes <= 8 || std::memcmp(bytes, "VC2!", 4) != 0) {
-        error = "not a state chunk";
+    if (bytes == nullptr || sizeInBytes <= 0) {
+        error = "is empty";
+        return nullptr;
+    }
+    if (sizeInBytes <= 8 || std::memcmp(bytes, "VC2!", 4) != 0) {
+        error = "is not a Tessella FX Rack state";
         return nullptr;
     }
     const auto length = static_cast<std::int32_t>(juce::ByteOrder::littleEndianInt(bytes + 4));
     if (length <= 0) {
-        error = "the state is empty";
+        error = "is empty";
         return nullptr;
     }
-    return parseXmlUtf8(bytes + 8, static_cast<std::size_t>(std::min(length, sizeInBytes - 8)), error);
+    auto xml = parseXmlUtf8(bytes + 8, static_cast<std::size_t>(std::min(length, sizeInBytes - 8)), error);
+    if (xml == nullptr)
+        error = "is damaged: " + error;
+    return xml;
 }
 
 } // namespace
@@ -380,13 +387,13 @@ void FxRackProcessor::getStateInformation(juce::MemoryBlock& destData)
 void FxRackProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
     if (juce::String error; data != nullptr && !restoreState(data, sizeInBytes, error))
-        juce::Logger::writeToLog("Tessella FX Rack: state refused, " + error);
+        juce::Logger::writeToLog("Tessella FX Rack: the host's state " + error + " - it was not loaded");
 }
 
 bool FxRackProcessor::restoreState(const void* data, int sizeInBytes, juce::String& error)
 {
     if (sizeInBytes > kMaxStateBytes) {
-        error = "it is larger than any rack state";
+        error = "is too large to be a Tessella FX Rack state";
         return false;
     }
     const auto xml = stateXml(data, sizeInBytes, error);
@@ -394,7 +401,7 @@ bool FxRackProcessor::restoreState(const void* data, int sizeInBytes, juce::Stri
         return false;
     // Another program's (or the instrument's) state would silently reset every slot.
     if (!xml->hasTagName(kStateType)) {
-        error = "its root element is <" + xml->getTagName() + ">, not <" + juce::String(kStateType) + ">";
+        error = xml->hasTagName("OrreryState") ? "is a Tessella state, not a Tessella FX Rack state" : "is not a Tessella FX Rack state";
         return false;
     }
     parameters.replaceState(restoredTree(*xml, parameters));

@@ -18,6 +18,8 @@ namespace orrery::PluginState {
 namespace {
 
 constexpr std::uint8_t kChunkMagic[4] = { 'V', 'C', '2', '!' };
+// The document element of the FX Rack's state, which a user may hand the instrument by mistake.
+constexpr const char* kRackStateTag = "OrreryFxRack";
 
 template <typename Fn>
 void forEachHostParam(OrreryProcessor& processor, Fn&& fn)
@@ -211,20 +213,23 @@ bool restore(OrreryProcessor& processor, const void* data, int sizeInBytes, juce
             *error = reason;
         return false;
     };
-    if (data == nullptr || sizeInBytes <= 8 || std::memcmp(data, kChunkMagic, 4) != 0)
-        return fail("not a Tessella state");
+    // What the user reads after the file's name (and the log after "the host's state").
+    if (data == nullptr || sizeInBytes <= 0)
+        return fail("is empty");
+    if (sizeInBytes <= 8 || std::memcmp(data, kChunkMagic, 4) != 0)
+        return fail("is not a Tessella state");
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     const std::uint32_t length = juce::ByteOrder::littleEndianInt(bytes + 4);
     if (length == 0)
-        return fail("the state is empty");
+        return fail("is empty");
     const std::int64_t textBytes = std::min<std::int64_t>(length, sizeInBytes - 8);
     if (textBytes > kMaxStateBytes)
-        return fail("the state is too large");
+        return fail("is too large to be a Tessella state");
     auto xml = parseXmlUtf8(bytes + 8, static_cast<std::size_t>(textBytes), why);
     if (xml == nullptr)
-        return fail("the state is not readable: " + why);
+        return fail("is damaged: " + why);
     if (!hasTag(*xml, kStateTag))
-        return fail("not a Tessella state (its root element is <" + xml->getTagName() + ">)");
+        return fail(hasTag(*xml, kRackStateTag) ? "is a Tessella FX Rack state, not a Tessella state" : "is not a Tessella state");
     restoreXml(processor, *xml, ticket);
     return true;
 }

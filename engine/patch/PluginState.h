@@ -41,7 +41,9 @@ inline constexpr std::int64_t kMaxHostStateBytes = kMaxStateBytes + (64 << 10);
 std::unique_ptr<juce::XmlElement> toXml(OrreryProcessor& processor);
 
 // Restores a chunk. False, with nothing changed and `error` saying why, when it is not a
-// state chunk: too short, wrong header, zero length, oversized, unparsable, or another root.
+// state chunk: too short, wrong header, zero length, oversized, unparsable, or another root. The
+// reason is said of the state in a user's words, to follow its name: "is empty", "is a Tessella FX
+// Rack state, not a Tessella state".
 bool restore(OrreryProcessor& processor, const void* data, int sizeInBytes, juce::String* error = nullptr);
 
 // Restores a parsed document whose root the caller has checked; `ticket` is the processor's

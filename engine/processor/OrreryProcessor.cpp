@@ -498,7 +498,7 @@ void OrreryProcessor::setStateInformation(const void* data, int sizeInBytes)
     // A chunk that is not ours leaves the instance as it is; the host is told nothing, the log why.
     juce::String error;
     if (!PluginState::restore(*this, data, sizeInBytes, &error))
-        juce::Logger::writeToLog("Tessella: state refused, " + error);
+        juce::Logger::writeToLog("Tessella: the host's state " + error + " - it was not loaded");
 }
 
 bool OrreryProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const

@@ -37,7 +37,7 @@ public:
         window->setVisible(true);
 
         if (loaded.setAside)
-            window->tell(TRANS("Settings set aside"), StandaloneSettings::describe(loaded, false), true);
+            window->tellUntilDismissed(TRANS("Settings set aside"), StandaloneSettings::describe(loaded, false));
     }
 
     void shutdown() override

@@ -5,9 +5,10 @@
 // reader is the framework's XML parser. StandaloneApp.cpp is compiled into every plug-in target
 // (it needs the plug-in's name and version); only the standalone program links it.
 //
-// A settings file that could not be read is named on stderr and on screen: in the plug-in's
-// editor where it has a status line, in an alert otherwise. The window (StandaloneWindow) is the
-// framework's with the project's options menu.
+// A settings file that could not be read is named on stderr and in an alert that stays until the
+// user closes it: the program started without the user's audio setup, window place and last
+// state, which a message that goes away by itself would leave untold to a user who looked away.
+// The window (StandaloneWindow) is the framework's with the project's options menu.
 //
 // The window needs two things of the plug-in that the framework's processor interface does not
 // give; each plug-in's entry point defines them.
@@ -16,12 +17,13 @@
 namespace orrery::standalone {
 
 // Shows a message where the plug-in's editor shows its messages (an empty text clears it); false
-// when the editor has no such place. With `besideShown`, a message the editor shows still stays,
-// and this one is not shown there (false) when the place holds one.
-bool showNotice(juce::AudioProcessorEditor& editor, const juce::String& text, bool besideShown = false);
+// when the editor has no such place.
+bool showNotice(juce::AudioProcessorEditor& editor, const juce::String& text);
 
 // Hands the plug-in a saved state as a host's restore does, with the plug-in's verdict: false,
-// the plug-in unchanged and `error` saying why, when it refuses the state.
+// the plug-in unchanged and `error` saying why, when it refuses the state. The reason is said of
+// the state in a user's words, to follow the file's name: "is empty", "is a Tessella state, not a
+// Tessella FX Rack state".
 bool restoreState(juce::AudioProcessor& processor, const juce::MemoryBlock& state, juce::String& error);
 
 } // namespace orrery::standalone

@@ -7,6 +7,9 @@
 #include <limits>
 #include <optional>
 #include <system_error>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace orrery {
 
@@ -137,17 +140,20 @@ struct SettingKey {
 };
 
 // Every key the framework's standalone window reads back, with the rule its value must meet.
-// Keys not listed are kept as text; nothing reads them.
 constexpr SettingKey kSettingKeys[] = {
-    { .name = "audioSetup", .accept = &element, .mustBe = "an XML element" },
-    { .name = "filterState", .accept = &base64, .mustBe = "a plug-in state whose byte count its text holds" },
+    { .name = "audioSetup", .accept = &element, .mustBe = "an audio device setup" },
+    { .name = "filterState", .accept = &base64, .mustBe = "a whole plug-in state" },
     { .name = "windowX", .accept = &wholeNumber, .mustBe = "a whole number" },
     { .name = "windowY", .accept = &wholeNumber, .mustBe = "a whole number" },
     { .name = "shouldMuteInput", .accept = &flag, .mustBe = "0 or 1" },
     { .name = "lastStateFile", .accept = &anyText, .mustBe = "text" },
 };
 
+// Keys not listed are kept as text for a later build that reads them, the first kMaxOtherKeys of
+// them (far more than any build writes); nothing here reads them. The rest are dropped, so a file
+// of a quarter of a million keys is read once and written back with a few.
 constexpr SettingKey kOtherKey = { .name = "", .accept = &anyText, .mustBe = "text" };
+constexpr std::size_t kMaxOtherKeys = 64;
 
 const SettingKey& findKey(const juce::String& name)
 {
@@ -157,42 +163,56 @@ const SettingKey& findKey(const juce::String& name)
     return kOtherKey;
 }
 
-// The file's values, or the reason they cannot be taken (naming the file, not its folder).
+// The values kept from the file, in its order, each key once with its last value; or the reason
+// the file cannot be taken (naming the file, not its folder). Time and memory follow the file:
+// each key is looked up once, in a hash table of the kept ones.
 struct ReadValues {
-    juce::StringPairArray values { false };
+    std::vector<std::pair<juce::String, juce::String>> values;
     juce::String reason;
 };
 
 ReadValues readValues(const juce::File& file)
 {
     ReadValues read;
+    const juce::String name = "\"" + file.getFileName() + "\"";
     const auto refuse = [&](const juce::String& why) {
-        read.reason = "\"" + file.getFileName() + "\" is not a settings file: " + why;
+        read.values.clear();
+        read.reason = name + " " + why;
         return read;
     };
+    if (file.isSymbolicLink() && !file.exists())
+        return refuse("is a link to a file that is not there");
     const auto doc = parseXmlFile(file, kMaxSettingsBytes, read.reason);
     if (doc == nullptr)
         return read;
     if (doc->getTagName() != "PROPERTIES")
-        return refuse("its document element is not PROPERTIES");
+        return refuse("is not a settings file of this program");
+    std::unordered_map<juce::String, std::size_t> kept;
+    std::size_t others = 0;
     for (const auto* value : doc->getChildIterator()) {
         if (value->getTagName() != "VALUE")
-            return refuse("PROPERTIES holds something other than VALUE elements");
-        const juce::String name = value->getStringAttribute("name");
-        if (name.isEmpty())
-            return refuse("a VALUE has no name");
+            return refuse("is not a settings file of this program");
+        const juce::String key = value->getStringAttribute("name");
+        if (key.isEmpty())
+            return refuse("is damaged: a setting has no name");
+        const juce::String setting = "the setting \"" + key + "\"";
         // An element value is the VALUE's one child; any other value is its "val" attribute.
         const juce::XmlElement* child = value->getFirstChildElement();
         if (child != nullptr && (child->isTextElement() || child->getNextElement() != nullptr))
-            return refuse("the VALUE \"" + name + "\" holds text or more than one element");
+            return refuse("is damaged: " + setting + " holds more than one value");
         const auto text = child != nullptr ? elementText(*child) : value->getStringAttribute("val");
         if (!text)
-            return refuse("the VALUE \"" + name + "\" holds text followed by an element");
-        const SettingKey& key = findKey(name);
-        const auto kept = key.accept(*text);
-        if (!kept)
-            return refuse("the value of \"" + name + "\" is not " + key.mustBe);
-        read.values.set(name, *kept);
+            return refuse("is damaged: " + setting + " holds a value this program cannot write back");
+        const SettingKey& rule = findKey(key);
+        auto accepted = rule.accept(*text);
+        if (!accepted)
+            return refuse("is damaged: " + setting + " is not " + rule.mustBe);
+        if (const auto at = kept.find(key); at != kept.end()) {
+            read.values[at->second].second = std::move(*accepted);
+        } else if (&rule != &kOtherKey || others++ < kMaxOtherKeys) {
+            kept.emplace(key, read.values.size());
+            read.values.emplace_back(key, std::move(*accepted));
+        }
     }
     return read;
 }
@@ -227,8 +247,8 @@ StandaloneSettings::LoadResult StandaloneSettings::load()
 
     const ReadValues read = readValues(settingsFile);
     if (read.reason.isEmpty()) {
-        for (int i = 0; i < read.values.size(); ++i)
-            setValue(read.values.getAllKeys()[i], read.values.getAllValues()[i]);
+        for (const auto& [key, value] : read.values)
+            setValue(key, value);
         return result;
     }
     result.setAside = true;
@@ -255,16 +275,18 @@ bool StandaloneSettings::save()
     {
         const juce::ScopedLock sl(getLock());
         const juce::StringPairArray& values = getAllProperties();
-        for (int i = 0; i < values.size(); ++i) {
-            auto* value = doc.createNewChildElement("VALUE");
+        // Prepended from the last: the framework appends a child by walking every child before it.
+        for (int i = values.size(); --i >= 0;) {
+            auto* value = new juce::XmlElement("VALUE");
+            doc.prependChildElement(value);
             value->setAttribute("name", values.getAllKeys()[i]);
             const juce::String& text = values.getAllValues()[i];
             // As the framework's file keeps them: an element as a child, any other text as "val"
             // (an element the reader refuses as a child, text followed by an element, as well).
+            // A child only when the reader makes the same text of it again.
             juce::String error;
-            auto parsed = text.trimStart().startsWithChar('<') ? parseXmlUtf8(text.toRawUTF8(), text.getNumBytesAsUTF8(), error)
-                                                              : nullptr;
-            if (parsed != nullptr && writesOnOneLine(*parsed))
+            auto parsed = text.startsWithChar('<') ? parseXmlUtf8(text.toRawUTF8(), text.getNumBytesAsUTF8(), error) : nullptr;
+            if (parsed != nullptr && elementText(*parsed) == text)
                 value->addChildElement(parsed.release());
             else
                 value->setAttribute("val", text);

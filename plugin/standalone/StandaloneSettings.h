@@ -16,7 +16,8 @@
 // the framework's parser. An element holding text followed by an element is refused: the
 // framework's writer crashes on it in the single-line form the set keeps elements in. A file that
 // breaks any rule is not read at all: it is set aside (renamed beside itself, never deleted), and
-// the program starts with default settings and says so.
+// the program starts with default settings and says so. Keys the programs do not read are kept up
+// to a bound and dropped past it, so reading and writing take time in proportion to the file.
 //
 // Threads: the message thread (the standalone window uses it there only).
 #include <juce_data_structures/juce_data_structures.h>
@@ -43,7 +44,8 @@ public:
         juce::String reason;        // why it could not be read, naming the file (not its folder)
     };
 
-    // Replaces every value with the file's. A missing file leaves the set empty. A file that
+    // Replaces every value with the file's: each key the window reads, and the first 64 others. A
+    // missing file leaves the set empty. A file that
     // cannot be read leaves it empty too, and is renamed "<name>.unreadable" (or a free name
     // beside that); when even that fails, save() will not write over it.
     LoadResult load();

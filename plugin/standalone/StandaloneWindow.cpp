@@ -99,8 +99,7 @@ bool StandaloneWindow::loadStateFrom(const juce::File& file)
         return false;
     }
     if (juce::String error; !restoreState(*processor, data, error)) {
-        tellAboutFile(TRANS("Error whilst loading"),
-                      "\"" + file.getFileName() + "\" was refused (" + error + ") - the state was not loaded", file);
+        tellAboutFile(TRANS("Error whilst loading"), "\"" + file.getFileName() + "\" " + error + " - the state was not loaded", file);
         return false;
     }
     return true;
@@ -122,11 +121,16 @@ bool StandaloneWindow::saveStateTo(const juce::File& file)
     return true;
 }
 
-void StandaloneWindow::tell(const juce::String& title, const juce::String& text, bool besideShown)
+void StandaloneWindow::tell(const juce::String& title, const juce::String& text)
 {
     juce::AudioProcessorEditor* editor = activeEditor();
-    if (editor == nullptr || !showNotice(*editor, text, besideShown))
-        juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title, text);
+    if (editor == nullptr || !showNotice(*editor, text))
+        tellUntilDismissed(title, text);
+}
+
+void StandaloneWindow::tellUntilDismissed(const juce::String& title, const juce::String& text)
+{
+    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::WarningIcon, title, text);
 }
 
 void StandaloneWindow::showOptionsMenu(juce::PopupMenu menu, std::function<void(int)> chosen)

@@ -15,7 +15,9 @@
 //   new plug-in reads the user's folders again as it starts; what it set aside there was told when
 //   the program started and is not told again.
 // Messages go where the user looks: the editor's status line, or an alert when the editor has
-// none (see showNotice); refusals of a file go to stderr as well, with the file's whole path.
+// none (see showNotice); refusals of a file go to stderr as well, with the file's whole path. A
+// refusal names the file and says what it is in a user's words ("is empty", "is a Tessella state,
+// not a Tessella FX Rack state"), as the plug-in's reader tells it.
 //
 // The window keeps within the user area of the display it is on. When it grows past that area (a
 // zoom chosen in the editor, a size saved on a larger display, the editor's resize corner) the
@@ -71,9 +73,11 @@ public:
     bool saveStateTo(const juce::File& file);
 
     // Shows the text in the editor's status line, or in an alert of this title when the editor
-    // has none. With `besideShown` a message the status line shows stays (what the plug-in's start
-    // told, say), and the text goes to an alert when there is one.
-    void tell(const juce::String& title, const juce::String& text, bool besideShown = false);
+    // has none.
+    void tell(const juce::String& title, const juce::String& text);
+    // Shows the text in an alert of this title, which stays until the user closes it; whatever
+    // the status line shows stays as well.
+    void tellUntilDismissed(const juce::String& title, const juce::String& text);
 
 protected:
     enum class Choosing { stateToLoad, placeToSave };

@@ -645,7 +645,7 @@ TEST(DamagedInputs, InstrumentStatesOnSetStateInformation)
             EXPECT_TRUE(savesItsState(*in.proc));
         } else {
             EXPECT_TRUE(in.state() == before);
-            EXPECT_TRUE(log.has("Tessella: state refused, the state is not readable: ", expected.why))
+            EXPECT_TRUE(log.has("Tessella: the host's state is damaged: ", expected.why))
                 << log.lines.joinIntoString("\n");
         }
         in.proc->multi.midiLearn[0].paramIndex = 104;
@@ -743,7 +743,7 @@ TEST(DamagedInputs, RackStatesOnSetStateInformation)
             }
         } else {
             EXPECT_EQ(after, before);
-            EXPECT_TRUE(log.has("Tessella FX Rack: state refused, ", expected.why)) << log.lines.joinIntoString("\n");
+            EXPECT_TRUE(log.has("Tessella FX Rack: the host's state is damaged: ", expected.why)) << log.lines.joinIntoString("\n");
         }
     }
 }

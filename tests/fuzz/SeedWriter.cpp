@@ -1,8 +1,10 @@
 // Writes the fuzz targets' seed corpora, one folder per target, from the project's own writers:
 // the factory patches as patch files, multis and instrument states made of them, the factory
 // arpeggiator patterns as pattern files and their MIDI renders, a Browser.xml with ratings and
-// hidden patches, FX Rack states with effects in every slot, runs of host MIDI; and the damaged
-// inputs of tests/data/damaged-inputs, each into the folder of its reader.
+// hidden patches, FX Rack states with effects in every slot, runs of host MIDI, the standalone
+// programs' settings files (as each program writes them, as the framework's own program wrote
+// them, one of many keys); and the damaged inputs of tests/data/damaged-inputs, each into the
+// folder of its reader.
 //
 //     orrery_fuzz_seeds <corpus folder>
 #include "engine/library/PatchLibrary.h"
@@ -14,6 +16,7 @@
 #include "factory/FactoryCategories.h"
 #include "fx/FxRegistry.h"
 #include "params/ParamIndex.h"
+#include "plugin/standalone/StandaloneSettings.h"
 #include "rack/FxRackProcessor.h"
 #include "tests/fuzz/FuzzKit.h"
 #include "ui/context/UiContext.h"
@@ -22,6 +25,7 @@
 
 #include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace orrery;
@@ -53,7 +57,7 @@ void writeDamaged(const juce::File& corpus)
     const juce::File damaged = juce::File(ORRERY_SOURCE_DIR).getChildFile("tests/data/damaged-inputs");
     const std::pair<const char*, const char*> readers[] = {
         { "patch-", "patch" },  { "multi-", "multi" }, { "arp-", "arp" },
-        { "browser-", "browser" }, { "state-", "state" }, { "rack-", "rack" },
+        { "browser-", "browser" }, { "state-", "state" }, { "rack-", "rack" }, { "settings-", "settings" },
     };
     for (const juce::File& f : damaged.findChildFiles(juce::File::findFiles, false))
         for (const auto& [prefix, folder] : readers)
@@ -62,6 +66,56 @@ void writeDamaged(const juce::File& corpus)
                 if (f.loadFileAsData(data))
                     write(corpus.getChildFile(folder), f.getFileName(), data);
             }
+}
+
+// A standalone program's settings as its window keeps them, holding the plug-in's state, written
+// by the program's writer and, for the instrument, by the framework's own properties file (as
+// the builds before ours wrote it).
+void writeSettings(const juce::File& folder, const juce::String& name, const juce::MemoryBlock& state, bool framework)
+{
+    const juce::File file = folder.getChildFile(name + ".settings");
+    juce::XmlElement deviceSetup("DEVICESETUP");
+    deviceSetup.setAttribute("deviceType", "ALSA");
+    deviceSetup.setAttribute("audioOutputDeviceName", "Built-in Audio \"Analog\" Stereo & more");
+    deviceSetup.setAttribute("audioDeviceRate", 48000.0);
+    deviceSetup.setAttribute("audioDeviceBufferSize", 256);
+    deviceSetup.createNewChildElement("MIDIINPUT")->setAttribute("name", "Keys <1>");
+    const auto keep = [&](juce::PropertySet& set) {
+        set.setValue("audioSetup", &deviceSetup);
+        set.setValue("filterState", state.toBase64Encoding());
+        set.setValue("windowX", 120);
+        set.setValue("windowY", -30);
+        set.setValue("shouldMuteInput", true);
+        set.setValue("lastStateFile", "/home/user/states/" + name + ".orrstate");
+    };
+    (void) folder.createDirectory();
+    if (framework) {
+        juce::PropertiesFile::Options options;
+        options.applicationName = name;
+        options.filenameSuffix = ".settings";
+        options.folderName = folder.getFullPathName();
+        juce::PropertiesFile set(options);
+        keep(set);
+        if (set.save())
+            return;
+    } else {
+        StandaloneSettings set(file);
+        keep(set);
+        if (set.save())
+            return;
+    }
+    std::fprintf(stderr, "could not write %s\n", file.getFullPathName().toRawUTF8());
+    std::exit(1);
+}
+
+// A settings file of many keys of no value, the window's own among them.
+void writeManyKeys(const juce::File& folder, int count)
+{
+    std::string text = "<PROPERTIES><VALUE name=\"windowX\" val=\"5\"/>";
+    for (int i = 0; i < count; ++i)
+        text += "<VALUE name=\"k" + std::to_string(i) + "\"/>";
+    text += "<VALUE name=\"windowX\" val=\"77\"/></PROPERTIES>";
+    write(folder, "many-keys.settings", text.data(), text.size());
 }
 
 } // namespace
@@ -146,7 +200,19 @@ int main(int argc, char** argv)
             juce::MemoryBlock state;
             rack.getStateInformation(state);
             write(corpus.getChildFile("rack"), juce::String(s) + ".bin", state);
+            if (s == 0)
+                writeSettings(corpus.getChildFile("settings"), "Tessella FX Rack", state, false);
         }
+    }
+
+    // The standalone programs' settings, each holding its plug-in's state; and many keys (a
+    // settings file of a quarter of a million is one run of the target: tests/fuzz/README.md).
+    {
+        juce::MemoryBlock state;
+        processor.getStateInformation(state);
+        writeSettings(corpus.getChildFile("settings"), "Tessella", state, false);
+        writeSettings(corpus.getChildFile("settings"), "Tessella (framework)", state, true);
+        writeManyKeys(corpus.getChildFile("settings"), 4000);
     }
 
     // Host MIDI, in the host-MIDI target's form: a block-size byte, then events (position byte,

@@ -54,34 +54,34 @@ TEST_F(StandaloneSettingsTest, DamagedFilesAreSetAsideAndTheProgramStartsWithDef
     const Damaged cases[] = {
         // Text after a processing instruction: the framework's parser loops for ever on it.
         { "processing instruction then text", sharedInput("settings-pi-then-text.settings").toStdString(),
-          "PROPERTIES holds something other than VALUE elements" },
+          "is not a settings file of this program" },
         // The framework's single-line writer crashes on an element after text, and on a long
         // attribute there.
         { "text then an element", sharedInput("settings-text-then-element.settings").toStdString(),
-          "the VALUE \"x\" holds text followed by an element" },
+          "is damaged: the setting \"x\" holds a value this program cannot write back" },
         { "text then an element with a long attribute, deep in the audio setup",
           "<PROPERTIES><VALUE name=\"audioSetup\"><DEVICESETUP><A>t<B a=\"" + std::string(300, 'a')
               + "\"/></A></DEVICESETUP></VALUE></PROPERTIES>",
-          "the VALUE \"audioSetup\" holds text followed by an element" },
+          "is damaged: the setting \"audioSetup\" holds a value this program cannot write back" },
         { "text then an element in the audio setup's text",
           "<PROPERTIES><VALUE name=\"audioSetup\" val=\"&lt;A&gt;t&lt;B/&gt;&lt;/A&gt;\"/></PROPERTIES>",
-          "the value of \"audioSetup\" is not an XML element" },
+          "is damaged: the setting \"audioSetup\" is not an audio device setup" },
         { "not XML", "PROPERTIES windowX=3", "" },
-        { "another document", "<OTHER><VALUE name=\"windowX\" val=\"3\"/></OTHER>", "its document element is not PROPERTIES" },
-        { "a value without a name", "<PROPERTIES><VALUE val=\"3\"/></PROPERTIES>", "a VALUE has no name" },
+        { "another document", "<OTHER><VALUE name=\"windowX\" val=\"3\"/></OTHER>", "is not a settings file of this program" },
+        { "a value without a name", "<PROPERTIES><VALUE val=\"3\"/></PROPERTIES>", "is damaged: a setting has no name" },
         { "two elements in one value", "<PROPERTIES><VALUE name=\"audioSetup\"><A/><B/></VALUE></PROPERTIES>",
-          "holds text or more than one element" },
+          "is damaged: the setting \"audioSetup\" holds more than one value" },
         { "audio setup the reader refuses", "<PROPERTIES><VALUE name=\"audioSetup\" val=\"&lt;A&gt;&lt;?x?&gt;b\"/></PROPERTIES>",
-          "is not an XML element" },
+          "is not an audio device setup" },
         // The framework's decoder would allocate 2 GB, or throw on a negative count.
         { "state claiming 2 GB", "<PROPERTIES><VALUE name=\"filterState\" val=\"2000000000.AAAA\"/></PROPERTIES>",
-          "is not a plug-in state whose byte count its text holds" },
+          "is not a whole plug-in state" },
         { "state claiming a negative size", "<PROPERTIES><VALUE name=\"filterState\" val=\"-1.AAAA\"/></PROPERTIES>",
-          "is not a plug-in state whose byte count its text holds" },
+          "is not a whole plug-in state" },
         { "position past an int", "<PROPERTIES><VALUE name=\"windowX\" val=\"99999999999\"/></PROPERTIES>",
-          "\"windowX\" is not a whole number" },
+          "the setting \"windowX\" is not a whole number" },
         { "position that is no number", "<PROPERTIES><VALUE name=\"windowY\" val=\"left\"/></PROPERTIES>",
-          "\"windowY\" is not a whole number" },
+          "the setting \"windowY\" is not a whole number" },
         { "muting that is no flag", "<PROPERTIES><VALUE name=\"shouldMuteInput\" val=\"maybe\"/></PROPERTIES>",
           "is not 0 or 1" },
     };
@@ -97,6 +97,7 @@ TEST_F(StandaloneSettingsTest, DamagedFilesAreSetAsideAndTheProgramStartsWithDef
         EXPECT_TRUE(result.setAside);
         EXPECT_TRUE(result.reason.startsWith("\"Tessella.settings\" ")) << result.reason;
         EXPECT_TRUE(result.reason.endsWith(c.reason)) << result.reason;
+        EXPECT_FALSE(result.reason.contains("PROPERTIES") || result.reason.contains("VALUE")) << "no element names";
         EXPECT_EQ(settings.getAllProperties().size(), 0);
         // Set aside beside it with its bytes, never deleted; the path is free for new settings.
         EXPECT_FALSE(file.exists());
@@ -131,15 +132,17 @@ TEST_F(StandaloneSettingsTest, WhatIsNoRegularFileUnderTheCapIsSetAsideUnread)
         const char* name;
         std::function<bool()> make;
         double seconds;
+        const char* reason;
     } cases[] = {
-        { "a FIFO", [&] { return fifo.emplace(file).exists(); }, kReadSeconds },
-        { "a link to a device", [&] { return linkTo(file, "/dev/zero"); }, kReadSeconds },
-        { "a link to nothing", [&] { return linkTo(file, "/nonexistent/Tessella.settings"); }, kReadSeconds },
+        { "a FIFO", [&] { return fifo.emplace(file).exists(); }, kReadSeconds, "cannot be read" },
+        { "a link to a device", [&] { return linkTo(file, "/dev/zero"); }, kReadSeconds, "cannot be read" },
+        { "a link to nothing", [&] { return linkTo(file, "/nonexistent/Tessella.settings"); }, kReadSeconds,
+          "is a link to a file that is not there" },
         // Read up to one byte past the cap, whatever size the file system reports: some tenths of
         // a second.
         { "a file past the cap",
           [&] { return file.create().wasOk() && ::truncate(file.getFullPathName().toRawUTF8(), kMaxSettingsBytes + 1) == 0; },
-          5.0 },
+          5.0, "is too large to be a Tessella file" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,13 +154,82 @@ TEST_F(StandaloneSettingsTest, WhatIsNoRegularFileUnderTheCapIsSetAsideUnread)
             result = settings.load();
         }
         EXPECT_TRUE(result.setAside);
-        EXPECT_TRUE(result.reason.startsWith("\"Tessella.settings\" ")) << result.reason;
+        EXPECT_EQ(result.reason, "\"Tessella.settings\" " + juce::String(c.reason));
         EXPECT_FALSE(file.exists() || file.isSymbolicLink()) << "the path is free for new settings";
         EXPECT_TRUE(result.setAsideAs.exists() || result.setAsideAs.isSymbolicLink());
         EXPECT_TRUE(settings.save());
         EXPECT_TRUE(file.deleteFile());
     }
     EXPECT_FALSE(fifo->readerWaited()) << "nothing waited for a writer";
+}
+
+// A settings file of `count` keys of no value, with nothing between them (settings-many-keys in
+// tests/data/damaged-inputs/README.md), and the values given before and after them.
+std::string manyKeys(int count, const std::string& before = {}, const std::string& after = {})
+{
+    std::string text = "<PROPERTIES>" + before;
+    for (int i = 0; i < count; ++i)
+        text += "<VALUE name=\"k" + std::to_string(i) + "\"/>";
+    return text + after + "</PROPERTIES>";
+}
+
+// The processor time and the rise of peak memory a read of a file of as many keys as the reader
+// takes, or a save after it, may cost: about 0.4 s and 60 MB are spent. When each
+// key was looked up through every key before it, the file took minutes.
+constexpr double kManyKeysSeconds = 2.0;
+constexpr long kManyKeysMegabytes = 128;
+
+// As many keys as the reader takes (two nodes each, of its 500,000) are read at once: the window's
+// own keys whatever their place, the last value of a key given twice, the first 64 keys no
+// program reads and none past them; and the program writes back only those. One key more is
+// refused as quickly.
+TEST_F(StandaloneSettingsTest, AFileOfManyKeysIsReadAtOnceAndWrittenBackSmall)
+{
+    const int count = 249'990;
+    ASSERT_TRUE(write(manyKeys(count, "<VALUE name=\"windowX\" val=\"5\"/>",
+                               "<VALUE name=\"windowX\" val=\"77\"/><VALUE name=\"k3\" val=\"three\"/>"
+                               "<VALUE name=\"windowY\" val=\"-8\"/>")));
+    const auto expectKept = [](StandaloneSettings& settings) {
+        EXPECT_EQ(settings.getIntValue("windowX"), 77) << "the last value of a key";
+        EXPECT_EQ(settings.getIntValue("windowY"), -8) << "a key after all the others";
+        EXPECT_EQ(settings.getValue("k3"), "three");
+        EXPECT_TRUE(settings.containsKey("k63"));
+        EXPECT_FALSE(settings.containsKey("k64"));
+        EXPECT_EQ(settings.getAllProperties().size(), 2 + 64);
+    };
+    {
+        StandaloneSettings settings(file);
+        {
+            const ReadBounds bounds("249,990 keys", kManyKeysSeconds, kManyKeysMegabytes);
+            EXPECT_FALSE(settings.load().setAside);
+        }
+        expectKept(settings);
+        // What the window stores as it closes, then the save.
+        settings.setValue("windowY", -9);
+        settings.setValue("shouldMuteInput", true);
+        {
+            const ReadBounds bounds("the save after 249,990 keys", kManyKeysSeconds, kManyKeysMegabytes);
+            ASSERT_TRUE(settings.save());
+        }
+    }
+    EXPECT_LT(file.getSize(), 8 << 10);
+    StandaloneSettings again(file);
+    EXPECT_FALSE(again.load().setAside);
+    EXPECT_EQ(again.getIntValue("windowY"), -9);
+    EXPECT_TRUE(again.getBoolValue("shouldMuteInput", false));
+    again.setValue("windowY", -8);
+    again.removeValue("shouldMuteInput");
+    expectKept(again);
+
+    ASSERT_TRUE(write(manyKeys(250'000)));
+    StandaloneSettings refused(file);
+    StandaloneSettings::LoadResult result;
+    {
+        const ReadBounds bounds("250,000 keys", kManyKeysSeconds, kManyKeysMegabytes);
+        result = refused.load();
+    }
+    EXPECT_TRUE(result.setAside);
+    EXPECT_EQ(result.reason, "\"Tessella.settings\" cannot be read: the XML holds more than 500000 elements, attributes and texts");
 }
 
 TEST_F(StandaloneSettingsTest, AFolderInThePlaceOfTheFileIsSetAside)

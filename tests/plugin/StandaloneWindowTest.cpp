@@ -7,7 +7,8 @@
 // and the refusal is said on stderr and in the instrument's status line (in an alert for the
 // rack, whose editor has none). A state the program saved itself loads (for the instrument, the
 // largest it writes: the eight largest factory patches on its parts); saving proposes a file of
-// the program's own in a folder that is there; a reset does not tell the start's notice again.
+// the program's own in a folder that is there; a reset does not tell the start's notice again; the
+// notice of settings set aside stays in an alert until the user closes it.
 // The tests run on a display of 1920 x 1200, where the instrument's window keeps within the
 // display at a zoom past it, chosen or restored.
 #include "plugin/standalone/StandaloneWindow.h"
@@ -44,7 +45,7 @@ constexpr float kValue = 0.25f;
 // (empty) state, with what the plug-in says of them.
 constexpr const char* kDamagedStates[] = { "state-invalid-utf8.bin" };
 constexpr const char* kOtherPlugInsState = "<OrreryFxRack/>";
-constexpr const char* kOtherPlugInsStateRefusal = "not a Tessella state (its root element is <OrreryFxRack>)";
+constexpr const char* kOtherPlugInsStateRefusal = "is a Tessella FX Rack state, not a Tessella state";
 #else
 #define WINDOW_TEST TessellaFxRackStandaloneWindow
 constexpr const char* kProgram = "Tessella FX Rack";
@@ -52,7 +53,7 @@ constexpr int kHostParam = 2;
 constexpr float kValue = 0.125f;
 constexpr const char* kDamagedStates[] = { "rack-invalid-utf8.bin", "rack-nesting-30000.bin", "rack-nesting-past-limit.bin" };
 constexpr const char* kOtherPlugInsState = "<OrreryState/>";
-constexpr const char* kOtherPlugInsStateRefusal = "its root element is <OrreryState>, not <OrreryFxRack>";
+constexpr const char* kOtherPlugInsStateRefusal = "is a Tessella state, not a Tessella FX Rack state";
 #endif
 
 // The processor time a refusal of a file may take: the read stops one byte past the 16 MB cap.
@@ -257,7 +258,7 @@ TEST_F(WINDOW_TEST, AStateThePlugInRefusesIsToldAndTheStateStays)
 
     struct Refused {
         juce::File file;
-        juce::String why;  // what the plug-in says; empty: any reason
+        juce::String why;  // what the plug-in says of it, or how that begins
     };
     std::vector<Refused> cases;
     const auto write = [&](const char* name, const juce::MemoryBlock& bytes, const juce::String& why) {
@@ -265,13 +266,17 @@ TEST_F(WINDOW_TEST, AStateThePlugInRefusesIsToldAndTheStateStays)
         EXPECT_TRUE(file.create().wasOk() && file.appendData(bytes.getData(), bytes.getSize()));
         cases.push_back({ file, why });
     };
-    write("empty.state", {}, "");
-    write("notes.txt", juce::MemoryBlock("a note, not a state\n", 20), "");
+    const juce::String notOurs = "is not a " + juce::String(kProgram) + " state";
+    write("empty.state", {}, "is empty");
+    write("notes.txt", juce::MemoryBlock("a note, not a state\n", 20), notOurs);
     juce::MemoryBlock other;
     juce::AudioProcessor::copyXmlToBinary(*juce::parseXML(kOtherPlugInsState), other);
     write("other.state", other, kOtherPlugInsStateRefusal);
+    juce::MemoryBlock unknown;
+    juce::AudioProcessor::copyXmlToBinary(juce::XmlElement("SomethingElse"), unknown);
+    write("unknown.state", unknown, notOurs);
     for (const char* name : kDamagedStates)
-        cases.push_back({ juce::File(ORRERY_TEST_DATA_DIR).getChildFile("damaged-inputs").getChildFile(name), "" });
+        cases.push_back({ juce::File(ORRERY_TEST_DATA_DIR).getChildFile("damaged-inputs").getChildFile(name), "is damaged: " });
 
     for (const Refused& c : cases) {
         SCOPED_TRACE(c.file.getFileName());
@@ -280,12 +285,14 @@ TEST_F(WINDOW_TEST, AStateThePlugInRefusesIsToldAndTheStateStays)
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_TRUE(state() == before) << "the plug-in keeps its state";
 
+        // In a user's words: no element names, no brackets in brackets.
         const juce::String told = toldOnScreen();
-        const juce::String start = "\"" + c.file.getFileName() + "\" was refused (";
-        EXPECT_TRUE(told.startsWith(start) && told.endsWith(") - the state was not loaded")) << told;
-        if (c.why.isNotEmpty()) {
-            EXPECT_EQ(told, start + c.why + ") - the state was not loaded");
+        const juce::String start = "\"" + c.file.getFileName() + "\" " + c.why;
+        EXPECT_TRUE(told.startsWith(start) && told.endsWith(" - the state was not loaded")) << told;
+        if (!c.why.endsWith(" ")) {
+            EXPECT_EQ(told, start + " - the state was not loaded");
         }
+        EXPECT_FALSE(told.containsAnyOf("<>()")) << told;
         EXPECT_NE(err.find(std::string(kProgram) + ": " + told.toStdString() + " (" + c.file.getFullPathName().toStdString() + ")"),
                   std::string::npos)
             << err;
@@ -388,28 +395,28 @@ TEST_F(WINDOW_TEST, AResetDoesNotTellTheStartAgain)
     EXPECT_EQ(alertText(), "");
 }
 
-// What the program's start tells of its own settings does not hide what the plug-in's start told:
-// with the status line holding that, the settings' notice goes to an alert; alone, it goes where
-// the editor shows its notices.
-TEST_F(WINDOW_TEST, TheSettingsNoticeLeavesWhatThePluginsStartToldInPlace)
+// What the program's start tells of its own settings stays until the user closes it, in an alert
+// (the status line lets a message go after 6 s), and leaves what the plug-in's start told in place.
+TEST_F(WINDOW_TEST, TheSettingsNoticeStaysUntilTheUserClosesIt)
 {
     const juce::String settingsNotice = "\"Tessella.settings\" could not be read. It was set aside.";
     const juce::File ratings = folder.getChildFile("home").getChildFile(".config").getChildFile("Tessella").getChildFile("Browser.xml");
     ASSERT_TRUE(ratings.getParentDirectory().createDirectory().wasOk());
     ASSERT_TRUE(ratings.replaceWithText("not XML"));
-    openWindow();
-    window->tell("Settings set aside", settingsNotice, true);
+    for (const bool ratingsTold : { true, false }) {
+        SCOPED_TRACE(ratingsTold ? "with what the plug-in's start told" : "alone");
+        openWindow();
+        window->tellUntilDismissed("Settings set aside", settingsNotice);
+        settle();
+        EXPECT_EQ(alertText(), "Settings set aside. " + settingsNotice);
 #if ORRERY_STANDALONE_TEST_INSTRUMENT
-    EXPECT_TRUE(statusLine().startsWith("At start: ratings and hidden patches not read")) << statusLine();
+        EXPECT_EQ(statusLine().startsWith("At start: ratings and hidden patches not read"), ratingsTold) << statusLine();
 #endif
-    EXPECT_EQ(alertText(), "Settings set aside. " + settingsNotice);
-    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-    settle();
-
-    ASSERT_TRUE(ratings.deleteFile());
-    openWindow();
-    window->tell("Settings set aside", settingsNotice, true);
-    EXPECT_EQ(toldOnScreen(), settingsNotice) << "alone";
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        settle();
+        EXPECT_EQ(alertText(), "") << "closed";
+        ASSERT_TRUE(ratings.deleteFile() || !ratingsTold);
+    }
 }
 
 #if ORRERY_STANDALONE_TEST_INSTRUMENT

@@ -2,12 +2,15 @@
 """A built standalone program (Tessella or Tessella FX Rack) on a real X display (run under
 xvfb-run), started the way a user starts it, with a settings file it cannot read: one the
 framework's XML parser loops on for ever, one its single-line XML writer crashes on, a FIFO with
-no writer, links to a damaged file and to nothing, a file past the size cap. The program opens its
-window in bounded time, says on stderr that the file was set aside and shows it on screen (the
-rack in an alert; Tessella in its status line, or in an alert when that line tells of ratings its
-library could not read), and the path lies beside its old name as it was. The settings the
-program then writes itself are read back by the next start: the window opens where the last one
-closed, and nothing is set aside or shown again.
+no writer, links to a damaged file and to nothing, a file past the size cap, one of more keys than
+the reader takes. The program opens its window in bounded time, says on stderr that the file was set aside and shows it in an alert that
+stays (past the status line's 6 s) until the user closes it (Tessella too, whose status line may
+tell of ratings its library could not read meanwhile), and the path lies beside its old name as it
+was. The settings the program then writes itself are read back by the next start: the window opens
+where the last one closed, and nothing is set aside or shown again. A file of as many keys as the
+reader takes (249,999, 5.6 MB; each key was once looked up through all the others, twice, and the
+program started for minutes) is read without a word, and the program writes back only the keys it
+knows and a few others.
 
 Usage: standalone_settings.py PATH-TO-STANDALONE CASE DAMAGED-INPUTS-FOLDER
 CASE is one of the names in CASES. The program gets a fresh HOME, so no settings of this machine
@@ -22,13 +25,15 @@ import time
 import xml.etree.ElementTree as ElementTree
 
 from xdisplay import (act_as_window_manager, ask_to_close, check, close_and_wait, find_window, finish, geometry,
-                      move_window, open_display, settle, wait_for_window)
+                      move_window, open_display, wait_for_window)
 
 # A normal start shows the window in a few seconds; a program that spins on its settings never does.
 START_SECONDS = 60
 PLACE = (150, 90)
-# What the rack's alert is called; Tessella says the same in its status line.
+# What the alert is called.
 NOTICE_TITLE = b"Settings set aside"
+# How long the status line shows a message; the alert stays past it.
+STATUS_SECONDS = 6.0
 CAP_BYTES = 32 << 20
 
 
@@ -44,8 +49,8 @@ def link_to_damaged(inputs, spare, settings):
 
 
 def with_damaged_ratings(inputs, spare, settings):
-    """The damaged settings file, and the instrument's library ratings it cannot read either: the
-    status line tells the ratings, so the settings go to an alert."""
+    """The damaged settings file, and the instrument's library ratings it cannot read either, which
+    its status line tells while the alert tells the settings."""
     damaged("settings-text-then-element.settings")(inputs, spare, settings)
     library = os.path.join(os.path.dirname(settings), "Tessella")
     os.makedirs(library)
@@ -58,6 +63,15 @@ def past_the_cap(inputs, spare, settings):
         f.truncate(CAP_BYTES + 1)
 
 
+def many_keys(count):
+    """A settings file of `count` keys of no value, with nothing between them: the reader takes
+    up to 500,000 elements and attributes, so 249,999 keys (5.6 MB) are read and 250,000 refused."""
+    def make(inputs, spare, settings):
+        with open(settings, "w") as f:
+            f.write("<PROPERTIES>" + "".join('<VALUE name="k%d"/>' % i for i in range(count)) + "</PROPERTIES>")
+    return make
+
+
 # How each case makes the settings path.
 CASES = {
     "pi-then-text": damaged("settings-pi-then-text.settings"),
@@ -67,9 +81,22 @@ CASES = {
     "link-to-nothing": lambda inputs, spare, settings: os.symlink(os.path.join(spare, "gone.settings"), settings),
     "past-the-cap": past_the_cap,
     "with-damaged-ratings": with_damaged_ratings,
+    "many-keys": many_keys(249999),
+    "many-keys-past-the-bound": many_keys(250000),
 }
-# The cases where Tessella, too, tells of its settings in an alert.
-ALERT_CASES = {"with-damaged-ratings"}
+# The cases whose file is read, not set aside.
+READ_CASES = {"many-keys"}
+# At most this many keys are written back: the program's own and the first 64 others.
+MOST_KEYS_WRITTEN = 6 + 64
+
+def gone(dpy, name, timeout):
+    """Waits until no shown window has this name; True when none has."""
+    end = time.time() + timeout
+    while find_window(dpy, name, 0) is not None:
+        if time.time() >= end:
+            return False
+        time.sleep(0.1)
+    return True
 
 def run_once(dpy, program, home, steps, notice):
     """Starts the program, runs steps(win) once its window shows, asks the window to close; returns
@@ -91,9 +118,11 @@ def run_once(dpy, program, home, steps, notice):
     if notice:
         check(alert is not None, "an alert says the settings were set aside")
         if alert is not None:
+            # Shown before it was found: a message the status line showed then would be gone.
+            time.sleep(STATUS_SECONDS + 1.0)
+            check(find_window(dpy, NOTICE_TITLE, 0) == alert, "it stays past the status line's %.0f s" % STATUS_SECONDS)
             ask_to_close(dpy, alert)
-            settle(dpy, 1.0)
-            check(find_window(dpy, NOTICE_TITLE, 1) is None, "closing the alert takes it away")
+            check(gone(dpy, NOTICE_TITLE, 30), "closing the alert takes it away")
     else:
         check(alert is None, "no alert about the settings")
     steps(win)
@@ -124,9 +153,6 @@ def main():
     if not dpy:
         return 1
     act_as_window_manager(dpy)
-    # Tessella FX Rack, whose editor has no status line, shows the notice in an alert; Tessella does
-    # when its status line holds what its library's start told.
-    alerts = "Rack" in name or case in ALERT_CASES
     home = tempfile.mkdtemp(prefix="tessella-settings-")
     spare = tempfile.mkdtemp(prefix="tessella-settings-elsewhere-")
     config = os.path.join(home, ".config")
@@ -140,17 +166,22 @@ def main():
         check(move_window(dpy, win, *PLACE), "the window moves to %d, %d" % PLACE)
         print("      window at %d, %d (%d x %d)" % geometry(dpy, win))
 
-    result = run_once(dpy, program, home, move, alerts)
+    read = case in READ_CASES
+    result = run_once(dpy, program, home, move, not read)
     if result is not None:
         out, err = result
         print("      stderr: " + err.strip())
-        check("set aside as \"%s\"" % aside in err, "stderr names where the unreadable settings file went")
-        check(os.path.lexists(aside), "the damaged path lies beside its old name")
-        if os.path.lexists(aside):
-            check(what_lies_at(aside) == was, "as it was")
+        if read:
+            check("set aside" not in err and not os.path.lexists(aside), "the file was read, not set aside")
+        else:
+            check("set aside as \"%s\"" % aside in err, "stderr names where the unreadable settings file went")
+            check(os.path.lexists(aside), "the damaged path lies beside its old name")
+            if os.path.lexists(aside):
+                check(what_lies_at(aside) == was, "as it was")
         check(os.path.isfile(settings) and not os.path.islink(settings), "the program wrote settings of its own")
         if os.path.isfile(settings):
             values = kept_values(settings)
+            check(len(values) <= MOST_KEYS_WRITTEN, "%d keys, no more than it knows and a few others" % len(values))
             check((values.get("windowX"), values.get("windowY")) == tuple(str(v) for v in PLACE),
                   "they hold where the window closed (%s, %s)" % (values.get("windowX"), values.get("windowY")))
             check(bool(values.get("filterState")), "the plug-in's state")
@@ -165,7 +196,8 @@ def main():
             out, err = result
             check("set aside" not in err, "the program's own settings are not set aside: " + err.strip())
             set_aside = [f for f in os.listdir(config) if f.endswith(".unreadable")]
-            check(set_aside == [os.path.basename(aside)], "nothing else was set aside (%s)" % ", ".join(set_aside))
+            check(set_aside == ([] if read else [os.path.basename(aside)]),
+                  "nothing else was set aside (%s)" % ", ".join(set_aside))
     shutil.rmtree(home, ignore_errors=True)
     shutil.rmtree(spare, ignore_errors=True)
     return finish(dpy)

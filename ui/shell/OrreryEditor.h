@@ -89,8 +89,6 @@ public:
     void tick();
     // Shows a message in the status line until the next one or for 6 s (empty text hides it).
     void notify(const juce::String& text);
-    // True while the status line shows a message.
-    bool showsNotice() const { return statusLine.isVisible(); }
 
     // ---- utility menu, file actions and dialogs -------------------------------------------------
     void showUtilityMenu();
