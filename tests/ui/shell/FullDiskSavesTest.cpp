@@ -273,7 +273,7 @@ TEST_F(FullDiskSaves, TooLittleRoomKeepsTheOldFileLeavesNothingAndSaysSo)
                 settle();
             }
             EXPECT_TRUE(editor->statusLine.getText().startsWith(save.told)) << editor->statusLine.getText();
-            EXPECT_TRUE(editor->showsNotice());
+            EXPECT_TRUE(editor->statusLine.isVisible());
             if (save.old != juce::File()) {
                 EXPECT_TRUE(bytesOf(save.old) == old) << "the old file, byte for byte";
             }
