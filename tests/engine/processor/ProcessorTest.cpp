@@ -276,8 +276,10 @@ TEST_F(Processor, TicksItsListenersAfterEachPassAndEachListenerMayLeaveDuringIt)
 
 // A plug-in wrapper runs the timer on a message thread of its own while the host destroys the
 // instance on its thread. Here the test's thread runs the message loop; a tick listener holds the
-// timer's first pass open and the processor is destroyed on another thread meanwhile: the
-// destruction ends only after the pass (whose remaining steps still use the processor) has.
+// timer's first pass open and the processor is destroyed on another thread meanwhile. The pass stays
+// open until the destruction has either ended (the fault: whatever the pass does next uses a freed
+// processor) or reached the timer's wait for the pass, so the outcome never depends on how long
+// anything takes.
 TEST(ProcessorTimer, AProcessorDestroyedOnAHostThreadWaitsForThePassInProgress)
 {
     const juce::ScopedJuceInitialiser_GUI gui;
@@ -297,13 +299,12 @@ TEST(ProcessorTimer, AProcessorDestroyedOnAHostThreadWaitsForThePassInProgress)
     holding.onTick = [&] {
         if (std::exchange(held, true))
             return;
+        const long waitsBefore = ProcessorTimer::waitsForATick();
         host = std::thread([&] {
             proc.reset();
             destroyed = true;
         });
-        // Open until the destruction ends, or long past the time it takes when it does not wait.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-        while (!destroyed.load() && std::chrono::steady_clock::now() < until)
+        while (!destroyed.load() && ProcessorTimer::waitsForATick() == waitsBefore)
             std::this_thread::yield();
         destroyedDuringThePass = destroyed.load();
     };
