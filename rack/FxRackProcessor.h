@@ -18,6 +18,7 @@
 #include "engine/multi/FxRackRuntime.h"
 #include "engine/processor/ProcessorTimer.h"
 #include "fx/FxUnit.h"
+#include "rack/FxRackParameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -38,8 +39,8 @@ struct RetiredHolder {
 
 class FxRackProcessor : public juce::AudioProcessor {
 public:
-    static constexpr int kNumSlots = 6;
-    static constexpr int kValuesPerSlot = 8;
+    static constexpr int kNumSlots = FxRackParameters::kNumSlots;
+    static constexpr int kValuesPerSlot = FxRackParameters::kValuesPerSlot;
 
     // Builds the unit for a registry index, or null when that type has no unit. The registry's
     // own factory unless a test supplies another.
@@ -90,7 +91,9 @@ public:
     int publishedTypeIndex(int slot) const noexcept;
     int retiredCount() const;
 
-    juce::AudioProcessorValueTreeState parameters;
+    // The host parameters and their saved tree. Nothing in the processor runs on a framework timer
+    // of its own: see `timer`.
+    FxRackParameters parameters;
 
 private:
     void collectGarbage();
@@ -110,7 +113,7 @@ private:
     // constructor and prepareToPlay (which the host never calls while a block runs).
     std::vector<float> monoRight;
 
-    // The host values as the framework keeps them: atomic raw values read without a lock.
+    // The host values as plain numbers, read without a lock.
     std::array<std::atomic<float>*, kNumSlots> typeValues {};
     std::array<std::atomic<float>*, kNumSlots> bypassValues {};
     std::array<std::array<std::atomic<float>*, kValuesPerSlot>, kNumSlots> slotValues {};

@@ -6,8 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <thread>
+#include <utility>
 
 namespace orrery {
 namespace {
@@ -172,8 +176,8 @@ TEST(FxRackState, FreshStateHasTheTreeTypeAndEmptyTypeIds)
     for (int k = 0; k < 6; ++k)
         EXPECT_EQ(xml->getStringAttribute("typeId" + juce::String(k)), "none");
     EXPECT_EQ(xml->getNumChildElements(), 60);
-    // The type ids are written into the saved copy only, never into the live tree.
-    EXPECT_FALSE(rack.parameters.state.hasProperty("typeId0"));
+    // Saving changes nothing: the next save gives the same bytes.
+    EXPECT_EQ(saveState(rack), block);
 }
 
 TEST(FxRackState, SavedSlotWritesItsTypeIdAndIndex)
@@ -563,6 +567,47 @@ TEST(FxRackSlots, TypesWithoutAUnitLeaveTheSlotEmpty)
             for (int i = 0; i < 256; ++i)
                 ASSERT_TRUE(std::isfinite(out.getSample(c, i)));
     }
+}
+
+// A host may destroy the rack on a thread of its own while the message thread is in the middle of
+// the rack's timer pass. Here the test's thread runs the message loop; the unit the pass builds for
+// slot 1 holds the pass open while another thread destroys the rack. The pass stays open until the
+// destruction has either ended (the fault: the rest of the pass publishes the unit into a freed
+// rack) or reached the timer's wait for the pass, so the outcome never depends on timing.
+TEST(FxRackTimer, ARackDestroyedOnAHostThreadWaitsForThePassInProgress)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    // A rack made earlier in this process, before there was a message manager, left the framework's
+    // timer thread unstarted: start it (the framework's remedy for a restarted loop).
+    juce::Timer::callPendingTimersSynchronously();
+    static std::function<void()> duringBuild;
+    auto rack = std::make_unique<FxRackProcessor>([](int) -> std::unique_ptr<fx::FxUnit> {
+        if (duringBuild != nullptr)
+            std::exchange(duringBuild, nullptr)();
+        return std::make_unique<test::CountingUnit>();
+    });
+    std::thread host;
+    std::atomic<bool> destroyed { false };
+    bool held = false;
+    bool destroyedDuringThePass = false;
+    duringBuild = [&] {
+        held = true;
+        const long waitsBefore = ProcessorTimer::waitsForATick();
+        host = std::thread([&] {
+            rack.reset();
+            destroyed = true;
+        });
+        while (!destroyed.load() && ProcessorTimer::waitsForATick() == waitsBefore)
+            std::this_thread::yield();
+        destroyedDuringThePass = destroyed.load();
+    };
+    setPlain(*rack, "slot1_type", 5.0f);  // the next pass builds a unit
+    while (!held)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    host.join();
+    EXPECT_FALSE(destroyedDuringThePass);
+    EXPECT_TRUE(destroyed.load());
+    EXPECT_EQ(test::CountingUnit::liveCount.load(), 0) << "the unit the pass published goes with the rack";
 }
 
 } // namespace
