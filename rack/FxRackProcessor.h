@@ -14,6 +14,9 @@
 //     retired holders once no audio callback can still be using them.
 //   - the host's state and prepare threads: setStateInformation and prepareToPlay also end in
 //     syncSlots, under the same recursive lock.
+//   - any host thread may construct and destroy the rack: the only thing of it that runs on the
+//     message thread is `timer`, started last and stopped first (waiting for a pass in progress);
+//     the parameters run nothing there of their own.
 // The host parameters are the only channel between the editor and the processor.
 #include "engine/multi/FxRackRuntime.h"
 #include "engine/processor/ProcessorTimer.h"
@@ -91,8 +94,7 @@ public:
     int publishedTypeIndex(int slot) const noexcept;
     int retiredCount() const;
 
-    // The host parameters and their saved tree. Nothing in the processor runs on a framework timer
-    // of its own: see `timer`.
+    // The host parameters and their saved tree.
     FxRackParameters parameters;
 
 private:
