@@ -49,7 +49,9 @@ juce::String idOf(int index)
 {
     const int slot = index / FxRackParameters::kPerSlot;
     const int k = index % FxRackParameters::kPerSlot;
-    return k == 0 ? FxRackParameters::typeId(slot) : k == 1 ? FxRackParameters::bypassId(slot) : FxRackParameters::valueId(slot, k - 2);
+    if (k == 0)
+        return FxRackParameters::typeId(slot);
+    return k == 1 ? FxRackParameters::bypassId(slot) : FxRackParameters::valueId(slot, k - 2);
 }
 
 std::unique_ptr<juce::RangedAudioParameter> makeParameter(int index, const juce::StringArray& typeNames)
@@ -62,7 +64,8 @@ std::unique_ptr<juce::RangedAudioParameter> makeParameter(int index, const juce:
         return std::make_unique<juce::AudioParameterChoice>(id, name + " Type", typeNames, 0);
     if (k == 1)
         return std::make_unique<juce::AudioParameterBool>(
-            id, name + " Bypass", false, juce::AudioParameterBoolAttributes().withValueFromStringFunction(&bypassFromText));
+            id, name + " Bypass", false,
+            juce::AudioParameterBoolAttributes().withValueFromStringFunction(&bypassFromText));
     return std::make_unique<juce::AudioParameterFloat>(
         id, name + " Param " + juce::String(k - 1), juce::NormalisableRange<float>(0.0f, 1.0f), kDefaultSlotValue,
         juce::AudioParameterFloatAttributes().withValueFromStringFunction(&slotValueFromText));

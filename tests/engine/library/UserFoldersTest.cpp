@@ -175,7 +175,8 @@ TEST_F(UserFoldersTest, AKeptMultiPathNamesTheFileWhereTheScanListsIt)
     ASSERT_TRUE(outside.replaceWithText("x"));
     const juce::File multis = appSupport.getChildFile("Tessella/Multis");
     const auto link = [&](const char* name, const juce::File& target) {
-        ASSERT_EQ(::symlink(target.getFullPathName().toRawUTF8(), multis.getChildFile(name).getFullPathName().toRawUTF8()), 0);
+        const juce::String at = multis.getChildFile(name).getFullPathName();
+        ASSERT_EQ(::symlink(target.getFullPathName().toRawUTF8(), at.toRawUTF8()), 0);
     };
     link("Alias", multis.getChildFile("Live"));
     link("Former", appSupport.getChildFile("Orrery/Multis/Old"));
