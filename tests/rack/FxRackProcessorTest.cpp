@@ -3,14 +3,13 @@
 #include "fx/FxRegistry.h"
 #include "tests/rack/ProbeUnit.h"
 #include "tests/support/AllocCounter.h"
+#include "tests/support/HostDestruction.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <thread>
 #include <utility>
 
 namespace orrery {
@@ -571,9 +570,8 @@ TEST(FxRackSlots, TypesWithoutAUnitLeaveTheSlotEmpty)
 
 // A host may destroy the rack on a thread of its own while the message thread is in the middle of
 // the rack's timer pass. Here the test's thread runs the message loop; the unit the pass builds for
-// slot 1 holds the pass open while another thread destroys the rack. The pass stays open until the
-// destruction has either ended (the fault: the rest of the pass publishes the unit into a freed
-// rack) or reached the timer's wait for the pass, so the outcome never depends on timing.
+// slot 1 holds the pass open while another thread destroys the rack: the destruction ends only after
+// the pass (whose remaining steps publish the unit into the rack) has.
 TEST(FxRackTimer, ARackDestroyedOnAHostThreadWaitsForThePassInProgress)
 {
     const juce::ScopedJuceInitialiser_GUI gui;
@@ -586,27 +584,19 @@ TEST(FxRackTimer, ARackDestroyedOnAHostThreadWaitsForThePassInProgress)
             std::exchange(duringBuild, nullptr)();
         return std::make_unique<test::CountingUnit>();
     });
-    std::thread host;
-    std::atomic<bool> destroyed { false };
+    test::HostDestruction destruction;
     bool held = false;
     bool destroyedDuringThePass = false;
     duringBuild = [&] {
         held = true;
-        const long waitsBefore = ProcessorTimer::waitsForATick();
-        host = std::thread([&] {
-            rack.reset();
-            destroyed = true;
-        });
-        while (!destroyed.load() && ProcessorTimer::waitsForATick() == waitsBefore)
-            std::this_thread::yield();
-        destroyedDuringThePass = destroyed.load();
+        destroyedDuringThePass = destruction.startInsideThePass([&] { rack.reset(); });
     };
     setPlain(*rack, "slot1_type", 5.0f);  // the next pass builds a unit
     while (!held)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-    host.join();
+    destruction.join();
     EXPECT_FALSE(destroyedDuringThePass);
-    EXPECT_TRUE(destroyed.load());
+    EXPECT_TRUE(destruction.destroyed.load());
     EXPECT_EQ(test::CountingUnit::liveCount.load(), 0) << "the unit the pass published goes with the rack";
 }
 

@@ -4,6 +4,7 @@
 #include "tests/engine/EngineTestKit.h"
 #include "tests/engine/library/LibraryTestKit.h"
 #include "tests/support/AllocCounter.h"
+#include "tests/support/HostDestruction.h"
 
 #include <gtest/gtest.h>
 
@@ -276,10 +277,8 @@ TEST_F(Processor, TicksItsListenersAfterEachPassAndEachListenerMayLeaveDuringIt)
 
 // A plug-in wrapper runs the timer on a message thread of its own while the host destroys the
 // instance on its thread. Here the test's thread runs the message loop; a tick listener holds the
-// timer's first pass open and the processor is destroyed on another thread meanwhile. The pass stays
-// open until the destruction has either ended (the fault: whatever the pass does next uses a freed
-// processor) or reached the timer's wait for the pass, so the outcome never depends on how long
-// anything takes.
+// timer's first pass open and the processor is destroyed on another thread meanwhile: the
+// destruction ends only after the pass (whose remaining steps still use the processor) has.
 TEST(ProcessorTimer, AProcessorDestroyedOnAHostThreadWaitsForThePassInProgress)
 {
     const juce::ScopedJuceInitialiser_GUI gui;
@@ -292,28 +291,19 @@ TEST(ProcessorTimer, AProcessorDestroyedOnAHostThreadWaitsForThePassInProgress)
         void processorTicked() override { onTick(); }
     };
     Holding holding;
-    std::thread host;
-    std::atomic<bool> destroyed { false };
+    HostDestruction destruction;
     bool held = false;
     bool destroyedDuringThePass = false;
     holding.onTick = [&] {
-        if (std::exchange(held, true))
-            return;
-        const long waitsBefore = ProcessorTimer::waitsForATick();
-        host = std::thread([&] {
-            proc.reset();
-            destroyed = true;
-        });
-        while (!destroyed.load() && ProcessorTimer::waitsForATick() == waitsBefore)
-            std::this_thread::yield();
-        destroyedDuringThePass = destroyed.load();
+        if (!std::exchange(held, true))
+            destroyedDuringThePass = destruction.startInsideThePass([&] { proc.reset(); });
     };
     proc->addTickListener(&holding);
     while (!held)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-    host.join();
+    destruction.join();
     EXPECT_FALSE(destroyedDuringThePass);
-    EXPECT_TRUE(destroyed.load());
+    EXPECT_TRUE(destruction.destroyed.load());
 }
 
 TEST_F(Processor, WithoutAPlayHeadAnInternalPositionAdvances)
