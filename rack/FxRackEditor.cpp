@@ -68,8 +68,8 @@ FxRackEditor::FxRackEditor(FxRackProcessor& owner) : juce::AudioProcessorEditor(
         addAndMakeVisible(*ui.typeBox);
 
         ui.bypassButton = std::make_unique<juce::ToggleButton>("Bypass");
-        ui.bypassAttachment = std::make_unique<ButtonAttachment>(processor.parameters,
-                                                                 FxRackProcessor::bypassId(s), *ui.bypassButton);
+        ui.bypassAttachment = std::make_unique<ButtonAttachment>(
+            *processor.parameters.getParameter(FxRackProcessor::bypassId(s)), *ui.bypassButton);
         addAndMakeVisible(*ui.bypassButton);
 
         for (int m = 0; m < FxRackProcessor::kValuesPerSlot; ++m) {
@@ -79,8 +79,8 @@ FxRackEditor::FxRackEditor(FxRackProcessor& owner) : juce::AudioProcessorEditor(
             k->setTextBoxStyle(juce::Slider::TextBoxBelow, false, kKnobWidth, kValueHeight);
             k->setColour(juce::Slider::rotarySliderFillColourId, juce::Colour(kAccent));
             k->setColour(juce::Slider::textBoxOutlineColourId, juce::Colour(0x00000000u));
-            ui.knobAttachments[mi] = std::make_unique<SliderAttachment>(processor.parameters,
-                                                                        FxRackProcessor::valueId(s, m), *k);
+            ui.knobAttachments[mi] = std::make_unique<SliderAttachment>(
+                *processor.parameters.getParameter(FxRackProcessor::valueId(s, m)), *k);
             // The attachment installed the host parameter's own texts; the knob shows the
             // effect value instead.
             k->textFromValueFunction = [this, s, m](double v) { return knobText(s, m, v); };

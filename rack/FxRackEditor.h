@@ -39,8 +39,8 @@ public:
     void refreshFromParameters() { timerCallback(); }
 
 private:
-    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
-    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using ButtonAttachment = juce::ButtonParameterAttachment;
+    using SliderAttachment = juce::SliderParameterAttachment;
 
     // Members are destroyed in reverse order, so the attachments go before the controls they bind.
     struct SlotUi {

@@ -1,6 +1,5 @@
 #include "rack/FxRackProcessor.h"
 
-#include "engine/patch/NumberText.h"
 #include "engine/patch/XmlFile.h"
 #include "fx/FxRegistry.h"
 #include "fx/FxSkew.h"
@@ -14,62 +13,11 @@ namespace orrery {
 
 namespace {
 
-constexpr const char* kStateType = "OrreryFxRack";
+constexpr const char* kStateType = FxRackParameters::kStateType;
 constexpr int kSyncRateHz = 20;
 constexpr int kMinBlockSize = 64;
 // A rack state is a few kilobytes; anything far larger is not ours and is not parsed.
 constexpr int kMaxStateBytes = 1 << 22;
-
-constexpr float kDefaultSlotValue = 0.5f;
-
-// A host's text for a slot value (a plain number from 0 to 1). The framework's own reading
-// gathers an exponent in a plain int, which "1e3080001191" overflows, and passes "nan" on as
-// the value; here a number past the range is the end it passes, and text that is no number
-// the default.
-float slotValueFromText(const juce::String& text)
-{
-    const double v = readDouble(text);
-    return std::isnan(v) ? kDefaultSlotValue : static_cast<float>(std::clamp(v, 0.0, 1.0));
-}
-
-// A host's text for a bypass: the framework's words ("on", "yes", "true" and their opposites,
-// any letter case), else a number whose whole part is not 0 (read without the framework's int
-// overflow on a long run of digits).
-bool bypassFromText(const juce::String& text)
-{
-    static const juce::StringArray on { TRANS("on"), TRANS("yes"), TRANS("true") };
-    static const juce::StringArray off { TRANS("off"), TRANS("no"), TRANS("false") };
-    const juce::String lower = text.toLowerCase();
-    if (on.contains(lower))
-        return true;
-    if (off.contains(lower))
-        return false;
-    return std::abs(readDouble(text)) >= 1.0;
-}
-
-juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
-{
-    juce::StringArray typeNames;
-    for (int i = 0; i < fx::fxTypeCount(); ++i)
-        typeNames.add(fx::getFxTypeInfo(i).name);
-
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    for (int s = 0; s < FxRackProcessor::kNumSlots; ++s) {
-        const juce::String n(s + 1);
-        layout.add(std::make_unique<juce::AudioParameterChoice>(
-            juce::ParameterID(FxRackProcessor::typeId(s), 1), "Slot " + n + " Type", typeNames, 0));
-        layout.add(std::make_unique<juce::AudioParameterBool>(
-            juce::ParameterID(FxRackProcessor::bypassId(s), 1), "Slot " + n + " Bypass", false,
-            juce::AudioParameterBoolAttributes().withValueFromStringFunction(&bypassFromText)));
-        for (int m = 0; m < FxRackProcessor::kValuesPerSlot; ++m)
-            layout.add(std::make_unique<juce::AudioParameterFloat>(
-                juce::ParameterID(FxRackProcessor::valueId(s, m), 1),
-                "Slot " + n + " Param " + juce::String(m + 1),
-                juce::NormalisableRange<float>(0.0f, 1.0f), kDefaultSlotValue,
-                juce::AudioParameterFloatAttributes().withValueFromStringFunction(&slotValueFromText)));
-    }
-    return layout;
-}
 
 std::unique_ptr<fx::FxUnit> makeRegisteredUnit(int typeIndex)
 {
@@ -79,38 +27,6 @@ std::unique_ptr<fx::FxUnit> makeRegisteredUnit(int typeIndex)
 std::int32_t low32(std::int64_t v) noexcept
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
-}
-
-// The tree the parameters take from a restored element. The framework's parameter tree takes
-// the "value" of any child whose "id" names a parameter, whatever the child's type, and reads its
-// text with its own number reader; so only what is read here reaches it: the element's
-// attributes, and for each parameter of this rack its "PARAM" child (the last, as the framework
-// would take it) with the value as a number. A value that is no number a parameter holds ("nan",
-// an infinity, past the largest float) is left out, and the parameter takes its default.
-juce::ValueTree restoredTree(const juce::XmlElement& xml, juce::AudioProcessorValueTreeState& parameters)
-{
-    juce::ValueTree tree(kStateType);
-    for (int i = 0; i < xml.getNumAttributes(); ++i)
-        tree.setProperty(xml.getAttributeName(i), xml.getAttributeValue(i), nullptr);
-    for (const juce::XmlElement* child : xml.getChildIterator()) {
-        if (child->getTagName() != "PARAM")
-            continue;
-        const juce::String id = child->getStringAttribute("id");
-        if (parameters.getParameter(id) == nullptr)
-            continue;
-        juce::ValueTree param = tree.getChildWithProperty("id", id);
-        if (!param.isValid()) {
-            param = juce::ValueTree("PARAM");
-            param.setProperty("id", id, nullptr);
-            tree.appendChild(param, nullptr);
-        }
-        const float value = toFloatOrNaN(doubleAttribute(*child, "value", std::nan("")));
-        if (std::isfinite(value))
-            param.setProperty("value", value, nullptr);
-        else
-            param.removeProperty("value", nullptr);
-    }
-    return tree;
 }
 
 // The XML of a state chunk as the framework's copyXmlToBinary writes it: "VC2!", the text's length
@@ -144,7 +60,7 @@ FxRackProcessor::FxRackProcessor(UnitFactory factory)
     : juce::AudioProcessor(BusesProperties()
                                .withInput("Input", juce::AudioChannelSet::stereo(), true)
                                .withOutput("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters(*this, nullptr, kStateType, makeLayout()),
+      parameters(*this),
       makeUnit(factory != nullptr ? factory : &makeRegisteredUnit)
 {
     for (int s = 0; s < kNumSlots; ++s) {
@@ -173,17 +89,17 @@ FxRackProcessor::~FxRackProcessor()
 
 juce::String FxRackProcessor::typeId(int slot)
 {
-    return "slot" + juce::String(slot + 1) + "_type";
+    return FxRackParameters::typeId(slot);
 }
 
 juce::String FxRackProcessor::bypassId(int slot)
 {
-    return "slot" + juce::String(slot + 1) + "_bypass";
+    return FxRackParameters::bypassId(slot);
 }
 
 juce::String FxRackProcessor::valueId(int slot, int value)
 {
-    return "slot" + juce::String(slot + 1) + "_p" + juce::String(value + 1);
+    return FxRackParameters::valueId(slot, value);
 }
 
 const juce::String FxRackProcessor::getName() const { return "Tessella FX Rack"; }
@@ -209,11 +125,7 @@ bool FxRackProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 
 int FxRackProcessor::slotTypeIndex(int slot) const noexcept
 {
-    const float v = typeValues[static_cast<size_t>(slot)]->load();
-    // Range-checked before the conversion, which would be undefined for NaN or huge values.
-    if (!(v > -1.0f && v < static_cast<float>(fx::fxTypeCount())))
-        return 0;
-    return static_cast<int>(v);
+    return FxRackParameters::typeIndexOf(typeValues[static_cast<size_t>(slot)]->load());
 }
 
 float FxRackProcessor::plainFromSlotValue(const fx::FxParamInfo& p, float slotValue) noexcept
@@ -375,13 +287,7 @@ void FxRackProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiB
 
 void FxRackProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
-    auto state = parameters.copyState();
-    std::unique_ptr<juce::XmlElement> xml(state.createXml());
-    if (xml == nullptr)
-        return;
-    for (int k = 0; k < kNumSlots; ++k)
-        xml->setAttribute("typeId" + juce::String(k), fx::getFxTypeInfo(slotTypeIndex(k)).id);
-    copyXmlToBinary(*xml, destData);
+    copyXmlToBinary(*parameters.createStateXml(), destData);
 }
 
 void FxRackProcessor::setStateInformation(const void* data, int sizeInBytes)
@@ -404,23 +310,7 @@ bool FxRackProcessor::restoreState(const void* data, int sizeInBytes, juce::Stri
         error = xml->hasTagName("OrreryState") ? "is a Tessella state, not a Tessella FX Rack state" : "is not a Tessella FX Rack state";
         return false;
     }
-    parameters.replaceState(restoredTree(*xml, parameters));
-
-    // The ids outrank the stored indices, so a state survives a change of registry order.
-    // An id this build does not know empties the slot rather than letting its index name a
-    // different effect.
-    for (int k = 0; k < kNumSlots; ++k) {
-        const juce::String attr = "typeId" + juce::String(k);
-        if (!xml->hasAttribute(attr))
-            continue;
-        int j = fx::findFxTypeIndex(xml->getStringAttribute(attr).toRawUTF8());
-        if (j < 0)
-            j = 0;
-        auto* param = parameters.getParameter(typeId(k));
-        const int currentIndex = juce::roundToInt(typeValues[static_cast<size_t>(k)]->load());
-        if (param != nullptr && currentIndex != j)
-            param->setValueNotifyingHost(param->convertTo0to1(static_cast<float>(j)));
-    }
+    parameters.restore(*xml);
     syncSlots();
     return true;
 }

@@ -14,10 +14,14 @@
 //     retired holders once no audio callback can still be using them.
 //   - the host's state and prepare threads: setStateInformation and prepareToPlay also end in
 //     syncSlots, under the same recursive lock.
+//   - any host thread may construct and destroy the rack: the only thing of it that runs on the
+//     message thread is `timer`, started last and stopped first (waiting for a pass in progress);
+//     the parameters run nothing there of their own.
 // The host parameters are the only channel between the editor and the processor.
 #include "engine/multi/FxRackRuntime.h"
 #include "engine/processor/ProcessorTimer.h"
 #include "fx/FxUnit.h"
+#include "rack/FxRackParameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -38,8 +42,8 @@ struct RetiredHolder {
 
 class FxRackProcessor : public juce::AudioProcessor {
 public:
-    static constexpr int kNumSlots = 6;
-    static constexpr int kValuesPerSlot = 8;
+    static constexpr int kNumSlots = FxRackParameters::kNumSlots;
+    static constexpr int kValuesPerSlot = FxRackParameters::kValuesPerSlot;
 
     // Builds the unit for a registry index, or null when that type has no unit. The registry's
     // own factory unless a test supplies another.
@@ -90,7 +94,8 @@ public:
     int publishedTypeIndex(int slot) const noexcept;
     int retiredCount() const;
 
-    juce::AudioProcessorValueTreeState parameters;
+    // The host parameters and their saved tree.
+    FxRackParameters parameters;
 
 private:
     void collectGarbage();
@@ -110,7 +115,7 @@ private:
     // constructor and prepareToPlay (which the host never calls while a block runs).
     std::vector<float> monoRight;
 
-    // The host values as the framework keeps them: atomic raw values read without a lock.
+    // The host values as plain numbers, read without a lock.
     std::array<std::atomic<float>*, kNumSlots> typeValues {};
     std::array<std::atomic<float>*, kNumSlots> bypassValues {};
     std::array<std::array<std::atomic<float>*, kValuesPerSlot>, kNumSlots> slotValues {};

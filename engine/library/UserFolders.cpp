@@ -37,6 +37,20 @@ juce::File multiFolderPath()
     return applicationSupportFolder().getChildFile(kProductFolder).getChildFile(kMultisFolder);
 }
 
+// userFolders without moving or creating anything: `sub` in the product folder, whether it exists
+// or not, then in each former folder where that is a folder.
+juce::Array<juce::File> userFoldersAsTheyAre(const juce::String& sub)
+{
+    const juce::File base = applicationSupportFolder();
+    juce::Array<juce::File> folders;
+    for (const char* name : { kProductFolder, kFormerProductFolder, kFormerCodeNameFolder }) {
+        const juce::File folder = sub.isEmpty() ? base.getChildFile(name) : base.getChildFile(name).getChildFile(sub);
+        if (folders.isEmpty() || folder.isDirectory())
+            folders.add(folder);
+    }
+    return folders;
+}
+
 juce::File childFolderCreated(const juce::String& name)
 {
     juce::File folder = userDataFolder().getChildFile(name);
@@ -95,16 +109,8 @@ juce::File userDataFolder()
 
 juce::Array<juce::File> userFolders(const juce::String& sub)
 {
-    juce::Array<juce::File> folders;
-    const juce::File current = userDataFolder();
-    folders.add(sub.isEmpty() ? current : current.getChildFile(sub));
-    const juce::File base = applicationSupportFolder();
-    for (const char* former : { kFormerProductFolder, kFormerCodeNameFolder }) {
-        const juce::File folder = sub.isEmpty() ? base.getChildFile(former) : base.getChildFile(former).getChildFile(sub);
-        if (folder.isDirectory())
-            folders.add(folder);
-    }
-    return folders;
+    (void) userDataFolder();
+    return userFoldersAsTheyAre(sub);
 }
 
 FolderScan scanUserFiles(const juce::String& sub, const juce::String& wildcard, bool recursive)
@@ -221,11 +227,7 @@ juce::String portableMultiPath(const juce::File& file)
 
 juce::File resolveMultiPath(const juce::String& kept)
 {
-    if (kept.isEmpty() || isFullPath(kept))
-        return {};
-    const juce::File folder = multiFolderPath();
-    const juce::File file = childAt(folder, kept);
-    return file.isAChildOf(folder) ? file : juce::File();
+    return FolderScan::listedPlace(userFoldersAsTheyAre(kMultisFolder), kept);
 }
 
 } // namespace orrery::PatchIO

@@ -89,9 +89,12 @@ std::string resolvePatchPath(const std::string& kept);
 // finds its multi in that user's folder and carries no home folder. Empty for an empty File and
 // for a file outside that folder: a state names no other file.
 juce::String portableMultiPath(const juce::File& file);
-// The file a kept multi path names: below the user multi folder, or an empty File for an empty
-// path, a full path or one that leads out of the folder (the path comes from a host's bytes, and
-// serves only to place the multi among the listed ones). Creates no folder; any thread.
+// The file a kept multi path names, below the user multi folder: where the scan of the multi
+// folders lists the file at that path (FolderScan::listedPlace), so a path through a link is the
+// file's real place when that lies in the multi folders, and an empty File when it leads out of
+// them; an empty File too for an empty path, a full one, one with a "." or ".." part, and a folder
+// (the path comes from a host's bytes, and serves only to place the multi among the listed ones and
+// to propose where it is saved). Creates no folder; any thread.
 juce::File resolveMultiPath(const juce::String& kept);
 
 } // namespace PatchIO

@@ -3,6 +3,7 @@
 #include "engine/patch/OutsideFile.h"
 #include "engine/patch/TextBytes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -205,12 +206,80 @@ void FolderScan::follow(const Link& link, std::vector<Link>& links)
         walk(link.file, link.depth, links);
 }
 
+int FolderScan::rootHolding(const std::vector<std::string>& roots, const std::string& realPath)
+{
+    for (std::size_t i = 0; i < roots.size(); ++i)
+        if (within(roots[i], realPath))
+            return static_cast<int>(i);
+    return -1;
+}
+
 bool FolderScan::inside(const std::string& realPath) const
 {
-    for (const std::string& root : realRoots)
-        if (within(root, realPath))
-            return true;
-    return false;
+    return rootHolding(realRoots, realPath) >= 0;
+}
+
+juce::File FolderScan::listedPlace(const juce::Array<juce::File>& roots, const juce::String& relative)
+{
+    if (roots.isEmpty() || relative.isEmpty() || isFullPath(relative))
+        return {};
+    juce::StringArray parts;
+    parts.addTokens(relative, "/", {});
+    for (const juce::String& part : parts)
+        if (part.isEmpty() || part == "." || part == "..")
+            return {};
+
+    // The roots as the scan takes them: those that are folders, each with its resolved path.
+    juce::Array<juce::File> folders;
+    std::vector<std::string> real;
+    for (const juce::File& root : roots) {
+        const std::string path = root.getFullPathName().toStdString();
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            continue;
+        if (const std::string resolved = realPathOf(path); !resolved.empty()) {
+            folders.add(root);
+            real.push_back(resolved);
+        }
+    }
+
+    // The folders of the path as far as they exist. Below the first one missing nothing can lead
+    // anywhere else, and a first root that does not exist yet holds the path as it reads.
+    const std::string first = roots[0].getFullPathName().toStdString();
+    struct stat st {};
+    if (::lstat(first.c_str(), &st) != 0)
+        return parts.size() - 1 <= kMaxScanDepth ? childAt(roots[0], relative) : juce::File();
+    std::string existing = first;
+    int folderParts = 0;  // of the path's folders, those that exist
+    while (folderParts < parts.size() - 1) {
+        const std::string next = existing + "/" + parts[folderParts].toStdString();
+        if (::lstat(next.c_str(), &st) != 0)
+            break;
+        if (::stat(next.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return {};  // a file, or a link to nothing, where a folder should be
+        existing = next;
+        ++folderParts;
+    }
+    const std::string resolved = realPathOf(existing);
+    const int root = rootHolding(real, resolved);
+    if (root < 0)
+        return {};
+    // Named from that root by its real folders, as the walk names them.
+    const std::string& realRoot = real[static_cast<std::size_t>(root)];
+    const std::size_t from = std::min(resolved.size(), realRoot.size() + (realRoot == "/" ? 0 : 1));
+    const std::string below = resolved.substr(from);
+    if (!isValidUtf8(below.data(), below.size()))
+        return {};
+
+    juce::StringArray placed;
+    placed.addTokens(juce::String::fromUTF8(below.data(), static_cast<int>(below.size())), "/", {});
+    placed.removeEmptyStrings();
+    for (int i = folderParts; i < parts.size(); ++i)
+        placed.add(parts[i]);
+    if (placed.size() - 1 > kMaxScanDepth)
+        return {};
+    const juce::File place = childAt(folders[root], placed.joinIntoString("/"));
+    return place.isDirectory() ? juce::File() : place;
 }
 
 juce::String FolderScan::whyOutside(const Link& link, const std::string& realPath) const

@@ -70,12 +70,26 @@ public:
     // break, any other control character) shown as U+FFFD.
     static juce::String shownName(const juce::String& name);
 
+    // Where a scan of `roots` lists the file `relative` names (a path below the first root, folders
+    // joined by '/'), whether the file exists yet or not: an empty File when no scan would list a
+    // file there. The walk lists every real folder inside the roots before it looks at any link, so
+    // a link to a folder inside them leads to a folder already listed, and one out of them is
+    // passed by: a file is listed under its real folders alone. So the path is resolved (links,
+    // folders and all) as far as it exists and must end inside a root, and is named from that root
+    // as the scan would name it. No file: an empty or full path, one with an empty, "." or ".."
+    // part, one whose folders lead out of the roots or lie deeper than kMaxScanDepth, one through a
+    // file, and a folder. A path kept from outside bytes is checked this way, never as text alone.
+    static juce::File listedPlace(const juce::Array<juce::File>& roots, const juce::String& relative);
+
 private:
     struct Link {
         juce::File file;
         int depth;
     };
     using FolderId = std::pair<unsigned long long, unsigned long long>;  // device, inode
+
+    // The first of `realRoots` that holds the resolved `realPath`, or -1.
+    static int rootHolding(const std::vector<std::string>& realRoots, const std::string& realPath);
 
     void walk(const juce::File& folder, int depth, std::vector<Link>& links);
     void follow(const Link& link, std::vector<Link>& links);

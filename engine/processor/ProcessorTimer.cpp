@@ -2,9 +2,16 @@
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <mutex>
 
 namespace orrery {
+
+namespace {
+
+std::atomic<long> waitsCounted { 0 };
+
+} // namespace
 
 class ProcessorTimer::Ticker final : public juce::Timer {
 public:
@@ -28,7 +35,12 @@ public:
     // thread is inside a tick.
     bool detach()
     {
-        const std::lock_guard<std::recursive_mutex> hold(mutex);
+        // Held by another thread only while it runs a tick: that tick is waited for.
+        std::unique_lock<std::recursive_mutex> hold(mutex, std::try_to_lock);
+        if (!hold.owns_lock()) {
+            waitsCounted.fetch_add(1);
+            hold.lock();
+        }
         attached = false;
         return depth > 0;
     }
@@ -39,6 +51,11 @@ private:
     bool attached = true;
     int depth = 0;  // ticks in progress; seen only by the thread that runs them
 };
+
+long ProcessorTimer::waitsForATick() noexcept
+{
+    return waitsCounted.load();
+}
 
 ProcessorTimer::~ProcessorTimer()
 {

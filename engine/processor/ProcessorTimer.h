@@ -28,6 +28,11 @@ public:
     // end after this returns). Any thread; again and again.
     void stop();
 
+    // How many stop() calls in this process found a tick in progress on another thread and waited
+    // for it to end: counted before the wait begins, so a test holding a tick open learns that the
+    // processor's destruction has reached the wait (and has not gone past it).
+    static long waitsForATick() noexcept;
+
 private:
     class Ticker;
     std::shared_ptr<Ticker> ticker;

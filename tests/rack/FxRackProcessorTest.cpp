@@ -3,11 +3,14 @@
 #include "fx/FxRegistry.h"
 #include "tests/rack/ProbeUnit.h"
 #include "tests/support/AllocCounter.h"
+#include "tests/support/HostDestruction.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <utility>
 
 namespace orrery {
 namespace {
@@ -172,8 +175,8 @@ TEST(FxRackState, FreshStateHasTheTreeTypeAndEmptyTypeIds)
     for (int k = 0; k < 6; ++k)
         EXPECT_EQ(xml->getStringAttribute("typeId" + juce::String(k)), "none");
     EXPECT_EQ(xml->getNumChildElements(), 60);
-    // The type ids are written into the saved copy only, never into the live tree.
-    EXPECT_FALSE(rack.parameters.state.hasProperty("typeId0"));
+    // Saving changes nothing: the next save gives the same bytes.
+    EXPECT_EQ(saveState(rack), block);
 }
 
 TEST(FxRackState, SavedSlotWritesItsTypeIdAndIndex)
@@ -563,6 +566,38 @@ TEST(FxRackSlots, TypesWithoutAUnitLeaveTheSlotEmpty)
             for (int i = 0; i < 256; ++i)
                 ASSERT_TRUE(std::isfinite(out.getSample(c, i)));
     }
+}
+
+// A host may destroy the rack on a thread of its own while the message thread is in the middle of
+// the rack's timer pass. Here the test's thread runs the message loop; the unit the pass builds for
+// slot 1 holds the pass open while another thread destroys the rack: the destruction ends only after
+// the pass (whose remaining steps publish the unit into the rack) has.
+TEST(FxRackTimer, ARackDestroyedOnAHostThreadWaitsForThePassInProgress)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    // A rack made earlier in this process, before there was a message manager, left the framework's
+    // timer thread unstarted: start it (the framework's remedy for a restarted loop).
+    juce::Timer::callPendingTimersSynchronously();
+    static std::function<void()> duringBuild;
+    auto rack = std::make_unique<FxRackProcessor>([](int) -> std::unique_ptr<fx::FxUnit> {
+        if (duringBuild != nullptr)
+            std::exchange(duringBuild, nullptr)();
+        return std::make_unique<test::CountingUnit>();
+    });
+    test::HostDestruction destruction;
+    bool held = false;
+    bool destroyedDuringThePass = false;
+    duringBuild = [&] {
+        held = true;
+        destroyedDuringThePass = destruction.startInsideThePass([&] { rack.reset(); });
+    };
+    setPlain(*rack, "slot1_type", 5.0f);  // the next pass builds a unit
+    while (!held)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    destruction.join();
+    EXPECT_FALSE(destroyedDuringThePass);
+    EXPECT_TRUE(destruction.destroyed.load());
+    EXPECT_EQ(test::CountingUnit::liveCount.load(), 0) << "the unit the pass published goes with the rack";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -230,6 +231,64 @@ TEST(SoundSourceLibrary, UserSourcesArePublishedAtOnce)
     EXPECT_NE(again, nullptr);
     EXPECT_EQ(lib.numSources(), factory + 2);
     EXPECT_EQ(lib.getSource(factory), raw);
+}
+
+// Threads importing one file at the same moment (the editor's import and host threads restoring
+// states that name it) add it once: every thread is given the one index, one source is taken and
+// every other stays with its importer. Each round releases all threads together (they spin at the
+// start line, so none has to be woken), so each import's look-up meets the others' adds: an import
+// that looked the file up and added it under two separate holds of the lock adds some files twice
+// within a few rounds.
+TEST(SoundSourceLibrary, OneFileImportedOnSeveralThreadsAtOnceIsAddedOnce)
+{
+    constexpr int kThreads = 8;
+    constexpr int kRounds = 1000;
+    TestDefs t;
+    SoundSourceLibrary lib(t.make());
+    std::atomic<int> arrived { 0 };
+    const auto startLine = [&](int round) {
+        arrived.fetch_add(1);
+        for (int spins = 0; arrived.load() < kThreads * (round + 1); ++spins)
+            if (spins > 1000)
+                std::this_thread::yield();  // a machine with fewer cores than threads
+    };
+    std::vector<std::array<int, kRounds>> indices(kThreads);
+    std::vector<std::array<bool, kRounds>> taken(kThreads);
+    std::vector<std::thread> threads;
+    for (int th = 0; th < kThreads; ++th) {
+        threads.emplace_back([&, th] {
+            auto& myIndices = indices[static_cast<std::size_t>(th)];
+            auto& myTaken = taken[static_cast<std::size_t>(th)];
+            for (int r = 0; r < kRounds; ++r) {
+                auto source = userSource("user:/shared/" + std::to_string(r) + ".wav");
+                startLine(r);
+                myIndices[static_cast<std::size_t>(r)] = lib.addUserSource(std::move(source));
+                myTaken[static_cast<std::size_t>(r)] = source == nullptr;
+            }
+        });
+    }
+    for (std::thread& th : threads)
+        th.join();
+
+    EXPECT_EQ(lib.numSources(), TestDefs::count + kRounds);
+    // Rounds where a file was taken more than once, or where the threads were given other indices
+    // than the one the file is found under.
+    int takenTwice = 0;
+    int otherIndex = 0;
+    for (int r = 0; r < kRounds; ++r) {
+        const std::size_t ri = static_cast<std::size_t>(r);
+        const int index = lib.findIndexById("user:/shared/" + std::to_string(r) + ".wav");
+        int takers = 0;
+        bool allGivenIt = true;
+        for (int th = 0; th < kThreads; ++th) {
+            takers += taken[static_cast<std::size_t>(th)][ri] ? 1 : 0;
+            allGivenIt = allGivenIt && indices[static_cast<std::size_t>(th)][ri] == index;
+        }
+        takenTwice += takers > 1 ? 1 : 0;
+        otherIndex += allGivenIt && index >= TestDefs::count ? 0 : 1;
+    }
+    EXPECT_EQ(takenTwice, 0);
+    EXPECT_EQ(otherIndex, 0);
 }
 
 TEST(SoundSourceLibrary, TheFullLibraryRefusesFurtherSources)

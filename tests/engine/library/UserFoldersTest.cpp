@@ -155,6 +155,84 @@ TEST_F(UserFoldersTest, ALinkIntoAFormerFolderLeavesItsFilesUnderTheirRealPath)
     EXPECT_EQ(scan.skippedText(), "skipped the folder \"Old Pads\" (it leads to a folder already listed)");
 }
 
+// A multi path kept in a host's state names the file where the scan of the multi folders lists it:
+// through a link to a folder listed already, that folder's file; through a link out of the multi
+// folders (to another user folder, or out of them all), no file, though the file is there. A file
+// not there (yet) is named where it would be listed; a folder, a path through a file or a dead
+// link, a "." or ".." part and a path deeper than the scan goes name none. Nothing is created.
+TEST_F(UserFoldersTest, AKeptMultiPathNamesTheFileWhereTheScanListsIt)
+{
+    EXPECT_EQ(PatchIO::resolveMultiPath("Live/Set.orrmulti").getFullPathName(),
+              appSupport.getChildFile("Tessella/Multis/Live/Set.orrmulti").getFullPathName());
+    EXPECT_FALSE(appSupport.getChildFile("Tessella").exists()) << "a path was resolved by creating a folder";
+
+    put("Tessella/Multis/A.orrmulti");
+    put("Tessella/Multis/Live/Set.orrmulti");
+    put("Tessella/Patches/Keys/Set.orrmulti");
+    put("Orrery/Multis/Old/Set.orrmulti");
+    const juce::File outside = root.getChildFile("Outside/Set.orrmulti");
+    ASSERT_TRUE(outside.getParentDirectory().createDirectory());
+    ASSERT_TRUE(outside.replaceWithText("x"));
+    const juce::File multis = appSupport.getChildFile("Tessella/Multis");
+    const auto link = [&](const char* name, const juce::File& target) {
+        const juce::String at = multis.getChildFile(name).getFullPathName();
+        ASSERT_EQ(::symlink(target.getFullPathName().toRawUTF8(), at.toRawUTF8()), 0);
+    };
+    link("Alias", multis.getChildFile("Live"));
+    link("Former", appSupport.getChildFile("Orrery/Multis/Old"));
+    link("Keys", appSupport.getChildFile("Tessella/Patches/Keys"));
+    link("Away", outside.getParentDirectory());
+    link("Dead", root.getChildFile("nothing"));
+    link("Up", multis.getChildFile("Alias/.."));
+    juce::String deep = "Tessella/Multis";
+    for (int level = 1; level <= kMaxScanDepth + 1; ++level)
+        deep += "/L" + juce::String(level);
+    put(deep + "/Set.orrmulti");
+    put(deep.upToLastOccurrenceOf("/", false, false) + "/Set.orrmulti");
+
+    struct Case {
+        juce::String kept;
+        juce::String place;  // below the application-support folder; empty: no file
+    };
+    const juce::String listedDeep = deep.upToLastOccurrenceOf("/", false, false) + "/Set.orrmulti";  // 16 folders
+    const Case cases[] = {
+        { "Live/Set.orrmulti", "Tessella/Multis/Live/Set.orrmulti" },
+        { "Alias/Set.orrmulti", "Tessella/Multis/Live/Set.orrmulti" },
+        { "Up/Live/Set.orrmulti", "Tessella/Multis/Live/Set.orrmulti" },
+        { "Former/Set.orrmulti", "Orrery/Multis/Old/Set.orrmulti" },
+        { "Live/Gone.orrmulti", "Tessella/Multis/Live/Gone.orrmulti" },
+        { "Alias/New/Set.orrmulti", "Tessella/Multis/Live/New/Set.orrmulti" },
+        { listedDeep.fromFirstOccurrenceOf("Tessella/Multis/", false, false), listedDeep },
+        { deep.fromFirstOccurrenceOf("Tessella/Multis/", false, false) + "/Set.orrmulti", {} },
+        { "Keys/Set.orrmulti", {} },
+        { "Away/Set.orrmulti", {} },
+        { "Dead/Set.orrmulti", {} },
+        { "A.orrmulti/Set.orrmulti", {} },
+        { "Live", {} },
+        { "Alias", {} },
+        { "Live/../Set.orrmulti", {} },
+        { "Live/./Set.orrmulti", {} },
+        { "Live//Set.orrmulti", {} },
+        { "../Multis/Live/Set.orrmulti", {} },
+        { "Live/../../../../Outside/Set.orrmulti", {} },
+        { multis.getChildFile("Live/Set.orrmulti").getFullPathName(), {} },
+        { "", {} },
+    };
+    const FolderScan scan = PatchIO::scanUserMultis();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kept);
+        const juce::File place = PatchIO::resolveMultiPath(c.kept);
+        if (c.place.isEmpty()) {
+            EXPECT_EQ(place.getFullPathName(), "");
+            continue;
+        }
+        EXPECT_EQ(place.getFullPathName(), appSupport.getChildFile(c.place).getFullPathName());
+        if (place.existsAsFile()) {
+            EXPECT_TRUE(scan.files.contains(place)) << "not where the scan lists it";
+        }
+    }
+}
+
 // Steps through the multi files go from the loaded multi's own file, listed or not: a file gone
 // since steps from where it stood, wrapping at both ends; without a file of its own, from the
 // last file of its name; with neither, nowhere.

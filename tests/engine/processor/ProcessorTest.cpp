@@ -4,6 +4,7 @@
 #include "tests/engine/EngineTestKit.h"
 #include "tests/engine/library/LibraryTestKit.h"
 #include "tests/support/AllocCounter.h"
+#include "tests/support/HostDestruction.h"
 
 #include <gtest/gtest.h>
 
@@ -290,29 +291,19 @@ TEST(ProcessorTimer, AProcessorDestroyedOnAHostThreadWaitsForThePassInProgress)
         void processorTicked() override { onTick(); }
     };
     Holding holding;
-    std::thread host;
-    std::atomic<bool> destroyed { false };
+    HostDestruction destruction;
     bool held = false;
     bool destroyedDuringThePass = false;
     holding.onTick = [&] {
-        if (std::exchange(held, true))
-            return;
-        host = std::thread([&] {
-            proc.reset();
-            destroyed = true;
-        });
-        // Open until the destruction ends, or long past the time it takes when it does not wait.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-        while (!destroyed.load() && std::chrono::steady_clock::now() < until)
-            std::this_thread::yield();
-        destroyedDuringThePass = destroyed.load();
+        if (!std::exchange(held, true))
+            destroyedDuringThePass = destruction.startInsideThePass([&] { proc.reset(); });
     };
     proc->addTickListener(&holding);
     while (!held)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-    host.join();
+    destruction.join();
     EXPECT_FALSE(destroyedDuringThePass);
-    EXPECT_TRUE(destroyed.load());
+    EXPECT_TRUE(destruction.destroyed.load());
 }
 
 TEST_F(Processor, WithoutAPlayHeadAnInternalPositionAdvances)

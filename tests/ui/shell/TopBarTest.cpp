@@ -321,15 +321,27 @@ TEST_F(MultiArrows, SaveMultiProposesTheFileTheMultiCameFrom)
 
 // A state keeps the multi's file as its path in the user multi folder: after a host restores a
 // state taken while "Live/Set" was loaded, the arrows and the side panel stand at "Live/Set", never
-// at the file loaded in between, whichever thread restores. A state that names no file, or one
-// whose path leaves the folder or names another multi, is placed at the last file of its name.
-TEST_F(MultiArrows, AfterAHostRestoreTheArrowsStepFromTheRestoredMultisFile)
+// at the file loaded in between, whichever thread restores, and Save Multi proposes "Live/Set". The
+// path is taken as the folder scan takes the files it lists: through a link to a folder the multi
+// folder lists already it names that folder's file; a state that names no file, or whose path
+// leaves the multi folder (by "..", in full or through a link), names another multi, or reaches
+// its folder by a detour, is placed at the last file of its name and proposed at the top of the
+// multi folder. Answered as proposed, that save never reaches a file outside.
+TEST_F(MultiArrows, AfterAHostRestoreTheArrowsAndSaveMultiGoFromTheRestoredMultisFile)
 {
     const juce::File folder = PatchIO::userMultiFolder();
     saveMulti("A", -10.0f);
     saveMulti("Live/Set", -20.0f);
     saveMulti("Studio/Set", -30.0f);
     saveMulti("Z", -40.0f);
+    // Beside the user folders, a file of the multi's name that is no multi; a link in the multi
+    // folder to its folder (which the scan passes by), and one to "Live" (listed already).
+    const juce::File outside = folders.root.getChildFile("Outside/Set.orrmulti");
+    ASSERT_TRUE(outside.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE(outside.replaceWithText("notes, not a multi"));
+    ASSERT_TRUE(outside.getParentDirectory().createSymbolicLink(folder.getChildFile("Away"), true));
+    ASSERT_TRUE(folder.getChildFile("Live").createSymbolicLink(folder.getChildFile("Alias"), true));
+
     menuLoad(folder.getChildFile("Live/Set.orrmulti"));
     juce::MemoryBlock kept;
     proc->getStateInformation(kept);
@@ -343,21 +355,30 @@ TEST_F(MultiArrows, AfterAHostRestoreTheArrowsStepFromTheRestoredMultisFile)
         const char* multiFile;  // the state's path; null: none
         int row;                // A, Live/Set, Studio/Set, Z
         float down;             // what the arrow down loads
+        const char* proposed;   // where Save Multi proposes the multi, in the multi folder
     };
     const Case cases[] = {
-        { "its own file", "Live/Set.orrmulti", 1, -30.0f },
-        { "no file (an earlier state)", nullptr, 2, -40.0f },
-        { "a path out of the folder", "../../Live/Set.orrmulti", 2, -40.0f },
-        { "a full path", "/tmp/Set.orrmulti", 2, -40.0f },
-        { "another multi's file", "A.orrmulti", 2, -40.0f },
+        { "its own file", "Live/Set.orrmulti", 1, -30.0f, "Live/Set.orrmulti" },
+        { "a link to its folder", "Alias/Set.orrmulti", 1, -30.0f, "Live/Set.orrmulti" },
+        { "a state that names no file", nullptr, 2, -40.0f, "Set.orrmulti" },
+        { "a path out of the folder", "../../Live/Set.orrmulti", 2, -40.0f, "Set.orrmulti" },
+        { "a path out of the folder behind a folder", "Live/../../../../Outside/Set.orrmulti", 2, -40.0f, "Set.orrmulti" },
+        { "a detour through a folder", "Live/../Set.orrmulti", 2, -40.0f, "Set.orrmulti" },
+        { "a link out of the user folders", "Away/Set.orrmulti", 2, -40.0f, "Set.orrmulti" },
+        { "a full path", "/tmp/Set.orrmulti", 2, -40.0f, "Set.orrmulti" },
+        { "another multi's file", "A.orrmulti", 2, -40.0f, "Set.orrmulti" },
     };
-    for (const Case& c : cases) {
-        if (c.multiFile != nullptr)
-            xml->getChildByName("UI")->setAttribute("multiFile", c.multiFile);
+    const auto stateNaming = [&](const char* multiFile) {
+        if (multiFile != nullptr)
+            xml->getChildByName("UI")->setAttribute("multiFile", multiFile);
         else
             xml->getChildByName("UI")->removeAttribute("multiFile");
         juce::MemoryBlock state;
         juce::AudioProcessor::copyXmlToBinary(*xml, state);
+        return state;
+    };
+    for (const Case& c : cases) {
+        const juce::MemoryBlock state = stateNaming(c.multiFile);
         for (const bool hostThread : { false, true }) {
             SCOPED_TRACE(juce::String(c.what) + (hostThread ? ", restored on a host thread" : ", restored on the message thread"));
             menuLoad(folder.getChildFile("Studio/Set.orrmulti"));
@@ -370,12 +391,33 @@ TEST_F(MultiArrows, AfterAHostRestoreTheArrowsStepFromTheRestoredMultisFile)
             proc->timerCallback();
             ASSERT_FLOAT_EQ(value(kMasterVolume), -20.0f);
 
+            menu("Save Multi...");
+            ASSERT_FALSE(dialogs.fileRequests.empty());
+            EXPECT_EQ(dialogs.fileRequests.back().initial.getFullPathName(), folder.getChildFile(c.proposed).getFullPathName());
+            dialogs.answerFile({});
+
             editor->showPage("MIXER");
             EXPECT_EQ(editor->patchPanel->list.getSelectedRow(), c.row);
             arrow(false);
             EXPECT_FLOAT_EQ(value(kMasterVolume), c.down);
         }
     }
+
+    // Saved as proposed after a restore that named the file outside, every question answered yes:
+    // the outside file keeps its bytes, and the multi lands at the top of the multi folder, a new
+    // file there that needs no question.
+    const juce::MemoryBlock away = stateNaming("Away/Set.orrmulti");
+    std::thread([&] { proc->setStateInformation(away.getData(), static_cast<int>(away.getSize())); }).join();
+    proc->timerCallback();
+    dialogs.questions.clear();
+    menu("Save Multi...");
+    ASSERT_FALSE(dialogs.fileRequests.empty());
+    dialogs.answerFile(dialogs.fileRequests.back().initial);
+    EXPECT_TRUE(dialogs.questions.isEmpty()) << dialogs.questions.joinIntoString("\n");
+    if (!dialogs.questions.isEmpty())
+        dialogs.answerConfirm(1);
+    EXPECT_EQ(outside.loadFileAsString(), "notes, not a multi");
+    EXPECT_TRUE(folder.getChildFile("Set.orrmulti").existsAsFile());
 }
 
 TEST_F(MultiArrows, AFileThatIsNoMultiIsRefusedAndChangesNothing)

@@ -1,0 +1,241 @@
+#include "rack/FxRackParameters.h"
+
+#include "engine/patch/NumberText.h"
+#include "fx/FxRegistry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <string_view>
+
+namespace orrery {
+
+namespace {
+
+constexpr const char* kParamType = "PARAM";
+constexpr float kDefaultSlotValue = 0.5f;
+
+// A host's text for a slot value (a plain number from 0 to 1). The framework's own reading
+// gathers an exponent in a plain int, which "1e3080001191" overflows, and passes "nan" on as
+// the value; here a number past the range is the end it passes, and text that is no number
+// the default.
+float slotValueFromText(const juce::String& text)
+{
+    const double v = readDouble(text);
+    return std::isnan(v) ? kDefaultSlotValue : static_cast<float>(std::clamp(v, 0.0, 1.0));
+}
+
+// A host's text for a bypass: the framework's words ("on", "yes", "true" and their opposites,
+// any letter case), else a number whose whole part is not 0 (read without the framework's int
+// overflow on a long run of digits).
+bool bypassFromText(const juce::String& text)
+{
+    static const juce::StringArray on { TRANS("on"), TRANS("yes"), TRANS("true") };
+    static const juce::StringArray off { TRANS("off"), TRANS("no"), TRANS("false") };
+    const juce::String lower = text.toLowerCase();
+    if (on.contains(lower))
+        return true;
+    if (off.contains(lower))
+        return false;
+    return std::abs(readDouble(text)) >= 1.0;
+}
+
+juce::String slotPrefix(int slot)
+{
+    return "slot" + juce::String(slot + 1);
+}
+
+juce::String idOf(int index)
+{
+    const int slot = index / FxRackParameters::kPerSlot;
+    const int k = index % FxRackParameters::kPerSlot;
+    if (k == 0)
+        return FxRackParameters::typeId(slot);
+    return k == 1 ? FxRackParameters::bypassId(slot) : FxRackParameters::valueId(slot, k - 2);
+}
+
+std::unique_ptr<juce::RangedAudioParameter> makeParameter(int index, const juce::StringArray& typeNames)
+{
+    const int slot = index / FxRackParameters::kPerSlot;
+    const int k = index % FxRackParameters::kPerSlot;
+    const juce::ParameterID id(idOf(index), 1);
+    const juce::String name = "Slot " + juce::String(slot + 1);
+    if (k == 0)
+        return std::make_unique<juce::AudioParameterChoice>(id, name + " Type", typeNames, 0);
+    if (k == 1)
+        return std::make_unique<juce::AudioParameterBool>(
+            id, name + " Bypass", false,
+            juce::AudioParameterBoolAttributes().withValueFromStringFunction(&bypassFromText));
+    return std::make_unique<juce::AudioParameterFloat>(
+        id, name + " Param " + juce::String(k - 1), juce::NormalisableRange<float>(0.0f, 1.0f), kDefaultSlotValue,
+        juce::AudioParameterFloatAttributes().withValueFromStringFunction(&slotValueFromText));
+}
+
+// The order of the saved "PARAM" children: by id, the order of the states hosts hold, so a state
+// restored and saved again keeps its bytes.
+const std::array<int, FxRackParameters::kCount>& savedOrder()
+{
+    static const std::array<int, FxRackParameters::kCount> order = [] {
+        std::array<int, FxRackParameters::kCount> o {};
+        std::iota(o.begin(), o.end(), 0);
+        std::sort(o.begin(), o.end(), [](int a, int b) { return idOf(a).compare(idOf(b)) < 0; });
+        return o;
+    }();
+    return order;
+}
+
+} // namespace
+
+FxRackParameters::FxRackParameters(juce::AudioProcessor& owner)
+{
+    juce::StringArray typeNames;
+    for (int i = 0; i < fx::fxTypeCount(); ++i)
+        typeNames.add(fx::getFxTypeInfo(i).name);
+
+    for (int i = 0; i < kCount; ++i) {
+        auto parameter = makeParameter(i, typeNames);
+        Entry& entry = entries[static_cast<std::size_t>(i)];
+        entry.parameter = parameter.get();
+        entry.plain.store(plainOf(entry));
+        // Listening before the host can see it: no change goes unheard.
+        entry.parameter->addListener(this);
+        owner.addParameter(parameter.release());
+    }
+    firstIndex = entries[0].parameter->getParameterIndex();
+}
+
+FxRackParameters::~FxRackParameters()
+{
+    for (Entry& entry : entries)
+        entry.parameter->removeListener(this);
+}
+
+juce::String FxRackParameters::typeId(int slot)
+{
+    return slotPrefix(slot) + "_type";
+}
+
+juce::String FxRackParameters::bypassId(int slot)
+{
+    return slotPrefix(slot) + "_bypass";
+}
+
+juce::String FxRackParameters::valueId(int slot, int value)
+{
+    return slotPrefix(slot) + "_p" + juce::String(value + 1);
+}
+
+// "slot" N "_type", "_bypass" or "_p" M, exactly, with N from 1 to 6 and M from 1 to 8: read
+// rather than looked up, as a state may name thousands of ids.
+int FxRackParameters::indexOf(juce::StringRef id) noexcept
+{
+    const std::string_view text(id.text.getAddress());
+    if (text.size() < 6 || text.substr(0, 4) != "slot" || text[4] < '1' || text[4] > '0' + kNumSlots)
+        return -1;
+    const int slot = text[4] - '1';
+    const std::string_view rest = text.substr(5);
+    if (rest == "_type")
+        return slot * kPerSlot;
+    if (rest == "_bypass")
+        return slot * kPerSlot + 1;
+    if (rest.size() == 3 && rest.substr(0, 2) == "_p" && rest[2] >= '1' && rest[2] <= '0' + kValuesPerSlot)
+        return slot * kPerSlot + 2 + (rest[2] - '1');
+    return -1;
+}
+
+juce::RangedAudioParameter* FxRackParameters::getParameter(juce::StringRef id) const noexcept
+{
+    const int i = indexOf(id);
+    return i >= 0 ? entries[static_cast<std::size_t>(i)].parameter : nullptr;
+}
+
+std::atomic<float>* FxRackParameters::getRawParameterValue(juce::StringRef id) noexcept
+{
+    const int i = indexOf(id);
+    return i >= 0 ? &entries[static_cast<std::size_t>(i)].plain : nullptr;
+}
+
+int FxRackParameters::typeIndexOf(float plainType) noexcept
+{
+    // Range-checked before the conversion, which would be undefined for NaN or huge values.
+    if (!(plainType > -1.0f && plainType < static_cast<float>(fx::fxTypeCount())))
+        return 0;
+    return static_cast<int>(plainType);
+}
+
+float FxRackParameters::plainOf(const Entry& entry) const noexcept
+{
+    return entry.parameter->convertFrom0to1(entry.parameter->getValue());
+}
+
+void FxRackParameters::parameterValueChanged(int parameterIndex, float)
+{
+    const int i = parameterIndex - firstIndex;
+    if (i < 0 || i >= kCount)
+        return;
+    Entry& entry = entries[static_cast<std::size_t>(i)];
+    entry.plain.store(plainOf(entry));
+}
+
+std::unique_ptr<juce::XmlElement> FxRackParameters::createStateXml() const
+{
+    const juce::ScopedLock hold(stateLock);
+    auto xml = std::make_unique<juce::XmlElement>(FxRackParameters::kStateType);
+    for (const auto& [name, value] : restoredAttributes)
+        xml->setAttribute(name, value);
+    for (const int i : savedOrder()) {
+        auto* child = xml->createNewChildElement(kParamType);
+        child->setAttribute("id", idOf(i));
+        child->setAttribute("value", static_cast<double>(entries[static_cast<std::size_t>(i)].plain.load()));
+    }
+    for (int k = 0; k < kNumSlots; ++k) {
+        const float type = entries[static_cast<std::size_t>(k * kPerSlot)].plain.load();
+        xml->setAttribute("typeId" + juce::String(k), fx::getFxTypeInfo(typeIndexOf(type)).id);
+    }
+    return xml;
+}
+
+void FxRackParameters::restore(const juce::XmlElement& state)
+{
+    std::array<float, kCount> plain {};
+    for (int i = 0; i < kCount; ++i) {
+        const auto* parameter = entries[static_cast<std::size_t>(i)].parameter;
+        plain[static_cast<std::size_t>(i)] = parameter->convertFrom0to1(parameter->getDefaultValue());
+    }
+    // Only what is read here reaches the parameters: the framework's own number reader is never
+    // handed a state's text. A value that is no number a parameter holds ("nan", an infinity,
+    // past the largest float) gives the default.
+    for (const juce::XmlElement* child : state.getChildIterator()) {
+        // The tag compared exactly: the framework's own comparison ignores letter case.
+        if (child->getTagName() != kParamType)
+            continue;
+        const int i = indexOf(child->getStringAttribute("id"));
+        if (i < 0)
+            continue;
+        const float value = toFloatOrNaN(doubleAttribute(*child, "value", std::nan("")));
+        const auto* parameter = entries[static_cast<std::size_t>(i)].parameter;
+        plain[static_cast<std::size_t>(i)]
+            = std::isfinite(value) ? value : parameter->convertFrom0to1(parameter->getDefaultValue());
+    }
+    // The ids outrank the stored indices. An id this build does not know empties the slot rather
+    // than letting its index name a different effect.
+    for (int k = 0; k < kNumSlots; ++k) {
+        const juce::String attribute = "typeId" + juce::String(k);
+        if (state.hasAttribute(attribute))
+            plain[static_cast<std::size_t>(k * kPerSlot)]
+                = static_cast<float>(std::max(0, fx::findFxTypeIndex(state.getStringAttribute(attribute).toRawUTF8())));
+    }
+
+    const juce::ScopedLock hold(stateLock);
+    restoredAttributes.clear();
+    for (int a = 0; a < state.getNumAttributes(); ++a)
+        restoredAttributes.emplace_back(state.getAttributeName(a), state.getAttributeValue(a));
+    for (int i = 0; i < kCount; ++i) {
+        auto* parameter = entries[static_cast<std::size_t>(i)].parameter;
+        const float normalised = parameter->convertTo0to1(plain[static_cast<std::size_t>(i)]);
+        if (normalised != parameter->getValue())
+            parameter->setValueNotifyingHost(normalised);
+    }
+}
+
+} // namespace orrery
