@@ -206,7 +206,7 @@ std::unique_ptr<juce::XmlElement> toXml(OrreryProcessor& processor)
 bool restore(OrreryProcessor& processor, const void* data, int sizeInBytes, juce::String* error)
 {
     // Its place among the restores, taken as it arrives: reading and parsing take their time.
-    const std::uint64_t ticket = processor.takeRestoreTicket();
+    const ArrivalOrder::Place place = processor.arrive();
     juce::String why;
     auto fail = [&](const juce::String& reason) {
         if (error != nullptr)
@@ -230,11 +230,11 @@ bool restore(OrreryProcessor& processor, const void* data, int sizeInBytes, juce
         return fail("is damaged: " + why);
     if (!hasTag(*xml, kStateTag))
         return fail(hasTag(*xml, kRackStateTag) ? "is a Tessella FX Rack state, not a Tessella state" : "is not a Tessella state");
-    restoreXml(processor, *xml, ticket);
+    restoreXml(processor, *xml, place);
     return true;
 }
 
-void restoreXml(OrreryProcessor& processor, const juce::XmlElement& state, std::uint64_t ticket)
+void restoreXml(OrreryProcessor& processor, const juce::XmlElement& state, const ArrivalOrder::Place& place)
 {
     Multi& multi = processor.multi;
     const auto* multiElement = firstChild(state, PatchIO::kMultiTag);
@@ -243,15 +243,9 @@ void restoreXml(OrreryProcessor& processor, const juce::XmlElement& state, std::
     if (multiElement != nullptr)
         processor.importUserSources(*multiElement);
     processor.fileWorkDone();
-    {
-        // The engine is written at once; the part records, the view and the lock go into a copy
-        // of the session that the message thread takes over (at once when this is it). A restore
-        // that arrived before one already applied (it read its samples longer) is dropped: the
-        // state the host gave last stays.
-        const auto hold = processor.holdSession();
-        if (!processor.admitRestore(ticket))
-            return;
-        Session session = processor.sessionToSave();
+    // The engine is written at once; the part records, the view and the lock go into a copy of
+    // the session that the message thread takes over (at once when this is it).
+    auto restoreInto = [&](Session& session) {
         bringHostParamsInStep(processor);
 
         if (multiElement != nullptr) {
@@ -275,7 +269,15 @@ void restoreXml(OrreryProcessor& processor, const juce::XmlElement& state, std::
         restoreAutomation(processor, firstChild(state, "Automation"));
         restoreMidiLearn(processor, firstChild(state, "MidiLearn"));
         bringHostParamsInStep(processor);
-        processor.putSession(std::move(session), true);
+        processor.markWholeLoad(session);
+    };
+    {
+        // A restore that arrived before another whole change already applied (it read its samples
+        // longer) is dropped, and loads that arrived after it are applied again on top: what the
+        // host gave last stays.
+        const auto hold = processor.holdSession();
+        if (!processor.applyInTurn(place, true, true, restoreInto))
+            return;
     }
     // Outside the session's lock: a host may call back into the processor from here.
     processor.updateHostDisplay(juce::AudioProcessor::ChangeDetails().withParameterInfoChanged(true));

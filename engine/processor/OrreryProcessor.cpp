@@ -39,6 +39,8 @@ void copySessionFields(To& to, From&& from)
     to.multiFile = from.multiFile;
     to.keyboardVisible = from.keyboardVisible;
     to.zoom = from.zoom;
+    to.partLoads = from.partLoads;
+    to.lastLoad = from.lastLoad;
 }
 
 } // namespace
@@ -270,6 +272,8 @@ void OrreryProcessor::setCurrentProgram(int index)
 {
     if (library == nullptr || index < 0)
         return;
+    // Its place among the session's changes is where the host chose it.
+    ArrivalOrder::Place place = arrive();
     std::optional<PatchData> patch;
     {
         const auto hold = library->holdEntries();
@@ -279,7 +283,7 @@ void OrreryProcessor::setCurrentProgram(int index)
     if (!patch)
         return;
     currentProgram.store(index, std::memory_order_release);
-    loadPatchIntoEditedPart(*patch);
+    loadPatchInto(std::move(place), std::nullopt, *patch);
 }
 
 const juce::String OrreryProcessor::getProgramName(int index)
@@ -302,7 +306,38 @@ void OrreryProcessor::loadPatch(int part, int index)
 void OrreryProcessor::loadPatch(int part, const PatchData& patch)
 {
     if (part >= 0 && part < kNumParts)
-        loadPatchInto(part, patch);
+        loadPatchInto(arrive(), part, patch);
+}
+
+void OrreryProcessor::loadPatch(int part, const PatchData& patch, const SoundLock& lock)
+{
+    if (part >= 0 && part < kNumParts)
+        loadPatchInto(arrive(), part, patch, lock);
+}
+
+bool OrreryProcessor::loadPatchIfUnchanged(int part, const PatchData& patch, std::uint64_t partLoad)
+{
+    return part >= 0 && part < kNumParts && loadPatchInto(arrive(), part, patch, std::nullopt, partLoad);
+}
+
+void OrreryProcessor::initPart(int part)
+{
+    if (part < 0 || part >= kNumParts)
+        return;
+    ArrivalOrder::Place place = arrive();
+    auto init = [this, part](Session& session) {
+        multi.parts[static_cast<std::size_t>(part)]->requestSilence();
+        multi.resetPart(part);
+        PatchData& record = session.partRecords[static_cast<std::size_t>(part)];
+        record = PatchData {};
+        record.name = "Init Patch";
+        session.partLoads[static_cast<std::size_t>(part)] = session.lastLoad = nextLoad();
+    };
+    {
+        const auto hold = holdSession();
+        applyInTurn(place, false, false, init, init);
+    }
+    multi.syncResources();
 }
 
 void OrreryProcessor::loadPatchIntoEditedPart(int index)
@@ -313,64 +348,80 @@ void OrreryProcessor::loadPatchIntoEditedPart(int index)
 
 void OrreryProcessor::loadPatchIntoEditedPart(const PatchData& patch)
 {
-    loadPatchInto(std::nullopt, patch);
+    loadPatchInto(arrive(), std::nullopt, patch);
 }
 
-void OrreryProcessor::loadPatchInto(std::optional<int> part, const PatchData& patch)
+bool OrreryProcessor::loadPatchInto(ArrivalOrder::Place place, std::optional<int> part, const PatchData& patch,
+                                    std::optional<SoundLock> lock, std::optional<std::uint64_t> onlyFrom)
 {
     importUserSources(patch);
+    fileWorkDone();
+    // Applied again after an earlier change that read its files longer: into the part the
+    // session then edits, under the lock it then holds.
+    auto load = [this, part, patch, lock](Session& session) {
+        applyPatch(session, part.value_or(session.editedPart), patch, lock.value_or(session.soundLock));
+    };
     const auto hold = holdSession();
-    // The session as it stands: a state restored on a host thread and not yet taken by the
-    // message thread names the edited part.
-    Session session = sessionToSave();
-    applyPatch(session, part.value_or(session.editedPart), patch);
-    putSession(std::move(session), false);
+    if (onlyFrom && sessionToSave().partLoads[static_cast<std::size_t>(*part)] != *onlyFrom)
+        return false;
+    return applyInTurn(place, false, false, load, load);
 }
 
 bool OrreryProcessor::loadMultiFile(const juce::File& file, PatchIO::ReadReport& report)
 {
+    ArrivalOrder::Place place = arrive();
     const std::unique_ptr<juce::XmlElement> xml = PatchIO::readMultiFile(file, &report);
     if (xml == nullptr)
         return false;
     importUserSources(*xml);
-    const auto edit = editSession();
-    // A multi says what every part plays: none keeps sounding with what it played before.
-    for (const std::unique_ptr<Part>& part : multi.parts)
-        part->requestSilence();
-    PatchIO::multiFromXml(multi, *xml, partRecords, &report);
-    for (PatchData& record : partRecords)
-        record.values.clear();
-    multiName = file.getFileNameWithoutExtension();
-    multiFile = file;
+    fileWorkDone();
+    const auto hold = holdSession();
+    applyInTurn(place, true, false, [&](Session& session) {
+        // A multi says what every part plays: none keeps sounding with what it played before.
+        for (const std::unique_ptr<Part>& part : multi.parts)
+            part->requestSilence();
+        PatchIO::multiFromXml(multi, *xml, session.partRecords, &report);
+        for (PatchData& record : session.partRecords)
+            record.values.clear();
+        session.multiName = file.getFileNameWithoutExtension();
+        session.multiFile = file;
+        markWholeLoad(session);
+    });
     return true;
 }
 
-bool OrreryProcessor::saveMultiFile(const juce::File& file)
+OrreryProcessor::MultiCapture OrreryProcessor::captureMulti()
 {
-    std::unique_ptr<juce::XmlElement> xml;
-    int restores = 0;
-    {
-        const auto edit = editSession();
-        xml = PatchIO::multiToXml(multi, partRecords);
-        restores = restoreCount;
-    }
-    if (!writeXmlFile(*xml, file))
+    const auto edit = editSession();
+    return { PatchIO::multiToXml(multi, partRecords), multiName, multiFile, lastLoad };
+}
+
+bool OrreryProcessor::saveMultiFile(const juce::File& file, const MultiCapture& captured)
+{
+    if (captured.xml == nullptr || !writeXmlFile(*captured.xml, file))
         return false;
     fileWorkDone();
     const auto edit = editSession();
-    // A state a host restores during the write is not what the file holds: it keeps its own name.
-    if (restoreCount == restores) {
+    // Something loaded during the write (a restored state, a program change) is not what the
+    // file holds: it keeps its own names.
+    if (lastLoad == captured.load) {
         multiName = file.getFileNameWithoutExtension();
         multiFile = file;
     }
     return true;
 }
 
+bool OrreryProcessor::saveMultiFile(const juce::File& file)
+{
+    return saveMultiFile(file, captureMulti());
+}
+
 OrreryProcessor::PartCapture OrreryProcessor::capturePart(int part)
 {
     const int p = part >= 0 && part < kNumParts ? part : 0;
     const auto edit = editSession();
-    return { p, PatchIO::capture(multi, p), partRecords[static_cast<std::size_t>(p)], restoreCount };
+    const auto i = static_cast<std::size_t>(p);
+    return { p, PatchIO::capture(multi, p), partRecords[i], restoreCount, partLoads[i] };
 }
 
 OrreryProcessor::PartCapture OrreryProcessor::captureEditedPart()
@@ -408,13 +459,19 @@ void OrreryProcessor::setEditedPart(int part)
     editedPart.store(std::clamp(part, 0, kNumParts - 1), std::memory_order_release);
 }
 
-void OrreryProcessor::applyPatch(Session& session, int part, const PatchData& patch)
+void OrreryProcessor::applyPatch(Session& session, int part, const PatchData& patch, const SoundLock& lock)
 {
-    const SoundLock lock = session.soundLock;  // one lock for the whole load
     PatchIO::apply(multi, part, patch, lock);
     PatchData& record = session.partRecords[static_cast<std::size_t>(part)];
     record = patch;
     record.values.clear();
+    session.partLoads[static_cast<std::size_t>(part)] = session.lastLoad = nextLoad();
+}
+
+void OrreryProcessor::markWholeLoad(Session& session)
+{
+    session.lastLoad = nextLoad();
+    session.partLoads.fill(session.lastLoad);
 }
 
 bool OrreryProcessor::onMessageThread()
@@ -459,9 +516,9 @@ void OrreryProcessor::putSession(Session session, bool restored)
         ++restoreCount;
 }
 
-std::uint64_t OrreryProcessor::takeRestoreTicket() noexcept
+ArrivalOrder::Place OrreryProcessor::arrive()
 {
-    return restoreTickets.fetch_add(1, std::memory_order_relaxed) + 1;
+    return arrivals.arrive();
 }
 
 void OrreryProcessor::fileWorkDone() const
@@ -470,11 +527,17 @@ void OrreryProcessor::fileWorkDone() const
         afterFileWork();
 }
 
-bool OrreryProcessor::admitRestore(std::uint64_t ticket)
+bool OrreryProcessor::applyInTurn(const ArrivalOrder::Place& place, bool whole, bool restored,
+                                  const std::function<void(Session&)>& change, ArrivalOrder::Redo redo)
 {
-    if (ticket < appliedRestoreTicket)
+    if (!arrivals.mayApply(place))
         return false;
-    appliedRestoreTicket = ticket;
+    // The session as it stands: a state restored on a host thread and not yet taken by the
+    // message thread names the edited part.
+    Session session = sessionToSave();
+    change(session);
+    arrivals.applied(place, session, whole, std::move(redo));
+    putSession(std::move(session), restored);
     return true;
 }
 
@@ -597,16 +660,22 @@ void OrreryProcessor::uiGesture(int index, bool begin)
 
 void OrreryProcessor::resetMulti()
 {
-    const auto edit = editSession();
-    for (const std::unique_ptr<Part>& part : multi.parts)
-        part->requestSilence();
-    multi.initMulti();
-    for (PatchData& record : partRecords) {
-        record = PatchData {};
-        record.name = "Init Patch";
+    ArrivalOrder::Place place = arrive();
+    {
+        const auto hold = holdSession();
+        applyInTurn(place, true, false, [this](Session& session) {
+            for (const std::unique_ptr<Part>& part : multi.parts)
+                part->requestSilence();
+            multi.initMulti();
+            for (PatchData& record : session.partRecords) {
+                record = PatchData {};
+                record.name = "Init Patch";
+            }
+            session.multiName = "New Multi";
+            session.multiFile = juce::File();
+            markWholeLoad(session);
+        });
     }
-    multiName = "New Multi";
-    multiFile = juce::File();
     multi.syncResources();
 }
 

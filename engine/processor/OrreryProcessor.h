@@ -22,6 +22,7 @@
 // automation host parameters; the patch library (its metadata file, the factory patches with
 // their level trims, then the user patches); the part records named "Init Patch"; the first
 // library patch applied to part 1; the 30 Hz timer, started last.
+#include "engine/processor/ArrivalOrder.h"
 #include "engine/processor/BridgeParam.h"
 #include "engine/library/FactoryPatches.h"
 #include "engine/multi/Multi.h"
@@ -99,6 +100,9 @@ public:
     // multi ("New Multi", of no file), resources synchronised.
     void resetMulti();
 
+    // Loads and program changes apply in the order they arrive (see arrive() below), also when
+    // one reads its user samples longer than another that came after it.
+
     // Library patch `index` into `part` (0..7) under the patch lock as it is now; the part's
     // record becomes that patch without its values. An index outside the library is ignored.
     void loadPatch(int part, int index);
@@ -106,21 +110,41 @@ public:
     // lock, and the part's record becomes it without its values. A part outside 0..7 is ignored.
     // The user samples it names are read before the session's lock is taken.
     void loadPatch(int part, const PatchData& patch);
+    // The same under the given patch lock (SoundLock {}: the whole patch, as a paste or an import
+    // of a patch file puts it in, whatever the session's lock holds).
+    void loadPatch(int part, const PatchData& patch, const SoundLock& lock);
+    // The same only while the part still plays the load numbered `partLoad` (partLoads): false,
+    // with nothing changed, when another load or a restored state came into the part meanwhile.
+    bool loadPatchIfUnchanged(int part, const PatchData& patch, std::uint64_t partLoad);
     // The same into the part the editor edits as the session names it when the patch goes in: a
     // state a host thread restored meanwhile names its own (the editor's loads, program changes).
     void loadPatchIntoEditedPart(int index);
     void loadPatchIntoEditedPart(const PatchData& patch);
+    // A part back to the initial patch ("Init Patch"), silenced first. A part outside 0..7 is
+    // ignored.
+    void initPart(int part);
 
-    // Loads a multi file (message thread): the file and the user samples its parts name are read
-    // first; then, in one edit of the session, every part falls silent and the engine, the part
-    // records, the multi's name and its file change. False, with `report.error` saying why and
-    // nothing changed, for a file that is missing, too large, unreadable or not a multi.
+    // Loads a multi file (any thread but the audio thread): the file and the user samples its parts
+    // name are read first; then, in one change of the session, every part falls silent and the
+    // engine, the part records, the multi's name and its file change. False, with `report.error`
+    // saying why and nothing changed, for a file that is missing, too large, unreadable or not a
+    // multi.
     bool loadMultiFile(const juce::File& file, PatchIO::ReadReport& report);
-    // Saves the multi to a file (message thread): the engine's values and the part records are
-    // read in one edit of the session, the file is written after it. Once it is on disk the multi
-    // is named after the file and is that file, unless a state a host thread restores during the
-    // write replaces the multi saved (that state keeps its own name); false, with both kept, when
-    // the file cannot be written.
+    // The multi as a save writes it: the engine's values and the part records read in one edit of
+    // the session (message thread), with the multi's name and file and the session's last load.
+    struct MultiCapture {
+        std::shared_ptr<const juce::XmlElement> xml;
+        juce::String name;
+        juce::File file;
+        std::uint64_t load = 0;  // lastLoad when read
+    };
+    MultiCapture captureMulti();
+    // Writes a captured multi to a file (message thread). Once it is on disk the multi is named
+    // after the file and is that file, unless something was loaded since the capture (a state a
+    // host restored, a program change, a patch): what plays then is not what the file holds, and
+    // it keeps its own name. False, with both kept, when the file cannot be written.
+    bool saveMultiFile(const juce::File& file, const MultiCapture& captured);
+    // The multi as it is now, to a file.
     bool saveMultiFile(const juce::File& file);
 
     // The user samples a patch (or each patch of a multi element) names that the process-wide
@@ -161,6 +185,7 @@ public:
         PatchData sound;   // PatchIO::capture: the values and sources, named "Init"
         PatchData record;  // the part's record: names, library, file and sources, no values
         int restoredStates = 0;  // restoredStates() when read
+        std::uint64_t load = 0;  // partLoads[part] when read
     };
     PartCapture capturePart(int part);
     // The same for the part the editor edits, read in the same edit.
@@ -185,11 +210,21 @@ public:
     // parked for it on any other. A restored one (`restored`) also brings the editor to its page.
     void putSession(Session session, bool restored);
 
-    // Restores from host threads in the order they arrive, whichever reads its samples longer: a
-    // restore takes a ticket when it arrives (any thread) and, inside holdSession(), is admitted
-    // only when no restore that arrived after it has applied already; admitting marks it applied.
-    std::uint64_t takeRestoreTicket() noexcept;
-    bool admitRestore(std::uint64_t ticket);
+    // Changes of the session in the order they arrive, whichever reads its files longer: a
+    // restore, a program change, a patch or multi load and a new multi take their place as they
+    // arrive (any thread but the audio thread), before any file work. Inside holdSession(),
+    // applyInTurn applies `change` to the session as a save sees it and makes the result the
+    // session (putSession; `restored` as there): unless a whole change (`whole`: one that
+    // replaces every part) that arrived later applied already, which leaves everything as it is
+    // and returns false. Part changes that arrived later and applied already are applied again
+    // after it through their `redo` (given by part changes; a whole change gives none).
+    ArrivalOrder::Place arrive();
+    bool applyInTurn(const ArrivalOrder::Place& place, bool whole, bool restored,
+                     const std::function<void(Session&)>& change, ArrivalOrder::Redo redo = {});
+    // Inside holdSession(): a number for a load that no load had before (Session::partLoads).
+    std::uint64_t nextLoad() noexcept { return ++loadNumbers; }
+    // Inside holdSession(): every part's load number moves on (a change of the whole multi).
+    void markWholeLoad(Session& session);
     // Where an operation has done its file work and is about to apply it in the session, with
     // nothing held (a restore once it read the user samples its state names; a multi save, a
     // patch save or a variation once its file is written): calls afterFileWork, which tests set
@@ -230,6 +265,8 @@ public:
     juce::File multiFile;
     bool keyboardVisible = false;
     float zoom = 1.0f;
+    std::array<std::uint64_t, kNumParts> partLoads {};  // as Session::partLoads
+    std::uint64_t lastLoad = 0;
     juce::MidiKeyboardState keyboardState;
     juce::MidiMessageCollector uiMidi;
     // Ticked after each of the timer's passes (message thread): the open editor. A listener may
@@ -255,13 +292,18 @@ private:
     void takeParkedSession();
     // The patch into the engine under the session's patch lock, and into the session's record
     // of the part without its values (holding the session's lock).
-    void applyPatch(Session& session, int part, const PatchData& patch);
-    // A patch load: its user samples read, then into `part`, or the session's edited part.
-    void loadPatchInto(std::optional<int> part, const PatchData& patch);
+    // The part's load number moves on.
+    void applyPatch(Session& session, int part, const PatchData& patch, const SoundLock& lock);
+
+    // A patch load that arrived at `place`: its user samples read, then into `part`, or the
+    // session's edited part, under `lock`, or the session's patch lock. With `onlyFrom`, only
+    // while the part still plays that load.
+    bool loadPatchInto(ArrivalOrder::Place place, std::optional<int> part, const PatchData& patch,
+                       std::optional<SoundLock> lock = std::nullopt, std::optional<std::uint64_t> onlyFrom = std::nullopt);
 
     mutable std::recursive_mutex sessionMutex;
-    std::atomic<std::uint64_t> restoreTickets { 0 };
-    std::uint64_t appliedRestoreTicket = 0;  // inside the session's lock
+    ArrivalOrder arrivals;
+    std::uint64_t loadNumbers = 0;  // inside the session's lock
     std::optional<Session> parkedSession;
     bool parkedRestore = false;  // the parked session holds a restored state
     int restoreCount = 0;        // message thread

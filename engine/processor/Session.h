@@ -11,6 +11,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <cstdint>
 
 namespace orrery {
 
@@ -26,6 +27,11 @@ struct Session {
     juce::File multiFile;
     bool keyboardVisible = false;
     float zoom = 1.0f;
+    // Which load each part's sound and record came from, and the session's last load of any kind
+    // (a patch, a multi, a restored state, a new multi): a number that never repeats. A save reads
+    // it with the sound and names the result only while it has not moved.
+    std::array<std::uint64_t, kNumParts> partLoads {};
+    std::uint64_t lastLoad = 0;
 };
 
 } // namespace orrery
