@@ -203,38 +203,11 @@ std::unique_ptr<juce::XmlElement> toXml(OrreryProcessor& processor)
     return state;
 }
 
-bool restore(OrreryProcessor& processor, const void* data, int sizeInBytes, juce::String* error)
-{
-    // Its place among the restores, taken as it arrives: reading and parsing take their time.
-    const ArrivalOrder::Place place = processor.arrive();
-    juce::String why;
-    auto fail = [&](const juce::String& reason) {
-        if (error != nullptr)
-            *error = reason;
-        return false;
-    };
-    // What the user reads after the file's name (and the log after "the host's state").
-    if (data == nullptr || sizeInBytes <= 0)
-        return fail("is empty");
-    if (sizeInBytes <= 8 || std::memcmp(data, kChunkMagic, 4) != 0)
-        return fail("is not a Tessella state");
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    const std::uint32_t length = juce::ByteOrder::littleEndianInt(bytes + 4);
-    if (length == 0)
-        return fail("is empty");
-    const std::int64_t textBytes = std::min<std::int64_t>(length, sizeInBytes - 8);
-    if (textBytes > kMaxStateBytes)
-        return fail("is too large to be a Tessella state");
-    auto xml = parseXmlUtf8(bytes + 8, static_cast<std::size_t>(textBytes), why);
-    if (xml == nullptr)
-        return fail("is damaged: " + why);
-    if (!hasTag(*xml, kStateTag))
-        return fail(hasTag(*xml, kRackStateTag) ? "is a Tessella FX Rack state, not a Tessella state" : "is not a Tessella state");
-    restoreXml(processor, *xml, place);
-    return true;
-}
-
-void restoreXml(OrreryProcessor& processor, const juce::XmlElement& state, const ArrivalOrder::Place& place)
+// Restores a parsed document whose root the caller has checked; `place` was taken when the
+// restore arrived. Nothing changes when a whole change of the session (another restore, a multi
+// load) that arrived later has applied already; the part loads and program changes that arrived
+// later and applied already are applied again after it.
+static void restoreXml(OrreryProcessor& processor, const juce::XmlElement& state, const ArrivalOrder::Place& place)
 {
     Multi& multi = processor.multi;
     const auto* multiElement = firstChild(state, PatchIO::kMultiTag);
@@ -281,6 +254,37 @@ void restoreXml(OrreryProcessor& processor, const juce::XmlElement& state, const
     }
     // Outside the session's lock: a host may call back into the processor from here.
     processor.updateHostDisplay(juce::AudioProcessor::ChangeDetails().withParameterInfoChanged(true));
+}
+
+bool restore(OrreryProcessor& processor, const void* data, int sizeInBytes, juce::String* error)
+{
+    // Its place among the restores, taken as it arrives: reading and parsing take their time.
+    const ArrivalOrder::Place place = processor.arrive();
+    juce::String why;
+    auto fail = [&](const juce::String& reason) {
+        if (error != nullptr)
+            *error = reason;
+        return false;
+    };
+    // What the user reads after the file's name (and the log after "the host's state").
+    if (data == nullptr || sizeInBytes <= 0)
+        return fail("is empty");
+    if (sizeInBytes <= 8 || std::memcmp(data, kChunkMagic, 4) != 0)
+        return fail("is not a Tessella state");
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    const std::uint32_t length = juce::ByteOrder::littleEndianInt(bytes + 4);
+    if (length == 0)
+        return fail("is empty");
+    const std::int64_t textBytes = std::min<std::int64_t>(length, sizeInBytes - 8);
+    if (textBytes > kMaxStateBytes)
+        return fail("is too large to be a Tessella state");
+    auto xml = parseXmlUtf8(bytes + 8, static_cast<std::size_t>(textBytes), why);
+    if (xml == nullptr)
+        return fail("is damaged: " + why);
+    if (!hasTag(*xml, kStateTag))
+        return fail(hasTag(*xml, kRackStateTag) ? "is a Tessella FX Rack state, not a Tessella state" : "is not a Tessella state");
+    restoreXml(processor, *xml, place);
+    return true;
 }
 
 } // namespace orrery::PluginState

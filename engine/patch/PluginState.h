@@ -17,8 +17,6 @@
 // record while it is rewritten. Restoring asks every part to fall silent before the new multi is
 // written; the audio thread carries that out at its next block. MIDI-learn entries are written
 // with the controller number last, so the audio thread never matches a half-written entry.
-#include "engine/processor/ArrivalOrder.h"
-
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
@@ -47,12 +45,6 @@ std::unique_ptr<juce::XmlElement> toXml(OrreryProcessor& processor);
 // reason is said of the state in a user's words, to follow its name: "is empty", "is a Tessella FX
 // Rack state, not a Tessella state".
 bool restore(OrreryProcessor& processor, const void* data, int sizeInBytes, juce::String* error = nullptr);
-
-// Restores a parsed document whose root the caller has checked; `place` is the processor's
-// arrive(), taken when the restore arrived. Nothing changes when a whole change of the session
-// (another restore, a multi load) that arrived later has applied already; the part loads and
-// program changes that arrived later and applied already are applied again after it.
-void restoreXml(OrreryProcessor& processor, const juce::XmlElement& state, const ArrivalOrder::Place& place);
 
 } // namespace PluginState
 } // namespace orrery
