@@ -307,7 +307,7 @@ bool FxRackProcessor::restoreState(const void* data, int sizeInBytes, juce::Stri
         return false;
     // Another program's (or the instrument's) state would silently reset every slot.
     if (!xml->hasTagName(kStateType)) {
-        error = xml->hasTagName("OrreryState") ? "is a Tessella state, not a Tessella FX Rack state" : "is not a Tessella FX Rack state";
+        error = notTheDocument(*xml, kStateType);
         return false;
     }
     parameters.restore(*xml);

@@ -142,7 +142,7 @@ std::unique_ptr<juce::XmlElement> readMultiFile(const juce::File& file, ReadRepo
     if (xml == nullptr)
         return nullptr;
     if (!hasTag(*xml, kMultiTag)) {
-        r.error = "\"" + file.getFileName() + "\" is not a Tessella multi (its root element is <" + xml->getTagName() + ">)";
+        r.error = "\"" + file.getFileName() + "\" " + notTheDocument(*xml, kMultiTag);
         return nullptr;
     }
     return xml;

@@ -111,6 +111,9 @@ OutsideRead readOutsideFile(const juce::File& file, std::int64_t maxBytes, juce:
 
 juce::String refusalText(OutsideRead why, const juce::File& file)
 {
+    // A link whose file is gone is told as such: its name is there to be seen.
+    if (why == OutsideRead::missing && file.isSymbolicLink())
+        return "\"" + file.getFileName() + "\" is a link to a file that is not there";
     for (const Refusal& r : kRefusals)
         if (r.why == why)
             return "\"" + file.getFileName() + "\"" + r.text;

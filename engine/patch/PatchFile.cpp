@@ -284,7 +284,7 @@ bool loadFromFile(const juce::File& file, Multi& multi, PatchData& out, ReadRepo
     if (xml == nullptr)
         return false;
     if (!hasTag(*xml, kPatchTag)) {
-        r.error = "\"" + file.getFileName() + "\" is not a Tessella patch (its root element is <" + xml->getTagName() + ">)";
+        r.error = "\"" + file.getFileName() + "\" " + notTheDocument(*xml, kPatchTag);
         return false;
     }
     PatchData p = fromXml(*xml, multi, &r);

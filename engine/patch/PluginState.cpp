@@ -18,8 +18,6 @@ namespace orrery::PluginState {
 namespace {
 
 constexpr std::uint8_t kChunkMagic[4] = { 'V', 'C', '2', '!' };
-// The document element of the FX Rack's state, which a user may hand the instrument by mistake.
-constexpr const char* kRackStateTag = "OrreryFxRack";
 
 template <typename Fn>
 void forEachHostParam(OrreryProcessor& processor, Fn&& fn)
@@ -282,7 +280,7 @@ bool restore(OrreryProcessor& processor, const void* data, int sizeInBytes, juce
     if (xml == nullptr)
         return fail("is damaged: " + why);
     if (!hasTag(*xml, kStateTag))
-        return fail(hasTag(*xml, kRackStateTag) ? "is a Tessella FX Rack state, not a Tessella state" : "is not a Tessella state");
+        return fail(notTheDocument(*xml, kStateTag));
     restoreXml(processor, *xml, place);
     return true;
 }

@@ -377,6 +377,41 @@ bool hasTag(const juce::XmlElement& element, juce::StringRef tag)
     return element.getTagName().equalsIgnoreCase(tag);
 }
 
+namespace {
+
+struct DocumentKind {
+    const char* tag;
+    const char* name;  // what a user calls it
+};
+constexpr DocumentKind kDocumentKinds[] = {
+    { "OrreryPatch", "a Tessella patch" },
+    { "OrreryMulti", "a Tessella multi" },
+    { "OrreryState", "a Tessella state" },
+    { "OrreryFxRack", "a Tessella FX Rack state" },
+};
+
+const char* documentName(const juce::XmlElement& root)
+{
+    for (const DocumentKind& kind : kDocumentKinds)
+        if (hasTag(root, kind.tag))
+            return kind.name;
+    return nullptr;
+}
+
+} // namespace
+
+juce::String notTheDocument(const juce::XmlElement& root, juce::StringRef expectedTag)
+{
+    juce::String expected = "a Tessella document";
+    for (const DocumentKind& kind : kDocumentKinds)
+        if (juce::String(kind.tag).equalsIgnoreCase(expectedTag))
+            expected = kind.name;
+    const char* is = documentName(root);
+    if (is != nullptr && expected != is)
+        return juce::String("is ") + is + ", not " + expected;
+    return "is not " + expected;
+}
+
 const juce::XmlElement* firstChild(const juce::XmlElement& element, juce::StringRef tag)
 {
     for (const auto* child : element.getChildIterator())

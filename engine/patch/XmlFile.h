@@ -53,6 +53,10 @@ std::unique_ptr<juce::XmlElement> parseXmlFile(const juce::File& file, std::int6
 
 // Tag names are compared without regard to letter case.
 bool hasTag(const juce::XmlElement& element, juce::StringRef tag);
+// Why a document whose root is not `expectedTag` (one of Tessella's documents) is refused, in a
+// user's words, to follow the file's name: "is a Tessella multi, not a Tessella patch" for
+// another of its documents, else "is not a Tessella patch".
+juce::String notTheDocument(const juce::XmlElement& root, juce::StringRef expectedTag);
 // The first child with the tag, or null.
 const juce::XmlElement* firstChild(const juce::XmlElement& element, juce::StringRef tag);
 // The children with the tag, in document order.

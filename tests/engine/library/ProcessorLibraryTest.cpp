@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <thread>
+#include <utility>
 #include <cmath>
 #include <iterator>
 #include <memory>
@@ -110,6 +113,64 @@ TEST_F(ProcessorLibrary, ProgramChangeLoadsIntoTheEditedPart)
     EXPECT_EQ(proc->partRecords[5].name, "Second");
     proc->loadPatch(5, 99);
     EXPECT_EQ(proc->partRecords[5].name, "Second");
+}
+
+// A host thread restores a state whose part 1 plays "Second" while, as the restore reads the user
+// samples its state names, a change of part 1 arrives after it and finishes first: that change
+// stays, as it would had the restore been quick. A change that arrived before the restore and
+// finishes after it is dropped instead: the restored state stays.
+TEST_F(ProcessorLibrary, ALoadOrProgramChosenAfterARestoreArrivedStays)
+{
+    proc = std::make_unique<OrreryProcessor>(kTwoCategories);
+    proc->loadPatch(0, 1);
+    juce::MemoryBlock state;
+    proc->getStateInformation(state);
+    const juce::File multiFile = folders.root.getChildFile("Third.orrmulti");
+    proc->loadPatch(0, 2);
+    ASSERT_TRUE(proc->saveMultiFile(multiFile));
+    proc->loadPatch(0, 0);
+
+    auto restore = [&] { proc->setStateInformation(state.getData(), static_cast<int>(state.getSize())); };
+    struct Case {
+        const char* change;
+        std::function<void()> act;  // leaves part 1 playing "Third"
+    };
+    const Case cases[] = {
+        { "a program change", [&] { proc->setCurrentProgram(2); } },
+        { "a load into the edited part", [&] { proc->loadPatchIntoEditedPart(2); } },
+        { "a load into part 1", [&] { proc->loadPatch(0, 2); } },
+        { "a multi load",
+          [&] {
+              PatchIO::ReadReport report;
+              ASSERT_TRUE(proc->loadMultiFile(multiFile, report)) << report.error;
+          } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        // The change arrives while the restore reads its files.
+        bool during = true;
+        proc->afterFileWork = [&] {
+            if (std::exchange(during, false))
+                std::thread(c.act).join();
+        };
+        std::thread(restore).join();
+        EXPECT_EQ(proc->partRecords[0].name, "Third");
+        EXPECT_EQ(value(0, 2003), 1.0f);
+
+        // The restore arrives while the change reads its files.
+        proc->loadPatch(0, 0);
+        during = true;
+        proc->afterFileWork = [&] {
+            if (std::exchange(during, false))
+                std::thread(restore).join();
+        };
+        c.act();
+        EXPECT_EQ(proc->partRecords[0].name, "Second");
+        EXPECT_EQ(value(0, kPatchLevel), -6.0f);
+        EXPECT_EQ(value(0, 2003), 0.0f);
+        proc->afterFileWork = nullptr;
+        proc->loadPatch(0, 0);
+    }
 }
 
 TEST_F(ProcessorLibrary, AnEmptyLibraryReportsOneInitProgram)

@@ -1,6 +1,7 @@
 #include "dsp/filter/FilterTypes.h"
 #include "dsp/Fnv1a.h"
 #include "engine/patch/LegacyNames.h"
+#include "engine/patch/MultiFile.h"
 #include "engine/multi/Multi.h"
 #include "engine/patch/PatchFile.h"
 #include "engine/patch/PatchIO.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace orrery {
@@ -270,6 +272,49 @@ TEST_F(PatchFileTest, BadFilesAreRefusedAndTheRecordIsUntouched)
     EXPECT_FALSE(PatchIO::loadFromFile(huge, *multi, out, &report));
     EXPECT_TRUE(report.error.contains("too large"));
     EXPECT_FALSE(PatchIO::loadFromFile(folder().getChildFile("missing.orrpatch"), *multi, out));
+}
+
+// What the status line says of a file the patch or the multi reader refuses reads as a user would
+// say it: another of Tessella's documents by what it is, a link to nothing as such.
+TEST_F(PatchFileTest, RefusalsSayWhatTheFileIsInAUsersWords)
+{
+    folder().createDirectory();
+    const juce::File gone = folder().getChildFile("gone.orrpatch");
+    const juce::File link = folder().getChildFile("Link.orrpatch");
+    ASSERT_TRUE(gone.createSymbolicLink(link, true));
+    auto readPatch = [&](const juce::File& file) {
+        PatchData out;
+        PatchIO::ReadReport report;
+        EXPECT_FALSE(PatchIO::loadFromFile(file, *multi, out, &report));
+        return report.error;
+    };
+    auto readMulti = [&](const juce::File& file) {
+        PatchIO::ReadReport report;
+        EXPECT_EQ(PatchIO::readMultiFile(file, &report), nullptr);
+        return report.error;
+    };
+    struct Case {
+        const char* text;  // the file's content; none for the link
+        std::function<juce::String(const juce::File&)> read;
+        const char* said;
+    };
+    const Case cases[] = {
+        { "<OrreryMulti version=\"1\"/>", readPatch, "\"F.orrpatch\" is a Tessella multi, not a Tessella patch" },
+        { "<OrreryState/>", readPatch, "\"F.orrpatch\" is a Tessella state, not a Tessella patch" },
+        { "<html/>", readPatch, "\"F.orrpatch\" is not a Tessella patch" },
+        { "<OrreryPatch/>", readMulti, "\"F.orrpatch\" is a Tessella patch, not a Tessella multi" },
+        { "<OrreryFxRack/>", readMulti, "\"F.orrpatch\" is a Tessella FX Rack state, not a Tessella multi" },
+        { nullptr, readPatch, "\"Link.orrpatch\" is a link to a file that is not there" },
+        { nullptr, readMulti, "\"Link.orrpatch\" is a link to a file that is not there" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        const juce::File file = c.text != nullptr ? folder().getChildFile("F.orrpatch") : link;
+        if (c.text != nullptr) {
+            ASSERT_TRUE(file.replaceWithText(c.text));
+        }
+        EXPECT_EQ(c.read(file), c.said);
+    }
 }
 
 TEST_F(PatchFileTest, AFailedWriteIsReportedAndKeepsTheOldFile)
