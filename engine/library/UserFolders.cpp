@@ -188,6 +188,21 @@ juce::String subfolderPath(const juce::File& file, const juce::Array<juce::File>
     return {};
 }
 
+juce::String pathInUserFolder(const juce::File& file)
+{
+    for (const juce::File& product : userFoldersAsTheyAre({}))
+        if (file.isAChildOf(product)) {
+            juce::StringArray names
+                = juce::StringArray::fromTokens(file.getRelativePathFrom(product), juce::File::getSeparatorString(), {});
+            // The first name is the user folder; a file beside the user folders lies in none.
+            if (names.size() < 2)
+                return {};
+            names.remove(0);
+            return names.joinIntoString("/");
+        }
+    return {};
+}
+
 juce::File userPatchFolder()
 {
     return childFolderCreated(kPatchesFolder);

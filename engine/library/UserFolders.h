@@ -70,6 +70,12 @@ int steppedIndex(const juce::Array<juce::File>& files, const juce::File& from, i
 // The folder `file` lies in, as a path below the first of `folders` that holds it (folders joined
 // by '/': "Live", "Live/Old"); empty when it lies at the top of one of them, or in none.
 juce::String subfolderPath(const juce::File& file, const juce::Array<juce::File>& folders);
+// Where a file lies as the user tells it from others of its name: its path below the user folder
+// that holds it, a folder of the product folder or of a former one ("Patches", "Multis",
+// "ArpPatterns"), folders and name joined by '/' ("Live/Set.orrmulti", or "Set.orrmulti" at the
+// top); empty for a file in none of them. Looks at nothing on disk but the former folders, and
+// creates nothing.
+juce::String pathInUserFolder(const juce::File& file);
 // "Patches" and "Multis" inside userDataFolder(), created when missing.
 juce::File userPatchFolder();
 juce::File userMultiFolder();

@@ -1,5 +1,6 @@
 #include "ui/shell/Dialogs.h"
 
+#include "engine/library/UserFolders.h"
 #include "engine/patch/OutsideFile.h"
 #include "engine/patch/PatchFile.h"
 
@@ -39,6 +40,19 @@ juce::File fileToSave(const juce::File& chosen, const juce::String& extension)
 juce::String quoted(const juce::String& name)
 {
     return "\"" + name + "\"";
+}
+
+// A file a save would replace, as the question and the status line name it, so that files of one
+// name read apart: by its path below the user folder that holds it ("Live/Set.orrmulti", or
+// "Set.orrmulti" at the top of one), else by its name and the folder it lies in ("Set.orrmulti"
+// in "Exports").
+juce::String shownFile(const juce::File& file)
+{
+    if (const juce::String path = PatchIO::pathInUserFolder(file); path.isNotEmpty())
+        return quoted(path);
+    const juce::File folder = file.getParentDirectory();
+    const juce::String folderName = folder.getFileName().isNotEmpty() ? folder.getFileName() : folder.getFullPathName();
+    return quoted(file.getFileName()) + " in " + quoted(folderName);
 }
 
 // The first name on the file's path longer than a file system allows, or an empty string.
@@ -103,9 +117,9 @@ void Dialogs::saveAs(const juce::String& title, const juce::File& chosen, const 
         if (result == 1)
             write(target);
         else if (say)
-            say("Not saved: " + quoted(target.getFileName()) + " already exists");
+            say("Not saved: " + shownFile(target) + " already exists");
     };
-    askToConfirm(title, quoted(target.getFileName()) + " already exists. Replace it?", "Replace", "Cancel", std::move(answer));
+    askToConfirm(title, shownFile(target) + " already exists. Replace it?", "Replace", "Cancel", std::move(answer));
 }
 
 } // namespace orrery::ui

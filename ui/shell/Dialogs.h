@@ -65,12 +65,15 @@ struct Dialogs {
     // When a file of the name is there, the user is asked first, naming exactly the one file that
     // is written over ("Replace" / "Cancel", under `title`): the spelling chosen when it is there,
     // else the one of the name written, else the other (PatchIO::fileSavedOver). Another spelling
-    // on disk beside it is another file, and stays as it is.
+    // on disk beside it is another file, and stays as it is. The question names the file by its
+    // path below the user folder that holds it ("Live/Set.orrmulti"; a file at the top by its name
+    // alone), a file elsewhere by its name and its folder's ("Set.orrmulti" in "Exports"), so
+    // files of one name read apart.
     // `write` gets the file to write; after Cancel the existing file stays as it was and `say`
-    // reports it by its name. An empty `chosen` (a cancelled chooser) does nothing; a name with
-    // nothing left after trimming, or one longer than a file system allows (255 bytes of UTF-8 for
-    // each name on the path), writes nothing and says so. Returns at once; `write` and `say` may
-    // run later, so they must check that their owner still exists.
+    // reports it, named as the question named it. An empty `chosen` (a cancelled chooser) does
+    // nothing; a name with nothing left after trimming, or one longer than a file system allows
+    // (255 bytes of UTF-8 for each name on the path), writes nothing and says so. Returns at
+    // once; `write` and `say` may run later, so they must check that their owner still exists.
     void saveAs(const juce::String& title, const juce::File& chosen, const juce::String& extension,
                 std::function<void(const juce::File&)> write, std::function<void(const juce::String&)> say) const;
 };

@@ -10,10 +10,12 @@
 //
 // The processor gets the full factory library and user folders in a fresh temporary place, so the
 // pictures do not depend on the machine's own patches; a few saved multis there, two of one name
-// in two folders, fill the side panel's list on the multi pages. scripts/screenshots.sh builds and
-// runs it.
+// in two folders, fill the side panel's list on the multi pages, and two user patches named like
+// a factory patch shown below part 1's in the list ("Vocal Mist") fill it on the part pages.
+// scripts/screenshots.sh builds and runs it.
 #include "engine/library/UserFolders.h"
 #include "engine/patch/MultiFile.h"
+#include "engine/patch/PatchFile.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "factory/FactoryCategories.h"
 #include "params/ParamIndex.h"
@@ -93,6 +95,13 @@ int main(int argc, char** argv)
                                                     orrery::PatchIO::userMultiFolder().getChildFile(path));
         orrery::PatchIO::ReadReport report;
         (void) processor.loadMultiFile(orrery::PatchIO::userMultiFolder().getChildFile("Live/Set.orrmulti"), report);
+        for (const char* path : { "Keys/Vocal Mist.orrpatch", "Choirs/Old/Vocal Mist.orrpatch" }) {
+            orrery::PatchData twin;
+            twin.name = "Vocal Mist";
+            twin.category = juce::String(path).upToFirstOccurrenceOf("/", false, false).toStdString();
+            (void) orrery::PatchIO::saveToFile(twin, processor.multi, orrery::PatchIO::userPatchFolder().getChildFile(path));
+        }
+        (void) processor.library->rescanUser();
         orrery::ui::OrreryEditor editor(processor);
         const auto snapshot = [&](const juce::String& page) {
             editor.showPage(page);

@@ -288,9 +288,9 @@ TEST_F(PatchActions, RescanOpenFolderAndAbout)
 // the ARP pattern save) keeps the name typed: a dot is part of it, the extension is added unless
 // the name already ends with it (typed in any letter case, it is written in lower case), trailing
 // spaces and dots go, in front of a typed extension too. A file that would be replaced is asked
-// about once, by exactly its name; Cancel keeps it and says so by its name, never its folder. A
-// name as long as a file system allows (255 bytes) saves; one byte more is refused before
-// anything is written.
+// about once, by exactly its name and the name of its folder (these lie outside the user
+// folders), never its full path; Cancel keeps it and says so in the same words. A name as long as
+// a file system allows (255 bytes) saves; one byte more is refused before anything is written.
 TEST_F(PatchActions, SavesThroughAChooserKeepTheNameTypedAndAskAboutTheFileWritten)
 {
     struct Action {
@@ -362,17 +362,19 @@ TEST_F(PatchActions, SavesThroughAChooserKeepTheNameTypedAndAskAboutTheFileWritt
             expectedFiles.addIfNotAlreadyThere(expand(c.written));
             dialogs.questions.clear();
             if (c.asks) {
-                // Cancel: the file stays byte for byte, and the status line names it.
+                // Cancel: the file stays byte for byte, and the status line names it (with its
+                // folder, which lies outside the user folders).
                 const juce::String nameBefore = a.nameKept ? a.nameKept() : juce::String();
+                const juce::String shown = "\"" + written.getFileName() + "\" in \"" + folder.getFileName() + "\"";
                 dialogs.queuedFiles.push_back(folder.getChildFile(expand(c.typed)));
                 a.start();
                 ASSERT_EQ(dialogs.questions.size(), 1);
                 EXPECT_EQ(dialogs.questions[0],
-                          juce::String(a.title) + ": \"" + written.getFileName() + "\" already exists. Replace it? [Replace/Cancel]");
+                          juce::String(a.title) + ": " + shown + " already exists. Replace it? [Replace/Cancel]");
                 dialogs.questions.clear();
                 dialogs.answerConfirm(0);
                 EXPECT_EQ(bytesOf(written), keptBytes);
-                EXPECT_EQ(editor->statusText, "Not saved: \"" + written.getFileName() + "\" already exists");
+                EXPECT_EQ(editor->statusText, "Not saved: " + shown + " already exists");
                 if (a.nameKept) {
                     EXPECT_EQ(a.nameKept(), nameBefore);
                 }

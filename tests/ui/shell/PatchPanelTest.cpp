@@ -97,6 +97,45 @@ protected:
         proc->library->rescanUser();
         editor->refreshAll();
     }
+    // Where a row paints its name (in the text colour) and its place (in the dimmer one), at zoom
+    // 1.0 in the list's width.
+    struct PaintedRow {
+        int nameRight = -1, placeLeft = 0, placeRight = -1, placeTop = 0, placeBottom = -1;
+    };
+    PaintedRow paintRow(int row, int width)
+    {
+        juce::Image image(juce::Image::ARGB, width, 22, true);
+        {
+            juce::Graphics g(image);
+            panel().paintListBoxItem(row, g, width, 22, false);
+        }
+        PaintedRow painted { -1, width, -1, 22, -1 };
+        for (int y = 0; y < 22; ++y)
+            for (int x = 0; x < width; ++x) {
+                const juce::Colour c = image.getPixelAt(x, y);
+                if (c.getAlpha() < 96)
+                    continue;
+                if (c.getRed() > 0xc0) {
+                    painted.nameRight = std::max(painted.nameRight, x);
+                } else {
+                    painted.placeLeft = std::min(painted.placeLeft, x);
+                    painted.placeRight = std::max(painted.placeRight, x);
+                    painted.placeTop = std::min(painted.placeTop, y);
+                    painted.placeBottom = std::max(painted.placeBottom, y);
+                }
+            }
+        return painted;
+    }
+    // The place reads beside the name, clear of it, inside the row, in letters tall enough to read.
+    void expectPlaceReadable(int row, int width)
+    {
+        const PaintedRow p = paintRow(row, width);
+        ASSERT_GE(p.nameRight, 0);
+        ASSERT_GE(p.placeRight, 0);
+        EXPECT_GE(p.placeLeft - p.nameRight, 6) << "name and place apart";
+        EXPECT_LE(p.placeRight, width - 4);
+        EXPECT_GE(p.placeBottom - p.placeTop + 1, 8) << "the place's letters are tall enough to read";
+    }
     // The row of the list that is selected, by its text ("" when none is).
     juce::String selectedText() { return panel().rowText(panel().list.getSelectedRow()); }
     // A click on a row of the list, where the row shows.
@@ -427,35 +466,60 @@ TEST_F(PatchPanelTest, OnMultiPagesMultisOfOneNameShowWhereTheyLie)
     for (int row = 0; row < places.size(); ++row) {
         SCOPED_TRACE(listed()[row]);
         EXPECT_EQ(panel().rowPlace(row), places[row]);
-        if (places[row].isEmpty())
-            continue;
-        juce::Image image(juce::Image::ARGB, width, 22, true);
-        {
-            juce::Graphics g(image);
-            panel().paintListBoxItem(row, g, width, 22, false);
-        }
-        // The name is drawn in the text colour, where it lies in the dimmer one.
-        int nameRight = -1, placeLeft = width, placeRight = -1, placeTop = 22, placeBottom = -1;
-        for (int y = 0; y < 22; ++y)
-            for (int x = 0; x < width; ++x) {
-                const juce::Colour c = image.getPixelAt(x, y);
-                if (c.getAlpha() < 96)
-                    continue;
-                if (c.getRed() > 0xc0) {
-                    nameRight = std::max(nameRight, x);
-                } else {
-                    placeLeft = std::min(placeLeft, x);
-                    placeRight = std::max(placeRight, x);
-                    placeTop = std::min(placeTop, y);
-                    placeBottom = std::max(placeBottom, y);
-                }
-            }
-        ASSERT_GE(nameRight, 0);
-        ASSERT_GE(placeRight, 0);
-        EXPECT_GE(placeLeft - nameRight, 6) << "name and place apart";
-        EXPECT_LE(placeRight, width - 4);
-        EXPECT_GE(placeBottom - placeTop + 1, 8) << "the place's letters are tall enough to read";
+        if (places[row].isNotEmpty())
+            expectPlaceReadable(row, width);
     }
+}
+
+// Patches of one name show where each lies, as multis do: a factory patch its library and
+// category, a user file its folder below Patches (its path when the file is named otherwise than
+// the patch, the extension when it is spelled otherwise). Beside a short name a long place reads
+// whole, past half the row. A name no other row of the list has reads alone, also once a filter
+// leaves one patch of a shared name.
+TEST_F(PatchPanelTest, PatchesOfOneNameShowWhereTheyLie)
+{
+    factoryPatches({ { "Lead", "Leads", 0.1f }, { "Bass", "Basses", 0.2f } });
+    const std::pair<const char*, const char*> files[] = {
+        { "Lead", "Keys/Lead.orrpatch" },
+        { "Lead", "Leads/Lead.orrpatch" },
+        { "Lead", "Keys/Lead copy.orrpatch" },
+        { "Lead", "Keys/Lead.ORRPATCH" },
+        { "Lead", "Leads/Winter Archive 2019 on Tour/Lead.orrpatch" },
+        { "Pad", "Pads/Pad.orrpatch" },
+    };
+    for (const auto& [name, path] : files) {
+        PatchData p;
+        p.name = name;
+        p.category = juce::String(path).upToFirstOccurrenceOf("/", false, false).toStdString();
+        ASSERT_TRUE(PatchIO::saveToFile(p, proc->multi, userPatchFile(path)));
+    }
+    proc->library->rescanUser();
+    editor->showPage("MAIN");
+    editor->refreshAll();
+
+    const auto shown = [this] {
+        juce::StringArray rows;
+        for (int r = 0; r < panel().getNumRows(); ++r)
+            rows.add(panel().rowText(r) + " | " + panel().rowPlace(r));
+        rows.sort(false);
+        return rows.joinIntoString(", ");
+    };
+    EXPECT_EQ(shown(), juce::String("Bass | , Lead | Factory / Leads, Lead | Keys, Lead | Keys  .ORRPATCH, "
+                                    "Lead | Keys/Lead copy.orrpatch, Lead | Leads, Lead | Leads/Winter Archive 2019 on Tour, "
+                                    "Pad | "));
+    const int width = panel().list.getVisibleRowWidth();
+    for (int row = 0; row < panel().getNumRows(); ++row)
+        if (const juce::String place = panel().rowPlace(row); place.isNotEmpty()) {
+            SCOPED_TRACE(place);
+            expectPlaceReadable(row, width);
+            if (place == "Leads/Winter Archive 2019 on Tour") {
+                const PaintedRow painted = paintRow(row, width);
+                EXPECT_GT(painted.placeRight - painted.placeLeft, width / 2) << "the place is cut short";
+            }
+        }
+
+    choose(panel().directoryBox, "Factory");
+    EXPECT_EQ(shown(), juce::String("Bass | , Lead | "));
 }
 
 // Of two patches named alike, only the one the part plays is painted as the part's patch.

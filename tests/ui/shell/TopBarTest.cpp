@@ -281,8 +281,8 @@ TEST_F(MultiArrows, AfterTheLoadedFileIsDeletedOrRenamedTheArrowsStepFromWhereIt
 }
 
 // Save Multi on a multi loaded from a subfolder proposes the file it came from: accepted, that
-// file is replaced after one question, no file of its name appears at the top, and the arrows go
-// on from it. Once its folder is gone, the top of Multis is proposed.
+// file is replaced after one question that names its folder, no file of its name appears at the
+// top, and the arrows go on from it. Once its folder is gone, the top of Multis is proposed.
 TEST_F(MultiArrows, SaveMultiProposesTheFileTheMultiCameFrom)
 {
     const juce::File folder = PatchIO::userMultiFolder();
@@ -299,7 +299,8 @@ TEST_F(MultiArrows, SaveMultiProposesTheFileTheMultiCameFrom)
     menu("Save Multi...");
     ASSERT_EQ(dialogs.fileRequests.back().initial, live);
     dialogs.answerFile(dialogs.fileRequests.back().initial);
-    EXPECT_EQ(dialogs.questions, juce::StringArray("Save Multi: \"Set.orrmulti\" already exists. Replace it? [Replace/Cancel]"));
+    EXPECT_EQ(dialogs.questions,
+              juce::StringArray("Save Multi: \"Live/Set.orrmulti\" already exists. Replace it? [Replace/Cancel]"));
     dialogs.answerConfirm(1);
     EXPECT_FALSE(folder.getChildFile("Set.orrmulti").exists());
     juce::MemoryBlock after;

@@ -2,6 +2,7 @@
 
 #include "engine/library/UserFolders.h"
 #include "engine/patch/MultiFile.h"
+#include "engine/patch/PatchFile.h"
 #include "engine/patch/PatchIO.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "params/ParamRead.h"
@@ -70,6 +71,23 @@ constexpr RevertRefusal kRevertRefusals[] = {
           return "Nothing to revert to: " + juce::String(count) + " patches are named " + name + " in " + where;
       } },
 };
+
+// Where a listed file lies, as its row shows it: the folder below the first of `folders` that
+// holds it ("Live", "Live/Old"), then the extension when it is not spelled `extension`
+// ("Live  .ORRMULTI"). A file whose name is not the row's name ("Lead copy.orrpatch" holding the
+// patch "Lead") shows its path and name instead ("Keys/Lead copy.orrpatch").
+juce::String filePlace(const juce::File& file, const juce::Array<juce::File>& folders, const juce::String& rowName,
+                       const juce::String& extension)
+{
+    const juce::String folder = PatchIO::subfolderPath(file, folders);
+    if (file.getFileNameWithoutExtension() != rowName)
+        return folder.isEmpty() ? file.getFileName() : folder + "/" + file.getFileName();
+    juce::StringArray place { folder };
+    if (file.getFileExtension() != extension)
+        place.add(file.getFileExtension());
+    place.removeEmptyStrings();
+    return place.joinIntoString("  ");
+}
 
 // A filter box's text when one of its own entries (id 2 and above) is chosen, else empty.
 std::string filterOf(const juce::ComboBox& box)
@@ -258,6 +276,7 @@ void PatchPanel::runQuery()
 {
     stopTimer();
     rows.clear();
+    nameShared.clear();
     multiFiles.clear();
     multiPlaces.clear();
     OrreryProcessor& proc = processor();
@@ -266,13 +285,8 @@ void PatchPanel::runQuery()
         FolderScan scan = PatchIO::scanUserMultis();
         multiFiles = std::move(scan.files);
         const juce::Array<juce::File> folders = PatchIO::userFolders("Multis");
-        for (const juce::File& f : multiFiles) {
-            juce::StringArray place { PatchIO::subfolderPath(f, folders) };
-            if (f.getFileExtension() != PatchIO::kMultiExtension)
-                place.add(f.getFileExtension());
-            place.removeEmptyStrings();
-            multiPlaces.add(place.joinIntoString("  "));
-        }
+        for (const juce::File& f : multiFiles)
+            multiPlaces.add(filePlace(f, folders, f.getFileNameWithoutExtension(), PatchIO::kMultiExtension));
         if (const juce::String skipped = scan.skippedText(); skipped != shownSkipped) {
             shownSkipped = skipped;
             if (skipped.isNotEmpty())
@@ -296,6 +310,14 @@ void PatchPanel::runQuery()
         q.sort = sortMode;
         rows = proc.library->query(q);
     }
+    // Rows of one name show where each patch lies.
+    patchFolders = PatchIO::userFolders("Patches");
+    std::set<std::string> seen, shared;
+    for (int entry : rows)
+        if (const std::string& name = (*proc.library)[entry].name; !seen.insert(name).second)
+            shared.insert(name);
+    for (int entry : rows)
+        nameShared.push_back(shared.count((*proc.library)[entry].name) > 0);
     list.updateContent();
     showCurrent();
     list.repaint();
@@ -341,7 +363,15 @@ int PatchPanel::getNumRows()
 
 juce::String PatchPanel::rowPlace(int row) const
 {
-    return onMultiPage() ? multiPlaces[row] : juce::String();
+    if (onMultiPage())
+        return multiPlaces[row];
+    if (row < 0 || row >= static_cast<int>(rows.size()) || !nameShared[static_cast<std::size_t>(row)])
+        return {};
+    const PatchData& patch = (*processor().library)[rows[static_cast<std::size_t>(row)]];
+    if (patch.factory || patch.filePath.empty())
+        return str(patch.library) + " / " + str(patch.category);
+    const juce::File file(str(PatchIO::resolvePatchPath(patch.filePath)));
+    return filePlace(file, patchFolders, str(patch.name), PatchIO::kPatchExtension);
 }
 
 juce::String PatchPanel::rowText(int row) const
@@ -366,18 +396,21 @@ void PatchPanel::paintListBoxItem(int row, juce::Graphics& g, int width, int hei
         g.fillRect(2, 0, width - 4, height);
     }
     auto area = juce::Rectangle<int>(10, 0, width - 14, height);
-    // Two multis of one name: where each lies tells them apart, right of the name. It takes at
-    // most half the row; the name, shortened when it must be, keeps the rest.
+    const juce::Font nameFont = font(14.0f, false);
+    // Two patches or multis of one name: where each lies tells them apart, right of the name. It
+    // takes what a short name leaves, and at least half the row; the name, shortened when it
+    // must be, keeps the rest.
     if (const juce::String place = rowPlace(row); place.isNotEmpty()) {
         const juce::Font placeFont = font(12.0f, false);
-        const int placeWidth = std::min(placeFont.getStringWidth(place) + 1, area.getWidth() / 2);
+        const int room = std::max(area.getWidth() / 2, area.getWidth() - nameFont.getStringWidth(text) - 1 - kPlaceGap);
+        const int placeWidth = std::min(placeFont.getStringWidth(place) + 1, room);
         g.setColour(current ? juce::Colours::white.withAlpha(0.75f) : Colours::textDim);
         g.setFont(placeFont);
         g.drawText(place, area.removeFromRight(placeWidth), juce::Justification::centredRight, true);
         area.removeFromRight(kPlaceGap);
     }
     g.setColour(current ? juce::Colours::white : Colours::text);
-    g.setFont(font(14.0f, false));
+    g.setFont(nameFont);
     g.drawText(text, area, juce::Justification::centredLeft, true);
 }
 

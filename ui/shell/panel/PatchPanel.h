@@ -4,11 +4,11 @@
 // Search, Match), the list of library patches, buttons to step through it, load a random row,
 // revert, audition, open the BROWSER page, set the patch lock and make variations. On the four
 // multi pages the same list shows the saved multi files, each with the folder it lies in, and a
-// click loads a multi.
+// click loads a multi. Patch rows of one name show where each patch lies.
 //
-// The panel keeps no copy of library data: rows hold library indices (or multi files) and read
-// the library whenever they paint or load. Its mode, sort order, search text and filters last as
-// long as the editor. Message thread only.
+// The panel keeps no copy of library data: rows hold library indices (or multi files) and
+// whether another row has their name, and read the library whenever they paint or load. Its
+// mode, sort order, search text and filters last as long as the editor. Message thread only.
 //
 // The highlight follows the edited part: every rebuild of the list (the editor's refresh after
 // any change of the library or of the part's patch, a page change, a filter, a search) selects
@@ -72,10 +72,14 @@ public:
     // The text the art card shows, and the rows' texts.
     juce::String cardText() const;
     juce::String rowText(int row) const;
-    // What tells a multi row apart from others of its name, drawn right of it: the folder its
-    // file lies in below the multi folder ("Live", "Live/Old"), then the file's extension when it
-    // is not spelled ".orrmulti" ("Live  .ORRMULTI"). Empty for a file at the top spelled so,
-    // and on part pages.
+    // What tells a row apart from others of its name, drawn right of it. A multi row: the folder
+    // its file lies in below the multi folder ("Live", "Live/Old"), then the file's extension when
+    // it is not spelled ".orrmulti" ("Live  .ORRMULTI"); empty for a file at the top spelled so.
+    // A patch row whose name another row of the list has: a factory patch's library and category
+    // ("Factory / Leads"); a user file's folder below the patch folder ("Keys"), with the extension
+    // spelled otherwise as for multis, or the file's path when its name is not the patch's
+    // ("Keys/Lead copy.orrpatch"). Empty for a patch whose name no other row has: most rows read
+    // by their name alone.
     juce::String rowPlace(int row) const;
 
     void paint(juce::Graphics& g) override;
@@ -106,6 +110,8 @@ public:
     IconButton browserButton;
     juce::Rectangle<int> cardRect;
     std::vector<int> rows;
+    std::vector<bool> nameShared;          // for each of rows: another row has its name
+    juce::Array<juce::File> patchFolders;  // the user patch folders, current first
     juce::Array<juce::File> multiFiles;
     juce::StringArray multiPlaces;  // rowPlace of each of multiFiles
     int mode = 0;      // 0 Browse, 1 Search, 2 Match

@@ -115,10 +115,11 @@ TEST_F(MultiActions, SaveAsksBeforeReplacingAFile)
     dialogs.queuedFiles.push_back(dir.getChildFile("Live Set"));
     click(page().saveMultiButton);
     ASSERT_EQ(dialogs.questions.size(), 1);
-    EXPECT_EQ(dialogs.questions[0], "Save Multi: \"Live Set.orrmulti\" already exists. Replace it? [Replace/Cancel]");
+    EXPECT_EQ(dialogs.questions[0],
+              "Save Multi: \"Live Set.orrmulti\" in \"multis\" already exists. Replace it? [Replace/Cancel]");
     dialogs.answerConfirm(0);
     EXPECT_EQ(existing.loadFileAsString(), "<OrreryMulti kept=\"1\"/>");
-    EXPECT_EQ(status(), "Not saved: \"Live Set.orrmulti\" already exists");
+    EXPECT_EQ(status(), "Not saved: \"Live Set.orrmulti\" in \"multis\" already exists");
     EXPECT_EQ(proc->multiName, "Evening");
 
     dialogs.queuedFiles.push_back(dir.getChildFile("Live Set"));
@@ -128,6 +129,40 @@ TEST_F(MultiActions, SaveAsksBeforeReplacingAFile)
     EXPECT_EQ(status(), "Saved multi \"Live Set\"");
     EXPECT_EQ(proc->multiName, "Live Set");
     EXPECT_EQ(dialogs.questions.size(), 2);
+}
+
+// Files of one name read apart in the question before a save replaces one and in what Cancel
+// says: a file in a user folder by its path below it, one at the top by its name alone, one
+// elsewhere (beside the user folders too) by its name and its folder's.
+TEST_F(MultiActions, SaveNamesTheFileItWouldReplaceByWhereItLies)
+{
+    struct Case {
+        const char* what;
+        juce::File file;
+        const char* shown;
+    };
+    const juce::File multis = PatchIO::userMultiFolder();
+    const Case cases[] = {
+        { "in a subfolder", multis.getChildFile("Live/Set.orrmulti"), "\"Live/Set.orrmulti\"" },
+        { "in a subfolder's subfolder", multis.getChildFile("Studio/Old/Set.orrmulti"), "\"Studio/Old/Set.orrmulti\"" },
+        { "at the top", multis.getChildFile("Set.orrmulti"), "\"Set.orrmulti\"" },
+        { "in the patch folder", PatchIO::userPatchFolder().getChildFile("Keys/Set.orrmulti"), "\"Keys/Set.orrmulti\"" },
+        { "beside the user folders", folders.product().getChildFile("Set.orrmulti"), "\"Set.orrmulti\" in \"Tessella\"" },
+        { "elsewhere", folders.root.getChildFile("Exports/Set.orrmulti"), "\"Set.orrmulti\" in \"Exports\"" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.file.getParentDirectory().createDirectory());
+        ASSERT_TRUE(c.file.replaceWithText("<OrreryMulti kept=\"1\"/>"));
+        dialogs.questions.clear();
+        dialogs.queuedFiles.push_back(c.file);
+        click(page().saveMultiButton);
+        ASSERT_EQ(dialogs.questions.size(), 1);
+        EXPECT_EQ(dialogs.questions[0], "Save Multi: " + juce::String(c.shown) + " already exists. Replace it? [Replace/Cancel]");
+        dialogs.answerConfirm(0);
+        EXPECT_EQ(status(), "Not saved: " + juce::String(c.shown) + " already exists");
+        EXPECT_EQ(c.file.loadFileAsString(), "<OrreryMulti kept=\"1\"/>");
+    }
 }
 
 TEST_F(MultiActions, FilesThatAreNotMultisAreRefusedWithNothingChanged)
