@@ -35,6 +35,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 
@@ -94,7 +95,8 @@ public:
     void showUtilityMenu();
     // Runs one utility menu id; 0 and unknown ids do nothing.
     void utilityAction(int id);
-    // "Save Patch As...": the form for the edited part; saving happens on its answer.
+    // "Save Patch As...": the form for the edited part, whose sound is taken as it opens; saving
+    // happens on its answer.
     void savePatchDialog();
     // Opens a file chooser (or the stand-in in dialogs.chooseFile); the answer runs only while this
     // editor still exists.
@@ -159,11 +161,12 @@ private:
     void showKeyboard(bool shown);
     // The edited part's MIDI channel, 1..16 (omni plays on the first).
     int keyboardChannel() const;
-    void initPatch(int part);
-    void importPatch(int part);
-    void exportPatch(int part);
-    void copyPatch(int part);
-    void pastePatch(int part);
+    // The patch actions on the part the editor edits.
+    void initPatch();
+    void importPatch();
+    void exportPatch();
+    void copyPatch();
+    void pastePatch();
     void initMulti();
     void saveMulti();
     void loadMulti();
@@ -171,7 +174,9 @@ private:
     // said in the status line.
     void rescanUserPatches();
     void showAbout();
-    void savePatch(const Dialogs::PatchForm& form);
+    // Writes `sound`, part `part`'s as the form opened on it (with its record's file), under the
+    // form's names; the part's record becomes the patch saved while partLoads[part] is `partLoad`.
+    void savePatch(const Dialogs::PatchForm& form, int part, const PatchData& sound, std::uint64_t partLoad);
 
     // Expires with the editor: late dialog answers check it first.
     std::shared_ptr<int> alive = std::make_shared<int>(0);

@@ -1,17 +1,19 @@
-// "Save Patch As...": a small form asks for name, category and tags; the edited part's sound is
-// then written to Patches/<category>/<name>.orrpatch in the user folder (both made legal file
-// names; the patch keeps the name as typed) and entered into the library at once (replacing the
-// entry of the same file), and the part's record becomes that patch. The part's patch saved again
-// under its name and category replaces the file it was read from, whatever that file is called.
-// Nothing is listed that is not on disk: a name or category with nothing legal in it, or a write
-// that fails, changes nothing and says so in the status line.
+// "Save Patch As...": a small form asks for name, category and tags; the edited part's sound as it
+// was when the form opened is then written under the names the form holds to
+// Patches/<category>/<name>.orrpatch in the user folder (both made legal file names; the patch
+// keeps the name as typed) and entered into the library at once (replacing the entry of the same
+// file), and the part's record becomes that patch while the part still plays what was captured.
+// The part's patch saved again under its name and category replaces the file it was read from,
+// whatever that file is called. Nothing is listed that is not on disk: a name or category with
+// nothing legal in it, or a write that fails, changes nothing and says so in the status line.
 #include "ui/shell/OrreryEditor.h"
 
 #include "engine/patch/PatchFile.h"
 #include "engine/patch/PatchIO.h"
 #include "engine/processor/OrreryProcessor.h"
 
-#include <algorithm>
+#include <memory>
+#include <utility>
 
 namespace orrery::ui {
 
@@ -54,12 +56,15 @@ void showForm(const Dialogs::PatchForm& form, Dialogs::FormAnswer answer)
 
 void OrreryEditor::savePatchDialog()
 {
-    const int part = std::clamp(processor.editedPart.load(), 0, kNumParts - 1);
-    const PatchData& record = processor.partRecords[static_cast<std::size_t>(part)];
+    // The part, its sound, its names and the load it plays are read together when the form opens:
+    // Save writes that sound under the names the form showed, whatever a host restores or loads
+    // while the form is open.
+    OrreryProcessor::PartCapture captured = processor.captureEditedPart();
+    const PatchData& record = captured.record;
 
     Dialogs::PatchForm form;
     form.title = "Save Patch";
-    form.message = "Save the patch of Part " + juce::String(part + 1) + " to your user library.";
+    form.message = "Save the patch of Part " + juce::String(captured.part + 1) + " to your user library.";
     form.name = str(record.name);
     for (const char* c : kCategories)
         form.categories.add(c);
@@ -69,9 +74,13 @@ void OrreryEditor::savePatchDialog()
         tags.add(str(t));
     form.tags = tags.joinIntoString(", ");
 
-    auto answer = [token = std::weak_ptr<int>(alive), this](int result, const Dialogs::PatchForm& filled) {
+    // Saved again under its name and category, the patch replaces the file it was read from.
+    auto sound = std::make_shared<PatchData>(std::move(captured.sound));
+    sound->filePath = record.filePath;
+    auto answer = [token = std::weak_ptr<int>(alive), this, part = captured.part, sound,
+                   load = captured.load](int result, const Dialogs::PatchForm& filled) {
         if (!token.expired() && result == 1)
-            savePatch(filled);
+            savePatch(filled, part, *sound, load);
     };
     if (dialogs.patchForm)
         dialogs.patchForm(form, std::move(answer));
@@ -79,7 +88,7 @@ void OrreryEditor::savePatchDialog()
         showForm(form, std::move(answer));
 }
 
-void OrreryEditor::savePatch(const Dialogs::PatchForm& form)
+void OrreryEditor::savePatch(const Dialogs::PatchForm& form, int part, const PatchData& sound, std::uint64_t partLoad)
 {
     const juce::String name = form.name.trim();
     if (name.isEmpty())
@@ -89,16 +98,11 @@ void OrreryEditor::savePatch(const Dialogs::PatchForm& form)
         if (t.trim().isNotEmpty())
             tags.push_back(t.trim().toStdString());
 
-    // The part is read again now: another part may have been chosen while the form was open.
-    OrreryProcessor::PartCapture captured = processor.captureEditedPart();
-    const int part = captured.part;
-    PatchData data = std::move(captured.sound);
+    PatchData data = sound;
     data.name = name.toStdString();
     data.category = form.category.toStdString();
     data.author = juce::SystemStats::getFullUserName().toStdString();
     data.tags = tags;
-    // Saved again under its name and category, the patch replaces the file it was read from.
-    data.filePath = captured.record.filePath;
 
     // Any name saves under a legal file name and keeps its typed form; only one with nothing
     // legal in it has no file to go to.
@@ -114,10 +118,12 @@ void OrreryEditor::savePatch(const Dialogs::PatchForm& form)
     }
     processor.fileWorkDone();
     {
-        // A state a host restores during the write keeps its own names.
+        // The part is named after the file only while it plays the sound saved: a state a host
+        // restored, a program or a patch loaded into it since the form opened keeps its own names.
         const auto edit = processor.editSession();
-        if (processor.restoredStates() == captured.restoredStates) {
-            PatchData& record = processor.partRecords[static_cast<std::size_t>(part)];
+        const auto i = static_cast<std::size_t>(part);
+        if (processor.partLoads[i] == partLoad) {
+            PatchData& record = processor.partRecords[i];
             record = std::move(data);
             record.values.clear();
             record.library = "User";

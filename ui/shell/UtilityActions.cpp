@@ -3,11 +3,14 @@
 // box, page shortcuts and the keyboard. Also the windows these open, through Dialogs' stand-ins
 // when they are set.
 //
-// A file action reads the edited part once, when it starts; its chooser's answer lands in that
-// part even if the user switched parts while the chooser was open. Writes that fail say so in the
-// status line and change nothing; files that are not ours, or no regular files at all, are
-// refused with their reason. A save keeps the name typed and asks once before it replaces a file
-// (Dialogs::saveAs).
+// A patch action reads the edited part in one edit of the session, after what a host thread parked
+// was taken over, and acts in that edit or carries what it read: a file action takes the part
+// (and, for a save, its sound and names) when its chooser opens, so the answer lands in that part
+// even if the user switched parts meanwhile; an import lands only while the part still plays what
+// it played then. Init, paste and import take their place among the session's loads as a program
+// change does. Writes that fail say so in the status line and change nothing; files that are not
+// ours, or no regular files at all, are refused with their reason. A save keeps the name typed and
+// asks once before it replaces a file (Dialogs::saveAs).
 #include "ui/shell/OrreryEditor.h"
 
 #include "engine/library/UserFolders.h"
@@ -19,6 +22,8 @@
 #include "ui/shell/FileBrowser.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 
 namespace orrery::ui {
 
@@ -81,17 +86,17 @@ void OrreryEditor::utilityAction(int id)
 {
     {
         // A state a host thread restored since the last tick is taken over first: the action
-        // and the names it proposes belong to the session the engine plays.
+        // and the names it proposes belong to the session the engine plays. The patch actions
+        // read the edited part again in the edit they act in.
         const auto edit = processor.editSession();
     }
-    const int part = std::clamp(processor.editedPart.load(), 0, kNumParts - 1);
     switch (id) {
-    case 1: initPatch(part); break;
+    case 1: initPatch(); break;
     case 2: savePatchDialog(); break;
-    case 3: importPatch(part); break;
-    case 4: exportPatch(part); break;
-    case 5: copyPatch(part); break;
-    case 6: pastePatch(part); break;
+    case 3: importPatch(); break;
+    case 4: exportPatch(); break;
+    case 5: copyPatch(); break;
+    case 6: pastePatch(); break;
     case 10: initMulti(); break;
     case 11: saveMulti(); break;
     case 12: loadMulti(); break;
@@ -111,23 +116,26 @@ void OrreryEditor::utilityAction(int id)
     }
 }
 
-void OrreryEditor::initPatch(int part)
+void OrreryEditor::initPatch()
 {
     {
-        const auto edit = processor.editSession();
-        processor.multi.parts[static_cast<std::size_t>(part)]->requestSilence();
-        processor.multi.resetPart(part);
-        PatchData& record = processor.partRecords[static_cast<std::size_t>(part)];
-        record = PatchData {};
-        record.name = "Init Patch";
-        processor.multi.syncResources();
+        // The part is read and reset in one hold of the session.
+        const OrreryProcessor::PartEdit edit = processor.editEditedPart();
+        processor.initPart(edit.part);
     }
     refreshAll();
 }
 
-void OrreryEditor::importPatch(int part)
+void OrreryEditor::importPatch()
 {
-    chooseFile({ "Import Patch", PatchIO::userPatchFolder(), "*.orrpatch", false }, [this, part](const juce::File& r) {
+    int part = 0;
+    std::uint64_t load = 0;
+    {
+        const OrreryProcessor::PartEdit edit = processor.editEditedPart();
+        part = edit.part;
+        load = processor.partLoads[static_cast<std::size_t>(part)];
+    }
+    chooseFile({ "Import Patch", PatchIO::userPatchFolder(), "*.orrpatch", false }, [this, part, load](const juce::File& r) {
         if (r.getFullPathName().isEmpty() || !r.existsAsFile())
             return;
         PatchData data;
@@ -136,24 +144,31 @@ void OrreryEditor::importPatch(int part)
             notify(report.error);
             return;
         }
+        // The samples it names are read before the session is held.
         processor.importUserSources(data);
+        bool changed = false;
         {
-            // The whole patch replaces the part's sound, whatever the patch lock says.
+            // The whole patch replaces the part's sound, whatever the patch lock says; a state a
+            // host restored, a program or a patch loaded into the part while the chooser was open
+            // is not replaced by a file chosen for what the part played before.
             const auto edit = processor.editSession();
-            PatchIO::apply(processor.multi, part, data, SoundLock {});
-            PatchData& record = processor.partRecords[static_cast<std::size_t>(part)];
-            record = std::move(data);
-            record.values.clear();
+            changed = processor.partLoads[static_cast<std::size_t>(part)] != load;
+            if (!changed)
+                processor.loadPatch(part, data, SoundLock {});
+        }
+        if (changed) {
+            notify("Not imported: Part " + juce::String(part + 1) + " changed while the file was chosen");
+            return;
         }
         refreshAll();
     });
 }
 
-void OrreryEditor::exportPatch(int part)
+void OrreryEditor::exportPatch()
 {
-    // The sound and its names as they are when the chooser opens: a state a host restores while it
-    // is open does not slip another sound under these names.
-    OrreryProcessor::PartCapture captured = processor.capturePart(part);
+    // The part, its sound and its names as they are when the chooser opens: a state a host restores
+    // while it is open does not slip another sound under these names.
+    OrreryProcessor::PartCapture captured = processor.captureEditedPart();
     auto data = std::make_shared<PatchData>(std::move(captured.sound));
     const PatchData& rec = captured.record;
     data->name = rec.name;
@@ -168,25 +183,27 @@ void OrreryEditor::exportPatch(int part)
     });
 }
 
-void OrreryEditor::copyPatch(int part)
+void OrreryEditor::copyPatch()
 {
-    OrreryProcessor::PartCapture captured = processor.capturePart(part);
+    OrreryProcessor::PartCapture captured = processor.captureEditedPart();
     auto clip = std::make_unique<PatchData>(std::move(captured.sound));
     // The copy stays the patch it was (library and file too), so Revert after a paste finds it.
     clip->takeMetadata(captured.record);
     patchClipboard = std::move(clip);
 }
 
-void OrreryEditor::pastePatch(int part)
+void OrreryEditor::pastePatch()
 {
     if (patchClipboard == nullptr)
         return;
+    // Its samples are in the library since it was copied; any that are not are read first, with
+    // the session free.
+    processor.importUserSources(*patchClipboard);
     {
-        const auto edit = processor.editSession();
-        PatchIO::apply(processor.multi, part, *patchClipboard, SoundLock {});
-        PatchData& record = processor.partRecords[static_cast<std::size_t>(part)];
-        record = *patchClipboard;
-        record.values.clear();
+        // The whole copied patch replaces the part, whatever the patch lock holds; the part is
+        // read and loaded in one hold of the session.
+        const OrreryProcessor::PartEdit edit = processor.editEditedPart();
+        processor.loadPatch(edit.part, *patchClipboard, SoundLock {});
     }
     refreshAll();
 }
@@ -199,15 +216,17 @@ void OrreryEditor::initMulti()
 
 void OrreryEditor::saveMulti()
 {
-    // The multi is proposed where it came from (two folders may hold multis of one name), so
-    // accepting replaces that file; a multi of no file, or whose folder is gone, goes to the top.
-    const juce::File from = PatchIO::loadedMultiFile(processor.multiName, processor.multiFile);
+    // The multi is taken as the chooser opens: the answer writes it, whatever a host restores or
+    // loads meanwhile. It is proposed where it came from (two folders may hold multis of one name),
+    // so accepting replaces that file; a multi of no file, or whose folder is gone, goes to the top.
+    auto captured = std::make_shared<const OrreryProcessor::MultiCapture>(processor.captureMulti());
+    const juce::File from = PatchIO::loadedMultiFile(captured->name, captured->file);
     const juce::File proposed
         = from != juce::File() && from.getParentDirectory().isDirectory()
               ? from
-              : PatchIO::userMultiFolder().getChildFile(legalName(processor.multiName, "Multi") + PatchIO::kMultiExtension);
-    chooseFileToSave({ "Save Multi", proposed, "*.orrmulti", true }, "orrmulti", [this](const juce::File& file) {
-        if (!processor.saveMultiFile(file)) {
+              : PatchIO::userMultiFolder().getChildFile(legalName(captured->name, "Multi") + PatchIO::kMultiExtension);
+    chooseFileToSave({ "Save Multi", proposed, "*.orrmulti", true }, "orrmulti", [this, captured](const juce::File& file) {
+        if (!processor.saveMultiFile(file, *captured)) {
             notify("Could not save the multi to \"" + file.getFileName() + "\"");
             return;
         }

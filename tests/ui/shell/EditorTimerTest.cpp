@@ -447,6 +447,10 @@ TEST_F(EditorTimer, ActionsOnTheEditedPartActOnThePartARestoredStateEdits)
         const auto& rows = editor->patchPanel->rows;
         return static_cast<int>(std::find(rows.begin(), rows.end(), index) - rows.begin());
     };
+    auto menu = [&](const char* item) {
+        Mouse(editor->topBar->menuButton).click(5, 5);
+        menus.chooseText(item);
+    };
     struct Case {
         const char* action;
         const char* page;
@@ -465,6 +469,15 @@ TEST_F(EditorTimer, ActionsOnTheEditedPartActOnThePartARestoredStateEdits)
           "Restored Glass", 0.5f },
         { "PASTE PART on MIXER", "MIXER", [&] { Mouse(mixer().copyPartButton).click(10, 10); },
           [&] { Mouse(mixer().pastePartButton).click(10, 10); }, "Later Stone", 0.2f },
+        { "Copy Patch, then Paste Patch from the menu", "MAIN", [] {},
+          [&] {
+              menu("Copy Patch");
+              proc->uiSetParam(restoredShape, 0.1f);
+              menu("Paste Patch");
+          },
+          "Restored Glass", 0.5f },
+        { "Init Patch from the menu", "MAIN", [] {}, [&] { menu("Init Patch"); }, "Init Patch",
+          ParamLayout::get().def(kShape).defaultValue },
         { "a variation", "MAIN", [] {}, [&] { varyMenu("Subtle Variation"); }, "Restored Glass (Subtle Variation)", -1.0f },
         { "a variation from the history", "MAIN",
           [&] {

@@ -3,8 +3,9 @@
 //
 // The choosers and the confirmation are the editor's windows (with their test stand-ins) when the
 // page sits in an editor. Every answer checks that the page still exists. A file that is not a
-// multi is refused with nothing changed; a save keeps the name typed, asks once before it replaces
-// a file (Dialogs::saveAs) and says so when it fails.
+// multi is refused with nothing changed; a save writes the multi as it was when its chooser opened,
+// keeps the name typed, asks once before it replaces a file (Dialogs::saveAs) and says so when it
+// fails. PASTE PART takes its place among the session's loads as a program change does.
 #include "ui/pages/mixer/MultiPage.h"
 
 #include "engine/library/UserFolders.h"
@@ -12,6 +13,8 @@
 #include "engine/patch/PatchIO.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "ui/shell/OrreryEditor.h"
+
+#include <memory>
 
 namespace orrery::ui {
 
@@ -59,12 +62,25 @@ void MultiPage::initMulti()
 
 void MultiPage::saveMulti()
 {
-    chooseFile("Save Multi", PatchIO::userMultiFolder().getChildFile("My Multi.orrmulti"), true, [this](const juce::File& r) {
+    // The multi is taken as the chooser opens: the answer writes it, whatever a host restores or
+    // loads meanwhile, and names the multi after the file only while nothing was loaded since.
+    auto captured = std::make_shared<const OrreryProcessor::MultiCapture>(ctx.processor->captureMulti());
+    chooseFile("Save Multi", PatchIO::userMultiFolder().getChildFile("My Multi.orrmulti"), true, [this, captured](const juce::File& r) {
         // A question before replacing another file answers later: both outcomes check the page again.
         juce::Component::SafePointer<MultiPage> self(this);
-        auto write = [self](const juce::File& file) {
-            if (self != nullptr)
-                self->writeMulti(file);
+        auto write = [self, captured](const juce::File& file) {
+            if (self == nullptr)
+                return;
+            UiContext& c = self->ctx;
+            if (!c.processor->saveMultiFile(file, *captured)) {
+                if (c.notify)
+                    c.notify("Could not save the multi");
+                return;
+            }
+            if (c.refreshAll)
+                c.refreshAll();
+            if (c.notify)
+                c.notify("Saved multi " + quoted(file.getFileNameWithoutExtension()));
         };
         auto say = [self](const juce::String& text) {
             if (self != nullptr && self->ctx.notify)
@@ -73,19 +89,6 @@ void MultiPage::saveMulti()
         const auto* editor = findParentComponentOfClass<OrreryEditor>();
         (editor != nullptr ? editor->dialogs : Dialogs {}).saveAs("Save Multi", r, "orrmulti", write, say);
     });
-}
-
-void MultiPage::writeMulti(const juce::File& file)
-{
-    if (!ctx.processor->saveMultiFile(file)) {
-        if (ctx.notify)
-            ctx.notify("Could not save the multi");
-        return;
-    }
-    if (ctx.refreshAll)
-        ctx.refreshAll();
-    if (ctx.notify)
-        ctx.notify("Saved multi " + quoted(file.getFileNameWithoutExtension()));
 }
 
 void MultiPage::loadMulti()
@@ -126,16 +129,16 @@ void MultiPage::pastePart()
     if (clipboard == nullptr)
         return;
     OrreryProcessor& proc = *ctx.processor;
+    // Its samples are in the library since it was copied; any that are not are read first, with
+    // the session free.
+    proc.importUserSources(*clipboard);
     int d = 0;
     {
-        // The whole copied patch replaces the part, whatever the patch lock holds.
+        // The whole copied patch replaces the part, whatever the patch lock holds; the part is
+        // read and loaded in one hold of the session.
         const OrreryProcessor::PartEdit edit = proc.editEditedPart();
         d = edit.part;
-        PatchIO::apply(proc.multi, d, *clipboard, SoundLock {});
-        PatchData& record = proc.partRecords[static_cast<std::size_t>(d)];
-        record = *clipboard;
-        record.values.clear();
-        proc.multi.syncResources();
+        proc.loadPatch(d, *clipboard, SoundLock {});
     }
     if (ctx.refreshAll)
         ctx.refreshAll();

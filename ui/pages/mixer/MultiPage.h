@@ -68,8 +68,6 @@ public:
 
 private:
     void openFxRack(int rack);
-    // Writes the multi to the file chosen for SAVE MULTI... and names the multi after it.
-    void writeMulti(const juce::File& file);
     void chooseFile(const juce::String& title, const juce::File& initial, bool save,
                     std::function<void(const juce::File&)> answer);
 };

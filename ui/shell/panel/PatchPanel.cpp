@@ -13,6 +13,7 @@
 #include "ui/shell/PageTabs.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 
 namespace orrery::ui {
@@ -481,11 +482,14 @@ void PatchPanel::revert()
     OrreryProcessor& proc = processor();
     int part = 0;
     PatchData record;
+    std::uint64_t load = 0;
     {
-        // The part and its record as they stand after any state a host thread restored.
+        // The part, its record and the load it plays as they stand after any state a host thread
+        // restored, read together.
         const OrreryProcessor::PartEdit edit = proc.editEditedPart();
         part = edit.part;
         record = proc.partRecords[static_cast<std::size_t>(part)];
+        load = proc.partLoads[static_cast<std::size_t>(part)];
     }
     // Exactly the saved patch the record came from, or nothing: its file when it has one (also
     // after a paste, a variation or a reload), else the only patch of its name, library and
@@ -497,7 +501,12 @@ void PatchPanel::revert()
             editor.notify(r.text("\"" + str(record.name) + "\"", where, saved.matches));
             return;
         }
-    proc.loadPatch(part, saved.patch);
+    // The saved patch of what the part played when Revert was pressed: a state a host restored, a
+    // program or a patch loaded into it while the file was read is not reverted to another's patch.
+    if (!proc.loadPatchIfUnchanged(part, saved.patch, load)) {
+        editor.notify("Not reverted: Part " + juce::String(part + 1) + " changed while its saved patch was read");
+        return;
+    }
     if (context.refreshAll)
         context.refreshAll();
 }

@@ -45,6 +45,9 @@ public:
     // Moves the selection by delta (-1 or +1), wrapping around, and loads that row.
     void step(int delta);
     void randomRow();
+    // The edited part back to the saved patch its record came from; when the part plays something
+    // else once the file is read (a state a host restored, a program), nothing changes and the
+    // status line says so.
     void revert();
     void audition();
     void setMode(int newMode);

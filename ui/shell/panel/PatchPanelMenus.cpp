@@ -4,7 +4,6 @@
 // last 50; any of them can be applied again).
 #include "ui/shell/panel/PatchPanel.h"
 
-#include "engine/patch/PatchIO.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "ui/context/UiContext.h"
 #include "ui/shell/OrreryEditor.h"
@@ -90,13 +89,13 @@ void PatchPanel::variationChosen(int id)
         const auto k = static_cast<std::size_t>(id - kHistoryBase);
         if (k >= proc.variations.size())
             return;
+        const PatchData entry = proc.variations[k];
+        proc.importUserSources(entry);
         {
-            // An entry is applied whole, whatever the lock says now.
+            // An entry is applied whole, whatever the lock says now, into the part read in the
+            // same hold of the session; it takes its place among the session's loads.
             const OrreryProcessor::PartEdit edit = proc.editEditedPart();
-            PatchIO::apply(proc.multi, edit.part, proc.variations[k], SoundLock {});
-            PatchData& record = proc.partRecords[static_cast<std::size_t>(edit.part)];
-            record = proc.variations[k];
-            record.values.clear();
+            proc.loadPatch(edit.part, entry, SoundLock {});
         }
         if (context.refreshAll)
             context.refreshAll();
@@ -139,17 +138,11 @@ bool PatchPanel::makeVariation(int strength, unsigned seed)
     if (proc.variations.size() > kMaxHistory)
         proc.variations.erase(proc.variations.begin());
     proc.fileWorkDone();
-    {
-        // A state a host restores during the write stays: the variation goes to the history and
-        // the Variations folder, and is not played.
-        const auto edit = proc.editSession();
-        if (proc.restoredStates() == captured.restoredStates) {
-            PatchIO::apply(proc.multi, part, varied, SoundLock {});
-            PatchData& rec = proc.partRecords[static_cast<std::size_t>(part)];
-            rec = std::move(varied);
-            rec.values.clear();
-        }
-    }
+    // Played only while the part still plays the sound it was made from: a state a host restored,
+    // a program or a patch loaded into the part during the write stays, and the variation goes to
+    // the history and the Variations folder alone. It goes in under the patch lock it was made
+    // under, which keeps the very groups the variation left as they were.
+    proc.loadPatchIfUnchanged(part, varied, captured.load);
     if (context.refreshAll)
         context.refreshAll();
     return true;

@@ -1,0 +1,345 @@
+// A host restores a state or chooses a program on a thread of its own while the user is in the
+// middle of an editor action: a save dialog open, a chooser open, a saved patch being read. Each
+// save writes what its dialog was opened for, under the names it showed, and names nothing after
+// it that no longer plays; an action that loads into a part acts on nothing, and says so, when the
+// part changed under it; and the editor's own loads take their place among the host's.
+#include "tests/ui/shell/EditorTestKit.h"
+
+#include "engine/library/UserFolders.h"
+#include "engine/patch/MultiFile.h"
+#include "engine/patch/PatchFile.h"
+#include "engine/voice/LayerOffsets.h"
+#include "ui/pages/mixer/MultiPage.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+namespace orrery::test {
+namespace {
+
+constexpr int kShape = layerparam::shape;  // part 1's layer A: a mark of the sound a part plays
+constexpr int kVolume = kPartMixBase + 0;  // part 1's level in the mixer, in dB
+constexpr int kLead = 0, kPad = 1, kBell = 2;  // the library's patches
+
+// A state a host restores on a thread of its own, stopped once it has taken its place among the
+// session's changes and read its files, until the test lets it go on: it arrived before whatever
+// the editor does meanwhile, and applies after it. With `atActionsFileWork` it goes on at the
+// editor action's own file work (the next call of afterFileWork) and has applied when that returns.
+class HeldRestore {
+public:
+    HeldRestore(OrreryProcessor& p, const juce::MemoryBlock& state, bool atActionsFileWork)
+        : proc(p)
+    {
+        proc.afterFileWork = [this, atActionsFileWork] {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (!reached) {  // the host's thread
+                reached = true;
+                changed.notify_all();
+                changed.wait(lock, [this] { return released; });
+            } else if (atActionsFileWork) {  // the editor's
+                lock.unlock();
+                letGo();
+            }
+        };
+        host = std::thread([this, state] { proc.setStateInformation(state.getData(), static_cast<int>(state.getSize())); });
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return reached; });
+    }
+    ~HeldRestore()
+    {
+        letGo();
+        proc.afterFileWork = nullptr;
+    }
+    // The restore goes on and applies (message thread).
+    void letGo()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            released = true;
+        }
+        changed.notify_all();
+        if (host.joinable())
+            host.join();
+    }
+
+private:
+    OrreryProcessor& proc;
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool reached = false, released = false;
+    std::thread host;
+};
+
+class HostChangesDuringActions : public EditorFixture {
+protected:
+    // "Lead" (Keys, shape 0.2), "Pad X" (Pads, 0.9) and "Bell" (Bells, 0.4).
+    HostChangesDuringActions()
+    {
+        proc->library->setFactoryPatches({ makePatch("Lead", "Keys", "User", {}, { { kShape, 0.2f } }),
+                                           makePatch("Pad X", "Pads", "User", {}, { { kShape, 0.9f } }),
+                                           makePatch("Bell", "Bells", "User", {}, { { kShape, 0.4f } }) });
+    }
+
+    void menu(const juce::String& item)
+    {
+        Mouse(editor->topBar->menuButton).click(5, 5);
+        menus.chooseText(item);
+    }
+    ui::MultiPage& mixer() { return *dynamic_cast<ui::MultiPage*>(editor->page("MIXER")); }
+    juce::String status() const { return editor->statusLine.getText(); }
+
+    // A state in which part 1, the part the editor edits, plays "Pad X".
+    juce::MemoryBlock padState()
+    {
+        proc->loadPatch(0, kPad);
+        juce::MemoryBlock state;
+        proc->getStateInformation(state);
+        return state;
+    }
+    void onAHostThread(const std::function<void()>& change) { std::thread(change).join(); }
+    std::function<void()> restoring(const juce::MemoryBlock& state)
+    {
+        return [this, state] { proc->setStateInformation(state.getData(), static_cast<int>(state.getSize())); };
+    }
+    std::function<void()> choosingProgram(int index)
+    {
+        return [this, index] { proc->setCurrentProgram(index); };
+    }
+};
+
+// Keys/Lead loaded and edited from 0.2 to 0.3, Save Patch As opened; while the form is open the
+// host puts "Pad X" (0.9) into the part. Saved as proposed: Keys/Lead holds 0.3, listed in the
+// library, and the part keeps playing and naming "Pad X". Import Patch File, whose chooser was
+// opened for what the part played before, imports nothing and says why.
+TEST_F(HostChangesDuringActions, APartChangedWhileItsDialogIsOpenKeepsWhatTheHostPutIn)
+{
+    const juce::MemoryBlock state = padState();
+    const juce::File lead = PatchIO::userPatchFolder().getChildFile("Keys/Lead.orrpatch");
+    const juce::File imported = folders.root.getChildFile("Imported.orrpatch");
+    ASSERT_TRUE(PatchIO::saveToFile(makePatch("Imported", "Keys", "User", {}, { { kShape, 0.6f } }), proc->multi, imported));
+
+    struct Change {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Change changes[] = { { "a state restored", restoring(state) }, { "a program chosen", choosingProgram(kPad) } };
+    struct Action {
+        const char* what;
+        std::function<void()> open;
+        std::function<void()> answer;
+        std::function<void()> check;
+    };
+    const Action actions[] = {
+        { "Save Patch As", [&] { menu("Save Patch As..."); },
+          [&] {
+              ASSERT_TRUE(dialogs.formOpen);
+              EXPECT_EQ(dialogs.form.name, "Lead");
+              EXPECT_EQ(dialogs.form.category, "Keys");
+              dialogs.answerForm(1, dialogs.form);  // as proposed
+          },
+          [&] {
+              PatchData back;
+              ASSERT_TRUE(PatchIO::loadFromFile(lead, proc->multi, back));
+              EXPECT_EQ(back.name, "Lead");
+              EXPECT_FLOAT_EQ(back.get(kShape), 0.3f) << "the sound the form was opened on";
+              EXPECT_GE(proc->library->indexOf(back), 0) << "listed";
+              EXPECT_TRUE(lead.deleteFile());
+          } },
+        { "Import Patch File", [&] { menu("Import Patch File..."); }, [&] { dialogs.answerFile(imported); },
+          [&] { EXPECT_EQ(status(), "Not imported: Part 1 changed while the file was chosen"); } },
+    };
+    for (const Action& action : actions)
+        for (const Change& change : changes) {
+            SCOPED_TRACE(juce::String(action.what) + ", " + change.what);
+            proc->loadPatch(0, kLead);
+            proc->uiSetParam(kShape, 0.3f);
+            ticks(1);
+            editor->notify({});
+
+            action.open();
+            onAHostThread(change.act);
+            action.answer();
+            proc->timerCallback();
+
+            action.check();
+            EXPECT_EQ(proc->partRecords[0].name, "Pad X");
+            EXPECT_TRUE(proc->partRecords[0].filePath.empty());
+            EXPECT_FLOAT_EQ(value(kShape), 0.9f);
+        }
+}
+
+// A variation is written to its file before it plays; a program the host chooses into the part
+// meanwhile stays, and the variation goes to the history and the Variations folder alone.
+TEST_F(HostChangesDuringActions, AProgramChosenWhileAVariationIsWrittenStays)
+{
+    proc->loadPatch(0, kLead);
+    ticks(1);
+    proc->afterFileWork = [this, armed = true]() mutable {
+        if (std::exchange(armed, false))
+            onAHostThread(choosingProgram(kPad));
+    };
+    Mouse(editor->patchPanel->varyButton).click(5, 5);
+    menus.chooseText("Subtle Variation");
+    proc->afterFileWork = nullptr;
+    proc->timerCallback();
+
+    ASSERT_EQ(proc->variations.size(), 1u);
+    EXPECT_EQ(proc->variations[0].name, "Lead (Subtle Variation)");
+    EXPECT_TRUE(juce::File(juce::String::fromUTF8(proc->variations[0].filePath.c_str())).existsAsFile());
+    EXPECT_EQ(proc->partRecords[0].name, "Pad X");
+    EXPECT_FLOAT_EQ(value(kShape), 0.9f);
+}
+
+// Live/Set (part 1 at -24 dB) loaded and its part 1 moved to -20 dB; Save Multi is opened, and
+// while its chooser is open the host restores a state of Studio/Set (-30 dB). The user keeps the
+// file proposed and answers Replace: Live/Set holds the multi of the moment the chooser opened,
+// and the multi, still Studio/Set's, keeps its name and its file.
+TEST_F(HostChangesDuringActions, SaveMultiWritesTheMultiOfTheMomentItsChooserOpened)
+{
+    const juce::File live = PatchIO::userMultiFolder().getChildFile("Live/Set.orrmulti");
+    const juce::File studio = PatchIO::userMultiFolder().getChildFile("Studio/Set.orrmulti");
+    auto writeMulti = [&](const juce::File& file, float db) {
+        proc->uiSetParam(kVolume, db);
+        ASSERT_TRUE(PatchIO::saveMultiToFile(proc->multi, proc->partRecords, file));
+    };
+    writeMulti(studio, -30.0f);
+    PatchIO::ReadReport report;
+    ASSERT_TRUE(proc->loadMultiFile(studio, report));
+    juce::MemoryBlock studioState;
+    proc->getStateInformation(studioState);
+    // Part 1's level as the file reads back into an instance of its own.
+    auto levelIn = [](const juce::File& file) {
+        OrreryProcessor reader;
+        PatchIO::ReadReport r;
+        return reader.loadMultiFile(file, r) ? loadParam(reader.multi.params, kVolume) : 0.0f;
+    };
+
+    struct Case {
+        const char* entry;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        { "Save Multi from the menu",
+          [&] {
+              menu("Save Multi...");
+              EXPECT_EQ(dialogs.fileRequests.back().initial, live) << "where the multi came from";
+          } },
+        { "SAVE MULTI on MIXER",
+          [&] {
+              editor->showPage("MIXER");
+              Mouse(mixer().saveMultiButton).click(10, 10);
+          } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        writeMulti(live, -24.0f);
+        ASSERT_TRUE(proc->loadMultiFile(live, report));
+        proc->uiSetParam(kVolume, -20.0f);
+        ticks(1);
+        dialogs.questions.clear();
+
+        c.open();
+        onAHostThread(restoring(studioState));
+        dialogs.answerFile(live);
+        ASSERT_EQ(dialogs.questions.size(), 1);
+        dialogs.answerConfirm(1);  // Replace
+        proc->timerCallback();
+
+        EXPECT_FLOAT_EQ(levelIn(live), -20.0f);
+        EXPECT_FLOAT_EQ(value(kVolume), -30.0f);
+        EXPECT_EQ(proc->multiName, "Set");
+        EXPECT_EQ(proc->multiFile.getFullPathName(), studio.getFullPathName());
+    }
+}
+
+// Revert reads the saved patch of what the part plays; a state a host restores meanwhile (here it
+// arrived while the file was read and applies as the revert is about to load) is not reverted to
+// the patch the part played before: nothing changes, and the status line says why.
+TEST_F(HostChangesDuringActions, RevertLoadsNothingIntoAPartThatChangedWhileItsPatchWasRead)
+{
+    const juce::MemoryBlock state = padState();
+    proc->loadPatch(0, kLead);
+    proc->uiSetParam(kShape, 0.3f);
+    ticks(1);
+    {
+        HeldRestore restore(*proc, state, true);
+        Mouse(editor->patchPanel->revertButton).click(5, 5);
+    }
+    EXPECT_EQ(status(), "Not reverted: Part 1 changed while its saved patch was read");
+    proc->timerCallback();
+    EXPECT_EQ(proc->partRecords[0].name, "Pad X");
+    EXPECT_FLOAT_EQ(value(kShape), 0.9f);
+
+    // With nothing in between, the part goes back to its saved patch.
+    proc->uiSetParam(kShape, 0.5f);
+    Mouse(editor->patchPanel->revertButton).click(5, 5);
+    EXPECT_FLOAT_EQ(value(kShape), 0.9f);
+}
+
+// A host restores a state that still reads its files when the user inits, pastes, imports or
+// applies a variation from the history: what the user did arrived after the restore and stays
+// on top of it in the part, as a program the host chose after it would.
+TEST_F(HostChangesDuringActions, TheEditorsLoadsStayOnTopOfARestoreThatArrivedBefore)
+{
+    const juce::File imported = folders.root.getChildFile("Imported.orrpatch");
+    ASSERT_TRUE(PatchIO::saveToFile(makePatch("Imported", "Keys", "User", {}, { { kShape, 0.6f } }), proc->multi, imported));
+    // Bell in both clipboards and in the history.
+    proc->loadPatch(0, kBell);
+    menu("Copy Patch");
+    editor->showPage("MIXER");
+    Mouse(mixer().copyPartButton).click(10, 10);
+    editor->showPage("MAIN");
+    Mouse(editor->patchPanel->varyButton).click(5, 5);
+    menus.chooseText("Subtle Variation");
+    ASSERT_EQ(proc->variations.size(), 1u);
+    const float variedShape = proc->variations[0].get(kShape);
+    const float initShape = ParamLayout::get().def(kShape).defaultValue;
+    const juce::MemoryBlock state = padState();
+
+    struct Case {
+        const char* action;
+        std::function<void()> act;
+        const char* name;
+        float shape;
+    };
+    const Case cases[] = {
+        { "Init Patch", [&] { menu("Init Patch"); }, "Init Patch", initShape },
+        { "Paste Patch", [&] { menu("Paste Patch"); }, "Bell", 0.4f },
+        { "PASTE PART on MIXER",
+          [&] {
+              editor->showPage("MIXER");
+              Mouse(mixer().pastePartButton).click(10, 10);
+              editor->showPage("MAIN");
+          },
+          "Bell", 0.4f },
+        { "Import Patch File",
+          [&] {
+              dialogs.queuedFiles.push_back(imported);
+              menu("Import Patch File...");
+          },
+          "Imported", 0.6f },
+        { "a variation from the history",
+          [&] {
+              Mouse(editor->patchPanel->varyButton).click(5, 5);
+              menus.chooseText("Bell (Subtle Variation)", "History");
+          },
+          "Bell (Subtle Variation)", variedShape },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        proc->loadPatch(0, kLead);
+        ticks(1);
+        {
+            HeldRestore restore(*proc, state, false);
+            c.act();
+        }
+        proc->timerCallback();
+        EXPECT_EQ(proc->partRecords[0].name, c.name);
+        EXPECT_FLOAT_EQ(value(kShape), c.shape);
+    }
+}
+
+} // namespace
+} // namespace orrery::test
