@@ -315,17 +315,17 @@ void OrreryProcessor::loadPatch(int part, const PatchData& patch, const SoundLoc
         loadPatchInto(arrive(), part, patch, lock);
 }
 
-bool OrreryProcessor::loadPatchIfUnchanged(int part, const PatchData& patch, std::uint64_t partLoad)
+bool OrreryProcessor::loadPatchIfUnchanged(int part, const PatchData& patch, std::uint64_t partLoad,
+                                           std::optional<SoundLock> lock)
 {
-    return part >= 0 && part < kNumParts && loadPatchInto(arrive(), part, patch, std::nullopt, partLoad);
+    return part >= 0 && part < kNumParts && loadPatchInto(arrive(), part, patch, lock, partLoad);
 }
 
-void OrreryProcessor::initPart(int part)
+void OrreryProcessor::initEditedPart()
 {
-    if (part < 0 || part >= kNumParts)
-        return;
     ArrivalOrder::Place place = arrive();
-    auto init = [this, part](Session& session) {
+    auto init = [this](Session& session) {
+        const int part = std::clamp(session.editedPart, 0, kNumParts - 1);
         multi.parts[static_cast<std::size_t>(part)]->requestSilence();
         multi.resetPart(part);
         PatchData& record = session.partRecords[static_cast<std::size_t>(part)];
@@ -351,6 +351,11 @@ void OrreryProcessor::loadPatchIntoEditedPart(const PatchData& patch)
     loadPatchInto(arrive(), std::nullopt, patch);
 }
 
+void OrreryProcessor::loadPatchIntoEditedPart(const PatchData& patch, const SoundLock& lock)
+{
+    loadPatchInto(arrive(), std::nullopt, patch, lock);
+}
+
 bool OrreryProcessor::loadPatchInto(ArrivalOrder::Place place, std::optional<int> part, const PatchData& patch,
                                     std::optional<SoundLock> lock, std::optional<std::uint64_t> onlyFrom)
 {
@@ -359,7 +364,8 @@ bool OrreryProcessor::loadPatchInto(ArrivalOrder::Place place, std::optional<int
     // Applied again after an earlier change that read its files longer: into the part the
     // session then edits, under the lock it then holds.
     auto load = [this, part, patch, lock](Session& session) {
-        applyPatch(session, part.value_or(session.editedPart), patch, lock.value_or(session.soundLock));
+        applyPatch(session, part.value_or(std::clamp(session.editedPart, 0, kNumParts - 1)), patch,
+                   lock.value_or(session.soundLock));
     };
     const auto hold = holdSession();
     if (onlyFrom && sessionToSave().partLoads[static_cast<std::size_t>(*part)] != *onlyFrom)
@@ -421,7 +427,7 @@ OrreryProcessor::PartCapture OrreryProcessor::capturePart(int part)
     const int p = part >= 0 && part < kNumParts ? part : 0;
     const auto edit = editSession();
     const auto i = static_cast<std::size_t>(p);
-    return { p, PatchIO::capture(multi, p), partRecords[i], restoreCount, partLoads[i] };
+    return { p, PatchIO::capture(multi, p), partRecords[i], partLoads[i] };
 }
 
 OrreryProcessor::PartCapture OrreryProcessor::captureEditedPart()

@@ -115,14 +115,17 @@ public:
     void loadPatch(int part, const PatchData& patch, const SoundLock& lock);
     // The same only while the part still plays the load numbered `partLoad` (partLoads): false,
     // with nothing changed, when another load or a restored state came into the part meanwhile.
-    bool loadPatchIfUnchanged(int part, const PatchData& patch, std::uint64_t partLoad);
+    // Under the given lock, else the session's.
+    bool loadPatchIfUnchanged(int part, const PatchData& patch, std::uint64_t partLoad,
+                              std::optional<SoundLock> lock = std::nullopt);
     // The same into the part the editor edits as the session names it when the patch goes in: a
     // state a host thread restored meanwhile names its own (the editor's loads, program changes).
     void loadPatchIntoEditedPart(int index);
     void loadPatchIntoEditedPart(const PatchData& patch);
-    // A part back to the initial patch ("Init Patch"), silenced first. A part outside 0..7 is
-    // ignored.
-    void initPart(int part);
+    void loadPatchIntoEditedPart(const PatchData& patch, const SoundLock& lock);
+    // The part the editor edits, as the session names it then, back to the initial patch ("Init
+    // Patch"), silenced first.
+    void initEditedPart();
 
     // Loads a multi file (any thread but the audio thread): the file and the user samples its parts
     // name are read first; then, in one change of the session, every part falls silent and the
@@ -157,7 +160,7 @@ public:
     // ---- the session: part records, patch lock, edited part and view ----------------------
     //
     // partRecords, soundLock, editedPart, pageName, pageBeforeBrowser, multiName, multiFile,
-    // keyboardVisible and zoom belong to the message thread. The editor reads them there without
+    // keyboardVisible, zoom, partLoads and lastLoad belong to the message thread. The editor reads them there without
     // a lock; every change made there happens while it holds editSession(), so a save on a host
     // thread copies them whole. A host thread never writes them: a state it restores or a program
     // it chooses goes into the engine at once, and the session that results is parked; the
@@ -166,10 +169,10 @@ public:
     // parked. An editor action on the edited part takes what was parked over before it reads
     // which part that is (captureEditedPart, editEditedPart, loadPatchIntoEditedPart); one that
     // reads the engine together with the records (a save, an export, a copy, a variation) reads
-    // both inside one edit (capturePart, saveMultiFile), so it never pairs a sound a host thread
-    // restored with the names of the one before; and one that writes a file between reading and
-    // naming (a save, a variation) names nothing after it when a restored state was taken over
-    // meanwhile (restoredStates). Never held by the audio thread, nor across a read of files.
+    // both inside one edit (capturePart, captureMulti), so it never pairs a sound a host thread
+    // restored with the names of the one before; a save writes what it read when its dialog
+    // opened, and names the part or the multi after the file only while nothing was loaded into
+    // it since (partLoads, lastLoad). Never held by the audio thread, nor across a read of files.
 
     // The message thread's hold for a change of the session, taken after it took over what a
     // host thread parked. Patch and multi loads run inside it whole, so a save on another thread
@@ -184,7 +187,6 @@ public:
         int part = 0;
         PatchData sound;   // PatchIO::capture: the values and sources, named "Init"
         PatchData record;  // the part's record: names, library, file and sources, no values
-        int restoredStates = 0;  // restoredStates() when read
         std::uint64_t load = 0;  // partLoads[part] when read
     };
     PartCapture capturePart(int part);

@@ -118,11 +118,8 @@ void OrreryEditor::utilityAction(int id)
 
 void OrreryEditor::initPatch()
 {
-    {
-        // The part is read and reset in one hold of the session.
-        const OrreryProcessor::PartEdit edit = processor.editEditedPart();
-        processor.initPart(edit.part);
-    }
+    // Into the part the session edits when the reset goes in.
+    processor.initEditedPart();
     refreshAll();
 }
 
@@ -146,17 +143,10 @@ void OrreryEditor::importPatch()
         }
         // The samples it names are read before the session is held.
         processor.importUserSources(data);
-        bool changed = false;
-        {
-            // The whole patch replaces the part's sound, whatever the patch lock says; a state a
-            // host restored, a program or a patch loaded into the part while the chooser was open
-            // is not replaced by a file chosen for what the part played before.
-            const auto edit = processor.editSession();
-            changed = processor.partLoads[static_cast<std::size_t>(part)] != load;
-            if (!changed)
-                processor.loadPatch(part, data, SoundLock {});
-        }
-        if (changed) {
+        // The whole patch replaces the part's sound, whatever the patch lock says; a state a host
+        // restored, a program or a patch loaded into the part while the chooser was open is not
+        // replaced by a file chosen for what the part played before.
+        if (!processor.loadPatchIfUnchanged(part, data, load, SoundLock {})) {
             notify("Not imported: Part " + juce::String(part + 1) + " changed while the file was chosen");
             return;
         }
@@ -199,12 +189,9 @@ void OrreryEditor::pastePatch()
     // Its samples are in the library since it was copied; any that are not are read first, with
     // the session free.
     processor.importUserSources(*patchClipboard);
-    {
-        // The whole copied patch replaces the part, whatever the patch lock holds; the part is
-        // read and loaded in one hold of the session.
-        const OrreryProcessor::PartEdit edit = processor.editEditedPart();
-        processor.loadPatch(edit.part, *patchClipboard, SoundLock {});
-    }
+    // The whole copied patch replaces the part the session edits when it goes in, whatever the
+    // patch lock holds.
+    processor.loadPatchIntoEditedPart(*patchClipboard, SoundLock {});
     refreshAll();
 }
 

@@ -14,6 +14,7 @@
 #include "engine/processor/OrreryProcessor.h"
 #include "ui/shell/OrreryEditor.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace orrery::ui {
@@ -132,14 +133,10 @@ void MultiPage::pastePart()
     // Its samples are in the library since it was copied; any that are not are read first, with
     // the session free.
     proc.importUserSources(*clipboard);
-    int d = 0;
-    {
-        // The whole copied patch replaces the part, whatever the patch lock holds; the part is
-        // read and loaded in one hold of the session.
-        const OrreryProcessor::PartEdit edit = proc.editEditedPart();
-        d = edit.part;
-        proc.loadPatch(d, *clipboard, SoundLock {});
-    }
+    // The whole copied patch replaces the part the session edits when it goes in, whatever the
+    // patch lock holds; the load applies on this thread, so that part is the one edited after it.
+    proc.loadPatchIntoEditedPart(*clipboard, SoundLock {});
+    const int d = std::clamp(proc.editedPart.load(), 0, kNumParts - 1);
     if (ctx.refreshAll)
         ctx.refreshAll();
     if (ctx.notify)

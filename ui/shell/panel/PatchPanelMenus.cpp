@@ -91,12 +91,9 @@ void PatchPanel::variationChosen(int id)
             return;
         const PatchData entry = proc.variations[k];
         proc.importUserSources(entry);
-        {
-            // An entry is applied whole, whatever the lock says now, into the part read in the
-            // same hold of the session; it takes its place among the session's loads.
-            const OrreryProcessor::PartEdit edit = proc.editEditedPart();
-            proc.loadPatch(edit.part, entry, SoundLock {});
-        }
+        // An entry is applied whole, whatever the lock says now, into the part the session edits
+        // when it goes in.
+        proc.loadPatchIntoEditedPart(entry, SoundLock {});
         if (context.refreshAll)
             context.refreshAll();
         return;
