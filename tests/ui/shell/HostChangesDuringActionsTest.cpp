@@ -1,8 +1,9 @@
 // A host restores a state or chooses a program on a thread of its own while the user is in the
 // middle of an editor action: a save dialog open, a chooser open, a saved patch being read. Each
 // save writes what its dialog was opened for, under the names it showed, and names nothing after
-// it that no longer plays; an action that loads into a part acts on nothing, and says so, when the
-// part changed under it; and the editor's own loads take their place among the host's.
+// it that plays something else by then; an action that loads into a part acts on nothing, and
+// says so, when the part changed under it; and the editor's own loads take their place among the
+// host's.
 #include "tests/ui/shell/EditorTestKit.h"
 
 #include "engine/library/UserFolders.h"
@@ -255,8 +256,8 @@ TEST_F(HostChangesDuringActions, SaveMultiWritesTheMultiOfTheMomentItsChooserOpe
 }
 
 // Revert reads the saved patch of what the part plays; a state a host restores meanwhile (here it
-// arrived while the file was read and applies as the revert is about to load) is not reverted to
-// the patch the part played before: nothing changes, and the status line says why.
+// arrived while the file was read and applies as the revert is about to load) is not replaced by
+// the saved patch of the sound it replaced: nothing changes, and the status line says why.
 TEST_F(HostChangesDuringActions, RevertLoadsNothingIntoAPartThatChangedWhileItsPatchWasRead)
 {
     const juce::MemoryBlock state = padState();
