@@ -24,6 +24,14 @@ constexpr float kEchoThreshold = 0.00001f;
 // Room for 8192 three-byte messages in one block before the block's MIDI copy has to grow.
 constexpr std::size_t kBlockMidiBytes = 8192 * (3 + sizeof(juce::int32) + sizeof(juce::uint16));
 
+// The record of a part that plays the engine's initial patch.
+PatchData initRecord()
+{
+    PatchData record;
+    record.name = "Init Patch";
+    return record;
+}
+
 // The session's fields from one holder to another: the processor's own members or a Session,
 // either way round; the part records move when `from` is given as an rvalue.
 template <typename To, typename From>
@@ -90,8 +98,7 @@ OrreryProcessor::OrreryProcessor(std::span<const FactoryPatches::Category> facto
     lib->rescanUser();
     library = std::move(lib);
 
-    for (PatchData& record : partRecords)
-        record.name = "Init Patch";
+    partRecords.fill(initRecord());
     if (!library->empty()) {
         importUserSources((*library)[0]);
         PatchIO::apply(multi, 0, (*library)[0], soundLock);
@@ -328,9 +335,7 @@ void OrreryProcessor::initEditedPart()
         const int part = std::clamp(session.editedPart, 0, kNumParts - 1);
         multi.parts[static_cast<std::size_t>(part)]->requestSilence();
         multi.resetPart(part);
-        PatchData& record = session.partRecords[static_cast<std::size_t>(part)];
-        record = PatchData {};
-        record.name = "Init Patch";
+        session.partRecords[static_cast<std::size_t>(part)] = initRecord();
         session.partLoads[static_cast<std::size_t>(part)] = session.lastLoad = nextLoad();
     };
     {
@@ -368,8 +373,13 @@ bool OrreryProcessor::loadPatchInto(ArrivalOrder::Place place, std::optional<int
                    lock.value_or(session.soundLock));
     };
     const auto hold = holdSession();
-    if (onlyFrom && sessionToSave().partLoads[static_cast<std::size_t>(*part)] != *onlyFrom)
-        return false;
+    if (onlyFrom) {
+        // The session as a save sees it: what a host thread parked, else the message thread's.
+        const auto& loads = parkedSession ? parkedSession->partLoads : partLoads;
+        const int p = part.value_or(std::clamp(parkedSession ? parkedSession->editedPart : editedPart.load(), 0, kNumParts - 1));
+        if (loads[static_cast<std::size_t>(p)] != *onlyFrom)
+            return false;
+    }
     return applyInTurn(place, false, false, load, load);
 }
 
@@ -673,10 +683,7 @@ void OrreryProcessor::resetMulti()
             for (const std::unique_ptr<Part>& part : multi.parts)
                 part->requestSilence();
             multi.initMulti();
-            for (PatchData& record : session.partRecords) {
-                record = PatchData {};
-                record.name = "Init Patch";
-            }
+            session.partRecords.fill(initRecord());
             session.multiName = "New Multi";
             session.multiFile = juce::File();
             markWholeLoad(session);

@@ -180,8 +180,7 @@ ReadValues readValues(const juce::File& file)
         read.reason = name + " " + why;
         return read;
     };
-    if (file.isSymbolicLink() && !file.exists())
-        return refuse("is a link to a file that is not there");
+    // A link to nothing is told as such by the reader of outside files.
     const auto doc = parseXmlFile(file, kMaxSettingsBytes, read.reason);
     if (doc == nullptr)
         return read;

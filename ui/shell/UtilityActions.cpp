@@ -141,8 +141,6 @@ void OrreryEditor::importPatch()
             notify(report.error);
             return;
         }
-        // The samples it names are read before the session is held.
-        processor.importUserSources(data);
         // The whole patch replaces the part's sound, whatever the patch lock says; a state a host
         // restored, a program or a patch loaded into the part while the chooser was open is not
         // replaced by a file chosen for what the part played before.
@@ -186,9 +184,6 @@ void OrreryEditor::pastePatch()
 {
     if (patchClipboard == nullptr)
         return;
-    // Its samples are in the library since it was copied; any that are not are read first, with
-    // the session free.
-    processor.importUserSources(*patchClipboard);
     // The whole copied patch replaces the part the session edits when it goes in, whatever the
     // patch lock holds.
     processor.loadPatchIntoEditedPart(*patchClipboard, SoundLock {});

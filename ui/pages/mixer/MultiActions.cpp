@@ -130,9 +130,6 @@ void MultiPage::pastePart()
     if (clipboard == nullptr)
         return;
     OrreryProcessor& proc = *ctx.processor;
-    // Its samples are in the library since it was copied; any that are not are read first, with
-    // the session free.
-    proc.importUserSources(*clipboard);
     // The whole copied patch replaces the part the session edits when it goes in, whatever the
     // patch lock holds; the load applies on this thread, so that part is the one edited after it.
     proc.loadPatchIntoEditedPart(*clipboard, SoundLock {});

@@ -90,7 +90,6 @@ void PatchPanel::variationChosen(int id)
         if (k >= proc.variations.size())
             return;
         const PatchData entry = proc.variations[k];
-        proc.importUserSources(entry);
         // An entry is applied whole, whatever the lock says now, into the part the session edits
         // when it goes in.
         proc.loadPatchIntoEditedPart(entry, SoundLock {});
@@ -137,9 +136,9 @@ bool PatchPanel::makeVariation(int strength, unsigned seed)
     proc.fileWorkDone();
     // Played only while the part still plays the sound it was made from: a state a host restored,
     // a program or a patch loaded into the part during the write stays, and the variation goes to
-    // the history and the Variations folder alone. It goes in under the patch lock it was made
-    // under, which keeps the very groups the variation left as they were.
-    proc.loadPatchIfUnchanged(part, varied, captured.load);
+    // the history and the Variations folder alone. It goes in whole: the groups the patch lock
+    // holds are already as they were in the variation.
+    proc.loadPatchIfUnchanged(part, varied, captured.load, SoundLock {});
     if (context.refreshAll)
         context.refreshAll();
     return true;
