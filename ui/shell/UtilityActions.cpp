@@ -204,8 +204,9 @@ void OrreryEditor::initMulti()
 void OrreryEditor::saveMulti()
 {
     // The answer writes the multi as the user hears it then, or as the chooser opened on it when a
-    // load or a state a host restored replaced it meanwhile. It is proposed where it came from (two folders may hold multis of one name),
-    // so accepting replaces that file; a multi of no file, or whose folder is gone, goes to the top.
+    // load or a state a host restored replaced it meanwhile. It is proposed where it came from (two
+    // folders may hold multis of one name), so accepting replaces that file; a multi of no file, or
+    // whose folder is gone, goes to the top.
     auto captured = std::make_shared<const OrreryProcessor::MultiCapture>(processor.captureMulti());
     const juce::File from = PatchIO::loadedMultiFile(captured->name, captured->file);
     const juce::File proposed

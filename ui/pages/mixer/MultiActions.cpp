@@ -5,7 +5,8 @@
 // page sits in an editor. Every answer checks that the page still exists. A file that is not a
 // multi is refused with nothing changed; a save writes the multi as the user hears it at the
 // answer (as its chooser opened on it when a load replaced it meanwhile), keeps the name typed,
-// asks once before it replaces a file (Dialogs::saveAs) and says why when it fails. PASTE PART takes its place among the session's loads as a program change does.
+// asks once before it replaces a file (Dialogs::saveAs) and says why when it fails. PASTE PART
+// takes its place among the session's loads as a program change does.
 #include "ui/pages/mixer/MultiPage.h"
 
 #include "engine/library/UserFolders.h"
