@@ -88,7 +88,7 @@ void PatchLibrary::readMeta()
     }
 }
 
-bool PatchLibrary::saveMeta() const
+bool PatchLibrary::saveMeta(juce::String* why) const
 {
     juce::XmlElement root("OrreryBrowser");
     for (const auto& [key, stars] : ratings) {
@@ -98,7 +98,7 @@ bool PatchLibrary::saveMeta() const
     }
     for (const std::string& key : hidden)
         root.createNewChildElement("Hidden")->setAttribute("key", juce::String::fromUTF8(key.c_str()));
-    return writeXmlFile(root, PatchIO::userDataFolder().getChildFile(kMetaFileName));
+    return writeXmlFile(root, PatchIO::userDataFolder().getChildFile(kMetaFileName), why);
 }
 
 std::string PatchLibrary::migrateKey(const std::string& key) const
@@ -215,12 +215,12 @@ int PatchLibrary::getRating(int index) const
     return found != ratings.end() ? found->second : 0;
 }
 
-bool PatchLibrary::setRating(int index, int stars)
+bool PatchLibrary::setRating(int index, int stars, juce::String* why)
 {
     if (index < 0 || index >= size())
         return false;
     ratings[(*this)[index].key()] = std::clamp(stars, 0, kMaxStars);
-    return saveMeta();
+    return saveMeta(why);
 }
 
 bool PatchLibrary::isHidden(int index) const
@@ -230,7 +230,7 @@ bool PatchLibrary::isHidden(int index) const
     return hidden.count((*this)[index].key()) != 0;
 }
 
-bool PatchLibrary::setHidden(int index, bool hide)
+bool PatchLibrary::setHidden(int index, bool hide, juce::String* why)
 {
     if (index < 0 || index >= size())
         return false;
@@ -238,7 +238,7 @@ bool PatchLibrary::setHidden(int index, bool hide)
         hidden.insert((*this)[index].key());
     else
         hidden.erase((*this)[index].key());
-    return saveMeta();
+    return saveMeta(why);
 }
 
 int PatchLibrary::findByName(const std::string& name) const
@@ -341,7 +341,7 @@ juce::File PatchLibrary::fileSavedAgain(const PatchData& entry) const
     return held.library == "User" && held.name == entry.name && held.category == entry.category ? file : juce::File();
 }
 
-int PatchLibrary::saveUserPatch(PatchData entry)
+int PatchLibrary::saveUserPatch(PatchData entry, juce::String* why)
 {
     // Typed names become one folder and one file name each: never a path that leaves them.
     const juce::String category = PatchIO::legalFileName(juce::String::fromUTF8(entry.category.c_str()));
@@ -358,12 +358,12 @@ int PatchLibrary::saveUserPatch(PatchData entry)
     entry.library = "User";
     entry.factory = false;
     entry.filePath = file.getFullPathName().toStdString();
-    if (!PatchIO::saveToFile(entry, *multi, file) || !file.existsAsFile())
+    if (!PatchIO::saveToFile(entry, *multi, file, why) || !file.existsAsFile())
         return -1;
     return listWrittenPatch(std::move(entry), true);
 }
 
-int PatchLibrary::saveVariation(PatchData entry)
+int PatchLibrary::saveVariation(PatchData entry, juce::String* why)
 {
     const juce::File folder = PatchIO::userPatchFolder().getChildFile(kVariationsFolder);
     juce::String prefix = PatchIO::legalFileName(juce::String::fromUTF8(entry.name.c_str()));
@@ -376,7 +376,7 @@ int PatchLibrary::saveVariation(PatchData entry)
     entry.library = kVariationsFolder;
     entry.factory = false;
     entry.filePath = file.getFullPathName().toStdString();
-    if (!PatchIO::saveToFile(entry, *multi, file) || !file.existsAsFile())
+    if (!PatchIO::saveToFile(entry, *multi, file, why) || !file.existsAsFile())
         return -1;
     return listWrittenPatch(std::move(entry), false);
 }

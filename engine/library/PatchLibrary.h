@@ -81,12 +81,13 @@ public:
     // rating and hidden calls ignore an index outside the library (0, false, nothing stored).
     int getRating(int index) const;
     // Stores stars clamped to 0..5 under the entry's key and rewrites the metadata file; false
-    // when the file could not be written (the rating is held in memory all the same).
-    bool setRating(int index, int stars);
+    // when the file could not be written (the rating is held in memory all the same), with `why`,
+    // when given, saying why in a user's words.
+    bool setRating(int index, int stars, juce::String* why = nullptr);
     bool isHidden(int index) const;
-    bool setHidden(int index, bool hide);
-    // Writes "Browser.xml" to the product folder; false when the write failed.
-    bool saveMeta() const;
+    bool setHidden(int index, bool hide, juce::String* why = nullptr);
+    // Writes "Browser.xml" to the product folder; false when the write failed (`why` as above).
+    bool saveMeta(juce::String* why = nullptr) const;
 
     // Index of the first entry with exactly this name (or the current name of a former one);
     // -1 when none.
@@ -123,12 +124,14 @@ public:
     // patch of the entry's name and category is written there, whatever that file is called
     // (earlier versions kept trailing dots: "Keys/A..orrpatch" for "A."). Returns its index, or
     // -1 when nothing legal is left of the category or the name or the file could not be
-    // written; the library is unchanged then.
-    int saveUserPatch(PatchData entry);
+    // written; the library is unchanged then. `why`, when given, says why a file could not be
+    // written, in a user's words.
+    int saveUserPatch(PatchData entry, juce::String* why = nullptr);
     // Saves a variation into Patches/Variations under a file name not yet taken (the
     // framework's numbering: "Name(2)", "Name(3)", ...); the entry takes the file's name and
-    // library "Variations" and is appended. Returns its index, or -1 when the file could not be written.
-    int saveVariation(PatchData entry);
+    // library "Variations" and is appended. Returns its index, or -1 when the file could not be
+    // written (`why` as above).
+    int saveVariation(PatchData entry, juce::String* why = nullptr);
 
     // Library indices passing every filter of the query, in its sort order.
     std::vector<int> query(const Query& q) const;

@@ -271,9 +271,9 @@ PatchData fromXml(const juce::XmlElement& element, Multi& multi, ReadReport* rep
     return p;
 }
 
-bool saveToFile(const PatchData& patch, Multi& multi, const juce::File& file)
+bool saveToFile(const PatchData& patch, Multi& multi, const juce::File& file, juce::String* why)
 {
-    return writeXmlFile(*toXml(patch, multi), file);
+    return writeXmlFile(*toXml(patch, multi), file, why);
 }
 
 bool loadFromFile(const juce::File& file, Multi& multi, PatchData& out, ReadReport* report)

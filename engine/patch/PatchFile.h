@@ -63,8 +63,9 @@ void writeValue(juce::XmlElement& v, int index, float value, Multi& multi);
 float readValue(const juce::XmlElement& v, int index, Multi& multi, const legacy::FormerNames& former = {});
 
 // Creates the parent folder when missing and replaces the file through a temporary file, so a
-// failed write leaves any old file as it was. True only when the file is on disk.
-bool saveToFile(const PatchData& patch, Multi& multi, const juce::File& file);
+// failed write leaves any old file as it was. True only when the file is on disk; otherwise `why`,
+// when given, says why in a user's words.
+bool saveToFile(const PatchData& patch, Multi& multi, const juce::File& file, juce::String* why = nullptr);
 
 // True when the file held a patch: `out` becomes it, with filePath set and the factory flag
 // clear. False, with `out` untouched and report->error saying why, when the file is missing, no

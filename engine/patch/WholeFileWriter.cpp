@@ -17,21 +17,45 @@ constexpr std::size_t kBufferBytes = 32 * 1024;
 constexpr int kNameAttempts = 16;
 constexpr mode_t kNewFileMode = 0644;
 
-// Every byte, carried on after a short write or an interruption; false when the system stops
-// taking them (a full disk, a file size limit, an I/O error).
-bool writeAll(int fd, const char* data, std::size_t size)
+// Every byte, carried on after a short write or an interruption: 0, or the system's error number
+// when it stops taking them (a full disk, a file size limit, an I/O error).
+int writeAll(int fd, const char* data, std::size_t size)
 {
     while (size > 0) {
         const ssize_t n = ::write(fd, data, size);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
-            return false;
+        if (n < 0)
+            return errno;
+        if (n == 0)
+            return EIO;
         data += n;
         size -= static_cast<std::size_t>(n);
     }
-    return true;
+    return 0;
 }
+
+// The system's reasons for a failed write as a user hears them. Several numbers share one reason:
+// a file size limit reads as a full disk, which it stands for to a user.
+struct Reason {
+    int error;
+    const char* words;
+};
+constexpr Reason kReasons[] = {
+    { ENOSPC, "there is no room left on the disk" },
+    { EDQUOT, "there is no room left on the disk" },
+    { EFBIG, "there is no room left on the disk" },
+    { EACCES, "the folder cannot be written" },
+    { EPERM, "the folder cannot be written" },
+    { EROFS, "the disk is read-only" },
+    { EISDIR, "a folder of that name is in the way" },
+    { ENOTDIR, "a file stands where its folder should be" },
+    { ENOENT, "its folder is not there" },
+    { ENAMETOOLONG, "its name is too long" },
+    { EIO, "the disk reported an error" },
+    { EMFILE, "too many files are open" },
+    { ENFILE, "too many files are open" },
+};
 
 // A short name of its own: one made from the target's name could pass the file system's limit on
 // names (255 bytes) while the target's own name is still within it. The draw mixes the process,
@@ -78,24 +102,30 @@ private:
 WholeFileWriter::WholeFileWriter(const juce::File& targetFile)
     : target(targetFile)
 {
-    if (target.getFullPathName().isEmpty())
+    if (target.getFullPathName().isEmpty()) {
+        errorNumber = ENOENT;
         return;
+    }
     const juce::File folder = target.getParentDirectory();
     for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
         const juce::File candidate = folder.getChildFile(temporaryName());
         fd = ::open(candidate.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
-        if (fd >= 0)
+        if (fd >= 0) {
             temporary = candidate;
-        else if (errno != EEXIST && errno != EINTR)
-            return;
+        } else {
+            errorNumber = errno;
+            if (errorNumber != EEXIST && errorNumber != EINTR)
+                return;
+        }
     }
     if (fd < 0)
         return;
+    errorNumber = 0;
     // A file replaced keeps who may read it (a settings file of 0600 stays private).
     struct stat old {};
     if (::lstat(target.getFullPathName().toRawUTF8(), &old) == 0 && S_ISREG(old.st_mode)
         && ::fchmod(fd, old.st_mode & 0777) != 0)
-        writeFailed = true;
+        fail(errno);
     buffer.reserve(kBufferBytes);
 }
 
@@ -103,6 +133,13 @@ WholeFileWriter::~WholeFileWriter()
 {
     if (!committed)
         discard();
+}
+
+void WholeFileWriter::fail(int error) noexcept
+{
+    if (errorNumber == 0)
+        errorNumber = error;
+    writeFailed = true;
 }
 
 void WholeFileWriter::discard()
@@ -122,8 +159,9 @@ bool WholeFileWriter::flushBuffer()
 {
     if (writeFailed || fd < 0)
         return false;
-    if (!buffer.empty() && !writeAll(fd, buffer.data(), buffer.size()))
-        writeFailed = true;
+    if (!buffer.empty())
+        if (const int error = writeAll(fd, buffer.data(), buffer.size()); error != 0)
+            fail(error);
     buffer.clear();
     return !writeFailed;
 }
@@ -142,8 +180,8 @@ bool WholeFileWriter::write(const void* data, std::size_t numBytes)
         if (!flushBuffer())
             return false;
         if (numBytes >= kBufferBytes) {
-            if (!writeAll(fd, bytes, numBytes)) {
-                writeFailed = true;
+            if (const int error = writeAll(fd, bytes, numBytes); error != 0) {
+                fail(error);
                 return false;
             }
             position += static_cast<juce::int64>(numBytes);
@@ -163,7 +201,7 @@ bool WholeFileWriter::setPosition(juce::int64 newPosition)
         return false;
     if (newPosition < 0 || ::lseek(fd, static_cast<off_t>(newPosition), SEEK_SET) != static_cast<off_t>(newPosition)) {
         // What was to be written there will be missing: the file would not be the whole one.
-        writeFailed = true;
+        fail(newPosition < 0 ? EINVAL : errno);
         return false;
     }
     position = newPosition;
@@ -187,11 +225,15 @@ bool WholeFileWriter::commit()
     do
         synced = ::fsync(fd);
     while (synced != 0 && errno == EINTR);
+    int error = synced != 0 ? errno : 0;
     // Some file systems report a failed write only here, or when the file closes.
-    const int closed = ::close(fd);
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
     fd = -1;
-    if (synced != 0 || closed != 0
-        || ::rename(temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0) {
+    if (error == 0 && ::rename(temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+        error = errno;
+    if (error != 0) {
+        fail(error);
         discard();
         return false;
     }
@@ -201,10 +243,24 @@ bool WholeFileWriter::commit()
     return true;
 }
 
-bool writeWholeFile(const juce::File& target, const void* data, std::size_t size)
+bool writeWholeFile(const juce::File& target, const void* data, std::size_t size, juce::String* why)
 {
     WholeFileWriter out(target);
-    return out.openedOk() && out.write(data, size) && out.commit();
+    if (out.openedOk() && out.write(data, size) && out.commit())
+        return true;
+    if (why != nullptr)
+        *why = whyNotWritten(out.error());
+    return false;
+}
+
+juce::String whyNotWritten(int error)
+{
+    for (const Reason& reason : kReasons)
+        if (reason.error == error)
+            return reason.words;
+    if (error == 0)
+        return "it could not be written in full";
+    return "the system refused it (error " + juce::String(error) + ")";
 }
 
 } // namespace orrery

@@ -16,6 +16,9 @@
 // a link resolves it first). A file replaced keeps its permission bits; a new one is made with
 // 0644 less the process's umask.
 //
+// A write that fails keeps the system's reason (the first error met), which whyNotWritten puts in
+// a user's words for the status line.
+//
 // Threads: any; one writer is used by one thread at a time.
 #include <juce_core/juce_core.h>
 
@@ -38,6 +41,9 @@ public:
     bool openedOk() const noexcept { return fd >= 0; }
     // True once any write, seek or flush failed; commit() will then refuse.
     bool failed() const noexcept { return writeFailed; }
+    // The system's error number of the first failure (errno); 0 while none failed, or when the
+    // failure had none (a commit while a lent stream was alive).
+    int error() const noexcept { return errorNumber; }
 
     // Puts the written bytes in the target's place. True only when the target now holds every
     // byte written; false (the temporary removed, any old file as it was) otherwise, also when a
@@ -61,11 +67,14 @@ private:
 
     bool flushBuffer();
     void discard();
+    // Marks the write failed, keeping `error` when it is the first reason met.
+    void fail(int error) noexcept;
 
     juce::File target;
     juce::File temporary;
     int fd = -1;
     bool writeFailed = false;
+    int errorNumber = 0;
     bool committed = false;
     int lentStreams = 0;
     juce::int64 position = 0;    // where the next byte goes
@@ -73,7 +82,12 @@ private:
 };
 
 // The bytes as the whole content of `target`, through a WholeFileWriter. True only when the file
-// holds them.
-bool writeWholeFile(const juce::File& target, const void* data, std::size_t size);
+// holds them; otherwise `why`, when given, says why (whyNotWritten).
+bool writeWholeFile(const juce::File& target, const void* data, std::size_t size, juce::String* why = nullptr);
+
+// Why a file could not be written, in a user's words, from the system's error number: "there is
+// no room left on the disk", "the folder cannot be written", "a folder of that name is in the
+// way", ... It follows the file's name in a status message ("Could not save ...: " + why).
+juce::String whyNotWritten(int error);
 
 } // namespace orrery

@@ -6,16 +6,35 @@
 
 #include <pugixml.hpp>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <sys/stat.h>
 
 namespace orrery {
 
 namespace {
+
+// Makes `folder` and the folders above it that are missing: 0, or the system's error number of
+// the step that failed (ENOTDIR where something that is no folder stands in the way of one).
+int makeFolders(const juce::File& folder)
+{
+    if (folder.isDirectory())
+        return 0;
+    if (folder.exists())
+        return ENOTDIR;
+    const juce::File parent = folder.getParentDirectory();
+    if (parent != folder)
+        if (const int error = makeFolders(parent); error != 0)
+            return error;
+    if (::mkdir(folder.getFullPathName().toRawUTF8(), 0777) != 0 && errno != EEXIST)
+        return errno;
+    return folder.isDirectory() ? 0 : ENOTDIR;
+}
 
 // Comments, processing instructions and the declaration are skipped by the parser; text nodes
 // arrive raw (entities, line ends and white space untouched) and are read below as the
@@ -429,19 +448,23 @@ std::vector<const juce::XmlElement*> childrenWithTag(const juce::XmlElement& ele
     return found;
 }
 
-bool writeXmlFile(const juce::XmlElement& element, const juce::File& file)
+bool writeXmlFile(const juce::XmlElement& element, const juce::File& file, juce::String* why)
 {
+    auto failed = [why](int error) {
+        if (why != nullptr)
+            *why = whyNotWritten(error);
+        return false;
+    };
     // A folder standing where the file goes is never replaced.
     if (file.isDirectory())
-        return false;
-    const juce::File parent = file.getParentDirectory();
-    if (!parent.isDirectory() && !parent.createDirectory().wasOk())
-        return false;
+        return failed(EISDIR);
+    if (const int error = makeFolders(file.getParentDirectory()); error != 0)
+        return failed(error);
     WholeFileWriter out(file);
     if (!out.openedOk())
-        return false;
+        return failed(out.error());
     element.writeTo(out);
-    return out.commit();
+    return out.commit() || failed(out.error());
 }
 
 } // namespace orrery

@@ -64,7 +64,8 @@ std::vector<const juce::XmlElement*> childrenWithTag(const juce::XmlElement& ele
 
 // Creates the parent folder when missing and writes the element in the framework's default
 // text format through a WholeFileWriter. True only when the whole file is on disk; otherwise any
-// old file is as it was.
-bool writeXmlFile(const juce::XmlElement& element, const juce::File& file);
+// old file is as it was, and `why`, when given, says why in a user's words (whyNotWritten). A
+// folder at the file's path is never replaced.
+bool writeXmlFile(const juce::XmlElement& element, const juce::File& file, juce::String* why = nullptr);
 
 } // namespace orrery

@@ -412,22 +412,36 @@ OrreryProcessor::MultiCapture OrreryProcessor::captureMulti()
     return { PatchIO::multiToXml(multi, partRecords), multiName, multiFile, lastLoad };
 }
 
-bool OrreryProcessor::saveMultiFile(const juce::File& file, const MultiCapture& captured)
+OrreryProcessor::SaveResult OrreryProcessor::saveMultiFile(const juce::File& file, const MultiCapture& opened)
 {
-    if (captured.xml == nullptr || !writeXmlFile(*captured.xml, file))
-        return false;
+    MultiCapture captured;
+    {
+        // The answer: what plays now, unless a load replaced the multi the dialog opened on.
+        const auto edit = editSession();
+        captured = lastLoad == opened.load ? captureMulti() : opened;
+    }
+    SaveResult result;
+    if (captured.xml == nullptr) {
+        result.why = "the multi could not be read";
+        return result;
+    }
+    // Written with the session free: a host saving or restoring its state meanwhile does not wait.
+    if (!writeXmlFile(*captured.xml, file, &result.why))
+        return result;
+    result.written = true;
     fileWorkDone();
     const auto edit = editSession();
-    // Something loaded during the write (a restored state, a program change) is not what the
-    // file holds: it keeps its own names.
-    if (lastLoad == captured.load) {
+    // What was loaded since the dialog opened, or while the file was written (a restored state, a
+    // program change, a patch), is not what the file holds: it keeps its own names.
+    if (lastLoad == opened.load) {
         multiName = file.getFileNameWithoutExtension();
         multiFile = file;
+        result.named = true;
     }
-    return true;
+    return result;
 }
 
-bool OrreryProcessor::saveMultiFile(const juce::File& file)
+OrreryProcessor::SaveResult OrreryProcessor::saveMultiFile(const juce::File& file)
 {
     return saveMultiFile(file, captureMulti());
 }
@@ -444,6 +458,17 @@ OrreryProcessor::PartCapture OrreryProcessor::captureEditedPart()
 {
     const auto edit = editSession();
     return capturePart(editedPart.load(std::memory_order_relaxed));
+}
+
+OrreryProcessor::PartCapture OrreryProcessor::capturePartAtAnswer(const PartCapture& opened)
+{
+    const auto edit = editSession();
+    const int p = opened.part >= 0 && opened.part < kNumParts ? opened.part : 0;
+    if (partLoads[static_cast<std::size_t>(p)] == opened.load)
+        return capturePart(p);
+    PartCapture kept = opened;
+    kept.replaced = true;
+    return kept;
 }
 
 OrreryProcessor::PartEdit OrreryProcessor::editEditedPart()

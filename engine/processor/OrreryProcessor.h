@@ -142,13 +142,26 @@ public:
         std::uint64_t load = 0;  // lastLoad when read
     };
     MultiCapture captureMulti();
-    // Writes a captured multi to a file (message thread). Once it is on disk the multi is named
-    // after the file and is that file, unless something was loaded since the capture (a state a
-    // host restored, a program change, a patch): what plays then is not what the file holds, and
-    // it keeps its own name. False, with both kept, when the file cannot be written.
-    bool saveMultiFile(const juce::File& file, const MultiCapture& captured);
+    // How a save went. `named`: the multi (or the part) took the file's name, since it still
+    // plays what the file holds; false after a load or a restored state replaced it, before the
+    // answer or while the file was written. `why`: why nothing was written, in a user's words.
+    struct SaveResult {
+        bool written = false;
+        bool named = false;
+        juce::String why;
+        explicit operator bool() const noexcept { return written; }
+    };
+    // Writes the multi to a file at the answer of a save dialog, `opened` being the multi as the
+    // dialog opened on it (message thread). While nothing was loaded since, the multi is read
+    // again now (in one edit) and written as the user hears it, edits made while the dialog was
+    // open included; once it is on disk the multi is named after the file and is that file,
+    // unless something was loaded while it was written. When a load or a state a host restored
+    // replaced the multi while the dialog was open, `opened` is written, what the dialog was
+    // opened for, and the multi keeps its own name. Nothing written, both kept, when the file
+    // cannot be written.
+    SaveResult saveMultiFile(const juce::File& file, const MultiCapture& opened);
     // The multi as it is now, to a file.
-    bool saveMultiFile(const juce::File& file);
+    SaveResult saveMultiFile(const juce::File& file);
 
     // The user samples a patch (or each patch of a multi element) names that the process-wide
     // sound-source library does not hold yet, imported from their files. A load calls this
@@ -170,9 +183,11 @@ public:
     // which part that is (captureEditedPart, editEditedPart, loadPatchIntoEditedPart); one that
     // reads the engine together with the records (a save, an export, a copy, a variation) reads
     // both inside one edit (capturePart, captureMulti), so it never pairs a sound a host thread
-    // restored with the names of the one before; a save writes what it read when its dialog
-    // opened, and names the part or the multi after the file only while nothing was loaded into
-    // it since (partLoads, lastLoad). Never held by the audio thread, nor across a read of files.
+    // restored with the names of the one before; a save through a dialog reads the sound again at
+    // the answer, unless a load replaced it while the dialog was open (then it writes what it read
+    // when the dialog opened), and names the part or the multi after the file only while nothing
+    // was loaded into it since the dialog opened (partLoads, lastLoad). Never held by the audio
+    // thread, nor across a read or a write of files.
 
     // The message thread's hold for a change of the session, taken after it took over what a
     // host thread parked. Patch and multi loads run inside it whole, so a save on another thread
@@ -188,10 +203,19 @@ public:
         PatchData sound;   // PatchIO::capture: the values and sources, named "Init"
         PatchData record;  // the part's record: names, library, file and sources, no values
         std::uint64_t load = 0;  // partLoads[part] when read
+        // Taken at a save dialog's answer for what the dialog was opened for, since a load or a
+        // restored state replaced the part while it was open (capturePartAtAnswer).
+        bool replaced = false;
     };
     PartCapture capturePart(int part);
     // The same for the part the editor edits, read in the same edit.
     PartCapture captureEditedPart();
+    // What a save dialog opened on part `opened.part` writes at its answer (message thread, in one
+    // edit): the part as the user hears it now, edits made while the dialog was open included,
+    // while the part still plays the load `opened` was read from; otherwise `opened` itself,
+    // marked `replaced`. A save names the part after its file only while partLoads[part] is
+    // still the capture's `load` once the file is written.
+    PartCapture capturePartAtAnswer(const PartCapture& opened);
     // An edit of the part the editor edits: the session held (editSession), then that part.
     struct PartEdit {
         std::unique_lock<std::recursive_mutex> hold;

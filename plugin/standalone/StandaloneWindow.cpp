@@ -113,9 +113,9 @@ bool StandaloneWindow::saveStateTo(const juce::File& file)
 
     juce::MemoryBlock data;
     processor->getStateInformation(data);
-    if (!writeWholeFile(file, data.getData(), data.getSize())) {
+    if (juce::String why; !writeWholeFile(file, data.getData(), data.getSize(), &why)) {
         tellAboutFile(TRANS("Error whilst saving"),
-                      "\"" + file.getFileName() + "\" could not be written - the state was not saved", file);
+                      "\"" + file.getFileName() + "\" could not be written: " + why + " - the state was not saved", file);
         return false;
     }
     return true;

@@ -337,7 +337,8 @@ TEST_F(WINDOW_TEST, SavingProposesAFileOfTheProgramsOwnInAFolderThatIsThere)
     const juce::File unwritable = chosen.getChildFile("inside a file.orrstate");
     choose("Save current state...", unwritable);
     const std::string err = ::testing::internal::GetCapturedStderr();
-    const juce::String told = "\"inside a file.orrstate\" could not be written - the state was not saved";
+    const juce::String told
+        = "\"inside a file.orrstate\" could not be written: a file stands where its folder should be - the state was not saved";
     EXPECT_NE(err.find(told.toStdString()), std::string::npos) << err;
 #if ORRERY_STANDALONE_TEST_INSTRUMENT
     EXPECT_EQ(statusLine(), told);
@@ -358,7 +359,7 @@ TEST_F(WINDOW_TEST, AStateSavedWithTooLittleRoomKeepsTheOldFileAndIsTold)
     ASSERT_TRUE(file.loadFileAsData(old));
     hostParam().setValueNotifyingHost(kValue);
     ASSERT_FALSE(state() == old);
-    const juce::String told = "\"Kept.orrstate\" could not be written - the state was not saved";
+    const juce::String told = "\"Kept.orrstate\" could not be written: there is no room left on the disk - the state was not saved";
     for (const rlim_t room : { rlim_t { 0 }, rlim_t { 64 } }) {
         SCOPED_TRACE(room);
         const juce::StringArray before = folderEntries(folder);

@@ -42,19 +42,6 @@ juce::String quoted(const juce::String& name)
     return "\"" + name + "\"";
 }
 
-// A file a save would replace, as the question and the status line name it, so that files of one
-// name read apart: by its path below the user folder that holds it ("Live/Set.orrmulti", or
-// "Set.orrmulti" at the top of one), else by its name and the folder it lies in ("Set.orrmulti"
-// in "Exports").
-juce::String shownFile(const juce::File& file)
-{
-    if (const juce::String path = PatchIO::pathInUserFolder(file); path.isNotEmpty())
-        return quoted(path);
-    const juce::File folder = file.getParentDirectory();
-    const juce::String folderName = folder.getFileName().isNotEmpty() ? folder.getFileName() : folder.getFullPathName();
-    return quoted(file.getFileName()) + " in " + quoted(folderName);
-}
-
 // The first name on the file's path longer than a file system allows, or an empty string.
 juce::String nameTooLong(const juce::File& file)
 {
@@ -65,6 +52,26 @@ juce::String nameTooLong(const juce::File& file)
 }
 
 } // namespace
+
+juce::String Dialogs::shownFile(const juce::File& file)
+{
+    if (const juce::String path = PatchIO::pathInUserFolder(file); path.isNotEmpty())
+        return quoted(path);
+    const juce::File folder = file.getParentDirectory();
+    const juce::String folderName = folder.getFileName().isNotEmpty() ? folder.getFileName() : folder.getFullPathName();
+    return quoted(file.getFileName()) + " in " + quoted(folderName);
+}
+
+juce::String Dialogs::notSaved(const juce::String& what, const juce::File& file, const juce::String& why)
+{
+    return "Could not save " + what + " to " + shownFile(file) + ": " + why;
+}
+
+juce::String Dialogs::savedBeforeALoad(const juce::String& what, const juce::File& file, bool namesIt)
+{
+    return "Saved " + shownFile(file) + " as " + what + " was before a load replaced it"
+           + (namesIt ? "; what plays now keeps its own name" : "");
+}
 
 void Dialogs::openChooser(std::unique_ptr<juce::FileChooser>& holder, const FileRequest& request, FileAnswer answer)
 {
@@ -109,6 +116,12 @@ void Dialogs::saveAs(const juce::String& title, const juce::File& chosen, const 
     // there already, the one picked (or else the one of the name written) is that file, and the
     // other stays as it is.
     const juce::File target = PatchIO::fileSavedOver(file, chosen);
+    // A folder is never replaced by a file: asking would offer what the save cannot do.
+    if (target.isDirectory()) {
+        if (say)
+            say("Not saved: " + shownFile(target) + " is a folder, which a save cannot replace");
+        return;
+    }
     if (target == juce::File() || (kChooserAsksBeforeReplacing && target == chosen)) {
         write(target == juce::File() ? file : target);
         return;

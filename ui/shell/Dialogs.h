@@ -69,13 +69,28 @@ struct Dialogs {
     // path below the user folder that holds it ("Live/Set.orrmulti"; a file at the top by its name
     // alone), a file elsewhere by its name and its folder's ("Set.orrmulti" in "Exports"), so
     // files of one name read apart.
-    // `write` gets the file to write; after Cancel the existing file stays as it was and `say`
+    // A folder of the name is no file to replace: nothing is asked or written, and `say` reports
+    // it. `write` gets the file to write; after Cancel the existing file stays as it was and `say`
     // reports it, named as the question named it. An empty `chosen` (a cancelled chooser) does
     // nothing; a name with nothing left after trimming, or one longer than a file system allows
     // (255 bytes of UTF-8 for each name on the path), writes nothing and says so. Returns at
     // once; `write` and `say` may run later, so they must check that their owner still exists.
     void saveAs(const juce::String& title, const juce::File& chosen, const juce::String& extension,
                 std::function<void(const juce::File&)> write, std::function<void(const juce::String&)> say) const;
+
+    // A file as a save's question and status messages name it, between double quotes, so that
+    // files of one name read apart: by its path below the user folder that holds it
+    // ("Live/Set.orrmulti", or "Set.orrmulti" at the top of one), else by its name and the folder
+    // it lies in ("Set.orrmulti" in "Exports").
+    static juce::String shownFile(const juce::File& file);
+    // The status texts of a save to `file`, naming it as shownFile does. A write that failed:
+    // "Could not save " + what + " to " + the file + ": " + why ("there is no room left on the
+    // disk", ...). A file written with what the dialog was opened for, since a load replaced it
+    // while the dialog was open (or what played at the answer, replaced while it was written):
+    // "Saved " + the file + " as " + what + " was before a load replaced it", and for a save that
+    // names what it saved after the file, "; what plays now keeps its own name" (`namesIt`).
+    static juce::String notSaved(const juce::String& what, const juce::File& file, const juce::String& why);
+    static juce::String savedBeforeALoad(const juce::String& what, const juce::File& file, bool namesIt);
 };
 
 } // namespace orrery::ui

@@ -174,9 +174,6 @@ private:
     // said in the status line.
     void rescanUserPatches();
     void showAbout();
-    // Writes `sound`, part `part`'s as the form opened on it (with its record's file), under the
-    // form's names; the part's record becomes the patch saved while partLoads[part] is `partLoad`.
-    void savePatch(const Dialogs::PatchForm& form, int part, const PatchData& sound, std::uint64_t partLoad);
 
     // Expires with the editor: late dialog answers check it first.
     std::shared_ptr<int> alive = std::make_shared<int>(0);

@@ -1,11 +1,14 @@
-// "Save Patch As...": a small form asks for name, category and tags; the edited part's sound as it
-// was when the form opened is then written under the names the form holds to
-// Patches/<category>/<name>.orrpatch in the user folder (both made legal file names; the patch
-// keeps the name as typed) and entered into the library at once (replacing the entry of the same
-// file), and the part's record becomes that patch while the part still plays what was captured.
-// The part's patch saved again under its name and category replaces the file it was read from,
-// whatever that file is called. Nothing is listed that is not on disk: a name or category with
-// nothing legal in it, or a write that fails, changes nothing and says so in the status line.
+// "Save Patch As...": a small form asks for name, category and tags; Save writes the part the form
+// opened on as the user hears it then (edits made while the form was open included) under the
+// names the form holds to Patches/<category>/<name>.orrpatch in the user folder (both made legal
+// file names; the patch keeps the name as typed), enters it into the library at once (replacing
+// the entry of the same file), and the part's record becomes that patch. When a load or a state a
+// host restored replaced the part while the form was open (or while the file was written), the
+// file holds the part as it was before, the part keeps the names of what it plays now, and the
+// status line says so. The part's patch saved again under its name and category replaces the file
+// it was read from, whatever that file is called. Nothing is listed that is not on disk: a name or
+// category with nothing legal in it, or a write that fails, changes nothing and says why in the
+// status line.
 #include "ui/shell/OrreryEditor.h"
 
 #include "engine/patch/PatchFile.h"
@@ -52,19 +55,81 @@ void showForm(const Dialogs::PatchForm& form, Dialogs::FormAnswer answer)
                             true);
 }
 
+// Writes the part the form opened on (`opened`) under the form's names, as the user hears it now
+// unless a load replaced it since (OrreryProcessor::capturePartAtAnswer); the part's record becomes
+// the patch saved while the part still plays the load `opened` was read from.
+void savePatch(OrreryEditor& editor, const Dialogs::PatchForm& form, const OrreryProcessor::PartCapture& opened)
+{
+    OrreryProcessor& processor = editor.processor;
+    const juce::String name = form.name.trim();
+    if (name.isEmpty())
+        return;
+    std::vector<std::string> tags;
+    for (const juce::String& t : juce::StringArray::fromTokens(form.tags, ",", {}))
+        if (t.trim().isNotEmpty())
+            tags.push_back(t.trim().toStdString());
+
+    // Any name saves under a legal file name and keeps its typed form; only one with nothing
+    // legal in it has no file to go to.
+    for (const juce::String& typed : { name, form.category })
+        if (PatchIO::legalFileName(typed).isEmpty()) {
+            editor.notify("Could not save \"" + name + "\": \"" + typed + "\" cannot be made a file name");
+            return;
+        }
+
+    const OrreryProcessor::PartCapture captured = processor.capturePartAtAnswer(opened);
+    const int part = captured.part;
+    PatchData data = captured.sound;
+    // Saved again under its name and category, the patch replaces the file it was read from.
+    data.filePath = captured.record.filePath;
+    data.name = name.toStdString();
+    data.category = form.category.toStdString();
+    data.author = juce::SystemStats::getFullUserName().toStdString();
+    data.tags = tags;
+
+    juce::String why;
+    const int entry = processor.library->saveUserPatch(data, &why);
+    if (entry < 0) {
+        editor.notify("Could not save \"" + name + "\" in \"" + form.category + "\": "
+                      + (why.isNotEmpty() ? why : juce::String("the file could not be written")));
+        return;
+    }
+    const std::string written = (*processor.library)[entry].filePath;
+    processor.fileWorkDone();
+    bool named = false;
+    {
+        // The part is named after the file only while it plays the sound saved: a state a host
+        // restored, a program or a patch loaded into it since the form opened (or while the file
+        // was written) keeps its own names.
+        const auto edit = processor.editSession();
+        const auto i = static_cast<std::size_t>(part);
+        if (processor.partLoads[i] == opened.load) {
+            named = true;
+            PatchData& record = processor.partRecords[i];
+            record = std::move(data);
+            record.values.clear();
+            record.library = "User";
+            // The record knows its file, so Revert finds this patch and not another of its name.
+            record.filePath = written;
+        }
+    }
+    editor.refreshAll();
+    if (!named)
+        editor.notify(Dialogs::savedBeforeALoad("Part " + juce::String(part + 1), juce::File(str(written)), true));
+}
+
 } // namespace
 
 void OrreryEditor::savePatchDialog()
 {
-    // The part, its sound, its names and the load it plays are read together when the form opens:
-    // Save writes that sound under the names the form showed, whatever a host restores or loads
-    // while the form is open.
-    OrreryProcessor::PartCapture captured = processor.captureEditedPart();
-    const PatchData& record = captured.record;
+    // The part, its sound, its names and the load it plays are read together when the form opens;
+    // Save reads the sound again unless a load replaced the part meanwhile (savePatch).
+    auto opened = std::make_shared<const OrreryProcessor::PartCapture>(processor.captureEditedPart());
+    const PatchData& record = opened->record;
 
     Dialogs::PatchForm form;
     form.title = "Save Patch";
-    form.message = "Save the patch of Part " + juce::String(captured.part + 1) + " to your user library.";
+    form.message = "Save the patch of Part " + juce::String(opened->part + 1) + " to your user library.";
     form.name = str(record.name);
     for (const char* c : kCategories)
         form.categories.add(c);
@@ -74,64 +139,14 @@ void OrreryEditor::savePatchDialog()
         tags.add(str(t));
     form.tags = tags.joinIntoString(", ");
 
-    // Saved again under its name and category, the patch replaces the file it was read from.
-    auto sound = std::make_shared<PatchData>(std::move(captured.sound));
-    sound->filePath = record.filePath;
-    auto answer = [token = std::weak_ptr<int>(alive), this, part = captured.part, sound,
-                   load = captured.load](int result, const Dialogs::PatchForm& filled) {
+    auto answer = [token = std::weak_ptr<int>(alive), this, opened](int result, const Dialogs::PatchForm& filled) {
         if (!token.expired() && result == 1)
-            savePatch(filled, part, *sound, load);
+            savePatch(*this, filled, *opened);
     };
     if (dialogs.patchForm)
         dialogs.patchForm(form, std::move(answer));
     else
         showForm(form, std::move(answer));
-}
-
-void OrreryEditor::savePatch(const Dialogs::PatchForm& form, int part, const PatchData& sound, std::uint64_t partLoad)
-{
-    const juce::String name = form.name.trim();
-    if (name.isEmpty())
-        return;
-    std::vector<std::string> tags;
-    for (const juce::String& t : juce::StringArray::fromTokens(form.tags, ",", {}))
-        if (t.trim().isNotEmpty())
-            tags.push_back(t.trim().toStdString());
-
-    PatchData data = sound;
-    data.name = name.toStdString();
-    data.category = form.category.toStdString();
-    data.author = juce::SystemStats::getFullUserName().toStdString();
-    data.tags = tags;
-
-    // Any name saves under a legal file name and keeps its typed form; only one with nothing
-    // legal in it has no file to go to.
-    for (const juce::String& typed : { name, form.category })
-        if (PatchIO::legalFileName(typed).isEmpty()) {
-            notify("Could not save \"" + name + "\": \"" + typed + "\" cannot be made a file name");
-            return;
-        }
-    const int entry = processor.library->saveUserPatch(data);
-    if (entry < 0) {
-        notify("Could not save \"" + name + "\" in \"" + form.category + "\": the file could not be written");
-        return;
-    }
-    processor.fileWorkDone();
-    {
-        // The part is named after the file only while it plays the sound saved: a state a host
-        // restored, a program or a patch loaded into it since the form opened keeps its own names.
-        const auto edit = processor.editSession();
-        const auto i = static_cast<std::size_t>(part);
-        if (processor.partLoads[i] == partLoad) {
-            PatchData& record = processor.partRecords[i];
-            record = std::move(data);
-            record.values.clear();
-            record.library = "User";
-            // The record knows its file, so Revert finds this patch and not another of its name.
-            record.filePath = (*processor.library)[entry].filePath;
-        }
-    }
-    refreshAll();
 }
 
 } // namespace orrery::ui

@@ -154,20 +154,25 @@ void OrreryEditor::importPatch()
 
 void OrreryEditor::exportPatch()
 {
-    // The part, its sound and its names as they are when the chooser opens: a state a host restores
-    // while it is open does not slip another sound under these names.
-    OrreryProcessor::PartCapture captured = processor.captureEditedPart();
-    auto data = std::make_shared<PatchData>(std::move(captured.sound));
-    const PatchData& rec = captured.record;
-    data->name = rec.name;
-    data->category = rec.category;
-    data->tags = rec.tags;
-    data->description = rec.description;
+    // The part as the chooser opens on it; the answer writes it as the user hears it then, or as it
+    // was here when a state a host restored or a load replaced it meanwhile, never another sound
+    // under these names.
+    auto opened = std::make_shared<const OrreryProcessor::PartCapture>(processor.captureEditedPart());
     const juce::File proposed
-        = PatchIO::userPatchFolder().getChildFile(legalName(str(rec.name), "Patch") + PatchIO::kPatchExtension);
-    chooseFileToSave({ "Export Patch", proposed, "*.orrpatch", true }, "orrpatch", [this, data](const juce::File& file) {
-        if (!PatchIO::saveToFile(*data, processor.multi, file))
-            notify("Could not write \"" + file.getFileName() + "\"");
+        = PatchIO::userPatchFolder().getChildFile(legalName(str(opened->record.name), "Patch") + PatchIO::kPatchExtension);
+    chooseFileToSave({ "Export Patch", proposed, "*.orrpatch", true }, "orrpatch", [this, opened](const juce::File& file) {
+        const OrreryProcessor::PartCapture captured = processor.capturePartAtAnswer(*opened);
+        PatchData data = captured.sound;
+        const PatchData& rec = captured.record;
+        data.name = rec.name;
+        data.category = rec.category;
+        data.tags = rec.tags;
+        data.description = rec.description;
+        const juce::String part = "Part " + juce::String(captured.part + 1);
+        if (juce::String why; !PatchIO::saveToFile(data, processor.multi, file, &why))
+            notify(Dialogs::notSaved(part, file, why));
+        else if (captured.replaced)
+            notify(Dialogs::savedBeforeALoad(part, file, false));
     });
 }
 
@@ -198,9 +203,10 @@ void OrreryEditor::initMulti()
 
 void OrreryEditor::saveMulti()
 {
-    // The multi is taken as the chooser opens: the answer writes it, whatever a host restores or
-    // loads meanwhile. It is proposed where it came from (two folders may hold multis of one name),
-    // so accepting replaces that file; a multi of no file, or whose folder is gone, goes to the top.
+    // The answer writes the multi as the user hears it then, or as the chooser opened on it when a
+    // load or a state a host restored replaced it meanwhile. It is proposed where it came from (two
+    // folders may hold multis of one name), so accepting replaces that file; a multi of no file, or
+    // whose folder is gone, goes to the top.
     auto captured = std::make_shared<const OrreryProcessor::MultiCapture>(processor.captureMulti());
     const juce::File from = PatchIO::loadedMultiFile(captured->name, captured->file);
     const juce::File proposed
@@ -208,11 +214,14 @@ void OrreryEditor::saveMulti()
               ? from
               : PatchIO::userMultiFolder().getChildFile(legalName(captured->name, "Multi") + PatchIO::kMultiExtension);
     chooseFileToSave({ "Save Multi", proposed, "*.orrmulti", true }, "orrmulti", [this, captured](const juce::File& file) {
-        if (!processor.saveMultiFile(file, *captured)) {
-            notify("Could not save the multi to \"" + file.getFileName() + "\"");
+        const OrreryProcessor::SaveResult saved = processor.saveMultiFile(file, *captured);
+        if (!saved) {
+            notify(Dialogs::notSaved("the multi", file, saved.why));
             return;
         }
         refreshAll();
+        if (!saved.named)
+            notify(Dialogs::savedBeforeALoad("the multi", file, true));
     });
 }
 

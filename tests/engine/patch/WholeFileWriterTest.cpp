@@ -2,10 +2,11 @@
 // the old file stays byte for byte, nothing is left beside it and the write reports failure; with
 // room the file is the whole new one. What cannot be replaced is left alone, a replaced file keeps
 // its permissions, and a stream lent to a writer that seeks back (as an audio writer completes its
-// header) ends as the bytes it was given.
+// header) ends as the bytes it was given. A write that fails says why in a user's words.
 #include "engine/patch/WholeFileWriter.h"
 #include "engine/patch/XmlFile.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/FolderPermissions.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -191,6 +192,45 @@ TEST_F(WholeFileWriterTest, WhatCannotBeReplacedWholeIsLeftAsItWas)
     }
     EXPECT_EQ(capture.loadFileAsString(), "old");
     EXPECT_EQ(folderEntries(folder), juce::StringArray("Busy.orrmulti", "Capture.wav"));
+}
+
+// Each thing that stops a save, and what the status line then says after the file's name.
+TEST_F(WholeFileWriterTest, AFailedWriteSaysWhyInAUsersWords)
+{
+    const auto doc = documentOf(pattern(3000, 7));
+    const juce::File locked = folder.getChildFile("Locked");
+    ASSERT_TRUE(locked.createDirectory().wasOk());
+    ASSERT_TRUE(folder.getChildFile("Busy.orrmulti").getChildFile("inside").create().wasOk());
+    ASSERT_TRUE(folder.getChildFile("Pads").replaceWithText("a file, not a folder"));
+    struct Case {
+        const char* what;
+        juce::File file;
+        rlim_t room;
+        const char* why;
+    };
+    const Case cases[] = {
+        { "too little room", folder.getChildFile("Set.orrmulti"), 64, "there is no room left on the disk" },
+        { "a folder of the file's name", folder.getChildFile("Busy.orrmulti"), RLIM_INFINITY, "a folder of that name is in the way" },
+        { "a file where its folder goes", folder.getChildFile("Pads/Night Drive.orrpatch"), RLIM_INFINITY,
+          "a file stands where its folder should be" },
+        { "a read-only folder", locked.getChildFile("Set.orrmulti"), RLIM_INFINITY, "the folder cannot be written" },
+        { "a folder to make in a read-only one", locked.getChildFile("Live/Set.orrmulti"), RLIM_INFINITY,
+          "the folder cannot be written" },
+    };
+    ASSERT_EQ(::chmod(locked.getFullPathName().toRawUTF8(), 0555), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const juce::StringArray before = folderEntries(c.file.getParentDirectory());
+        juce::String why;
+        {
+            const FolderPermissionsHold bound;
+            const FileSizeLimit limit(c.room);
+            EXPECT_FALSE(writeXmlFile(*doc, c.file, &why));
+        }
+        EXPECT_EQ(why, c.why);
+        EXPECT_EQ(folderEntries(c.file.getParentDirectory()), before);
+    }
+    ASSERT_EQ(::chmod(locked.getFullPathName().toRawUTF8(), 0755), 0);
 }
 
 // The path given is what is replaced: a link there gives way to the file, and the file it led to

@@ -1,7 +1,10 @@
 // Every save the editor offers, on a disk with too little room (a file size limit stands in for
-// it), as a user meets it: the menu, the buttons and the choosers answered. The file saved over
-// keeps its bytes, nothing is left beside it, and the status line says the save failed; with room
-// the same action writes the whole new file.
+// it) and into a folder that cannot be written, as a user meets it: the menu, the buttons and the
+// choosers answered. The file saved over
+// keeps its bytes, nothing is left beside it, and the status line says the save failed, naming the
+// file as its question did, and why (the captures name their folder); with room the same action
+// writes the whole new file. A folder of the name a save through a chooser would write is not
+// offered for replacing: the save says it cannot go there.
 #include "tests/ui/pages/browser/BrowserTestKit.h"
 #include "tests/ui/shell/EditorTestKit.h"
 
@@ -12,6 +15,7 @@
 #include "engine/voice/LayerOffsets.h"
 #include "params/ParamIndex.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/FolderPermissions.h"
 #include "ui/pages/arp/ArpIO.h"
 #include "ui/pages/arp/ArpPage.h"
 #include "ui/pages/browser/BrowserPage.h"
@@ -21,6 +25,8 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
+#include <sys/stat.h>
 
 namespace orrery::test {
 namespace {
@@ -70,6 +76,7 @@ protected:
         std::function<void()> act;
         juce::String told;                              // the status line begins with it
         std::function<bool(const juce::File&)> whole;   // the file the save wrote, whole
+        bool saysWhy = true;                            // the status line says there is no room
     };
 
     void menu(const juce::String& item)
@@ -82,10 +89,12 @@ protected:
     void replace()
     {
         if (!dialogs.questions.isEmpty()) {
+            ++asked;
             dialogs.questions.clear();
             dialogs.answerConfirm(1);
         }
     }
+    int asked = 0;  // questions answered by replace()
     ui::BrowserPage& browser() { return *dynamic_cast<ui::BrowserPage*>(editor->page("BROWSER")); }
     ui::ArpPage& arp() { return *dynamic_cast<ui::ArpPage*>(editor->page("ARP")); }
     juce::Component& browserRow(int row)
@@ -128,7 +137,7 @@ protected:
                   dialogs.answerFile(multi);
                   replace();
               },
-              "Could not save the multi to \"Set.orrmulti\"", [](const juce::File& f) { return isXmlWithTag(f, "OrreryMulti"); } },
+              "Could not save the multi to \"Live/Set.orrmulti\"", [](const juce::File& f) { return isXmlWithTag(f, "OrreryMulti"); } },
             { "Save Multi on the MIXER page", multi, multi.getParentDirectory(),
               [this, multi] {
                   editor->showPage("MIXER");
@@ -136,7 +145,7 @@ protected:
                   Mouse(dynamic_cast<ui::MultiPage*>(editor->page("MIXER"))->saveMultiButton).click(10, 10);
                   replace();
               },
-              "Could not save the multi", [](const juce::File& f) { return isXmlWithTag(f, "OrreryMulti"); } },
+              "Could not save the multi to \"Live/Set.orrmulti\"", [](const juce::File& f) { return isXmlWithTag(f, "OrreryMulti"); } },
             { "Save Patch As", patch, patch.getParentDirectory(),
               [this] {
                   menu("Save Patch As...");
@@ -145,7 +154,7 @@ protected:
                   filled.category = "Pads";
                   dialogs.answerForm(1, filled);
               },
-              "Could not save \"Night Drive\" in \"Pads\": the file could not be written",
+              "Could not save \"Night Drive\" in \"Pads\"",
               [this](const juce::File& f) {
                   PatchData back;
                   return PatchIO::loadFromFile(f, proc->multi, back) && back.name == "Night Drive";
@@ -156,7 +165,7 @@ protected:
                   dialogs.answerFile(exported);
                   replace();
               },
-              "Could not write \"Warm Pad.orrpatch\"",
+              "Could not save Part 1 to \"Warm Pad.orrpatch\"",
               [this](const juce::File& f) {
                   PatchData back;
                   return PatchIO::loadFromFile(f, proc->multi, back);
@@ -179,7 +188,7 @@ protected:
                   Mouse(*arp().saveButton).click(5, 5);
                   replace();
               },
-              "Could not write \"Groove.xml\"", [](const juce::File& f) { return isXmlWithTag(f, "OrreryArpPattern"); } },
+              "Could not save the pattern to \"Groove.xml\"", [](const juce::File& f) { return isXmlWithTag(f, "OrreryArpPattern"); } },
             { "a rating in the BROWSER's list", ratings, ratings.getParentDirectory(),
               [this] {
                   editor->showPage("BROWSER");
@@ -210,13 +219,14 @@ protected:
               [](const juce::File& f) {
                   return f.isDirectory() && isWavOf(f.getChildFile("Capture.wav"), kBlocks * kBlock)
                          && isMidiFile(f.getChildFile("Capture.mid"));
-              } },
+              },
+              false },
             { "the ARP page's MIDI capture", {}, PatchIO::renamedFolder(PatchIO::musicFolder()).getChildFile("Arp Captures"),
               [this] {
                   editor->showPage("ARP");
                   Mouse(*arp().captureButton).click(20.0f, 10.0f);
               },
-              "MIDI Capture: could not write \"Tessella Arp ", isMidiFile },
+              "MIDI Capture: could not write \"Tessella Arp ", isMidiFile, false },
         };
     }
 
@@ -273,6 +283,10 @@ TEST_F(FullDiskSaves, TooLittleRoomKeepsTheOldFileLeavesNothingAndSaysSo)
                 settle();
             }
             EXPECT_TRUE(editor->statusLine.getText().startsWith(save.told)) << editor->statusLine.getText();
+            if (save.saysWhy) {
+                EXPECT_TRUE(editor->statusLine.getText().contains("there is no room left on the disk"))
+                    << editor->statusLine.getText();
+            }
             EXPECT_TRUE(editor->statusLine.isVisible());
             if (save.old != juce::File()) {
                 EXPECT_TRUE(bytesOf(save.old) == old) << "the old file, byte for byte";
@@ -280,6 +294,65 @@ TEST_F(FullDiskSaves, TooLittleRoomKeepsTheOldFileLeavesNothingAndSaysSo)
             EXPECT_EQ(folderEntries(save.folder), before) << "nothing new, no temporary file";
         }
     }
+}
+
+// The folder each save writes in is read-only: the old file stays, nothing appears beside it, and
+// the status line says the folder cannot be written.
+TEST_F(FullDiskSaves, AFolderThatCannotBeWrittenKeepsTheOldFileAndSaysWhy)
+{
+    writeOldFiles();
+    for (const Save& save : saves()) {
+        if (!save.saysWhy)
+            continue;
+        SCOPED_TRACE(save.name);
+        const juce::MemoryBlock old = bytesOf(save.old);
+        const juce::StringArray before = folderEntries(save.folder);
+        editor->notify({});
+        ASSERT_EQ(::chmod(save.folder.getFullPathName().toRawUTF8(), 0555), 0);
+        {
+            const FolderPermissionsHold bound;
+            save.act();
+            settle();
+        }
+        ASSERT_EQ(::chmod(save.folder.getFullPathName().toRawUTF8(), 0755), 0);
+        EXPECT_TRUE(editor->statusLine.getText().startsWith(save.told)) << editor->statusLine.getText();
+        EXPECT_TRUE(editor->statusLine.getText().contains("the folder cannot be written")) << editor->statusLine.getText();
+        if (save.old != juce::File()) {
+            EXPECT_TRUE(bytesOf(save.old) == old) << "the old file, byte for byte";
+        }
+        EXPECT_EQ(folderEntries(save.folder), before);
+    }
+}
+
+// A folder stands where a save through a chooser would write its file: nothing is asked, the
+// folder and what it holds stay, and the status line says the save cannot go there.
+TEST_F(FullDiskSaves, AFolderOfTheNameIsNotOfferedForReplacing)
+{
+    writeOldFiles();
+    const std::map<juce::String, juce::String> shown = { { "Save Multi from the menu", "Live/Set.orrmulti" },
+                                                         { "Save Multi on the MIXER page", "Live/Set.orrmulti" },
+                                                         { "Export Patch File", "Warm Pad.orrpatch" },
+                                                         { "an ARP pattern", "Groove.xml" } };
+    int checked = 0;
+    for (const Save& save : saves()) {
+        const auto found = shown.find(save.name);
+        if (found == shown.end())
+            continue;
+        SCOPED_TRACE(save.name);
+        ++checked;
+        ASSERT_TRUE(save.old.deleteFile());
+        ASSERT_TRUE(save.old.createDirectory().wasOk());
+        ASSERT_TRUE(save.old.getChildFile("kept").replaceWithText("kept"));
+        editor->notify({});
+        asked = 0;
+        save.act();
+        settle();
+        EXPECT_EQ(asked, 0) << "no question";
+        EXPECT_EQ(editor->statusLine.getText(), "Not saved: \"" + found->second + "\" is a folder, which a save cannot replace");
+        EXPECT_EQ(save.old.getChildFile("kept").loadFileAsString(), "kept");
+        ASSERT_TRUE(save.old.deleteRecursively());
+    }
+    EXPECT_EQ(checked, static_cast<int>(shown.size()));
 }
 
 TEST_F(FullDiskSaves, WithRoomEachSaveWritesTheWholeNewFile)

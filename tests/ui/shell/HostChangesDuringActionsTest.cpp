@@ -1,15 +1,18 @@
-// A host restores a state or chooses a program on a thread of its own while the user is in the
-// middle of an editor action: a save dialog open, a chooser open, a saved patch being read. Each
-// save writes what its dialog was opened for, under the names it showed, and names nothing after
-// it that plays something else by then; an action that loads into a part acts on nothing, and
-// says so, when the part changed under it; and the editor's own loads take their place among the
-// host's.
+// The user, a host's automation or a host's restore or program change acts while the user is in
+// the middle of an editor action: a save dialog open, a chooser open, a saved patch being read.
+// A save writes what the user hears when they answer, edits made while its dialog was open
+// included; when a state restored or a program chosen replaced the multi or the part while the
+// dialog was open, it writes what its dialog was opened for, under the names it showed, names
+// nothing after it that plays something else by then, and says so. An action that loads into a
+// part acts on nothing, and says so, when the part changed under it; and the editor's own loads
+// take their place among the host's.
 #include "tests/ui/shell/EditorTestKit.h"
 
 #include "engine/library/UserFolders.h"
 #include "engine/patch/MultiFile.h"
 #include "engine/patch/PatchFile.h"
 #include "engine/voice/LayerOffsets.h"
+#include "params/ParamLayout.h"
 #include "ui/pages/mixer/MultiPage.h"
 
 #include <condition_variable>
@@ -22,6 +25,7 @@ namespace {
 
 constexpr int kShape = layerparam::shape;  // part 1's layer A: a mark of the sound a part plays
 constexpr int kVolume = kPartMixBase + 0;  // part 1's level in the mixer, in dB
+constexpr int kMasterVolume = kGlobalBase;  // "Master Volume", dB
 constexpr int kLead = 0, kPad = 1, kBell = 2;  // the library's patches
 
 // A state a host restores on a thread of its own, stopped once it has taken its place among the
@@ -108,16 +112,189 @@ protected:
     {
         return [this, index] { proc->setCurrentProgram(index); };
     }
+
+    // A value as a second instance reads it from a file: a parameter of a multi file, or of a
+    // patch file.
+    static float inMulti(const juce::File& file, int index)
+    {
+        OrreryProcessor reader;
+        PatchIO::ReadReport report;
+        return reader.loadMultiFile(file, report) ? loadParam(reader.multi.params, index) : -1000.0f;
+    }
+    static float inPatch(const juce::File& file, int index)
+    {
+        OrreryProcessor reader;
+        PatchData back;
+        return PatchIO::loadFromFile(file, reader.multi, back) ? back.get(index) : -1000.0f;
+    }
+
+    // An edit of one parameter while a dialog is open: in the editor, or by the host's automation
+    // on a thread of its own (an automation slot bound to the parameter), which the next audio
+    // block takes into the engine.
+    struct Edit {
+        const char* how;
+        std::function<void(int index, float plain)> make;
+    };
+    std::vector<Edit> edits()
+    {
+        proc->prepareToPlay(48000.0, 256);
+        return { { "in the editor", [this](int index, float plain) { proc->uiSetParam(index, plain); } },
+                 { "by the host's automation",
+                   [this](int index, float plain) {
+                       BridgeParam& slot = *proc->autoParams[0];
+                       slot.boundIndex.store(index);
+                       const float normalised = ParamLayout::get().def(index).toNormalised(plain);
+                       onAHostThread([&slot, normalised] { slot.setValue(normalised); });
+                       juce::AudioBuffer<float> buffer(proc->getTotalNumOutputChannels(), 256);
+                       juce::MidiBuffer midi;
+                       proc->processBlock(buffer, midi);
+                       slot.boundIndex.store(-1);
+                   } } };
+    }
 };
 
+// Live/Set (master volume -24 dB) or Keys/Lead (shape 0.3) plays when a save's dialog opens; while
+// it is open the value moves on (-27 dB, shape 0.35), in the editor or by the host's automation.
+// The answer writes what plays then, as a second instance reads the file back, and the multi or
+// the part is named after the file with nothing more said.
+TEST_F(HostChangesDuringActions, ASaveWritesTheEditsMadeWhileItsDialogWasOpen)
+{
+    const juce::File live = PatchIO::userMultiFolder().getChildFile("Live/Set.orrmulti");
+    const juce::File lead = PatchIO::userPatchFolder().getChildFile("Keys/Lead.orrpatch");
+    const juce::File exported = folders.root.getChildFile("Exported.orrpatch");
+    auto loadLive = [&] {
+        proc->uiSetParam(kMasterVolume, -24.0f);
+        ASSERT_TRUE(PatchIO::saveMultiToFile(proc->multi, proc->partRecords, live));
+        PatchIO::ReadReport report;
+        ASSERT_TRUE(proc->loadMultiFile(live, report));
+    };
+    auto loadLead = [&] {
+        proc->loadPatch(0, kLead);
+        proc->uiSetParam(kShape, 0.3f);
+    };
+    auto replace = [&] {
+        ASSERT_EQ(dialogs.questions.size(), 1);
+        dialogs.answerConfirm(1);
+    };
+    auto namedLive = [&] {
+        EXPECT_EQ(proc->multiName, "Set");
+        EXPECT_EQ(proc->multiFile.getFullPathName(), live.getFullPathName());
+    };
+    struct Action {
+        const char* what;
+        std::function<void()> load, open, answer;
+        int index;
+        float edited;
+        std::function<float()> saved;
+        std::function<void()> named;
+        juce::String said;
+    };
+    const Action actions[] = {
+        { "Save Multi from the menu", loadLive, [&] { menu("Save Multi..."); },
+          [&] {
+              dialogs.answerFile(live);
+              replace();
+          },
+          kMasterVolume, -27.0f, [&] { return inMulti(live, kMasterVolume); }, namedLive, "" },
+        { "SAVE MULTI on MIXER", loadLive,
+          [&] {
+              editor->showPage("MIXER");
+              Mouse(mixer().saveMultiButton).click(10, 10);
+          },
+          [&] {
+              dialogs.answerFile(live);
+              replace();
+          },
+          kMasterVolume, -27.0f, [&] { return inMulti(live, kMasterVolume); }, namedLive, "Saved multi \"Set\"" },
+        { "Save Patch As", loadLead, [&] { menu("Save Patch As..."); }, [&] { dialogs.answerForm(1, dialogs.form); }, kShape,
+          0.35f, [&] { return inPatch(lead, kShape); },
+          [&] {
+              EXPECT_EQ(proc->partRecords[0].name, "Lead");
+              EXPECT_EQ(juce::File(juce::String::fromUTF8(proc->partRecords[0].filePath.c_str())), lead);
+          },
+          "" },
+        { "Export Patch File", loadLead, [&] { menu("Export Patch File..."); }, [&] { dialogs.answerFile(exported); }, kShape,
+          0.35f, [&] { return inPatch(exported, kShape); }, [&] { EXPECT_EQ(proc->partRecords[0].name, "Lead"); }, "" },
+    };
+    for (const Edit& edit : edits())
+        for (const Action& action : actions) {
+            SCOPED_TRACE(juce::String(action.what) + ", edited " + edit.how);
+            (void) exported.deleteFile();
+            action.load();
+            ticks(1);
+            dialogs.questions.clear();
+            editor->notify({});
+
+            action.open();
+            edit.make(action.index, action.edited);
+            ASSERT_NEAR(value(action.index), action.edited, 1e-3f);
+            action.answer();
+            proc->timerCallback();
+
+            EXPECT_FLOAT_EQ(action.saved(), value(action.index)) << "what plays at the answer";
+            action.named();
+            EXPECT_EQ(status(), action.said);
+        }
+}
+
+// A save's file is written after the answer: a program the host chooses into part 1 while it is
+// written does not get into the file, which holds what played at the answer, edits made while the
+// dialog was open included; what plays then keeps its own names, and the status line says so.
+TEST_F(HostChangesDuringActions, AProgramChosenWhileASaveIsWrittenKeepsItsNames)
+{
+    const juce::File live = PatchIO::userMultiFolder().getChildFile("Live/Set.orrmulti");
+    const juce::File lead = PatchIO::userPatchFolder().getChildFile("Keys/Lead.orrpatch");
+    struct Action {
+        const char* what;
+        std::function<void()> open, answer;
+        std::function<float()> saved;
+        juce::String said;
+    };
+    const Action actions[] = {
+        { "Save Multi", [&] { menu("Save Multi..."); }, [&] { dialogs.answerFile(live); },
+          [&] { return inMulti(live, kShape); },
+          "Saved \"Live/Set.orrmulti\" as the multi was before a load replaced it; what plays now keeps its own name" },
+        { "Save Patch As", [&] { menu("Save Patch As..."); }, [&] { dialogs.answerForm(1, dialogs.form); },
+          [&] { return inPatch(lead, kShape); },
+          "Saved \"Keys/Lead.orrpatch\" as Part 1 was before a load replaced it; what plays now keeps its own name" },
+    };
+    for (const Action& action : actions) {
+        SCOPED_TRACE(action.what);
+        (void) live.deleteFile();
+        proc->resetMulti();
+        proc->loadPatch(0, kLead);
+        proc->uiSetParam(kShape, 0.3f);
+        ticks(1);
+
+        action.open();
+        proc->uiSetParam(kShape, 0.35f);
+        proc->afterFileWork = [this, armed = true]() mutable {
+            if (std::exchange(armed, false))
+                onAHostThread(choosingProgram(kPad));
+        };
+        action.answer();
+        proc->afterFileWork = nullptr;
+        proc->timerCallback();
+
+        EXPECT_FLOAT_EQ(action.saved(), 0.35f);
+        EXPECT_EQ(proc->partRecords[0].name, "Pad X");
+        EXPECT_EQ(proc->multiName, "New Multi");
+        EXPECT_FLOAT_EQ(value(kShape), 0.9f);
+        EXPECT_EQ(status(), action.said);
+    }
+}
+
 // Keys/Lead loaded and edited from 0.2 to 0.3, Save Patch As opened; while the form is open the
-// host puts "Pad X" (0.9) into the part. Saved as proposed: Keys/Lead holds 0.3, listed in the
-// library, and the part keeps playing and naming "Pad X". Import Patch File, whose chooser was
-// opened for what the part played before, imports nothing and says why.
+// user moves it to 0.35, then the host puts "Pad X" (0.9) into the part. Saved as proposed:
+// Keys/Lead holds 0.3, what the form was opened for, listed in the library; the part keeps playing
+// and naming "Pad X", and the status line says what the file holds. Export Patch File the same,
+// into the file chosen. Import Patch File, whose chooser was opened for what the part played
+// before, imports nothing and says why.
 TEST_F(HostChangesDuringActions, APartChangedWhileItsDialogIsOpenKeepsWhatTheHostPutIn)
 {
     const juce::MemoryBlock state = padState();
     const juce::File lead = PatchIO::userPatchFolder().getChildFile("Keys/Lead.orrpatch");
+    const juce::File exported = folders.root.getChildFile("Exported.orrpatch");
     const juce::File imported = folders.root.getChildFile("Imported.orrpatch");
     ASSERT_TRUE(PatchIO::saveToFile(makePatch("Imported", "Keys", "User", {}, { { kShape, 0.6f } }), proc->multi, imported));
 
@@ -147,6 +324,15 @@ TEST_F(HostChangesDuringActions, APartChangedWhileItsDialogIsOpenKeepsWhatTheHos
               EXPECT_FLOAT_EQ(back.get(kShape), 0.3f) << "the sound the form was opened on";
               EXPECT_GE(proc->library->indexOf(back), 0) << "listed";
               EXPECT_TRUE(lead.deleteFile());
+              EXPECT_EQ(status(),
+                        "Saved \"Keys/Lead.orrpatch\" as Part 1 was before a load replaced it; what plays now keeps its own name");
+          } },
+        { "Export Patch File", [&] { menu("Export Patch File..."); }, [&] { dialogs.answerFile(exported); },
+          [&] {
+              EXPECT_FLOAT_EQ(inPatch(exported, kShape), 0.3f) << "the sound the chooser was opened on";
+              EXPECT_TRUE(exported.deleteFile());
+              EXPECT_EQ(status(), "Saved \"Exported.orrpatch\" in " + ("\"" + folders.root.getFileName() + "\"")
+                                      + " as Part 1 was before a load replaced it");
           } },
         { "Import Patch File", [&] { menu("Import Patch File..."); }, [&] { dialogs.answerFile(imported); },
           [&] { EXPECT_EQ(status(), "Not imported: Part 1 changed while the file was chosen"); } },
@@ -160,6 +346,7 @@ TEST_F(HostChangesDuringActions, APartChangedWhileItsDialogIsOpenKeepsWhatTheHos
             editor->notify({});
 
             action.open();
+            proc->uiSetParam(kShape, 0.35f);
             onAHostThread(change.act);
             action.answer();
             proc->timerCallback();
@@ -194,9 +381,10 @@ TEST_F(HostChangesDuringActions, AProgramChosenWhileAVariationIsWrittenStays)
 }
 
 // Live/Set (part 1 at -24 dB) loaded and its part 1 moved to -20 dB; Save Multi is opened, and
-// while its chooser is open the host restores a state of Studio/Set (-30 dB). The user keeps the
-// file proposed and answers Replace: Live/Set holds the multi of the moment the chooser opened,
-// and the multi, still Studio/Set's, keeps its name and its file.
+// while its chooser is open the user moves part 1 to -27 dB, then the host restores a state of
+// Studio/Set (-30 dB). The user keeps the file proposed and answers Replace: Live/Set holds the
+// multi of the moment the chooser opened, the multi, still Studio/Set's, keeps its name and its
+// file, and the status line says what the file holds.
 TEST_F(HostChangesDuringActions, SaveMultiWritesTheMultiOfTheMomentItsChooserOpened)
 {
     const juce::File live = PatchIO::userMultiFolder().getChildFile("Live/Set.orrmulti");
@@ -242,6 +430,7 @@ TEST_F(HostChangesDuringActions, SaveMultiWritesTheMultiOfTheMomentItsChooserOpe
         dialogs.questions.clear();
 
         c.open();
+        proc->uiSetParam(kVolume, -27.0f);
         onAHostThread(restoring(studioState));
         dialogs.answerFile(live);
         ASSERT_EQ(dialogs.questions.size(), 1);
@@ -252,6 +441,7 @@ TEST_F(HostChangesDuringActions, SaveMultiWritesTheMultiOfTheMomentItsChooserOpe
         EXPECT_FLOAT_EQ(value(kVolume), -30.0f);
         EXPECT_EQ(proc->multiName, "Set");
         EXPECT_EQ(proc->multiFile.getFullPathName(), studio.getFullPathName());
+        EXPECT_EQ(status(), "Saved \"Live/Set.orrmulti\" as the multi was before a load replaced it; what plays now keeps its own name");
     }
 }
 

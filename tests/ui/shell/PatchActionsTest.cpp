@@ -192,7 +192,8 @@ TEST_F(PatchActions, MultisAreSavedLoadedAndReset)
     menu("Save Multi...");
     dialogs.answerFile(blocked.getChildFile("Other.orrmulti"));
     EXPECT_EQ(proc->multiName, "Live Set");
-    EXPECT_TRUE(editor->statusLine.getText().startsWith("Could not save the multi")) << editor->statusLine.getText();
+    EXPECT_EQ(editor->statusLine.getText(),
+              "Could not save the multi to \"Other.orrmulti\" in \"blocked\": a file stands where its folder should be");
 }
 
 // "Live Set" typed without its extension names an existing "Live Set.orrmulti" once the extension
@@ -864,7 +865,7 @@ TEST_F(SavePatch, NothingIsListedThatIsNotOnDisk)
     EXPECT_EQ(proc->library->size(), before);
     EXPECT_EQ(proc->library->findByName("Lost"), -1);
     EXPECT_EQ(record(0).name, "Init Patch");
-    EXPECT_TRUE(editor->statusLine.getText().startsWith("Could not save \"Lost\"")) << editor->statusLine.getText();
+    EXPECT_EQ(editor->statusLine.getText(), "Could not save \"Lost\" in \"Bass\": a file stands where its folder should be");
 
     // A name or category with nothing legal in it has no file to go to.
     save("Fine", "..", "");

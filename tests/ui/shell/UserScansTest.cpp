@@ -10,15 +10,14 @@
 #include "engine/library/UserFolders.h"
 #include "engine/patch/MultiFile.h"
 #include "engine/patch/PatchIO.h"
+#include "tests/support/FolderPermissions.h"
 #include "tests/support/SpecialFiles.h"
 #include "tests/support/TempFolder.h"
 #include "ui/pages/mixer/MultiPage.h"
 #include "ui/pages/system/SystemPage.h"
 
 #include <dirent.h>
-#include <linux/capability.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace orrery::test {
@@ -122,35 +121,6 @@ bool listedBefore(const juce::File& folder, const juce::String& first, const juc
     ::closedir(dir);
     return a >= 0 && b >= 0 && a < b;
 }
-
-// For the life of the object this thread opens folders as a user does, bound by their
-// permissions: root's right to read any folder leaves the thread's effective capabilities (and
-// comes back at the end). Nothing changes for a user without it.
-class FolderPermissionsHold {
-public:
-    FolderPermissionsHold()
-    {
-        header.version = _LINUX_CAPABILITY_VERSION_3;
-        header.pid = 0;
-        if (::syscall(SYS_capget, &header, saved) != 0)
-            return;
-        __user_cap_data_struct bound[2] = { saved[0], saved[1] };
-        bound[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        dropped = ::syscall(SYS_capset, &header, bound) == 0;
-    }
-    ~FolderPermissionsHold()
-    {
-        if (dropped)
-            (void) ::syscall(SYS_capset, &header, saved);
-    }
-    FolderPermissionsHold(const FolderPermissionsHold&) = delete;
-    FolderPermissionsHold& operator=(const FolderPermissionsHold&) = delete;
-
-private:
-    __user_cap_header_struct header {};
-    __user_cap_data_struct saved[2] {};
-    bool dropped = false;
-};
 
 TEST_F(UserScans, FilesWithTheExtensionInCapitalsAreListed)
 {

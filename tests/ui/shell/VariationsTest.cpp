@@ -345,6 +345,8 @@ TEST_F(Variations, AVariationThatCannotBeWrittenIsNotMade)
     EXPECT_EQ(partValues(), sound);
     EXPECT_EQ(proc->partRecords[0].name, "Init Patch");
     EXPECT_TRUE(editor->statusLine.getText().startsWith("Could not write the variation")) << editor->statusLine.getText();
+    EXPECT_TRUE(editor->statusLine.getText().endsWith("into the Variations folder: a file stands where its folder should be"))
+        << editor->statusLine.getText();
 }
 
 TEST_F(Variations, TheLockKeepsExactlyItsGroupsThroughAVariationAndAProgramChange)

@@ -128,11 +128,12 @@ void ArpPage::savePatternTo(const juce::File& chosen)
 void ArpPage::writePatternFile(const juce::File& file)
 {
     const std::unique_ptr<juce::XmlElement> xml = ArpIO::toXml(ctx, file.getFileNameWithoutExtension());
-    if (ctx.processor != nullptr && writeXmlFile(*xml, file)) {
+    juce::String why;
+    if (ctx.processor != nullptr && writeXmlFile(*xml, file, &why)) {
         patternName = file.getFileNameWithoutExtension();
         post("Saved arp pattern to \"" + file.getFileName() + "\"");
     } else {
-        post("Could not write \"" + file.getFileName() + "\"");
+        post(Dialogs::notSaved("the pattern", file, why));
     }
     repaint();
 }

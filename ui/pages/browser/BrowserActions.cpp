@@ -22,8 +22,10 @@ juce::String text(const std::string& s)
 }
 
 // Ratings and hidden flags live in memory until a later change writes the file again.
-constexpr const char* kMetaNotSaved
-    = "Could not write \"Browser.xml\": ratings and hidden patches are kept only until Tessella closes";
+juce::String metaNotSaved(const juce::String& why)
+{
+    return "Could not write \"Browser.xml\": " + why + " - ratings and hidden patches are kept only until Tessella closes";
+}
 
 // Row menu items.
 enum RowItem { kLoadItem = 1, kHideItem = 2, kSimilarItem = 3, kRatingBase = 100 };
@@ -103,18 +105,20 @@ void BrowserPage::toggleHidden()
 
 void BrowserPage::rate(int libraryIndex, int count)
 {
-    if (!library().setRating(libraryIndex, count) && ctx.notify)
-        ctx.notify(kMetaNotSaved);
+    juce::String why;
+    if (!library().setRating(libraryIndex, count, &why) && ctx.notify)
+        ctx.notify(metaNotSaved(why));
 }
 
 void BrowserPage::hide(int libraryIndex, bool hidden)
 {
-    const bool saved = library().setHidden(libraryIndex, hidden);
+    juce::String why;
+    const bool saved = library().setHidden(libraryIndex, hidden, &why);
     rebuildDirectory(true);
     runQuery();
     updateInfoButtons();
     if (!saved && ctx.notify)
-        ctx.notify(kMetaNotSaved);
+        ctx.notify(metaNotSaved(why));
 }
 
 void BrowserPage::findSimilar()

@@ -3,9 +3,10 @@
 //
 // The choosers and the confirmation are the editor's windows (with their test stand-ins) when the
 // page sits in an editor. Every answer checks that the page still exists. A file that is not a
-// multi is refused with nothing changed; a save writes the multi as it was when its chooser opened,
-// keeps the name typed, asks once before it replaces a file (Dialogs::saveAs) and says so when it
-// fails. PASTE PART takes its place among the session's loads as a program change does.
+// multi is refused with nothing changed; a save writes the multi as the user hears it at the
+// answer (as its chooser opened on it when a load replaced it meanwhile), keeps the name typed,
+// asks once before it replaces a file (Dialogs::saveAs) and says why when it fails. PASTE PART
+// takes its place among the session's loads as a program change does.
 #include "ui/pages/mixer/MultiPage.h"
 
 #include "engine/library/UserFolders.h"
@@ -63,8 +64,9 @@ void MultiPage::initMulti()
 
 void MultiPage::saveMulti()
 {
-    // The multi is taken as the chooser opens: the answer writes it, whatever a host restores or
-    // loads meanwhile, and names the multi after the file only while nothing was loaded since.
+    // The multi as the chooser opens on it: the answer writes it as the user hears it then, or as
+    // it was here when a load or a state a host restored replaced it meanwhile, and names the
+    // multi after the file only while nothing was loaded since.
     auto captured = std::make_shared<const OrreryProcessor::MultiCapture>(ctx.processor->captureMulti());
     chooseFile("Save Multi", PatchIO::userMultiFolder().getChildFile("My Multi.orrmulti"), true, [this, captured](const juce::File& r) {
         // A question before replacing another file answers later: both outcomes check the page again.
@@ -73,15 +75,17 @@ void MultiPage::saveMulti()
             if (self == nullptr)
                 return;
             UiContext& c = self->ctx;
-            if (!c.processor->saveMultiFile(file, *captured)) {
+            const OrreryProcessor::SaveResult saved = c.processor->saveMultiFile(file, *captured);
+            if (!saved) {
                 if (c.notify)
-                    c.notify("Could not save the multi");
+                    c.notify(Dialogs::notSaved("the multi", file, saved.why));
                 return;
             }
             if (c.refreshAll)
                 c.refreshAll();
             if (c.notify)
-                c.notify("Saved multi " + quoted(file.getFileNameWithoutExtension()));
+                c.notify(saved.named ? "Saved multi " + quoted(file.getFileNameWithoutExtension())
+                                     : Dialogs::savedBeforeALoad("the multi", file, true));
         };
         auto say = [self](const juce::String& text) {
             if (self != nullptr && self->ctx.notify)

@@ -121,10 +121,11 @@ bool PatchPanel::makeVariation(int strength, unsigned seed)
 
     // The file comes first: a variation that cannot be written is not made, so nothing is listed,
     // played or named that is not on disk.
-    const int filed = proc.library->saveVariation(varied);
+    juce::String why;
+    const int filed = proc.library->saveVariation(varied, &why);
     if (filed < 0) {
         editor.notify("Could not write the variation \"" + juce::String::fromUTF8(varied.name.c_str())
-                      + "\" into the Variations folder");
+                      + "\" into the Variations folder: " + (why.isNotEmpty() ? why : juce::String("it could not be written")));
         return false;
     }
     // The part (and the history entry) know the file, so Revert reloads this variation.

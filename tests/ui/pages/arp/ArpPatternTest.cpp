@@ -339,7 +339,7 @@ TEST_F(PatternFiles, SavingKeepsTheNameTypedAndAsksBeforeReplacingAFile)
     dialogs.queuedFiles.push_back(folder.getChildFile("no such folder").getChildFile("x").getChildFile("y.xml"));
     folder.getChildFile("no such folder").replaceWithText("a file in the way");
     click(*page().saveButton);
-    EXPECT_EQ(lastNotice(), "Could not write \"y.xml\"");
+    EXPECT_EQ(lastNotice(), "Could not save the pattern to \"no such folder/x/y.xml\": a file stands where its folder should be");
     EXPECT_EQ(page().patternName, "../../Elsewhere/Name");
 }
 

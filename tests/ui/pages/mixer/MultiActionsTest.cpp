@@ -86,7 +86,7 @@ TEST_F(MultiActions, SaveAddsTheExtensionAndLoadRestoresTheMulti)
     ASSERT_TRUE(blocker.replaceWithText("x"));
     dialogs.queuedFiles.push_back(blocker.getChildFile("Inside"));
     click(page().saveMultiButton);
-    EXPECT_EQ(status(), "Could not save the multi");
+    EXPECT_EQ(status(), "Could not save the multi to \"Inside.orrmulti\" in \"not a folder\": a file stands where its folder should be");
 
     proc->resetMulti();
     ASSERT_EQ(value(mix(1, 0)), 0.0f);
