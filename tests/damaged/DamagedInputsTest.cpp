@@ -55,6 +55,9 @@ const juce::File kFolder = juce::File(ORRERY_TEST_DATA_DIR).getChildFile("damage
 enum class Outcome { refused, read };
 
 const juce::String kTooDeep = "the XML nests too deeply";
+// Text that is not well-formed, in a user's words.
+const juce::String kCutShort = "it is cut short";
+const juce::String kGarbled = "its text is garbled";
 const juce::String kTooManyNodes = "the XML holds more than " + juce::String(kMaxXmlNodes) + " elements, attributes and texts";
 
 struct Expected {
@@ -66,10 +69,10 @@ struct Expected {
 // What each stored input does: refused, or read for what its well-formed text holds.
 const std::map<std::string, Expected> kOutcomes = {
     { "patch-pi-then-text.orrpatch", { Outcome::read } },
-    { "patch-comment-nesting-30000.orrpatch", { Outcome::refused } },
+    { "patch-comment-nesting-30000.orrpatch", { Outcome::refused, kGarbled } },
     { "patch-nesting-at-limit.orrpatch", { Outcome::read } },
     { "patch-nesting-past-limit.orrpatch", { Outcome::refused, kTooDeep } },
-    { "patch-truncated-char-ref.orrpatch", { Outcome::refused } },
+    { "patch-truncated-char-ref.orrpatch", { Outcome::refused, kCutShort } },
     { "patch-huge-exponent.orrpatch", { Outcome::read } },
     { "multi-pi-then-text.orrmulti", { Outcome::read } },
     { "arp-pi-then-text.xml", { Outcome::read } },
@@ -77,7 +80,7 @@ const std::map<std::string, Expected> kOutcomes = {
     { "state-pi-then-text.bin", { Outcome::read } },
     { "state-invalid-utf8.bin", { Outcome::refused, "the text is not valid UTF-8" } },
     { "rack-pi-then-text.bin", { Outcome::read } },
-    { "rack-nesting-30000.bin", { Outcome::refused } },
+    { "rack-nesting-30000.bin", { Outcome::refused, kCutShort } },  // 30,000 elements never closed
     { "rack-nesting-at-limit.bin", { Outcome::read } },
     { "rack-nesting-past-limit.bin", { Outcome::refused, kTooDeep } },
     { "rack-invalid-utf8.bin", { Outcome::refused, "the text is not valid UTF-8" } },
