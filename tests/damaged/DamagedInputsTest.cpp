@@ -79,6 +79,8 @@ const std::map<std::string, Expected> kOutcomes = {
     { "browser-pi-then-text.xml", { Outcome::read } },
     { "state-pi-then-text.bin", { Outcome::read } },
     { "state-invalid-utf8.bin", { Outcome::refused, "the text is not valid UTF-8" } },
+    { "state-cut-short.bin", { Outcome::refused, kCutShort } },
+    { "rack-cut-short.bin", { Outcome::refused, kCutShort } },
     { "rack-pi-then-text.bin", { Outcome::read } },
     { "rack-nesting-30000.bin", { Outcome::refused, kCutShort } },  // 30,000 elements never closed
     { "rack-nesting-at-limit.bin", { Outcome::read } },
