@@ -14,10 +14,6 @@ namespace orrery {
 
 namespace {
 
-// The walk ends after this many chunks: a recording holds a handful, and a file of millions of
-// empty chunks then costs no more than a recording. What was found by then is what is read.
-constexpr int kMaxWalkedChunks = 1024;
-
 // What is kept of a WAV sampler chunk: its header and its first loops (the zone plays the first).
 constexpr std::int64_t kSamplerHeaderBytes = 36;
 constexpr std::int64_t kSamplerLoopBytes = 24;

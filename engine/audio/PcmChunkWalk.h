@@ -28,6 +28,11 @@
 
 namespace orrery {
 
+// The walk ends after this many chunks (an RF64 file's "ds64" not counted): a recording holds a
+// handful, and a file of millions of empty chunks then costs no more than a recording. What was
+// found by then is what is read; samples behind them are not found.
+inline constexpr int kMaxWalkedChunks = 1024;
+
 struct PcmLayout {
     bool aiff = false;
     bool floating = false;      // 32-bit floats

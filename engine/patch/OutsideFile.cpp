@@ -21,7 +21,7 @@ struct Refusal {
 constexpr Refusal kRefusals[] = {
     { OutsideRead::missing, " does not exist" },
     { OutsideRead::unreadable, " cannot be read" },
-    { OutsideRead::tooLarge, " is too large to be a Tessella file" },
+    { OutsideRead::tooLarge, " is too large to be " },  // then what the caller reads
 };
 
 // Closes the descriptor when reading ends, however it ends.
@@ -109,14 +109,14 @@ OutsideRead readOutsideFile(const juce::File& file, std::int64_t maxBytes, juce:
     return outcome;
 }
 
-juce::String refusalText(OutsideRead why, const juce::File& file)
+juce::String refusalText(OutsideRead why, const juce::File& file, const juce::String& kind)
 {
     // A link whose file is gone is told as such: its name is there to be seen.
     if (why == OutsideRead::missing && file.isSymbolicLink())
         return "\"" + file.getFileName() + "\" is a link to a file that is not there";
     for (const Refusal& r : kRefusals)
         if (r.why == why)
-            return "\"" + file.getFileName() + "\"" + r.text;
+            return "\"" + file.getFileName() + "\"" + r.text + (why == OutsideRead::tooLarge ? kind : juce::String());
     return {};
 }
 

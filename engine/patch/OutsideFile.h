@@ -38,8 +38,10 @@ int openOutsideFile(const juce::File& file, OutsideRead& why);
 using BeforeOpenHook = void (*)(const juce::File& file);
 void setBeforeOpenHook(BeforeOpenHook hook);
 
-// Why a file was not read, as the status line says it: by the file's name, never its folder.
-juce::String refusalText(OutsideRead why, const juce::File& file);
+// Why a file was not read, as the status line says it: by the file's name, never its folder. A
+// file past the cap "is too large to be " `kind`: what the caller reads ("a Tessella FX Rack
+// state").
+juce::String refusalText(OutsideRead why, const juce::File& file, const juce::String& kind = "a Tessella file");
 
 // Whether a path kept in a session, a multi or a patch is a full path: only when it begins with
 // the separator. One beginning with "~" is a relative path like any other, never the home folder

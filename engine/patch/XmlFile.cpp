@@ -319,11 +319,125 @@ private:
     int serial = 0;
 };
 
+// What a user is told of text that does not parse: the parser's own words name its grammar.
+constexpr const char* kCutShort = "it is cut short";
+constexpr const char* kGarbled = "its text is garbled";
+
+bool isSpace(char c) noexcept
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The '>' that ends the tag whose '<' is at `from`, passing over quoted attribute values; npos
+// when the text ends first.
+std::size_t tagEnd(std::string_view t, std::size_t from) noexcept
+{
+    char quote = 0;
+    for (std::size_t q = from; q < t.size(); ++q) {
+        if (quote == 0 && t[q] == '>')
+            return q;
+        if (t[q] == '"' || t[q] == '\'')
+            quote = quote == 0 ? t[q] : quote == t[q] ? 0 : quote;
+    }
+    return std::string_view::npos;
+}
+
+// Whether the text ends before its document does: it begins as a document begins (white space,
+// the declaration, comments, processing instructions), and ends inside that beginning, or with
+// the document element opened and never closed. None of our documents holds an element of its
+// own document element's name, so the last end tag of that name closes it. A text with anything
+// else before its document element, or whose document element closes, is damaged otherwise.
+bool endsBeforeItsDocument(std::string_view t)
+{
+    std::size_t p = 0;
+    bool prolog = false;
+    for (;;) {
+        while (p < t.size() && isSpace(t[p]))
+            ++p;
+        if (p == t.size())
+            return prolog;  // a declaration or a comment, and nothing after it
+        if (t[p] != '<')
+            return false;
+        const std::string_view rest = t.substr(p);
+        const auto skipTo = [&](std::string_view open, std::string_view close) {
+            const std::size_t end = t.find(close, p + open.size());
+            p = end == std::string_view::npos ? t.size() : end + close.size();
+            return end != std::string_view::npos;
+        };
+        if (rest.starts_with("<!--")) {
+            if (!skipTo("<!--", "-->"))
+                return true;
+        } else if (rest.starts_with("<?")) {
+            if (!skipTo("<?", "?>"))
+                return true;
+        } else if (std::string_view("<!--").starts_with(rest)) {
+            return true;  // "<", "<!" or "<!-" at the end
+        } else {
+            break;
+        }
+        prolog = true;
+    }
+
+    // The document element's start tag: its name, then attributes, whose values may hold '>'.
+    const std::size_t nameStart = p + 1;
+    std::size_t q = nameStart;
+    while (q < t.size() && !isSpace(t[q]) && t[q] != '/' && t[q] != '>')
+        ++q;
+    const std::string_view name = t.substr(nameStart, q - nameStart);
+    if (name.empty() || name[0] == '!' || name[0] == '?' || name[0] == '<')
+        return false;
+    q = tagEnd(t, q);
+    if (q == std::string_view::npos)
+        return true;  // inside the start tag
+    if (t[q - 1] == '/')
+        return false;  // an empty document element: the document is whole
+    const std::size_t content = q + 1;
+
+    // Its end tag: the last "</name" followed by white space or '>', or by nothing.
+    const std::string close = "</" + std::string(name);
+    for (std::size_t at = t.rfind(close); at != std::string_view::npos && at >= content;
+         at = at == 0 ? std::string_view::npos : t.rfind(close, at - 1)) {
+        std::size_t r = at + close.size();
+        if (r < t.size() && !isSpace(t[r]) && t[r] != '>')
+            continue;  // a longer name
+        while (r < t.size() && isSpace(t[r]))
+            ++r;
+        return r == t.size();  // cut inside the end tag; else the document element closes
+    }
+    return true;
+}
+
+// The length of the text before its last character when that character's lead byte announces
+// more bytes than follow it; otherwise the whole length.
+std::size_t beforeCutCharacter(const char* text, std::size_t size) noexcept
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    std::size_t lead = size;
+    while (lead > 0 && size - lead < 4 && (s[lead - 1] & 0xc0) == 0x80)
+        --lead;
+    if (lead == 0)
+        return size;
+    --lead;
+    const unsigned char b = s[lead];
+    const std::size_t length = b >= 0xc2 && b <= 0xdf ? 2 : b >= 0xe0 && b <= 0xef ? 3 : b >= 0xf0 && b <= 0xf4 ? 4 : 0;
+    return size - lead < length ? lead : size;
+}
+
 // Parses text already known to be UTF-8 (with no zero byte); the buffer is parsed in place. The
 // nodes are counted before the framework's tree is built, so a document past the bound costs no
 // more than the parser's own tree.
 std::unique_ptr<juce::XmlElement> parseUtf8Buffer(std::string& text, juce::String& error)
 {
+    // Looked at before the parser writes into the text. A text cut off ends before its document
+    // does, and the parser finds nothing wrong before the end of the last markup it holds (an end
+    // tag that names another element is wrong where it stands): its error lies at or after the
+    // '>' of the last tag, or the last '<' when that tag is not finished.
+    const bool endsEarly = endsBeforeItsDocument(text);
+    std::size_t errorFrom = 0;
+    if (const std::size_t last = text.rfind('<'); last != std::string::npos) {
+        const std::size_t end = tagEnd(text, last);
+        errorFrom = end != std::string::npos ? end : last;
+    }
     pugi::xml_document doc;
     {
         const ParserBudget budget;
@@ -334,7 +448,8 @@ std::unique_ptr<juce::XmlElement> parseUtf8Buffer(std::string& text, juce::Strin
             return nullptr;
         }
         if (!result) {
-            error = juce::String(result.description()) + " at byte " + juce::String(static_cast<juce::int64>(result.offset));
+            const bool cutShort = endsEarly && static_cast<std::size_t>(result.offset) >= errorFrom;
+            error = cutShort ? kCutShort : kGarbled;
             return nullptr;
         }
     }
@@ -345,7 +460,7 @@ std::unique_ptr<juce::XmlElement> parseUtf8Buffer(std::string& text, juce::Strin
     TreeBuilder builder;
     auto xml = builder.build(doc);
     if (xml == nullptr)
-        error = builder.error;
+        error = endsEarly ? juce::String(kCutShort) : builder.error;  // a declaration, and nothing after it
     return xml;
 }
 
@@ -360,7 +475,11 @@ std::unique_ptr<juce::XmlElement> parseXmlUtf8(const void* data, std::size_t siz
         length -= 3;
     }
     if (!isValidUtf8(start, length)) {
-        error = "the text is not valid UTF-8";
+        // A text cut inside a character is cut short; the rest must be valid.
+        const std::size_t whole = beforeCutCharacter(start, length);
+        error = whole < length && isValidUtf8(start, whole) && endsBeforeItsDocument(std::string_view(start, whole))
+                    ? kCutShort
+                    : "the text is not valid UTF-8";
         return nullptr;
     }
     std::string text(start, length);

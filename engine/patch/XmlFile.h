@@ -40,7 +40,10 @@ inline constexpr int kMaxXmlNames = 256;
 inline constexpr std::size_t kMaxXmlNodes = 500'000;
 
 // The document element of UTF-8 text, which ends at its first zero byte (as the framework's
-// strings do); a byte-order mark is skipped. Null with `error` set when it is refused (see above).
+// strings do); a byte-order mark is skipped. Null with `error` set when it is refused (see above),
+// in words a user reads after a file's name and "is damaged: " or "cannot be read: ": text that
+// is not well-formed is "it is cut short" when it ends before its document element closes (a file
+// cut off, even inside a character), else "its text is garbled".
 std::unique_ptr<juce::XmlElement> parseXmlUtf8(const void* data, std::size_t size, juce::String& error);
 
 // The same for the bytes of a file, read as the framework reads text files: UTF-16 after its

@@ -95,7 +95,8 @@ bool StandaloneWindow::loadStateFrom(const juce::File& file)
 
     juce::MemoryBlock data;
     if (const OutsideRead read = readOutsideFile(file, kMaxStateFileBytes, data); read != OutsideRead::ok) {
-        tellAboutFile(TRANS("Error whilst loading"), refusalText(read, file) + " - the state was not loaded", file);
+        tellAboutFile(TRANS("Error whilst loading"),
+                      refusalText(read, file, "a " + getName() + " state") + " - the state was not loaded", file);
         return false;
     }
     if (juce::String error; !restoreState(*processor, data, error)) {

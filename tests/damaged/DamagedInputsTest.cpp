@@ -8,6 +8,7 @@
 // own, which a watchdog holds it to, and the peak memory of the process may grow only a little
 // while one is read; a host's state ends where readable memory ends, so a reader looking past it
 // stops the test.
+#include "engine/audio/SampleImport.h"
 #include "engine/library/PatchLibrary.h"
 #include "engine/library/UserFolders.h"
 #include "engine/patch/PatchFile.h"
@@ -29,8 +30,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +44,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace orrery::test {
@@ -51,6 +55,9 @@ const juce::File kFolder = juce::File(ORRERY_TEST_DATA_DIR).getChildFile("damage
 enum class Outcome { refused, read };
 
 const juce::String kTooDeep = "the XML nests too deeply";
+// Text that is not well-formed, in a user's words.
+const juce::String kCutShort = "it is cut short";
+const juce::String kGarbled = "its text is garbled";
 const juce::String kTooManyNodes = "the XML holds more than " + juce::String(kMaxXmlNodes) + " elements, attributes and texts";
 
 struct Expected {
@@ -62,18 +69,20 @@ struct Expected {
 // What each stored input does: refused, or read for what its well-formed text holds.
 const std::map<std::string, Expected> kOutcomes = {
     { "patch-pi-then-text.orrpatch", { Outcome::read } },
-    { "patch-comment-nesting-30000.orrpatch", { Outcome::refused } },
+    { "patch-comment-nesting-30000.orrpatch", { Outcome::refused, kGarbled } },
     { "patch-nesting-at-limit.orrpatch", { Outcome::read } },
     { "patch-nesting-past-limit.orrpatch", { Outcome::refused, kTooDeep } },
-    { "patch-truncated-char-ref.orrpatch", { Outcome::refused } },
+    { "patch-truncated-char-ref.orrpatch", { Outcome::refused, kCutShort } },
     { "patch-huge-exponent.orrpatch", { Outcome::read } },
     { "multi-pi-then-text.orrmulti", { Outcome::read } },
     { "arp-pi-then-text.xml", { Outcome::read } },
     { "browser-pi-then-text.xml", { Outcome::read } },
     { "state-pi-then-text.bin", { Outcome::read } },
     { "state-invalid-utf8.bin", { Outcome::refused, "the text is not valid UTF-8" } },
+    { "state-cut-short.bin", { Outcome::refused, kCutShort } },
+    { "rack-cut-short.bin", { Outcome::refused, kCutShort } },
     { "rack-pi-then-text.bin", { Outcome::read } },
-    { "rack-nesting-30000.bin", { Outcome::refused } },
+    { "rack-nesting-30000.bin", { Outcome::refused, kCutShort } },  // 30,000 elements never closed
     { "rack-nesting-at-limit.bin", { Outcome::read } },
     { "rack-nesting-past-limit.bin", { Outcome::refused, kTooDeep } },
     { "rack-invalid-utf8.bin", { Outcome::refused, "the text is not valid UTF-8" } },
@@ -658,14 +667,48 @@ TEST(DamagedInputs, InstrumentStatesOnSetStateInformation)
 // multi on Load Multi... and a patch on Import Patch File.... Each loads within its bound, the
 // layer playing the sample where the import reads it and nothing where it does not, and the
 // instance saves a whole state after it.
+// The inputs the import reads, and where the frames it keeps lie in the file: 16-bit samples,
+// interleaved, from `start` (tests/engine/audio/DamagedImportTest.cpp reads them to the frame).
+struct HeldSamples {
+    const char* name;
+    std::size_t start;
+    int channels;
+    std::size_t frames;
+    bool bigEndian;
+};
+constexpr HeldSamples kReadImports[] = {
+    // The frames its sound chunk holds, not the 2,000,000 its common chunk claims.
+    { "import-aiff-count-past-chunk.aiff", 58, 2, 1000, true },
+    { "import-rf64-ds64-size-past-2-63.wav", 80, 2, 795, false },
+    { "import-rf64-second-data-chunk.wav", 80, 1, 61036, false },
+    { "import-rf64-size-overflow.wav", 80, 1, 48000, false },
+};
+
+// The zone an import of those samples gives: each channel normalised to the import's peak.
+std::array<std::vector<float>, 2> zoneOf(const juce::File& file, const HeldSamples& held)
+{
+    juce::MemoryBlock bytes;
+    EXPECT_TRUE(file.loadFileAsData(bytes));
+    const auto* b = static_cast<const unsigned char*>(bytes.getData()) + held.start;
+    std::array<std::vector<float>, 2> zone;
+    float peak = 0.0f;
+    for (std::size_t i = 0; i < held.frames * static_cast<std::size_t>(held.channels); ++i) {
+        const unsigned hi = b[2 * i + (held.bigEndian ? 0 : 1)], lo = b[2 * i + (held.bigEndian ? 1 : 0)];
+        const float v = static_cast<float>(static_cast<std::int16_t>((hi << 8) | lo));
+        zone[i % static_cast<std::size_t>(held.channels)].push_back(v);
+        peak = std::max(peak, std::abs(v));
+    }
+    for (std::vector<float>& channel : zone)
+        for (float& v : channel)
+            v *= kImportPeak / peak;
+    return zone;
+}
+
 TEST(DamagedInputs, ImportFilesNamedAsUserSamplesByStatesMultisAndPatches)
 {
-    // Read by the import, to the frame (tests/engine/audio/DamagedImportTest.cpp).
-    const juce::StringArray read { "import-rf64-ds64-size-past-2-63.wav", "import-rf64-second-data-chunk.wav",
-                                   "import-rf64-size-overflow.wav" };
     Instrument in;
     const juce::Array<juce::File> files = kFolder.findChildFiles(juce::File::findFiles, false, "import-*");
-    ASSERT_GE(files.size(), read.size());
+    ASSERT_GE(files.size(), static_cast<int>(std::size(kReadImports)));
     for (const juce::File& input : files) {
         SCOPED_TRACE(input.getFileName());
         for (const char* entry : { "state", "multi", "patch" }) {
@@ -694,9 +737,17 @@ TEST(DamagedInputs, ImportFilesNamedAsUserSamplesByStatesMultisAndPatches)
                 }
             }
             const int index = in.proc->multi.sourceLibrary->findIndexById(id);
-            if (read.contains(input.getFileName())) {
-                EXPECT_GE(index, 0);
-            }
+            for (const HeldSamples& held : kReadImports)
+                if (input.getFileName() == held.name) {
+                    ASSERT_GE(index, 0);
+                    const dsp::SampleZone& zone = in.proc->multi.sourceLibrary->getSource(index)->zones.at(0);
+                    const auto expected = zoneOf(input, held);
+                    ASSERT_EQ(zone.left.size(), held.frames);
+                    EXPECT_EQ(zone.right.size(), held.channels == 2 ? held.frames : 0u);
+                    for (const auto& [kept, made] : { std::pair(&zone.left, &expected[0]), std::pair(&zone.right, &expected[1]) })
+                        for (std::size_t i = 0; i < kept->size(); ++i)
+                            ASSERT_NEAR((*kept)[i], (*made)[i], 1e-6f) << "frame " << i;
+                }
             EXPECT_EQ(in.proc->multi.requestedSource[part][0][0].load(), index);
             EXPECT_TRUE(savesItsState(*in.proc));
             in.editor->notify({});

@@ -27,8 +27,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -214,11 +216,12 @@ TEST_F(WINDOW_TEST, AFifoOrAFileOverTheCapIsRefusedAtOnceAndTheStateStays)
 
     const struct {
         juce::File file;
-        const char* told;
+        juce::String told;
     } cases[] = {
         { feeding.file, "\"feeding.state\" cannot be read - the state was not loaded" },
         { writerless.file, "\"writerless.state\" cannot be read - the state was not loaded" },
-        { huge, "\"huge.state\" is too large to be a Tessella file - the state was not loaded" },
+        // Named as what this program loads.
+        { huge, "\"huge.state\" is too large to be a " + juce::String(kProgram) + " state - the state was not loaded" },
     };
     int choosers = 0;
     for (const auto& c : cases) {
@@ -232,11 +235,11 @@ TEST_F(WINDOW_TEST, AFifoOrAFileOverTheCapIsRefusedAtOnceAndTheStateStays)
         EXPECT_EQ(window->choosersOpened, ++choosers) << "the item opens a chooser";
         EXPECT_TRUE(state() == before) << "the plug-in keeps its state";
         EXPECT_LT(largest, static_cast<std::size_t>(standalone::kMaxStateFileBytes) + (1u << 20));
-        EXPECT_NE(err.find(std::string(kProgram) + ": " + c.told + " (" + c.file.getFullPathName().toStdString() + ")"),
+        EXPECT_NE(err.find(std::string(kProgram) + ": " + c.told.toStdString() + " (" + c.file.getFullPathName().toStdString() + ")"),
                   std::string::npos)
             << err;
 #if ORRERY_STANDALONE_TEST_INSTRUMENT
-        EXPECT_EQ(statusLine(), juce::String(c.told));
+        EXPECT_EQ(statusLine(), c.told);
         EXPECT_EQ(alertText(), "") << "the status line says it";
 #else
         EXPECT_EQ(alertText(), juce::String("Error whilst loading. ") + c.told);
@@ -277,6 +280,18 @@ TEST_F(WINDOW_TEST, AStateThePlugInRefusesIsToldAndTheStateStays)
     write("unknown.state", unknown, notOurs);
     for (const char* name : kDamagedStates)
         cases.push_back({ juce::File(ORRERY_TEST_DATA_DIR).getChildFile("damaged-inputs").getChildFile(name), "is damaged: " });
+    // A state file cut off inside an attribute, and one whose text is damaged but whole (an
+    // empty element left open): told in a user's words, never the XML parser's.
+    const juce::MemoryBlock saved = state();
+    const auto* text = static_cast<const char*>(saved.getData());
+    std::size_t cut = saved.getSize() * 2 / 3;
+    while (text[cut - 1] != '=')
+        --cut;
+    write("trunc.orrstate", juce::MemoryBlock(text, cut + 1), "is damaged: it is cut short");
+    juce::MemoryBlock garbled = saved;
+    const std::string_view whole(text, saved.getSize());
+    std::memcpy(static_cast<char*>(garbled.getData()) + whole.find("/>"), "> ", 2);
+    write("garbled.orrstate", garbled, "is damaged: its text is garbled");
 
     for (const Refused& c : cases) {
         SCOPED_TRACE(c.file.getFileName());

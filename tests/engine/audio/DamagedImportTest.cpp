@@ -16,6 +16,7 @@
 
 #include "dsp/factory/FactoryDef.h"
 #include "engine/audio/ImportDecoder.h"
+#include "engine/audio/PcmChunkWalk.h"
 #include "engine/multi/Multi.h"
 #include "engine/patch/OutsideFile.h"
 #include "tests/engine/audio/AudioFileKit.h"
@@ -105,6 +106,9 @@ struct StoredOutcome {
 };
 
 constexpr StoredOutcome kStoredOutcomes[] = {
+    // A common chunk claiming 2,000,000 frames over a sound chunk of 1,000 (after an offset of 4
+    // bytes), an instrument chunk and loud bytes behind it: the chunk's frames.
+    { .fileName = "import-aiff-count-past-chunk.aiff", .frames = 1000 },
     // An RF64 file whose "ds64" chunk gives its samples 0x800000010000000A bytes: what the file holds.
     { .fileName = "import-rf64-ds64-size-past-2-63.wav", .frames = 795 },
     // Two data chunks: the first as "ds64" sizes it, with an "axml" chunk of 40,000 nested elements
@@ -660,6 +664,34 @@ TEST_F(DamagedInputs, MetadataChunksCostNoMoreThanTheirAudio)
     ASSERT_GE(index, 0);
     EXPECT_EQ(multi.sourceLibrary->getSource(index)->zones.at(0).rootNote, 48);
     ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
+}
+
+// The walk takes at most kMaxWalkedChunks chunks, the format among them: samples that are the
+// last of them are read, samples one chunk further are not found and the file is refused.
+TEST_F(DamagedInputs, TheChunkWalkEndsAfterItsCap)
+{
+    int n = 0;
+    for (const bool aiff : { false, true })
+        for (const int samplesChunk : { kMaxWalkedChunks, kMaxWalkedChunks + 1 }) {
+            const bool read = samplesChunk <= kMaxWalkedChunks;
+            SCOPED_TRACE(juce::String(aiff ? "AIFF" : "WAV") + ", samples in chunk " + juce::String(samplesChunk));
+            // The format, then empty chunks, then the samples.
+            const std::string empty = chunk(aiff, "junk", {});
+            const std::string bytes = withChunks(aiff, {}, repeated(empty, samplesChunk - 2));
+            const juce::File file = temp.file("Walk" + juce::String(++n) + "_C3" + (aiff ? ".aiff" : ".wav"));
+            ASSERT_TRUE(file.replaceWithData(bytes.data(), bytes.size()));
+            int index = -1;
+            {
+                const test::ReadBounds bounds(file, kImportSeconds);
+                index = multi.importAudioFile(file);
+            }
+            if (read) {
+                ASSERT_GE(index, 0);
+                EXPECT_EQ(multi.sourceLibrary->getSource(index)->zones.at(0).left.size(), 2000u);
+            } else {
+                EXPECT_EQ(index, -1);
+            }
+        }
 }
 
 // ---- audio that decodes to more than a file keeps -----------------------------------------

@@ -301,6 +301,65 @@ TEST(ImportDecoders, ReadEveryFileAsTheFrameworksReadersDo)
     }
 }
 
+// An AIFF file at 44.1 kHz whose common chunk claims `claimed` frames, and whose sound chunk
+// holds `offset` bytes (as its offset field says) and then `data`; `after` behind it. The sound
+// chunk's size is what it holds, or, `sizePastTheEnd`, a claim past the end of the file.
+std::string aiffClaiming(int channels, int bits, std::uint32_t claimed, int offset, const std::string& data,
+                         const std::string& after, bool sizePastTheEnd = false)
+{
+    const auto u = [](int v) { return static_cast<std::uint64_t>(v); };
+    const std::string rate { '\x40', '\x0E', '\xAC', '\x44', 0, 0, 0, 0, 0, 0 };
+    const std::string common = field(u(channels), 2, true) + field(claimed, 4, true) + field(u(bits), 2, true) + rate;
+    // Loud bytes where a reader that missed the offset would take them for samples.
+    const std::string sound = field(u(offset), 4, true) + field(0, 4, true) + std::string(static_cast<std::size_t>(offset), '\x7f') + data;
+    const std::string soundChunk = sizePastTheEnd ? "SSND" + field(0xFFFFFFF0, 4, true) + sound : chunk("SSND", sound, true);
+    const std::string body = "AIFF" + chunk("COMM", common, true) + soundChunk + after;
+    return "FORM" + field(body.size(), 4, true) + body;
+}
+
+struct ClaimCase {
+    const char* name;
+    int channels, bits;
+    std::uint32_t claimed;
+    int offset;
+    std::string partFrame;  // bytes after the whole frames, inside the sound chunk
+    std::string after;
+    bool sizePastTheEnd;
+};
+
+// A common chunk that claims more frames than the sound chunk holds: the frames the chunk holds
+// are read, exactly as the framework's reader reads a file that claims those frames, whatever
+// lies behind them and however the chunk begins and ends.
+TEST(ImportDecoders, AnAiffClaimPastItsSoundChunkReadsTheFramesTheChunkHolds)
+{
+    constexpr int kHeld = 3000;
+    const ClaimCase cases[] = {
+        { "chunks behind", 2, 16, 5000, 0, {}, kMarkersAndLoop, false },
+        { "the end of the file behind", 1, 24, 0xFFFFFFFF, 0, {}, {}, false },
+        { "an offset before the samples", 2, 16, 5000, 6, {}, kMarkersAndLoop, false },
+        { "a byte of a frame after them", 1, 16, 5000, 0, "\x7f", kMarkersAndLoop, false },
+        { "five bytes of a frame after them", 2, 24, kHeld + 1, 0, "\x7f\x7f\x7f\x7f\x7f", kMarkersAndLoop, false },
+        { "a chunk size past the end of the file", 1, 16, 5000, 0, {}, {}, true },
+    };
+    test::TempFolder temp;
+    for (const ClaimCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string held = samples(c.channels, kHeld, c.bits, false, true);
+        const juce::File claiming = temp.file("claiming.aiff");
+        const juce::File honest = temp.file("honest.aiff");
+        ASSERT_TRUE(bytes(aiffClaiming(c.channels, c.bits, c.claimed, c.offset, held + c.partFrame, c.after, c.sizePastTheEnd))(claiming));
+        ASSERT_TRUE(bytes(aiffFile(c.channels, kHeld, c.bits, nullptr, {}, held, c.after))(honest));
+        juce::AiffAudioFormat format;
+        const Decoded theirs = readWithFramework(format, honest);
+        const Decoded ours = readWithDecoder(&openAiffDecoder, claiming);
+        ASSERT_EQ(theirs.left.size(), static_cast<std::size_t>(kHeld));
+        EXPECT_EQ(ours.left.size(), theirs.left.size());
+        EXPECT_TRUE(ours.left == theirs.left);
+        EXPECT_TRUE(ours.right == theirs.right);
+        EXPECT_EQ(usedMetadata(ours.metadata), usedMetadata(theirs.metadata));
+    }
+}
+
 // The smallest mean absolute difference over lags of up to one MPEG frame, and its lag.
 std::pair<double, int> bestAlignment(const std::vector<float>& a, const std::vector<float>& b)
 {

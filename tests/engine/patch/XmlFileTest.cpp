@@ -165,6 +165,62 @@ TEST(XmlFile, DamagedOrHostileTextIsRefusedWithAReason)
     }
 }
 
+// What a user reads of text that does not parse: "it is cut short" for a document that ends
+// early, wherever it was cut (in the declaration, a tag, an attribute, a comment, text, a
+// character of several bytes, an end tag), and "its text is garbled" for other damage, even when
+// the text also ends early. Never the parser's own words.
+TEST(XmlFile, TextThatDoesNotParseIsToldInAUsersWords)
+{
+    const std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- saved -->\n"
+                                 "<OrreryState version=\"1\" name=\"K\xc3\xa9ys \xe2\x82\xac \xf0\x9f\x8e\xb9\" x='a>b'>"
+                                 "<UI part=\"3\"/>\n  <![CDATA[ <x> ]]>text &amp; more<?pi x?>"
+                                 "<OrreryMulti><Part index=\"0\">t</Part><Part  index = '1' /></OrreryMulti>  </OrreryState>\n";
+    const std::size_t whole = document.rfind('>') + 1;
+    juce::String error;
+    ASSERT_NE(parse(document, error), nullptr) << error;
+    for (std::size_t cut = 1; cut < whole; ++cut) {
+        SCOPED_TRACE(document.substr(0, cut));
+        EXPECT_EQ(parse(document.substr(0, cut), error), nullptr);
+        EXPECT_EQ(error, "it is cut short");
+    }
+    // A state as the instrument saves it, cut anywhere: the same.
+    auto processor = std::make_unique<OrreryProcessor>();
+    const std::string state = PluginState::toXml(*processor)->toString().toStdString();
+    for (std::size_t cut = 1; cut < state.rfind('>'); cut += 97) {
+        SCOPED_TRACE(cut);
+        EXPECT_EQ(parse(state.substr(0, cut), error), nullptr);
+        EXPECT_EQ(error, "it is cut short");
+    }
+
+    const struct {
+        std::string text;
+        const char* why;
+    } damaged[] = {
+        { "<a></b>", "its text is garbled" },
+        { "<a x=1/>", "its text is garbled" },
+        { "<a><b></a>", "its text is garbled" },
+        { "<OrreryState><UI></OrreryState>", "its text is garbled" },
+        { "<a/><<<", "its text is garbled" },
+        { "<a></a>junk<", "its text is garbled" },
+        { "junk<a>", "its text is garbled" },
+        // Damaged where it begins, and ending early as well: the damage is what it is told.
+        { "<OrreryPatch><a <!--/>-->><a <!--/>-->><b>", "its text is garbled" },
+        { "<a>\xe2\x82", "it is cut short" },
+        { "<a>\xe2\x82</a>", "the text is not valid UTF-8" },
+        { "<a/>\xe2\x82", "the text is not valid UTF-8" },
+        { "\xff<a>\xe2\x82", "the text is not valid UTF-8" },
+    };
+    for (const auto& c : damaged) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parse(c.text, error), nullptr);
+        EXPECT_EQ(error, c.why);
+    }
+    // A file's bytes read as text (a picture named as a patch): garbled.
+    const std::string picture = "\x89PNG\r\n\x1a\n\x7f\rIHDR<\x01\x02\xff";
+    EXPECT_EQ(parseXmlFileData(picture.data(), picture.size(), error), nullptr);
+    EXPECT_EQ(error, "its text is garbled");
+}
+
 TEST(XmlFile, LimitsAreInclusive)
 {
     juce::String error;
