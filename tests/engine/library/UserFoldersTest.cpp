@@ -241,9 +241,9 @@ TEST_F(UserFoldersTest, AKeptMultiPathNamesTheFileWhereTheScanListsIt)
 // A host state whose multi path is a path of 8 million parts (the state just under its 16 MB cap)
 // restores at the cost of the same state with those bytes in an attribute nothing reads: no more
 // allocations, no more held at once, about the same processor time. The path is no file, which its
-// length tells before anything is made of its parts (splitting it first held some 35 bytes for
-// each of its bytes, inside the session lock). A short path deeper than the scan goes, or a name
-// no file system holds, is no file either.
+// length tells before anything is made of its parts (a reader that split it first would hold some
+// 35 bytes for each of its bytes, inside the session lock). A short path deeper than the scan
+// goes, or a name no file system holds, is no file either.
 TEST_F(UserFoldersTest, AMultiPathOfMillionsOfPartsRestoresAtTheCostOfItsBytes)
 {
     EXPECT_TRUE(PatchIO::resolveMultiPath(juce::String::repeatedString("a/", kMaxScanDepth + 1) + "x.orrmulti").getFullPathName().isEmpty());
@@ -282,7 +282,7 @@ TEST_F(UserFoldersTest, AMultiPathOfMillionsOfPartsRestoresAtTheCostOfItsBytes)
     (void) restore(control, "a first restore");  // its one-time work is no part of either
     const Cost without = restore(control, "the path in an attribute nothing reads");
     const Cost with = restore(crafted, "the path as the multi's");
-    // The split took ten times the control's; a busy machine moves either by a third.
+    // A split would take ten times the control's; a busy machine moves either by a third.
     EXPECT_LT(with.seconds, 3.0 * without.seconds + 0.1);
     ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
     EXPECT_LT(with.allocations, without.allocations + 1000);
