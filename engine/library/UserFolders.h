@@ -98,9 +98,11 @@ juce::String portableMultiPath(const juce::File& file);
 // The file a kept multi path names, below the user multi folder: where the scan of the multi
 // folders lists the file at that path (FolderScan::listedPlace), so a path through a link is the
 // file's real place when that lies in the multi folders, and an empty File when it leads out of
-// them; an empty File too for an empty path, a full one, one with a "." or ".." part, and a folder
-// (the path comes from a host's bytes, and serves only to place the multi among the listed ones and
-// to propose where it is saved). Creates no folder; any thread.
+// them; an empty File too for an empty path, a full one, one with a "." or ".." part, one deeper
+// than the scan goes or as long as a path the system refuses (told before its parts are looked
+// at: a host's state may hold millions), and a folder (the path comes from a host's bytes, and
+// serves only to place the multi among the listed ones and to propose where it is saved). Creates
+// no folder; any thread.
 juce::File resolveMultiPath(const juce::String& kept);
 
 } // namespace PatchIO

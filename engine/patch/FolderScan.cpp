@@ -25,6 +25,20 @@ const juce::String kBadName = "its name is not valid UTF-8";
 
 constexpr juce::juce_wchar kReplacement = 0xfffd;
 
+// No file system holds a path of this many bytes or more: the system refuses it whole (Linux's
+// PATH_MAX, which counts the ending zero).
+constexpr std::size_t kMaxPathBytes = 4096;
+
+// Whether a relative path could name a file a scan lists: shorter than any path the system
+// refuses, and no deeper than the walk goes. Told from its bytes alone, at most kMaxPathBytes of
+// them, so a path of millions of parts costs nothing more than a short one.
+bool withinScanReach(const juce::String& relative)
+{
+    const char* bytes = relative.toRawUTF8();
+    const std::size_t length = ::strnlen(bytes, kMaxPathBytes);
+    return length < kMaxPathBytes && std::count(bytes, bytes + length, '/') <= kMaxScanDepth;
+}
+
 bool matchesAny(const juce::StringArray& wildcards, const juce::String& name)
 {
     for (const juce::String& w : wildcards)
@@ -221,7 +235,7 @@ bool FolderScan::inside(const std::string& realPath) const
 
 juce::File FolderScan::listedPlace(const juce::Array<juce::File>& roots, const juce::String& relative)
 {
-    if (roots.isEmpty() || relative.isEmpty() || isFullPath(relative))
+    if (roots.isEmpty() || relative.isEmpty() || isFullPath(relative) || !withinScanReach(relative))
         return {};
     juce::StringArray parts;
     parts.addTokens(relative, "/", {});

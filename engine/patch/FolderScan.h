@@ -78,7 +78,9 @@ public:
     // folders and all) as far as it exists and must end inside a root, and is named from that root
     // as the scan would name it. No file: an empty or full path, one with an empty, "." or ".."
     // part, one whose folders lead out of the roots or lie deeper than kMaxScanDepth, one through a
-    // file, and a folder. A path kept from outside bytes is checked this way, never as text alone.
+    // file, and a folder. A path kept from outside bytes is checked this way, never as text alone;
+    // one of more than kMaxScanDepth folders as it is written, or as long as a path the system
+    // refuses (4096 bytes), is no file before anything is made of its parts.
     static juce::File listedPlace(const juce::Array<juce::File>& roots, const juce::String& relative);
 
 private:

@@ -4,6 +4,7 @@
 // muting in whatever juce::PropertySet it is given, and here that is a StandaloneSettings, which
 // reads and writes the file itself.
 #include "plugin/standalone/StandaloneApp.h"
+#include "plugin/standalone/ProgramStart.h"
 #include "plugin/standalone/StandaloneSettings.h"
 #include "plugin/standalone/StandaloneWindow.h"
 
@@ -29,15 +30,7 @@ public:
     void initialise(const juce::String&) override
     {
         settings = std::make_unique<StandaloneSettings>(StandaloneSettings::defaultFile(getApplicationName()));
-        const StandaloneSettings::LoadResult loaded = settings->load();
-        if (loaded.setAside)
-            std::cerr << getApplicationName() << ": " << StandaloneSettings::describe(loaded, true) << std::endl;
-
-        window = std::make_unique<StandaloneWindow>(getApplicationName(), settings.get());
-        window->setVisible(true);
-
-        if (loaded.setAside)
-            window->tellUntilDismissed(TRANS("Settings set aside"), StandaloneSettings::describe(loaded, false));
+        window = startProgram(getApplicationName(), *settings);
     }
 
     void shutdown() override

@@ -5,10 +5,8 @@
 // reader is the framework's XML parser. StandaloneApp.cpp is compiled into every plug-in target
 // (it needs the plug-in's name and version); only the standalone program links it.
 //
-// A settings file that could not be read is named on stderr and in an alert that stays until the
-// user closes it: the program started without the user's audio setup, window place and last
-// state, which a message that goes away by itself would leave untold to a user who looked away.
-// The window (StandaloneWindow) is the framework's with the project's options menu.
+// Its start (ProgramStart.h) tells a settings file that could not be read until the user closes
+// the alert. The window (StandaloneWindow) is the framework's with the project's options menu.
 //
 // The window needs two things of the plug-in that the framework's processor interface does not
 // give; each plug-in's entry point defines them.

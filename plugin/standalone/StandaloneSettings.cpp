@@ -1,13 +1,21 @@
 #include "plugin/standalone/StandaloneSettings.h"
 
+#include "engine/patch/OutsideFile.h"
+#include "engine/patch/TextBytes.h"
 #include "engine/patch/XmlFile.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <limits>
+#include <map>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <system_error>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -150,12 +158,15 @@ constexpr SettingKey kSettingKeys[] = {
 };
 
 // Keys not listed are kept as text for a later build that reads them, the first kMaxOtherKeys of
-// them (far more than any build writes); nothing here reads them. The rest are dropped, so a file
-// of a quarter of a million keys is read once and written back with a few.
+// them (far more than any build writes) whose names are at most kMaxOtherKeyBytes long (far longer
+// than any build's); nothing here reads them. The rest are dropped unread, so a file of a million
+// keys is read once and written back with a few. The set finds a key by comparing it with every
+// key it holds, so names of no bound that begin alike would cost the square of their length.
 constexpr SettingKey kOtherKey = { .name = "", .accept = &anyText, .mustBe = "text" };
 constexpr std::size_t kMaxOtherKeys = 64;
+constexpr std::size_t kMaxOtherKeyBytes = 1024;
 
-const SettingKey& findKey(const juce::String& name)
+const SettingKey& findKey(std::string_view name)
 {
     for (const SettingKey& key : kSettingKeys)
         if (name == key.name)
@@ -163,56 +174,502 @@ const SettingKey& findKey(const juce::String& name)
     return kOtherKey;
 }
 
-// The values kept from the file, in its order, each key once with its last value; or the reason
-// the file cannot be taken (naming the file, not its folder). Time and memory follow the file:
-// each key is looked up once, in a hash table of the kept ones.
+// A setting's name as a reason shows it: no control character, and no longer than a line.
+juce::String shownKey(const std::string& key)
+{
+    constexpr int kMostShown = 40;
+    juce::String shown;
+    for (const juce::juce_wchar c : juce::String::fromUTF8(key.data(), static_cast<int>(key.size()))) {
+        if (shown.length() == kMostShown)
+            return shown + juce::String(juce::CharPointer_UTF8("\xe2\x80\xa6"));
+        shown += c < 0x20 || c == 0x7f ? static_cast<juce::juce_wchar>(0xfffd) : c;
+    }
+    return shown;
+}
+
+// The markup of the document, read once from the front as the project's XML reader reads it
+// (XmlFile.h): the same names, attributes, comments, processing instructions, CDATA sections
+// and references, the same nesting bound, the first of repeated attributes. Nothing is built of
+// what is read but the values kept: the names of the settings, and the values of those kept. An
+// element value kept is handed to the project's reader as the text it is, which builds its tree.
+constexpr bool isSpace(char c) noexcept
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+constexpr bool isNameStart(char c) noexcept
+{
+    const auto u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':' || u >= 0x80;
+}
+
+constexpr bool isNameChar(char c) noexcept
+{
+    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+struct Entity {
+    std::string_view name;
+    char text;
+};
+constexpr Entity kEntities[] = { { "amp", '&' }, { "quot", '"' }, { "apos", '\'' }, { "lt", '<' }, { "gt", '>' } };
+
+bool isEntity(std::string_view body, const Entity& entity) noexcept
+{
+    if (body.size() != entity.name.size())
+        return false;
+    for (std::size_t i = 0; i < body.size(); ++i)
+        if ((body[i] >= 'A' && body[i] <= 'Z' ? static_cast<char>(body[i] - 'A' + 'a') : body[i]) != entity.name[i])
+            return false;
+    return true;
+}
+
+// The character a reference body ("#65", "#x41") names: 1 to U+10FFFF, else 0.
+std::uint32_t characterReference(std::string_view body) noexcept
+{
+    if (body.size() < 2 || body[0] != '#')
+        return 0;
+    const bool hex = body[1] == 'x' || body[1] == 'X';
+    const std::string_view digits = body.substr(hex ? 2 : 1);
+    if (digits.empty())
+        return 0;
+    std::uint32_t value = 0;
+    for (const char c : digits) {
+        const int d = hex ? juce::CharacterFunctions::getHexDigitValue(static_cast<juce::juce_wchar>(c))
+                          : (c >= '0' && c <= '9' ? c - '0' : -1);
+        if (d < 0)
+            return 0;
+        value = value * (hex ? 16u : 10u) + static_cast<std::uint32_t>(d);
+        if (value > 0x10ffff)
+            return 0;
+    }
+    return value;
+}
+
+// Whether every "&" of the text begins a reference to a character: one of the five named ones
+// (letter case ignored) or a number. With `out`, the text is appended to it, each reference as its
+// character. Each byte is looked at once: a reference ends at the first ';' after it.
+bool decodeReferences(std::string_view text, std::string* out)
+{
+    for (std::size_t from = 0;;) {
+        const std::size_t amp = text.find('&', from);
+        if (out != nullptr)
+            out->append(text.substr(from, amp == std::string_view::npos ? std::string_view::npos : amp - from));
+        if (amp == std::string_view::npos)
+            return true;
+        const std::size_t semicolon = text.find(';', amp + 1);
+        if (semicolon == std::string_view::npos)
+            return false;
+        const std::string_view body = text.substr(amp + 1, semicolon - amp - 1);
+        const auto named = std::find_if(std::begin(kEntities), std::end(kEntities),
+                                        [&](const Entity& e) { return isEntity(body, e); });
+        if (named != std::end(kEntities)) {
+            if (out != nullptr)
+                *out += named->text;
+        } else if (const std::uint32_t c = characterReference(body); c != 0) {
+            if (out != nullptr)
+                appendUtf8(*out, c);
+        } else {
+            return false;
+        }
+        from = semicolon + 1;
+    }
+}
+
+// True when the text, its references read, is white space as the framework tells it (such text
+// between elements is no value).
+bool isWhiteSpaceText(std::string_view text)
+{
+    if (std::all_of(text.begin(), text.end(), isSpace))
+        return true;
+    std::string decoded;
+    return decodeReferences(text, &decoded)
+        && !juce::String::fromUTF8(decoded.data(), static_cast<int>(decoded.size())).containsNonWhitespaceChars();
+}
+
+// The values kept from a settings file, in its order, each key once with its last value; or why
+// the file cannot be read, in a user's words, to follow the file's name. The time taken follows
+// the file's bytes whatever they hold: each key is looked up among at most 70 kept ones, by its
+// whole text, and a value dropped is only read past.
+class SettingsReader {
+public:
+    explicit SettingsReader(std::string_view utf8) : text(utf8) {}
+
+    bool read()
+    {
+        if (!skipProlog())
+            return false;
+        std::string_view rootName;
+        bool empty = false;
+        if (!startTag(rootName, empty, [](std::string_view, std::string_view) {}))
+            return false;
+        if (rootName != "PROPERTIES")
+            return notSettings();
+        if (empty)
+            return true;
+        // Nothing after the document element is read: the settings are whole once it closes.
+        for (;;) {
+            const std::size_t textAt = at;
+            while (at < text.size() && text[at] != '<')
+                ++at;
+            if (!isWhiteSpaceText(text.substr(textAt, at - textAt)))
+                return notSettings();
+            if (at == text.size())
+                return breaksOff();
+            if (startsWith("</"))
+                return endTag(rootName);
+            if (startsWith("<!--") || startsWith("<?")) {
+                if (!skipCommentOrInstruction())
+                    return false;
+            } else if (startsWith("<!")) {
+                return notSettings();  // a CDATA section or a declaration: no setting
+            } else if (!value()) {
+                return false;
+            }
+        }
+    }
+
+    std::vector<std::pair<juce::String, juce::String>> values;
+    juce::String why;
+
+private:
+    using Names = std::array<std::string_view, kMaxXmlDepth>;
+
+    bool startsWith(std::string_view s) const { return text.compare(at, s.size(), s) == 0; }
+
+    std::size_t lineOf(std::size_t offset) const
+    {
+        return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+    }
+
+    bool fail(const juce::String& reason)
+    {
+        why = reason;
+        return false;
+    }
+    bool notSettings() { return fail("is not a settings file of this program"); }
+    bool damaged(const char* what, std::size_t offset)
+    {
+        return fail("is damaged: it has " + juce::String(what) + " on line " + juce::String(lineOf(offset)));
+    }
+    bool breaksOff() { return fail("is damaged: it breaks off before its settings end"); }
+
+    // White space, comments and processing instructions up to the document element; CDATA
+    // sections too, which the XML reader passes by there.
+    bool skipProlog()
+    {
+        for (;;) {
+            const std::size_t textAt = at;
+            while (at < text.size() && text[at] != '<')
+                ++at;
+            if (!isWhiteSpaceText(text.substr(textAt, at - textAt)))
+                return notSettings();
+            if (at == text.size())
+                return fail("is empty");
+            if (startsWith("<!--") || startsWith("<?")) {
+                if (!skipCommentOrInstruction())
+                    return false;
+            } else if (startsWith("<![CDATA[")) {
+                if (!skipCdata())
+                    return false;
+            } else if (startsWith("<!")) {
+                return notSettings();  // a document type declaration
+            } else {
+                return true;
+            }
+        }
+    }
+
+    bool skipCdata()
+    {
+        const std::size_t end = text.find("]]>", at + 9);
+        if (end == std::string_view::npos)
+            return breaksOff();
+        at = end + 3;
+        return true;
+    }
+
+    // A comment or a processing instruction, which begins at `at`.
+    bool skipCommentOrInstruction()
+    {
+        const bool comment = startsWith("<!--");
+        std::size_t from = at + (comment ? 4 : 2);
+        if (!comment) {
+            if (from == text.size() || !isNameStart(text[from]))
+                return damaged("a broken tag", at);
+            while (from < text.size() && isNameChar(text[from]))
+                ++from;
+        }
+        const std::size_t end = text.find(comment ? "-->" : "?>", from);
+        if (end == std::string_view::npos)
+            return breaksOff();
+        at = end + (comment ? 3 : 2);
+        return true;
+    }
+
+    std::string_view name()
+    {
+        const std::size_t from = at;
+        if (at < text.size() && isNameStart(text[at]))
+            while (++at < text.size() && isNameChar(text[at])) {
+            }
+        return text.substr(from, at - from);
+    }
+
+    // The start tag at `at`; `attribute` gets each attribute's name and raw value, whose
+    // references are known to name characters. `empty` for a tag that closes itself.
+    template <typename OnAttribute>
+    bool startTag(std::string_view& tag, bool& empty, OnAttribute&& attribute)
+    {
+        const std::size_t tagAt = at++;
+        tag = name();
+        if (tag.empty())
+            return at >= text.size() ? breaksOff() : damaged("a broken tag", tagAt);
+        for (bool spaced = false;; spaced = false) {
+            while (at < text.size() && isSpace(text[at])) {
+                ++at;
+                spaced = true;
+            }
+            if (at == text.size())
+                return breaksOff();
+            if (text[at] == '>' || startsWith("/>")) {
+                empty = text[at] == '/';
+                at += empty ? 2 : 1;
+                return true;
+            }
+            if (!spaced)
+                return damaged("a broken tag", tagAt);
+            const std::string_view attributeName = name();
+            if (attributeName.empty())
+                return damaged("a broken tag", tagAt);
+            while (at < text.size() && isSpace(text[at]))
+                ++at;
+            if (at == text.size() || text[at] != '=')
+                return at == text.size() ? breaksOff() : damaged("a broken tag", tagAt);
+            ++at;
+            while (at < text.size() && isSpace(text[at]))
+                ++at;
+            if (at == text.size() || (text[at] != '"' && text[at] != '\''))
+                return at == text.size() ? breaksOff() : damaged("a broken tag", tagAt);
+            const std::size_t close = text.find(text[at], at + 1);
+            if (close == std::string_view::npos)
+                return breaksOff();
+            const std::string_view raw = text.substr(at + 1, close - at - 1);
+            if (!decodeReferences(raw, nullptr))
+                return damaged("an \"&\" that stands for no character", at);
+            at = close + 1;
+            attribute(attributeName, raw);
+        }
+    }
+
+    // The end tag at `at`, which must close `tag`.
+    bool endTag(std::string_view tag)
+    {
+        const std::size_t tagAt = at;
+        at += 2;
+        if (name() != tag)
+            return at >= text.size() ? breaksOff() : damaged("a closing tag that does not match its opening tag", tagAt);
+        while (at < text.size() && isSpace(text[at]))
+            ++at;
+        if (at == text.size())
+            return breaksOff();
+        if (text[at] != '>')
+            return damaged("a broken tag", tagAt);
+        ++at;
+        return true;
+    }
+
+    // The content of the element whose start tag was just read, up to and with its end tag:
+    // `open` holds the names of the elements open around it, itself the last at `depth`.
+    // `child(begin, end, isElement)` is told of each text that is no white space, CDATA section
+    // and element directly in it.
+    template <typename OnChild>
+    bool content(Names& open, std::size_t depth, OnChild&& child)
+    {
+        const std::size_t outer = depth;
+        std::size_t childAt = 0;
+        for (;;) {
+            const std::size_t textAt = at;
+            while (at < text.size() && text[at] != '<')
+                ++at;
+            const std::string_view run = text.substr(textAt, at - textAt);
+            if (!decodeReferences(run, nullptr))
+                return damaged("an \"&\" that stands for no character", textAt);
+            if (depth == outer && !isWhiteSpaceText(run))
+                child(textAt, at, false);
+            if (at == text.size())
+                return breaksOff();
+            if (startsWith("</")) {
+                if (!endTag(open[depth - 1]))
+                    return false;
+                if (--depth < outer)
+                    return true;
+                if (depth == outer)
+                    child(childAt, at, true);
+            } else if (startsWith("<!--") || startsWith("<?")) {
+                if (!skipCommentOrInstruction())
+                    return false;
+            } else if (startsWith("<![CDATA[")) {
+                const std::size_t cdataAt = at;
+                if (!skipCdata())
+                    return false;
+                if (depth == outer)
+                    child(cdataAt, at, false);
+            } else if (startsWith("<!")) {
+                return damaged("a broken tag", at);
+            } else {
+                const std::size_t tagAt = at;
+                std::string_view tag;
+                bool empty = false;
+                if (!startTag(tag, empty, [](std::string_view, std::string_view) {}))
+                    return false;
+                if (empty) {
+                    if (depth == outer)
+                        child(tagAt, at, true);
+                } else {
+                    if (depth == open.size())
+                        return fail("is damaged: its settings nest more than " + juce::String(kMaxXmlDepth) + " levels deep");
+                    if (depth == outer)
+                        childAt = tagAt;
+                    open[depth++] = tag;
+                }
+            }
+        }
+    }
+
+    // One VALUE element, which begins at `at`: its name, and its value when it is kept.
+    bool value()
+    {
+        std::string_view tag;
+        bool empty = false;
+        std::optional<std::string_view> rawName, rawVal;
+        const auto attribute = [&](std::string_view attributeName, std::string_view raw) {
+            if (attributeName == "name" && !rawName)
+                rawName = raw;
+            else if (attributeName == "val" && !rawVal)
+                rawVal = raw;
+        };
+        if (!startTag(tag, empty, attribute))
+            return false;
+        if (tag != "VALUE")
+            return notSettings();
+
+        // Its content: nothing (the value is "val"), or one element and white space.
+        std::size_t elementAt = std::string_view::npos, elementEnd = 0;
+        bool moreThanOne = false;
+        if (!empty) {
+            Names open;
+            open[0] = "PROPERTIES";
+            open[1] = tag;
+            int children = 0;
+            const auto child = [&](std::size_t begin, std::size_t end, bool isElement) {
+                if (children++ == 0 && isElement) {
+                    elementAt = begin;
+                    elementEnd = end;
+                } else {
+                    moreThanOne = true;
+                }
+            };
+            if (!content(open, 2, child))
+                return false;
+        }
+
+        std::string key;
+        if (rawName)
+            decodeReferences(*rawName, &key);
+        if (key.empty())
+            return fail("is damaged: a setting has no name");
+        const juce::String setting = "the setting \"" + shownKey(key) + "\"";
+        if (moreThanOne)
+            return fail("is damaged: " + setting + " holds more than one value");
+
+        const SettingKey& rule = findKey(key);
+        if (&rule == &kOtherKey && key.size() > kMaxOtherKeyBytes)
+            return true;
+        const auto keptAt = kept.find(key);
+        if (keptAt == kept.end() && &rule == &kOtherKey && others == kMaxOtherKeys)
+            return true;
+
+        std::optional<juce::String> given;
+        if (elementAt != std::string_view::npos) {
+            juce::String error;
+            const auto parsed = parseXmlUtf8(text.data() + elementAt, elementEnd - elementAt, error);
+            if (parsed == nullptr)
+                return fail("is damaged: " + setting + " holds more than this program reads");
+            given = elementText(*parsed);
+            if (!given)
+                return fail("is damaged: " + setting + " holds text followed by a tag, which this program cannot save");
+        } else {
+            std::string decoded;
+            if (rawVal)
+                decodeReferences(*rawVal, &decoded);
+            given = juce::String::fromUTF8(decoded.data(), static_cast<int>(decoded.size()));
+        }
+        auto accepted = rule.accept(*given);
+        if (!accepted)
+            return fail("is damaged: " + setting + " is not " + rule.mustBe);
+        if (keptAt != kept.end()) {
+            values[keptAt->second].second = std::move(*accepted);
+        } else {
+            if (&rule == &kOtherKey)
+                ++others;
+            kept.emplace(key, values.size());
+            values.emplace_back(juce::String::fromUTF8(key.data(), static_cast<int>(key.size())), std::move(*accepted));
+        }
+        return true;
+    }
+
+    const std::string_view text;
+    std::size_t at = 0;
+    // The keys kept, by their whole text (a table that outside text cannot make slow).
+    std::map<std::string, std::size_t, std::less<>> kept;
+    std::size_t others = 0;
+};
+
+// The values kept from the file, or why it cannot be read (naming the file, not its folder).
 struct ReadValues {
     std::vector<std::pair<juce::String, juce::String>> values;
     juce::String reason;
 };
 
+// The file's text as UTF-8, as fileTextAsUtf8 makes it: its own bytes when they are UTF-8 already
+// (the framework and the program write them so), else the text converted into `converted`.
+std::string_view utf8Text(const juce::MemoryBlock& data, std::string& converted)
+{
+    const char* start = static_cast<const char*>(data.getData());
+    std::size_t length = data.getSize();
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(start[i]); };
+    if (length == 0)
+        return {};
+    if (length < 2 || !((byte(0) == 0xfe && byte(1) == 0xff) || (byte(0) == 0xff && byte(1) == 0xfe))) {
+        length = textLength(start, length);
+        if (length >= 3 && byte(0) == 0xef && byte(1) == 0xbb && byte(2) == 0xbf) {
+            start += 3;
+            length -= 3;
+        }
+        if (isValidUtf8(start, length))
+            return { start, length };
+    }
+    converted = fileTextAsUtf8(data.getData(), data.getSize());
+    return converted;
+}
+
 ReadValues readValues(const juce::File& file)
 {
     ReadValues read;
-    const juce::String name = "\"" + file.getFileName() + "\"";
-    const auto refuse = [&](const juce::String& why) {
-        read.values.clear();
-        read.reason = name + " " + why;
+    // A link to nothing is told as such.
+    juce::MemoryBlock data;
+    if (const OutsideRead outside = readOutsideFile(file, kMaxSettingsBytes, data); outside != OutsideRead::ok) {
+        read.reason = refusalText(outside, file);
         return read;
-    };
-    // A link to nothing is told as such by the reader of outside files.
-    const auto doc = parseXmlFile(file, kMaxSettingsBytes, read.reason);
-    if (doc == nullptr)
-        return read;
-    if (doc->getTagName() != "PROPERTIES")
-        return refuse("is not a settings file of this program");
-    std::unordered_map<juce::String, std::size_t> kept;
-    std::size_t others = 0;
-    for (const auto* value : doc->getChildIterator()) {
-        if (value->getTagName() != "VALUE")
-            return refuse("is not a settings file of this program");
-        const juce::String key = value->getStringAttribute("name");
-        if (key.isEmpty())
-            return refuse("is damaged: a setting has no name");
-        const juce::String setting = "the setting \"" + key + "\"";
-        // An element value is the VALUE's one child; any other value is its "val" attribute.
-        const juce::XmlElement* child = value->getFirstChildElement();
-        if (child != nullptr && (child->isTextElement() || child->getNextElement() != nullptr))
-            return refuse("is damaged: " + setting + " holds more than one value");
-        const auto text = child != nullptr ? elementText(*child) : value->getStringAttribute("val");
-        if (!text)
-            return refuse("is damaged: " + setting + " holds a value this program cannot write back");
-        const SettingKey& rule = findKey(key);
-        auto accepted = rule.accept(*text);
-        if (!accepted)
-            return refuse("is damaged: " + setting + " is not " + rule.mustBe);
-        if (const auto at = kept.find(key); at != kept.end()) {
-            read.values[at->second].second = std::move(*accepted);
-        } else if (&rule != &kOtherKey || others++ < kMaxOtherKeys) {
-            kept.emplace(key, read.values.size());
-            read.values.emplace_back(key, std::move(*accepted));
-        }
     }
+    std::string converted;
+    SettingsReader reader(utf8Text(data, converted));
+    if (!reader.read()) {
+        read.reason = "\"" + file.getFileName() + "\" " + reader.why;
+        return read;
+    }
+    read.values = std::move(reader.values);
     return read;
 }
 

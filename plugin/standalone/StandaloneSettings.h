@@ -6,18 +6,22 @@
 // "~/.config/<program>.settings" in the framework's own file format (a PROPERTIES element with
 // one VALUE per key), so files written by earlier builds still read.
 //
-// The file is outside bytes: it is read with the project's XML reader (see XmlFile.h), never the
-// framework's parser, and written by the project. Two of the framework's readers still see its
-// values: the window parses "audioSetup" with the framework's XML parser, and the plug-in's state
-// goes through the framework's base64 decoder, which allocates the byte count the text claims
-// before reading it. So every value must pass the rule of its key (kSettingKeys in the .cpp) and
-// any value that begins with "<" must be an element the reader accepts, kept as the framework's
+// The file is outside bytes: it is read by the project, never the framework's parser, and written
+// by the project. Its markup is read once from the front as the project's XML reader (XmlFile.h)
+// reads it, without building a tree of it: the time a read takes follows the file's bytes whatever
+// its keys are, and what it holds is the file's text and the values kept. The keys the window
+// reads are kept, and the first 64 others with names of up to 1 KB; the rest are dropped unread,
+// however many there are. Two of the framework's readers still see the values kept: the window
+// parses "audioSetup" with the framework's XML parser, and the plug-in's state goes through the
+// framework's base64 decoder, which allocates the byte count the text claims before reading it.
+// So every value kept must pass the rule of its key (kSettingKeys in the .cpp) and any value that
+// begins with "<" must be an element the project's XML reader accepts, kept as the framework's
 // writer writes that element again: only text the project made from a tree it accepted reaches
 // the framework's parser. An element holding text followed by an element is refused: the
 // framework's writer crashes on it in the single-line form the set keeps elements in. A file that
-// breaks any rule is not read at all: it is set aside (renamed beside itself, never deleted), and
-// the program starts with default settings and says so. Keys the programs do not read are kept up
-// to a bound and dropped past it, so reading and writing take time in proportion to the file.
+// cannot be read as settings (damaged markup, another document, a value kept that breaks its rule)
+// is not read at all: it is set aside (renamed beside itself, never deleted), and the program
+// starts with default settings and says why in a user's words.
 //
 // Threads: the message thread (the standalone window uses it there only).
 #include <juce_data_structures/juce_data_structures.h>
@@ -44,10 +48,10 @@ public:
         juce::String reason;        // why it could not be read, naming the file (not its folder)
     };
 
-    // Replaces every value with the file's: each key the window reads, and the first 64 others. A
-    // missing file leaves the set empty. A file that
-    // cannot be read leaves it empty too, and is renamed "<name>.unreadable" (or a free name
-    // beside that); when even that fails, save() will not write over it.
+    // Replaces every value with the file's: each key the window reads, and the first 64 others
+    // with names of up to 1 KB. A missing file leaves the set empty. A file that cannot be read
+    // leaves it empty too, and is renamed "<name>.unreadable" (or a free name beside that); when
+    // even that fails, save() will not write over it.
     LoadResult load();
 
     // Writes every value to the file (the folder is created when missing) when something changed

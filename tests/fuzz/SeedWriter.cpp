@@ -3,7 +3,8 @@
 // arpeggiator patterns as pattern files and their MIDI renders, a Browser.xml with ratings and
 // hidden patches, FX Rack states with effects in every slot, runs of host MIDI, the standalone
 // programs' settings files (as each program writes them, as the framework's own program wrote
-// them, one of many keys); and the damaged inputs of tests/data/damaged-inputs, each into the
+// them, one of many keys, ones whose keys hash alike); states whose multi path no scan lists; and
+// the damaged inputs of tests/data/damaged-inputs, each into the
 // folder of its reader.
 //
 //     orrery_fuzz_seeds <corpus folder>
@@ -24,6 +25,7 @@
 #include "ui/pages/arp/ArpPatterns.h"
 
 #include <cstdio>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -108,6 +110,45 @@ void writeSettings(const juce::File& folder, const juce::String& name, const juc
     std::exit(1);
 }
 
+// The instrument's state with its multi's path at each of the shapes a scan of the multi
+// folders never lists.
+void writeMultiPaths(const juce::File& folder, OrreryProcessor& processor)
+{
+    juce::MemoryBlock saved;
+    processor.getStateInformation(saved);
+    const auto state = juce::AudioProcessor::getXmlFromBinary(saved.getData(), static_cast<int>(saved.getSize()));
+    const juce::String paths[] = {
+        juce::String::repeatedString("Live/", 40) + "Set.orrmulti",
+        juce::String::repeatedString("a/", 50000) + "x.orrmulti",
+        juce::String::repeatedString("n", 5000) + ".orrmulti",
+    };
+    for (int i = 0; i < static_cast<int>(std::size(paths)); ++i) {
+        juce::XmlElement copy(*state);
+        copy.getChildByName("UI")->setAttribute("multiName", paths[i].fromLastOccurrenceOf("/", false, false).upToLastOccurrenceOf(".", false, false));
+        copy.getChildByName("UI")->setAttribute("multiFile", paths[i]);
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary(copy, block);
+        write(folder, "multi-path-" + juce::String(i) + ".bin", block);
+    }
+}
+
+// Settings files whose keys hash alike under the framework's string hash (101 h + c makes
+// "a\u00a6" and "bA" alike), and a control whose keys do not: 128 keys of 600 "x" and 7 pairs.
+void writeCollidingKeys(const juce::File& folder)
+{
+    for (const char* second : { "bA", "bB" }) {
+        std::string text = "<PROPERTIES><VALUE name=\"windowX\" val=\"5\"/>";
+        for (int i = 0; i < 128; ++i) {
+            text += "<VALUE name=\"" + std::string(600, 'x');
+            for (int bit = 6; bit >= 0; --bit)
+                text += (i >> bit & 1) != 0 ? second : "a\xc2\xa6";
+            text += "\" val=\"" + std::to_string(i) + "\"/>";
+        }
+        text += "<VALUE name=\"windowY\" val=\"7\"/></PROPERTIES>";
+        write(folder, juce::String("keys-") + second + ".settings", text.data(), text.size());
+    }
+}
+
 // A settings file of many keys of no value, the window's own among them.
 void writeManyKeys(const juce::File& folder, int count)
 {
@@ -154,6 +195,9 @@ int main(int argc, char** argv)
         processor.getStateInformation(state);
         write(corpus.getChildFile("state"), juce::String(m) + ".bin", state);
     }
+    // States whose multi path no scan lists: deeper than the scan goes, a path of 50,000 parts,
+    // a name longer than any file system's.
+    writeMultiPaths(corpus.getChildFile("state"), processor);
 
     // Pattern files and Groove Match's MIDI files: the factory patterns, with grooves.
     for (int k = 0; k < ui::arppatterns::kNumFactory; ++k) {
@@ -213,6 +257,7 @@ int main(int argc, char** argv)
         writeSettings(corpus.getChildFile("settings"), "Tessella", state, false);
         writeSettings(corpus.getChildFile("settings"), "Tessella (framework)", state, true);
         writeManyKeys(corpus.getChildFile("settings"), 4000);
+        writeCollidingKeys(corpus.getChildFile("settings"));
     }
 
     // Host MIDI, in the host-MIDI target's form: a block-size byte, then events (position byte,

@@ -5,7 +5,13 @@
 // single-line writer makes it of the tree its parser built) and the settings are saved; the file
 // the program wrote must read back, with the same values. A file the reader refuses must be set
 // aside and told.
+//
+// The settings reader reads the markup from the front without building a tree; the project's XML
+// reader, which builds one, is its check: a file that reader takes whole is never refused for its
+// markup, and one that holds only settings no program reads, each a "val", reads as the first 64
+// of them (of names up to 1 KB) with the last value each was given.
 #include "engine/patch/OutsideFile.h"
+#include "engine/patch/XmlFile.h"
 #include "plugin/standalone/StandaloneSettings.h"
 #include "tests/fuzz/FuzzKit.h"
 
@@ -22,13 +28,57 @@ namespace {
     std::abort();
 }
 
+// The keys the window reads, whose values have rules of their own.
+constexpr const char* kWindowKeys[] = { "audioSetup", "filterState", "windowX", "windowY", "shouldMuteInput", "lastStateFile" };
+
+// What the project's XML reader makes of the file, when it takes it whole: the settings it holds
+// when they are only keys no program reads, each with a "val" (the first 64 of names up to 1 KB,
+// each with its last value); `plain` is false for any other document.
+struct TreeRead {
+    bool taken = false;
+    bool plain = false;
+    juce::StringPairArray values { false };
+};
+
+TreeRead readAsTree(const std::uint8_t* data, std::size_t size)
+{
+    TreeRead read;
+    juce::String error;
+    const auto doc = parseXmlFileData(data, size, error);
+    read.taken = doc != nullptr;
+    if (doc == nullptr || doc->getTagName() != "PROPERTIES")
+        return read;
+    juce::StringArray order;
+    for (const auto* value : doc->getChildIterator()) {
+        const juce::String key = value->getStringAttribute("name");
+        if (value->getTagName() != "VALUE" || key.isEmpty() || value->getNumChildElements() > 0)
+            return read;
+        for (const char* windowKey : kWindowKeys)
+            if (key == windowKey)
+                return read;
+        if (key.getNumBytesAsUTF8() <= 1024 && (order.size() < 64 || order.contains(key))) {
+            order.addIfNotAlreadyThere(key);
+            read.values.set(key, value->getStringAttribute("val"));
+        }
+    }
+    read.plain = true;
+    return read;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const juce::File file = fuzz::inputFile(data, size, "Tessella.settings");
+    const TreeRead tree = readAsTree(data, size);
     StandaloneSettings settings(file);
     const StandaloneSettings::LoadResult loaded = settings.load();
+    if (tree.taken && loaded.setAside)
+        for (const char* markup : { "it has ", "breaks off", "levels deep", "is empty" })
+            if (loaded.reason.contains(markup))
+                fail("a file the XML reader takes whole was refused for its markup");
+    if (tree.plain && (loaded.setAside || settings.getAllProperties() != tree.values))
+        fail("settings no program reads read otherwise than the XML reader reads them");
     if (loaded.setAside) {
         if (loaded.setAsideAs == juce::File() || StandaloneSettings::describe(loaded, false).isEmpty())
             fail("a refused file was neither set aside nor told");

@@ -4,12 +4,15 @@
 // window keeps round-trips; files the framework's own program wrote still read, and the framework
 // reads ours. Every read runs under the damaged-input tests' watchdog, so a read that hangs fails
 // here, naming its case.
+#include "engine/patch/XmlFile.h"
 #include "plugin/standalone/StandaloneSettings.h"
+#include "tests/support/ThreadTime.h"
 #include "tests/support/ReadBounds.h"
 #include "tests/support/SpecialFiles.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <functional>
@@ -44,6 +47,14 @@ struct Damaged {
     const char* reason;   // what the reason ends with
 };
 
+std::string repeated(const std::string& text, int times)
+{
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += text;
+    return out;
+}
+
 juce::String sharedInput(const char* name)
 {
     return juce::File(ORRERY_TEST_DATA_DIR).getChildFile("damaged-inputs").getChildFile(name).loadFileAsString();
@@ -58,16 +69,35 @@ TEST_F(StandaloneSettingsTest, DamagedFilesAreSetAsideAndTheProgramStartsWithDef
         // The framework's single-line writer crashes on an element after text, and on a long
         // attribute there.
         { "text then an element", sharedInput("settings-text-then-element.settings").toStdString(),
-          "is damaged: the setting \"x\" holds a value this program cannot write back" },
+          "is damaged: the setting \"x\" holds text followed by a tag, which this program cannot save" },
         { "text then an element with a long attribute, deep in the audio setup",
           "<PROPERTIES><VALUE name=\"audioSetup\"><DEVICESETUP><A>t<B a=\"" + std::string(300, 'a')
               + "\"/></A></DEVICESETUP></VALUE></PROPERTIES>",
-          "is damaged: the setting \"audioSetup\" holds a value this program cannot write back" },
+          "is damaged: the setting \"audioSetup\" holds text followed by a tag, which this program cannot save" },
         { "text then an element in the audio setup's text",
           "<PROPERTIES><VALUE name=\"audioSetup\" val=\"&lt;A&gt;t&lt;B/&gt;&lt;/A&gt;\"/></PROPERTIES>",
           "is damaged: the setting \"audioSetup\" is not an audio device setup" },
-        { "not XML", "PROPERTIES windowX=3", "" },
+        // Damaged markup is told where a text editor shows it.
+        { "a tag broken on its third line",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"windowX\" val=\"3\"</PROPERTIES>\n",
+          "is damaged: it has a broken tag on line 3" },
+        { "a value not closed",
+          "<PROPERTIES>\n  <VALUE name=\"windowX\" val=\"3\">\n</PROPERTIES>\n",
+          "is damaged: it has a closing tag that does not match its opening tag on line 3" },
+        { "an unknown entity", "<PROPERTIES><VALUE name=\"x\" val=\"&nbsp;\"/></PROPERTIES>",
+          "is damaged: it has an \"&\" that stands for no character on line 1" },
+        { "cut short", "<PROPERTIES><VALUE name=\"windowX\" val=\"3\"/><VALUE name=\"windowY\" val=\"", 
+          "is damaged: it breaks off before its settings end" },
+        { "an audio setup nested past the bound",
+          "<PROPERTIES><VALUE name=\"audioSetup\">" + repeated("<A>", kMaxXmlDepth) + repeated("</A>", kMaxXmlDepth)
+              + "</VALUE></PROPERTIES>",
+          "is damaged: its settings nest more than 32 levels deep" },
+        { "nothing but a comment", "<!-- PROPERTIES -->\n", "is empty" },
+        { "not XML", "PROPERTIES windowX=3", "is not a settings file of this program" },
+        { "a document type", "<!DOCTYPE PROPERTIES><PROPERTIES/>", "is not a settings file of this program" },
         { "another document", "<OTHER><VALUE name=\"windowX\" val=\"3\"/></OTHER>", "is not a settings file of this program" },
+        { "text among the settings", "<PROPERTIES>windowX<VALUE name=\"windowX\" val=\"3\"/></PROPERTIES>",
+          "is not a settings file of this program" },
         { "a value without a name", "<PROPERTIES><VALUE val=\"3\"/></PROPERTIES>", "is damaged: a setting has no name" },
         { "two elements in one value", "<PROPERTIES><VALUE name=\"audioSetup\"><A/><B/></VALUE></PROPERTIES>",
           "is damaged: the setting \"audioSetup\" holds more than one value" },
@@ -173,22 +203,19 @@ std::string manyKeys(int count, const std::string& before = {}, const std::strin
     return text + after + "</PROPERTIES>";
 }
 
-// The processor time and the rise of peak memory a read of a file of as many keys as the reader
-// takes, or a save after it, may cost: about 0.4 s and 60 MB are spent. When each
-// key was looked up through every key before it, the file took minutes.
-constexpr double kManyKeysSeconds = 2.0;
-constexpr long kManyKeysMegabytes = 128;
+// The processor time one read of a file near the size cap may take, and how far the process's
+// peak memory may rise meanwhile: the reader holds the file's text, once as read and once as UTF-8
+// (some 64 MB at the cap), and the values it keeps.
+constexpr double kFullFileSeconds = 5.0;
+constexpr long kFullFileMegabytes = 96;
 
-// As many keys as the reader takes (two nodes each, of its 500,000) are read at once: the window's
-// own keys whatever their place, the last value of a key given twice, the first 64 keys no
-// program reads and none past them; and the program writes back only those. One key more is
-// refused as quickly.
-TEST_F(StandaloneSettingsTest, AFileOfManyKeysIsReadAtOnceAndWrittenBackSmall)
+// However many keys no program reads a file holds (300,000, or 1,300,000 in 30 MB), it is read,
+// not set aside: the window's own keys whatever their place, the last value of a key given twice,
+// the first 64 keys no program reads and none past them; and the program writes back only those.
+// A reader that bounds the elements and attributes it takes would set such a file aside, and the
+// user's own settings with it.
+TEST_F(StandaloneSettingsTest, AFileOfManyKeysKeepsTheProgramsOwnAndWritesBackAFew)
 {
-    const int count = 249'990;
-    ASSERT_TRUE(write(manyKeys(count, "<VALUE name=\"windowX\" val=\"5\"/>",
-                               "<VALUE name=\"windowX\" val=\"77\"/><VALUE name=\"k3\" val=\"three\"/>"
-                               "<VALUE name=\"windowY\" val=\"-8\"/>")));
     const auto expectKept = [](StandaloneSettings& settings) {
         EXPECT_EQ(settings.getIntValue("windowX"), 77) << "the last value of a key";
         EXPECT_EQ(settings.getIntValue("windowY"), -8) << "a key after all the others";
@@ -197,39 +224,96 @@ TEST_F(StandaloneSettingsTest, AFileOfManyKeysIsReadAtOnceAndWrittenBackSmall)
         EXPECT_FALSE(settings.containsKey("k64"));
         EXPECT_EQ(settings.getAllProperties().size(), 2 + 64);
     };
-    {
-        StandaloneSettings settings(file);
+    const std::string before = "<VALUE name=\"windowX\" val=\"5\"/>";
+    const std::string after = "<VALUE name=\"windowX\" val=\"77\"/><VALUE name=\"k3\" val=\"three\"/><VALUE name=\"windowY\" val=\"-8\"/>";
+    for (const int count : { 300'000, 1'300'000 }) {
+        const std::string name = std::to_string(count) + " keys";
+        SCOPED_TRACE(name);
+        const std::string text = manyKeys(count, before, after);
+        ASSERT_LT(text.size(), static_cast<std::size_t>(kMaxSettingsBytes));
+        ASSERT_TRUE(write(text));
         {
-            const ReadBounds bounds("249,990 keys", kManyKeysSeconds, kManyKeysMegabytes);
-            EXPECT_FALSE(settings.load().setAside);
-        }
-        expectKept(settings);
-        // What the window stores as it closes, then the save.
-        settings.setValue("windowY", -9);
-        settings.setValue("shouldMuteInput", true);
-        {
-            const ReadBounds bounds("the save after 249,990 keys", kManyKeysSeconds, kManyKeysMegabytes);
+            StandaloneSettings settings(file);
+            {
+                const ReadBounds bounds(name, kFullFileSeconds, kFullFileMegabytes);
+                EXPECT_FALSE(settings.load().setAside);
+            }
+            expectKept(settings);
+            // What the window stores as it closes, then the save.
+            settings.setValue("windowY", -9);
+            settings.setValue("shouldMuteInput", true);
             ASSERT_TRUE(settings.save());
         }
+        EXPECT_LT(file.getSize(), 8 << 10);
+        StandaloneSettings again(file);
+        EXPECT_FALSE(again.load().setAside);
+        EXPECT_EQ(again.getIntValue("windowY"), -9);
+        EXPECT_TRUE(again.getBoolValue("shouldMuteInput", false));
+        again.setValue("windowY", -8);
+        again.removeValue("shouldMuteInput");
+        expectKept(again);
     }
-    EXPECT_LT(file.getSize(), 8 << 10);
-    StandaloneSettings again(file);
-    EXPECT_FALSE(again.load().setAside);
-    EXPECT_EQ(again.getIntValue("windowY"), -9);
-    EXPECT_TRUE(again.getBoolValue("shouldMuteInput", false));
-    again.setValue("windowY", -8);
-    again.removeValue("shouldMuteInput");
-    expectKept(again);
+}
 
-    ASSERT_TRUE(write(manyKeys(250'000)));
-    StandaloneSettings refused(file);
-    StandaloneSettings::LoadResult result;
-    {
-        const ReadBounds bounds("250,000 keys", kManyKeysSeconds, kManyKeysMegabytes);
-        result = refused.load();
+// Settings files whose keys could make a reader spend seconds on them, each beside a control of
+// the same size and shape whose keys differ: each is read in no more than twice its control's
+// processor time, and keeps the window's own keys.
+// - 5,191 keys of 6,000 "x" and 13 pairs each (31 MB), each pair "a\u00a6" or "bA", which the
+//   framework's string hash (101 h + c) makes alike, so every key hashes alike; the control's pairs
+//   are "a\u00a6" or "bB". A table of the kept keys keyed by that hash would walk one bucket of
+//   them all for every key: thirteen times the control's time.
+// - 64 keys of 480 KB that differ only in their last characters; the control's differ in their
+//   first. The framework's set finds a key by comparing it with each key it holds, so kept names
+//   that begin alike cost the square of their length (no name past 1 KB is kept).
+TEST_F(StandaloneSettingsTest, KeysThatHashAlikeOrBeginAlikeCostNoMoreThanOthers)
+{
+    const auto keys = [](int count, const std::function<std::string(int)>& key) {
+        std::string text = "<PROPERTIES><VALUE name=\"windowX\" val=\"5\"/>";
+        for (int i = 0; i < count; ++i)
+            text += "<VALUE name=\"" + key(i) + "\"/>";
+        return text + "<VALUE name=\"windowY\" val=\"-8\"/></PROPERTIES>";
+    };
+    const auto pairs = [](const char* second) {
+        return [second](int i) {
+            std::string key(6000, 'x');
+            for (int bit = 12; bit >= 0; --bit)
+                key += (i >> bit & 1) != 0 ? second : "a\xc2\xa6";
+            return key;
+        };
+    };
+    const auto ending = [](int i) { return std::string(480 << 10, 'x') + std::to_string(100 + i); };
+    const auto beginning = [](int i) { return std::to_string(100 + i) + std::string(480 << 10, 'x'); };
+    ASSERT_EQ(juce::String(juce::CharPointer_UTF8("a\xc2\xa6")).hash(), juce::String("bA").hash());
+    const struct {
+        const char* name;
+        std::string text, control;
+    } cases[] = {
+        { "keys that hash alike", keys(5191, pairs("bA")), keys(5191, pairs("bB")) },
+        { "keys that begin alike", keys(64, ending), keys(64, beginning) },
+    };
+
+    // Every read takes its buffer from the system afresh: whether the allocator happens to hand
+    // back pages of an earlier one would move a read's cost by half (page faults, not reading).
+    ASSERT_EQ(::mallopt(M_MMAP_THRESHOLD, 128 << 10), 1);
+    const auto secondsToRead = [&](const std::string& text, const std::string& what) {
+        EXPECT_TRUE(write(text));
+        StandaloneSettings settings(file);
+        double seconds = 0.0;
+        {
+            const ReadBounds bounds(what, kFullFileSeconds, kFullFileMegabytes);
+            seconds = threadSecondsOf([&] { EXPECT_FALSE(settings.load().setAside) << what; });
+        }
+        EXPECT_EQ(settings.getIntValue("windowY"), -8) << what;
+        return seconds;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.text.size(), c.control.size());
+        ASSERT_LT(c.text.size(), static_cast<std::size_t>(kMaxSettingsBytes));
+        (void) secondsToRead(c.control, "a first read");
+        const double control = secondsToRead(c.control, std::string("the control of ") + c.name);
+        EXPECT_LT(secondsToRead(c.text, c.name), 2.0 * control + 0.05) << control;
     }
-    EXPECT_TRUE(result.setAside);
-    EXPECT_EQ(result.reason, "\"Tessella.settings\" cannot be read: the XML holds more than 500000 elements, attributes and texts");
 }
 
 TEST_F(StandaloneSettingsTest, AFolderInThePlaceOfTheFileIsSetAside)

@@ -11,6 +11,8 @@
 // notice of settings set aside stays in an alert until the user closes it.
 // The tests run on a display of 1920 x 1200, where the instrument's window keeps within the
 // display at a zoom past it, chosen or restored.
+#include "plugin/standalone/ProgramStart.h"
+#include "plugin/standalone/StandaloneSettings.h"
 #include "plugin/standalone/StandaloneWindow.h"
 #include "tests/plugin/LargestRequest.h"
 #include "tests/support/FileSizeLimit.h"
@@ -29,6 +31,8 @@
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
+#include <string>
 #include <unistd.h>
 #include <string_view>
 #include <utility>
@@ -104,6 +108,14 @@ protected:
         window = nullptr;
         window = std::make_unique<Window>(kProgram, &settings);
     }
+    // The window as the program's start opens it, from its settings file (in the test's home).
+    void start()
+    {
+        window = nullptr;
+        programSettings.reset();
+        window = standalone::startProgram<Window>(kProgram, programSettings.emplace(settingsFile()));
+    }
+    static juce::File settingsFile() { return StandaloneSettings::defaultFile(kProgram); }
 
     juce::AudioProcessor& processor() { return *window->getAudioProcessor(); }
     juce::AudioProcessorParameter& hostParam() { return *processor().getParameters()[kHostParam]; }
@@ -183,6 +195,8 @@ protected:
     ScopedHome home { folder.getChildFile("home") };
     juce::ScopedJuceInitialiser_GUI gui;
     juce::PropertySet settings;
+    // The settings of a window opened as the program starts (start()), from the program's file.
+    std::optional<StandaloneSettings> programSettings;
     std::unique_ptr<Window> window;
 };
 
@@ -411,28 +425,122 @@ TEST_F(WINDOW_TEST, AResetDoesNotTellTheStartAgain)
     EXPECT_EQ(alertText(), "");
 }
 
-// What the program's start tells of its own settings stays until the user closes it, in an alert
-// (the status line lets a message go after 6 s), and leaves what the plug-in's start told in place.
+// What the program's start tells of a settings file it set aside stays until the user closes it,
+// in an alert (the status line lets a message go after 6 s), is said on stderr with the file's
+// whole path, and leaves what the plug-in's start told in place.
 TEST_F(WINDOW_TEST, TheSettingsNoticeStaysUntilTheUserClosesIt)
 {
-    const juce::String settingsNotice = "\"Tessella.settings\" could not be read. It was set aside.";
     const juce::File ratings = folder.getChildFile("home").getChildFile(".config").getChildFile("Tessella").getChildFile("Browser.xml");
     ASSERT_TRUE(ratings.getParentDirectory().createDirectory().wasOk());
     ASSERT_TRUE(ratings.replaceWithText("not XML"));
+    const juce::File file = settingsFile();
+    ASSERT_TRUE(file.isAChildOf(folder)) << "the test's home";
+    const juce::File aside = file.getSiblingFile(file.getFileName() + ".unreadable");
+    const juce::String notice = "\"" + file.getFileName() + "\" is damaged: the setting \"windowX\" is not a whole number. It was set aside as \""
+                                + aside.getFileName() + "\"; the program starts with default settings.";
     for (const bool ratingsTold : { true, false }) {
         SCOPED_TRACE(ratingsTold ? "with what the plug-in's start told" : "alone");
-        openWindow();
-        window->tellUntilDismissed("Settings set aside", settingsNotice);
+        ASSERT_TRUE(file.replaceWithText("<PROPERTIES><VALUE name=\"windowX\" val=\"left\"/></PROPERTIES>"));
+        ::testing::internal::CaptureStderr();
+        start();
+        const std::string err = ::testing::internal::GetCapturedStderr();
         settle();
-        EXPECT_EQ(alertText(), "Settings set aside. " + settingsNotice);
+        EXPECT_EQ(alertText(), "Settings set aside. " + notice);
+        EXPECT_NE(err.find(std::string(kProgram) + ": \"" + file.getFileName().toStdString() + "\" is damaged"), std::string::npos) << err;
+        EXPECT_NE(err.find(aside.getFullPathName().toStdString()), std::string::npos) << err;
+        EXPECT_TRUE(aside.existsAsFile());
 #if ORRERY_STANDALONE_TEST_INSTRUMENT
         EXPECT_EQ(statusLine().startsWith("At start: ratings and hidden patches not read"), ratingsTold) << statusLine();
 #endif
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
         settle();
         EXPECT_EQ(alertText(), "") << "closed";
+        ASSERT_TRUE(aside.deleteFile());
         ASSERT_TRUE(ratings.deleteFile() || !ratingsTold);
     }
+}
+
+// A settings file of `count` keys no program reads (`k0`, `k1`...), then `after`.
+std::string manyKeys(int count, const juce::String& after)
+{
+    std::string text = "<PROPERTIES>";
+    for (int i = 0; i < count; ++i)
+        text += "<VALUE name=\"k" + std::to_string(i) + "\"/>";
+    return text + after.toStdString() + "</PROPERTIES>";
+}
+
+// A settings file of 300,000 keys no program reads beside the program's own gives the window its
+// place, its audio setup and the plug-in's last state, as the program starts; none is set aside.
+TEST_F(WINDOW_TEST, ManyKeysBesideTheProgramsOwnKeepThePlaceTheAudioSetupAndTheLastSound)
+{
+    hostParam().setValueNotifyingHost(kValue);
+    const juce::MemoryBlock last = state();
+    hostParam().setValueNotifyingHost(0.0f);
+    juce::XmlElement setup("DEVICESETUP");
+    setup.setAttribute("deviceType", "ALSA");
+    setup.setAttribute("audioOutputDeviceName", "Built-in Audio \"Analog\" Stereo & more");
+    setup.setAttribute("audioDeviceRate", 48000.0);
+    const juce::Point<int> place(130, 70);
+    juce::PropertySet own;
+    own.setValue("audioSetup", &setup);
+    own.setValue("filterState", last.toBase64Encoding());
+    own.setValue("windowX", place.x);
+    own.setValue("windowY", place.y);
+    juce::String after;
+    for (const auto& key : own.getAllProperties().getAllKeys()) {
+        juce::XmlElement value("VALUE");
+        value.setAttribute("name", key);
+        value.setAttribute("val", own.getValue(key));
+        after << value.toString(juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    }
+    const std::string text = manyKeys(300'000, after);
+    ASSERT_TRUE(settingsFile().getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE(settingsFile().replaceWithData(text.data(), text.size()));
+
+    ::testing::internal::CaptureStderr();
+    start();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    settle();
+    EXPECT_EQ(err.find("set aside"), std::string::npos) << err;
+    EXPECT_EQ(alertText(), "");
+    EXPECT_EQ(window->getPosition(), place);
+    EXPECT_EQ(hostParam().getValue(), kValue) << "the last state";
+    const auto given = window->pluginHolder->deviceManager.createStateXml();
+    ASSERT_NE(given, nullptr);
+    EXPECT_TRUE(given->isEquivalentTo(&setup, false)) << given->toString();
+    EXPECT_EQ(programSettings->getAllProperties().size(), 4 + 64);
+}
+
+// A settings file whose keys all hash alike under the framework's string hash (101 h + c:
+// "a\u00a6" and "bA" hash alike; 5,191 keys of 6,000 "x" and 13 such pairs, 31 MB) starts the
+// program in no more than twice the processor time of one of the same size and shape whose keys
+// do not ("a\u00a6" and "bB"); both keep the program's own keys. A reader holding the kept keys in
+// a table keyed by that hash would walk one bucket of them all for every key, for seconds.
+TEST_F(WINDOW_TEST, KeysThatHashAlikeStartTheProgramAsQuicklyAsOthers)
+{
+    const auto keys = [](const char* second) {
+        const std::string prefix(6000, 'x');
+        std::string text = "<PROPERTIES><VALUE name=\"windowX\" val=\"130\"/>";
+        for (int i = 0; i < 5191; ++i) {
+            text += "<VALUE name=\"" + prefix;
+            for (int bit = 12; bit >= 0; --bit)
+                text += (i >> bit & 1) != 0 ? second : "a\xc2\xa6";
+            text += "\"/>";
+        }
+        return text + "<VALUE name=\"windowY\" val=\"70\"/></PROPERTIES>";
+    };
+    ASSERT_EQ(juce::String(juce::CharPointer_UTF8("a\xc2\xa6")).hash(), juce::String("bA").hash());
+    ASSERT_TRUE(settingsFile().getParentDirectory().createDirectory().wasOk());
+    const auto secondsToStart = [&](const std::string& text) {
+        EXPECT_TRUE(settingsFile().replaceWithData(text.data(), text.size()));
+        const double seconds = threadSecondsOf([&] { start(); });
+        EXPECT_EQ(window->getPosition(), juce::Point<int>(130, 70)) << "the program's own keys";
+        return seconds;
+    };
+    const std::string control = keys("bB");
+    (void) secondsToStart(control);  // what the first start from a file does once
+    const double controlSeconds = secondsToStart(control);
+    EXPECT_LT(secondsToStart(keys("bA")), 2.0 * controlSeconds) << controlSeconds;
 }
 
 #if ORRERY_STANDALONE_TEST_INSTRUMENT

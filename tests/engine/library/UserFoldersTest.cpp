@@ -1,4 +1,9 @@
 #include "engine/library/UserFolders.h"
+#include "engine/patch/PluginState.h"
+#include "engine/processor/OrreryProcessor.h"
+#include "tests/support/AllocCounter.h"
+#include "tests/support/ReadBounds.h"
+#include "tests/support/ThreadTime.h"
 
 #include <gtest/gtest.h>
 
@@ -231,6 +236,57 @@ TEST_F(UserFoldersTest, AKeptMultiPathNamesTheFileWhereTheScanListsIt)
             EXPECT_TRUE(scan.files.contains(place)) << "not where the scan lists it";
         }
     }
+}
+
+// A host state whose multi path is a path of 8 million parts (the state just under its 16 MB cap)
+// restores at the cost of the same state with those bytes in an attribute nothing reads: no more
+// allocations, no more held at once, about the same processor time. The path is no file, which its
+// length tells before anything is made of its parts (a reader that split it first would hold some
+// 35 bytes for each of its bytes, inside the session lock). A short path deeper than the scan
+// goes, or a name no file system holds, is no file either.
+TEST_F(UserFoldersTest, AMultiPathOfMillionsOfPartsRestoresAtTheCostOfItsBytes)
+{
+    EXPECT_TRUE(PatchIO::resolveMultiPath(juce::String::repeatedString("a/", kMaxScanDepth + 1) + "x.orrmulti").getFullPathName().isEmpty());
+    EXPECT_TRUE(PatchIO::resolveMultiPath(juce::String::repeatedString("a", 5000) + ".orrmulti").getFullPathName().isEmpty());
+
+    OrreryProcessor processor;
+    juce::MemoryBlock saved;
+    processor.getStateInformation(saved);
+    const auto state = juce::AudioProcessor::getXmlFromBinary(saved.getData(), static_cast<int>(saved.getSize()));
+    ASSERT_NE(state, nullptr);
+    const juce::String path = juce::String::repeatedString("a/", 8'000'000) + "x.orrmulti";
+    const auto stateWith = [&](const char* attribute) {
+        juce::XmlElement copy(*state);
+        copy.getChildByName("UI")->setAttribute(attribute, path);
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary(copy, block);
+        return block;
+    };
+    const juce::MemoryBlock control = stateWith("notRead");
+    const juce::MemoryBlock crafted = stateWith("multiFile");
+    ASSERT_LT(crafted.getSize(), static_cast<std::size_t>(PluginState::kMaxStateBytes));
+
+    struct Cost {
+        std::size_t allocations;
+        std::int64_t peakBytes;
+        double seconds;
+    };
+    const auto restore = [&](const juce::MemoryBlock& block, const char* name) {
+        const test::ReadBounds bounds(name, 10.0, 1024);
+        const test::AllocScope allocations;
+        const test::HeldBytesScope held;
+        const double seconds = test::threadSecondsOf(
+            [&] { processor.setStateInformation(block.getData(), static_cast<int>(block.getSize())); });
+        return Cost { allocations.count(), held.peakGrowth(), seconds };
+    };
+    (void) restore(control, "a first restore");  // its one-time work is no part of either
+    const Cost without = restore(control, "the path in an attribute nothing reads");
+    const Cost with = restore(crafted, "the path as the multi's");
+    // A split would take ten times the control's; a busy machine moves either by a third.
+    EXPECT_LT(with.seconds, 3.0 * without.seconds + 0.1);
+    ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
+    EXPECT_LT(with.allocations, without.allocations + 1000);
+    EXPECT_LT(with.peakBytes, without.peakBytes + (1 << 20));
 }
 
 // Steps through the multi files go from the loaded multi's own file, listed or not: a file gone
