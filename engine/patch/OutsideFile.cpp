@@ -39,9 +39,15 @@ OutsideRead readOpened(int fd, std::int64_t maxBytes, juce::MemoryBlock& data)
     // The reported size is not trusted: reading stops one byte past the cap.
     const auto limit = static_cast<std::size_t>(std::max<std::int64_t>(0, maxBytes)) + 1;
     std::size_t total = 0;
+    std::size_t room = 0;
     while (total < limit) {
         const std::size_t want = std::min(kReadChunkBytes, limit - total);
-        data.setSize(total + want);
+        // Room grows by doubling, so a large file is copied a few times in all, not once a chunk;
+        // it never passes the cap and is trimmed to what was read below.
+        if (total + want > room) {
+            room = std::min(limit, std::max(total + want, room * 2));
+            data.setSize(room);
+        }
         const ssize_t n = ::read(fd, static_cast<char*>(data.getData()) + total, want);
         if (n == 0)
             break;
