@@ -226,16 +226,31 @@ void FxRackParameters::restore(const juce::XmlElement& state)
                 = static_cast<float>(std::max(0, fx::findFxTypeIndex(state.getStringAttribute(attribute).toRawUTF8())));
     }
 
-    const juce::ScopedLock hold(stateLock);
-    restoredAttributes.clear();
-    for (int a = 0; a < state.getNumAttributes(); ++a)
-        restoredAttributes.emplace_back(state.getAttributeName(a), state.getAttributeValue(a));
-    for (int i = 0; i < kCount; ++i) {
-        auto* parameter = entries[static_cast<std::size_t>(i)].parameter;
-        const float normalised = parameter->convertTo0to1(plain[static_cast<std::size_t>(i)]);
-        if (normalised != parameter->getValue())
-            parameter->setValueNotifyingHost(normalised);
+    // The values and the attributes change together, under the lock a save takes; the host hears
+    // of the changes only once it is let go: a host may ask for the state from its notification,
+    // on another thread, while the notifying thread waits for that thread.
+    std::array<bool, kCount> changed {};
+    {
+        const juce::ScopedLock hold(stateLock);
+        restoredAttributes.clear();
+        for (int a = 0; a < state.getNumAttributes(); ++a)
+            restoredAttributes.emplace_back(state.getAttributeName(a), state.getAttributeValue(a));
+        for (int i = 0; i < kCount; ++i) {
+            Entry& entry = entries[static_cast<std::size_t>(i)];
+            const float normalised = entry.parameter->convertTo0to1(plain[static_cast<std::size_t>(i)]);
+            if (normalised == entry.parameter->getValue())
+                continue;
+            entry.parameter->setValue(normalised);
+            entry.plain.store(plainOf(entry));
+            changed[static_cast<std::size_t>(i)] = true;
+        }
     }
+    // What the parameter holds when the host hears: a host change made meanwhile is not undone.
+    for (int i = 0; i < kCount; ++i)
+        if (changed[static_cast<std::size_t>(i)]) {
+            auto* parameter = entries[static_cast<std::size_t>(i)].parameter;
+            parameter->sendValueChangedMessageToListeners(parameter->getValue());
+        }
 }
 
 } // namespace orrery

@@ -4,6 +4,7 @@
 #include "tests/rack/ProbeUnit.h"
 #include "tests/support/AllocCounter.h"
 #include "tests/support/HostDestruction.h"
+#include "tests/support/StateAskingHost.h"
 
 #include <gtest/gtest.h>
 
@@ -299,6 +300,24 @@ TEST(FxRackState, NonNumericValuesFallBackToDefaults)
     EXPECT_FLOAT_EQ(raw(rack, "slot1_p1"), 0.5f);
     EXPECT_EQ(rack.slotTypeIndex(0), 0);
     EXPECT_FLOAT_EQ(raw(rack, "slot1_p2"), 0.75f);
+}
+
+// A host that asks for the state, on another of its threads, from the callback in which it hears
+// of a restore's changes (and waits for it there): the rack lets go of what a save needs first.
+TEST(FxRackState, TheHostHearsOfARestoreWhenItsStateCanBeSaved)
+{
+    FxRackProcessor source;
+    setPlain(source, "slot2_type", 3.0f);
+    setPlain(source, "slot2_p1", 0.25f);
+    const auto block = saveState(source);
+
+    FxRackProcessor rack;
+    test::StateAskingHost host(rack);
+    rack.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+    host.join();
+    EXPECT_TRUE(host.asked()) << "the host heard of no change";
+    EXPECT_TRUE(host.answered()) << "the host's save waited for the restore that called it";
+    EXPECT_EQ(saveState(rack), block);
 }
 
 TEST(FxRackState, OnlyTheRacksOwnParamChildrenReachItsParameters)
