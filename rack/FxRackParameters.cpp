@@ -40,6 +40,18 @@ bool bypassFromText(const juce::String& text)
     return std::abs(readDouble(text)) >= 1.0;
 }
 
+// Whether the text begins with the digits of a number, after white space, a sign and a decimal
+// point: the framework's reader gives 0 for any other text, an empty one included.
+bool beginsWithNumber(const juce::String& text)
+{
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    if (*p == '-' || *p == '+')
+        ++p;
+    if (*p == '.')
+        ++p;
+    return p.isDigit();
+}
+
 juce::String slotPrefix(int slot)
 {
     return "slot" + juce::String(slot + 1);
@@ -203,8 +215,8 @@ void FxRackParameters::restore(const juce::XmlElement& state)
         plain[static_cast<std::size_t>(i)] = parameter->convertFrom0to1(parameter->getDefaultValue());
     }
     // Only what is read here reaches the parameters: the framework's own number reader is never
-    // handed a state's text. A value that is no number a parameter holds ("nan", an infinity,
-    // past the largest float) gives the default.
+    // handed a state's text. A value that is no number a parameter holds (empty, text that begins
+    // with no number, "nan", an infinity, past the largest float) gives the default.
     for (const juce::XmlElement* child : state.getChildIterator()) {
         // The tag compared exactly: the framework's own comparison ignores letter case.
         if (child->getTagName() != kParamType)
@@ -212,7 +224,8 @@ void FxRackParameters::restore(const juce::XmlElement& state)
         const int i = indexOf(child->getStringAttribute("id"));
         if (i < 0)
             continue;
-        const float value = toFloatOrNaN(doubleAttribute(*child, "value", std::nan("")));
+        const juce::String text = child->getStringAttribute("value");
+        const float value = beginsWithNumber(text) ? toFloatOrNaN(readDouble(text)) : std::nanf("");
         const auto* parameter = entries[static_cast<std::size_t>(i)].parameter;
         plain[static_cast<std::size_t>(i)]
             = std::isfinite(value) ? value : parameter->convertFrom0to1(parameter->getDefaultValue());

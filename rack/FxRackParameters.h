@@ -55,7 +55,8 @@ public:
     std::unique_ptr<juce::XmlElement> createStateXml() const;
     // Takes the parameters' values from a state's element (of the rack's own root type): a
     // parameter takes the "value" of the last "PARAM" child of its id, read as a number, and its
-    // default when there is none or it is no number a parameter holds. A slot whose "typeId"
+    // default when there is none or it is no number a parameter holds (empty, text that begins
+    // with no number, not finite). A slot whose "typeId"
     // attribute is present takes the registry index of that id instead (0 for an id the registry
     // does not have), so a state survives a change of registry order. The host hears of every
     // parameter that changes, after the values are in place and outside the state's lock.
