@@ -77,7 +77,7 @@ function(orrery_add_plugin target)
                                       "${PROJECT_SOURCE_DIR}/plugin/standalone/StandaloneWindow.cpp")
     # PUBLIC, so the wrapper targets compile against the same JUCE configuration that
     # orrery_juce was built with.
-    target_link_libraries(${target} PUBLIC ${P_LIBS} orrery_standalone orrery_core)
+    target_link_libraries(${target} PUBLIC ${P_LIBS} orrery_standalone orrery_chooser orrery_core)
     target_link_libraries(${target} PRIVATE orrery_warnings)
     target_compile_definitions(${target} PUBLIC
         JucePlugin_LV2URI="${P_LV2_URI}"

@@ -40,6 +40,18 @@ bool bypassFromText(const juce::String& text)
     return std::abs(readDouble(text)) >= 1.0;
 }
 
+// Whether the text begins with the digits of a number, after white space, a sign and a decimal
+// point: the framework's reader gives 0 for any other text, an empty one included.
+bool beginsWithNumber(const juce::String& text)
+{
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    if (*p == '-' || *p == '+')
+        ++p;
+    if (*p == '.')
+        ++p;
+    return p.isDigit();
+}
+
 juce::String slotPrefix(int slot)
 {
     return "slot" + juce::String(slot + 1);
@@ -203,8 +215,8 @@ void FxRackParameters::restore(const juce::XmlElement& state)
         plain[static_cast<std::size_t>(i)] = parameter->convertFrom0to1(parameter->getDefaultValue());
     }
     // Only what is read here reaches the parameters: the framework's own number reader is never
-    // handed a state's text. A value that is no number a parameter holds ("nan", an infinity,
-    // past the largest float) gives the default.
+    // handed a state's text. A value that is no number a parameter holds (empty, text that begins
+    // with no number, "nan", an infinity, past the largest float) gives the default.
     for (const juce::XmlElement* child : state.getChildIterator()) {
         // The tag compared exactly: the framework's own comparison ignores letter case.
         if (child->getTagName() != kParamType)
@@ -212,7 +224,8 @@ void FxRackParameters::restore(const juce::XmlElement& state)
         const int i = indexOf(child->getStringAttribute("id"));
         if (i < 0)
             continue;
-        const float value = toFloatOrNaN(doubleAttribute(*child, "value", std::nan("")));
+        const juce::String text = child->getStringAttribute("value");
+        const float value = beginsWithNumber(text) ? toFloatOrNaN(readDouble(text)) : std::nanf("");
         const auto* parameter = entries[static_cast<std::size_t>(i)].parameter;
         plain[static_cast<std::size_t>(i)]
             = std::isfinite(value) ? value : parameter->convertFrom0to1(parameter->getDefaultValue());
@@ -226,16 +239,31 @@ void FxRackParameters::restore(const juce::XmlElement& state)
                 = static_cast<float>(std::max(0, fx::findFxTypeIndex(state.getStringAttribute(attribute).toRawUTF8())));
     }
 
-    const juce::ScopedLock hold(stateLock);
-    restoredAttributes.clear();
-    for (int a = 0; a < state.getNumAttributes(); ++a)
-        restoredAttributes.emplace_back(state.getAttributeName(a), state.getAttributeValue(a));
-    for (int i = 0; i < kCount; ++i) {
-        auto* parameter = entries[static_cast<std::size_t>(i)].parameter;
-        const float normalised = parameter->convertTo0to1(plain[static_cast<std::size_t>(i)]);
-        if (normalised != parameter->getValue())
-            parameter->setValueNotifyingHost(normalised);
+    // The values and the attributes change together, under the lock a save takes; the host hears
+    // of the changes only once it is let go: a host may ask for the state from its notification,
+    // on another thread, while the notifying thread waits for that thread.
+    std::array<bool, kCount> changed {};
+    {
+        const juce::ScopedLock hold(stateLock);
+        restoredAttributes.clear();
+        for (int a = 0; a < state.getNumAttributes(); ++a)
+            restoredAttributes.emplace_back(state.getAttributeName(a), state.getAttributeValue(a));
+        for (int i = 0; i < kCount; ++i) {
+            Entry& entry = entries[static_cast<std::size_t>(i)];
+            const float normalised = entry.parameter->convertTo0to1(plain[static_cast<std::size_t>(i)]);
+            if (normalised == entry.parameter->getValue())
+                continue;
+            entry.parameter->setValue(normalised);
+            entry.plain.store(plainOf(entry));
+            changed[static_cast<std::size_t>(i)] = true;
+        }
     }
+    // What the parameter holds when the host hears: a host change made meanwhile is not undone.
+    for (int i = 0; i < kCount; ++i)
+        if (changed[static_cast<std::size_t>(i)]) {
+            auto* parameter = entries[static_cast<std::size_t>(i)].parameter;
+            parameter->sendValueChangedMessageToListeners(parameter->getValue());
+        }
 }
 
 } // namespace orrery

@@ -11,6 +11,7 @@
 //   message thread while a host thread is still building the parameters or already freeing them.
 //   The plain values follow every change at once, on the thread that made it. Saving and restoring
 //   may come from any thread: they are serialised by one lock, so a save never sees half a restore.
+//   The host hears of a restore's changes once that lock is let go, never while it is held.
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -54,10 +55,11 @@ public:
     std::unique_ptr<juce::XmlElement> createStateXml() const;
     // Takes the parameters' values from a state's element (of the rack's own root type): a
     // parameter takes the "value" of the last "PARAM" child of its id, read as a number, and its
-    // default when there is none or it is no number a parameter holds. A slot whose "typeId"
+    // default when there is none or it is no number a parameter holds (empty, text that begins
+    // with no number, not finite). A slot whose "typeId"
     // attribute is present takes the registry index of that id instead (0 for an id the registry
     // does not have), so a state survives a change of registry order. The host hears of every
-    // parameter that changes.
+    // parameter that changes, after the values are in place and outside the state's lock.
     void restore(const juce::XmlElement& state);
 
 private:

@@ -3,6 +3,7 @@
 #include "engine/patch/OutsideFile.h"
 #include "engine/patch/WholeFileWriter.h"
 #include "plugin/standalone/StandaloneApp.h"
+#include "ui/chooser/FileChooserWindow.h"
 
 #include <algorithm>
 #include <iostream>
@@ -46,6 +47,8 @@ StandaloneWindow::StandaloneWindow(const juce::String& programName, juce::Proper
     // The framework sized the window to the editor at its saved zoom and placed it.
     keepOnDisplay();
 }
+
+StandaloneWindow::~StandaloneWindow() = default;
 
 juce::PopupMenu StandaloneWindow::optionsMenu()
 {
@@ -142,14 +145,14 @@ void StandaloneWindow::showOptionsMenu(juce::PopupMenu menu, std::function<void(
 void StandaloneWindow::chooseStateFile(Choosing purpose, const juce::File& proposed,
                                        std::function<void(const juce::File&)> answer)
 {
-    // The framework's chooser, kept by its holder, with its titles.
+    // The framework's titles; a chooser that loads opens the file its "file:" box names, or none.
     const bool saving = purpose == Choosing::placeToSave;
-    auto& chooser = pluginHolder->stateFileChooser;
-    chooser = std::make_unique<juce::FileChooser>(saving ? TRANS("Save current state") : TRANS("Load a saved state"), proposed);
+    stateChooser = std::make_unique<ui::FileChooserWindow>(saving ? TRANS("Save current state") : TRANS("Load a saved state"),
+                                                           proposed, "*");
     const int mode = saving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
                                    | juce::FileBrowserComponent::warnAboutOverwriting
                              : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
-    chooser->launchAsync(mode, [answer = std::move(answer)](const juce::FileChooser& c) { answer(c.getResult()); });
+    stateChooser->launch(mode, std::move(answer));
 }
 
 void StandaloneWindow::buttonClicked(juce::Button*)

@@ -6,9 +6,10 @@
 // - "Save current state..." proposes a file named after the program with the extension
 //   kStateFileExtension, in the folder of the last state file chosen (else the documents folder,
 //   else the home folder), under a name no file there has yet.
-// - "Load a saved state..." reads the chosen file itself: the path comes from a file chooser, so
-//   it may name a FIFO (the framework's whole-file read would wait for a writer for ever) or a
-//   file of any size (the framework reads all of it). It is read only when it is a regular file
+// - "Load a saved state..." reads the chosen file itself: the path comes from a file chooser (one
+//   that answers the file its "file:" box names, ui::FileChooserWindow), so it may name a FIFO (the
+//   framework's whole-file read would wait for a writer for ever) or a file of any size (the
+//   framework reads all of it). It is read only when it is a regular file
 //   of at most kMaxStateFileBytes, and handed to the plug-in with the plug-in's verdict: anything
 //   else, and a state the plug-in refuses, leaves the plug-in as it was, and the user is told why.
 // - "Reset to default state" makes a new plug-in in its default state, as the framework does. The
@@ -37,6 +38,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+
+namespace orrery::ui {
+class FileChooserWindow;
+}
 
 namespace orrery::standalone {
 
@@ -56,6 +62,7 @@ public:
     // device, no MIDI devices opened automatically; then kept within the display. The settings
     // outlive the window, which writes its position and audio setup into them as it closes.
     StandaloneWindow(const juce::String& programName, juce::PropertySet* settings);
+    ~StandaloneWindow() override;
 
     // The options menu's items, with the framework's ids.
     enum MenuItem { audioSettings = 1, saveState = 2, loadState = 3, resetState = 4 };
@@ -103,6 +110,9 @@ private:
     juce::File proposedStateFile(Choosing purpose) const;
     void tellAboutFile(const juce::String& title, const juce::String& text, const juce::File& file);
     void keepOnDisplay();
+
+    // The state file chooser open now, if any: closed with the window, its answer then never runs.
+    std::unique_ptr<ui::FileChooserWindow> stateChooser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(StandaloneWindow)
 };

@@ -8,13 +8,16 @@
 // rack, whose editor has none). A state the program saved itself loads (for the instrument, the
 // largest it writes: the eight largest factory patches on its parts); saving proposes a file of
 // the program's own in a folder that is there; a reset does not tell the start's notice again; the
-// notice of settings set aside stays in an alert until the user closes it.
+// notice of settings set aside stays in an alert until the user closes it. The window's own
+// chooser, where no desktop chooser program is installed, loads the file whose name is typed.
 // The tests run on a display of 1920 x 1200, where the instrument's window keeps within the
 // display at a zoom past it, chosen or restored.
 #include "plugin/standalone/ProgramStart.h"
 #include "plugin/standalone/StandaloneSettings.h"
 #include "plugin/standalone/StandaloneWindow.h"
+#include "ui/chooser/FileChooserWindow.h"
 #include "tests/plugin/LargestRequest.h"
+#include "tests/support/ChooserDriver.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/SpecialFiles.h"
 #include "tests/support/TempFolder.h"
@@ -72,6 +75,7 @@ public:
     using StandaloneWindow::StandaloneWindow;
 
     juce::File chosenFile;
+    bool realChooser = false;  // the window's own chooser, which the test drives
     int choosersOpened = 0;
     juce::File proposedFile;  // where the last chooser started
     juce::PopupMenu shownMenu;
@@ -83,8 +87,12 @@ protected:
         shownMenu = std::move(menu);
         chooseFromMenu = std::move(chosen);
     }
-    void chooseStateFile(Choosing, const juce::File& proposed, std::function<void(const juce::File&)> answer) override
+    void chooseStateFile(Choosing purpose, const juce::File& proposed, std::function<void(const juce::File&)> answer) override
     {
+        if (realChooser) {
+            StandaloneWindow::chooseStateFile(purpose, proposed, std::move(answer));
+            return;
+        }
         ++choosersOpened;
         proposedFile = proposed;
         answer(chosenFile);
@@ -616,6 +624,39 @@ TEST_F(WINDOW_TEST, AStateTheProgramSavedLoads)
     EXPECT_EQ(hostParam().getValue(), 0.0f);
     EXPECT_EQ(statusLine(), "");
     EXPECT_EQ(alertText(), "");
+}
+
+// Where no desktop chooser program is installed, "Load a saved state..." opens the framework's
+// chooser on the last state file, its row highlighted. The name typed over it is the file loaded
+// (a text file here, which the plug-in refuses), never the highlighted state, which would replace
+// the sound the user has now with the one saved.
+TEST_F(WINDOW_TEST, TheChooserLoadsTheFileTypedNotTheOneHighlighted)
+{
+    ASSERT_TRUE(folder.createDirectory().wasOk());
+    const juce::File saved = folder.getChildFile("first.orrstate");
+    choose("Save current state...", saved);
+    ASSERT_TRUE(saved.existsAsFile());
+    ASSERT_TRUE(folder.getChildFile("text.orrstate").replaceWithText("a text file beside the state"));
+    hostParam().setValueNotifyingHost(kValue);  // another sound since
+    const juce::MemoryBlock now = state();
+
+    ui::FileChooserWindow::allowDesktopChooser(false);
+    window->realChooser = true;
+    choose("Load a saved state...");
+    juce::FileChooserDialogBox* box = ChooserDriver::openChooser();
+    ASSERT_NE(box, nullptr) << "no chooser opened";
+    {
+        ChooserDriver driver(*box);
+        ASSERT_TRUE(driver.waitForRow(saved));
+        EXPECT_EQ(driver.browser().getHighlightedFile(), saved);
+        driver.typeName("text.orrstate");
+        driver.click(*driver.button("Open"));
+    }
+    for (int i = 0; i < 100 && statusLine().isEmpty() && alertText().isEmpty(); ++i)
+        settle();
+    ui::FileChooserWindow::allowDesktopChooser(true);
+    EXPECT_TRUE(state() == now) << "the state saved was loaded";
+    EXPECT_TRUE(toldOnScreen().startsWith("\"text.orrstate\" ")) << "the file typed was refused";
 }
 
 TEST_F(WINDOW_TEST, TheFrameworksOtherItemsStillRun)

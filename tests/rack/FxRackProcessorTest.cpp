@@ -4,6 +4,7 @@
 #include "tests/rack/ProbeUnit.h"
 #include "tests/support/AllocCounter.h"
 #include "tests/support/HostDestruction.h"
+#include "tests/support/StateAskingHost.h"
 
 #include <gtest/gtest.h>
 
@@ -288,17 +289,53 @@ TEST(FxRackState, ForeignOrDamagedStatesChangeNothing)
 
 TEST(FxRackState, NonNumericValuesFallBackToDefaults)
 {
+    // A value that is no number gives the default (0.5 for a slot value), one that begins with a
+    // number that number, as the framework reads it.
+    struct Case {
+        const char* id;
+        const char* value;
+        float restored;
+    };
+    const Case cases[] = {
+        { "slot1_p1", "nan", 0.5f },    { "slot1_p2", "0.75", 0.75f }, { "slot1_p3", "", 0.5f },
+        { "slot1_p4", "text", 0.5f },   { "slot1_p5", "  ", 0.5f },    { "slot1_p6", "-.", 0.5f },
+        { "slot1_p7", " .25x", 0.25f }, { "slot1_p8", "+1", 1.0f },    { "slot2_p1", "e5", 0.5f },
+        { "slot1_type", "inf", 0.0f },  { "slot2_type", "Hall", 0.0f },
+    };
     FxRackProcessor source;
+    // Away from the defaults, so a value read as 0 or kept from before shows.
+    setPlain(source, "slot1_type", 3.0f);
+    setPlain(source, "slot2_type", 5.0f);
     auto xml = stateXml(source);
-    paramChild(*xml, "slot1_p1")->setAttribute("value", "nan");
-    paramChild(*xml, "slot1_type")->setAttribute("value", "inf");
-    paramChild(*xml, "slot1_p2")->setAttribute("value", "0.75");
+    for (const Case& c : cases)
+        paramChild(*xml, c.id)->setAttribute("value", c.value);
     xml->removeAttribute("typeId0");
+    xml->removeAttribute("typeId1");
     FxRackProcessor rack;
+    setPlain(rack, "slot1_type", 3.0f);
+    for (int m = 1; m <= 8; ++m)
+        setPlain(rack, "slot1_p" + juce::String(m), 0.125f);
     loadXml(rack, *xml);
-    EXPECT_FLOAT_EQ(raw(rack, "slot1_p1"), 0.5f);
-    EXPECT_EQ(rack.slotTypeIndex(0), 0);
-    EXPECT_FLOAT_EQ(raw(rack, "slot1_p2"), 0.75f);
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(raw(rack, c.id), c.restored) << c.id << " \"" << c.value << "\"";
+}
+
+// A host that asks for the state, on another of its threads, from the callback in which it hears
+// of a restore's changes (and waits for it there): the rack lets go of what a save needs first.
+TEST(FxRackState, TheHostHearsOfARestoreWhenItsStateCanBeSaved)
+{
+    FxRackProcessor source;
+    setPlain(source, "slot2_type", 3.0f);
+    setPlain(source, "slot2_p1", 0.25f);
+    const auto block = saveState(source);
+
+    FxRackProcessor rack;
+    test::StateAskingHost host(rack);
+    rack.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+    host.join();
+    EXPECT_TRUE(host.asked()) << "the host heard of no change";
+    EXPECT_TRUE(host.answered()) << "the host's save waited for the restore that called it";
+    EXPECT_EQ(saveState(rack), block);
 }
 
 TEST(FxRackState, OnlyTheRacksOwnParamChildrenReachItsParameters)

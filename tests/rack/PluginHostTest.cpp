@@ -74,6 +74,25 @@ juce::String expectedParamId(int index)
     return "slot" + n + "_p" + juce::String(k - 1);
 }
 
+// The ids a VST3 host keeps with its automation (the wrapper's hash of each parameter's text id,
+// kept positive), slot by slot: the type's, the bypass's and the first value's; the other seven
+// values' follow the first's one by one. A host's saved automation names the parameters by them.
+struct Vst3Ids {
+    juce::uint32 type, bypass, firstValue;
+};
+constexpr Vst3Ids kVst3Ids[] = {
+    { 635482630u, 298126516u, 1059877773u }, { 664111781u, 2040936851u, 1059907564u },
+    { 692740932u, 1636263538u, 1059937355u }, { 721370083u, 1231590225u, 1059967146u },
+    { 749999234u, 826916912u, 1059996937u },  { 778628385u, 422243599u, 1060026728u },
+};
+
+juce::String expectedVst3Id(int index)
+{
+    const Vst3Ids& slot = kVst3Ids[index / 10];
+    const int k = index % 10;
+    return juce::String(k == 0 ? slot.type : k == 1 ? slot.bypass : slot.firstValue + static_cast<juce::uint32>(k - 2));
+}
+
 // ---- LV2 ------------------------------------------------------------------------------------
 
 class Lv2Host : public ::testing::Test {
@@ -232,6 +251,7 @@ TEST_F(Vst3Host, ListsParametersAndProcessesAudio)
         auto* hosted = dynamic_cast<juce::HostedAudioProcessorParameter*>(param(*p, i));
         ASSERT_NE(hosted, nullptr);
         EXPECT_EQ(hosted->getName(100), expectedParamName(i));
+        EXPECT_EQ(hosted->getParameterID(), expectedVst3Id(i)) << expectedParamId(i);
         EXPECT_FLOAT_EQ(hosted->getValue(), i % 10 < 2 ? 0.0f : 0.5f) << i;
     }
     EXPECT_DOUBLE_EQ(p->getTailLengthSeconds(), 10.0);

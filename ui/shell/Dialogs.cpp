@@ -73,12 +73,12 @@ juce::String Dialogs::savedBeforeALoad(const juce::String& what, const juce::Fil
            + (namesIt ? "; what plays now keeps its own name" : "");
 }
 
-void Dialogs::openChooser(std::unique_ptr<juce::FileChooser>& holder, const FileRequest& request, FileAnswer answer)
+void Dialogs::openChooser(std::unique_ptr<FileChooserWindow>& holder, const FileRequest& request, FileAnswer answer)
 {
-    holder = std::make_unique<juce::FileChooser>(request.title, request.initial, request.pattern);
+    holder = std::make_unique<FileChooserWindow>(request.title, request.initial, request.pattern);
     const int flags = (request.save ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode)
                       | juce::FileBrowserComponent::canSelectFiles;
-    holder->launchAsync(flags, [answer = std::move(answer)](const juce::FileChooser& chooser) { answer(chooser.getResult()); });
+    holder->launch(flags, std::move(answer));
 }
 
 void Dialogs::askToConfirm(const juce::String& title, const juce::String& message, const juce::String& okText,

@@ -6,6 +6,8 @@
 // stand-in receives what the window would show and an answer function that does what the
 // window's completion would do; the editor tests install stand-ins, since these windows need a
 // display. Answers that arrive after the editor is gone do nothing.
+#include "ui/chooser/FileChooserWindow.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -45,11 +47,12 @@ struct Dialogs {
                        const juce::String& cancelText, std::function<void(int)> answer)>
         confirm;
 
-    // The framework's chooser for a request, kept in `holder` (replacing, and so closing, the one
-    // there). Open and save choosers alike list the folders and the files of the request's pattern,
-    // so a save shows which names are taken and a click on one picks it. The chooser itself never
-    // asks before a file is replaced: saveAs does, once.
-    static void openChooser(std::unique_ptr<juce::FileChooser>& holder, const FileRequest& request, FileAnswer answer);
+    // The chooser for a request (FileChooserWindow: an open chooser answers the file its "file:"
+    // box names, or nothing), kept in `holder` (replacing, and so closing, the one there). Open and
+    // save choosers alike list the folders and the files of the request's pattern, so a save shows
+    // which names are taken and a click on one picks it. The chooser itself never asks before a
+    // file is replaced: saveAs does, once.
+    static void openChooser(std::unique_ptr<FileChooserWindow>& holder, const FileRequest& request, FileAnswer answer);
 
     // Asks an OK/Cancel question through `confirm`, or the framework's alert window when it is
     // empty; returns at once, the answer comes later.

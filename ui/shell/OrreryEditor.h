@@ -145,7 +145,7 @@ public:
     Audition audition;
     bool ready = false;
     std::unique_ptr<PatchData> patchClipboard;
-    std::unique_ptr<juce::FileChooser> fileChooser;
+    std::unique_ptr<FileChooserWindow> fileChooser;
 
 private:
     void processorTicked() override { tick(); }

@@ -6,11 +6,13 @@
 #include "params/ParamLayout.h"
 #include "tests/engine/audio/AudioFileKit.h"
 #include "tests/engine/patch/PatchTestKit.h"
+#include "tests/support/StateAskingHost.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -142,6 +144,39 @@ TEST_F(PluginStateTest, SavingTakesAPendingHostValue)
     EXPECT_EQ(a->multi.params.values[index], ParamLayout::get().def(index).fromNormalised(0.25f));
     b->setStateInformation(block.getData(), static_cast<int>(block.getSize()));
     EXPECT_EQ(b->multi.params.values[index], a->multi.params.values[index]);
+}
+
+// A host that asks for the state, on another of its threads, from a callback in which the
+// instrument tells it something (and waits for it there): the instrument never calls it while it
+// holds what a save needs.
+TEST_F(PluginStateTest, TheHostIsToldNothingWhileTheStateCannotBeSaved)
+{
+    fill(*a);
+    const juce::MemoryBlock block = save(*a);
+    BridgeParam& volume = *b->fixedParams[0];
+    const int index = volume.boundIndex.load();
+    struct Case {
+        const char* what;
+        std::function<void()> tell;
+    };
+    const Case cases[] = {
+        { "a restore", [&] { b->setStateInformation(block.getData(), static_cast<int>(block.getSize())); } },
+        { "an edit of a host parameter", [&] { b->uiSetParam(index, ParamLayout::get().def(index).fromNormalised(0.125f)); } },
+        { "a gesture", [&] { b->uiGesture(index, true); } },
+        { "an engine change echoed to the host",
+          [&] {
+              b->multi.params.set(index, ParamLayout::get().def(index).fromNormalised(0.875f));
+              b->timerCallback();
+          } },
+    };
+    for (const Case& c : cases) {
+        test::StateAskingHost host(*b);
+        c.tell();
+        host.join();
+        EXPECT_TRUE(host.asked()) << c.what << ": the host was told nothing";
+        EXPECT_TRUE(host.answered()) << c.what << ": the host's save waited for the call";
+    }
+    b->uiGesture(index, false);
 }
 
 TEST_F(PluginStateTest, ViewAutomationAndMidiLearnEdgeCases)

@@ -7,6 +7,7 @@
 #include "tests/support/AlertWindows.h"
 #include "tests/support/WindowManagerAtoms.h"
 #include "tests/ui/shell/EditorTestKit.h"
+#include "ui/chooser/FileChooserWindow.h"
 #include "ui/pages/arp/ArpIO.h"
 #include "ui/pages/arp/ArpPage.h"
 #include "ui/pages/mixer/MultiPage.h"
@@ -48,12 +49,13 @@ bool pumpUntil(const std::function<bool()>& done)
 
 class SaveChoosers : private WindowManagerAtomsFirst, public EditorFixture {
 protected:
+    // The framework's chooser, also where a desktop chooser program is installed.
     void SetUp() override
     {
         ASSERT_TRUE(onDisplayWithWindowManagerAtoms()) << "no X display: run this on a virtual display (xvfb-run -a)";
-        if (juce::FileChooser::isPlatformDialogAvailable())
-            GTEST_SKIP() << "the desktop's own chooser would open in place of the framework's";
+        ui::FileChooserWindow::allowDesktopChooser(false);
     }
+    void TearDown() override { ui::FileChooserWindow::allowDesktopChooser(true); }
 
     void menu(const juce::String& item)
     {

@@ -61,7 +61,7 @@ public:
     std::vector<std::unique_ptr<Knob>> knobs;             // Gate, Swing, Humanize, Dynamics, Strum, Groove Amt
     std::unique_ptr<pagekit::ActionButton> patternsButton, saveButton, loadButton, randomizeButton, clearButton, grooveButton;
     std::unique_ptr<CaptureButton> captureButton;
-    std::unique_ptr<juce::FileChooser> fileChooser;  // the chooser open now, when the page opened it
+    std::unique_ptr<FileChooserWindow> fileChooser;  // the chooser open now, when the page opened it
     juce::Array<juce::File> userPatterns;            // as the last pattern menu listed them
     juce::Rectangle<int> arpPanel, patternPanel, statusLine, summaryLine;
     juce::String patternName;

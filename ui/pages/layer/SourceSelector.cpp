@@ -3,6 +3,7 @@
 #include "engine/audio/SampleImport.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "params/ParamRead.h"
+#include "ui/chooser/FileChooserWindow.h"
 #include "ui/context/UiContext.h"
 #include "ui/look/Colours.h"
 #include "ui/look/Font.h"
@@ -208,14 +209,12 @@ void SourceSelector::openImportChooser(bool folder, int part)
         chooseImport(request, std::move(answer));
         return;
     }
-    // The chooser is shared with its own callback, so it lives until the answer has run.
-    auto chooser = std::make_shared<juce::FileChooser>(request.title, request.initial, request.patterns);
+    // The chooser is shared with its own answer, so it lives until the answer has run.
+    auto chooser = std::make_shared<FileChooserWindow>(request.title, request.initial, request.patterns);
     const int mode = juce::FileBrowserComponent::openMode
                      | (folder ? juce::FileBrowserComponent::canSelectDirectories
                                : juce::FileBrowserComponent::canSelectFiles);
-    chooser->launchAsync(mode, [chooser, answer = std::move(answer)](const juce::FileChooser& fc) {
-        answer(fc.getResult());
-    });
+    chooser->launch(mode, [chooser, answer = std::move(answer)](const juce::File& chosen) { answer(chosen); });
 }
 
 void SourceSelector::importChosen(const juce::File& chosen, bool folder, int part)

@@ -8,6 +8,7 @@
 // the PART and name buttons, the part rows and the key-range editor) and the "Focus Part"
 // parameter, which only matters in focus mode.
 #include "engine/patch/PatchData.h"
+#include "ui/chooser/FileChooserWindow.h"
 #include "ui/pages/mixer/KeyRangeEditor.h"
 #include "ui/pages/mixer/MiniValue.h"
 #include "ui/pages/mixer/PartStrip.h"
@@ -62,7 +63,7 @@ public:
     std::array<juce::Rectangle<int>, 4> auxLabelAreas;
     std::array<juce::Rectangle<int>, 8> partRowAreas;
     std::unique_ptr<PatchData> clipboard;
-    std::unique_ptr<juce::FileChooser> chooser;
+    std::unique_ptr<FileChooserWindow> chooser;
     int tickCount = 0;
     bool focusModeShown = false;
 
