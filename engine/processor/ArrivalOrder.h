@@ -36,6 +36,8 @@ public:
         std::uint64_t ticket = 0;
     };
 
+    // A part change applied again: exactly what was asked when it first applied (its part, its
+    // patch lock, its condition), never read again from the session it lands on.
     using Redo = std::function<void(Session&)>;
 
     Place arrive();

@@ -281,16 +281,22 @@ void OrreryProcessor::setCurrentProgram(int index)
         return;
     // Its place among the session's changes is where the host chose it.
     ArrivalOrder::Place place = arrive();
+    const std::uint64_t ticket = place.number();
     std::optional<PatchData> patch;
     {
         const auto hold = library->holdEntries();
         if (index < library->size())
             patch = (*library)[index];
     }
-    if (!patch)
-        return;
-    currentProgram.store(index, std::memory_order_release);
-    loadPatchInto(std::move(place), std::nullopt, *patch);
+    if (!patch || !loadPatchInto(std::move(place), std::nullopt, *patch))
+        return;  // a restore or a multi load that arrived after it applied first: it plays
+    // The host is told the program that plays: the one chosen last among those that applied, also
+    // when an earlier choice read its samples longer and applied after it.
+    const auto hold = holdSession();
+    if (ticket > programTicket) {
+        programTicket = ticket;
+        currentProgram.store(index, std::memory_order_release);
+    }
 }
 
 const juce::String OrreryProcessor::getProgramName(int index)
@@ -328,21 +334,26 @@ bool OrreryProcessor::loadPatchIfUnchanged(int part, const PatchData& patch, std
     return part >= 0 && part < kNumParts && loadPatchInto(arrive(), part, patch, lock, partLoad);
 }
 
-void OrreryProcessor::initEditedPart()
+std::optional<int> OrreryProcessor::initEditedPart()
 {
     ArrivalOrder::Place place = arrive();
-    auto init = [this](Session& session) {
-        const int part = std::clamp(session.editedPart, 0, kNumParts - 1);
-        multi.parts[static_cast<std::size_t>(part)]->requestSilence();
-        multi.resetPart(part);
-        session.partRecords[static_cast<std::size_t>(part)] = initRecord();
-        session.partLoads[static_cast<std::size_t>(part)] = session.lastLoad = nextLoad();
-    };
+    std::optional<int> into;
     {
         const auto hold = holdSession();
-        applyInTurn(place, false, false, init, init);
+        // The part edited now, carried by the redo: a restore that arrived earlier and applies
+        // later names its own edited part, which this reset never asked for.
+        const int part = std::clamp(parkedSession ? parkedSession->editedPart : editedPart.load(), 0, kNumParts - 1);
+        auto init = [this, part](Session& session) {
+            multi.parts[static_cast<std::size_t>(part)]->requestSilence();
+            multi.resetPart(part);
+            session.partRecords[static_cast<std::size_t>(part)] = initRecord();
+            session.partLoads[static_cast<std::size_t>(part)] = session.lastLoad = nextLoad();
+        };
+        if (applyInTurn(place, false, false, init, init))
+            into = part;
     }
     multi.syncResources();
+    return into;
 }
 
 void OrreryProcessor::loadPatchIntoEditedPart(int index)
@@ -351,36 +362,56 @@ void OrreryProcessor::loadPatchIntoEditedPart(int index)
         loadPatchIntoEditedPart((*library)[index]);
 }
 
-void OrreryProcessor::loadPatchIntoEditedPart(const PatchData& patch)
+std::optional<int> OrreryProcessor::loadPatchIntoEditedPart(const PatchData& patch)
 {
-    loadPatchInto(arrive(), std::nullopt, patch);
+    return loadPatchInto(arrive(), std::nullopt, patch);
 }
 
-void OrreryProcessor::loadPatchIntoEditedPart(const PatchData& patch, const SoundLock& lock)
+std::optional<int> OrreryProcessor::loadPatchIntoEditedPart(const PatchData& patch, const SoundLock& lock)
 {
-    loadPatchInto(arrive(), std::nullopt, patch, lock);
+    return loadPatchInto(arrive(), std::nullopt, patch, lock);
 }
 
-bool OrreryProcessor::loadPatchInto(ArrivalOrder::Place place, std::optional<int> part, const PatchData& patch,
-                                    std::optional<SoundLock> lock, std::optional<std::uint64_t> onlyFrom)
+std::optional<int> OrreryProcessor::loadPatchInto(ArrivalOrder::Place place, std::optional<int> part, const PatchData& patch,
+                                                  std::optional<SoundLock> lock, std::optional<std::uint64_t> onlyFrom)
 {
     importUserSources(patch);
     fileWorkDone();
-    // Applied again after an earlier change that read its files longer: into the part the
-    // session then edits, under the lock it then holds.
-    auto load = [this, part, patch, lock](Session& session) {
-        applyPatch(session, part.value_or(std::clamp(session.editedPart, 0, kNumParts - 1)), patch,
-                   lock.value_or(session.soundLock));
-    };
     const auto hold = holdSession();
-    if (onlyFrom) {
-        // The session as a save sees it: what a host thread parked, else the message thread's.
-        const auto& loads = parkedSession ? parkedSession->partLoads : partLoads;
-        const int p = part.value_or(std::clamp(parkedSession ? parkedSession->editedPart : editedPart.load(), 0, kNumParts - 1));
-        if (loads[static_cast<std::size_t>(p)] != *onlyFrom)
-            return false;
-    }
-    return applyInTurn(place, false, false, load, load);
+    // What was asked, fixed as the load first applies, from the session as applyInTurn sees it
+    // (what a host thread parked, else the message thread's): the part, the patch lock, and for a
+    // conditional load that the part still plays the load it was asked for. A redo after a change
+    // that arrived earlier and read its files longer replays exactly that: into the same part,
+    // under the same lock, and for a conditional load only while nothing that applied in between
+    // replaced the part (a restore did; a load into another part did not), as if the two had
+    // applied in the order they arrived.
+    struct Asked {
+        PatchData patch;
+        int part = 0;
+        SoundLock lock;
+        bool conditional = false;
+        std::uint64_t gave = 0;  // the load number the last application gave the part
+    };
+    auto asked = std::make_shared<Asked>();
+    asked->part = part.value_or(std::clamp(parkedSession ? parkedSession->editedPart : editedPart.load(), 0, kNumParts - 1));
+    asked->lock = lock.value_or(parkedSession ? parkedSession->soundLock : soundLock);
+    asked->conditional = onlyFrom.has_value();
+    const auto slot = static_cast<std::size_t>(asked->part);
+    if (onlyFrom && (parkedSession ? parkedSession->partLoads : partLoads)[slot] != *onlyFrom)
+        return std::nullopt;
+    asked->patch = patch;
+    // Both run inside the session's lock: whichever thread applies them.
+    auto load = [this, asked, slot](Session& session) {
+        applyPatch(session, asked->part, asked->patch, asked->lock);
+        asked->gave = session.partLoads[slot];
+    };
+    auto redo = [load, asked, slot](Session& session) {
+        if (!asked->conditional || session.partLoads[slot] == asked->gave)
+            load(session);
+    };
+    if (!applyInTurn(place, false, false, load, redo))
+        return std::nullopt;
+    return asked->part;
 }
 
 bool OrreryProcessor::loadMultiFile(const juce::File& file, PatchIO::ReadReport& report)
@@ -392,7 +423,7 @@ bool OrreryProcessor::loadMultiFile(const juce::File& file, PatchIO::ReadReport&
     importUserSources(*xml);
     fileWorkDone();
     const auto hold = holdSession();
-    applyInTurn(place, true, false, [&](Session& session) {
+    const bool applied = applyInTurn(place, true, false, [&](Session& session) {
         // A multi says what every part plays: none keeps sounding with what it played before.
         for (const std::unique_ptr<Part>& part : multi.parts)
             part->requestSilence();
@@ -403,7 +434,9 @@ bool OrreryProcessor::loadMultiFile(const juce::File& file, PatchIO::ReadReport&
         session.multiFile = file;
         markWholeLoad(session);
     });
-    return true;
+    if (!applied)
+        report.error = "Not loaded: the multi changed while \"" + file.getFileNameWithoutExtension() + "\" was read";
+    return applied;
 }
 
 OrreryProcessor::MultiCapture OrreryProcessor::captureMulti()

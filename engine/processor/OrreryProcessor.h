@@ -119,19 +119,27 @@ public:
     bool loadPatchIfUnchanged(int part, const PatchData& patch, std::uint64_t partLoad,
                               std::optional<SoundLock> lock = std::nullopt);
     // The same into the part the editor edits as the session names it when the patch goes in: a
-    // state a host thread restored meanwhile names its own (the editor's loads, program changes).
+    // state a host thread restored before names its own (the editor's loads, program changes).
+    // The part it went into, none when a whole change that arrived after it applied first.
     void loadPatchIntoEditedPart(int index);
-    void loadPatchIntoEditedPart(const PatchData& patch);
-    void loadPatchIntoEditedPart(const PatchData& patch, const SoundLock& lock);
+    std::optional<int> loadPatchIntoEditedPart(const PatchData& patch);
+    std::optional<int> loadPatchIntoEditedPart(const PatchData& patch, const SoundLock& lock);
     // The part the editor edits, as the session names it then, back to the initial patch ("Init
-    // Patch"), silenced first.
-    void initEditedPart();
+    // Patch"), silenced first. The part reset, as above.
+    std::optional<int> initEditedPart();
+    //
+    // A part change that applies while a change that arrived before it still reads its files (a
+    // restore) is applied again once that one applies, with what was asked when it first applied:
+    // the same part and patch lock, never the part or lock the restored session names; a change
+    // with a condition (loadPatchIfUnchanged) only while nothing that applied in between replaced
+    // the part, so a restored part stays as a restore applied before it would have left it.
 
     // Loads a multi file (any thread but the audio thread): the file and the user samples its parts
     // name are read first; then, in one change of the session, every part falls silent and the
     // engine, the part records, the multi's name and its file change. False, with `report.error`
     // saying why and nothing changed, for a file that is missing, too large, unreadable or not a
-    // multi.
+    // multi, and for one overtaken while it was read: a change of the whole multi that arrived
+    // after it (a state a host restored) applied first and stays.
     bool loadMultiFile(const juce::File& file, PatchIO::ReadReport& report);
     // The multi as a save writes it: the engine's values and the part records read in one edit of
     // the session (message thread), with the multi's name and file and the session's last load.
@@ -302,7 +310,8 @@ public:
     std::atomic<double> hostBpm { 120.0 };
     std::vector<BridgeParam*> fixedParams;  // not owning: the framework owns the parameters
     std::vector<BridgeParam*> autoParams;
-    std::atomic<int> currentProgram { 0 };  // set and read by the host on any of its threads
+    // The program last chosen by the host among those that applied; set and read on any thread.
+    std::atomic<int> currentProgram { 0 };
     double internalPpq = 0.0;  // the position the audio thread advances while the host gives none
 
 private:
@@ -323,13 +332,15 @@ private:
 
     // A patch load that arrived at `place`: its user samples read, then into `part`, or the
     // session's edited part, under `lock`, or the session's patch lock. With `onlyFrom`, only
-    // while the part still plays that load.
-    bool loadPatchInto(ArrivalOrder::Place place, std::optional<int> part, const PatchData& patch,
-                       std::optional<SoundLock> lock = std::nullopt, std::optional<std::uint64_t> onlyFrom = std::nullopt);
+    // while the part still plays that load. The part it went into; none when it did not apply.
+    std::optional<int> loadPatchInto(ArrivalOrder::Place place, std::optional<int> part, const PatchData& patch,
+                                     std::optional<SoundLock> lock = std::nullopt,
+                                     std::optional<std::uint64_t> onlyFrom = std::nullopt);
 
     mutable std::recursive_mutex sessionMutex;
     ArrivalOrder arrivals;
     std::uint64_t loadNumbers = 0;  // inside the session's lock
+    std::uint64_t programTicket = 0;  // the arrival of the program in currentProgram (session's lock)
     std::optional<Session> parkedSession;
     bool parkedRestore = false;  // the parked session holds a restored state
     int restoreCount = 0;        // message thread

@@ -8,9 +8,11 @@
 // (and, for a save, its sound and names) when its chooser opens, so the answer lands in that part
 // even if the user switched parts meanwhile; an import lands only while the part still plays what
 // it played then. Init, paste and import take their place among the session's loads as a program
-// change does. Writes that fail say so in the status line and change nothing; files that are not
-// ours, or no regular files at all, are refused with their reason. A save keeps the name typed and
-// asks once before it replaces a file (Dialogs::saveAs).
+// change does: Init or a paste made while a restore still reads its files is replayed into the part
+// it went into once the restore applies, while an import, which acts only on what the part played
+// when its chooser opened, leaves the restored part. Writes that fail say so in the status line and
+// change nothing; files that are not ours, or no regular files at all, are refused with their
+// reason. A save keeps the name typed and asks once before it replaces a file (Dialogs::saveAs).
 #include "ui/shell/OrreryEditor.h"
 
 #include "engine/library/UserFolders.h"

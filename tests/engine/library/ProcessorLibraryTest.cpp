@@ -141,8 +141,9 @@ TEST_F(ProcessorLibrary, ALoadOrProgramChosenAfterARestoreArrivedStays)
         { "a load into part 1", [&] { proc->loadPatch(0, 2); } },
         { "a multi load",
           [&] {
+              // False when a restore that arrived while its file was read applied first.
               PatchIO::ReadReport report;
-              ASSERT_TRUE(proc->loadMultiFile(multiFile, report)) << report.error;
+              (void) proc->loadMultiFile(multiFile, report);
           } },
     };
     for (const Case& c : cases) {

@@ -469,13 +469,12 @@ TEST_F(HostChangesDuringActions, RevertLoadsNothingIntoAPartThatChangedWhileItsP
     EXPECT_FLOAT_EQ(value(kShape), 0.9f);
 }
 
-// A host restores a state that still reads its files when the user inits, pastes, imports or
-// applies a variation from the history: what the user did arrived after the restore and stays
-// on top of it in the part, as a program the host chose after it would.
+// A host restores a state that still reads its files when the user inits, pastes or applies a
+// variation from the history: what the user did arrived after the restore and stays on top of it
+// in the part, as a program the host chose after it would. (An import acts only on the part as it
+// was when its chooser opened: see ActionsBehindARestoreTest.)
 TEST_F(HostChangesDuringActions, TheEditorsLoadsStayOnTopOfARestoreThatArrivedBefore)
 {
-    const juce::File imported = folders.root.getChildFile("Imported.orrpatch");
-    ASSERT_TRUE(PatchIO::saveToFile(makePatch("Imported", "Keys", "User", {}, { { kShape, 0.6f } }), proc->multi, imported));
     // Bell in both clipboards and in the history.
     proc->loadPatch(0, kBell);
     menu("Copy Patch");
@@ -505,12 +504,6 @@ TEST_F(HostChangesDuringActions, TheEditorsLoadsStayOnTopOfARestoreThatArrivedBe
               editor->showPage("MAIN");
           },
           "Bell", 0.4f },
-        { "Import Patch File",
-          [&] {
-              dialogs.queuedFiles.push_back(imported);
-              menu("Import Patch File...");
-          },
-          "Imported", 0.6f },
         { "a variation from the history",
           [&] {
               Mouse(editor->patchPanel->varyButton).click(5, 5);

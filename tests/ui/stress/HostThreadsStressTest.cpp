@@ -240,8 +240,9 @@ TEST_F(HostThreadsStress, SavingRestoringAndPreparingWhileAudioPlaysAndTheEditor
             editor->showPage(pages[static_cast<std::size_t>(i) % pages.size()]);
             if (i % 3 == 0)
                 proc->loadPatch(i % kNumParts, i % proc->library->size());
-            if (i % 5 == 1) {
-                EXPECT_TRUE(editor->openMultiFile(multiFile));
+            if (i % 5 == 1 && !editor->openMultiFile(multiFile)) {
+                // Only a restore that arrived while the file was read and applied first stops it.
+                EXPECT_TRUE(editor->statusLine.getText().startsWith("Not loaded: the multi changed while"));
             }
             if (i % 7 == 2)
                 editor->topBar->exportCapture();

@@ -15,8 +15,8 @@
 #include "engine/processor/OrreryProcessor.h"
 #include "ui/shell/OrreryEditor.h"
 
-#include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace orrery::ui {
 
@@ -135,13 +135,13 @@ void MultiPage::pastePart()
         return;
     OrreryProcessor& proc = *ctx.processor;
     // The whole copied patch replaces the part the session edits when it goes in, whatever the
-    // patch lock holds; the load applies on this thread, so that part is the one edited after it.
-    proc.loadPatchIntoEditedPart(*clipboard, SoundLock {});
-    const int d = std::clamp(proc.editedPart.load(), 0, kNumParts - 1);
+    // patch lock holds; that part keeps it when a restore that arrived before applies after it.
+    const std::optional<int> d = proc.loadPatchIntoEditedPart(*clipboard, SoundLock {});
     if (ctx.refreshAll)
         ctx.refreshAll();
-    if (ctx.notify)
-        ctx.notify("Pasted " + quoted(juce::String::fromUTF8(clipboard->name.c_str())) + " into part " + juce::String(d + 1));
+    // Not pasted when a state a host restored after the click applied first: that state plays.
+    if (d && ctx.notify)
+        ctx.notify("Pasted " + quoted(juce::String::fromUTF8(clipboard->name.c_str())) + " into part " + juce::String(*d + 1));
 }
 
 } // namespace orrery::ui
