@@ -84,26 +84,35 @@ protected:
 
 TEST_F(EditorTimer, StatusMessagesStaySixSecondsAndEmptyTextHidesAtOnce)
 {
-    editor->context.notify("Saved");
-    EXPECT_TRUE(editor->statusLine.isVisible());
-    EXPECT_EQ(editor->statusLine.getText(), "Saved");
+    // The status line's clock, moved by hand; each case starts just before the 32-bit millisecond
+    // counter wraps, or far from it.
+    juce::uint32 now = 0;
+    editor->statusClock = [&] { return now; };
+    for (const juce::uint32 start : { 1000u, 0xffffffffu - 3000u }) {
+        SCOPED_TRACE(start);
+        now = start;
+        editor->context.notify("Saved");
+        EXPECT_TRUE(editor->statusLine.isVisible());
+        EXPECT_EQ(editor->statusLine.getText(), "Saved");
 
-    editor->statusTime = juce::Time::getMillisecondCounter() - 5900;
-    ticks(1);
-    EXPECT_TRUE(editor->statusLine.isVisible());
-    editor->statusTime = juce::Time::getMillisecondCounter() - 6100;
-    ticks(1);
-    EXPECT_FALSE(editor->statusLine.isVisible());
+        now += 6000;
+        ticks(1);
+        EXPECT_TRUE(editor->statusLine.isVisible());
+        now += 1;
+        ticks(1);
+        EXPECT_FALSE(editor->statusLine.isVisible());
 
-    // A new message restarts the six seconds; an empty one hides the line at once.
-    editor->context.notify("One");
-    editor->statusTime -= 5000;
-    editor->context.notify("Two");
-    ticks(1);
-    EXPECT_TRUE(editor->statusLine.isVisible());
-    EXPECT_EQ(editor->statusLine.getText(), "Two");
-    editor->context.notify({});
-    EXPECT_FALSE(editor->statusLine.isVisible());
+        // A new message restarts the six seconds; an empty one hides the line at once.
+        editor->context.notify("One");
+        now += 5000;
+        editor->context.notify("Two");
+        now += 5000;
+        ticks(1);
+        EXPECT_TRUE(editor->statusLine.isVisible());
+        EXPECT_EQ(editor->statusLine.getText(), "Two");
+        editor->context.notify({});
+        EXPECT_FALSE(editor->statusLine.isVisible());
+    }
 }
 
 TEST_F(EditorTimer, FollowsAnEditedPartChangedElsewhere)
