@@ -57,11 +57,15 @@ juce::String savedUi(OrreryProcessor& proc, const char* attribute)
 
 class EditorTimer : public EditorFixture {
 protected:
-    // The MIDI the editor queued for the audio thread since the last call.
+    // The MIDI the editor queued for the audio thread since the last call, all of it. The
+    // processor's collector drops what arrived more than 32 drained block lengths ago by the
+    // clock: a test's 256-sample blocks lose what the editor queued 171 ms before, which a busy
+    // machine can take between two of them; a drain of 2^20 samples keeps the last eleven
+    // minutes, longer than any test runs.
     std::vector<juce::MidiMessage> queuedMidi()
     {
         juce::MidiBuffer buffer;
-        proc->uiMidi.removeNextBlockOfMessages(buffer, 4096);
+        proc->uiMidi.removeNextBlockOfMessages(buffer, 1 << 20);
         std::vector<juce::MidiMessage> out;
         for (const auto m : buffer)
             out.push_back(m.getMessage());
@@ -737,8 +741,11 @@ TEST_F(EditorTimer, ClosingMidAuditionReleasesItsNotesInTheEngine)
 {
     proc->prepareToPlay(48000.0, 256);
     juce::AudioBuffer<float> buffer(proc->getTotalNumOutputChannels(), 256);
+    // A block that plays all the editor queued since the last one (see queuedMidi).
     auto block = [&] {
         juce::MidiBuffer midi;
+        for (const juce::MidiMessage& m : queuedMidi())
+            midi.addEvent(m, 0);
         proc->processBlock(buffer, midi);
     };
     Mouse(editor->patchPanel->auditionButton).click(10, 10);
