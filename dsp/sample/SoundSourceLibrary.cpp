@@ -45,8 +45,11 @@ struct SoundSourceLibrary::Impl {
     std::vector<SourceInfo> userInfos;
 
     std::thread loader;
+    std::function<void()> stopping;
 
-    explicit Impl(std::vector<detail::FactoryDef> defs) : sourceDefs(std::move(defs))
+    Impl(std::vector<detail::FactoryDef> defs, std::function<void()> onStopping)
+        : sourceDefs(std::move(defs))
+        , stopping(std::move(onStopping))
     {
         if (sourceDefs.size() > static_cast<std::size_t>(kMaxSoundSources))
             sourceDefs.resize(static_cast<std::size_t>(kMaxSoundSources));
@@ -62,6 +65,8 @@ struct SoundSourceLibrary::Impl {
             stop = true;
         }
         workSignal.notify_all();
+        if (stopping)
+            stopping();
         if (loader.joinable())
             loader.join();
         for (std::atomic<SoundSource*>& slot : slots)
@@ -121,8 +126,8 @@ struct SoundSourceLibrary::Impl {
 
 SoundSourceLibrary::SoundSourceLibrary() : SoundSourceLibrary(detail::makeFactoryDefs()) {}
 
-SoundSourceLibrary::SoundSourceLibrary(std::vector<detail::FactoryDef> defs)
-    : impl(std::make_unique<Impl>(std::move(defs)))
+SoundSourceLibrary::SoundSourceLibrary(std::vector<detail::FactoryDef> defs, std::function<void()> stopping)
+    : impl(std::make_unique<Impl>(std::move(defs), std::move(stopping)))
 {
 }
 

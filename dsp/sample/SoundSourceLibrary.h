@@ -16,6 +16,7 @@
 #include "dsp/sample/SoundSource.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,8 +42,10 @@ class SoundSourceLibrary {
 public:
     // The library over the factory registry (what juce::SharedResourcePointer creates).
     SoundSourceLibrary();
-    // The library over a given definition list (at most kMaxSoundSources are taken).
-    explicit SoundSourceLibrary(std::vector<detail::FactoryDef> defs);
+    // The library over a given definition list (at most kMaxSoundSources are taken). `stopping`,
+    // when given, runs on the destroying thread once the loader is told to stop and before the
+    // destructor waits for it: tests end a render there that the destruction must wait for.
+    explicit SoundSourceLibrary(std::vector<detail::FactoryDef> defs, std::function<void()> stopping = {});
     // Stops the loader (a render in progress runs to its end; queued requests are dropped) and
     // frees every source.
     ~SoundSourceLibrary();

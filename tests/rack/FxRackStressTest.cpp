@@ -1,8 +1,10 @@
-// Slot types changed from the message thread every few milliseconds while an audio thread
-// processes blocks: the hand-over must stay race-free (run under ThreadSanitizer and
-// AddressSanitizer) and every retired unit must be freed.
+// Slot types changed from the message thread while an audio thread processes blocks: the
+// hand-over must stay race-free (run under ThreadSanitizer and AddressSanitizer) and every retired
+// unit must be freed.
 //
-// CTest runs a short soak; ORRERY_RACK_STRESS_SECONDS=30 runs the long one.
+// A soak is a fixed number of changes; most wait for the audio thread to play a block with them,
+// so however busy the machine, every soak hands units over and retires them the same number of
+// times. CTest runs a short soak; ORRERY_RACK_STRESS_CHANGES=30000 runs a long one.
 #include "rack/FxRackProcessor.h"
 
 #include "fx/FxRegistry.h"
@@ -18,23 +20,25 @@
 namespace orrery {
 namespace {
 
-double soakSeconds()
+// The changes a soak makes: ORRERY_RACK_STRESS_CHANGES, or the short soak's count.
+int soakChanges(int shortSoak)
 {
-    if (const char* s = std::getenv("ORRERY_RACK_STRESS_SECONDS")) {
-        const double v = std::atof(s);
-        if (v > 0.0)
+    if (const char* s = std::getenv("ORRERY_RACK_STRESS_CHANGES")) {
+        const int v = std::atoi(s);
+        if (v > 0)
             return v;
     }
-    return 2.0;
+    return shortSoak;
 }
 
 struct SoakResult {
     long blocks = 0;
-    long changes = 0;
+    int changes = 0;
+    bool stalled = false;  // the audio thread played no more blocks
     bool finite = true;
 };
 
-SoakResult soak(FxRackProcessor& rack, double seconds, int maxType)
+SoakResult soak(FxRackProcessor& rack, int changes, int maxType)
 {
     rack.prepareToPlay(48000.0, 256);
     std::atomic<bool> stop { false };
@@ -57,10 +61,23 @@ SoakResult soak(FxRackProcessor& rack, double seconds, int maxType)
         }
     });
 
+    // Until the audio thread has played a whole block begun after the call (the one under way
+    // when it was made may predate the change). The limit only turns a stalled audio thread into a
+    // failure.
+    auto playedABlock = [&] {
+        const long target = blocks.load() + 2;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (blocks.load() < target) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            std::this_thread::yield();
+        }
+        return true;
+    };
+
     SoakResult result;
     juce::Random pick(11);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
+    while (result.changes < changes) {
         const int slot = pick.nextInt(FxRackProcessor::kNumSlots);
         test::setPlain(rack, FxRackProcessor::typeId(slot), static_cast<float>(pick.nextInt(maxType + 1)));
         if (pick.nextInt(4) == 0)
@@ -68,7 +85,11 @@ SoakResult soak(FxRackProcessor& rack, double seconds, int maxType)
         test::setPlain(rack, FxRackProcessor::valueId(slot, pick.nextInt(8)), pick.nextFloat());
         rack.syncSlots();
         ++result.changes;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        // One change in four follows the last at once, so several retired units can wait together.
+        if (pick.nextInt(4) != 0 && !playedABlock()) {
+            result.stalled = true;
+            break;
+        }
     }
     stop.store(true);
     audio.join();
@@ -81,9 +102,11 @@ TEST(FxRackStress, TypeChangesWhileAudioRunsFreeEveryRetiredUnit)
 {
     {
         FxRackProcessor rack(&test::makeCounting);
-        const auto r = soak(rack, soakSeconds(), 8);
+        const int changes = soakChanges(1000);
+        const auto r = soak(rack, changes, 8);
+        EXPECT_FALSE(r.stalled);
+        EXPECT_EQ(r.changes, changes);
         EXPECT_GT(r.blocks, 0);
-        EXPECT_GT(r.changes, 100);
         EXPECT_TRUE(r.finite);
 
         // Audio has stopped: one more pass frees whatever the last callback kept alive.
@@ -100,9 +123,12 @@ TEST(FxRackStress, TypeChangesWhileAudioRunsFreeEveryRetiredUnit)
 TEST(FxRackStress, RegisteredUnitsSurviveTheSameSoak)
 {
     // The same soak over every registry type: whichever units exist are built, swapped and
-    // freed for real.
+    // freed for real (fewer changes by default: real units take longer to build and play).
     FxRackProcessor rack;
-    const auto r = soak(rack, soakSeconds(), fx::fxTypeCount() - 1);
+    const int changes = soakChanges(300);
+    const auto r = soak(rack, changes, fx::fxTypeCount() - 1);
+    EXPECT_FALSE(r.stalled);
+    EXPECT_EQ(r.changes, changes);
     EXPECT_GT(r.blocks, 0);
     EXPECT_TRUE(r.finite);
     rack.syncSlots();

@@ -24,7 +24,7 @@ constexpr int kModTargetField = 3;
 void OrreryEditor::notify(const juce::String& text)
 {
     statusText = text;
-    statusTime = juce::Time::getMillisecondCounter();
+    statusTime = statusClock();
     statusLine.setText(text, juce::dontSendNotification);
     statusLine.setVisible(text.isNotEmpty());
     statusLine.toFront(false);
@@ -35,7 +35,7 @@ void OrreryEditor::tick()
     const ParamStore& store = processor.multi.params;
 
     // Unsigned arithmetic keeps the age right across a wrap of the 32-bit counter.
-    if (statusLine.isVisible() && juce::Time::getMillisecondCounter() - statusTime > kStatusTimeoutMs)
+    if (statusLine.isVisible() && statusClock() - statusTime > kStatusTimeoutMs)
         statusLine.setVisible(false);
 
     // A state the host restored, on whatever thread, shows as in an editor opened on it: its page

@@ -36,6 +36,7 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -134,6 +135,9 @@ public:
     juce::String currentPage;
     juce::String statusText;
     juce::uint32 statusTime = 0;
+    // The millisecond counter the status line times its messages by: the framework's, unless a
+    // test sets a clock of its own.
+    std::function<juce::uint32()> statusClock = [] { return juce::Time::getMillisecondCounter(); };
     juce::Label statusLine;
     int lastChangeCount = 0;
     int lastEditedPart = -1;

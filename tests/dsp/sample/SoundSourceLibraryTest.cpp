@@ -71,6 +71,7 @@ struct TestDefs {
     std::atomic<int> quickBuilds { 0 };
     std::atomic<int> throwingBuilds { 0 };
     std::atomic<int> afterBuilds { 0 };
+    std::atomic<bool> gatedEnded { false };
     Gate gate;
 
     enum { quick, throwing, gated, after, unbuilt, count };
@@ -90,6 +91,7 @@ struct TestDefs {
         defs.push_back(makeDef("test/gated", "Gated", "Test", "Waits for the test.", true, [this](SoundSource& s) {
             gate.pass();
             appendZone(s, 0.25f);
+            gatedEnded = true;
         }));
         defs.push_back(makeDef("test/after", "After", "Test", "Queued behind the gate.", true, [this](SoundSource& s) {
             ++afterBuilds;
@@ -305,24 +307,20 @@ TEST(SoundSourceLibrary, TheFullLibraryRefusesFurtherSources)
     EXPECT_NE(lib.getSource(kMaxSoundSources - 1), nullptr);
 }
 
+// The library is destroyed while the loader renders one source and another waits in the queue.
+// The render ends only once the destruction has told the loader to stop (the gate opens from the
+// library's `stopping` hook), so the destruction must wait for it, and the loader must then leave
+// the queued request unbuilt.
 TEST(SoundSourceLibrary, DestructionWaitsForTheRenderInProgressAndDropsTheQueue)
 {
     TestDefs t;
-    auto lib = std::make_unique<SoundSourceLibrary>(t.make());
+    auto lib = std::make_unique<SoundSourceLibrary>(t.make(), [&] { t.gate.release(); });
     lib->request(TestDefs::gated);
     lib->request(TestDefs::after);
     t.gate.waitEntered();
 
-    std::atomic<bool> destroyed { false };
-    std::thread destroyer([&] {
-        lib.reset();
-        destroyed = true;
-    });
-    std::this_thread::sleep_for(50ms);
-    EXPECT_FALSE(destroyed.load()) << "destruction must wait for the render in progress";
-    t.gate.release();
-    destroyer.join();
-    EXPECT_TRUE(destroyed.load());
+    lib.reset();
+    EXPECT_TRUE(t.gatedEnded.load()) << "destruction must wait for the render in progress";
     EXPECT_EQ(t.afterBuilds.load(), 0) << "a queued request is never built";
 }
 
@@ -352,20 +350,23 @@ TEST(SoundSourceLibrary, ConcurrentUseIsRaceFree)
         }));
     }
     auto lib = std::make_unique<SoundSourceLibrary>(std::move(defs));
-    std::atomic<bool> stop { false };
+    // Each thread imports its 20 sources, and all go on until they have read factory sources the
+    // loader rendered meanwhile kReads times (each read checks what the render wrote), however late
+    // the loader gets to them. The limit only turns a loader that never renders into a failure.
+    constexpr long kReads = 1000;
+    const auto limit = std::chrono::steady_clock::now() + 2min;
     std::atomic<long> checked { 0 };
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
             XorShift32 rng(static_cast<std::uint32_t>(t + 1));
             int added = 0;
-            // Each thread imports its 20 sources however late the load lets it start.
-            while (!stop.load() || added < 20) {
+            while (added < 20 || (checked.load() < kReads && std::chrono::steady_clock::now() < limit)) {
                 const int i = static_cast<int>(rng.next() % 60u) - 4;
                 lib->request(i);
-                if (const SoundSource* s = lib->getSource(i)) {
+                if (const SoundSource* s = lib->getSource(i); s != nullptr && i < 48) {
                     if (!s->zones.empty() && !s->zones[0].left.empty())
-                        checked += s->zones[0].left.back() >= 0.0f ? 1 : 0;
+                        checked += s->zones[0].left.back() == static_cast<float>(i) ? 1 : 0;
                 }
                 (void)lib->getInfo(lib->numSources() - 1);
                 (void)lib->findIndexById("user:/t" + std::to_string(t) + "/0");
@@ -375,11 +376,9 @@ TEST(SoundSourceLibrary, ConcurrentUseIsRaceFree)
             }
         });
     }
-    std::this_thread::sleep_for(200ms);
-    stop = true;
     for (std::thread& th : threads)
         th.join();
-    EXPECT_GT(checked.load(), 0);
+    EXPECT_GE(checked.load(), kReads);
     EXPECT_EQ(lib->numSources(), 48 + 80);
     lib.reset();
 

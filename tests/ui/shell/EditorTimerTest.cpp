@@ -57,11 +57,15 @@ juce::String savedUi(OrreryProcessor& proc, const char* attribute)
 
 class EditorTimer : public EditorFixture {
 protected:
-    // The MIDI the editor queued for the audio thread since the last call.
+    // The MIDI the editor queued for the audio thread since the last call, all of it. The
+    // processor's collector drops what arrived more than 32 drained block lengths ago by the
+    // clock: a test's 256-sample blocks lose what the editor queued 171 ms before, which a busy
+    // machine can take between two of them; a drain of 2^20 samples keeps the last eleven
+    // minutes, longer than any test runs.
     std::vector<juce::MidiMessage> queuedMidi()
     {
         juce::MidiBuffer buffer;
-        proc->uiMidi.removeNextBlockOfMessages(buffer, 4096);
+        proc->uiMidi.removeNextBlockOfMessages(buffer, 1 << 20);
         std::vector<juce::MidiMessage> out;
         for (const auto m : buffer)
             out.push_back(m.getMessage());
@@ -84,26 +88,35 @@ protected:
 
 TEST_F(EditorTimer, StatusMessagesStaySixSecondsAndEmptyTextHidesAtOnce)
 {
-    editor->context.notify("Saved");
-    EXPECT_TRUE(editor->statusLine.isVisible());
-    EXPECT_EQ(editor->statusLine.getText(), "Saved");
+    // The status line's clock, moved by hand; each case starts just before the 32-bit millisecond
+    // counter wraps, or far from it.
+    juce::uint32 now = 0;
+    editor->statusClock = [&] { return now; };
+    for (const juce::uint32 start : { 1000u, 0xffffffffu - 3000u }) {
+        SCOPED_TRACE(start);
+        now = start;
+        editor->context.notify("Saved");
+        EXPECT_TRUE(editor->statusLine.isVisible());
+        EXPECT_EQ(editor->statusLine.getText(), "Saved");
 
-    editor->statusTime = juce::Time::getMillisecondCounter() - 5900;
-    ticks(1);
-    EXPECT_TRUE(editor->statusLine.isVisible());
-    editor->statusTime = juce::Time::getMillisecondCounter() - 6100;
-    ticks(1);
-    EXPECT_FALSE(editor->statusLine.isVisible());
+        now += 6000;
+        ticks(1);
+        EXPECT_TRUE(editor->statusLine.isVisible());
+        now += 1;
+        ticks(1);
+        EXPECT_FALSE(editor->statusLine.isVisible());
 
-    // A new message restarts the six seconds; an empty one hides the line at once.
-    editor->context.notify("One");
-    editor->statusTime -= 5000;
-    editor->context.notify("Two");
-    ticks(1);
-    EXPECT_TRUE(editor->statusLine.isVisible());
-    EXPECT_EQ(editor->statusLine.getText(), "Two");
-    editor->context.notify({});
-    EXPECT_FALSE(editor->statusLine.isVisible());
+        // A new message restarts the six seconds; an empty one hides the line at once.
+        editor->context.notify("One");
+        now += 5000;
+        editor->context.notify("Two");
+        now += 5000;
+        ticks(1);
+        EXPECT_TRUE(editor->statusLine.isVisible());
+        EXPECT_EQ(editor->statusLine.getText(), "Two");
+        editor->context.notify({});
+        EXPECT_FALSE(editor->statusLine.isVisible());
+    }
 }
 
 TEST_F(EditorTimer, FollowsAnEditedPartChangedElsewhere)
@@ -728,8 +741,11 @@ TEST_F(EditorTimer, ClosingMidAuditionReleasesItsNotesInTheEngine)
 {
     proc->prepareToPlay(48000.0, 256);
     juce::AudioBuffer<float> buffer(proc->getTotalNumOutputChannels(), 256);
+    // A block that plays all the editor queued since the last one (see queuedMidi).
     auto block = [&] {
         juce::MidiBuffer midi;
+        for (const juce::MidiMessage& m : queuedMidi())
+            midi.addEvent(m, 0);
         proc->processBlock(buffer, midi);
     };
     Mouse(editor->patchPanel->auditionButton).click(10, 10);

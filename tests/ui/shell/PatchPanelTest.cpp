@@ -10,6 +10,7 @@
 #include "tests/support/SpecialFiles.h"
 #include "ui/pages/browser/BrowserPage.h"
 
+#include <chrono>
 #include <tuple>
 
 namespace orrery::test {
@@ -244,9 +245,24 @@ TEST_F(PatchPanelTest, SearchRunsAfterTheLastKeystroke)
     Mouse(panel().searchTab).click(5, 5);
     EXPECT_TRUE(panel().searchField.isVisible());
     EXPECT_EQ(panel().list.getY(), 328);
-    panel().searchField.setText("warm dark", true);
-    EXPECT_EQ(listed().size(), 3);  // not yet: 200 ms after the last key
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(400);
+    // The editor's first tick refreshes every view, the search with them. It runs here, so while
+    // the test waits for the panel's timer below the ticks have nothing to refresh and only that
+    // timer can search.
+    ticks(1);
+    // Two edits of the text, each as the field's change message runs it: neither searches, each
+    // leaves the search waiting 200 ms.
+    for (const char* text : { "warm", "warm dark" }) {
+        panel().searchField.setText(text, false);
+        panel().searchField.onTextChange();
+        EXPECT_EQ(listed().size(), 3) << text;
+        EXPECT_EQ(panel().pendingSearchDelayMs(), 200) << text;
+    }
+    // The panel's timer runs the one search; the limit only turns a timer that never fires into a
+    // failure.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (panel().pendingSearchDelayMs() != 0 && std::chrono::steady_clock::now() < limit)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    EXPECT_EQ(panel().pendingSearchDelayMs(), 0);
     EXPECT_EQ(listed(), juce::StringArray("Warm Dark Pad"));
 
     Mouse(panel().browseTab).click(5, 5);
@@ -292,8 +308,7 @@ TEST_F(PatchPanelTest, TheHighlightFollowsThePartsPatchWhenTheListChanges)
     ASSERT_EQ(recordName(), "Bell Tine Ballad");
     EXPECT_EQ(selectedText(), "Bell Tine Ballad");
 
-    panel().varyButton.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    Mouse(panel().varyButton).click(5, 5);
     menus.chooseText("Mild Variation");
     ASSERT_EQ(recordName(), "Bell Tine Ballad (Mild Variation)");
     EXPECT_EQ(selectedText(), "Bell Tine Ballad (Mild Variation)");
@@ -813,8 +828,7 @@ TEST_F(PatchPanelTest, MatchListsSimilarPatchesButNotItself)
 TEST_F(PatchPanelTest, SortMenuOrdersTheList)
 {
     addPatches({ { "b", "Zed" }, { "a", "Mid" }, { "c", "Alpha" } });
-    panel().sortButton.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    Mouse(panel().sortButton).click(5, 5);
     ASSERT_TRUE(menus.isOpen());
     EXPECT_EQ(menus.target(), &panel().sortButton);
     EXPECT_EQ(menus.entries()[0].ticked, true);

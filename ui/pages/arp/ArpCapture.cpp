@@ -331,7 +331,7 @@ juce::MidiFile ArpIO::toMidiFile(const Render& render)
     return file;
 }
 
-juce::File ArpIO::writeCapture(UiContext& ctx, juce::String& message)
+juce::File ArpIO::writeCapture(UiContext& ctx, juce::String& message, juce::Time now)
 {
     float arp[kNumArpParams] {};
     double bpm = 120.0;
@@ -351,7 +351,7 @@ juce::File ArpIO::writeCapture(UiContext& ctx, juce::String& message)
         return {};
     }
 
-    const juce::String name = "Tessella Arp " + juce::Time::getCurrentTime().formatted("%Y-%m-%d %H%M%S");
+    const juce::String name = "Tessella Arp " + now.formatted("%Y-%m-%d %H%M%S");
     const juce::File file = folder.getNonexistentChildFile(name, ".mid", true);
 
     // Written whole or not at all: no half-written clip is left for the host to pick up.

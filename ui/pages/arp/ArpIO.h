@@ -49,9 +49,10 @@ struct ArpIO {
     // note ends where the next one of its pitch starts.
     static juce::MidiFile toMidiFile(const Render& render);
     // Renders the edited part's pattern at the published tempo and writes it to "Arp Captures"
-    // in the instrument's music folder. The written file, or an empty File; `message` always
-    // says what happened.
-    static juce::File writeCapture(UiContext& ctx, juce::String& message);
+    // in the instrument's music folder, named after the moment `now` to the second (a second
+    // capture within that second is numbered). The written file, or an empty File; `message`
+    // always says what happened.
+    static juce::File writeCapture(UiContext& ctx, juce::String& message, juce::Time now = juce::Time::getCurrentTime());
 
     // ---- pattern files --------------------------------------------------------------------
 

@@ -41,6 +41,9 @@ public:
 
     void rebuildCategories();
     void runQuery();
+    // The delay a search waits out after the last edit of its text (kSearchDelayMs, restarted by
+    // every edit), 0 when no search waits.
+    int pendingSearchDelayMs() const { return isTimerRunning() ? getTimerInterval() : 0; }
     void loadRow(int row);
     // Moves the selection by delta (-1 or +1), wrapping around, and loads that row.
     void step(int delta);

@@ -411,21 +411,24 @@ TEST_F(ArpCapture, ADragRendersOnceStartsTheDragAndTheReleaseWritesNothingMore)
 
 TEST_F(ArpCapture, ASecondCaptureInTheSameSecondGetsANumber)
 {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        captureFolder().deleteRecursively();
-        clickCapture();
-        clickCapture();
-        const auto files = captures();
-        ASSERT_EQ(files.size(), 2);
-        const bool numberedFirst = files[0].getFileName().contains("(");
-        const juce::String first = files[numberedFirst ? 1 : 0].getFileNameWithoutExtension();
-        const juce::String second = files[numberedFirst ? 0 : 1].getFileNameWithoutExtension();
-        if (!second.startsWith(first))
-            continue;  // the clock crossed a second between the two
-        EXPECT_EQ(second, first + "(2)");  // the framework's numbering of a taken name
-        return;
+    // Captures made at given moments (local time): two within one second, then one in the next.
+    const juce::Time moment(2024, 2, 9, 14, 21, 7, 250);  // 9 March 2024, 14:21:07.250
+    struct Case {
+        juce::RelativeTime later;
+        const char* name;
+    };
+    const Case cases[] = {
+        { juce::RelativeTime::milliseconds(0), "Tessella Arp 2024-03-09 142107.mid" },
+        { juce::RelativeTime::milliseconds(700), "Tessella Arp 2024-03-09 142107(2).mid" },  // the framework's numbering
+        { juce::RelativeTime::seconds(1.0), "Tessella Arp 2024-03-09 142108.mid" },
+    };
+    for (const Case& c : cases) {
+        juce::String message;
+        const juce::File f = ui::ArpIO::writeCapture(ctx, message, moment + c.later);
+        EXPECT_EQ(f.getFileName(), c.name);
+        EXPECT_EQ(message, "MIDI Capture: 1 bar at 120.0 BPM -> \"" + juce::String(c.name) + "\"");
     }
-    FAIL() << "never two captures within one second";
+    EXPECT_EQ(captures().size(), 3);
 }
 
 TEST_F(ArpCapture, AFolderThatCannotBeMadeIsReportedAndNothingIsDragged)
