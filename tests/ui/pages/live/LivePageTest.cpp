@@ -69,9 +69,11 @@ TEST_F(LivePageTest, StopAllSendsAllNotesOffOnEveryChannelAndTheEngineLetsGo)
     Mouse(page.stopAllButton).click(10.0f, 10.0f);
     EXPECT_EQ(changes(), changesBefore);
 
-    // What the page queued for the audio thread: exactly 16 messages, channel 1 first.
+    // What the page queued for the audio thread: exactly 16 messages, channel 1 first. The
+    // collector keeps what arrived within 32 drained block lengths, so a drain of 2^20 samples
+    // keeps all of it however long a busy machine took since the page queued it.
     juce::MidiBuffer queued;
-    proc->uiMidi.removeNextBlockOfMessages(queued, 4096);
+    proc->uiMidi.removeNextBlockOfMessages(queued, 1 << 20);
     std::vector<juce::MidiMessage> messages;
     for (const auto meta : queued)
         messages.push_back(meta.getMessage());
