@@ -2,10 +2,59 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 namespace orrery {
+
+namespace {
+
+struct Entity {
+    std::string_view name;
+    char text;
+};
+constexpr Entity kEntities[] = { { "amp", '&' }, { "quot", '"' }, { "apos", '\'' }, { "lt", '<' }, { "gt", '>' } };
+
+constexpr char lowerCase(char c) noexcept
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+constexpr int digitValue(char c, bool hex) noexcept
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (hex && lowerCase(c) >= 'a' && lowerCase(c) <= 'f')
+        return lowerCase(c) - 'a' + 10;
+    return -1;
+}
+
+} // namespace
+
+std::uint32_t referencedCharacter(std::string_view body) noexcept
+{
+    for (const Entity& e : kEntities)
+        if (body.size() == e.name.size()
+            && std::equal(body.begin(), body.end(), e.name.begin(), [](char a, char b) { return lowerCase(a) == b; }))
+            return static_cast<std::uint32_t>(e.text);
+    if (body.size() < 2 || body[0] != '#')
+        return 0;
+    const bool hex = body[1] == 'x' || body[1] == 'X';
+    const std::string_view digits = body.substr(hex ? 2 : 1);
+    if (digits.empty())
+        return 0;
+    std::uint32_t value = 0;
+    for (const char c : digits) {
+        const int d = digitValue(c, hex);
+        if (d < 0)
+            return 0;
+        value = value * (hex ? 16u : 10u) + static_cast<std::uint32_t>(d);
+        if (value > 0x10ffff)
+            return 0;
+    }
+    return value;
+}
 
 void appendUtf8(std::string& out, std::uint32_t c)
 {

@@ -9,12 +9,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace orrery {
 
 // Appends one character (at most U+10FFFF; surrogates too, as the framework's strings hold them)
 // as UTF-8.
 void appendUtf8(std::string& out, std::uint32_t c);
+
+// The character an XML reference names, given the text between its "&" and ";": one of the five
+// predefined entities ("amp", "quot", "apos", "lt", "gt", letter case ignored) or a number
+// ("#65", "#x41"). 1 to U+10FFFF, or 0 when it names no character.
+std::uint32_t referencedCharacter(std::string_view body) noexcept;
 
 // Strict UTF-8: no sequence cut short, no overlong form, no surrogate, nothing above U+10FFFF.
 bool isValidUtf8(const char* data, std::size_t size) noexcept;

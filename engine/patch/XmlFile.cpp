@@ -42,46 +42,6 @@ int makeFolders(const juce::File& folder)
 // refused.
 constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_ws_pcdata | pugi::parse_doctype | pugi::parse_fragment;
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) noexcept
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-        if (x != b[i])
-            return false;
-    }
-    return true;
-}
-
-struct Entity {
-    const char* name;
-    char text;
-};
-constexpr Entity kEntities[] = { { "amp", '&' }, { "quot", '"' }, { "apos", '\'' }, { "lt", '<' }, { "gt", '>' } };
-
-// The character a reference body ("#65", "#x41") names: 1 to U+10FFFF, else 0.
-std::uint32_t characterReference(std::string_view body) noexcept
-{
-    if (body.size() < 2 || body[0] != '#')
-        return 0;
-    const bool hex = body[1] == 'x' || body[1] == 'X';
-    const std::string_view digits = body.substr(hex ? 2 : 1);
-    if (digits.empty())
-        return 0;
-    std::uint32_t value = 0;
-    for (const char c : digits) {
-        const int d = hex ? juce::CharacterFunctions::getHexDigitValue(static_cast<juce::juce_wchar>(c))
-                          : (c >= '0' && c <= '9' ? c - '0' : -1);
-        if (d < 0)
-            return 0;
-        value = value * (hex ? 16u : 10u) + static_cast<std::uint32_t>(d);
-        if (value > 0x10ffff)
-            return 0;
-    }
-    return value;
-}
-
 // Raw text of the document decoded to the characters it stands for, appended to `out`. In text
 // content (not in attribute values) line ends written as CR LF or CR become LF. False when an
 // entity is unknown or a reference names no character.
@@ -94,19 +54,10 @@ bool decodeText(const char* s, std::string& out, bool isContent)
             if (semicolon == nullptr)
                 return false;
             const std::string_view body(s + 1, static_cast<std::size_t>(semicolon - s - 1));
-            bool known = false;
-            for (const Entity& e : kEntities)
-                if (equalsIgnoringCase(body, e.name)) {
-                    out += e.text;
-                    known = true;
-                    break;
-                }
-            if (!known) {
-                const std::uint32_t ref = characterReference(body);
-                if (ref == 0)
-                    return false;
-                appendUtf8(out, ref);
-            }
+            const std::uint32_t ref = referencedCharacter(body);
+            if (ref == 0)
+                return false;
+            appendUtf8(out, ref);
             s = semicolon + 1;
         } else if (c == '\r' && isContent) {
             out += '\n';

@@ -208,44 +208,6 @@ constexpr bool isNameChar(char c) noexcept
     return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 
-struct Entity {
-    std::string_view name;
-    char text;
-};
-constexpr Entity kEntities[] = { { "amp", '&' }, { "quot", '"' }, { "apos", '\'' }, { "lt", '<' }, { "gt", '>' } };
-
-bool isEntity(std::string_view body, const Entity& entity) noexcept
-{
-    if (body.size() != entity.name.size())
-        return false;
-    for (std::size_t i = 0; i < body.size(); ++i)
-        if ((body[i] >= 'A' && body[i] <= 'Z' ? static_cast<char>(body[i] - 'A' + 'a') : body[i]) != entity.name[i])
-            return false;
-    return true;
-}
-
-// The character a reference body ("#65", "#x41") names: 1 to U+10FFFF, else 0.
-std::uint32_t characterReference(std::string_view body) noexcept
-{
-    if (body.size() < 2 || body[0] != '#')
-        return 0;
-    const bool hex = body[1] == 'x' || body[1] == 'X';
-    const std::string_view digits = body.substr(hex ? 2 : 1);
-    if (digits.empty())
-        return 0;
-    std::uint32_t value = 0;
-    for (const char c : digits) {
-        const int d = hex ? juce::CharacterFunctions::getHexDigitValue(static_cast<juce::juce_wchar>(c))
-                          : (c >= '0' && c <= '9' ? c - '0' : -1);
-        if (d < 0)
-            return 0;
-        value = value * (hex ? 16u : 10u) + static_cast<std::uint32_t>(d);
-        if (value > 0x10ffff)
-            return 0;
-    }
-    return value;
-}
-
 // Whether every "&" of the text begins a reference to a character: one of the five named ones
 // (letter case ignored) or a number. With `out`, the text is appended to it, each reference as its
 // character. Each byte is looked at once: a reference ends at the first ';' after it.
@@ -261,17 +223,11 @@ bool decodeReferences(std::string_view text, std::string* out)
         if (semicolon == std::string_view::npos)
             return false;
         const std::string_view body = text.substr(amp + 1, semicolon - amp - 1);
-        const auto named = std::find_if(std::begin(kEntities), std::end(kEntities),
-                                        [&](const Entity& e) { return isEntity(body, e); });
-        if (named != std::end(kEntities)) {
-            if (out != nullptr)
-                *out += named->text;
-        } else if (const std::uint32_t c = characterReference(body); c != 0) {
-            if (out != nullptr)
-                appendUtf8(*out, c);
-        } else {
+        const std::uint32_t c = referencedCharacter(body);
+        if (c == 0)
             return false;
-        }
+        if (out != nullptr)
+            appendUtf8(*out, c);
         from = semicolon + 1;
     }
 }
