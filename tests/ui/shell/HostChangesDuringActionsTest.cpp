@@ -8,6 +8,8 @@
 // take their place among the host's.
 #include "tests/ui/shell/EditorTestKit.h"
 
+#include "tests/engine/processor/HeldChange.h"
+
 #include "engine/library/UserFolders.h"
 #include "engine/patch/MultiFile.h"
 #include "engine/patch/PatchFile.h"
@@ -15,8 +17,7 @@
 #include "params/ParamLayout.h"
 #include "ui/pages/mixer/MultiPage.h"
 
-#include <condition_variable>
-#include <mutex>
+#include <functional>
 #include <thread>
 #include <utility>
 
@@ -27,55 +28,6 @@ constexpr int kShape = layerparam::shape;  // part 1's layer A: a mark of the so
 constexpr int kVolume = kPartMixBase + 0;  // part 1's level in the mixer, in dB
 constexpr int kMasterVolume = kGlobalBase;  // "Master Volume", dB
 constexpr int kLead = 0, kPad = 1, kBell = 2;  // the library's patches
-
-// A state a host restores on a thread of its own, stopped once it has taken its place among the
-// session's changes and read its files, until the test lets it go on: it arrived before whatever
-// the editor does meanwhile, and applies after it. With `atActionsFileWork` it goes on at the
-// editor action's own file work (the next call of afterFileWork) and has applied when that returns.
-class HeldRestore {
-public:
-    HeldRestore(OrreryProcessor& p, const juce::MemoryBlock& state, bool atActionsFileWork)
-        : proc(p)
-    {
-        proc.afterFileWork = [this, atActionsFileWork] {
-            std::unique_lock<std::mutex> lock(mutex);
-            if (!reached) {  // the host's thread
-                reached = true;
-                changed.notify_all();
-                changed.wait(lock, [this] { return released; });
-            } else if (atActionsFileWork) {  // the editor's
-                lock.unlock();
-                letGo();
-            }
-        };
-        host = std::thread([this, state] { proc.setStateInformation(state.getData(), static_cast<int>(state.getSize())); });
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [this] { return reached; });
-    }
-    ~HeldRestore()
-    {
-        letGo();
-        proc.afterFileWork = nullptr;
-    }
-    // The restore goes on and applies (message thread).
-    void letGo()
-    {
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            released = true;
-        }
-        changed.notify_all();
-        if (host.joinable())
-            host.join();
-    }
-
-private:
-    OrreryProcessor& proc;
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool reached = false, released = false;
-    std::thread host;
-};
 
 class HostChangesDuringActions : public EditorFixture {
 protected:
@@ -455,7 +407,9 @@ TEST_F(HostChangesDuringActions, RevertLoadsNothingIntoAPartThatChangedWhileItsP
     proc->uiSetParam(kShape, 0.3f);
     ticks(1);
     {
-        HeldRestore restore(*proc, state, true);
+        HeldChange restore { *proc };
+        restore.hold(restoring(state));
+        restore.atNextFileWork = [&] { restore.letGo(); };
         Mouse(editor->patchPanel->revertButton).click(5, 5);
     }
     EXPECT_EQ(status(), "Not reverted: Part 1 changed while its saved patch was read");
@@ -516,7 +470,8 @@ TEST_F(HostChangesDuringActions, TheEditorsLoadsStayOnTopOfARestoreThatArrivedBe
         proc->loadPatch(0, kLead);
         ticks(1);
         {
-            HeldRestore restore(*proc, state, false);
+            HeldChange restore { *proc };
+            restore.hold(restoring(state));
             c.act();
         }
         proc->timerCallback();
