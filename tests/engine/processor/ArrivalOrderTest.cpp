@@ -16,6 +16,22 @@ struct Change {
     std::optional<int> part;  // none: a whole change
 };
 
+// The change names its parts in the session, unless the order drops it as overtaken.
+void applyInOrder(ArrivalOrder& order, const ArrivalOrder::Place& place, const Change& change, Session& session)
+{
+    if (!order.mayApply(place))
+        return;
+    auto apply = [change](Session& s) {
+        if (change.part)
+            s.partRecords[static_cast<std::size_t>(*change.part)].name = change.name;
+        else
+            for (PatchData& record : s.partRecords)
+                record.name = change.name;
+    };
+    apply(session);
+    order.applied(place, session, !change.part, apply);
+}
+
 struct Case {
     const char* what;
     std::vector<Change> arrivals;     // in the order they arrive
@@ -50,25 +66,12 @@ TEST(ArrivalOrder, ChangesEndAsIfAppliedInTheOrderTheyArrived)
             changes.emplace(change.name, change);
         }
         for (const std::string& name : c.applies) {
-            const Change& change = changes.at(name);
-            auto apply = [change](Session& s) {
-                if (change.part)
-                    s.partRecords[static_cast<std::size_t>(*change.part)].name = change.name;
-                else
-                    for (PatchData& record : s.partRecords)
-                        record.name = change.name;
-            };
-            const ArrivalOrder::Place& place = places.at(name);
-            if (!order.mayApply(place))
-                continue;
-            apply(session);
-            order.applied(place, session, !change.part, apply);
+            applyInOrder(order, places.at(name), changes.at(name), session);
         }
         EXPECT_EQ(session.partRecords[0].name, c.part0);
         EXPECT_EQ(session.partRecords[1].name, c.part1);
     }
 }
-
 
 // Changes arrive, apply and leave the order interleaved, as they do in the processor: a change's
 // place ends when it returns, so the list of what applied is trimmed between arrivals while an
@@ -123,19 +126,7 @@ TEST(ArrivalOrder, ChangesThatLeaveMidwayEndAsIfAppliedInTheOrderTheyArrived)
                 places.erase(step.substr(1));
                 continue;
             }
-            const Change& change = changes.at(step);
-            auto apply = [change](Session& s) {
-                if (change.part)
-                    s.partRecords[static_cast<std::size_t>(*change.part)].name = change.name;
-                else
-                    for (PatchData& record : s.partRecords)
-                        record.name = change.name;
-            };
-            const ArrivalOrder::Place& place = places.at(step);
-            if (!order.mayApply(place))
-                continue;
-            apply(session);
-            order.applied(place, session, !change.part, apply);
+            applyInOrder(order, places.at(step), changes.at(step), session);
         }
         EXPECT_EQ(session.partRecords[0].name, c.part0);
         EXPECT_EQ(session.partRecords[1].name, c.part1);
