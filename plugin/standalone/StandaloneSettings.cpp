@@ -265,11 +265,8 @@ public:
             return true;
         // Nothing after the document element is read: the settings are whole once it closes.
         for (;;) {
-            const std::size_t textAt = at;
-            while (at < text.size() && text[at] != '<')
-                ++at;
-            if (!isWhiteSpaceText(text.substr(textAt, at - textAt)))
-                return notSettings();
+            if (!passWhiteSpace())
+                return false;
             if (at == text.size())
                 return breaksOff();
             if (startsWith("</"))
@@ -310,16 +307,23 @@ private:
     }
     bool breaksOff() { return fail("is damaged: it breaks off before its settings end"); }
 
+    // Passes the text up to the next tag; false when it is more than white space, which is no
+    // setting.
+    bool passWhiteSpace()
+    {
+        const std::size_t textAt = at;
+        while (at < text.size() && text[at] != '<')
+            ++at;
+        return isWhiteSpaceText(text.substr(textAt, at - textAt)) || notSettings();
+    }
+
     // White space, comments and processing instructions up to the document element; CDATA
     // sections too, which the XML reader passes by there.
     bool skipProlog()
     {
         for (;;) {
-            const std::size_t textAt = at;
-            while (at < text.size() && text[at] != '<')
-                ++at;
-            if (!isWhiteSpaceText(text.substr(textAt, at - textAt)))
-                return notSettings();
+            if (!passWhiteSpace())
+                return false;
             if (at == text.size())
                 return fail("is empty");
             if (startsWith("<!--") || startsWith("<?")) {
