@@ -8,8 +8,8 @@
 // Threads: the message thread.
 #include "plugin/standalone/StandaloneSettings.h"
 #include "plugin/standalone/StandaloneWindow.h"
+#include "plugin/standalone/StderrLine.h"
 
-#include <iostream>
 #include <memory>
 
 namespace orrery::standalone {
@@ -22,7 +22,7 @@ std::unique_ptr<Window> startProgram(const juce::String& programName, Standalone
 {
     const StandaloneSettings::LoadResult loaded = settings.load();
     if (loaded.setAside)
-        std::cerr << programName << ": " << StandaloneSettings::describe(loaded, true) << std::endl;
+        tellOnStderr(programName + ": " + StandaloneSettings::describe(loaded, true));
 
     auto window = std::make_unique<Window>(programName, &settings);
     window->setVisible(true);

@@ -7,10 +7,10 @@
 #include "plugin/standalone/ProgramStart.h"
 #include "plugin/standalone/StandaloneSettings.h"
 #include "plugin/standalone/StandaloneWindow.h"
+#include "plugin/standalone/StderrLine.h"
 
 #include <juce_audio_plugin_client/utility/juce_CheckSettingMacros.h>
 
-#include <iostream>
 #include <memory>
 
 #if !JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP
@@ -37,8 +37,7 @@ public:
     {
         window = nullptr;
         if (settings != nullptr && !settings->save())
-            std::cerr << getApplicationName() << ": the settings could not be saved to \""
-                      << settings->file().getFullPathName() << "\"" << std::endl;
+            tellOnStderr(getApplicationName() + ": the settings could not be saved to \"" + settings->file().getFullPathName() + "\"");
     }
 
     void systemRequestedQuit() override

@@ -3,10 +3,10 @@
 #include "engine/patch/OutsideFile.h"
 #include "engine/patch/WholeFileWriter.h"
 #include "plugin/standalone/StandaloneApp.h"
+#include "plugin/standalone/StderrLine.h"
 #include "ui/chooser/FileChooserWindow.h"
 
 #include <algorithm>
-#include <iostream>
 
 namespace orrery::standalone {
 
@@ -196,7 +196,7 @@ juce::File StandaloneWindow::proposedStateFile(Choosing purpose) const
 
 void StandaloneWindow::tellAboutFile(const juce::String& title, const juce::String& text, const juce::File& file)
 {
-    std::cerr << getName() << ": " << text << " (" << file.getFullPathName() << ")" << std::endl;
+    tellOnStderr(getName() + ": " + text + " (" + file.getFullPathName() + ")");
     tell(title, text);
 }
 

@@ -387,7 +387,8 @@ TEST_F(WINDOW_TEST, SavingProposesAFileOfTheProgramsOwnInAFolderThatIsThere)
 // A disk with too little room for the state (a file size limit stands in for it): the file saved
 // over keeps its bytes, nothing is left beside it, and the failure is told on screen (the terminal
 // gets the same line, as for any file that cannot be written); with room, the whole state is
-// written.
+// written. When the terminal is a file on that disk, the lines it could not take are lost, and
+// the next one after room is made is written.
 TEST_F(WINDOW_TEST, AStateSavedWithTooLittleRoomKeepsTheOldFileAndIsTold)
 {
     ASSERT_TRUE(folder.createDirectory().wasOk());
@@ -397,6 +398,7 @@ TEST_F(WINDOW_TEST, AStateSavedWithTooLittleRoomKeepsTheOldFileAndIsTold)
     hostParam().setValueNotifyingHost(kValue);
     ASSERT_FALSE(state() == old);
     const juce::String told = "\"Kept.orrstate\" could not be written: there is no room left on the disk - the state was not saved";
+    ::testing::internal::CaptureStderr();  // the terminal: a file, which the limit holds too
     for (const rlim_t room : { rlim_t { 0 }, rlim_t { 64 } }) {
         SCOPED_TRACE(room);
         const juce::StringArray before = folderEntries(folder);
@@ -410,6 +412,11 @@ TEST_F(WINDOW_TEST, AStateSavedWithTooLittleRoomKeepsTheOldFileAndIsTold)
         EXPECT_EQ(folderEntries(folder), before) << "no temporary file";
         EXPECT_EQ(toldOnScreen(), told);
     }
+    (void) ::testing::internal::GetCapturedStderr();
+    ::testing::internal::CaptureStderr();
+    choose("Save current state...", file.getChildFile("inside a file.orrstate"));
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("\"inside a file.orrstate\" could not be written"), std::string::npos) << "the terminal after room was made";
     choose("Save current state...", file);
     juce::MemoryBlock saved;
     ASSERT_TRUE(file.loadFileAsData(saved));
