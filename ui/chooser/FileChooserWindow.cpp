@@ -1,6 +1,7 @@
 #include "ui/chooser/FileChooserWindow.h"
 
 #include <atomic>
+#include <optional>
 #include <utility>
 
 namespace orrery::ui {
@@ -26,66 +27,111 @@ bool choosesFolders(int flags)
 // (the file the chooser opened on, once the list has read a slow folder). A row the user picks
 // puts its name there: one clicked (also a row highlighted already), one moved to with the keys,
 // one double-clicked.
-class FileChooserWindow::Browser final : public juce::FileBrowserComponent {
+//
+// The framework's browser is held, not derived from: its constructor starts the thread that reads
+// the folder and asks the browser of each file, so a class derived from it would still be setting
+// itself up, and later taking itself down, while that thread calls it. It is listened to instead,
+// on two sides: the list tells this class of a change before it tells the browser, which then
+// writes the box, and the browser tells this class before the dialog reads the box.
+class FileChooserWindow::Browser final {
 public:
     Browser(int flags, const juce::File& initial, const juce::FileFilter* filter)
-        : juce::FileBrowserComponent(flags, initial, filter, nullptr)
+        : component(flags, initial, filter, nullptr)
         , modeFlags(flags)
     {
-        for (juce::Component* child : getChildren())
-            if (auto* box = dynamic_cast<juce::TextEditor*>(child))
-                nameBox = box;
+        for (juce::Component* child : component.getChildren())
+            if (auto* editor = dynamic_cast<juce::TextEditor*>(child))
+                nameBox = editor;
         jassert(nameBox != nullptr);
         if (nameBox != nullptr)
             nameBox->onFocusLost = nullptr;
+        if (auto* list = component.getDisplayComponent())
+            list->addListener(&rows);
     }
+    ~Browser()
+    {
+        if (auto* list = component.getDisplayComponent())
+            list->removeListener(&rows);
+        component.removeListener(&boxSide);
+    }
+    Browser(const Browser&) = delete;
+    Browser& operator=(const Browser&) = delete;
+
+    // Called once the dialog listens to the browser, so that the box is as the user left it
+    // before the dialog reads it.
+    void keepTheBox() { component.addListener(&boxSide); }
 
     // What the box names (relative to the folder shown), when it is what the chooser chooses:
     // for an open chooser a file or a folder that is there, of the kind it chooses; for a save
     // chooser a name that is no folder. Otherwise an empty File.
     juce::File named() const
     {
-        if (!currentFileIsValid())
+        if (!component.currentFileIsValid())
             return {};
-        const juce::File file = getSelectedFile(0);
-        if (isSaveMode())
+        const juce::File file = component.getSelectedFile(0);
+        if (component.isSaveMode())
             return file;
         const bool ofItsKind = file.isDirectory() ? choosesFolders(modeFlags) : choosesFiles(modeFlags) && file.existsAsFile();
         return ofItsKind ? file : juce::File();
     }
 
-    // A row highlighted while the list has the keyboard is the user's pick; a click names its row
-    // in fileClicked, wherever the keyboard is.
-    void selectionChanged() override
-    {
-        if (auto* list = dynamic_cast<juce::Component*>(getDisplayComponent()); list != nullptr && list->hasKeyboardFocus(true))
-            juce::FileBrowserComponent::selectionChanged();
-    }
-
-    void fileClicked(const juce::File& file, const juce::MouseEvent& e) override
-    {
-        if (getHighlightedFile() == file)
-            name(file);
-        juce::FileBrowserComponent::fileClicked(file, e);
-    }
-
-    void fileDoubleClicked(const juce::File& file) override
-    {
-        // A folder double-clicked is opened, not chosen.
-        if (!file.isDirectory())
-            name(file);
-        juce::FileBrowserComponent::fileDoubleClicked(file);
-    }
+    juce::FileBrowserComponent component;
 
 private:
+    struct Side : juce::FileBrowserListener {
+        explicit Side(Browser& b) : browser(b) {}
+        void selectionChanged() override {}
+        void fileClicked(const juce::File&, const juce::MouseEvent&) override {}
+        void fileDoubleClicked(const juce::File&) override {}
+        void browserRootChanged(const juce::File&) override {}
+        Browser& browser;
+    };
+
+    // The list's side, told before the browser. A row highlighted while the list has the keyboard
+    // is the user's pick, which the browser puts in the box; any other highlight is the list's own,
+    // and the box is put back as it is now. A click names its row wherever the keyboard is.
+    struct Rows final : Side {
+        using Side::Side;
+        void selectionChanged() override
+        {
+            auto* list = dynamic_cast<juce::Component*>(browser.component.getDisplayComponent());
+            if ((list == nullptr || !list->hasKeyboardFocus(true)) && browser.nameBox != nullptr)
+                browser.putBack = browser.nameBox->getText();
+        }
+        void fileClicked(const juce::File& file, const juce::MouseEvent&) override
+        {
+            if (browser.component.getHighlightedFile() == file)
+                browser.name(file);
+        }
+        void fileDoubleClicked(const juce::File& file) override
+        {
+            // A folder double-clicked is opened, not chosen.
+            if (!file.isDirectory())
+                browser.name(file);
+        }
+    };
+
+    // The browser's side, told before the dialog.
+    struct Box final : Side {
+        using Side::Side;
+        void selectionChanged() override
+        {
+            if (auto text = std::exchange(browser.putBack, std::nullopt); text && browser.nameBox != nullptr)
+                browser.nameBox->setText(*text, false);
+        }
+    };
+
     void name(const juce::File& file)
     {
         if (nameBox != nullptr && (file.isDirectory() ? choosesFolders(modeFlags) : choosesFiles(modeFlags)))
-            nameBox->setText(file.getRelativePathFrom(getRoot()), juce::sendNotification);
+            nameBox->setText(file.getRelativePathFrom(component.getRoot()), juce::sendNotification);
     }
 
     const int modeFlags;
     juce::TextEditor* nameBox = nullptr;
+    std::optional<juce::String> putBack;  // the box as the user left it, while the browser writes it
+    Rows rows { *this };
+    Box boxSide { *this };
 };
 
 // The framework's dialog around the browser, as its own chooser builds it.
@@ -94,9 +140,10 @@ public:
     Window(const juce::String& title, const juce::File& initial, const juce::String& patterns, int flags)
         : filter(choosesFiles(flags) ? patterns : juce::String(), choosesFolders(flags) ? "*" : juce::String(), {})
         , browser(flags, initial, &filter)
-        , box(title, {}, browser, (flags & juce::FileBrowserComponent::warnAboutOverwriting) != 0,
-              browser.findColour(juce::AlertWindow::backgroundColourId), nullptr)
+        , box(title, {}, browser.component, (flags & juce::FileBrowserComponent::warnAboutOverwriting) != 0,
+              browser.component.findColour(juce::AlertWindow::backgroundColourId), nullptr)
     {
+        browser.keepTheBox();
     }
 
     ~Window() { box.exitModalState(0); }
