@@ -464,7 +464,7 @@ OrreryProcessor::SaveResult OrreryProcessor::saveMultiFile(const juce::File& fil
     result.written = true;
     fileWorkDone();
     const auto edit = editSession();
-    // What was loaded since the dialog opened, or while the file was written (a restored state, a
+    // What was loaded since the dialog opened, or while the file was being written (a restored state, a
     // program change, a patch), is not what the file holds: it keeps its own names.
     if (lastLoad == opened.load) {
         multiName = file.getFileNameWithoutExtension();

@@ -152,7 +152,7 @@ public:
     MultiCapture captureMulti();
     // How a save went. `named`: the multi (or the part) took the file's name, since it still
     // plays what the file holds; false after a load or a restored state replaced it, before the
-    // answer or while the file was written. `why`: why nothing was written, in a user's words.
+    // answer or while the file was being written. `why`: why the save failed, in a user's words.
     struct SaveResult {
         bool written = false;
         bool named = false;
@@ -163,7 +163,7 @@ public:
     // dialog opened on it (message thread). While nothing was loaded since, the multi is read
     // again now (in one edit) and written as the user hears it, edits made while the dialog was
     // open included; once it is on disk the multi is named after the file and is that file,
-    // unless something was loaded while it was written. When a load or a state a host restored
+    // unless something was loaded while it was being written. When a load or a state a host restored
     // replaced the multi while the dialog was open, `opened` is written, what the dialog was
     // opened for, and the multi keeps its own name. Nothing written, both kept, when the file
     // cannot be written.

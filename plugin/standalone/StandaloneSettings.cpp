@@ -174,7 +174,7 @@ const SettingKey& findKey(std::string_view name)
     return kOtherKey;
 }
 
-// A setting's name as a reason shows it: no control character, and no longer than a line.
+// A setting's name as a reason shows it: no control character, and at most a line long.
 juce::String shownKey(const std::string& key)
 {
     constexpr int kMostShown = 40;

@@ -89,7 +89,7 @@ struct Dialogs {
     // The status texts of a save to `file`, naming it as shownFile does. A write that failed:
     // "Could not save " + what + " to " + the file + ": " + why ("there is no room left on the
     // disk", ...). A file written with what the dialog was opened for, since a load replaced it
-    // while the dialog was open (or what played at the answer, replaced while it was written):
+    // while the dialog was open (or what played at the answer, replaced while it was being written):
     // "Saved " + the file + " as " + what + " was before a load replaced it", and for a save that
     // names what it saved after the file, "; what plays now keeps its own name" (`namesIt`).
     static juce::String notSaved(const juce::String& what, const juce::File& file, const juce::String& why);

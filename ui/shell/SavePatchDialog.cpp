@@ -3,7 +3,7 @@
 // names the form holds to Patches/<category>/<name>.orrpatch in the user folder (both made legal
 // file names; the patch keeps the name as typed), enters it into the library at once (replacing
 // the entry of the same file), and the part's record becomes that patch. When a load or a state a
-// host restored replaced the part while the form was open (or while the file was written), the
+// host restored replaced the part while the form was open (or while the file was being written), the
 // file holds the part as it was before, the part keeps the names of what it plays now, and the
 // status line says so. The part's patch saved again under its name and category replaces the file
 // it was read from, whatever that file is called. Nothing is listed that is not on disk: a name or
@@ -100,7 +100,7 @@ void savePatch(OrreryEditor& editor, const Dialogs::PatchForm& form, const Orrer
     {
         // The part is named after the file only while it plays the sound saved: a state a host
         // restored, a program or a patch loaded into it since the form opened (or while the file
-        // was written) keeps its own names.
+        // was being written) keeps its own names.
         const auto edit = processor.editSession();
         const auto i = static_cast<std::size_t>(part);
         if (processor.partLoads[i] == opened.load) {
