@@ -2,6 +2,7 @@
 
 #include "params/ParamRead.h"
 #include "engine/audio/SampleImport.h"
+#include "engine/library/UserFolders.h"
 #include "engine/patch/MultiFile.h"
 #include "engine/patch/PatchIO.h"
 #include "engine/patch/PluginState.h"
@@ -435,7 +436,7 @@ bool OrreryProcessor::loadMultiFile(const juce::File& file, PatchIO::ReadReport&
         markWholeLoad(session);
     });
     if (!applied)
-        report.error = "Not loaded: the multi changed while \"" + file.getFileNameWithoutExtension() + "\" was read";
+        report.error = "Not loaded: the multi changed while " + PatchIO::shownFile(file) + " was read";
     return applied;
 }
 

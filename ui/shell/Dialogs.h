@@ -81,12 +81,7 @@ struct Dialogs {
     void saveAs(const juce::String& title, const juce::File& chosen, const juce::String& extension,
                 std::function<void(const juce::File&)> write, std::function<void(const juce::String&)> say) const;
 
-    // A file as a save's question and status messages name it, between double quotes, so that
-    // files of one name read apart: by its path below the user folder that holds it
-    // ("Live/Set.orrmulti", or "Set.orrmulti" at the top of one), else by its name and the folder
-    // it lies in ("Set.orrmulti" in "Exports").
-    static juce::String shownFile(const juce::File& file);
-    // The status texts of a save to `file`, naming it as shownFile does. A write that failed:
+    // The status texts of a save to `file`, naming it as PatchIO::shownFile does. A write that failed:
     // "Could not save " + what + " to " + the file + ": " + why ("there is no room left on the
     // disk", ...). A file written with what the dialog was opened for, since a load replaced it
     // while the dialog was open (or what played at the answer, replaced while it was being written):
