@@ -59,6 +59,13 @@ juce::String Dialogs::savedBeforeALoad(const juce::String& what, const juce::Fil
            + (namesIt ? "; what plays now keeps its own name" : "");
 }
 
+juce::String Dialogs::multiSaved(const juce::File& file, bool named)
+{
+    return named ? "Saved the multi to " + PatchIO::shownFile(file)
+                 : "Saved " + PatchIO::shownFile(file)
+                       + " as the multi was before another multi replaced it; the multi playing now keeps its own name";
+}
+
 void Dialogs::openChooser(std::unique_ptr<FileChooserWindow>& holder, const FileRequest& request, FileAnswer answer)
 {
     holder = std::make_unique<FileChooserWindow>(request.title, request.initial, request.pattern);
