@@ -203,6 +203,16 @@ juce::String pathInUserFolder(const juce::File& file)
     return {};
 }
 
+juce::String shownFile(const juce::File& file)
+{
+    auto quoted = [](const juce::String& name) { return "\"" + name + "\""; };
+    if (const juce::String path = pathInUserFolder(file); path.isNotEmpty())
+        return quoted(path);
+    const juce::File folder = file.getParentDirectory();
+    const juce::String folderName = folder.getFileName().isNotEmpty() ? folder.getFileName() : folder.getFullPathName();
+    return quoted(file.getFileName()) + " in " + quoted(folderName);
+}
+
 juce::File userPatchFolder()
 {
     return childFolderCreated(kPatchesFolder);

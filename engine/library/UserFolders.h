@@ -76,6 +76,10 @@ juce::String subfolderPath(const juce::File& file, const juce::Array<juce::File>
 // top); empty for a file in none of them. Looks at nothing on disk but the former folders, and
 // creates nothing.
 juce::String pathInUserFolder(const juce::File& file);
+// A file as the status line and a save's question name it, between double quotes, so that files of
+// one name read apart: by pathInUserFolder ("Live/Set.orrmulti"), else by its name and the folder
+// it lies in ("Set.orrmulti" in "Exports").
+juce::String shownFile(const juce::File& file);
 // "Patches" and "Multis" inside userDataFolder(), created when missing.
 juce::File userPatchFolder();
 juce::File userMultiFolder();

@@ -2,6 +2,7 @@
 
 #include "params/ParamRead.h"
 #include "engine/audio/SampleImport.h"
+#include "engine/library/UserFolders.h"
 #include "engine/patch/MultiFile.h"
 #include "engine/patch/PatchIO.h"
 #include "engine/patch/PluginState.h"
@@ -49,6 +50,7 @@ void copySessionFields(To& to, From&& from)
     to.zoom = from.zoom;
     to.partLoads = from.partLoads;
     to.lastLoad = from.lastLoad;
+    to.multiLoad = from.multiLoad;
 }
 
 } // namespace
@@ -435,23 +437,24 @@ bool OrreryProcessor::loadMultiFile(const juce::File& file, PatchIO::ReadReport&
         markWholeLoad(session);
     });
     if (!applied)
-        report.error = "Not loaded: the multi changed while \"" + file.getFileNameWithoutExtension() + "\" was read";
+        report.error = "Not loaded: the multi changed while " + PatchIO::shownFile(file) + " was read";
     return applied;
 }
 
 OrreryProcessor::MultiCapture OrreryProcessor::captureMulti()
 {
     const auto edit = editSession();
-    return { PatchIO::multiToXml(multi, partRecords), multiName, multiFile, lastLoad };
+    return { PatchIO::multiToXml(multi, partRecords), multiName, multiFile, multiLoad };
 }
 
 OrreryProcessor::SaveResult OrreryProcessor::saveMultiFile(const juce::File& file, const MultiCapture& opened)
 {
     MultiCapture captured;
     {
-        // The answer: what plays now, unless a load replaced the multi the dialog opened on.
+        // The answer: what plays now, a patch loaded into a part meanwhile included as a knob
+        // turned is, unless another multi replaced the one the dialog opened on.
         const auto edit = editSession();
-        captured = lastLoad == opened.load ? captureMulti() : opened;
+        captured = multiLoad == opened.load ? captureMulti() : opened;
     }
     SaveResult result;
     if (captured.xml == nullptr) {
@@ -464,9 +467,10 @@ OrreryProcessor::SaveResult OrreryProcessor::saveMultiFile(const juce::File& fil
     result.written = true;
     fileWorkDone();
     const auto edit = editSession();
-    // What was loaded since the dialog opened, or while the file was being written (a restored state, a
-    // program change, a patch), is not what the file holds: it keeps its own names.
-    if (lastLoad == opened.load) {
+    // Another multi that replaced this one since the dialog opened, or while the file was being
+    // written (a restored state, a multi load, a new multi), is not what the file holds: it keeps
+    // its own names. A part that took another patch is still this multi, edited.
+    if (multiLoad == opened.load) {
         multiName = file.getFileNameWithoutExtension();
         multiFile = file;
         result.named = true;
@@ -544,7 +548,7 @@ void OrreryProcessor::applyPatch(Session& session, int part, const PatchData& pa
 
 void OrreryProcessor::markWholeLoad(Session& session)
 {
-    session.lastLoad = nextLoad();
+    session.multiLoad = session.lastLoad = nextLoad();
     session.partLoads.fill(session.lastLoad);
 }
 

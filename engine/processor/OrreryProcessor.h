@@ -142,17 +142,19 @@ public:
     // after it (a state a host restored) applied first and stays.
     bool loadMultiFile(const juce::File& file, PatchIO::ReadReport& report);
     // The multi as a save writes it: the engine's values and the part records read in one edit of
-    // the session (message thread), with the multi's name and file and the session's last load.
+    // the session (message thread), with the multi's name and file and the change of the whole
+    // multi it came from.
     struct MultiCapture {
         std::shared_ptr<const juce::XmlElement> xml;
         juce::String name;
         juce::File file;
-        std::uint64_t load = 0;  // lastLoad when read
+        std::uint64_t load = 0;  // multiLoad when read
     };
     MultiCapture captureMulti();
-    // How a save went. `named`: the multi (or the part) took the file's name, since it still
-    // plays what the file holds; false after a load or a restored state replaced it, before the
-    // answer or while the file was being written. `why`: why the save failed, in a user's words.
+    // How a multi save went. `named`: the multi took the file's name, since it is still the multi
+    // the file holds; false after another multi (a restored state, a multi load, a new multi)
+    // replaced it, before the answer or while the file was being written. `why`: why the save
+    // failed, in a user's words.
     struct SaveResult {
         bool written = false;
         bool named = false;
@@ -160,13 +162,14 @@ public:
         explicit operator bool() const noexcept { return written; }
     };
     // Writes the multi to a file at the answer of a save dialog, `opened` being the multi as the
-    // dialog opened on it (message thread). While nothing was loaded since, the multi is read
-    // again now (in one edit) and written as the user hears it, edits made while the dialog was
-    // open included; once it is on disk the multi is named after the file and is that file,
-    // unless something was loaded while it was being written. When a load or a state a host restored
-    // replaced the multi while the dialog was open, `opened` is written, what the dialog was
-    // opened for, and the multi keeps its own name. Nothing written, both kept, when the file
-    // cannot be written.
+    // dialog opened on it (message thread). While no other multi replaced it since, the multi is
+    // read again now (in one edit) and written as the user hears it, edits made while the dialog
+    // was open included, a patch loaded into a part (by the editor or a host's program change)
+    // as much as a knob turned; once it is on disk the multi is named after the file and is that
+    // file, unless another multi replaced it while it was being written. When a state a host
+    // restored, a multi load or a new multi replaced the multi while the dialog was open,
+    // `opened` is written, what the dialog was opened for, and the multi playing keeps its own
+    // name. Nothing written, both kept, when the file cannot be written.
     SaveResult saveMultiFile(const juce::File& file, const MultiCapture& opened);
     // The multi as it is now, to a file.
     SaveResult saveMultiFile(const juce::File& file);
@@ -192,10 +195,11 @@ public:
     // reads the engine together with the records (a save, an export, a copy, a variation) reads
     // both inside one edit (capturePart, captureMulti), so it never pairs a sound a host thread
     // restored with the names of the one before; a save through a dialog reads the sound again at
-    // the answer, unless a load replaced it while the dialog was open (then it writes what it read
-    // when the dialog opened), and names the part or the multi after the file only while nothing
-    // was loaded into it since the dialog opened (partLoads, lastLoad). Never held by the audio
-    // thread, nor across a read or a write of files.
+    // the answer, unless what it saves was replaced while the dialog was open (then it writes what
+    // it read when the dialog opened), and names the part or the multi after the file only while
+    // it was not replaced since the dialog opened: a part by any load into it (partLoads), the
+    // multi by another multi (multiLoad). Never held by the audio thread, nor across a read or a
+    // write of files.
 
     // The message thread's hold for a change of the session, taken after it took over what a
     // host thread parked. Patch and multi loads run inside it whole, so a save on another thread
@@ -257,7 +261,8 @@ public:
                      const std::function<void(Session&)>& change, ArrivalOrder::Redo redo = {});
     // Inside holdSession(): a number for a load that no load had before (Session::partLoads).
     std::uint64_t nextLoad() noexcept { return ++loadNumbers; }
-    // Inside holdSession(): every part's load number moves on (a change of the whole multi).
+    // Inside holdSession(): every part's load number and the multi's move on (a change of the
+    // whole multi).
     void markWholeLoad(Session& session);
     // Where an operation has done its file work and is about to apply it in the session, with
     // nothing held (a restore once it read the user samples its state names; a multi save, a
@@ -301,6 +306,7 @@ public:
     float zoom = 1.0f;
     std::array<std::uint64_t, kNumParts> partLoads {};  // as Session::partLoads
     std::uint64_t lastLoad = 0;
+    std::uint64_t multiLoad = 0;  // as Session::multiLoad; the message thread's, as lastLoad is
     juce::MidiKeyboardState keyboardState;
     juce::MidiMessageCollector uiMidi;
     // Ticked after each of the timer's passes (message thread): the open editor. A listener may

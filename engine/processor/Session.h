@@ -32,6 +32,10 @@ struct Session {
     // it with the sound and names the result only while it has not moved.
     std::array<std::uint64_t, kNumParts> partLoads {};
     std::uint64_t lastLoad = 0;
+    // The change of the whole multi the session plays (a restored state, a multi load, a new
+    // multi), numbered as loads are; a load into one part leaves it. A multi save names the
+    // session after its file only while this has not moved.
+    std::uint64_t multiLoad = 0;
 };
 
 } // namespace orrery

@@ -37,11 +37,6 @@ juce::File fileToSave(const juce::File& chosen, const juce::String& extension)
     return childAt(chosen.getParentDirectory(), name + dotted);
 }
 
-juce::String quoted(const juce::String& name)
-{
-    return "\"" + name + "\"";
-}
-
 // The first name on the file's path longer than a file system allows, or an empty string.
 juce::String nameTooLong(const juce::File& file)
 {
@@ -53,24 +48,22 @@ juce::String nameTooLong(const juce::File& file)
 
 } // namespace
 
-juce::String Dialogs::shownFile(const juce::File& file)
-{
-    if (const juce::String path = PatchIO::pathInUserFolder(file); path.isNotEmpty())
-        return quoted(path);
-    const juce::File folder = file.getParentDirectory();
-    const juce::String folderName = folder.getFileName().isNotEmpty() ? folder.getFileName() : folder.getFullPathName();
-    return quoted(file.getFileName()) + " in " + quoted(folderName);
-}
-
 juce::String Dialogs::notSaved(const juce::String& what, const juce::File& file, const juce::String& why)
 {
-    return "Could not save " + what + " to " + shownFile(file) + ": " + why;
+    return "Could not save " + what + " to " + PatchIO::shownFile(file) + ": " + why;
 }
 
 juce::String Dialogs::savedBeforeALoad(const juce::String& what, const juce::File& file, bool namesIt)
 {
-    return "Saved " + shownFile(file) + " as " + what + " was before a load replaced it"
+    return "Saved " + PatchIO::shownFile(file) + " as " + what + " was before a load replaced it"
            + (namesIt ? "; what plays now keeps its own name" : "");
+}
+
+juce::String Dialogs::multiSaved(const juce::File& file, bool named)
+{
+    return named ? "Saved the multi to " + PatchIO::shownFile(file)
+                 : "Saved " + PatchIO::shownFile(file)
+                       + " as the multi was before another multi replaced it; the multi playing now keeps its own name";
 }
 
 void Dialogs::openChooser(std::unique_ptr<FileChooserWindow>& holder, const FileRequest& request, FileAnswer answer)
@@ -119,7 +112,7 @@ void Dialogs::saveAs(const juce::String& title, const juce::File& chosen, const 
     // A folder is never replaced by a file: asking would offer what the save cannot do.
     if (target.isDirectory()) {
         if (say)
-            say("Not saved: " + shownFile(target) + " is a folder, which a save cannot replace");
+            say("Not saved: " + PatchIO::shownFile(target) + " is a folder, which a save cannot replace");
         return;
     }
     if (target == juce::File() || (kChooserAsksBeforeReplacing && target == chosen)) {
@@ -130,9 +123,9 @@ void Dialogs::saveAs(const juce::String& title, const juce::File& chosen, const 
         if (result == 1)
             write(target);
         else if (say)
-            say("Not saved: " + shownFile(target) + " already exists");
+            say("Not saved: " + PatchIO::shownFile(target) + " already exists");
     };
-    askToConfirm(title, shownFile(target) + " already exists. Replace it?", "Replace", "Cancel", std::move(answer));
+    askToConfirm(title, PatchIO::shownFile(target) + " already exists. Replace it?", "Replace", "Cancel", std::move(answer));
 }
 
 } // namespace orrery::ui

@@ -81,19 +81,21 @@ struct Dialogs {
     void saveAs(const juce::String& title, const juce::File& chosen, const juce::String& extension,
                 std::function<void(const juce::File&)> write, std::function<void(const juce::String&)> say) const;
 
-    // A file as a save's question and status messages name it, between double quotes, so that
-    // files of one name read apart: by its path below the user folder that holds it
-    // ("Live/Set.orrmulti", or "Set.orrmulti" at the top of one), else by its name and the folder
-    // it lies in ("Set.orrmulti" in "Exports").
-    static juce::String shownFile(const juce::File& file);
-    // The status texts of a save to `file`, naming it as shownFile does. A write that failed:
-    // "Could not save " + what + " to " + the file + ": " + why ("there is no room left on the
-    // disk", ...). A file written with what the dialog was opened for, since a load replaced it
-    // while the dialog was open (or what played at the answer, replaced while it was being written):
-    // "Saved " + the file + " as " + what + " was before a load replaced it", and for a save that
-    // names what it saved after the file, "; what plays now keeps its own name" (`namesIt`).
+    // The status texts of a save to `file`, naming it as PatchIO::shownFile does
+    // ("Live/Set.orrmulti"). A write that failed: "Could not save " + what + " to " + the file +
+    // ": " + why ("there is no room left on the disk", ...). A part's patch written with what the
+    // dialog was opened for, since a load into the part replaced it while the dialog was open (or
+    // what played at the answer, replaced while it was being written): "Saved " + the file + " as "
+    // + what + " was before a load replaced it", and for a save that names what it saved after the
+    // file, "; what plays now keeps its own name" (`namesIt`).
     static juce::String notSaved(const juce::String& what, const juce::File& file, const juce::String& why);
     static juce::String savedBeforeALoad(const juce::String& what, const juce::File& file, bool namesIt);
+    // What a multi save written to `file` says, from the menu and from MIXER alike: "Saved the
+    // multi to " + the file once the multi took its name (`named`); otherwise, since another multi
+    // (a restored project, a multi loaded, a new multi) replaced the one saved, "Saved " + the file
+    // + " as the multi was before another multi replaced it; the multi playing now keeps its own
+    // name".
+    static juce::String multiSaved(const juce::File& file, bool named);
 };
 
 } // namespace orrery::ui

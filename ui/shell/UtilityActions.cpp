@@ -205,10 +205,11 @@ void OrreryEditor::initMulti()
 
 void OrreryEditor::saveMulti()
 {
-    // The answer writes the multi as the user hears it then, or as the chooser opened on it when a
-    // load or a state a host restored replaced it meanwhile. It is proposed where it came from (two
-    // folders may hold multis of one name), so accepting replaces that file; a multi of no file, or
-    // whose folder is gone, goes to the top.
+    // The answer writes the multi as the user hears it then, patches loaded into its parts
+    // meanwhile included, or as the chooser opened on it when another multi (a state a host
+    // restored, a multi loaded, a new multi) replaced it meanwhile. It is proposed where it came
+    // from (two folders may hold multis of one name), so accepting replaces that file; a multi of
+    // no file, or whose folder is gone, goes to the top.
     auto captured = std::make_shared<const OrreryProcessor::MultiCapture>(processor.captureMulti());
     const juce::File from = PatchIO::loadedMultiFile(captured->name, captured->file);
     const juce::File proposed
@@ -222,8 +223,7 @@ void OrreryEditor::saveMulti()
             return;
         }
         refreshAll();
-        if (!saved.named)
-            notify(Dialogs::savedBeforeALoad("the multi", file, true));
+        notify(Dialogs::multiSaved(file, saved.named));
     });
 }
 

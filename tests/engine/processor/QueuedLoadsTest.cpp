@@ -174,7 +174,7 @@ TEST_F(QueuedLoads, AMultiLoadARestoreOvertookSaysSo)
     held.atNextFileWork = [&] { std::thread(restoring()).join(); };
     PatchIO::ReadReport report;
     EXPECT_FALSE(proc->loadMultiFile(file, report));
-    EXPECT_EQ(report.error, "Not loaded: the multi changed while \"Set\" was read");
+    EXPECT_EQ(report.error, "Not loaded: the multi changed while \"Live/Set.orrmulti\" was read");
     EXPECT_EQ(name(0), "Pad X");
     EXPECT_EQ(proc->multiName, "New Multi");
 

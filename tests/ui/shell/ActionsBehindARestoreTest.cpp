@@ -226,7 +226,7 @@ TEST_F(ActionsBehindARestore, AMultiLoadTheRestoreOvertookIsNotReportedLoaded)
         dialogs.answerFile(file);
         proc->timerCallback();
 
-        EXPECT_EQ(status(), "Not loaded: the multi changed while \"Set\" was read");
+        EXPECT_EQ(status(), "Not loaded: the multi changed while \"Live/Set.orrmulti\" was read");
         EXPECT_EQ(name(0), "Pad X");
         EXPECT_FLOAT_EQ(value(kShape), 0.9f);
         EXPECT_EQ(proc->multiName, "New Multi");

@@ -1,9 +1,11 @@
 // The user, a host's automation or a host's restore or program change acts while the user is in
 // the middle of an editor action: a save dialog open, a chooser open, a saved patch being read.
 // A save writes what the user hears when they answer, edits made while its dialog was open
-// included; when a state restored or a program chosen replaced the multi or the part while the
-// dialog was open, it writes what its dialog was opened for, under the names it showed, names
-// nothing after it that plays something else by then, and says so. An action that loads into a
+// included, and for Save Multi a patch loaded into one of its parts is such an edit. When what it
+// saves was replaced while the dialog was open (a part by a state restored or a program chosen, the
+// multi by a state restored, another multi loaded or a new one), it writes what its dialog was
+// opened for, under the names it showed, names nothing after it that plays something else by
+// then, and says so. An action that loads into a
 // part acts on nothing, and says so, when the part changed under it; and the editor's own loads
 // take their place among the host's.
 #include "tests/ui/shell/EditorTestKit.h"
@@ -17,9 +19,12 @@
 #include "params/ParamLayout.h"
 #include "ui/pages/mixer/MultiPage.h"
 
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace orrery::test {
 namespace {
@@ -54,6 +59,23 @@ protected:
         juce::MemoryBlock state;
         proc->getStateInformation(state);
         return state;
+    }
+    // The two ways to open Save Multi, each with the file its chooser proposes for a multi loaded
+    // from `loaded`: the menu's proposes where the multi came from, MIXER's "My Multi".
+    struct SaveMultiEntry {
+        const char* what;
+        std::function<void()> open;
+        juce::File proposed;
+    };
+    std::vector<SaveMultiEntry> saveMultiEntries(const juce::File& loaded)
+    {
+        return { { "Save Multi from the menu", [this] { menu("Save Multi..."); }, loaded },
+                 { "SAVE MULTI on MIXER",
+                   [this] {
+                       editor->showPage("MIXER");
+                       Mouse(mixer().saveMultiButton).click(10, 10);
+                   },
+                   PatchIO::userMultiFolder().getChildFile("My Multi.orrmulti") } };
     }
     void onAHostThread(const std::function<void()>& change) { std::thread(change).join(); }
     std::function<void()> restoring(const juce::MemoryBlock& state)
@@ -108,7 +130,8 @@ protected:
 // Live/Set (master volume -24 dB) or Keys/Lead (shape 0.3) plays when a save's dialog opens; while
 // it is open the value moves on (-27 dB, shape 0.35), in the editor or by the host's automation.
 // The answer writes what plays then, as a second instance reads the file back, and the multi or
-// the part is named after the file with nothing more said.
+// the part is named after the file; Save Multi says where it saved, from the menu and from MIXER
+// alike.
 TEST_F(HostChangesDuringActions, ASaveWritesTheEditsMadeWhileItsDialogWasOpen)
 {
     const juce::File live = PatchIO::userMultiFolder().getChildFile("Live/Set.orrmulti");
@@ -128,6 +151,7 @@ TEST_F(HostChangesDuringActions, ASaveWritesTheEditsMadeWhileItsDialogWasOpen)
         ASSERT_EQ(dialogs.questions.size(), 1);
         dialogs.answerConfirm(1);
     };
+    const juce::String savedLive = "Saved the multi to \"Live/Set.orrmulti\"";
     auto namedLive = [&] {
         EXPECT_EQ(proc->multiName, "Set");
         EXPECT_EQ(proc->multiFile.getFullPathName(), live.getFullPathName());
@@ -147,7 +171,7 @@ TEST_F(HostChangesDuringActions, ASaveWritesTheEditsMadeWhileItsDialogWasOpen)
               dialogs.answerFile(live);
               replace();
           },
-          kMasterVolume, -27.0f, [&] { return inMulti(live, kMasterVolume); }, namedLive, "" },
+          kMasterVolume, -27.0f, [&] { return inMulti(live, kMasterVolume); }, namedLive, savedLive },
         { "SAVE MULTI on MIXER", loadLive,
           [&] {
               editor->showPage("MIXER");
@@ -157,7 +181,7 @@ TEST_F(HostChangesDuringActions, ASaveWritesTheEditsMadeWhileItsDialogWasOpen)
               dialogs.answerFile(live);
               replace();
           },
-          kMasterVolume, -27.0f, [&] { return inMulti(live, kMasterVolume); }, namedLive, "Saved multi \"Set\"" },
+          kMasterVolume, -27.0f, [&] { return inMulti(live, kMasterVolume); }, namedLive, savedLive },
         { "Save Patch As", loadLead, [&] { menu("Save Patch As..."); }, [&] { dialogs.answerForm(1, dialogs.form); }, kShape,
           0.35f, [&] { return inPatch(lead, kShape); },
           [&] {
@@ -189,25 +213,32 @@ TEST_F(HostChangesDuringActions, ASaveWritesTheEditsMadeWhileItsDialogWasOpen)
         }
 }
 
-// A save's file is written after the answer: a program the host chooses into part 1 while it is
-// written does not get into the file, which holds what played at the answer, edits made while the
-// dialog was open included; what plays then keeps its own names, and the status line says so.
-TEST_F(HostChangesDuringActions, AProgramChosenWhileASaveIsWrittenKeepsItsNames)
+// A save's file is written after the answer: what the host puts in while it is written does not
+// get into the file, which holds what played at the answer, edits made while the dialog was open
+// included. A program the host chooses into part 1 meanwhile is an edit of the multi, which takes
+// the file's name; the patch Save Patch As wrote was replaced, and a state the host restores
+// replaces the multi: what plays then keeps its own names, and the status line says so.
+TEST_F(HostChangesDuringActions, WhatTheHostPutsInWhileASaveIsWrittenStaysOutOfTheFile)
 {
+    const juce::MemoryBlock state = padState();
     const juce::File live = PatchIO::userMultiFolder().getChildFile("Live/Set.orrmulti");
     const juce::File lead = PatchIO::userPatchFolder().getChildFile("Keys/Lead.orrpatch");
     struct Action {
         const char* what;
-        std::function<void()> open, answer;
+        std::function<void()> open, answer, change;
         std::function<float()> saved;
+        const char* multiName;
         juce::String said;
     };
     const Action actions[] = {
-        { "Save Multi", [&] { menu("Save Multi..."); }, [&] { dialogs.answerFile(live); },
-          [&] { return inMulti(live, kShape); },
-          "Saved \"Live/Set.orrmulti\" as the multi was before a load replaced it; what plays now keeps its own name" },
-        { "Save Patch As", [&] { menu("Save Patch As..."); }, [&] { dialogs.answerForm(1, dialogs.form); },
-          [&] { return inPatch(lead, kShape); },
+        { "Save Multi, a program chosen", [&] { menu("Save Multi..."); }, [&] { dialogs.answerFile(live); },
+          choosingProgram(kPad), [&] { return inMulti(live, kShape); }, "Set", "Saved the multi to \"Live/Set.orrmulti\"" },
+        { "Save Multi, a state restored", [&] { menu("Save Multi..."); }, [&] { dialogs.answerFile(live); }, restoring(state),
+          [&] { return inMulti(live, kShape); }, "New Multi",
+          "Saved \"Live/Set.orrmulti\" as the multi was before another multi replaced it; the multi playing now keeps its own "
+          "name" },
+        { "Save Patch As, a program chosen", [&] { menu("Save Patch As..."); }, [&] { dialogs.answerForm(1, dialogs.form); },
+          choosingProgram(kPad), [&] { return inPatch(lead, kShape); }, "New Multi",
           "Saved \"Keys/Lead.orrpatch\" as Part 1 was before a load replaced it; what plays now keeps its own name" },
     };
     for (const Action& action : actions) {
@@ -220,9 +251,9 @@ TEST_F(HostChangesDuringActions, AProgramChosenWhileASaveIsWrittenKeepsItsNames)
 
         action.open();
         proc->uiSetParam(kShape, 0.35f);
-        proc->afterFileWork = [this, armed = true]() mutable {
+        proc->afterFileWork = [this, change = action.change, armed = true]() mutable {
             if (std::exchange(armed, false))
-                onAHostThread(choosingProgram(kPad));
+                onAHostThread(change);
         };
         action.answer();
         proc->afterFileWork = nullptr;
@@ -230,7 +261,7 @@ TEST_F(HostChangesDuringActions, AProgramChosenWhileASaveIsWrittenKeepsItsNames)
 
         EXPECT_FLOAT_EQ(action.saved(), 0.35f);
         EXPECT_EQ(proc->partRecords[0].name, "Pad X");
-        EXPECT_EQ(proc->multiName, "New Multi");
+        EXPECT_EQ(proc->multiName, action.multiName);
         EXPECT_FLOAT_EQ(value(kShape), 0.9f);
         EXPECT_EQ(status(), action.said);
     }
@@ -332,11 +363,119 @@ TEST_F(HostChangesDuringActions, AProgramChosenWhileAVariationIsWrittenStays)
     EXPECT_FLOAT_EQ(value(kShape), 0.9f);
 }
 
+// Live/Set (master -24 dB, part 1 "Lead" moved to shape 0.3) loaded and Save Multi opened; while
+// its chooser is open the user sets -27 dB, a patch goes into one part, and the user sets -30 dB.
+// The patch comes from the host's program change on its thread, or from the editor, which the
+// chooser leaves live: Init Patch, a paste, a row of the side panel, a variation, Revert, a patch
+// into part 3. Answered Live/Set and Replace, the file holds the multi as it plays then, -30 dB and
+// the new patch, as a second instance reads it back: the load is an edit of the multi, as a knob
+// is. The multi is Live/Set, and the status line says so, from the menu and from MIXER alike.
+TEST_F(HostChangesDuringActions, SaveMultiWritesAPatchLoadedIntoAPartWhileItsChooserWasOpen)
+{
+    const juce::File live = PatchIO::userMultiFolder().getChildFile("Live/Set.orrmulti");
+    constexpr int kPartThree = 2;
+    // Bell in the clipboard.
+    proc->loadPatch(0, kBell);
+    menu("Copy Patch");
+    auto libraryRow = [&](int index) {
+        const auto& rows = editor->patchPanel->rows;
+        return static_cast<int>(std::find(rows.begin(), rows.end(), index) - rows.begin());
+    };
+
+    // The master volume and each part's patch name and shape, as an instance plays them.
+    struct Heard {
+        float master = 0.0f;
+        std::array<std::string, kNumParts> names;
+        std::array<float, kNumParts> shapes {};
+    };
+    auto heard = [](OrreryProcessor& p) {
+        Heard h;
+        h.master = loadParam(p.multi.params, kMasterVolume);
+        for (int part = 0; part < kNumParts; ++part) {
+            h.names[static_cast<std::size_t>(part)] = p.partRecords[static_cast<std::size_t>(part)].name;
+            h.shapes[static_cast<std::size_t>(part)] = loadParam(p.multi.params, part * kParamsPerPart + kShape);
+        }
+        return h;
+    };
+
+    struct Load {
+        const char* what;
+        std::function<void()> make;
+        int part;          // the part it goes into
+        const char* name;  // what that part plays then
+    };
+    const Load loads[] = {
+        { "a program the host chose", [&] { onAHostThread(choosingProgram(kBell)); }, 0, "Bell" },
+        { "Init Patch", [&] { menu("Init Patch"); }, 0, "Init Patch" },
+        { "Paste Patch", [&] { menu("Paste Patch"); }, 0, "Bell" },
+        { "a row of the side panel", [&] { editor->patchPanel->loadRow(libraryRow(kBell)); }, 0, "Bell" },
+        { "a variation",
+          [&] {
+              Mouse(editor->patchPanel->varyButton).click(5, 5);
+              menus.chooseText("Subtle Variation");
+          },
+          0, "Lead (Subtle Variation)" },
+        { "Revert", [&] { Mouse(editor->patchPanel->revertButton).click(5, 5); }, 0, "Lead" },
+        { "a patch into part 3",
+          [&] {
+              Mouse(*editor->topBar->partButtons[kPartThree]).click(5, 5);
+              editor->patchPanel->loadRow(libraryRow(kBell));
+          },
+          kPartThree, "Bell" },
+    };
+    for (const SaveMultiEntry& entry : saveMultiEntries(live))
+        for (const Load& load : loads) {
+            SCOPED_TRACE(juce::String(entry.what) + ", " + load.what);
+            proc->resetMulti();
+            proc->loadPatch(0, kLead);
+            proc->uiSetParam(kMasterVolume, -24.0f);
+            ASSERT_TRUE(PatchIO::saveMultiToFile(proc->multi, proc->partRecords, live));
+            PatchIO::ReadReport report;
+            ASSERT_TRUE(proc->loadMultiFile(live, report));
+            proc->uiSetParam(kShape, 0.3f);
+            editor->showPage("MAIN");
+            Mouse(*editor->topBar->partButtons[0]).click(5, 5);
+            ticks(1);
+            dialogs.questions.clear();
+            editor->notify({});
+
+            const Heard opened = heard(*proc);
+            entry.open();
+            EXPECT_EQ(dialogs.fileRequests.back().initial, entry.proposed);
+            editor->showPage("MAIN");
+            proc->uiSetParam(kMasterVolume, -27.0f);
+            load.make();
+            proc->uiSetParam(kMasterVolume, -30.0f);
+            dialogs.answerFile(live);
+            ASSERT_EQ(dialogs.questions.size(), 1);
+            dialogs.answerConfirm(1);  // Replace
+            proc->timerCallback();
+
+            const Heard plays = heard(*proc);
+            const auto acted = static_cast<std::size_t>(load.part);
+            ASSERT_EQ(plays.names[acted], load.name);
+            ASSERT_TRUE(plays.names[acted] != opened.names[acted] || plays.shapes[acted] != opened.shapes[acted])
+                << "the part took another sound";
+            OrreryProcessor reader;
+            ASSERT_TRUE(reader.loadMultiFile(live, report)) << report.error;
+            const Heard saved = heard(reader);
+            EXPECT_FLOAT_EQ(saved.master, -30.0f);
+            for (std::size_t part = 0; part < kNumParts; ++part) {
+                EXPECT_EQ(saved.names[part], plays.names[part]) << "part " << part + 1;
+                EXPECT_FLOAT_EQ(saved.shapes[part], plays.shapes[part]) << "part " << part + 1;
+            }
+            EXPECT_EQ(proc->multiName, "Set");
+            EXPECT_EQ(proc->multiFile.getFullPathName(), live.getFullPathName());
+            EXPECT_EQ(status(), "Saved the multi to \"Live/Set.orrmulti\"");
+        }
+}
+
 // Live/Set (part 1 at -24 dB) loaded and its part 1 moved to -20 dB; Save Multi is opened, and
-// while its chooser is open the user moves part 1 to -27 dB, then the host restores a state of
-// Studio/Set (-30 dB). The user keeps the file proposed and answers Replace: Live/Set holds the
-// multi of the moment the chooser opened, the multi, still Studio/Set's, keeps its name and its
-// file, and the status line says what the file holds.
+// while its chooser is open the user moves part 1 to -27 dB, then another multi replaces this one:
+// the host restores a state of Studio/Set (-30 dB), the user loads Studio/Set from the side panel
+// or starts a new multi. The user keeps the file proposed and answers Replace: Live/Set holds the
+// multi of the moment the chooser opened, the multi playing keeps its name and its file, and the
+// status line says what the file holds.
 TEST_F(HostChangesDuringActions, SaveMultiWritesTheMultiOfTheMomentItsChooserOpened)
 {
     const juce::File live = PatchIO::userMultiFolder().getChildFile("Live/Set.orrmulti");
@@ -357,44 +496,49 @@ TEST_F(HostChangesDuringActions, SaveMultiWritesTheMultiOfTheMomentItsChooserOpe
         return reader.loadMultiFile(file, r) ? loadParam(reader.multi.params, kVolume) : 0.0f;
     };
 
-    struct Case {
-        const char* entry;
-        std::function<void()> open;
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        float volume;
+        const char* name;
+        juce::File file;
     };
-    const Case cases[] = {
-        { "Save Multi from the menu",
-          [&] {
-              menu("Save Multi...");
-              EXPECT_EQ(dialogs.fileRequests.back().initial, live) << "where the multi came from";
-          } },
-        { "SAVE MULTI on MIXER",
+    const Change changes[] = {
+        { "a state the host restored", [&] { onAHostThread(restoring(studioState)); }, -30.0f, "Set", studio },
+        { "a multi from the side panel",
           [&] {
               editor->showPage("MIXER");
-              Mouse(mixer().saveMultiButton).click(10, 10);
-          } },
+              editor->patchPanel->loadRow(editor->patchPanel->multiFiles.indexOf(studio));
+          },
+          -30.0f, "Set", studio },
+        { "Init Multi", [&] { menu("Init Multi"); }, ParamLayout::get().def(kVolume).defaultValue, "New Multi", {} },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.entry);
-        writeMulti(live, -24.0f);
-        ASSERT_TRUE(proc->loadMultiFile(live, report));
-        proc->uiSetParam(kVolume, -20.0f);
-        ticks(1);
-        dialogs.questions.clear();
+    for (const SaveMultiEntry& entry : saveMultiEntries(live))
+        for (const Change& change : changes) {
+            SCOPED_TRACE(juce::String(entry.what) + ", " + change.what);
+            writeMulti(live, -24.0f);
+            ASSERT_TRUE(proc->loadMultiFile(live, report));
+            proc->uiSetParam(kVolume, -20.0f);
+            ticks(1);
+            dialogs.questions.clear();
 
-        c.open();
-        proc->uiSetParam(kVolume, -27.0f);
-        onAHostThread(restoring(studioState));
-        dialogs.answerFile(live);
-        ASSERT_EQ(dialogs.questions.size(), 1);
-        dialogs.answerConfirm(1);  // Replace
-        proc->timerCallback();
+            entry.open();
+            EXPECT_EQ(dialogs.fileRequests.back().initial, entry.proposed);
+            proc->uiSetParam(kVolume, -27.0f);
+            change.make();
+            ASSERT_FLOAT_EQ(value(kVolume), change.volume);
+            dialogs.answerFile(live);
+            ASSERT_EQ(dialogs.questions.size(), 1);
+            dialogs.answerConfirm(1);  // Replace
+            proc->timerCallback();
 
-        EXPECT_FLOAT_EQ(levelIn(live), -20.0f);
-        EXPECT_FLOAT_EQ(value(kVolume), -30.0f);
-        EXPECT_EQ(proc->multiName, "Set");
-        EXPECT_EQ(proc->multiFile.getFullPathName(), studio.getFullPathName());
-        EXPECT_EQ(status(), "Saved \"Live/Set.orrmulti\" as the multi was before a load replaced it; what plays now keeps its own name");
-    }
+            EXPECT_FLOAT_EQ(levelIn(live), -20.0f);
+            EXPECT_FLOAT_EQ(value(kVolume), change.volume);
+            EXPECT_EQ(proc->multiName, change.name);
+            EXPECT_EQ(proc->multiFile.getFullPathName(), change.file.getFullPathName());
+            EXPECT_EQ(status(), "Saved \"Live/Set.orrmulti\" as the multi was before another multi replaced it; the multi "
+                                "playing now keeps its own name");
+        }
 }
 
 // Revert reads the saved patch of what the part plays; a state a host restores meanwhile (here it

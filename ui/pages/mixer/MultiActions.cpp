@@ -4,7 +4,7 @@
 // The choosers and the confirmation are the editor's windows (with their test stand-ins) when the
 // page sits in an editor. Every answer checks that the page still exists. A file that is not a
 // multi is refused with nothing changed; a save writes the multi as the user hears it at the
-// answer (as its chooser opened on it when a load replaced it meanwhile), keeps the name typed,
+// answer (as its chooser opened on it when another multi replaced it meanwhile), keeps the name typed,
 // asks once before it replaces a file (Dialogs::saveAs) and says why when it fails. PASTE PART
 // takes its place among the session's loads as a program change does.
 #include "ui/pages/mixer/MultiPage.h"
@@ -64,9 +64,10 @@ void MultiPage::initMulti()
 
 void MultiPage::saveMulti()
 {
-    // The multi as the chooser opens on it: the answer writes it as the user hears it then, or as
-    // it was here when a load or a state a host restored replaced it meanwhile, and names the
-    // multi after the file only while nothing was loaded since.
+    // The multi as the chooser opens on it: the answer writes it as the user hears it then,
+    // patches loaded into its parts meanwhile included, or as it was here when another multi (a
+    // state a host restored, a multi loaded, a new multi) replaced it meanwhile, and names the
+    // multi after the file only while no other multi replaced it since.
     auto captured = std::make_shared<const OrreryProcessor::MultiCapture>(ctx.processor->captureMulti());
     chooseFile("Save Multi", PatchIO::userMultiFolder().getChildFile("My Multi.orrmulti"), true, [this, captured](const juce::File& r) {
         // A question before replacing another file answers later: both outcomes check the page again.
@@ -84,8 +85,7 @@ void MultiPage::saveMulti()
             if (c.refreshAll)
                 c.refreshAll();
             if (c.notify)
-                c.notify(saved.named ? "Saved multi " + quoted(file.getFileNameWithoutExtension())
-                                     : Dialogs::savedBeforeALoad("the multi", file, true));
+                c.notify(Dialogs::multiSaved(file, saved.named));
         };
         auto say = [self](const juce::String& text) {
             if (self != nullptr && self->ctx.notify)

@@ -68,7 +68,7 @@ TEST_F(MultiActions, SaveAddsTheExtensionAndLoadRestoresTheMulti)
         dialogs.queuedFiles.push_back(dir.getChildFile(c.typed));
         click(page().saveMultiButton);
         EXPECT_TRUE(dir.getChildFile(c.written).existsAsFile());
-        EXPECT_EQ(status(), "Saved multi \"" + dir.getChildFile(c.written).getFileNameWithoutExtension() + "\"");
+        EXPECT_EQ(status(), "Saved the multi to \"" + juce::String(c.written) + "\" in \"multis\"");
     }
     EXPECT_FALSE(dir.getChildFile("Night.txt").exists());
     EXPECT_EQ(dialogs.fileRequests.back().title, "Save Multi");
@@ -126,7 +126,7 @@ TEST_F(MultiActions, SaveAsksBeforeReplacingAFile)
     click(page().saveMultiButton);
     dialogs.answerConfirm(1);
     EXPECT_NE(juce::XmlDocument::parse(existing)->getChildByName("Part"), nullptr);
-    EXPECT_EQ(status(), "Saved multi \"Live Set\"");
+    EXPECT_EQ(status(), "Saved the multi to \"Live Set.orrmulti\" in \"multis\"");
     EXPECT_EQ(proc->multiName, "Live Set");
     EXPECT_EQ(dialogs.questions.size(), 2);
 }
