@@ -545,5 +545,25 @@ TEST_F(LayerPageInEditor, TheWaveViewShowsAChosenSourceAtOnceAndWhenItIsPublishe
     }
 }
 
+// A wavetable layer whose table the bank is still building shows it as soon as it is built.
+TEST_F(LayerPageInEditor, TheWaveViewShowsAWavetableOnceTheBankHasBuiltIt)
+{
+    const dsp::WavetableBank& bank = *proc->multi.waveBank;
+    const int last = bank.getNumWaves() - 1;  // the bank builds in wave order: the last one last
+    proc->uiSetParam(layerParamIndex(0, 0, 3), 0.0f);  // SYNTH
+    proc->uiSetParam(layerParamIndex(0, 0, 4), static_cast<float>(last));
+    editor->showPage("LAYER A");
+    auto& page = dynamic_cast<ui::LayerPage&>(*editor->page("LAYER A"));
+    proc->timerCallback();
+    ASSERT_EQ(bank.getTable(last), nullptr) << "the bank was built before the page could show it building";
+    WindowPicture window(page);
+    EXPECT_EQ(page.waveView.emptyStateText(), "building wavetables...");
+
+    ASSERT_TRUE(waitUntil([&] { return bank.getTable(last) != nullptr; }));
+    proc->timerCallback();
+    EXPECT_FALSE(page.waveView.cyclePoints().empty());
+    EXPECT_TRUE(window.staleIn(page.waveView).empty()) << "the window still shows \"building wavetables...\"";
+}
+
 } // namespace
 } // namespace orrery::test
