@@ -42,8 +42,8 @@ public:
     void filesDropped(const juce::StringArray& files, int x, int y) override;
 
     // Repaints when the picture would differ from the one last drawn (or asked for): another
-    // source chosen or published for the layer's zone 0, or the layer's wavetable built. Cheap:
-    // three atomic loads.
+    // source chosen or published for the layer's zone 0, or the layer's wavetable built. Cheap
+    // enough for every tick: a few loads, nothing drawn.
     void followSource();
 
     // Whether a path is something a drop can import: an existing folder, or a file with one of
