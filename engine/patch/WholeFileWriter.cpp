@@ -253,6 +253,21 @@ bool writeWholeFile(const juce::File& target, const void* data, std::size_t size
     return false;
 }
 
+int makeFolders(const juce::File& folder)
+{
+    if (folder.isDirectory())
+        return 0;
+    if (folder.exists())
+        return ENOTDIR;
+    const juce::File parent = folder.getParentDirectory();
+    if (parent != folder)
+        if (const int error = makeFolders(parent); error != 0)
+            return error;
+    if (::mkdir(folder.getFullPathName().toRawUTF8(), 0777) != 0 && errno != EEXIST)
+        return errno;
+    return folder.isDirectory() ? 0 : ENOTDIR;
+}
+
 juce::String whyNotWritten(int error)
 {
     for (const Reason& reason : kReasons)

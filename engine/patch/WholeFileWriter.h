@@ -85,6 +85,11 @@ private:
 // holds them; otherwise `why`, when given, says why (whyNotWritten).
 bool writeWholeFile(const juce::File& target, const void* data, std::size_t size, juce::String* why = nullptr);
 
+// Makes `folder` and the folders above it that are missing: 0, or the system's error number of
+// the step that failed (ENOTDIR where something that is no folder stands in the way of one), for
+// whyNotWritten.
+int makeFolders(const juce::File& folder);
+
 // Why a file could not be written, in a user's words, from the system's error number: "there is
 // no room left on the disk", "the folder cannot be written", "a folder of that name is in the
 // way", ... It follows the file's name in a status message ("Could not save ...: " + why).

@@ -13,28 +13,10 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <sys/stat.h>
 
 namespace orrery {
 
 namespace {
-
-// Makes `folder` and the folders above it that are missing: 0, or the system's error number of
-// the step that failed (ENOTDIR where something that is no folder stands in the way of one).
-int makeFolders(const juce::File& folder)
-{
-    if (folder.isDirectory())
-        return 0;
-    if (folder.exists())
-        return ENOTDIR;
-    const juce::File parent = folder.getParentDirectory();
-    if (parent != folder)
-        if (const int error = makeFolders(parent); error != 0)
-            return error;
-    if (::mkdir(folder.getFullPathName().toRawUTF8(), 0777) != 0 && errno != EEXIST)
-        return errno;
-    return folder.isDirectory() ? 0 : ENOTDIR;
-}
 
 // Comments, processing instructions and the declaration are skipped by the parser; text nodes
 // arrive raw (entities, line ends and white space untouched) and are read below as the

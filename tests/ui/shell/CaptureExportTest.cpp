@@ -1,5 +1,6 @@
 // Capture export: the last minute of the master output from its first audible sample as a 24-bit
 // WAV, the MIDI from that sample on as a format-1 MIDI file, both in a folder of their own.
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ReadBounds.h"
 #include "tests/ui/shell/EditorTestKit.h"
 
@@ -187,7 +188,43 @@ TEST_F(CaptureFiles, AFolderThatCannotBeMadeIsReportedAsAFailure)
     ASSERT_TRUE(root.replaceWithText("a file where the captures folder goes"));
     const CaptureExport::Outcome out = CaptureExport::save(capture, root, when);
     EXPECT_FALSE(out.folderMade);
-    EXPECT_TRUE(out.message().startsWith("Capture failed: could not create ")) << out.message();
+    EXPECT_EQ(out.message(), "Could not save the capture to \"Capture 2025-03-02 09-05-07\" in \"Captures\": "
+                             "a file stands where its folder should be");
+}
+
+// A disk that takes neither file, or the MIDI file but not the audio: the status line says which
+// file of which capture could not be saved, and why; a capture of which nothing was written
+// leaves no folder.
+TEST_F(CaptureFiles, AFileThatCannotBeWrittenIsNamedWithTheReason)
+{
+    play(48000.0, 2.0, 0.0);
+    struct Case {
+        rlim_t room;
+        const char* told;
+        bool folderKept;
+    };
+    const Case cases[] = {
+        { 0,
+          "Could not save the capture to \"Capture.wav\" and \"Capture.mid\" in \"Capture 2025-03-02 09-05-07\": "
+          "there is no room left on the disk",
+          false },
+        { 64 << 10,
+          "Could not save the capture's audio to \"Capture.wav\" in \"Capture 2025-03-02 09-05-07\": "
+          "there is no room left on the disk",
+          true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.room));
+        CaptureExport::Outcome out;
+        {
+            const FileSizeLimit limit(c.room);
+            ASSERT_TRUE(limit.applied);
+            out = CaptureExport::save(capture, root, when);
+        }
+        EXPECT_EQ(out.message(), c.told);
+        EXPECT_EQ(out.folder.isDirectory(), c.folderKept);
+        EXPECT_FALSE(out.folder.getChildFile("Capture.wav").exists());
+    }
 }
 
 // Host MIDI as dense as the capture takes it: every note of every channel held from the first

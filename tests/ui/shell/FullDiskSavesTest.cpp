@@ -2,7 +2,7 @@
 // it) and into a folder that cannot be written, as a user meets it: the menu, the buttons and the
 // choosers answered. The file saved over
 // keeps its bytes, nothing is left beside it, and the status line says the save failed, naming the
-// file as its question did, and why (the captures name their folder); with room the same action
+// file as its question did (a capture: its file in its folder), and why; with room the same action
 // writes the whole new file. A folder of the name a save through a chooser would write is not
 // offered for replacing: the save says it cannot go there.
 #include "tests/ui/pages/browser/BrowserTestKit.h"
@@ -76,7 +76,6 @@ protected:
         std::function<void()> act;
         juce::String told;                              // the status line begins with it
         std::function<bool(const juce::File&)> whole;   // the file the save wrote, whole
-        bool saysWhy = true;                            // the status line says there is no room
     };
 
     void menu(const juce::String& item)
@@ -215,18 +214,18 @@ protected:
                   play();
                   Mouse(editor->topBar->captureButton).click(10, 10);
               },
-              "Capture failed: could not write Capture.wav and Capture.mid in \"Capture ",
+              // Both files, or the folder they go in ("Capture <date time>").
+              "Could not save the capture to \"Capture",
               [](const juce::File& f) {
                   return f.isDirectory() && isWavOf(f.getChildFile("Capture.wav"), kBlocks * kBlock)
                          && isMidiFile(f.getChildFile("Capture.mid"));
-              },
-              false },
+              } },
             { "the ARP page's MIDI capture", {}, PatchIO::renamedFolder(PatchIO::musicFolder()).getChildFile("Arp Captures"),
               [this] {
                   editor->showPage("ARP");
                   Mouse(*arp().captureButton).click(20.0f, 10.0f);
               },
-              "MIDI Capture: could not write \"Tessella Arp ", isMidiFile, false },
+              "Could not save the MIDI capture to \"Tessella Arp ", isMidiFile },
         };
     }
 
@@ -283,10 +282,8 @@ TEST_F(FullDiskSaves, TooLittleRoomKeepsTheOldFileLeavesNothingAndSaysSo)
                 settle();
             }
             EXPECT_TRUE(editor->statusLine.getText().startsWith(save.told)) << editor->statusLine.getText();
-            if (save.saysWhy) {
-                EXPECT_TRUE(editor->statusLine.getText().contains("there is no room left on the disk"))
-                    << editor->statusLine.getText();
-            }
+            EXPECT_TRUE(editor->statusLine.getText().contains("there is no room left on the disk"))
+                << editor->statusLine.getText();
             EXPECT_TRUE(editor->statusLine.isVisible());
             if (save.old != juce::File()) {
                 EXPECT_TRUE(bytesOf(save.old) == old) << "the old file, byte for byte";
@@ -302,8 +299,6 @@ TEST_F(FullDiskSaves, AFolderThatCannotBeWrittenKeepsTheOldFileAndSaysWhy)
 {
     writeOldFiles();
     for (const Save& save : saves()) {
-        if (!save.saysWhy)
-            continue;
         SCOPED_TRACE(save.name);
         const juce::MemoryBlock old = bytesOf(save.old);
         const juce::StringArray before = folderEntries(save.folder);

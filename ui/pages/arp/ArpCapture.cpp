@@ -7,6 +7,7 @@
 #include "params/ChoiceLists.h"
 #include "params/ParamIndex.h"
 #include "params/ParamRead.h"
+#include "ui/shell/Dialogs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,6 +49,9 @@ constexpr ChordShape kChords[] = {
     { 1, { 0 } },           { 2, { 0, 7 } },        { 2, { 0, 12 } },       { 3, { 0, 4, 7 } },     { 3, { 0, 3, 7 } },
     { 3, { 0, 5, 7 } },     { 4, { 0, 4, 7, 11 } }, { 4, { 0, 3, 7, 10 } }, { 4, { 0, 4, 7, 14 } }, { 4, { 0, 5, 10, 15 } },
 };
+
+// What a failed save of the render names.
+constexpr const char* kWhat = "the MIDI capture";
 
 // The held chord the render plays: C minor from middle C.
 constexpr int kTriad[] = { 60, 63, 67 };
@@ -344,10 +348,8 @@ juce::File ArpIO::writeCapture(UiContext& ctx, juce::String& message, juce::Time
     const Render clip = render(arp, bpm);
 
     const juce::File folder = PatchIO::renamedFolder(PatchIO::musicFolder()).getChildFile("Arp Captures");
-    if (!folder.isDirectory())
-        folder.createDirectory();
-    if (!folder.isDirectory()) {
-        message = "MIDI Capture: cannot create \"" + folder.getFileName() + "\"";
+    if (const int error = makeFolders(folder); error != 0) {
+        message = Dialogs::notSaved(kWhat, folder, whyNotWritten(error));
         return {};
     }
 
@@ -357,7 +359,7 @@ juce::File ArpIO::writeCapture(UiContext& ctx, juce::String& message, juce::Time
     // Written whole or not at all: no half-written clip is left for the host to pick up.
     WholeFileWriter stream(file);
     if (!stream.openedOk() || !toMidiFile(clip).writeTo(stream, 1) || !stream.commit()) {
-        message = "MIDI Capture: could not write \"" + file.getFileName() + "\"";
+        message = Dialogs::notSaved(kWhat, file, whyNotWritten(stream.error()));
         return {};
     }
     message = "MIDI Capture: " + juce::String(clip.bars) + (clip.bars == 1 ? " bar" : " bars") + " at "

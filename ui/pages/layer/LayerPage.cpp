@@ -119,6 +119,8 @@ LayerPage::LayerPage(UiContext& context, int layerNumber)
     addAndMakeVisible(hardSync);
     addAndMakeVisible(sourceSelector);
     addAndMakeVisible(waveView);
+    // A source chosen above the view shows in it at once ("loading source..." until it is built).
+    sourceSelector.onChoice = [this] { waveView.repaint(); };
     sourceKind.onChange = [this] {
         autoZoom();
         repaint();
@@ -294,6 +296,7 @@ void LayerPage::refresh()
 
 void LayerPage::tick()
 {
+    waveView.followSource();
     if (auto* zones = dynamic_cast<QuadzoneView*>(sections[morph].get()); zones != nullptr && zones->isVisible())
         zones->followSources();
 }

@@ -45,7 +45,8 @@ public:
     void paint(juce::Graphics&) override;
     void resized() override;
     void refresh() override;
-    // The morph section, when shown, follows its zones' sources.
+    // The wave view follows the layer's source (a source published once built, a wavetable
+    // finished) and the morph section, when shown, its zones' sources.
     void tick() override;
     bool wantsLayerMixer() const override { return true; }
 

@@ -123,7 +123,14 @@ void SourceSelector::step(int direction)
         const int current = static_cast<int>(loadParam(ctx.processor->multi.params, index));
         ctx.processor->uiSetParam(index, static_cast<float>(((m + current + direction) % m + m) % m));
     }
+    chose();
+}
+
+void SourceSelector::chose()
+{
     repaint();
+    if (onChoice)
+        onChoice();
 }
 
 void SourceSelector::openMenu()
@@ -145,7 +152,7 @@ void SourceSelector::openMenu()
             if (safe == nullptr || n < 1)
                 return;
             safe->ctx.processor->uiSetParam(index, static_cast<float>(n - 1));
-            safe->repaint();
+            safe->chose();
         });
         return;
     }
@@ -183,10 +190,10 @@ void SourceSelector::applySourceMenuResult(int result, int part)
 {
     if (result >= 1) {
         assignLayerSource(ctx, part, layer, zone, result - 1);
-        repaint();
+        chose();
     } else if (result == kClearItem) {
         clearLayerSource(ctx, part, layer, zone);
-        repaint();
+        chose();
     } else if (result == kImportFileItem || result == kImportFolderItem) {
         openImportChooser(result == kImportFolderItem, part);
     }
@@ -232,7 +239,7 @@ void SourceSelector::importChosen(const juce::File& chosen, bool folder, int par
     assignLayerSource(ctx, part, layer, zone, source);
     if (ctx.notify && report.filesCut > 0)
         ctx.notify("Imported " + chosen.getFileName() + ", " + report.cutNote());
-    repaint();
+    chose();
 }
 
 } // namespace orrery::ui

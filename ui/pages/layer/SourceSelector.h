@@ -39,6 +39,11 @@ public:
     using ImportAnswer = std::function<void(const juce::File&)>;
     std::function<void(const ImportRequest&, ImportAnswer)> chooseImport;
 
+    // Called after every choice the selector makes (an arrow step, a menu answer, a finished
+    // import, "Clear Source"), once the choice is in the table: the page repaints the wave view of
+    // the same layer with it, so the picture changes with the name.
+    std::function<void()> onChoice;
+
     // True when the selector chooses sample sources, false when it chooses the wave.
     bool choosesSources() const;
     // The caption ("SOURCE", "WAVEFORM", "ZONE 2".."ZONE 4") and the name it shows now.
@@ -57,6 +62,8 @@ public:
     const int zone;
 
 private:
+    // Shows a choice just made: the selector's own name, and whoever follows it.
+    void chose();
     void openImportChooser(bool folder, int part);
     void importChosen(const juce::File& chosen, bool folder, int part);
 };

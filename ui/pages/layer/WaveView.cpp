@@ -52,15 +52,42 @@ bool WaveView::isSampleLayer() const
     return layerValue(kModeOffset) >= 0.5f;
 }
 
+const dsp::Wavetable* WaveView::builtTable() const
+{
+    const float v = layerValue(kWaveOffset);
+    const dsp::WavetableBank& bank = *ctx.processor->multi.waveBank;
+    if (!(v > -1.0f && v < static_cast<float>(bank.getNumWaves())))
+        return nullptr;
+    return bank.getTable(static_cast<int>(v));
+}
+
+WaveView::Showing WaveView::showing() const
+{
+    if (ctx.processor == nullptr)
+        return {};
+    if (!isSampleLayer())
+        return { builtTable(), -1 };
+    const int part = ctx.processor->editedPart.load(std::memory_order_acquire);
+    if (part < 0 || part >= kNumParts)
+        return {};
+    return { ctx.processor->multi.parts[static_cast<std::size_t>(part)]->sources[layer][0].load(std::memory_order_acquire),
+             layerSourceIndex(ctx, part, layer, 0) };
+}
+
+void WaveView::followSource()
+{
+    const Showing now = showing();
+    if (now == shown)
+        return;
+    shown = now;
+    repaint();
+}
+
 std::vector<juce::Point<float>> WaveView::cyclePoints() const
 {
     if (ctx.processor == nullptr || isSampleLayer())
         return {};
-    const float v = layerValue(kWaveOffset);
-    const dsp::WavetableBank& bank = *ctx.processor->multi.waveBank;
-    if (!(v > -1.0f && v < static_cast<float>(bank.getNumWaves())))
-        return {};
-    const dsp::Wavetable* table = bank.getTable(static_cast<int>(v));
+    const dsp::Wavetable* table = builtTable();
     if (table == nullptr)
         return {};
 
@@ -161,6 +188,7 @@ float WaveView::grainMarkerX() const
 
 void WaveView::paint(juce::Graphics& g)
 {
+    shown = showing();
     const float w = static_cast<float>(std::max(getWidth() - 1, 0));
     const float h = static_cast<float>(std::max(getHeight() - 1, 0));
     const juce::Rectangle<float> box(0.5f, 0.5f, w, h);

@@ -9,13 +9,19 @@
 // no wave), no source is chosen, or the chosen source is still being built.
 //
 // Shared by the LAYER pages and the MAIN page. Construct with the context and the layer (0..3);
-// the part is always the edited part. No timer: a source that finishes building shows at the
-// next repaint (the pages repaint whenever a parameter changes, and on refresh).
+// the part is always the edited part. No timer of its own: the page that holds it asks it to
+// follow its source on the editor's tick (followSource), so a source chosen, published once it is
+// built, or a wavetable finished shows without the user doing anything; a parameter change
+// repaints the whole page anyway.
 #include "dsp/sample/SoundSource.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <vector>
+
+namespace orrery::dsp {
+class Wavetable;
+}
 
 namespace orrery::ui {
 
@@ -34,6 +40,11 @@ public:
     void fileDragEnter(const juce::StringArray& files, int x, int y) override;
     void fileDragExit(const juce::StringArray& files) override;
     void filesDropped(const juce::StringArray& files, int x, int y) override;
+
+    // Repaints when the picture would differ from the one last drawn (or asked for): another
+    // source chosen or published for the layer's zone 0, or the layer's wavetable built. Cheap
+    // enough for every tick: a few loads, nothing drawn.
+    void followSource();
 
     // Whether a path is something a drop can import: an existing folder, or a file with one of
     // the audio extensions the import reads.
@@ -54,6 +65,18 @@ public:
     bool dragHover = false;
 
 private:
+    // What the picture depends on beside the parameters: the published source (sample layer) or
+    // the built table (wavetable layer), and the source chosen, which tells the drop hint from
+    // "loading source...".
+    struct Showing {
+        const void* built = nullptr;
+        int chosen = -1;
+        bool operator==(const Showing&) const = default;
+    };
+    Showing showing() const;
+    // The table of the layer's wave when the bank has built it; null otherwise.
+    const dsp::Wavetable* builtTable() const;
+
     // The peaks are worked out once per published source and kept.
     void updatePeaks();
     float layerValue(int offset) const;
@@ -61,6 +84,7 @@ private:
 
     const dsp::SoundSource* cachedSource = nullptr;
     std::vector<float> peaks;
+    Showing shown;  // as last painted or asked for
 };
 
 } // namespace orrery::ui

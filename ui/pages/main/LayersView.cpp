@@ -31,6 +31,7 @@ LayersView::LayersView(UiContext& context)
         Strip& s = strips[static_cast<std::size_t>(l)];
         s.preview = std::make_unique<WaveView>(ctx, l);
         s.source = std::make_unique<SourceSelector>(ctx, l, 0);
+        s.source->onChoice = [preview = s.preview.get()] { preview->repaint(); };
         s.level = std::make_unique<ParamSlider>(ctx, layerParam(ctx, l, kLayerLevel), juce::String(), false,
                                                 ParamSlider::Style::Fader, Colours::layerColours[l]);
         s.onSwitch = std::make_unique<Toggle>(ctx, layerParam(ctx, l, kLayerOn), kLayerLetters[l]);
@@ -54,6 +55,12 @@ LayersView::LayersView(UiContext& context)
     addAndMakeVisible(*filterType);
     addAndMakeVisible(*cutoff);
     addAndMakeVisible(*resonance);
+}
+
+void LayersView::followSources()
+{
+    for (Strip& s : strips)
+        s.preview->followSource();
 }
 
 void LayersView::paint(juce::Graphics& g)

@@ -24,6 +24,9 @@ public:
 
     void paint(juce::Graphics&) override;
     void resized() override;
+    // Each strip's wave view follows its layer's source, as on the LAYER page (the MAIN page's
+    // tick, while this view shows).
+    void followSources();
 
     struct Strip {
         std::unique_ptr<WaveView> preview;

@@ -188,6 +188,8 @@ void MainPage::refresh()
 
 void MainPage::tick()
 {
+    if (layersView.isVisible())
+        layersView.followSources();
     // The axis can change under the zoom (a patch load, automation); its fader row follows.
     if (view == zoneMixZoom)
         zoneZoom.followAxis();

@@ -1,6 +1,7 @@
 #include "ui/shell/bars/CaptureExport.h"
 
 #include "engine/patch/WholeFileWriter.h"
+#include "ui/shell/Dialogs.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -13,11 +14,14 @@ namespace orrery::ui::CaptureExport {
 
 namespace {
 
-// A folder as the status line names it: by its own name, never the folders above it (the user's
-// home folder among them).
-juce::String quoted(const juce::File& folder)
+constexpr const char* kWavName = "Capture.wav";
+constexpr const char* kMidiName = "Capture.mid";
+
+// A folder or file as the status line names it: by its own name, never the folders above it (the
+// user's home folder among them).
+juce::String quoted(const juce::File& item)
 {
-    return "\"" + folder.getFileName() + "\"";
+    return "\"" + item.getFileName() + "\"";
 }
 
 // "Capture 2025-03-02 09-05-07", or with " (2)", " (3)", ... when that folder exists already.
@@ -30,34 +34,43 @@ juce::File freshFolder(const juce::File& root, juce::Time now)
     return folder;
 }
 
+// True when the writer put the file in place; otherwise `why` says why.
+bool committed(WholeFileWriter& out, bool wrote, juce::String& why)
+{
+    if (wrote && out.commit())
+        return true;
+    why = whyNotWritten(out.error());
+    return false;
+}
+
 // Streamed into a temporary beside the file; it takes the file's name only once the framework's
 // writer has completed the header and every byte went out.
-bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate)
+bool writeWav(const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, juce::String& why)
 {
     WholeFileWriter out(file);
     if (!out.openedOk())
-        return false;
+        return committed(out, false, why);
     bool ok = false;
     {
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::OutputStream> stream = out.lend();
         // The writer takes the stream only when it is made; otherwise the stream stays ours.
         std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(stream.get(), sampleRate, 2, 24, {}, 0));
-        if (writer == nullptr)
-            return false;
-        stream.release();
-        ok = writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples());
+        if (writer != nullptr) {
+            stream.release();
+            ok = writer->writeFromAudioSampleBuffer(audio, 0, audio.getNumSamples());
+        }
     }  // the writer completes the header and lets the stream go
-    return ok && out.commit();
+    return committed(out, ok, why);
 }
 
-bool writeMidi(const juce::File& file, const juce::MidiMessageSequence& track)
+bool writeMidi(const juce::File& file, const juce::MidiMessageSequence& track, juce::String& why)
 {
     juce::MidiFile midi;
     midi.setTicksPerQuarterNote(kTicksPerQuarter);
     midi.addTrack(track);
     WholeFileWriter out(file);
-    return out.openedOk() && midi.writeTo(out, 1) && out.commit();
+    return committed(out, out.openedOk() && midi.writeTo(out, 1), why);
 }
 
 } // namespace
@@ -67,13 +80,16 @@ juce::String Outcome::message() const
     if (folder == juce::File())
         return "Nothing to capture yet - play something first";
     if (!folderMade)
-        return "Capture failed: could not create " + quoted(folder);
+        return Dialogs::notSaved("the capture", folder, folderWhy);
+    const juce::File wav = folder.getChildFile(kWavName);
+    const juce::File mid = folder.getChildFile(kMidiName);
     if (!wavWritten && !midiWritten)
-        return "Capture failed: could not write Capture.wav and Capture.mid in " + quoted(folder);
+        return "Could not save the capture to " + quoted(wav) + " and " + Dialogs::shownFile(mid) + ": " + wavWhy
+               + (midiWhy != wavWhy ? "; " + quoted(mid) + ": " + midiWhy : juce::String());
     if (!wavWritten)
-        return "Capture failed: could not write Capture.wav in " + quoted(folder);
+        return Dialogs::notSaved("the capture's audio", wav, wavWhy);
     if (!midiWritten)
-        return "Capture failed: could not write Capture.mid in " + quoted(folder);
+        return Dialogs::notSaved("the capture's MIDI", mid, midiWhy);
     return "Capture saved to " + quoted(folder);
 }
 
@@ -123,13 +139,15 @@ Outcome save(FlowCapture& capture, const juce::File& root, juce::Time now)
         return out;
 
     out.folder = freshFolder(root, now);
-    out.folderMade = out.folder.createDirectory().wasOk() && out.folder.isDirectory();
-    if (!out.folderMade)
+    if (const int error = makeFolders(out.folder); error != 0) {
+        out.folderWhy = whyNotWritten(error);
         return out;
+    }
+    out.folderMade = true;
 
     out.frames = take->audio.getNumSamples();
-    out.wavWritten = writeWav(out.folder.getChildFile("Capture.wav"), take->audio, take->sampleRate);
-    out.midiWritten = writeMidi(out.folder.getChildFile("Capture.mid"), take->track);
+    out.wavWritten = writeWav(out.folder.getChildFile(kWavName), take->audio, take->sampleRate, out.wavWhy);
+    out.midiWritten = writeMidi(out.folder.getChildFile(kMidiName), take->track, out.midiWhy);
     // A capture of which nothing could be written leaves no empty folder to puzzle over.
     if (!out.wavWritten && !out.midiWritten)
         (void) out.folder.deleteFile();

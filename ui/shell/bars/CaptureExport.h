@@ -28,8 +28,12 @@ struct Outcome {
     bool wavWritten = false;
     bool midiWritten = false;
     juce::int64 frames = 0;    // frames in the WAV
+    // Why the folder or a file could not be written, in a user's words (whyNotWritten); empty
+    // for what was written.
+    juce::String folderWhy, wavWhy, midiWhy;
 
-    // The message for the status line; it names the capture's folder, not where it lies.
+    // The message for the status line; it names the capture's folder, not where it lies. A
+    // failure reads as every failed save does: what, where, and why.
     juce::String message() const;
 };
 

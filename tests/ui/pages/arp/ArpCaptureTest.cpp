@@ -438,7 +438,8 @@ TEST_F(ArpCapture, AFolderThatCannotBeMadeIsReportedAndNothingIsDragged)
     juce::String message;
     const juce::File f = ui::ArpIO::writeCapture(ctx, message);
     EXPECT_EQ(f, juce::File());
-    EXPECT_EQ(message, "MIDI Capture: cannot create \"Arp Captures\"");
+    EXPECT_EQ(message, "Could not save the MIDI capture to \"Arp Captures\" in \"" + captureFolder().getParentDirectory().getFileName()
+                           + "\": a file stands where its folder should be");
 
     bool dragged = false;
     page->captureButton->startExternalDrag = [&](const juce::File&) { dragged = true; };

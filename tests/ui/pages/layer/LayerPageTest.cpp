@@ -5,6 +5,8 @@
 #include "tests/ui/pages/layer/LayerTestKit.h"
 #include "tests/ui/shell/EditorTestKit.h"
 #include "ui/pages/layer/LayerPage.h"
+#include "ui/pages/layer/LayerSources.h"
+#include "ui/pages/main/MainPage.h"
 #include "ui/pages/layer/QuadzoneView.h"
 #include "ui/widgets/ValueBox.h"
 
@@ -407,6 +409,160 @@ TEST_F(LayerPageInEditor, EachLayerKeyHoldsItsLayersPage)
     editor->refreshAll();
     EXPECT_EQ(c->currentSection, P::sample);
     ticks(2);
+}
+
+// A source chosen for a sample layer shows in its wave view at once ("loading source..." while
+// the library builds it), and its overview as soon as the processor's pass publishes it, the user
+// doing nothing more: what the window shows of the view is what the view draws now. Through the
+// SOURCE arrows, the source menu and an import on the LAYER page, and the arrows of the MAIN
+// page's layer strip.
+TEST_F(LayerPageInEditor, TheWaveViewShowsAChosenSourceAtOnceAndWhenItIsPublished)
+{
+    constexpr int layer = 0;
+    ui::UiContext& ctx = editor->context;
+    dsp::SoundSourceLibrary& library = *proc->multi.sourceLibrary;
+    const auto published = [&] { return proc->multi.parts[0]->sources[layer][0].load(); };
+    proc->uiSetParam(layerParamIndex(0, layer, 0), 1.0f);
+    proc->uiSetParam(layerParamIndex(0, layer, 3), 1.0f);  // SAMPLE
+    const int plucked = library.findIndexById("factory:plucked/nylon");
+    const int singer = library.findIndexById("factory:vocal/throat_singer");
+    ASSERT_GE(plucked, 0);
+    ASSERT_GE(singer, 0);
+    const juce::String category = juce::String::fromUTF8(library.getInfo(singer).category.c_str());
+    TempAudioFolder files;
+    const juce::File wav = files.folder.getChildFile("import_tone.wav");
+    writeWav(wav, sine(220.0, 48000));
+
+    // How many pixel columns of a picture of the view carry overview ink: a pixel at least half
+    // covered by a peak column (the layer colour at the view's alpha, over its screen), told from
+    // the grey text, grid and border by its hue.
+    const juce::Colour screen(0xff0b0c0e);
+    const juce::Colour column = screen.overlaidWith(ui::Colours::layerColours[layer].withAlpha(static_cast<juce::uint8>(0x8c)));
+    const auto overviewColumns = [&](const juce::Image& image) {
+        const float d[] = { column.getFloatRed() - screen.getFloatRed(), column.getFloatGreen() - screen.getFloatGreen(),
+                            column.getFloatBlue() - screen.getFloatBlue() };
+        const float dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        int columns = 0;
+        for (int x = 0; x < image.getWidth(); ++x)
+            for (int y = 0; y < image.getHeight(); ++y) {
+                const juce::Colour c = image.getPixelAt(x, y);
+                const float p[] = { c.getFloatRed() - screen.getFloatRed(), c.getFloatGreen() - screen.getFloatGreen(),
+                                    c.getFloatBlue() - screen.getFloatBlue() };
+                const float cover = (p[0] * d[0] + p[1] * d[1] + p[2] * d[2]) / dd;
+                float off = 0.0f;
+                for (int k = 0; k < 3; ++k)
+                    off += (p[k] - cover * d[k]) * (p[k] - cover * d[k]);
+                if (cover >= 0.5f && std::sqrt(off) < 0.05f) {
+                    ++columns;
+                    break;
+                }
+            }
+        return columns;
+    };
+
+    struct Way {
+        const char* name;
+        const char* page;
+        int from;           // the source shown before, -1 for none
+        bool builtAtOnce;   // the source chosen is built at once (an import), else not yet
+        // Chooses through the page's selector and returns the source chosen.
+        std::function<int(ui::SourceSelector&, PageMouse&)> choose;
+    };
+    const Way ways[] = {
+        { "the down arrow", "LAYER A", plucked, false,
+          [&](ui::SourceSelector& s, PageMouse& mouse) {
+              mouse.clickAt(s, static_cast<float>(s.getWidth() - 6), static_cast<float>(s.getHeight() - 4));
+              return plucked + 1;
+          } },
+        { "the source menu", "LAYER A", plucked, false,
+          [&](ui::SourceSelector& s, PageMouse& mouse) {
+              mouse.click(s);
+              menus.chooseText("Throat Singer", category);
+              return singer;
+          } },
+        { "Import Audio File...", "LAYER A", -1, true,
+          [&](ui::SourceSelector& s, PageMouse& mouse) {
+              s.chooseImport = [&](const ui::SourceSelector::ImportRequest&, ui::SourceSelector::ImportAnswer answer) { answer(wav); };
+              mouse.click(s);
+              menus.chooseText("Import Audio File...");
+              return proc->multi.requestedSource[0][layer][0].load();
+          } },
+        { "the down arrow of the MAIN page's strip", "MAIN", plucked + 1, false,
+          [&](ui::SourceSelector& s, PageMouse& mouse) {
+              mouse.clickAt(s, static_cast<float>(s.getWidth() - 6), static_cast<float>(s.getHeight() - 4));
+              return plucked + 2;
+          } },
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        editor->showPage(way.page);
+        juce::Component& page = *editor->page(way.page);
+        ui::WaveView* view = nullptr;
+        ui::SourceSelector* selector = nullptr;
+        if (auto* layerPage = dynamic_cast<ui::LayerPage*>(&page)) {
+            view = &layerPage->waveView;
+            selector = &layerPage->sourceSelector;
+        } else {
+            auto& main = dynamic_cast<ui::MainPage&>(page);
+            PageMouse(main).click(main.layersTab);
+            view = main.layersView.strips[layer].preview.get();
+            selector = main.layersView.strips[layer].source.get();
+        }
+
+        // Before: the drop hint, or the overview of a plucked source.
+        if (way.from < 0) {
+            ui::clearLayerSource(ctx, 0, layer, 0);
+        } else {
+            ui::assignLayerSource(ctx, 0, layer, 0, way.from);
+            ASSERT_TRUE(waitUntil([&] { return library.getSource(way.from) != nullptr; }));
+        }
+        proc->timerCallback();
+        WindowPicture window(page);
+        const std::vector<float> before = view->samplePeaks();
+        ASSERT_EQ(overviewColumns(window.of(*view)) > view->getWidth() / 2, way.from >= 0);
+
+        // At once: the view shows the new choice.
+        PageMouse mouse(page);
+        const int chosen = way.choose(*selector, mouse);
+        ASSERT_EQ(proc->multi.requestedSource[0][layer][0].load(), chosen);
+        ASSERT_EQ(library.getSource(chosen) != nullptr, way.builtAtOnce);
+        EXPECT_TRUE(window.staleIn(*view).empty()) << "the window still shows the view as it was";
+        if (way.builtAtOnce) {
+            EXPECT_GT(overviewColumns(window.of(*view)), view->getWidth() / 2);
+        } else {
+            EXPECT_EQ(view->emptyStateText(), "loading source...");
+            EXPECT_EQ(overviewColumns(window.of(*view)), 0);
+        }
+
+        // Once the library has built it, the processor's next pass publishes it and the view
+        // shows its overview.
+        ASSERT_TRUE(waitUntil([&] { return library.getSource(chosen) != nullptr; }));
+        proc->timerCallback();
+        ASSERT_EQ(published(), library.getSource(chosen));
+        EXPECT_TRUE(window.staleIn(*view).empty()) << "the window still shows the view as it was";
+        EXPECT_GT(overviewColumns(window.of(*view)), view->getWidth() / 2);
+        EXPECT_NE(view->samplePeaks(), before);
+    }
+}
+
+// A wavetable layer whose table the bank is still building shows it as soon as it is built.
+TEST_F(LayerPageInEditor, TheWaveViewShowsAWavetableOnceTheBankHasBuiltIt)
+{
+    const dsp::WavetableBank& bank = *proc->multi.waveBank;
+    const int last = bank.getNumWaves() - 1;  // the bank builds in wave order: the last one last
+    proc->uiSetParam(layerParamIndex(0, 0, 3), 0.0f);  // SYNTH
+    proc->uiSetParam(layerParamIndex(0, 0, 4), static_cast<float>(last));
+    editor->showPage("LAYER A");
+    auto& page = dynamic_cast<ui::LayerPage&>(*editor->page("LAYER A"));
+    proc->timerCallback();
+    ASSERT_EQ(bank.getTable(last), nullptr) << "the bank was built before the page could show it building";
+    WindowPicture window(page);
+    EXPECT_EQ(page.waveView.emptyStateText(), "building wavetables...");
+
+    ASSERT_TRUE(waitUntil([&] { return bank.getTable(last) != nullptr; }));
+    proc->timerCallback();
+    EXPECT_FALSE(page.waveView.cyclePoints().empty());
+    EXPECT_TRUE(window.staleIn(page.waveView).empty()) << "the window still shows \"building wavetables...\"";
 }
 
 } // namespace

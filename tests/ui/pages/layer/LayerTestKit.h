@@ -2,8 +2,10 @@
 // Helpers shared by the LAYER page tests: a user's mouse on a whole page (the event goes to the
 // component the framework would find under the pointer), generated audio files, the wavetable
 // bank and the engine.
+#include "tests/support/RepaintRecorder.h"
 #include "tests/support/TempFolder.h"
 #include "tests/ui/UiTestKit.h"
+#include "tests/ui/render/Ink.h"
 #include "ui/look/Colours.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -156,5 +158,51 @@ inline juce::Image snapshot(juce::Component& c)
     c.paintEntireComponent(g, true);
     return image;
 }
+
+// What a window shows of a component: one render when made, after which only the areas the
+// component (or a child of it) asked to repaint are painted again, as the window paints them.
+class WindowPicture {
+public:
+    explicit WindowPicture(juce::Component& c)
+        : component(c)
+        , recorder(c)
+        , image(snapshot(c))
+    {
+    }
+
+    // Paints what was asked for since the last look; the picture the window shows now.
+    const juce::Image& look()
+    {
+        const juce::Image now = snapshot(component);
+        juce::Graphics g(image);
+        for (const juce::Rectangle<int>& area : recorder.take()) {
+            image.clear(area);
+            g.saveState();
+            g.reduceClipRegion(area);
+            g.drawImageAt(now, 0, 0);
+            g.restoreState();
+        }
+        return image;
+    }
+
+    // The pixels of `part` (the component or one inside it, in its own coordinates) where the
+    // window shows something other than what the component draws now: an earlier picture left.
+    Ink staleIn(juce::Component& part)
+    {
+        const juce::Rectangle<int> area = component.getLocalArea(&part, part.getLocalBounds());
+        return inkDifference(look().getClippedImage(area), snapshot(component).getClippedImage(area), 8);
+    }
+
+    // The window's picture of `part`.
+    juce::Image of(juce::Component& part)
+    {
+        return look().getClippedImage(component.getLocalArea(&part, part.getLocalBounds()));
+    }
+
+private:
+    juce::Component& component;
+    RepaintRecorder recorder;
+    juce::Image image;
+};
 
 } // namespace orrery::test

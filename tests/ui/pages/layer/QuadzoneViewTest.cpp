@@ -1,6 +1,5 @@
 // The zone morph view: its layout, the pad's corner names (long ones among them), the zone
 // selectors and the position, and the names following a new source on the LAYER page.
-#include "tests/support/RepaintRecorder.h"
 #include "tests/ui/pages/layer/LayerTestKit.h"
 #include "tests/ui/render/Golden.h"
 #include "tests/ui/render/Ink.h"
@@ -319,28 +318,14 @@ TEST_F(QuadzoneOnTheLayerPage, ANewSourceRepaintsItsNameOnThePad)
     ui::assignLayerSource(ctx, 0, layer, 2, 4);
     page.tick();
 
-    RepaintRecorder recorder(page);
-    juce::Image screen = snapshot(page);  // what the window shows
+    WindowPicture window(page);
     PageMouse(page).click(*zones.zoneSelectors[1]);
     ASSERT_TRUE(menus.isOpen());
     menus.choose(10);  // source 9
     ASSERT_EQ(zones.pad.currentLabels()[2], "3: " + ui::sourceName(ctx, 9));
     page.tick();
 
-    // The window paints again only the areas asked for.
-    const juce::Image now = snapshot(page);
-    {
-        juce::Graphics g(screen);
-        for (const juce::Rectangle<int>& area : recorder.take()) {
-            g.saveState();
-            g.reduceClipRegion(area);
-            g.drawImageAt(now, 0, 0);
-            g.restoreState();
-        }
-    }
-    const juce::Rectangle<int> padArea = page.getLocalArea(&zones.pad, zones.pad.getLocalBounds());
-    EXPECT_TRUE(inkDifference(screen.getClippedImage(padArea), now.getClippedImage(padArea), 8).empty())
-        << "the window still shows the pad's old names";
+    EXPECT_TRUE(window.staleIn(zones.pad).empty()) << "the window still shows the pad's old names";
 }
 
 TEST_F(QuadzoneViewTest, PaintsTheHint)

@@ -1,6 +1,6 @@
 // The source selector: names, step arrows with wrap-around for waves and sources, the wave and
 // source menus, imports through the chooser (and what they say of a file cut to what one file
-// keeps), and answers that arrive after the part changed.
+// keeps), answers that arrive after the part changed, and the follower every choice tells.
 #include "engine/audio/SampleImport.h"
 #include "tests/engine/audio/ConstantFlac.h"
 #include "tests/ui/pages/layer/LayerTestKit.h"
@@ -338,6 +338,59 @@ TEST_F(SourceSelectorTest, AFolderImportWithACutFileSaysSo)
     EXPECT_EQ(source->zones[0].left.size(), static_cast<std::size_t>(kMaxImportFrames));
     ASSERT_EQ(notices.size(), 1);
     EXPECT_EQ(notices[0], "Imported Strings, 1 file cut to its first 300 s");
+}
+
+// Every choice tells the selector's follower (the page repaints the wave view with it), once the
+// choice is made; a menu dismissed or a chooser cancelled chooses nothing and tells nothing.
+TEST_F(SourceSelectorTest, EveryChoiceTellsItsFollowerOnceItIsMade)
+{
+    const juce::File wavFile = files.folder.getChildFile("follow_tone.wav");
+    writeWav(wavFile, sine(330.0, 4800));
+    juce::File answerWith;
+    selector.chooseImport = [&](const ui::SourceSelector::ImportRequest&, ui::SourceSelector::ImportAnswer a) { a(answerWith); };
+    const int wave = param(0, 1, kWave);
+    set(wave, 0.0f);
+    const int imported = numSources();
+
+    struct Case {
+        const char* name;
+        float mode;                  // the layer's source kind
+        std::function<void()> act;
+        std::function<bool()> made;  // the choice, as the follower must find it; empty: none told
+    };
+    const Case cases[] = {
+        { "a source arrow", 1.0f, [&] { down(selector); }, [&] { return table(0, 1, 0) == 0; } },
+        { "a wave arrow", 0.0f, [&] { down(selector); }, [&] { return value(wave) == 1.0f; } },
+        { "a source from the menu", 1.0f, [&] { Mouse(selector).click(40.0f, 17.0f); menus.choose(6); },
+          [&] { return table(0, 1, 0) == 5; } },
+        { "a wave from the menu", 0.0f, [&] { Mouse(selector).click(40.0f, 17.0f); menus.choose(9); },
+          [&] { return value(wave) == 8.0f; } },
+        { "a dismissed menu", 1.0f, [&] { Mouse(selector).click(40.0f, 17.0f); menus.dismiss(); }, {} },
+        { "an import", 1.0f,
+          [&] {
+              answerWith = wavFile;
+              Mouse(selector).click(40.0f, 17.0f);
+              menus.chooseText("Import Audio File...");
+          },
+          [&] { return table(0, 1, 0) == imported && published(0, 1, 0) != nullptr; } },
+        { "a cancelled import", 1.0f,
+          [&] {
+              answerWith = juce::File();
+              Mouse(selector).click(40.0f, 17.0f);
+              menus.chooseText("Import Audio File...");
+          },
+          {} },
+        { "Clear Source", 1.0f, [&] { Mouse(selector).click(40.0f, 17.0f); menus.chooseText("Clear Source"); },
+          [&] { return table(0, 1, 0) == -1 && published(0, 1, 0) == nullptr; } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        set(param(0, 1, kMode), c.mode);
+        std::vector<bool> told;
+        selector.onChoice = [&] { told.push_back(c.made && c.made()); };
+        c.act();
+        EXPECT_EQ(told, c.made ? std::vector<bool> { true } : std::vector<bool> {});
+    }
 }
 
 TEST_F(SourceSelectorTest, PaintsItsCaptionNameAndArrows)
