@@ -256,11 +256,11 @@ TEST_F(OpenChooser, AChooserClosedByItsOwnerAnswersNothing)
 }
 
 // Where a desktop chooser program is installed, a chooser runs it at the whole path it proposes,
-// in the process's working directory, which stays as it was (the framework's chooser moved the
-// process into the folder it proposed), and answers what the program answers: the file it
+// in the process's working directory, which stays as it was (the framework's Linux chooser moves
+// the process into the folder it proposes), and answers what the program answers: the file it
 // printed, nothing on its Cancel. A program that fails - an error, a signal, no answer, an answer
 // that is no whole path - opens the framework's chooser in its place, which answers as ever, and
-// why is told on stderr (the framework's chooser answered nothing, as for a cancel).
+// why is told on stderr (the framework's Linux chooser answers nothing then, as for a cancel).
 TEST_F(DesktopChooser, AnswersWhatTheProgramAnswersAndOpensTheFrameworksChooserWhereItFails)
 {
     using Reply = DesktopChooserStandIn::Reply;
@@ -330,7 +330,7 @@ TEST_F(DesktopChooser, ClosedByItsOwnerItAnswersNothing)
 // Where a desktop chooser program is installed, the framework's chooser opens without running it
 // while choosers may not use it (FrameworkChooserOnly, which puts back what was allowed), and
 // where the environment names no display for it (the framework's windows go to display ":0.0"
-// then, and the program ended as on a cancel: the dialog did nothing).
+// then, but the program would end as on a cancel, and the dialog would do nothing).
 TEST_F(DesktopChooser, TheFrameworksChooserOpensWhereTheProgramMayNotRun)
 {
     struct ScopedUnset {
