@@ -25,10 +25,6 @@ const juce::String kBadName = "its name is not valid UTF-8";
 
 constexpr juce::juce_wchar kReplacement = 0xfffd;
 
-// No file system holds a path of this many bytes or more: the system refuses it whole (Linux's
-// PATH_MAX, which counts the ending zero).
-constexpr std::size_t kMaxPathBytes = 4096;
-
 // Whether a relative path could name a file a scan lists: shorter than any path the system
 // refuses, and no deeper than the walk goes. Told from its bytes alone, at most kMaxPathBytes of
 // them, so a path of millions of parts costs nothing more than a short one.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -129,6 +130,16 @@ juce::String refusalText(OutsideRead why, const juce::File& file, const juce::St
 bool isFullPath(const juce::String& kept)
 {
     return kept.startsWithChar(juce::File::getSeparatorChar());
+}
+
+bool withinPathBytes(const juce::String& kept)
+{
+    return ::strnlen(kept.toRawUTF8(), kMaxPathBytes) < kMaxPathBytes;
+}
+
+juce::File keptFullPath(const juce::String& kept)
+{
+    return isFullPath(kept) && withinPathBytes(kept) ? juce::File(kept) : juce::File();
 }
 
 juce::File childAt(const juce::File& folder, const juce::String& relative)

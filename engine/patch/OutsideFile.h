@@ -9,6 +9,7 @@
 // Threads: any; nothing here keeps state.
 #include <juce_core/juce_core.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace orrery {
@@ -47,6 +48,16 @@ juce::String refusalText(OutsideRead why, const juce::File& file, const juce::St
 // the separator. One beginning with "~" is a relative path like any other, never the home folder
 // of whoever opens the file.
 bool isFullPath(const juce::String& kept);
+// No file system holds a path of this many bytes or more: the system refuses it whole (Linux's
+// PATH_MAX, which counts the ending zero).
+inline constexpr std::size_t kMaxPathBytes = 4096;
+// Whether a path kept from outside is shorter than any path the system refuses. Told from at most
+// kMaxPathBytes of its bytes, so a path of millions of parts costs no more than a short one.
+bool withinPathBytes(const juce::String& kept);
+// The file a full path kept from outside names (a setting, a chooser program's answer), or an
+// empty File when it is no full path or longer than any path a system holds: decided before the
+// framework's path clean-up, whose cost grows with the square of the parts, sees it.
+juce::File keptFullPath(const juce::String& kept);
 // The file at the relative path inside `folder` ("a/b", "../c"; "~x" is a name there too).
 juce::File childAt(const juce::File& folder, const juce::String& relative);
 

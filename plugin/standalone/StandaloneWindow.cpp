@@ -5,6 +5,7 @@
 #include "plugin/standalone/StandaloneApp.h"
 #include "plugin/standalone/StderrLine.h"
 #include "ui/chooser/FileChooserWindow.h"
+#include "ui/chooser/SaveChosenFile.h"
 
 #include <algorithm>
 
@@ -69,7 +70,7 @@ void StandaloneWindow::menuItemChosen(int item)
                         [this](const juce::File& file) { loadStateFrom(file); });
     } else if (item == saveState) {
         chooseStateFile(Choosing::placeToSave, proposedStateFile(Choosing::placeToSave),
-                        [this](const juce::File& file) { saveStateTo(file); });
+                        [this](const juce::File& chosen) { saveChosenState(chosen); });
     } else {
         handleMenuResult(item);
         // The new plug-in's editor opens telling what its start set aside in the user's folders,
@@ -80,20 +81,16 @@ void StandaloneWindow::menuItemChosen(int item)
     }
 }
 
-juce::AudioProcessor* StandaloneWindow::processorForStateFile(const juce::File& file)
+void StandaloneWindow::keepAsLastStateFile(const juce::File& file)
 {
-    juce::AudioProcessor* processor = getAudioProcessor();
-    if (file == juce::File() || processor == nullptr)
-        return nullptr;
     if (auto* settings = pluginHolder->settings.get())
         settings->setValue(kLastStateFile, file.getFullPathName());
-    return processor;
 }
 
 bool StandaloneWindow::loadStateFrom(const juce::File& file)
 {
-    juce::AudioProcessor* processor = processorForStateFile(file);
-    if (processor == nullptr)
+    juce::AudioProcessor* processor = getAudioProcessor();
+    if (file == juce::File() || processor == nullptr)
         return false;
 
     juce::MemoryBlock data;
@@ -106,13 +103,30 @@ bool StandaloneWindow::loadStateFrom(const juce::File& file)
         tellAboutFile(TRANS("Error whilst loading"), "\"" + file.getFileName() + "\" " + error + " - the state was not loaded", file);
         return false;
     }
+    keepAsLastStateFile(file);
     return true;
+}
+
+void StandaloneWindow::saveChosenState(const juce::File& chosen)
+{
+    const juce::String extension = juce::String(kStateFileExtension).fromFirstOccurrenceOf(".", false, false);
+    // The question and the write may come after the window is gone.
+    ui::saveChosenFile(
+        TRANS("Save current state"), chosen, extension, &ui::askWithAlert,
+        [window = SafePointer<StandaloneWindow>(this)](const juce::File& file) {
+            if (window != nullptr)
+                window->saveStateTo(file);
+        },
+        [window = SafePointer<StandaloneWindow>(this), chosen](const juce::String& text) {
+            if (window != nullptr)
+                window->tellAboutFile(TRANS("Error whilst saving"), text, chosen);
+        });
 }
 
 bool StandaloneWindow::saveStateTo(const juce::File& file)
 {
-    juce::AudioProcessor* processor = processorForStateFile(file);
-    if (processor == nullptr)
+    juce::AudioProcessor* processor = getAudioProcessor();
+    if (file == juce::File() || processor == nullptr)
         return false;
 
     juce::MemoryBlock data;
@@ -122,14 +136,8 @@ bool StandaloneWindow::saveStateTo(const juce::File& file)
                       "\"" + file.getFileName() + "\" could not be written: " + why + " - the state was not saved", file);
         return false;
     }
+    keepAsLastStateFile(file);
     return true;
-}
-
-void StandaloneWindow::tell(const juce::String& title, const juce::String& text)
-{
-    juce::AudioProcessorEditor* editor = activeEditor();
-    if (editor == nullptr || !showNotice(*editor, text))
-        tellUntilDismissed(title, text);
 }
 
 void StandaloneWindow::tellUntilDismissed(const juce::String& title, const juce::String& text)
@@ -149,9 +157,10 @@ void StandaloneWindow::chooseStateFile(Choosing purpose, const juce::File& propo
     const bool saving = purpose == Choosing::placeToSave;
     stateChooser = std::make_unique<ui::FileChooserWindow>(saving ? TRANS("Save current state") : TRANS("Load a saved state"),
                                                            proposed, "*");
-    const int mode = saving ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                                   | juce::FileBrowserComponent::warnAboutOverwriting
-                             : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    // A save asks before it replaces a file once the name chosen is made a file's (saveChosenState),
+    // so the chooser does not.
+    const int mode = (saving ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode)
+                     | juce::FileBrowserComponent::canSelectFiles;
     stateChooser->launch(mode, std::move(answer));
 }
 
@@ -178,10 +187,11 @@ juce::AudioProcessorEditor* StandaloneWindow::activeEditor() const
 
 juce::File StandaloneWindow::proposedStateFile(Choosing purpose) const
 {
-    // The setting is outside text: only a full path names a file.
+    // The setting is outside text: only a full path names a file, and only one short enough for a
+    // file system to hold (a longer one would cost the framework's path clean-up the square of
+    // its parts).
     const juce::PropertySet* settings = pluginHolder->settings.get();
-    const juce::String kept = settings != nullptr ? settings->getValue(kLastStateFile) : juce::String();
-    const juce::File last = isFullPath(kept) ? juce::File(kept) : juce::File();
+    const juce::File last = keptFullPath(settings != nullptr ? settings->getValue(kLastStateFile) : juce::String());
     if (purpose == Choosing::stateToLoad && last.existsAsFile())
         return last;
     const juce::File folder = firstFolder({ last.getParentDirectory(),
@@ -197,7 +207,7 @@ juce::File StandaloneWindow::proposedStateFile(Choosing purpose) const
 void StandaloneWindow::tellAboutFile(const juce::String& title, const juce::String& text, const juce::File& file)
 {
     tellOnStderr(getName() + ": " + text + " (" + file.getFullPathName() + ")");
-    tell(title, text);
+    tellUntilDismissed(title, text);
 }
 
 void StandaloneWindow::keepOnDisplay()

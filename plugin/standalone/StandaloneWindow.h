@@ -4,8 +4,10 @@
 // menu made here. The menu has the framework's four items and their ids:
 // - "Audio/MIDI Settings..." runs as the framework runs it.
 // - "Save current state..." proposes a file named after the program with the extension
-//   kStateFileExtension, in the folder of the last state file chosen (else the documents folder,
-//   else the home folder), under a name no file there has yet.
+//   kStateFileExtension, in the folder of the last state file (else the documents folder, else
+//   the home folder), under a name no file there has yet. The name chosen becomes a file's as the
+//   editor's saves make it (ui::saveChosenFile): trimmed, with the extension added, a name with
+//   nothing left refused; a file of that name is replaced only after one question.
 // - "Load a saved state..." reads the chosen file itself: the path comes from a file chooser (one
 //   that answers the file its "file:" box names, ui::FileChooserWindow), so it may name a FIFO (the
 //   framework's whole-file read would wait for a writer for ever) or a file of any size (the
@@ -15,10 +17,15 @@
 // - "Reset to default state" makes a new plug-in in its default state, as the framework does. The
 //   new plug-in reads the user's folders again as it starts; what it set aside there was told when
 //   the program started and is not told again.
-// Messages go where the user looks: the editor's status line, or an alert when the editor has
-// none (see showNotice); refusals of a file go to stderr as well, with the file's whole path. A
-// refusal names the file and says what it is in a user's words ("is empty", "is a Tessella state,
-// not a Tessella FX Rack state"), as the plug-in's reader tells it.
+// The last state file (the setting "lastStateFile", where the next chooser starts) is the last
+// file a state was written to or loaded from: a file refused or not written leaves it as it was.
+// The setting is outside text: a path no file system holds (not a full path, or 4,096 bytes or
+// longer) names no file, and is never handed to the framework's path routines.
+// A state file refused or not written is told in an alert, which stays until the user closes it
+// (the editor's status line lets a message go after 6 s, and a long name can push the reason out
+// of it), and on stderr with the file's whole path. A refusal names the file and says what it is
+// in a user's words ("is empty", "is a Tessella state, not a Tessella FX Rack state"), as the
+// plug-in's reader tells it.
 //
 // The window keeps within the user area of the display it is on. When it grows past that area (a
 // zoom chosen in the editor, a size saved on a larger display, the editor's resize corner) the
@@ -71,19 +78,17 @@ public:
     void menuItemChosen(int item);
 
     // Hands the state in the file (a chooser's answer; an empty File is a cancelled chooser) to
-    // the plug-in when it is a regular file of at most kMaxStateFileBytes, and keeps the file as
-    // the next chooser's starting place. Otherwise, or when the plug-in refuses the state, the
+    // the plug-in when it is a regular file of at most kMaxStateFileBytes, and then keeps the file
+    // as the next chooser's starting place. Otherwise, or when the plug-in refuses the state, the
     // plug-in stays as it was and the refusal is told. True when the plug-in took the state.
     bool loadStateFrom(const juce::File& file);
-    // Writes the plug-in's state to the file (an empty File is a cancelled chooser) and keeps it
-    // as the next chooser's starting place; a failed write is told. True when the file holds it.
+    // Writes the plug-in's state to exactly this file (an empty File is a cancelled chooser) and
+    // then keeps it as the next chooser's starting place; a failed write is told. True when the
+    // file holds it.
     bool saveStateTo(const juce::File& file);
 
-    // Shows the text in the editor's status line, or in an alert of this title when the editor
-    // has none.
-    void tell(const juce::String& title, const juce::String& text);
     // Shows the text in an alert of this title, which stays until the user closes it; whatever
-    // the status line shows stays as well.
+    // the editor's status line shows stays as well.
     void tellUntilDismissed(const juce::String& title, const juce::String& text);
 
 protected:
@@ -102,9 +107,10 @@ private:
     void childBoundsChanged(juce::Component* child) override;
 
     juce::AudioProcessorEditor* activeEditor() const;
-    // The plug-in a chosen state file is loaded into or saved from, with the file kept as the next
-    // chooser's starting place; null for a cancelled chooser (an empty File) or no plug-in.
-    juce::AudioProcessor* processorForStateFile(const juce::File& file);
+    // The save chooser's answer (an empty File when cancelled) made a state file's name, asked
+    // about when that file is there, and written (saveStateTo); a name refused is told.
+    void saveChosenState(const juce::File& chosen);
+    void keepAsLastStateFile(const juce::File& file);
     // Where a chooser starts: the last state file itself (to load) or a free name beside it (to
     // save).
     juce::File proposedStateFile(Choosing purpose) const;

@@ -94,8 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int x = settings.getIntValue("windowX");
     const int y = settings.getIntValue("windowY");
     const bool muted = settings.getBoolValue("shouldMuteInput", true);
-    if (const juce::String last = settings.getValue("lastStateFile"); isFullPath(last))
-        (void) juce::File(last).getParentDirectory();
+    (void) keptFullPath(settings.getValue("lastStateFile")).getParentDirectory();
 
     // What it writes back as it closes, then the program's save.
     settings.setValue("audioSetup", deviceSetup.get());

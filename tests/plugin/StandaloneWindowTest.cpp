@@ -4,12 +4,16 @@
 // (with a writer holding another state behind it, or with none) and a file past the state cap
 // are refused at once, unopened or unread past the cap, and so is every file the plug-in itself
 // refuses (empty, text, the other plug-in's state, damaged states); the plug-in keeps its state,
-// and the refusal is said on stderr and in the instrument's status line (in an alert for the
-// rack, whose editor has none). A state the program saved itself loads (for the instrument, the
-// largest it writes: the eight largest factory patches on its parts); saving proposes a file of
-// the program's own in a folder that is there; a reset does not tell the start's notice again; the
+// and the refusal is said on stderr and in an alert that stays until the user closes it. A state
+// the program saved itself loads (for the instrument, the largest it writes: the eight largest
+// factory patches on its parts); saving proposes a file of the program's own in a folder that is
+// there, makes the name chosen a state file's as the editor's saves do, and asks before it
+// replaces one; only a file written or loaded is where the next chooser starts, and a kept path
+// no file system holds costs nothing; a reset does not tell the start's notice again; the
 // notice of settings set aside stays in an alert until the user closes it. The window's own
-// chooser, where no desktop chooser program is installed, loads the file whose name is typed.
+// chooser loads the file whose name is typed; a desktop chooser program (a stand-in, installed
+// for the test) answers the file loaded or saved, and where it fails the window's own chooser
+// opens in its place.
 // The tests run on a display of 1920 x 1200, where the instrument's window keeps within the
 // display at a zoom past it, chosen or restored.
 #include "plugin/standalone/ProgramStart.h"
@@ -17,7 +21,9 @@
 #include "plugin/standalone/StandaloneWindow.h"
 #include "ui/chooser/FileChooserWindow.h"
 #include "tests/plugin/LargestRequest.h"
+#include "tests/support/AllocCounter.h"
 #include "tests/support/ChooserDriver.h"
+#include "tests/support/DesktopChoosers.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/SpecialFiles.h"
 #include "tests/support/TempFolder.h"
@@ -143,6 +149,14 @@ protected:
     }
 
     static void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil(20); }
+    // Runs the message loop until `done` holds; a hang guard of some ten seconds (a chooser reads
+    // its folder on a thread of its own; a desktop chooser program is a process of its own).
+    static bool dispatchUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 1000 && !done(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+        return done();
+    }
 
     // Clicks the title bar's Options button and chooses the item with this text from the menu
     // that opens; the chooser that item opens (if any) is answered with `file`.
@@ -185,18 +199,42 @@ protected:
                 return alert->getDescription();
         return {};
     }
-    // What the user was told of a refused file: the status line, or the alert, which is closed.
-    juce::String toldOnScreen()
+    static juce::AlertWindow* openAlert()
     {
-#if ORRERY_STANDALONE_TEST_INSTRUMENT
-        EXPECT_EQ(alertText(), "") << "the status line says it";
-        return statusLine();
-#else
-        const juce::String told = alertText();
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* alert = dynamic_cast<juce::AlertWindow*>(desktop.getComponent(i)))
+                return alert;
+        return nullptr;
+    }
+    static void closeAlerts()
+    {
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
         settle();
+    }
+    // What the user was told of a refused file: the alert's message (the alert is closed then).
+    // The status line, which lets a message go after 6 s, stays as it was.
+    juce::String toldOnScreen()
+    {
+        EXPECT_EQ(statusLine(), "") << "the alert says it";
+        const juce::String told = alertText();
+        closeAlerts();
         return told.fromFirstOccurrenceOf(". ", false, false);
-#endif
+    }
+    // Clicks the button of this text in the question open now, as a user does, and waits until
+    // the question has gone.
+    void answerQuestion(const juce::String& buttonText)
+    {
+        juce::AlertWindow* alert = openAlert();
+        ASSERT_NE(alert, nullptr) << "no question was asked";
+        juce::TextButton* button = nullptr;
+        for (juce::Component* child : alert->getChildren())
+            if (auto* b = dynamic_cast<juce::TextButton*>(child); b != nullptr && b->getButtonText() == buttonText)
+                button = b;
+        ASSERT_NE(button, nullptr) << "the question has no button \"" << buttonText << "\"";
+        const juce::Component::SafePointer<juce::AlertWindow> asked(alert);
+        ChooserDriver::click(*button);
+        EXPECT_TRUE(dispatchUntil([&] { return asked == nullptr; })) << "the question stays";
     }
 
     juce::File folder = uniqueTempFolder("tessella-standalone-window");
@@ -260,16 +298,10 @@ TEST_F(WINDOW_TEST, AFifoOrAFileOverTheCapIsRefusedAtOnceAndTheStateStays)
         EXPECT_NE(err.find(std::string(kProgram) + ": " + c.told.toStdString() + " (" + c.file.getFullPathName().toStdString() + ")"),
                   std::string::npos)
             << err;
-#if ORRERY_STANDALONE_TEST_INSTRUMENT
-        EXPECT_EQ(statusLine(), c.told);
-        EXPECT_EQ(alertText(), "") << "the status line says it";
-#else
         EXPECT_EQ(alertText(), juce::String("Error whilst loading. ") + c.told);
-        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        settle();
-#endif
-        // The next chooser starts where the user was.
-        EXPECT_EQ(settings.getValue("lastStateFile"), c.file.getFullPathName());
+        EXPECT_EQ(statusLine(), "");
+        closeAlerts();
+        EXPECT_FALSE(settings.containsKey("lastStateFile")) << "the next chooser starts at a file refused";
     }
     EXPECT_FALSE(feeding.wasOpened()) << "a FIFO is not opened";
     EXPECT_FALSE(writerless.readerWaited()) << "nothing waited for a writer";
@@ -377,11 +409,8 @@ TEST_F(WINDOW_TEST, SavingProposesAFileOfTheProgramsOwnInAFolderThatIsThere)
     const juce::String told
         = "\"inside a file.orrstate\" could not be written: a file stands where its folder should be - the state was not saved";
     EXPECT_NE(err.find(told.toStdString()), std::string::npos) << err;
-#if ORRERY_STANDALONE_TEST_INSTRUMENT
-    EXPECT_EQ(statusLine(), told);
-#else
     EXPECT_EQ(alertText(), "Error whilst saving. " + told);
-#endif
+    EXPECT_EQ(settings.getValue("lastStateFile"), chosen.getFullPathName()) << "the file last written";
 }
 
 // A disk with too little room for the state (a file size limit stands in for it): the file saved
@@ -406,6 +435,7 @@ TEST_F(WINDOW_TEST, AStateSavedWithTooLittleRoomKeepsTheOldFileAndIsTold)
             const FileSizeLimit limit(room);
             ASSERT_TRUE(limit.applied);
             choose("Save current state...", file);
+            answerQuestion("Replace");
         }
         juce::MemoryBlock now;
         EXPECT_TRUE(file.loadFileAsData(now) && now == old) << "the old file, byte for byte";
@@ -417,7 +447,9 @@ TEST_F(WINDOW_TEST, AStateSavedWithTooLittleRoomKeepsTheOldFileAndIsTold)
     choose("Save current state...", file.getChildFile("inside a file.orrstate"));
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(err.find("\"inside a file.orrstate\" could not be written"), std::string::npos) << "the terminal after room was made";
+    closeAlerts();
     choose("Save current state...", file);
+    answerQuestion("Replace");
     juce::MemoryBlock saved;
     ASSERT_TRUE(file.loadFileAsData(saved));
     EXPECT_TRUE(saved == state());
@@ -633,10 +665,10 @@ TEST_F(WINDOW_TEST, AStateTheProgramSavedLoads)
     EXPECT_EQ(alertText(), "");
 }
 
-// Where no desktop chooser program is installed, "Load a saved state..." opens the framework's
-// chooser on the last state file, its row highlighted. The name typed over it is the file loaded
-// (a text file here, which the plug-in refuses), never the highlighted state, which would replace
-// the sound the user has now with the one saved.
+// "Load a saved state..." opens the window's own chooser (the desktop's chooser program not
+// allowed, though one is installed) on the last state file, its row highlighted. The name typed
+// over it is the file loaded (a text file here, which the plug-in refuses), never the highlighted
+// state, which would replace the sound the user has now with the one saved.
 TEST_F(WINDOW_TEST, TheChooserLoadsTheFileTypedNotTheOneHighlighted)
 {
     ASSERT_TRUE(folder.createDirectory().wasOk());
@@ -647,7 +679,9 @@ TEST_F(WINDOW_TEST, TheChooserLoadsTheFileTypedNotTheOneHighlighted)
     hostParam().setValueNotifyingHost(kValue);  // another sound since
     const juce::MemoryBlock now = state();
 
-    ui::FileChooserWindow::allowDesktopChooser(false);
+    DesktopChooserStandIn standIn;
+    standIn.reply(DesktopChooserStandIn::Reply::answer, saved.getFullPathName());
+    const FrameworkChooserOnly own;
     window->realChooser = true;
     choose("Load a saved state...");
     juce::FileChooserDialogBox* box = ChooserDriver::openChooser();
@@ -659,11 +693,171 @@ TEST_F(WINDOW_TEST, TheChooserLoadsTheFileTypedNotTheOneHighlighted)
         driver.typeName("text.orrstate");
         driver.click(*driver.button("Open"));
     }
-    for (int i = 0; i < 100 && statusLine().isEmpty() && alertText().isEmpty(); ++i)
-        settle();
-    ui::FileChooserWindow::allowDesktopChooser(true);
+    EXPECT_TRUE(dispatchUntil([&] { return openAlert() != nullptr; })) << "nothing was told";
     EXPECT_TRUE(state() == now) << "the state saved was loaded";
     EXPECT_TRUE(toldOnScreen().startsWith("\"text.orrstate\" ")) << "the file typed was refused";
+    EXPECT_EQ(standIn.runs(), 0) << "the desktop's chooser ran";
+}
+
+// Where a desktop chooser program is installed, both items run it: "Save current state..." writes
+// the state to the file it answers (made a state file's name), "Load a saved state..." loads the
+// one it answers, and its Cancel does nothing. Where it fails, the window's own chooser opens in
+// its place, and the file named there is loaded.
+TEST_F(WINDOW_TEST, TheDesktopsChooserAnswersAndWhereItFailsTheWindowsOwnOpens)
+{
+    using Reply = DesktopChooserStandIn::Reply;
+    ASSERT_TRUE(folder.createDirectory().wasOk());
+    DesktopChooserStandIn standIn;
+    ASSERT_TRUE(standIn.made());
+    window->realChooser = true;
+    const juce::File saved = folder.getChildFile("desktop.orrstate");
+
+    hostParam().setValueNotifyingHost(kValue);
+    const juce::MemoryBlock written = state();
+    standIn.reply(Reply::answer, folder.getChildFile("desktop").getFullPathName());
+    choose("Save current state...");
+    ASSERT_TRUE(dispatchUntil([&] { return saved.existsAsFile(); })) << "nothing was saved";
+    juce::MemoryBlock bytes;
+    EXPECT_TRUE(saved.loadFileAsData(bytes) && bytes == written);
+
+    hostParam().setValueNotifyingHost(0.0f);
+    standIn.reply(Reply::cancel);
+    choose("Load a saved state...");
+    EXPECT_TRUE(dispatchUntil([&] { return standIn.runs() == 2; }));
+    standIn.reply(Reply::answer, saved.getFullPathName());
+    choose("Load a saved state...");
+    EXPECT_TRUE(dispatchUntil([&] { return state() == written; })) << "the file answered was not loaded";
+    EXPECT_EQ(standIn.runs(), 3);
+
+    hostParam().setValueNotifyingHost(0.0f);
+    standIn.reply(Reply::fail);
+    ::testing::internal::CaptureStderr();
+    choose("Load a saved state...");
+    ASSERT_TRUE(dispatchUntil([] { return ChooserDriver::openChooser() != nullptr; })) << "no chooser opened in its place";
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("the desktop's file chooser \"zenity\" failed (it ended with status 255)"), std::string::npos) << err;
+    {
+        ChooserDriver driver(*ChooserDriver::openChooser());
+        ASSERT_TRUE(driver.waitForRow(saved));
+        driver.typeName("desktop.orrstate");
+        driver.click(*driver.button("Open"));
+    }
+    EXPECT_TRUE(dispatchUntil([&] { return state() == written; })) << "the file named in its place was not loaded";
+    EXPECT_EQ(alertText(), "");
+}
+
+// "Save current state..." makes the name chosen a state file's name as the editor's saves do:
+// trimmed, with the extension added (in lower case, once); a name with nothing left is refused in
+// an alert. A file of that name is replaced only after one question, and Cancel keeps it. Only a
+// file written or loaded is where the next chooser starts: a name refused, a question cancelled,
+// a file that could not be written or that the plug-in refused leave the last one as it was.
+TEST_F(WINDOW_TEST, SavingMakesTheNameAStateFilesAndOnlyAFileWrittenOrLoadedIsTheLast)
+{
+    ASSERT_TRUE(folder.createDirectory().wasOk());
+    const juce::File kept = saveState("Kept.orrstate");
+    ASSERT_TRUE(folder.getChildFile("text.orrstate").replaceWithText("a text file, not a state"));
+    juce::File last = kept;
+    choose("Load a saved state...", kept);
+    ASSERT_EQ(settings.getValue("lastStateFile"), last.getFullPathName());
+    const juce::String inFolder = " in \"" + folder.getFileName() + "\"";
+
+    struct Case {
+        const char* what;
+        juce::String chosen;   // in the folder
+        const char* answer;    // to the question it asks, or none
+        juce::String written;  // the file written, or none
+        juce::String told;     // in an alert, or nothing
+    };
+    const Case cases[] = {
+        { "a name of spaces", "   ", nullptr, {}, "Error whilst saving. Not saved: \"   \" cannot be made a file name" },
+        { "a name without the extension", "wub", nullptr, "wub.orrstate", {} },
+        { "spaces around the name and the extension in capitals", "  Set .ORRSTATE ", nullptr, "Set.orrstate", {} },
+        { "the name of a file there, replaced", "Kept", "Replace", "Kept.orrstate", {} },
+        { "the name of a file there, kept", "Kept.orrstate", "Cancel", {},
+          "Error whilst saving. Not saved: \"Kept.orrstate\"" + inFolder + " already exists" },
+        { "a file where its folder should be", "text.orrstate/inside", nullptr, {},
+          "Error whilst saving. \"inside.orrstate\" could not be written: a file stands where its folder should be - the state was "
+          "not saved" },
+    };
+    float value = 0.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        value += 0.125f;
+        hostParam().setValueNotifyingHost(value);
+        const juce::StringArray before = folderEntries(folder);
+        juce::MemoryBlock keptBefore;
+        ASSERT_TRUE(kept.loadFileAsData(keptBefore));
+        ::testing::internal::CaptureStderr();
+        choose("Save current state...", folder.getChildFile(c.chosen));
+        if (c.answer != nullptr) {
+            EXPECT_EQ(alertText(), "Save current state. \"Kept.orrstate\"" + inFolder + " already exists. Replace it?");
+            answerQuestion(c.answer);
+        }
+        (void) ::testing::internal::GetCapturedStderr();
+
+        EXPECT_EQ(alertText(), c.told);
+        closeAlerts();
+        if (c.written.isNotEmpty()) {
+            last = folder.getChildFile(c.written);
+            juce::MemoryBlock bytes;
+            EXPECT_TRUE(last.loadFileAsData(bytes) && bytes == state()) << "the state now, in the file";
+        } else {
+            EXPECT_EQ(folderEntries(folder), before) << "a file written";
+            juce::MemoryBlock keptNow;
+            EXPECT_TRUE(kept.loadFileAsData(keptNow) && keptNow == keptBefore);
+        }
+        EXPECT_EQ(settings.getValue("lastStateFile"), last.getFullPathName());
+    }
+
+    choose("Load a saved state...", folder.getChildFile("text.orrstate"));
+    EXPECT_TRUE(toldOnScreen().startsWith("\"text.orrstate\" is not a ")) << "the plug-in refused it";
+    EXPECT_EQ(settings.getValue("lastStateFile"), last.getFullPathName());
+    choose("Load a saved state...");
+    EXPECT_EQ(window->proposedFile, last) << "the next chooser starts at the last file written";
+}
+
+// A last state file kept as a path no file system holds (500 KB of "/a/..", which the
+// framework's path clean-up takes the square of its parts to tidy, for seconds) costs the
+// program's start and both state choosers what a short path costs beside the same bytes in a
+// setting nothing reads, and the choosers start as with no last state file.
+TEST_F(WINDOW_TEST, ALastStateFileNoFileSystemHoldsCostsWhatAShortOneCosts)
+{
+    const juce::String crafted = juce::String::repeatedString("/a/..", 100'000);
+    const auto settingsWith = [](const juce::String& lastStateFile, const juce::String& unread) {
+        return "<PROPERTIES><VALUE name=\"lastStateFile\" val=\"" + lastStateFile + "\"/><VALUE name=\"unread\" val=\"" + unread
+               + "\"/></PROPERTIES>";
+    };
+    ASSERT_TRUE(settingsFile().getParentDirectory().createDirectory().wasOk());
+    struct Cost {
+        double seconds;
+        std::size_t allocations;
+    };
+    std::vector<juce::File> proposed;
+    const auto startAndChoose = [&](const juce::String& text) {
+        EXPECT_TRUE(settingsFile().replaceWithText(text));
+        proposed.clear();
+        const AllocScope allocations;
+        const double seconds = threadSecondsOf([&] {
+            start();
+            for (const char* item : { "Load a saved state...", "Save current state..." }) {
+                choose(item);
+                proposed.push_back(window->proposedFile);
+            }
+        });
+        return Cost { seconds, allocations.count() };
+    };
+    const juce::String control = settingsWith("/a/..", crafted);
+    (void) startAndChoose(control);  // what the first start from a file does once
+    const Cost without = startAndChoose(control);
+    const Cost with = startAndChoose(settingsWith(crafted, "/a/.."));
+    EXPECT_EQ(programSettings->getValue("lastStateFile"), crafted) << "kept as read";
+    const juce::File homeFolder = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+    EXPECT_EQ(proposed, (std::vector<juce::File> { homeFolder, homeFolder.getChildFile(juce::String(kProgram) + standalone::kStateFileExtension) }))
+        << "the choosers start as with no last state file";
+    // The clean-up takes seconds; a busy machine moves either cost by a third.
+    EXPECT_LT(with.seconds, 3.0 * without.seconds + 0.1) << without.seconds;
+    ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
+    EXPECT_LT(with.allocations, without.allocations + without.allocations / 2 + 1000) << without.allocations;
 }
 
 TEST_F(WINDOW_TEST, TheFrameworksOtherItemsStillRun)

@@ -87,7 +87,7 @@ juce::Component* ChooserDriver::row(const juce::File& file) const
     return nullptr;
 }
 
-void ChooserDriver::click(juce::Component& target, int clicks) const
+void ChooserDriver::click(juce::Component& target, int clicks)
 {
     juce::ComponentPeer* peer = target.getPeer();
     ASSERT_NE(peer, nullptr) << "the component is on no window";

@@ -25,9 +25,9 @@ public:
     bool waitForRow(const juce::File& file) const;
     juce::Component* row(const juce::File& file) const;
 
-    // A click of the left button at the component's centre (two for a double click); what it
-    // starts runs once the message loop runs (settle).
-    void click(juce::Component& target, int clicks = 1) const;
+    // A click of the left button at the component's centre (two for a double click), on any
+    // window; what it starts runs once the message loop runs (settle).
+    static void click(juce::Component& target, int clicks = 1);
     static void settle();
     void pressKey(const juce::KeyPress& key) const;
     // Clicks the file's row until the list has the keyboard (see typeName), then settles.

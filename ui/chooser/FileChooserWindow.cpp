@@ -1,6 +1,9 @@
 #include "ui/chooser/FileChooserWindow.h"
 
+#include "ui/chooser/DesktopChooser.h"
+
 #include <atomic>
+#include <iostream>
 #include <optional>
 #include <utility>
 
@@ -18,6 +21,29 @@ bool choosesFiles(int flags)
 bool choosesFolders(int flags)
 {
     return (flags & juce::FileBrowserComponent::canSelectDirectories) != 0;
+}
+
+// What a chooser answers for the file the user named: for an open chooser a file or a folder that
+// is there, of the kind it chooses; for a save chooser the file, unless it is a folder where files
+// are chosen. Otherwise an empty File.
+juce::File ofItsKind(const juce::File& file, int flags)
+{
+    if ((flags & juce::FileBrowserComponent::saveMode) != 0)
+        return file.isDirectory() && !choosesFolders(flags) ? juce::File() : file;
+    const bool ofItsKind = file.isDirectory() ? choosesFolders(flags) : choosesFiles(flags) && file.existsAsFile();
+    return ofItsKind ? file : juce::File();
+}
+
+// Why the desktop's chooser program was not used, on the terminal, where its own words went.
+void tellDesktopFailed(const juce::File& program, const juce::String& why)
+{
+    juce::String line;
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+        line << app->getApplicationName() << ": ";
+    line << "the desktop's file chooser \"" << program.getFileName() << "\" failed (" << why
+         << "); the built-in chooser opens instead";
+    std::cerr.clear();
+    std::cerr << line << std::endl;
 }
 
 } // namespace
@@ -66,13 +92,7 @@ public:
     // chooser a name that is no folder. Otherwise an empty File.
     juce::File named() const
     {
-        if (!component.currentFileIsValid())
-            return {};
-        const juce::File file = component.getSelectedFile(0);
-        if (component.isSaveMode())
-            return file;
-        const bool ofItsKind = file.isDirectory() ? choosesFolders(modeFlags) : choosesFiles(modeFlags) && file.existsAsFile();
-        return ofItsKind ? file : juce::File();
+        return component.currentFileIsValid() ? ofItsKind(component.getSelectedFile(0), modeFlags) : juce::File();
     }
 
     juce::FileBrowserComponent component;
@@ -168,11 +188,29 @@ void FileChooserWindow::launch(int flags, std::function<void(const juce::File&)>
     window.reset();
     desktop.reset();
     pending = std::move(answer);
-    if (usesDesktopChooser()) {
-        desktop = std::make_unique<juce::FileChooser>(title, initial, patterns);
-        desktop->launchAsync(flags, [this](const juce::FileChooser& chooser) { finish(chooser.getResult()); });
-        return;
+    // The desktop's program where one may run; where it fails, rather than being cancelled by the
+    // user, the framework's window in its place.
+    if (const juce::File program = desktopChooserAllowed.load() ? DesktopChooser::program() : juce::File(); program != juce::File()) {
+        desktop = std::make_unique<DesktopChooser>();
+        const auto ended = [this, flags, program](DesktopChooser::Ending ending, const juce::File& file, const juce::String& why) {
+            if (ending == DesktopChooser::Ending::failed) {
+                tellDesktopFailed(program, why);
+                showWindow(flags);
+                return;
+            }
+            finish(ending == DesktopChooser::Ending::chosen ? ofItsKind(file, flags) : juce::File());
+        };
+        juce::String why;
+        if (desktop->start(program, title, initial, patterns, flags, ended, why))
+            return;
+        desktop.reset();
+        tellDesktopFailed(program, why);
     }
+    showWindow(flags);
+}
+
+void FileChooserWindow::showWindow(int flags)
+{
     window = std::make_unique<Window>(title, initial, patterns, flags);
     juce::FileChooserDialogBox& box = window->box;
     box.centreWithDefaultSize(nullptr);
@@ -193,14 +231,14 @@ void FileChooserWindow::finish(const juce::File& chosen)
         answer(chosen);
 }
 
-void FileChooserWindow::allowDesktopChooser(bool allowed) noexcept
+bool FileChooserWindow::allowDesktopChooser(bool allowed) noexcept
 {
-    desktopChooserAllowed.store(allowed);
+    return desktopChooserAllowed.exchange(allowed);
 }
 
 bool FileChooserWindow::usesDesktopChooser()
 {
-    return desktopChooserAllowed.load() && juce::FileChooser::isPlatformDialogAvailable();
+    return desktopChooserAllowed.load() && DesktopChooser::program() != juce::File();
 }
 
 } // namespace orrery::ui

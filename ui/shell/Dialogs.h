@@ -59,25 +59,12 @@ struct Dialogs {
     void askToConfirm(const juce::String& title, const juce::String& message, const juce::String& okText,
                       const juce::String& cancelText, std::function<void(int)> answer) const;
 
-    // The step after a save chooser answers, shared by every save through one. The name chosen
-    // is the name kept (a dot in it is part of it): trimmed as typed file names are, with
-    // "." + `extension` ("orrmulti", lower case) added unless it already ends with that; an
-    // extension typed in any letter case is written as `extension`, and the name in front of it
-    // is trimmed the same way ("Live Set .ORRMULTI" writes "Live Set.orrmulti"). A file there
-    // whose extension differs only in letter case ("Live Set.ORRMULTI") is that file to the user.
-    // When a file of the name is there, the user is asked first, naming exactly the one file that
-    // is written over ("Replace" / "Cancel", under `title`): the spelling chosen when it is there,
-    // else the one of the name written, else the other (PatchIO::fileSavedOver). Another spelling
-    // on disk beside it is another file, and stays as it is. The question names the file by its
-    // path below the user folder that holds it ("Live/Set.orrmulti"; a file at the top by its name
-    // alone), a file elsewhere by its name and its folder's ("Set.orrmulti" in "Exports"), so
-    // files of one name read apart.
-    // A folder of the name is no file to replace: nothing is asked or written, and `say` reports
-    // it. `write` gets the file to write; after Cancel the existing file stays as it was and `say`
-    // reports it, named as the question named it. An empty `chosen` (a cancelled chooser) does
-    // nothing; a name with nothing left after trimming, or one longer than a file system allows
-    // (255 bytes of UTF-8 for each name on the path), writes nothing and says so. Returns at
-    // once; `write` and `say` may run later, so they must check that their owner still exists.
+    // The step after a save chooser answers, shared by every save through one (saveChosenFile in
+    // ui/chooser/SaveChosenFile.h), asking through askToConfirm: the name chosen, trimmed and with
+    // "." + `extension` ("orrmulti", lower case) added, is the file `write` gets, after one question
+    // when a file of that name is there; a name no file can have, a folder in the way and a Cancel
+    // write nothing, and `say` reports them. Returns at once; `write` and `say` may run later, so
+    // they must check that their owner still exists.
     void saveAs(const juce::String& title, const juce::File& chosen, const juce::String& extension,
                 std::function<void(const juce::File&)> write, std::function<void(const juce::String&)> say) const;
 

@@ -5,6 +5,7 @@
 // Cancel keeps it byte for byte.
 #include "engine/library/UserFolders.h"
 #include "tests/support/AlertWindows.h"
+#include "tests/support/DesktopChoosers.h"
 #include "tests/support/WindowManagerAtoms.h"
 #include "tests/ui/shell/EditorTestKit.h"
 #include "ui/chooser/FileChooserWindow.h"
@@ -49,19 +50,22 @@ bool pumpUntil(const std::function<bool()>& done)
 
 class SaveChoosers : private WindowManagerAtomsFirst, public EditorFixture {
 protected:
-    // The framework's chooser, also where a desktop chooser program is installed.
     void SetUp() override
     {
         ASSERT_TRUE(onDisplayWithWindowManagerAtoms()) << "no X display: run this on a virtual display (xvfb-run -a)";
-        ui::FileChooserWindow::allowDesktopChooser(false);
+        ASSERT_TRUE(standIn.made());
     }
-    void TearDown() override { ui::FileChooserWindow::allowDesktopChooser(true); }
+    void TearDown() override { EXPECT_EQ(standIn.runs(), 0) << "the desktop's chooser ran"; }
 
     void menu(const juce::String& item)
     {
         Mouse(editor->topBar->menuButton).click(5, 5);
         menus.chooseText(item);
     }
+
+    // The framework's chooser, though a desktop chooser program is installed.
+    DesktopChooserStandIn standIn;
+    FrameworkChooserOnly own;
 };
 
 TEST_F(SaveChoosers, ListTheFilesOfTheirKindAndReplaceAPickedOneAfterOneQuestion)

@@ -1,5 +1,6 @@
 #include "ui/shell/bars/CaptureExport.h"
 
+#include "engine/library/UserFolders.h"
 #include "engine/patch/WholeFileWriter.h"
 #include "ui/shell/Dialogs.h"
 
@@ -84,7 +85,7 @@ juce::String Outcome::message() const
     const juce::File wav = folder.getChildFile(kWavName);
     const juce::File mid = folder.getChildFile(kMidiName);
     if (!wavWritten && !midiWritten)
-        return "Could not save the capture to " + quoted(wav) + " and " + Dialogs::shownFile(mid) + ": " + wavWhy
+        return "Could not save the capture to " + quoted(wav) + " and " + PatchIO::shownFile(mid) + ": " + wavWhy
                + (midiWhy != wavWhy ? "; " + quoted(mid) + ": " + midiWhy : juce::String());
     if (!wavWritten)
         return Dialogs::notSaved("the capture's audio", wav, wavWhy);
