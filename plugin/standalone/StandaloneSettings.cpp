@@ -155,16 +155,25 @@ std::optional<juce::String> base64(const juce::String& text)
 }
 
 // Empty (no device setup kept), or an element the project's reader accepts, kept as the
-// framework's writer writes it again.
+// framework's writer writes it again: read and written until the text stays the same, so that
+// what is kept reads back as it is. (The writer writes a CDATA section of white space as text a
+// reader drops, and a carriage return in text as it is, which a reader takes as a line end.)
 std::optional<juce::String> element(const juce::String& text)
 {
     if (text.isEmpty())
         return text;
-    juce::String error;
-    const auto parsed = parseXmlUtf8(text.toRawUTF8(), text.getNumBytesAsUTF8(), error);
-    if (parsed == nullptr || !namesAreValid(*parsed))
-        return std::nullopt;
-    return elementText(*parsed);
+    juce::String kept = text;
+    for (int round = 0; round < 3; ++round) {
+        juce::String error;
+        const auto parsed = parseXmlUtf8(kept.toRawUTF8(), kept.getNumBytesAsUTF8(), error);
+        if (parsed == nullptr || !namesAreValid(*parsed))
+            return std::nullopt;
+        auto written = elementText(*parsed);
+        if (!written || *written == kept)
+            return written;
+        kept = std::move(*written);
+    }
+    return std::nullopt;
 }
 
 struct SettingKey {

@@ -690,7 +690,8 @@ TEST_F(StandaloneSettingsTest, AFolderInThePlaceOfTheFileIsSetAside)
 // read: a processing instruction followed by text, accepted by the reader as well-formed, reaches
 // the window as a plain element. Text after an element is kept: the framework's writer writes it
 // on one line, when the set keeps it and again when the window stores its device setup as it
-// closes.
+// closes. What is kept reads back the same, also where the writer makes text a reader reads
+// otherwise (white space of a CDATA section, a carriage return).
 TEST_F(StandaloneSettingsTest, AudioSetupReachesTheFrameworkParserOnlyAsTheProjectWroteIt)
 {
     const struct {
@@ -704,6 +705,11 @@ TEST_F(StandaloneSettingsTest, AudioSetupReachesTheFrameworkParserOnlyAsTheProje
           "<DEVICESETUP>b</DEVICESETUP>", "b" },
         { "<PROPERTIES><VALUE name=\"audioSetup\"><DEVICESETUP><A/><B>t</B>u</DEVICESETUP></VALUE></PROPERTIES>",
           "<DEVICESETUP><A/><B>t</B>u</DEVICESETUP>", "tu" },
+        // What the writer makes of these a reader reads otherwise: kept as it reads back.
+        { "<PROPERTIES><VALUE name=\"audioSetup\" val=\"&lt;DEVICESETUP&gt;&lt;![CDATA[ ]]&gt;&lt;/DEVICESETUP&gt;\"/></PROPERTIES>",
+          "<DEVICESETUP/>", "" },
+        { "<PROPERTIES><VALUE name=\"audioSetup\" val=\"&lt;DEVICESETUP&gt;x&amp;#13;&lt;/DEVICESETUP&gt;\"/></PROPERTIES>",
+          "<DEVICESETUP>x\n</DEVICESETUP>", "x\n" },
     };
     for (const auto& form : forms) {
         SCOPED_TRACE(form.file);
@@ -723,6 +729,11 @@ TEST_F(StandaloneSettingsTest, AudioSetupReachesTheFrameworkParserOnlyAsTheProje
         EXPECT_EQ(xml->getAllSubText(), form.text);
         settings.setValue("audioSetup", xml.get());
         EXPECT_EQ(settings.getValue("audioSetup"), form.kept);
+        settings.setValue("windowX", 1);
+        ASSERT_TRUE(settings.save());
+        StandaloneSettings again(file);
+        EXPECT_FALSE(again.load().setAside);
+        EXPECT_EQ(again.getValue("audioSetup"), form.kept) << "read back as it was kept";
     }
 }
 
