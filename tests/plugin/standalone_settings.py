@@ -59,8 +59,9 @@ CAP_BYTES = 32 << 20
 # The program's own place and input muting (the program's default mutes it).
 OWN_VALUES = ['<VALUE name="windowX" val="%d"/>' % FILE_PLACE[0], '<VALUE name="shouldMuteInput" val="0"/>']
 LAST_OWN_VALUE = '<VALUE name="windowY" val="%d"/>' % FILE_PLACE[1]
-# The program, run as a user runs it: without root's right to write any folder.
-AS_A_USER = ["setpriv", "--inh-caps=-dac_override,-dac_read_search", "--bounding-set=-dac_override,-dac_read_search", "--"]
+# The program, run as a user runs it: without root's right to write any folder (a user has none).
+AS_A_USER = (["setpriv", "--inh-caps=-dac_override,-dac_read_search", "--bounding-set=-dac_override,-dac_read_search", "--"]
+             if os.geteuid() == 0 else [])
 
 
 def damaged(name):
