@@ -360,6 +360,7 @@ public:
     juce::String why;
     juce::StringArray leftOut;  // the first kMostToldLeftOut reasons
     int numLeftOut = 0;
+    std::int64_t numDropped = 0;  // settings no program reads past the first 64, or of longer names
 
     static constexpr int kMostToldLeftOut = 3;
 
@@ -633,11 +634,11 @@ private:
             return leaveOut("a setting on line " + juce::String(lineOf(valueAt)) + " has no name");
 
         const SettingKey& rule = findKey(key);
-        if (&rule == &kOtherKey && key.size() > kMaxOtherKeyBytes)
+        const auto keptAt = &rule == &kOtherKey && key.size() > kMaxOtherKeyBytes ? kept.end() : kept.find(key);
+        if (&rule == &kOtherKey && keptAt == kept.end() && (key.size() > kMaxOtherKeyBytes || others == kMaxOtherKeys)) {
+            ++numDropped;
             return true;
-        const auto keptAt = kept.find(key);
-        if (keptAt == kept.end() && &rule == &kOtherKey && others == kMaxOtherKeys)
-            return true;
+        }
 
         const auto leaveOutSetting = [&](const char* reason) { return leaveOut("the setting \"" + shownKey(key) + "\"" + reason); };
         std::string decoded;
@@ -706,6 +707,7 @@ struct ReadValues {
     juce::String reason;
     juce::StringArray leftOut;
     int numLeftOut = 0;
+    bool droppedAny = false;  // left out or dropped unread: the file holds more than the values
 };
 
 ReadValues readValues(const juce::File& file)
@@ -726,6 +728,7 @@ ReadValues readValues(const juce::File& file)
     read.values = std::move(reader.values);
     read.leftOut = std::move(reader.leftOut);
     read.numLeftOut = reader.numLeftOut;
+    read.droppedAny = reader.numLeftOut > 0 || reader.numDropped > 0;
     return read;
 }
 
@@ -766,6 +769,8 @@ StandaloneSettings::LoadResult StandaloneSettings::load()
             setValue(kept.key, kept.value);
         result.leftOut = std::move(read.leftOut);
         result.numLeftOut = read.numLeftOut;
+        // The next save writes the file without what was not kept, which is then told no more.
+        changed = read.droppedAny;
         return result;
     }
     result.setAside = true;

@@ -77,7 +77,8 @@ public:
     LoadResult load();
 
     // Writes every value to the file (the folder is created when missing) when something changed
-    // since the last load or save. True when the file on disk holds the values.
+    // since the last load or save, or the last load left some of the file's settings out. True
+    // when the file on disk holds the values.
     bool save();
 
     const juce::File& file() const noexcept { return settingsFile; }

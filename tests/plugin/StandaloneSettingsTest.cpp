@@ -191,7 +191,8 @@ AroundOne aroundOne(const std::string& key, const std::string& value, int others
 // bound, a window place of "abc", ...) costs its own setting alone: the window's place, audio
 // setup, last sound and the other settings are read, the user is told which setting was left out
 // and why, and the settings the program then writes read back with nothing left out. The same
-// value as a 65th setting no program reads is dropped unread, as any such setting is.
+// value as a 65th setting no program reads is dropped unread, as any such setting is. The next
+// save writes the file without it, whether or not a value changed.
 TEST_F(StandaloneSettingsTest, AValueThatCannotBeKeptCostsOnlyItsOwnSetting)
 {
     std::string manyNames = "<VALUE name=\"x\"><a";
@@ -277,8 +278,8 @@ TEST_F(StandaloneSettingsTest, AValueThatCannotBeKeptCostsOnlyItsOwnSetting)
                 EXPECT_EQ(StandaloneSettings::title(result), "Settings left out");
             }
 
-            // What the program then writes reads back as it was kept.
-            settings.setValue("windowX", 12);
+            // What the program then writes reads back as it was kept, and tells nothing again:
+            // the save writes the file without what was not kept, though no value changed.
             ASSERT_TRUE(settings.save());
             StandaloneSettings again(file);
             const StandaloneSettings::LoadResult reread = again.load();
