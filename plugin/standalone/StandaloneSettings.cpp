@@ -16,6 +16,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -461,8 +462,9 @@ private:
         return text.substr(from, at - from);
     }
 
-    // The start tag at `at`; `attribute` gets each attribute's name and raw value, whose
-    // references it may read. `empty` for a tag that closes itself.
+    // The start tag at `at`; `attribute` gets the name and raw value of each attribute but those
+    // repeated (the first is the one read, as the XML reader reads it, which looks no further at
+    // the others), and may read its references. `empty` for a tag that closes itself.
     template <typename OnAttribute>
     bool startTag(std::string_view& tag, bool& empty, OnAttribute&& attribute)
     {
@@ -470,6 +472,7 @@ private:
         tag = name();
         if (tag.empty())
             return at >= text.size() ? breaksOff() : damaged("a broken tag", tagAt);
+        attributeNames.clear();
         for (bool spaced = false;; spaced = false) {
             while (at < text.size() && isXmlSpace(text[at])) {
                 ++at;
@@ -501,7 +504,8 @@ private:
                 return breaksOff();
             const std::string_view raw = text.substr(at + 1, close - at - 1);
             at = close + 1;
-            attribute(attributeName, raw);
+            if (attributeNames.insert(attributeName).second)
+                attribute(attributeName, raw);
         }
     }
 
@@ -610,9 +614,9 @@ private:
         std::optional<std::string_view> rawName, rawVal;
         bool badReference = false;
         const auto attribute = [&](std::string_view attributeName, std::string_view raw) {
-            if (attributeName == "name" && !rawName)
+            if (attributeName == "name")
                 rawName = raw;
-            else if (attributeName == "val" && !rawVal)
+            else if (attributeName == "val")
                 rawVal = raw;
             else if (!decodeXmlText(raw, nullptr, false))
                 badReference = true;
@@ -695,6 +699,8 @@ private:
 
     const std::string_view text;
     std::size_t at = 0;
+    // The names of the attributes of the tag being read (a table outside text cannot make slow).
+    std::set<std::string_view> attributeNames;
     // The keys kept, by their whole text (a table that outside text cannot make slow).
     std::map<std::string, std::size_t, std::less<>> kept;
     std::size_t others = 0;

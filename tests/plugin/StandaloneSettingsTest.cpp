@@ -450,11 +450,12 @@ TEST_F(StandaloneSettingsTest, AValueIsKeptWhileItFitsItsRoomAsWritten)
 }
 
 // A settings file whose markup ends with its root element is read whatever follows it; the first
-// of a setting's repeated names is its name, as the XML reader takes the first of repeated
-// attributes.
+// of a setting's repeated names is its name, and the first of its repeated values its value, as
+// the XML reader takes the first of repeated attributes and looks no further at the others.
 TEST_F(StandaloneSettingsTest, TextAfterTheSettingsAndRepeatedNamesReadAsTheXmlReaderReadsThem)
 {
-    ASSERT_TRUE(write("<PROPERTIES><VALUE name=\"windowX\" name=\"windowY\" val=\"130\" val=\"1\"/></PROPERTIES>\n"
+    ASSERT_TRUE(write("<PROPERTIES><VALUE name=\"windowX\" name=\"windowY\" name=\"&#0;\" val=\"130\" val=\"1\" val=\"&lt\" "
+                      "x=\"1\" x=\"&#0;\"/></PROPERTIES>\n"
                       "not settings <VALUE name=\"windowY\" val=\"70\"/> &#0; <![CDATA[ <"));
     StandaloneSettings settings(file);
     const StandaloneSettings::LoadResult result = settings.load();
