@@ -29,6 +29,18 @@ namespace {
     std::abort();
 }
 
+// The settings file the program wrote reads back whole (nothing set aside or left out) with these
+// values.
+void expectReadBack(const juce::File& written, const juce::StringPairArray& values, const juce::String& what)
+{
+    StandaloneSettings again(written);
+    const StandaloneSettings::LoadResult reread = again.load();
+    if (reread.setAside || reread.numLeftOut > 0)
+        fail((what + " were not read back whole").toRawUTF8(), StandaloneSettings::describe(reread, false));
+    if (again.getAllProperties() != values)
+        fail((what + " read back otherwise").toRawUTF8());
+}
+
 // The keys the window reads, whose values have rules of their own.
 constexpr const char* kWindowKeys[] = { "audioSetup", "filterState", "windowX", "windowY", "shouldMuteInput", "lastStateFile" };
 
@@ -101,12 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (!kept.save())
                 fail("the values kept were not saved");
         }
-        StandaloneSettings again(copy);
-        const StandaloneSettings::LoadResult reread = again.load();
-        if (reread.setAside || reread.numLeftOut > 0)
-            fail("the values kept, as the program wrote them, were not read back whole", StandaloneSettings::describe(reread, false));
-        if (again.getAllProperties() != settings.getAllProperties())
-            fail("the values kept, as the program wrote them, read back otherwise");
+        expectReadBack(copy, settings.getAllProperties(), "the values kept as the program wrote them");
         (void) copy.deleteFile();
     }
 
@@ -129,11 +136,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!settings.save())
         fail("the settings were not saved");
 
-    StandaloneSettings again(file);
-    const StandaloneSettings::LoadResult reread = again.load();
-    if (reread.setAside || reread.numLeftOut > 0)
-        fail("the settings the program wrote were not read back whole", StandaloneSettings::describe(reread, false));
-    if (again.getAllProperties() != settings.getAllProperties())
-        fail("the settings the program wrote read back otherwise");
+    expectReadBack(file, settings.getAllProperties(), "the settings the program wrote");
     return 0;
 }
