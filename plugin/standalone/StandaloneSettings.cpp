@@ -385,11 +385,14 @@ private:
     }
     bool breaksOff() { return fail("is damaged: it breaks off before its settings end"); }
 
-    // A value that cannot be kept costs only its own setting: the reading goes on.
-    bool leaveOut(const juce::String& reason)
+    // A value that cannot be kept costs only its own setting: the reading goes on. The reason
+    // (`reason()`) is made only for those told, so however many there are, each costs no more
+    // than reading it.
+    template <typename Reason>
+    bool leaveOut(Reason&& reason)
     {
         if (numLeftOut++ < kMostToldLeftOut)
-            leftOut.add(reason);
+            leftOut.add(reason());
         return true;
     }
 
@@ -632,10 +635,11 @@ private:
         // The markup is whole: from here on, what cannot be kept costs only this setting.
         std::string key;
         if (rawName && !decodeXmlText(*rawName, &key, false))
-            return leaveOut("the name of a setting on line " + juce::String(lineOf(valueAt))
-                            + " has an \"&\" that stands for no character");
+            return leaveOut([&] {
+                return "the name of a setting on line " + juce::String(lineOf(valueAt)) + " has an \"&\" that stands for no character";
+            });
         if (key.empty())
-            return leaveOut("a setting on line " + juce::String(lineOf(valueAt)) + " has no name");
+            return leaveOut([&] { return "a setting on line " + juce::String(lineOf(valueAt)) + " has no name"; });
 
         const SettingKey& rule = findKey(key);
         const auto keptAt = &rule == &kOtherKey && key.size() > kMaxOtherKeyBytes ? kept.end() : kept.find(key);
@@ -644,7 +648,9 @@ private:
             return true;
         }
 
-        const auto leaveOutSetting = [&](const char* reason) { return leaveOut("the setting \"" + shownKey(key) + "\"" + reason); };
+        const auto leaveOutSetting = [&](const juce::String& reason) {
+            return leaveOut([&] { return "the setting \"" + shownKey(key) + "\"" + reason; });
+        };
         std::string decoded;
         if (badReference || content.badReference || (rawVal && !decodeXmlText(*rawVal, &decoded, false)))
             return leaveOutSetting(" has an \"&\" that stands for no character");
@@ -678,7 +684,7 @@ private:
         }
         auto accepted = rule.accept(*given);
         if (!accepted)
-            return leaveOut("the setting \"" + shownKey(key) + "\" is not " + rule.mustBe);
+            return leaveOutSetting(juce::String(" is not ") + rule.mustBe);
 
         const juce::String keyText = juce::String::fromUTF8(key.data(), static_cast<int>(key.size()));
         const std::int64_t bytes = rule.roomOfItsOwn ? 0 : writtenBytes(keyText, *accepted);

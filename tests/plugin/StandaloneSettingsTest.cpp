@@ -297,23 +297,48 @@ TEST_F(StandaloneSettingsTest, AValueThatCannotBeKeptCostsOnlyItsOwnSetting)
     EXPECT_EQ(result.leftOut, juce::StringArray("the setting \"x\" holds text followed by a tag, which this program cannot save"));
 }
 
-// Of many values that cannot be kept, the first three are told, and how many more there were.
+// Of many values that cannot be kept, the first three are told, and how many more there were;
+// however many there are (3.9 million settings without a name, 31 MB), the file is read in the
+// time its bytes take.
 TEST_F(StandaloneSettingsTest, ManyValuesLeftOutAreToldByTheFirstFew)
 {
-    std::string text = "<PROPERTIES><VALUE name=\"windowX\" val=\"130\"/>";
-    for (int i = 0; i < 1000; ++i)
-        text += "<VALUE name=\"bad" + std::to_string(i) + "\" val=\"&#0;\"/>";
-    ASSERT_TRUE(write(text + "<VALUE name=\"windowY\" val=\"70\"/></PROPERTIES>"));
-    StandaloneSettings settings(file);
-    const StandaloneSettings::LoadResult result = settings.load();
-    EXPECT_FALSE(result.setAside);
-    EXPECT_EQ(settings.getIntValue("windowY"), 70);
-    EXPECT_EQ(result.numLeftOut, 1000);
-    EXPECT_EQ(StandaloneSettings::describe(result, false),
-              "1000 settings in \"Tessella.settings\" were left out, the others read: "
-              "the setting \"bad0\" has an \"&\" that stands for no character; "
-              "the setting \"bad1\" has an \"&\" that stands for no character; "
-              "the setting \"bad2\" has an \"&\" that stands for no character; and 997 more.");
+    const auto settingsText = [](int count, const std::string& value) {
+        std::string text = "<PROPERTIES>\n<VALUE name=\"windowX\" val=\"130\"/>\n";
+        for (int i = 0; i < count; ++i)
+            text += juce::String(value).replace("#", juce::String(i)).toStdString();
+        return text + "<VALUE name=\"windowY\" val=\"70\"/></PROPERTIES>";
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        int count;
+        const char* told;
+    } cases[] = {
+        { "1000 references to no character", settingsText(1000, "<VALUE name=\"bad#\" val=\"&#0;\"/>"), 1000,
+          "1000 settings in \"Tessella.settings\" were left out, the others read: "
+          "the setting \"bad0\" has an \"&\" that stands for no character; "
+          "the setting \"bad1\" has an \"&\" that stands for no character; "
+          "the setting \"bad2\" has an \"&\" that stands for no character; and 997 more." },
+        { "3.9 million settings without a name", settingsText(3'900'000, "<VALUE/>"), 3'900'000,
+          "3900000 settings in \"Tessella.settings\" were left out, the others read: "
+          "a setting on line 3 has no name; a setting on line 3 has no name; a setting on line 3 has no name; "
+          "and 3899997 more." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.text.size(), static_cast<std::size_t>(kMaxSettingsBytes));
+        ASSERT_TRUE(write(c.text));
+        StandaloneSettings settings(file);
+        StandaloneSettings::LoadResult result;
+        {
+            const ReadBounds bounds(c.name, kFullFileSeconds, kFullFileMegabytes);
+            result = settings.load();
+        }
+        EXPECT_FALSE(result.setAside);
+        EXPECT_EQ(settings.getIntValue("windowY"), 70);
+        EXPECT_EQ(result.numLeftOut, c.count);
+        EXPECT_EQ(StandaloneSettings::describe(result, false), c.told);
+    }
 }
 
 // Settings files whose values no program reads would make, as the framework's writer writes them,
