@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace orrery {
 
@@ -122,20 +125,20 @@ std::size_t textLength(const char* data, std::size_t size) noexcept
     return zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - data) : size;
 }
 
-std::string fileTextAsUtf8(const void* data, std::size_t size)
+std::string_view fileTextAsUtf8(const void* data, std::size_t size, std::string& converted)
 {
     const auto* bytes = static_cast<const unsigned char*>(data);
-    std::string text;
+    converted.clear();
     if (size >= 2 && ((bytes[0] == 0xfe && bytes[1] == 0xff) || (bytes[0] == 0xff && bytes[1] == 0xfe))) {
         const bool bigEndian = bytes[0] == 0xfe;
-        text.reserve(size);
+        converted.reserve(size);
         for (std::size_t i = 2; i + 1 < size; i += 2) {
             const std::uint32_t unit = bigEndian ? (bytes[i] << 8 | bytes[i + 1]) : (bytes[i + 1] << 8 | bytes[i]);
             if (unit == 0)
                 break;
-            appendUtf8(text, unit);
+            appendUtf8(converted, unit);
         }
-        return text;
+        return converted;
     }
 
     const char* start = static_cast<const char*>(data);
@@ -145,12 +148,46 @@ std::string fileTextAsUtf8(const void* data, std::size_t size)
         length -= 3;
     }
     if (isValidUtf8(start, length))
-        return std::string(start, length);
-    text.reserve(length * 2);
+        return { start, length };
+    converted.reserve(length * 2);
     for (std::size_t i = 0; i < length; ++i)
-        appendUtf8(text, static_cast<std::uint32_t>(juce::CharacterFunctions::getUnicodeCharFromWindows1252Codepage(
-                             static_cast<juce::uint8>(start[i]))));
-    return text;
+        appendUtf8(converted, static_cast<std::uint32_t>(juce::CharacterFunctions::getUnicodeCharFromWindows1252Codepage(
+                                  static_cast<juce::uint8>(start[i]))));
+    return converted;
+}
+
+std::string fileTextAsUtf8(const void* data, std::size_t size)
+{
+    std::string converted;
+    const std::string_view text = fileTextAsUtf8(data, size, converted);
+    return text.data() == converted.data() ? std::move(converted) : std::string(text);
+}
+
+bool decodeXmlText(std::string_view raw, std::string* out, bool isContent)
+{
+    const char* const stops = isContent ? "&\r" : "&";
+    for (std::size_t from = 0;;) {
+        const std::size_t stop = raw.find_first_of(stops, from);
+        if (out != nullptr)
+            out->append(raw.substr(from, stop == std::string_view::npos ? std::string_view::npos : stop - from));
+        if (stop == std::string_view::npos)
+            return true;
+        if (raw[stop] == '\r') {
+            if (out != nullptr)
+                *out += '\n';
+            from = stop + (stop + 1 < raw.size() && raw[stop + 1] == '\n' ? 2 : 1);
+            continue;
+        }
+        const std::size_t semicolon = raw.find(';', stop + 1);
+        if (semicolon == std::string_view::npos)
+            return false;
+        const std::uint32_t c = referencedCharacter(raw.substr(stop + 1, semicolon - stop - 1));
+        if (c == 0)
+            return false;
+        if (out != nullptr)
+            appendUtf8(*out, c);
+        from = semicolon + 1;
+    }
 }
 
 } // namespace orrery

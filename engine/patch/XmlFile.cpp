@@ -24,34 +24,6 @@ namespace {
 // refused.
 constexpr unsigned kParseOptions = pugi::parse_cdata | pugi::parse_ws_pcdata | pugi::parse_doctype | pugi::parse_fragment;
 
-// Raw text of the document decoded to the characters it stands for, appended to `out`. In text
-// content (not in attribute values) line ends written as CR LF or CR become LF. False when an
-// entity is unknown or a reference names no character.
-bool decodeText(const char* s, std::string& out, bool isContent)
-{
-    while (*s != 0) {
-        const char c = *s;
-        if (c == '&') {
-            const char* semicolon = std::strchr(s + 1, ';');
-            if (semicolon == nullptr)
-                return false;
-            const std::string_view body(s + 1, static_cast<std::size_t>(semicolon - s - 1));
-            const std::uint32_t ref = referencedCharacter(body);
-            if (ref == 0)
-                return false;
-            appendUtf8(out, ref);
-            s = semicolon + 1;
-        } else if (c == '\r' && isContent) {
-            out += '\n';
-            s += s[1] == '\n' ? 2 : 1;
-        } else {
-            out += c;
-            ++s;
-        }
-    }
-    return true;
-}
-
 // The parser's own memory is held to what a document of kMaxXmlNodes needs: it keeps a node in
 // eight pointers (an attribute in five), carved from pages of 32 KB, and allocates nothing else
 // for text parsed in place. A document past that is refused as soon as the parser reaches it,
@@ -120,12 +92,12 @@ std::size_t countNodes(const pugi::xml_document& doc, std::size_t limit)
     return count;
 }
 
-const juce::String& tooManyNodes()
-{
-    static const juce::String why = "the XML holds more than " + juce::String(kMaxXmlNodes)
-                                    + " elements, attributes and texts";
-    return why;
-}
+// What a user is told of text that does not parse, or holds no document, or more than any of our
+// files holds: the parser's own words name its grammar.
+constexpr const char* kCutShort = "it is cut short";
+constexpr const char* kGarbled = "its text is garbled";
+constexpr const char* kEmpty = "it is empty";
+constexpr const char* kTooMuch = "it holds far more than any Tessella file does";
 
 juce::String utf8String(const std::string& s)
 {
@@ -141,11 +113,11 @@ public:
             if (n.type() == pugi::node_doctype)
                 return fail("documents with a document type declaration are not accepted");
             if (n.type() == pugi::node_pcdata && juce::String::fromUTF8(n.value()).containsNonWhitespaceChars())
-                break;  // text before the document element
+                return fail(kGarbled);  // text before the document element
             if (n.type() == pugi::node_element)
                 return element(n, 1);
         }
-        return fail("no XML document found");
+        return fail(kEmpty);  // white space, comments, processing instructions, or nothing
     }
 
     juce::String error;
@@ -195,7 +167,7 @@ private:
                 continue;  // a repeated attribute: the first one is the one read
             seen[static_cast<std::size_t>(id)] = serial;
             std::string value;
-            if (!decodeText(a.value(), value, false))
+            if (!decodeXmlText(a.value(), &value, false))
                 return fail(badReference);
             e->setAttribute(attributes[static_cast<std::size_t>(id)], utf8String(value));
         }
@@ -217,7 +189,7 @@ private:
             switch (n.type()) {
             case pugi::node_pcdata:
                 inRun = true;
-                if (!decodeText(n.value(), run, true))
+                if (!decodeXmlText(n.value(), &run, true))
                     return fail(badReference);
                 break;
             case pugi::node_cdata:
@@ -252,15 +224,6 @@ private:
     int serial = 0;
 };
 
-// What a user is told of text that does not parse: the parser's own words name its grammar.
-constexpr const char* kCutShort = "it is cut short";
-constexpr const char* kGarbled = "its text is garbled";
-
-bool isSpace(char c) noexcept
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 // The '>' that ends the tag whose '<' is at `from`, passing over quoted attribute values; npos
 // when the text ends first.
 std::size_t tagEnd(std::string_view t, std::size_t from) noexcept
@@ -285,7 +248,7 @@ bool endsBeforeItsDocument(std::string_view t)
     std::size_t p = 0;
     bool prolog = false;
     for (;;) {
-        while (p < t.size() && isSpace(t[p]))
+        while (p < t.size() && isXmlSpace(t[p]))
             ++p;
         if (p == t.size())
             return prolog;  // a declaration or a comment, and nothing after it
@@ -314,7 +277,7 @@ bool endsBeforeItsDocument(std::string_view t)
     // The document element's start tag: its name, then attributes, whose values may hold '>'.
     const std::size_t nameStart = p + 1;
     std::size_t q = nameStart;
-    while (q < t.size() && !isSpace(t[q]) && t[q] != '/' && t[q] != '>')
+    while (q < t.size() && !isXmlSpace(t[q]) && t[q] != '/' && t[q] != '>')
         ++q;
     const std::string_view name = t.substr(nameStart, q - nameStart);
     if (name.empty() || name[0] == '!' || name[0] == '?' || name[0] == '<')
@@ -331,9 +294,9 @@ bool endsBeforeItsDocument(std::string_view t)
     for (std::size_t at = t.rfind(close); at != std::string_view::npos && at >= content;
          at = at == 0 ? std::string_view::npos : t.rfind(close, at - 1)) {
         std::size_t r = at + close.size();
-        if (r < t.size() && !isSpace(t[r]) && t[r] != '>')
+        if (r < t.size() && !isXmlSpace(t[r]) && t[r] != '>')
             continue;  // a longer name
-        while (r < t.size() && isSpace(t[r]))
+        while (r < t.size() && isXmlSpace(t[r]))
             ++r;
         return r == t.size();  // cut inside the end tag; else the document element closes
     }
@@ -377,7 +340,7 @@ std::unique_ptr<juce::XmlElement> parseUtf8Buffer(std::string& text, juce::Strin
         const pugi::xml_parse_result result
             = doc.load_buffer_inplace(text.data(), text.size(), kParseOptions, pugi::encoding_utf8);
         if (result.status == pugi::status_out_of_memory) {
-            error = tooManyNodes();
+            error = kTooMuch;
             return nullptr;
         }
         if (!result) {
@@ -387,7 +350,7 @@ std::unique_ptr<juce::XmlElement> parseUtf8Buffer(std::string& text, juce::Strin
         }
     }
     if (countNodes(doc, kMaxXmlNodes) > kMaxXmlNodes) {
-        error = tooManyNodes();
+        error = kTooMuch;
         return nullptr;
     }
     TreeBuilder builder;
@@ -412,7 +375,7 @@ std::unique_ptr<juce::XmlElement> parseXmlUtf8(const void* data, std::size_t siz
         const std::size_t whole = beforeCutCharacter(start, length);
         error = whole < length && isValidUtf8(start, whole) && endsBeforeItsDocument(std::string_view(start, whole))
                     ? kCutShort
-                    : "the text is not valid UTF-8";
+                    : kGarbled;
         return nullptr;
     }
     std::string text(start, length);

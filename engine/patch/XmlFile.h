@@ -43,7 +43,9 @@ inline constexpr std::size_t kMaxXmlNodes = 500'000;
 // strings do); a byte-order mark is skipped. Null with `error` set when it is refused (see above),
 // in words a user reads after a file's name and "is damaged: " or "cannot be read: ": text that
 // is not well-formed is "it is cut short" when it ends before its document element closes (a file
-// cut off, even inside a character), else "its text is garbled".
+// cut off, even inside a character), else "its text is garbled", as is text that is not valid
+// UTF-8 or holds no element; text of nothing but white space is "it is empty", and a document
+// past kMaxXmlNodes "it holds far more than any Tessella file does".
 std::unique_ptr<juce::XmlElement> parseXmlUtf8(const void* data, std::size_t size, juce::String& error);
 
 // The same for the bytes of a file, read as the framework reads text files: UTF-16 after its

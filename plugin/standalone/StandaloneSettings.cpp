@@ -1,11 +1,14 @@
 #include "plugin/standalone/StandaloneSettings.h"
 
 #include "engine/patch/OutsideFile.h"
+#include "engine/patch/PluginState.h"
 #include "engine/patch/TextBytes.h"
+#include "engine/patch/WholeFileWriter.h"
 #include "engine/patch/XmlFile.h"
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -13,11 +16,15 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace orrery {
 
@@ -36,6 +43,20 @@ juce::File writtenFile(const juce::File& settingsFile)
     if (error || target.empty())
         return settingsFile;
     return juce::File(juce::String(target.string()));
+}
+
+// Whether the program can write its settings where save() puts them: 0, or the system's error
+// number when the folder they go in (the nearest folder above it that is there, when it is still
+// to be made) cannot be written by this process. Asked as the process, with its effective rights
+// (root's too), as the write itself will be.
+int folderError(const juce::File& settingsFile)
+{
+    juce::File folder = writtenFile(settingsFile).getParentDirectory();
+    while (!folder.exists() && !folder.isSymbolicLink() && folder.getParentDirectory() != folder)
+        folder = folder.getParentDirectory();
+    if (!folder.isDirectory())
+        return ENOTDIR;
+    return ::faccessat(AT_FDCWD, folder.getFullPathName().toRawUTF8(), W_OK | X_OK, AT_EACCESS) == 0 ? 0 : errno;
 }
 
 // True unless an element of the tree holds text followed by an element. The framework's writer,
@@ -111,46 +132,64 @@ std::optional<juce::String> flag(const juce::String& text)
     return std::nullopt;
 }
 
-// The framework's base64 text, "<byte count>.<characters>": its decoder allocates the count before
-// it reads a character (a negative count throws), so the characters must be able to hold it (six
-// bits each). Empty is fine: the window then restores nothing.
+// The characters of the framework's base64 text of a state of `bytes` bytes (six bits each).
+constexpr std::int64_t base64Characters(std::int64_t bytes)
+{
+    return (bytes * 8 + 5) / 6;
+}
+
+// The framework's base64 text, "<byte count>.<characters>", of a state no larger than a plug-in
+// reads: its decoder allocates the count before it reads a character (a negative count throws),
+// so the characters must be able to hold it. Empty is fine: the window then restores nothing.
 std::optional<juce::String> base64(const juce::String& text)
 {
     if (text.isEmpty())
         return text;
     const int dot = text.indexOfChar('.');
     const juce::String count = text.substring(0, dot);
-    if (dot <= 0 || dot > 10 || !count.containsOnly("0123456789"))
+    if (dot <= 0 || dot > 10 || !count.containsOnly("0123456789") || count.getLargeIntValue() > PluginState::kMaxStateBytes)
         return std::nullopt;
     const juce::int64 characters = text.length() - dot - 1;
-    if (count.getLargeIntValue() * 8 > characters * 6)
+    if (count.getLargeIntValue() * 8 > characters * 6 || characters > base64Characters(PluginState::kMaxStateBytes))
         return std::nullopt;
     return text;
 }
 
 // Empty (no device setup kept), or an element the project's reader accepts, kept as the
-// framework's writer writes it again.
+// framework's writer writes it again: read and written until the text stays the same, so that
+// what is kept reads back as it is. (The writer writes a CDATA section of white space as text a
+// reader drops, and a carriage return in text as it is, which a reader takes as a line end.)
 std::optional<juce::String> element(const juce::String& text)
 {
     if (text.isEmpty())
         return text;
-    juce::String error;
-    const auto parsed = parseXmlUtf8(text.toRawUTF8(), text.getNumBytesAsUTF8(), error);
-    if (parsed == nullptr || !namesAreValid(*parsed))
-        return std::nullopt;
-    return elementText(*parsed);
+    juce::String kept = text;
+    for (int round = 0; round < 3; ++round) {
+        juce::String error;
+        const auto parsed = parseXmlUtf8(kept.toRawUTF8(), kept.getNumBytesAsUTF8(), error);
+        if (parsed == nullptr || !namesAreValid(*parsed))
+            return std::nullopt;
+        auto written = elementText(*parsed);
+        if (!written || *written == kept)
+            return written;
+        kept = std::move(*written);
+    }
+    return std::nullopt;
 }
 
 struct SettingKey {
     const char* name;
     Accept accept;
-    const char* mustBe;   // what the reason says the value is not
+    const char* mustBe;         // what the reason says the value is not
+    bool roomOfItsOwn = false;  // written in room kept for it, not counted in kMaxKeptSettingsBytes
 };
 
-// Every key the framework's standalone window reads back, with the rule its value must meet.
+// Every key the framework's standalone window reads back, with the rule its value must meet. The
+// plug-in's state has room of its own in the file: the window writes the plug-in's state again as
+// it closes, at most the largest state a plug-in reads, whatever the file held.
 constexpr SettingKey kSettingKeys[] = {
     { .name = "audioSetup", .accept = &element, .mustBe = "an audio device setup" },
-    { .name = "filterState", .accept = &base64, .mustBe = "a whole plug-in state" },
+    { .name = "filterState", .accept = &base64, .mustBe = "a whole plug-in state", .roomOfItsOwn = true },
     { .name = "windowX", .accept = &wholeNumber, .mustBe = "a whole number" },
     { .name = "windowY", .accept = &wholeNumber, .mustBe = "a whole number" },
     { .name = "shouldMuteInput", .accept = &flag, .mustBe = "0 or 1" },
@@ -174,6 +213,55 @@ const SettingKey& findKey(std::string_view name)
     return kOtherKey;
 }
 
+// The bytes the framework's writer makes of a character in an attribute's value: itself when it
+// is one of those it writes as they are, a named reference for the four it names, else a numeric
+// one ("&#9;" for a tab, "&#252;" for a "u" with an umlaut, "&#1114111;" at most).
+struct NamedReference {
+    juce::juce_wchar c;
+    std::int64_t bytes;
+};
+constexpr NamedReference kNamedReferences[] = { { '&', 5 }, { '"', 6 }, { '>', 4 }, { '<', 4 } };
+constexpr std::string_view kWrittenAsThemselves = " .,;:-()_+=?!$#@[]/|*%~{}'\\";
+
+constexpr std::int64_t writtenBytes(juce::juce_wchar c)
+{
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+        || (c < 0x80 && kWrittenAsThemselves.find(static_cast<char>(c)) != std::string_view::npos))
+        return 1;
+    for (const NamedReference& named : kNamedReferences)
+        if (named.c == c)
+            return named.bytes;
+    std::int64_t digits = 1;
+    for (auto rest = static_cast<std::uint32_t>(c); rest >= 10; rest /= 10)
+        ++digits;
+    return 3 + digits;
+}
+
+std::int64_t writtenBytes(const juce::String& text)
+{
+    std::int64_t bytes = 0;
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
+        bytes += writtenBytes(p.getAndAdvance());
+    return bytes;
+}
+
+// The bytes save() writes for a setting in the framework's default text format: a line end, two
+// spaces and `<VALUE name="..." val="..."/>`, where the writer breaks the line before "val",
+// indented by eight spaces, when what the line holds of the tag passes 60 bytes.
+std::int64_t writtenBytes(const juce::String& key, const juce::String& value)
+{
+    const std::int64_t name = writtenBytes(key);
+    const std::int64_t lineBreak = 8 + name > 60 ? 2 + 8 : 0;
+    return 2 + 2 + std::int64_t { sizeof("<VALUE name=\"\"") - 1 } + name + lineBreak
+         + std::int64_t { sizeof(" val=\"\"/>") - 1 } + writtenBytes(value);
+}
+
+// The room a plug-in's state at its largest takes in the file, and the window's own values with
+// the file's declaration and root element: what the kept values leave free under the cap.
+constexpr std::int64_t kStateRoom = 64 + base64Characters(PluginState::kMaxStateBytes);
+constexpr std::int64_t kWindowRoom = 64 << 10;
+static_assert(kMaxKeptSettingsBytes + kStateRoom + kWindowRoom <= kMaxSettingsBytes);
+
 // A setting's name as a reason shows it: no control character, and at most a line long.
 juce::String shownKey(const std::string& key)
 {
@@ -192,11 +280,6 @@ juce::String shownKey(const std::string& key)
 // and references, the same nesting bound, the first of repeated attributes. Nothing is built of
 // what is read but the values kept: the names of the settings, and the values of those kept. An
 // element value kept is handed to the project's reader as the text it is, which builds its tree.
-constexpr bool isSpace(char c) noexcept
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 constexpr bool isNameStart(char c) noexcept
 {
     const auto u = static_cast<unsigned char>(c);
@@ -208,45 +291,32 @@ constexpr bool isNameChar(char c) noexcept
     return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 
-// Whether every "&" of the text begins a reference to a character: one of the five named ones
-// (letter case ignored) or a number. With `out`, the text is appended to it, each reference as its
-// character. Each byte is looked at once: a reference ends at the first ';' after it.
-bool decodeReferences(std::string_view text, std::string* out)
-{
-    for (std::size_t from = 0;;) {
-        const std::size_t amp = text.find('&', from);
-        if (out != nullptr)
-            out->append(text.substr(from, amp == std::string_view::npos ? std::string_view::npos : amp - from));
-        if (amp == std::string_view::npos)
-            return true;
-        const std::size_t semicolon = text.find(';', amp + 1);
-        if (semicolon == std::string_view::npos)
-            return false;
-        const std::string_view body = text.substr(amp + 1, semicolon - amp - 1);
-        const std::uint32_t c = referencedCharacter(body);
-        if (c == 0)
-            return false;
-        if (out != nullptr)
-            appendUtf8(*out, c);
-        from = semicolon + 1;
-    }
-}
-
 // True when the text, its references read, is white space as the framework tells it (such text
-// between elements is no value).
+// between elements is no value). False as well when a reference in it names no character.
 bool isWhiteSpaceText(std::string_view text)
 {
-    if (std::all_of(text.begin(), text.end(), isSpace))
+    if (std::all_of(text.begin(), text.end(), isXmlSpace))
         return true;
     std::string decoded;
-    return decodeReferences(text, &decoded)
+    return decodeXmlText(text, &decoded, true)
         && !juce::String::fromUTF8(decoded.data(), static_cast<int>(decoded.size())).containsNonWhitespaceChars();
 }
 
-// The values kept from a settings file, in its order, each key once with its last value; or why
-// the file cannot be read, in a user's words, to follow the file's name. The time taken follows
-// the file's bytes whatever they hold: each key is looked up among at most 70 kept ones, by its
-// whole text, and a value dropped is only read past.
+// What a VALUE element holds, as its content is read.
+struct ValueContent {
+    int texts = 0;                                   // text that is no white space, and CDATA sections
+    int elements = 0;                                // elements directly in it
+    std::int64_t allElements = 0;                    // elements in it at any depth
+    std::size_t elementAt = std::string_view::npos;  // where the first of them begins
+    std::size_t elementEnd = 0;                      // and ends
+    bool badReference = false;                       // an "&" in it that stands for no character
+    bool tooDeep = false;                            // elements nested past kMaxXmlDepth
+};
+
+// The values kept from a settings file, in its order, each key once with its last value that can
+// be kept; why the values left out were; or why the file cannot be read, in a user's words, to
+// follow the file's name. The time taken follows the file's bytes whatever they hold: each key is
+// looked up among at most 70 kept ones, by its whole text, and a value dropped is only read past.
 class SettingsReader {
 public:
     explicit SettingsReader(std::string_view utf8) : text(utf8) {}
@@ -257,6 +327,7 @@ public:
             return false;
         std::string_view rootName;
         bool empty = false;
+        // The root's attributes hold no setting.
         if (!startTag(rootName, empty, [](std::string_view, std::string_view) {}))
             return false;
         if (rootName != "PROPERTIES")
@@ -282,12 +353,19 @@ public:
         }
     }
 
-    std::vector<std::pair<juce::String, juce::String>> values;
+    struct Kept {
+        juce::String key, value;
+        std::int64_t bytes = 0;  // as written, when counted in kMaxKeptSettingsBytes
+    };
+    std::vector<Kept> values;
     juce::String why;
+    juce::StringArray leftOut;  // the first kMostToldLeftOut reasons
+    int numLeftOut = 0;
+    std::int64_t numDropped = 0;  // settings no program reads past the first 64, or of longer names
+
+    static constexpr int kMostToldLeftOut = 3;
 
 private:
-    using Names = std::array<std::string_view, kMaxXmlDepth>;
-
     bool startsWith(std::string_view s) const { return text.compare(at, s.size(), s) == 0; }
 
     std::size_t lineOf(std::size_t offset) const
@@ -306,6 +384,17 @@ private:
         return fail("is damaged: it has " + juce::String(what) + " on line " + juce::String(lineOf(offset)));
     }
     bool breaksOff() { return fail("is damaged: it breaks off before its settings end"); }
+
+    // A value that cannot be kept costs only its own setting: the reading goes on. The reason
+    // (`reason()`) is made only for those told, so however many there are, each costs no more
+    // than reading it.
+    template <typename Reason>
+    bool leaveOut(Reason&& reason)
+    {
+        if (numLeftOut++ < kMostToldLeftOut)
+            leftOut.add(reason());
+        return true;
+    }
 
     // Passes the text up to the next tag; false when it is more than white space, which is no
     // setting.
@@ -376,8 +465,9 @@ private:
         return text.substr(from, at - from);
     }
 
-    // The start tag at `at`; `attribute` gets each attribute's name and raw value, whose
-    // references are known to name characters. `empty` for a tag that closes itself.
+    // The start tag at `at`; `attribute` gets the name and raw value of each attribute but those
+    // repeated (the first is the one read, as the XML reader reads it, which looks no further at
+    // the others), and may read its references. `empty` for a tag that closes itself.
     template <typename OnAttribute>
     bool startTag(std::string_view& tag, bool& empty, OnAttribute&& attribute)
     {
@@ -385,8 +475,9 @@ private:
         tag = name();
         if (tag.empty())
             return at >= text.size() ? breaksOff() : damaged("a broken tag", tagAt);
+        attributeNames.clear();
         for (bool spaced = false;; spaced = false) {
-            while (at < text.size() && isSpace(text[at])) {
+            while (at < text.size() && isXmlSpace(text[at])) {
                 ++at;
                 spaced = true;
             }
@@ -402,12 +493,12 @@ private:
             const std::string_view attributeName = name();
             if (attributeName.empty())
                 return damaged("a broken tag", tagAt);
-            while (at < text.size() && isSpace(text[at]))
+            while (at < text.size() && isXmlSpace(text[at]))
                 ++at;
             if (at == text.size() || text[at] != '=')
                 return at == text.size() ? breaksOff() : damaged("a broken tag", tagAt);
             ++at;
-            while (at < text.size() && isSpace(text[at]))
+            while (at < text.size() && isXmlSpace(text[at]))
                 ++at;
             if (at == text.size() || (text[at] != '"' && text[at] != '\''))
                 return at == text.size() ? breaksOff() : damaged("a broken tag", tagAt);
@@ -415,10 +506,9 @@ private:
             if (close == std::string_view::npos)
                 return breaksOff();
             const std::string_view raw = text.substr(at + 1, close - at - 1);
-            if (!decodeReferences(raw, nullptr))
-                return damaged("an \"&\" that stands for no character", at);
             at = close + 1;
-            attribute(attributeName, raw);
+            if (attributeNames.insert(attributeName).second)
+                attribute(attributeName, raw);
         }
     }
 
@@ -429,7 +519,15 @@ private:
         at += 2;
         if (name() != tag)
             return at >= text.size() ? breaksOff() : damaged("a closing tag that does not match its opening tag", tagAt);
-        while (at < text.size() && isSpace(text[at]))
+        return endTag(tag, tagAt);
+    }
+
+    // The rest of the end tag at `tagAt`, whose name was just read.
+    bool endTag(std::string_view tag, std::size_t tagAt)
+    {
+        if (tag.empty())
+            return at >= text.size() ? breaksOff() : damaged("a broken tag", tagAt);
+        while (at < text.size() && isXmlSpace(text[at]))
             ++at;
         if (at == text.size())
             return breaksOff();
@@ -439,60 +537,73 @@ private:
         return true;
     }
 
-    // The content of the element whose start tag was just read, up to and with its end tag:
-    // `open` holds the names of the elements open around it, itself the last at `depth`.
-    // `child(begin, end, isElement)` is told of each text that is no white space, CDATA section
-    // and element directly in it.
-    template <typename OnChild>
-    bool content(Names& open, std::size_t depth, OnChild&& child)
+    // The content of the VALUE element whose start tag was just read, up to and with its end
+    // tag. False only for markup that is damaged: what the content holds is told in `content`.
+    // Elements nested past the bound are read on, to find where the value ends; their names are
+    // not kept (what is held stays bounded however deep they nest), so their end tags are counted,
+    // not matched: such a value is left out whatever they say.
+    bool valueContent(ValueContent& content)
     {
-        const std::size_t outer = depth;
-        std::size_t childAt = 0;
+        // PROPERTIES and VALUE are open around the elements of a value.
+        std::array<std::string_view, kMaxXmlDepth - 2> open;
+        std::size_t depth = 0, deeper = 0;
+        const auto checkReferences = [&](std::string_view, std::string_view raw) {
+            if (!decodeXmlText(raw, nullptr, false))
+                content.badReference = true;
+        };
         for (;;) {
             const std::size_t textAt = at;
             while (at < text.size() && text[at] != '<')
                 ++at;
             const std::string_view run = text.substr(textAt, at - textAt);
-            if (!decodeReferences(run, nullptr))
-                return damaged("an \"&\" that stands for no character", textAt);
-            if (depth == outer && !isWhiteSpaceText(run))
-                child(textAt, at, false);
+            if (depth == 0 && !isWhiteSpaceText(run))
+                ++content.texts;
+            if (!decodeXmlText(run, nullptr, true))
+                content.badReference = true;
             if (at == text.size())
                 return breaksOff();
             if (startsWith("</")) {
-                if (!endTag(open[depth - 1]))
+                if (deeper > 0) {
+                    const std::size_t tagAt = at;
+                    at += 2;
+                    if (!endTag(name(), tagAt))
+                        return false;
+                    --deeper;
+                    continue;
+                }
+                if (depth == 0)
+                    return endTag("VALUE");
+                if (!endTag(open[--depth]))
                     return false;
-                if (--depth < outer)
-                    return true;
-                if (depth == outer)
-                    child(childAt, at, true);
+                if (depth == 0 && content.elements == 1)
+                    content.elementEnd = at;
             } else if (startsWith("<!--") || startsWith("<?")) {
                 if (!skipCommentOrInstruction())
                     return false;
             } else if (startsWith("<![CDATA[")) {
-                const std::size_t cdataAt = at;
                 if (!skipCdata())
                     return false;
-                if (depth == outer)
-                    child(cdataAt, at, false);
+                if (depth == 0)
+                    ++content.texts;
             } else if (startsWith("<!")) {
                 return damaged("a broken tag", at);
             } else {
                 const std::size_t tagAt = at;
                 std::string_view tag;
                 bool empty = false;
-                if (!startTag(tag, empty, [](std::string_view, std::string_view) {}))
+                if (!startTag(tag, empty, checkReferences))
                     return false;
-                if (empty) {
-                    if (depth == outer)
-                        child(tagAt, at, true);
-                } else {
-                    if (depth == open.size())
-                        return fail("is damaged: its settings nest more than " + juce::String(kMaxXmlDepth) + " levels deep");
-                    if (depth == outer)
-                        childAt = tagAt;
-                    open[depth++] = tag;
+                ++content.allElements;
+                if (depth == 0 && ++content.elements == 1) {
+                    content.elementAt = tagAt;
+                    content.elementEnd = at;
                 }
+                if (depth == open.size())
+                    content.tooDeep = true;  // one level past the bound, or more
+                if (!empty && depth < open.size())
+                    open[depth++] = tag;
+                else if (!empty)
+                    ++deeper;
             }
         }
     }
@@ -500,119 +611,116 @@ private:
     // One VALUE element, which begins at `at`: its name, and its value when it is kept.
     bool value()
     {
+        const std::size_t valueAt = at;
         std::string_view tag;
         bool empty = false;
         std::optional<std::string_view> rawName, rawVal;
+        bool badReference = false;
         const auto attribute = [&](std::string_view attributeName, std::string_view raw) {
-            if (attributeName == "name" && !rawName)
+            if (attributeName == "name")
                 rawName = raw;
-            else if (attributeName == "val" && !rawVal)
+            else if (attributeName == "val")
                 rawVal = raw;
+            else if (!decodeXmlText(raw, nullptr, false))
+                badReference = true;
         };
         if (!startTag(tag, empty, attribute))
             return false;
         if (tag != "VALUE")
             return notSettings();
+        ValueContent content;
+        if (!empty && !valueContent(content))
+            return false;
 
-        // Its content: nothing (the value is "val"), or one element and white space.
-        std::size_t elementAt = std::string_view::npos, elementEnd = 0;
-        bool moreThanOne = false;
-        if (!empty) {
-            Names open;
-            open[0] = "PROPERTIES";
-            open[1] = tag;
-            int children = 0;
-            const auto child = [&](std::size_t begin, std::size_t end, bool isElement) {
-                if (children++ == 0 && isElement) {
-                    elementAt = begin;
-                    elementEnd = end;
-                } else {
-                    moreThanOne = true;
-                }
-            };
-            if (!content(open, 2, child))
-                return false;
-        }
-
+        // The markup is whole: from here on, what cannot be kept costs only this setting.
         std::string key;
-        if (rawName)
-            decodeReferences(*rawName, &key);
+        if (rawName && !decodeXmlText(*rawName, &key, false))
+            return leaveOut([&] {
+                return "the name of a setting on line " + juce::String(lineOf(valueAt)) + " has an \"&\" that stands for no character";
+            });
         if (key.empty())
-            return fail("is damaged: a setting has no name");
-        const juce::String setting = "the setting \"" + shownKey(key) + "\"";
-        if (moreThanOne)
-            return fail("is damaged: " + setting + " holds more than one value");
+            return leaveOut([&] { return "a setting on line " + juce::String(lineOf(valueAt)) + " has no name"; });
 
         const SettingKey& rule = findKey(key);
-        if (&rule == &kOtherKey && key.size() > kMaxOtherKeyBytes)
+        const auto keptAt = &rule == &kOtherKey && key.size() > kMaxOtherKeyBytes ? kept.end() : kept.find(key);
+        if (&rule == &kOtherKey && keptAt == kept.end() && (key.size() > kMaxOtherKeyBytes || others == kMaxOtherKeys)) {
+            ++numDropped;
             return true;
-        const auto keptAt = kept.find(key);
-        if (keptAt == kept.end() && &rule == &kOtherKey && others == kMaxOtherKeys)
-            return true;
+        }
+
+        const auto leaveOutSetting = [&](const juce::String& reason) {
+            return leaveOut([&] { return "the setting \"" + shownKey(key) + "\"" + reason; });
+        };
+        std::string decoded;
+        if (badReference || content.badReference || (rawVal && !decodeXmlText(*rawVal, &decoded, false)))
+            return leaveOutSetting(" has an \"&\" that stands for no character");
+        if (content.tooDeep)
+            return leaveOutSetting(" nests deeper than this program reads");
+        if (content.elements > 1)
+            return leaveOutSetting(" holds more than one value");
+        if (content.texts > 0)
+            return leaveOutSetting(content.elements > 0 ? " holds text beside its value"
+                                                        : " holds text between its tags, where this program reads no value");
+
+        // Within the room the values kept take as written, with what this key held before
+        // replaced by it. An element is known to pass it before its tree is built: the writer
+        // makes at least "&lt;a/&gt;" of each element in it.
+        const std::int64_t replaced = keptAt != kept.end() ? values[keptAt->second].bytes : 0;
+        const auto fits = [&](std::int64_t bytes) { return rule.roomOfItsOwn || keptBytes - replaced + bytes <= kMaxKeptSettingsBytes; };
+        if (!fits(content.allElements * std::int64_t { sizeof("&lt;a/&gt;") - 1 }))
+            return leaveOutSetting(" is too large to keep");
 
         std::optional<juce::String> given;
-        if (elementAt != std::string_view::npos) {
+        if (content.elements == 1) {
             juce::String error;
-            const auto parsed = parseXmlUtf8(text.data() + elementAt, elementEnd - elementAt, error);
+            const auto parsed = parseXmlUtf8(text.data() + content.elementAt, content.elementEnd - content.elementAt, error);
             if (parsed == nullptr)
-                return fail("is damaged: " + setting + " holds more than this program reads");
+                return leaveOutSetting(" holds more than this program reads");
             given = elementText(*parsed);
             if (!given)
-                return fail("is damaged: " + setting + " holds text followed by a tag, which this program cannot save");
+                return leaveOutSetting(" holds text followed by a tag, which this program cannot save");
         } else {
-            std::string decoded;
-            if (rawVal)
-                decodeReferences(*rawVal, &decoded);
             given = juce::String::fromUTF8(decoded.data(), static_cast<int>(decoded.size()));
         }
         auto accepted = rule.accept(*given);
         if (!accepted)
-            return fail("is damaged: " + setting + " is not " + rule.mustBe);
+            return leaveOutSetting(juce::String(" is not ") + rule.mustBe);
+
+        const juce::String keyText = juce::String::fromUTF8(key.data(), static_cast<int>(key.size()));
+        const std::int64_t bytes = rule.roomOfItsOwn ? 0 : writtenBytes(keyText, *accepted);
+        if (!fits(bytes))
+            return leaveOutSetting(" is too large to keep");
+        keptBytes += bytes - replaced;
         if (keptAt != kept.end()) {
-            values[keptAt->second].second = std::move(*accepted);
+            values[keptAt->second].value = std::move(*accepted);
+            values[keptAt->second].bytes = bytes;
         } else {
             if (&rule == &kOtherKey)
                 ++others;
             kept.emplace(key, values.size());
-            values.emplace_back(juce::String::fromUTF8(key.data(), static_cast<int>(key.size())), std::move(*accepted));
+            values.push_back({ keyText, std::move(*accepted), bytes });
         }
         return true;
     }
 
     const std::string_view text;
     std::size_t at = 0;
+    // The names of the attributes of the tag being read (a table outside text cannot make slow).
+    std::set<std::string_view> attributeNames;
     // The keys kept, by their whole text (a table that outside text cannot make slow).
     std::map<std::string, std::size_t, std::less<>> kept;
     std::size_t others = 0;
+    std::int64_t keptBytes = 0;
 };
 
 // The values kept from the file, or why it cannot be read (naming the file, not its folder).
 struct ReadValues {
-    std::vector<std::pair<juce::String, juce::String>> values;
+    std::vector<SettingsReader::Kept> values;
     juce::String reason;
+    juce::StringArray leftOut;
+    int numLeftOut = 0;
+    bool droppedAny = false;  // left out or dropped unread: the file holds more than the values
 };
-
-// The file's text as UTF-8, as fileTextAsUtf8 makes it: its own bytes when they are UTF-8 already
-// (the framework and the program write them so), else the text converted into `converted`.
-std::string_view utf8Text(const juce::MemoryBlock& data, std::string& converted)
-{
-    const char* start = static_cast<const char*>(data.getData());
-    std::size_t length = data.getSize();
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(start[i]); };
-    if (length == 0)
-        return {};
-    if (length < 2 || !((byte(0) == 0xfe && byte(1) == 0xff) || (byte(0) == 0xff && byte(1) == 0xfe))) {
-        length = textLength(start, length);
-        if (length >= 3 && byte(0) == 0xef && byte(1) == 0xbb && byte(2) == 0xbf) {
-            start += 3;
-            length -= 3;
-        }
-        if (isValidUtf8(start, length))
-            return { start, length };
-    }
-    converted = fileTextAsUtf8(data.getData(), data.getSize());
-    return converted;
-}
 
 ReadValues readValues(const juce::File& file)
 {
@@ -624,12 +732,15 @@ ReadValues readValues(const juce::File& file)
         return read;
     }
     std::string converted;
-    SettingsReader reader(utf8Text(data, converted));
+    SettingsReader reader(fileTextAsUtf8(data.getData(), data.getSize(), converted));
     if (!reader.read()) {
         read.reason = "\"" + file.getFileName() + "\" " + reader.why;
         return read;
     }
     read.values = std::move(reader.values);
+    read.leftOut = std::move(reader.leftOut);
+    read.numLeftOut = reader.numLeftOut;
+    read.droppedAny = reader.numLeftOut > 0 || reader.numDropped > 0;
     return read;
 }
 
@@ -658,13 +769,20 @@ StandaloneSettings::LoadResult StandaloneSettings::load()
     changed = false;
     mayWrite = true;
     LoadResult result;
+    result.file = settingsFile;
+    if (const int error = folderError(settingsFile); error != 0)
+        result.notSaved = whyNotWritten(error);
     if (!settingsFile.exists() && !settingsFile.isSymbolicLink())
         return result;
 
-    const ReadValues read = readValues(settingsFile);
+    ReadValues read = readValues(settingsFile);
     if (read.reason.isEmpty()) {
-        for (const auto& [key, value] : read.values)
-            setValue(key, value);
+        for (const auto& kept : read.values)
+            setValue(kept.key, kept.value);
+        result.leftOut = std::move(read.leftOut);
+        result.numLeftOut = read.numLeftOut;
+        // The next save writes the file without what was not kept, which is then told no more.
+        changed = read.droppedAny;
         return result;
     }
     result.setAside = true;
@@ -674,10 +792,12 @@ StandaloneSettings::LoadResult StandaloneSettings::load()
     juce::File aside = settingsFile.getSiblingFile(settingsFile.getFileName() + ".unreadable");
     for (int n = 2; aside.exists() || aside.isSymbolicLink(); ++n)
         aside = settingsFile.getSiblingFile(settingsFile.getFileName() + " (" + juce::String(n) + ").unreadable");
-    if (std::rename(settingsFile.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0)
+    if (std::rename(settingsFile.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0) {
         result.setAsideAs = aside;
-    else
+    } else {
+        result.notMoved = whyNotWritten(errno);
         mayWrite = false;   // keep the user's file as it is
+    }
     return result;
 }
 
@@ -692,20 +812,14 @@ bool StandaloneSettings::save()
         const juce::ScopedLock sl(getLock());
         const juce::StringPairArray& values = getAllProperties();
         // Prepended from the last: the framework appends a child by walking every child before it.
+        // Every value as text, an element's too (the framework's properties file reads either
+        // form as the same text): the reader takes such text back as it is, and what it takes in
+        // the file follows the text alone, never the shape of an element.
         for (int i = values.size(); --i >= 0;) {
             auto* value = new juce::XmlElement("VALUE");
             doc.prependChildElement(value);
             value->setAttribute("name", values.getAllKeys()[i]);
-            const juce::String& text = values.getAllValues()[i];
-            // As the framework's file keeps them: an element as a child, any other text as "val"
-            // (an element the reader refuses as a child, text followed by an element, as well).
-            // A child only when the reader makes the same text of it again.
-            juce::String error;
-            auto parsed = text.startsWithChar('<') ? parseXmlUtf8(text.toRawUTF8(), text.getNumBytesAsUTF8(), error) : nullptr;
-            if (parsed != nullptr && elementText(*parsed) == text)
-                value->addChildElement(parsed.release());
-            else
-                value->setAttribute("val", text);
+            value->setAttribute("val", values.getAllValues()[i]);
         }
     }
     if (!writeXmlFile(doc, writtenFile(settingsFile)))
@@ -716,14 +830,37 @@ bool StandaloneSettings::save()
 
 juce::String StandaloneSettings::describe(const LoadResult& result, bool withPath)
 {
-    if (!result.setAside)
-        return {};
-    if (result.setAsideAs == juce::File())
-        return result.reason + ". It could not be set aside, so it stays as it was; the program starts with default"
-                               " settings and does not save them.";
-    const juce::File& aside = result.setAsideAs;
-    return result.reason + ". It was set aside as \"" + (withPath ? aside.getFullPathName() : aside.getFileName())
-         + "\"; the program starts with default settings.";
+    const auto named = [withPath](const juce::File& f) {
+        return "\"" + (withPath ? f.getFullPathName() : f.getFileName()) + "\"";
+    };
+    juce::StringArray told;
+    if (result.setAside && result.setAsideAs != juce::File()) {
+        told.add(result.reason + ". It was set aside as " + named(result.setAsideAs) + "; the program starts with default settings.");
+    } else if (result.setAside) {
+        told.add(result.reason + ". The program starts with default settings and leaves the file as it is, because "
+                 + result.notMoved + "; it does not save its settings this time.");
+    }
+    if (result.numLeftOut > 0) {
+        juce::String leftOut = result.leftOut.joinIntoString("; ");
+        if (const int more = result.numLeftOut - result.leftOut.size(); more > 0)
+            leftOut << "; and " << more << " more";
+        told.add((result.numLeftOut == 1 ? "A setting in " : juce::String(result.numLeftOut) + " settings in ") + named(result.file)
+                 + (result.numLeftOut == 1 ? " was" : " were") + " left out, the others read: " + leftOut + ".");
+    }
+    if (result.notSaved.isNotEmpty() && !(result.setAside && result.setAsideAs == juce::File())) {
+        told.add("The settings cannot be saved to " + named(result.file) + ", because " + result.notSaved
+                 + ": what changes while the program runs is lost when it quits.");
+    }
+    return told.joinIntoString(" ");
+}
+
+juce::String StandaloneSettings::title(const LoadResult& result)
+{
+    if (result.setAside)
+        return result.setAsideAs != juce::File() ? "Settings set aside" : "Settings not read";
+    if (result.numLeftOut > 0)
+        return "Settings left out";
+    return "Settings not saved";
 }
 
 void StandaloneSettings::propertyChanged()

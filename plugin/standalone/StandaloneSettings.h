@@ -14,14 +14,25 @@
 // however many there are. Two of the framework's readers still see the values kept: the window
 // parses "audioSetup" with the framework's XML parser, and the plug-in's state goes through the
 // framework's base64 decoder, which allocates the byte count the text claims before reading it.
-// So every value kept must pass the rule of its key (kSettingKeys in the .cpp) and any value that
-// begins with "<" must be an element the project's XML reader accepts, kept as the framework's
-// writer writes that element again: only text the project made from a tree it accepted reaches
-// the framework's parser. An element holding text followed by an element is refused: the
-// framework's writer crashes on it in the single-line form the set keeps elements in. A file that
-// cannot be read as settings (damaged markup, another document, a value kept that breaks its rule)
-// is not read at all: it is set aside (renamed beside itself, never deleted), and the program
-// starts with default settings and says why in a user's words.
+// So every value kept must pass the rule of its key (kSettingKeys in the .cpp), and a value given
+// as an element must be one the project's XML reader accepts, kept as the framework's writer
+// writes that element again: only text the project made from a tree it accepted reaches the
+// framework's parser. An element holding text followed by an element is not kept: the framework's
+// writer crashes on it in the single-line form the set keeps elements in.
+//
+// What the program writes it reads back whole. Every value is written as text ("val"), which the
+// reader takes back as it was whatever it holds, and the values kept from a file are bounded by
+// what they take as written: the framework's writer makes six bytes of a '"' and up to ten of
+// other characters, so a value kept as read could make a file past the cap. The values kept, but
+// the plug-in's state, take at most kMaxKeptSettingsBytes as written; the state itself at most
+// the largest a plug-in reads, which the window writes again as it closes.
+//
+// One value that cannot be kept (its rule broken, its content no value, too large to keep) is
+// left out, and the user is told which; the file's other settings are read. A file that cannot be
+// read as settings at all (damaged markup, another document) is not read: it is set aside
+// (renamed beside itself, never deleted), and the program starts with default settings and says
+// why in a user's words. So does a settings folder the program cannot write: the settings would
+// be lost as it quits.
 //
 // Threads: the message thread (the standalone window uses it there only).
 #include <juce_data_structures/juce_data_structures.h>
@@ -34,6 +45,12 @@ namespace orrery {
 // state is at most 16 MB (4/3 of that in base64).
 inline constexpr std::int64_t kMaxSettingsBytes = 32 << 20;
 
+// The most the values kept from a file take as the program writes them, the plug-in's state
+// aside: far more than any build keeps, and with room left under the cap for a state at its
+// largest and for what the window writes of its own as it closes (its place, the input muting, a
+// device setup and a state file of its choosing).
+inline constexpr std::int64_t kMaxKeptSettingsBytes = 10 << 20;
+
 class StandaloneSettings final : public juce::PropertySet {
 public:
     explicit StandaloneSettings(juce::File settingsFile);
@@ -43,26 +60,35 @@ public:
     static juce::File defaultFile(const juce::String& programName);
 
     struct LoadResult {
-        bool setAside = false;      // the file could not be read and was moved out of the way
+        juce::File file;            // the settings file
+        bool setAside = false;      // the file could not be read as settings and was moved out of the way
         juce::File setAsideAs;      // where it went (empty when it could not be moved)
         juce::String reason;        // why it could not be read, naming the file (not its folder)
+        juce::String notMoved;      // why it could not be moved, when it could not
+        juce::StringArray leftOut;  // why each value left out was, the first few of them
+        int numLeftOut = 0;         // how many values were left out in all
+        juce::String notSaved;      // why the settings cannot be saved, when they cannot
     };
 
     // Replaces every value with the file's: each key the window reads, and the first 64 others
-    // with names of up to 1 KB. A missing file leaves the set empty. A file that cannot be read
-    // leaves it empty too, and is renamed "<name>.unreadable" (or a free name beside that); when
-    // even that fails, save() will not write over it.
+    // with names of up to 1 KB, each value that can be kept. A missing file leaves the set empty.
+    // A file that cannot be read leaves it empty too, and is renamed "<name>.unreadable" (or a
+    // free name beside that); when even that fails, save() will not write over it.
     LoadResult load();
 
     // Writes every value to the file (the folder is created when missing) when something changed
-    // since the last load or save. True when the file on disk holds the values.
+    // since the last load or save, or the last load left some of the file's settings out. True
+    // when the file on disk holds the values.
     bool save();
 
     const juce::File& file() const noexcept { return settingsFile; }
 
-    // What a user reads about a load that set the file aside (empty otherwise): where it went as
-    // a whole path (for the terminal) or by its name only (for the status line).
+    // What a user reads about a load (empty when there is nothing to tell): a file set aside, one
+    // that could not be, values left out, settings that cannot be saved. Files are named by a
+    // whole path (for the terminal) or by their names only (for the window).
     static juce::String describe(const LoadResult& result, bool withPath);
+    // The title of the alert that tells it.
+    static juce::String title(const LoadResult& result);
 
 private:
     void propertyChanged() override;

@@ -58,7 +58,7 @@ const juce::String kTooDeep = "the XML nests too deeply";
 // Text that is not well-formed, in a user's words.
 const juce::String kCutShort = "it is cut short";
 const juce::String kGarbled = "its text is garbled";
-const juce::String kTooManyNodes = "the XML holds more than " + juce::String(kMaxXmlNodes) + " elements, attributes and texts";
+const juce::String kTooManyNodes = "it holds far more than any Tessella file does";
 
 struct Expected {
     Outcome outcome;
@@ -78,14 +78,14 @@ const std::map<std::string, Expected> kOutcomes = {
     { "arp-pi-then-text.xml", { Outcome::read } },
     { "browser-pi-then-text.xml", { Outcome::read } },
     { "state-pi-then-text.bin", { Outcome::read } },
-    { "state-invalid-utf8.bin", { Outcome::refused, "the text is not valid UTF-8" } },
+    { "state-invalid-utf8.bin", { Outcome::refused, kGarbled } },
     { "state-cut-short.bin", { Outcome::refused, kCutShort } },
     { "rack-cut-short.bin", { Outcome::refused, kCutShort } },
     { "rack-pi-then-text.bin", { Outcome::read } },
     { "rack-nesting-30000.bin", { Outcome::refused, kCutShort } },  // 30,000 elements never closed
     { "rack-nesting-at-limit.bin", { Outcome::read } },
     { "rack-nesting-past-limit.bin", { Outcome::refused, kTooDeep } },
-    { "rack-invalid-utf8.bin", { Outcome::refused, "the text is not valid UTF-8" } },
+    { "rack-invalid-utf8.bin", { Outcome::refused, kGarbled } },
     { "rack-knob-nan-outside-param.bin", { Outcome::read, {}, { 3, 10, 20 } } },
     { "rack-knob-huge-exponent-outside-param.bin", { Outcome::read, {}, { 3, 10, 20 } } },
     { "patch-text-then-element.orrpatch", { Outcome::read } },

@@ -3,7 +3,8 @@
 // arpeggiator patterns as pattern files and their MIDI renders, a Browser.xml with ratings and
 // hidden patches, FX Rack states with effects in every slot, runs of host MIDI, the standalone
 // programs' settings files (as each program writes them, as the framework's own program wrote
-// them, one of many keys, ones whose keys hash alike); states whose multi path no scan lists; and
+// them, one of many keys, ones whose keys hash alike, ones of values that cannot be kept or pass
+// the reader's bounds as written); states whose multi path no scan lists; and
 // the damaged inputs of tests/data/damaged-inputs, each into the
 // folder of its reader.
 //
@@ -28,6 +29,7 @@
 #include <iterator>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace orrery;
@@ -159,6 +161,43 @@ void writeManyKeys(const juce::File& folder, int count)
     write(folder, "many-keys.settings", text.data(), text.size());
 }
 
+// Settings files holding values that cannot be kept, or that pass the reader's bounds as the
+// framework's writer writes them, small enough to mutate, beside the window's own values; and
+// markup around the settings that the reader reads past or refuses.
+void writeOddValues(const juce::File& folder)
+{
+    const auto repeated = [](const std::string& text, int times) {
+        std::string out;
+        for (int i = 0; i < times; ++i)
+            out += text;
+        return out;
+    };
+    const std::string own = "<VALUE name=\"windowX\" val=\"130\"/><VALUE name=\"audioSetup\"><DEVICESETUP deviceType=\"ALSA\"/></VALUE>"
+                            "<VALUE name=\"filterState\" val=\"3.AAAA\"/>";
+    const std::pair<const char*, std::string> values[] = {
+        { "text-then-tag", "<VALUE name=\"x\"><A>t<B><C/></B></A></VALUE>" },
+        { "cdata", "<VALUE name=\"x\"><![CDATA[<a/>]]></VALUE>" },
+        { "no-character", "<VALUE name=\"x\" val=\"a&#0;\"/><VALUE name=\"&#0;\"/><VALUE name=\"y\"><a b=\"&#0;\">&#0;</a></VALUE>" },
+        { "nesting", "<VALUE name=\"x\">" + repeated("<a>", 40) + repeated("</a>", 40) + "</VALUE>" },
+        { "nesting-escaped", "<VALUE name=\"x\" val=\"" + repeated("&lt;a&gt;", 32) + repeated("&lt;/a&gt;", 32) + "\"/>" },
+        { "place-abc", "<VALUE name=\"windowY\" val=\"abc\"/>" },
+        { "hello", "<VALUE name=\"t\">hello</VALUE><VALUE name=\"u\"><a/>b</VALUE><VALUE name=\"v\"><a/><b/></VALUE>" },
+        { "quotes", "<VALUE name=\"q\" val='" + std::string(1000, '"') + "'/><VALUE name=\"r\" val=\"&#9;&gt;&#1114111;\xc3\xbc\"/>" },
+        { "children", "<VALUE name=\"c\"><a>" + repeated("<b/>", 2000) + "</a></VALUE>" },
+        { "repeated-name", "<VALUE name=\"x\" name=\"y\" val=\"1\" val=\"2\"/>" },
+    };
+    for (const auto& [name, value] : values) {
+        const std::string text = "<PROPERTIES>" + own + value + "<VALUE name=\"windowY\" val=\"70\"/></PROPERTIES>";
+        write(folder, juce::String("odd-") + name + ".settings", text.data(), text.size());
+    }
+    const std::pair<const char*, std::string> markup[] = {
+        { "after-the-settings", "<PROPERTIES>" + own + "</PROPERTIES>text <VALUE name=\"x\" val=\"1\"/><![CDATA[" },
+        { "cut-in-the-root", "<PROPERTIES version=\"1" },
+    };
+    for (const auto& [name, text] : markup)
+        write(folder, juce::String("markup-") + name + ".settings", text.data(), text.size());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -258,6 +297,7 @@ int main(int argc, char** argv)
         writeSettings(corpus.getChildFile("settings"), "Tessella (framework)", state, true);
         writeManyKeys(corpus.getChildFile("settings"), 4000);
         writeCollidingKeys(corpus.getChildFile("settings"));
+        writeOddValues(corpus.getChildFile("settings"));
     }
 
     // Host MIDI, in the host-MIDI target's form: a block-size byte, then events (position byte,

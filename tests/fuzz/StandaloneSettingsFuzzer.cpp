@@ -1,10 +1,11 @@
 // A standalone program's settings file as the program reads it at start, then what its window
 // takes from the values: the audio device setup through the framework's XML parser, the plug-in's
 // state through the framework's base64 decoder, the window's place, the input muting and the last
-// state file. As the window closes it writes them back (the device setup as the framework's
-// single-line writer makes it of the tree its parser built) and the settings are saved; the file
-// the program wrote must read back, with the same values. A file the reader refuses must be set
-// aside and told.
+// state file. What the program writes must read back whole, the same: the values as the reader
+// kept them, written as the program writes them, read back with nothing left out; and, as the
+// window writes them back as it closes (the device setup as the framework's single-line writer
+// makes it of the tree its parser built), saved and read back the same. A file the reader refuses
+// must be set aside and told; values left out must be told.
 //
 // The settings reader reads the markup from the front without building a tree; the project's XML
 // reader, which builds one, is its check: a file that reader takes whole is never refused for its
@@ -22,10 +23,22 @@ using namespace orrery;
 
 namespace {
 
-[[noreturn]] void fail(const char* what)
+[[noreturn]] void fail(const char* what, const juce::String& detail = {})
 {
-    std::fprintf(stderr, "%s\n", what);
+    std::fprintf(stderr, "%s\n%s\n", what, detail.toRawUTF8());
     std::abort();
+}
+
+// The settings file the program wrote reads back whole (nothing set aside or left out) with these
+// values.
+void expectReadBack(const juce::File& written, const juce::StringPairArray& values, const juce::String& what)
+{
+    StandaloneSettings again(written);
+    const StandaloneSettings::LoadResult reread = again.load();
+    if (reread.setAside || reread.numLeftOut > 0)
+        fail((what + " were not read back whole").toRawUTF8(), StandaloneSettings::describe(reread, false));
+    if (again.getAllProperties() != values)
+        fail((what + " read back otherwise").toRawUTF8());
 }
 
 // The keys the window reads, whose values have rules of their own.
@@ -86,6 +99,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (void) loaded.setAsideAs.deleteFile();
         return 0;
     }
+    if (loaded.numLeftOut > 0
+        && (loaded.leftOut.isEmpty() || loaded.leftOut.size() > loaded.numLeftOut || loaded.leftOut.contains({})
+            || StandaloneSettings::describe(loaded, false).isEmpty()))
+        fail("values left out were not told");
+
+    // What the reader kept, as the program writes it.
+    {
+        const juce::File copy = file.getSiblingFile("Kept.settings");
+        {
+            StandaloneSettings kept(copy);
+            kept.getAllProperties() = settings.getAllProperties();  // a new file: saved whatever changed
+            if (!kept.save())
+                fail("the values kept were not saved");
+        }
+        expectReadBack(copy, settings.getAllProperties(), "the values kept as the program wrote them");
+        (void) copy.deleteFile();
+    }
 
     // What the window takes as it opens.
     const std::unique_ptr<juce::XmlElement> deviceSetup = settings.getXmlValue("audioSetup");
@@ -105,10 +135,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!settings.save())
         fail("the settings were not saved");
 
-    StandaloneSettings again(file);
-    if (again.load().setAside)
-        fail("the settings the program wrote were set aside");
-    if (again.getAllProperties() != settings.getAllProperties())
-        fail("the settings the program wrote read back otherwise");
+    expectReadBack(file, settings.getAllProperties(), "the settings the program wrote");
     return 0;
 }

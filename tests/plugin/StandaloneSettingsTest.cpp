@@ -1,11 +1,15 @@
 // The standalone programs' settings file, read and written by the project (the framework's
-// standalone window only sees the values): damaged files are set aside promptly and never reach
-// the framework's XML parser, base64 decoder or single-line XML writer unchecked; every value the
+// standalone window only sees the values): files that cannot be read as settings are set aside
+// promptly and never reach the framework's XML parser, base64 decoder or single-line XML writer
+// unchecked; a value that cannot be kept costs only its own setting, and the user is told which;
+// what the program writes reads back whole, whatever the values it kept hold; every value the
 // window keeps round-trips; files the framework's own program wrote still read, and the framework
-// reads ours. Every read runs under the damaged-input tests' watchdog, so a read that hangs fails
-// here, naming its case.
+// reads ours; a settings folder the program cannot write is told. Every read runs under the
+// damaged-input tests' watchdog, so a read that hangs fails here, naming its case.
+#include "engine/patch/PluginState.h"
 #include "engine/patch/XmlFile.h"
 #include "plugin/standalone/StandaloneSettings.h"
+#include "tests/support/FolderPermissions.h"
 #include "tests/support/ThreadTime.h"
 #include "tests/support/ReadBounds.h"
 #include "tests/support/SpecialFiles.h"
@@ -13,6 +17,7 @@
 
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -26,6 +31,12 @@ namespace {
 // The processor time one read of a settings file may take: the framework's parser loops for ever
 // on some of these, and the project's reader takes milliseconds.
 constexpr double kReadSeconds = 1.0;
+
+// The processor time one read of a file near the size cap may take, and how far the process's
+// peak memory may rise meanwhile: the reader holds the file's text, once as read and once as UTF-8
+// (some 64 MB at the cap), and the values it keeps.
+constexpr double kFullFileSeconds = 5.0;
+constexpr long kFullFileMegabytes = 96;
 
 class StandaloneSettingsTest : public ::testing::Test {
 protected:
@@ -66,17 +77,6 @@ TEST_F(StandaloneSettingsTest, DamagedFilesAreSetAsideAndTheProgramStartsWithDef
         // Text after a processing instruction: the framework's parser loops for ever on it.
         { "processing instruction then text", sharedInput("settings-pi-then-text.settings").toStdString(),
           "is not a settings file of this program" },
-        // The framework's single-line writer crashes on an element after text, and on a long
-        // attribute there.
-        { "text then an element", sharedInput("settings-text-then-element.settings").toStdString(),
-          "is damaged: the setting \"x\" holds text followed by a tag, which this program cannot save" },
-        { "text then an element with a long attribute, deep in the audio setup",
-          "<PROPERTIES><VALUE name=\"audioSetup\"><DEVICESETUP><A>t<B a=\"" + std::string(300, 'a')
-              + "\"/></A></DEVICESETUP></VALUE></PROPERTIES>",
-          "is damaged: the setting \"audioSetup\" holds text followed by a tag, which this program cannot save" },
-        { "text then an element in the audio setup's text",
-          "<PROPERTIES><VALUE name=\"audioSetup\" val=\"&lt;A&gt;t&lt;B/&gt;&lt;/A&gt;\"/></PROPERTIES>",
-          "is damaged: the setting \"audioSetup\" is not an audio device setup" },
         // Damaged markup is told where a text editor shows it.
         { "a tag broken on its third line",
           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"windowX\" val=\"3\"</PROPERTIES>\n",
@@ -84,36 +84,23 @@ TEST_F(StandaloneSettingsTest, DamagedFilesAreSetAsideAndTheProgramStartsWithDef
         { "a value not closed",
           "<PROPERTIES>\n  <VALUE name=\"windowX\" val=\"3\">\n</PROPERTIES>\n",
           "is damaged: it has a closing tag that does not match its opening tag on line 3" },
-        { "an unknown entity", "<PROPERTIES><VALUE name=\"x\" val=\"&nbsp;\"/></PROPERTIES>",
-          "is damaged: it has an \"&\" that stands for no character on line 1" },
-        { "cut short", "<PROPERTIES><VALUE name=\"windowX\" val=\"3\"/><VALUE name=\"windowY\" val=\"", 
+        { "a value's element not closed", "<PROPERTIES><VALUE name=\"x\"><a><b></a></VALUE></PROPERTIES>",
+          "is damaged: it has a closing tag that does not match its opening tag on line 1" },
+        { "cut short", "<PROPERTIES><VALUE name=\"windowX\" val=\"3\"/><VALUE name=\"windowY\" val=\"",
           "is damaged: it breaks off before its settings end" },
-        { "an audio setup nested past the bound",
-          "<PROPERTIES><VALUE name=\"audioSetup\">" + repeated("<A>", kMaxXmlDepth) + repeated("</A>", kMaxXmlDepth)
-              + "</VALUE></PROPERTIES>",
-          "is damaged: its settings nest more than 32 levels deep" },
+        { "cut inside the name of the root's start tag", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPER",
+          "is damaged: it breaks off before its settings end" },
+        { "cut inside an attribute of the root's start tag", "<PROPERTIES version=\"1",
+          "is damaged: it breaks off before its settings end" },
+        { "cut inside a value nested past the bound",
+          "<PROPERTIES><VALUE name=\"x\">" + repeated("<A>", 1000) + repeated("</A>", 999),
+          "is damaged: it breaks off before its settings end" },
         { "nothing but a comment", "<!-- PROPERTIES -->\n", "is empty" },
         { "not XML", "PROPERTIES windowX=3", "is not a settings file of this program" },
         { "a document type", "<!DOCTYPE PROPERTIES><PROPERTIES/>", "is not a settings file of this program" },
         { "another document", "<OTHER><VALUE name=\"windowX\" val=\"3\"/></OTHER>", "is not a settings file of this program" },
         { "text among the settings", "<PROPERTIES>windowX<VALUE name=\"windowX\" val=\"3\"/></PROPERTIES>",
           "is not a settings file of this program" },
-        { "a value without a name", "<PROPERTIES><VALUE val=\"3\"/></PROPERTIES>", "is damaged: a setting has no name" },
-        { "two elements in one value", "<PROPERTIES><VALUE name=\"audioSetup\"><A/><B/></VALUE></PROPERTIES>",
-          "is damaged: the setting \"audioSetup\" holds more than one value" },
-        { "audio setup the reader refuses", "<PROPERTIES><VALUE name=\"audioSetup\" val=\"&lt;A&gt;&lt;?x?&gt;b\"/></PROPERTIES>",
-          "is not an audio device setup" },
-        // The framework's decoder would allocate 2 GB, or throw on a negative count.
-        { "state claiming 2 GB", "<PROPERTIES><VALUE name=\"filterState\" val=\"2000000000.AAAA\"/></PROPERTIES>",
-          "is not a whole plug-in state" },
-        { "state claiming a negative size", "<PROPERTIES><VALUE name=\"filterState\" val=\"-1.AAAA\"/></PROPERTIES>",
-          "is not a whole plug-in state" },
-        { "position past an int", "<PROPERTIES><VALUE name=\"windowX\" val=\"99999999999\"/></PROPERTIES>",
-          "the setting \"windowX\" is not a whole number" },
-        { "position that is no number", "<PROPERTIES><VALUE name=\"windowY\" val=\"left\"/></PROPERTIES>",
-          "the setting \"windowY\" is not a whole number" },
-        { "muting that is no flag", "<PROPERTIES><VALUE name=\"shouldMuteInput\" val=\"maybe\"/></PROPERTIES>",
-          "is not 0 or 1" },
     };
     for (const Damaged& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,8 +123,9 @@ TEST_F(StandaloneSettingsTest, DamagedFilesAreSetAsideAndTheProgramStartsWithDef
         EXPECT_EQ(result.setAsideAs.getFileExtension(), ".unreadable");
         EXPECT_EQ(result.setAsideAs.loadFileAsString().toStdString(), c.text);
         const juce::String told = StandaloneSettings::describe(result, false);
-        EXPECT_TRUE(told.contains(result.setAsideAs.getFileName()) && told.contains("default settings")) << told;
-        EXPECT_FALSE(told.contains(folder.getFullPathName())) << "the status line names files, not folders";
+        EXPECT_EQ(told, result.reason + ". It was set aside as \"" + result.setAsideAs.getFileName()
+                            + "\"; the program starts with default settings.");
+        EXPECT_EQ(StandaloneSettings::title(result), "Settings set aside");
         EXPECT_TRUE(StandaloneSettings::describe(result, true).contains(result.setAsideAs.getFullPathName()));
 
         // The program's own settings replace it, and read back.
@@ -150,6 +138,406 @@ TEST_F(StandaloneSettingsTest, DamagedFilesAreSetAsideAndTheProgramStartsWithDef
     // Each damaged file kept its own name: none overwrote another.
     EXPECT_EQ(file.getParentDirectory().getNumberOfChildFiles(juce::File::findFiles, "*.unreadable"),
               static_cast<int>(std::size(cases)));
+}
+
+// What the program keeps of a settings file of the window's own values and ten values no program
+// reads before and after the given one, the given one taking `key`'s place; the file has a value
+// on each line, the given one on line `line`.
+struct AroundOne {
+    std::string text;
+    juce::StringPairArray kept { false };
+    int line = 0;
+};
+
+AroundOne aroundOne(const std::string& key, const std::string& value, int othersBefore = 10)
+{
+    const std::pair<std::string, std::string> own[] = {
+        { "windowX", "<VALUE name=\"windowX\" val=\"130\"/>" },
+        { "windowY", "<VALUE name=\"windowY\" val=\"70\"/>" },
+        { "shouldMuteInput", "<VALUE name=\"shouldMuteInput\" val=\"0\"/>" },
+        { "lastStateFile", "<VALUE name=\"lastStateFile\" val=\"/home/u/Live &amp; loud.orrstate\"/>" },
+        { "audioSetup", "<VALUE name=\"audioSetup\"><DEVICESETUP deviceType=\"ALSA\"/></VALUE>" },
+        { "filterState", "<VALUE name=\"filterState\" val=\"3.AAAA\"/>" },
+    };
+    const std::pair<const char*, const char*> ownKept[] = {
+        { "windowX", "130" }, { "windowY", "70" }, { "shouldMuteInput", "0" }, { "lastStateFile", "/home/u/Live & loud.orrstate" },
+        { "audioSetup", "<DEVICESETUP deviceType=\"ALSA\"/>" }, { "filterState", "3.AAAA" },
+    };
+    AroundOne around;
+    around.text = "<PROPERTIES>";
+    int line = 1;
+    const auto add = [&](const std::string& markup) { around.text += "\n  " + markup; ++line; };
+    for (std::size_t i = 0; i < std::size(own); ++i)
+        if (own[i].first != key) {
+            add(own[i].second);
+            around.kept.set(ownKept[i].first, ownKept[i].second);
+        }
+    const auto others = [&](int from, int to) {
+        for (int i = from; i < to; ++i) {
+            add("<VALUE name=\"k" + std::to_string(i) + "\" val=\"" + std::to_string(i) + "\"/>");
+            if (i < 64)
+                around.kept.set("k" + juce::String(i), juce::String(i));
+        }
+    };
+    others(0, othersBefore);
+    add(value);
+    around.line = line;
+    others(othersBefore, othersBefore + 10);
+    around.text += "\n</PROPERTIES>\n";
+    return around;
+}
+
+// A value that cannot be kept (text followed by a tag, a CDATA section, "&#0;", nesting past the
+// bound, a window place of "abc", ...) costs its own setting alone: the window's place, audio
+// setup, last sound and the other settings are read, the user is told which setting was left out
+// and why, and the settings the program then writes read back with nothing left out. The same
+// value as a 65th setting no program reads is dropped unread, as any such setting is. The next
+// save writes the file without it, whether or not a value changed.
+TEST_F(StandaloneSettingsTest, AValueThatCannotBeKeptCostsOnlyItsOwnSetting)
+{
+    std::string manyNames = "<VALUE name=\"x\"><a";
+    for (int i = 0; i <= kMaxXmlNames; ++i)
+        manyNames += " n" + std::to_string(i) + "=\"\"";
+    manyNames += "/></VALUE>";
+    const struct {
+        const char* name;
+        std::string key, value;
+        const char* reason;  // what follows the setting's name ("" for a setting without one)
+    } cases[] = {
+        // The framework's single-line writer crashes on an element after text, and on a long
+        // attribute there.
+        { "text then an element", "x", "<VALUE name=\"x\"><A>t<B><C/></B></A></VALUE>",
+          " holds text followed by a tag, which this program cannot save" },
+        { "text then an element with a long attribute, deep in the audio setup", "audioSetup",
+          "<VALUE name=\"audioSetup\"><DEVICESETUP><A>t<B a=\"" + std::string(300, 'a') + "\"/></A></DEVICESETUP></VALUE>",
+          " holds text followed by a tag, which this program cannot save" },
+        { "text then an element in the audio setup's text", "audioSetup",
+          "<VALUE name=\"audioSetup\" val=\"&lt;A&gt;t&lt;B/&gt;&lt;/A&gt;\"/>", " is not an audio device setup" },
+        { "an audio setup the reader refuses", "audioSetup", "<VALUE name=\"audioSetup\" val=\"&lt;A&gt;&lt;?x?&gt;b\"/>",
+          " is not an audio device setup" },
+        { "text", "t", "<VALUE name=\"t\">hello</VALUE>", " holds text between its tags, where this program reads no value" },
+        { "a CDATA section", "x", "<VALUE name=\"x\"><![CDATA[<a/>]]></VALUE>",
+          " holds text between its tags, where this program reads no value" },
+        { "text beside an element", "x", "<VALUE name=\"x\"><a/> b </VALUE>", " holds text beside its value" },
+        { "two elements", "audioSetup", "<VALUE name=\"audioSetup\"><A/><B/></VALUE>", " holds more than one value" },
+        { "a reference to no character", "x", "<VALUE name=\"x\" val=\"a&#0;\"/>", " has an \"&\" that stands for no character" },
+        { "an unknown entity", "x", "<VALUE name=\"x\" val=\"&nbsp;\"/>", " has an \"&\" that stands for no character" },
+        { "a reference to no character in an element", "audioSetup", "<VALUE name=\"audioSetup\"><A b=\"&#0;\"/></VALUE>",
+          " has an \"&\" that stands for no character" },
+        { "nesting past the bound", "x", "<VALUE name=\"x\">" + repeated("<A>", kMaxXmlDepth - 1) + repeated("</A>", kMaxXmlDepth - 1) + "</VALUE>",
+          " nests deeper than this program reads" },
+        { "an empty element past the bound", "x",
+          "<VALUE name=\"x\">" + repeated("<A>", kMaxXmlDepth - 2) + "<B/>" + repeated("</A>", kMaxXmlDepth - 2) + "</VALUE>",
+          " nests deeper than this program reads" },
+        { "nesting 100,000 deep", "audioSetup", "<VALUE name=\"audioSetup\">" + repeated("<A>", 100000) + repeated("</A>", 100000) + "</VALUE>",
+          " nests deeper than this program reads" },
+        { "more names than the XML reader takes", "x", manyNames, " holds more than this program reads" },
+        { "a place that is no number", "windowX", "<VALUE name=\"windowX\" val=\"abc\"/>", " is not a whole number" },
+        { "a place past an int", "windowY", "<VALUE name=\"windowY\" val=\"99999999999\"/>", " is not a whole number" },
+        { "muting that is no flag", "shouldMuteInput", "<VALUE name=\"shouldMuteInput\" val=\"maybe\"/>", " is not 0 or 1" },
+        // The framework's decoder would allocate 2 GB, or throw on a negative count.
+        { "a state claiming 2 GB", "filterState", "<VALUE name=\"filterState\" val=\"2000000000.AAAA\"/>", " is not a whole plug-in state" },
+        { "a state claiming a negative size", "filterState", "<VALUE name=\"filterState\" val=\"-1.AAAA\"/>", " is not a whole plug-in state" },
+        // What the user reads shows no control character of the name.
+        { "control characters in a name", "a\nb\x1b" "c", "<VALUE name=\"a&#10;b&#27;c\" val=\"&#0;\"/>",
+          " has an \"&\" that stands for no character" },
+        { "no name", "", "<VALUE val=\"3\"/>", "" },
+        { "a name that names no character", "", "<VALUE name=\"&#0;\" val=\"3\"/>", "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool someOther = !c.key.empty() && c.key.find("window") == std::string::npos && c.key != "audioSetup"
+                            && c.key != "filterState" && c.key != "shouldMuteInput";
+        for (const int othersBefore : someOther ? std::vector<int> { 10, 64 } : std::vector<int> { 10 }) {
+            SCOPED_TRACE(othersBefore == 64 ? "as the 65th setting no program reads" : "among the first 64");
+            const AroundOne around = aroundOne(c.key, c.value, othersBefore);
+            ASSERT_TRUE(write(around.text));
+            StandaloneSettings settings(file);
+            StandaloneSettings::LoadResult result;
+            {
+                const ReadBounds bounds(c.name, kReadSeconds);
+                result = settings.load();
+            }
+            EXPECT_FALSE(result.setAside) << result.reason;
+            EXPECT_EQ(settings.getAllProperties(), around.kept);
+            const juce::String line = juce::String(around.line);
+            const juce::String reason = c.key.empty()
+                                            ? juce::String(c.name) == "no name"
+                                                  ? "a setting on line " + line + " has no name"
+                                                  : "the name of a setting on line " + line + " has an \"&\" that stands for no character"
+                                            : "the setting \"" + juce::String::fromUTF8(c.key.c_str()).replaceCharacters("\n\x1b", "\xef\xbf\xbd\xef\xbf\xbd")
+                                                  + "\"" + c.reason;
+            if (othersBefore == 64) {
+                EXPECT_EQ(result.numLeftOut, 0) << "dropped unread, as the 65th setting no program reads";
+                EXPECT_EQ(StandaloneSettings::describe(result, false), "");
+            } else {
+                EXPECT_EQ(result.numLeftOut, 1);
+                EXPECT_EQ(result.leftOut, juce::StringArray(reason));
+                EXPECT_EQ(StandaloneSettings::describe(result, false),
+                          "A setting in \"Tessella.settings\" was left out, the others read: " + reason + ".");
+                EXPECT_EQ(StandaloneSettings::title(result), "Settings left out");
+            }
+
+            // What the program then writes reads back as it was kept, and tells nothing again:
+            // the save writes the file without what was not kept, though no value changed.
+            ASSERT_TRUE(settings.save());
+            StandaloneSettings again(file);
+            const StandaloneSettings::LoadResult reread = again.load();
+            EXPECT_FALSE(reread.setAside) << reread.reason;
+            EXPECT_EQ(reread.numLeftOut, 0) << reread.leftOut.joinIntoString("; ");
+            EXPECT_EQ(again.getAllProperties(), settings.getAllProperties());
+        }
+    }
+
+    // The shared damaged input of that shape: its one setting is left out.
+    ASSERT_TRUE(write(sharedInput("settings-text-then-element.settings").toStdString()));
+    StandaloneSettings settings(file);
+    const StandaloneSettings::LoadResult result = settings.load();
+    EXPECT_FALSE(result.setAside) << result.reason;
+    EXPECT_EQ(result.leftOut, juce::StringArray("the setting \"x\" holds text followed by a tag, which this program cannot save"));
+}
+
+// Of many values that cannot be kept, the first three are told, and how many more there were;
+// however many there are (3.9 million settings without a name, 31 MB), the file is read in the
+// time its bytes take.
+TEST_F(StandaloneSettingsTest, ManyValuesLeftOutAreToldByTheFirstFew)
+{
+    const auto settingsText = [](int count, const std::string& value) {
+        std::string text = "<PROPERTIES>\n<VALUE name=\"windowX\" val=\"130\"/>\n";
+        for (int i = 0; i < count; ++i)
+            text += juce::String(value).replace("#", juce::String(i)).toStdString();
+        return text + "<VALUE name=\"windowY\" val=\"70\"/></PROPERTIES>";
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        int count;
+        const char* told;
+    } cases[] = {
+        { "1000 references to no character", settingsText(1000, "<VALUE name=\"bad#\" val=\"&#0;\"/>"), 1000,
+          "1000 settings in \"Tessella.settings\" were left out, the others read: "
+          "the setting \"bad0\" has an \"&\" that stands for no character; "
+          "the setting \"bad1\" has an \"&\" that stands for no character; "
+          "the setting \"bad2\" has an \"&\" that stands for no character; and 997 more." },
+        { "3.9 million settings without a name", settingsText(3'900'000, "<VALUE/>"), 3'900'000,
+          "3900000 settings in \"Tessella.settings\" were left out, the others read: "
+          "a setting on line 3 has no name; a setting on line 3 has no name; a setting on line 3 has no name; "
+          "and 3899997 more." },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.text.size(), static_cast<std::size_t>(kMaxSettingsBytes));
+        ASSERT_TRUE(write(c.text));
+        StandaloneSettings settings(file);
+        StandaloneSettings::LoadResult result;
+        {
+            const ReadBounds bounds(c.name, kFullFileSeconds, kFullFileMegabytes);
+            result = settings.load();
+        }
+        EXPECT_FALSE(result.setAside);
+        EXPECT_EQ(settings.getIntValue("windowY"), 70);
+        EXPECT_EQ(result.numLeftOut, c.count);
+        EXPECT_EQ(StandaloneSettings::describe(result, false), c.told);
+    }
+}
+
+// Settings files whose values no program reads would make, as the framework's writer writes them,
+// a file the reader sets aside (past the size cap, or nesting past the bound), and the user's own
+// settings with it: 6 MB of '"' (six bytes each as written); 16 elements of 499,000 empty
+// children each (10 bytes each as written); the text of an element 32 levels deep; an audio setup
+// whose attribute's '"' become ten bytes each. What is kept, written with the window's own values
+// and the plug-in's state at its largest, is a file within the cap that reads back whole, the
+// same; what would pass the room the kept values have is left out, and told.
+TEST_F(StandaloneSettingsTest, WhatTheProgramWritesItReadsBackWhole)
+{
+    const auto children = [](int keys) {
+        std::string values;
+        for (int i = 0; i < keys; ++i)
+            values += "<VALUE name=\"k" + std::to_string(i) + "\"><a>" + repeated("<b/>", 499'000) + "</a></VALUE>";
+        return values;
+    };
+    const auto escaped = [](const std::string& markup) {
+        return juce::String(markup).replace("<", "&lt;").replace(">", "&gt;").toStdString();
+    };
+    const struct {
+        const char* name;
+        std::string values;
+        int kept;        // values no program reads kept
+        int leftOut;     // and left out, each as too large to keep
+    } cases[] = {
+        { "6 MB of '\"'", "<VALUE name=\"quotes\" val='" + std::string(6 << 20, '"') + "'/>", 0, 1 },
+        { "16 elements of 499,000 empty children", children(16), 2, 14 },
+        { "an element 32 levels deep, as text", "<VALUE name=\"deep\" val=\"" + escaped(repeated("<a>", 32) + repeated("</a>", 32)) + "\"/>", 1, 0 },
+        { "an audio setup of 2 MB of '\"'", "<VALUE name=\"audioSetup\"><DEVICESETUP a='" + std::string(2 << 20, '"') + "'/></VALUE>", 0, 1 },
+    };
+    juce::MemoryBlock largestState;
+    largestState.setSize(static_cast<std::size_t>(PluginState::kMaxStateBytes));
+    juce::Random(3).fillBitsRandomly(largestState.getData(), largestState.getSize());
+    const juce::String largestStateText = largestState.toBase64Encoding();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = "<PROPERTIES><VALUE name=\"windowX\" val=\"130\"/>" + c.values + "<VALUE name=\"windowY\" val=\"70\"/></PROPERTIES>";
+        ASSERT_LT(text.size(), static_cast<std::size_t>(kMaxSettingsBytes));
+        ASSERT_TRUE(write(text));
+        StandaloneSettings settings(file);
+        StandaloneSettings::LoadResult result;
+        {
+            const ReadBounds bounds(c.name, kFullFileSeconds, kFullFileMegabytes);
+            result = settings.load();
+        }
+        EXPECT_FALSE(result.setAside) << result.reason;
+        EXPECT_EQ(settings.getIntValue("windowX"), 130);
+        EXPECT_EQ(settings.getIntValue("windowY"), 70);
+        EXPECT_EQ(settings.getAllProperties().size(), 2 + c.kept);
+        EXPECT_EQ(result.numLeftOut, c.leftOut);
+        for (const juce::String& why : result.leftOut)
+            EXPECT_TRUE(why.endsWith("\" is too large to keep")) << why;
+
+        // What the window writes as it closes, the plug-in's state at its largest among it.
+        settings.setValue("windowX", 131);
+        settings.setValue("shouldMuteInput", true);
+        settings.setValue("filterState", largestStateText);
+        {
+            const ReadBounds bounds(std::string("saving ") + c.name, kFullFileSeconds, kFullFileMegabytes);
+            ASSERT_TRUE(settings.save());
+        }
+        EXPECT_LE(file.getSize(), kMaxSettingsBytes);
+        StandaloneSettings again(file);
+        StandaloneSettings::LoadResult reread;
+        {
+            const ReadBounds bounds(std::string("reading back ") + c.name, kFullFileSeconds, kFullFileMegabytes);
+            reread = again.load();
+        }
+        EXPECT_FALSE(reread.setAside) << reread.reason;
+        EXPECT_EQ(reread.numLeftOut, 0) << reread.leftOut.joinIntoString("; ");
+        EXPECT_TRUE(again.getAllProperties() == settings.getAllProperties());
+    }
+}
+
+// The room the kept values take is counted as the framework's writer writes them, character for
+// character: a value of every kind of character (those written as they are, the named ones, line
+// ends and tabs, characters of two to four bytes, the last one) filling the room exactly is kept,
+// under a name long enough for the writer to break the line before the value; one "a" more is
+// left out. The room is measured here by the writer itself: a document with the value, less one
+// without it.
+TEST_F(StandaloneSettingsTest, AValueIsKeptWhileItFitsItsRoomAsWritten)
+{
+    juce::String characters;
+    for (juce::juce_wchar c = 1; c < 0x3000; ++c)
+        characters += juce::String::charToString(c);
+    for (juce::juce_wchar c = 0x3000; c <= 0x10ffff; c += 101)
+        if (c < 0xd800 || c > 0xdfff)
+            characters += juce::String::charToString(c);
+    characters += juce::String::charToString(0x10ffff);
+    const juce::String key = "a setting of a later build, whose name makes the writer break the line";
+    const auto lineBytes = [&key](const juce::String& value) {
+        juce::XmlElement with("PROPERTIES"), without("PROPERTIES");
+        for (juce::XmlElement* doc : { &with, &without })
+            doc->createNewChildElement("VALUE")->setAttribute("name", "k");
+        auto* line = with.createNewChildElement("VALUE");
+        line->setAttribute("name", key);
+        line->setAttribute("val", value);
+        return static_cast<std::int64_t>(with.toString().getNumBytesAsUTF8()) - static_cast<std::int64_t>(without.toString().getNumBytesAsUTF8());
+    };
+    const std::int64_t fill = kMaxKeptSettingsBytes - lineBytes(characters);
+    ASSERT_GT(fill, 0);
+    const juce::String filling = characters + juce::String::repeatedString("a", static_cast<int>(fill));
+    ASSERT_EQ(lineBytes(filling), kMaxKeptSettingsBytes);
+
+    // In the file, each character is a reference but for letters and digits.
+    const auto fileText = [&key](const juce::String& value) {
+        std::string text = "<PROPERTIES><VALUE name=\"" + key.toStdString() + "\" val=\"";
+        for (auto p = value.getCharPointer(); !p.isEmpty();) {
+            const juce::juce_wchar c = p.getAndAdvance();
+            text += juce::CharacterFunctions::isLetterOrDigit(c) && c < 0x80 ? std::string(1, static_cast<char>(c))
+                                                                               : "&#" + std::to_string(c) + ";";
+        }
+        return text + "\"/></PROPERTIES>";
+    };
+    for (const bool oneMore : { false, true }) {
+        SCOPED_TRACE(oneMore ? "one byte more" : "filling the room");
+        const juce::String value = oneMore ? filling + "a" : filling;
+        ASSERT_TRUE(write(fileText(value)));
+        StandaloneSettings settings(file);
+        const StandaloneSettings::LoadResult result = settings.load();
+        EXPECT_FALSE(result.setAside) << result.reason;
+        EXPECT_EQ(settings.containsKey(key), !oneMore);
+        EXPECT_EQ(result.numLeftOut, oneMore ? 1 : 0);
+        if (!oneMore) {
+            EXPECT_TRUE(settings.getValue(key) == value);
+            settings.setValue("windowX", 1);
+            ASSERT_TRUE(settings.save());
+            StandaloneSettings again(file);
+            EXPECT_FALSE(again.load().setAside);
+            EXPECT_TRUE(again.getValue(key) == value);
+        }
+    }
+}
+
+// A settings file whose markup ends with its root element is read whatever follows it; the first
+// of a setting's repeated names is its name, and the first of its repeated values its value, as
+// the XML reader takes the first of repeated attributes and looks no further at the others.
+TEST_F(StandaloneSettingsTest, TextAfterTheSettingsAndRepeatedNamesReadAsTheXmlReaderReadsThem)
+{
+    ASSERT_TRUE(write("<PROPERTIES><VALUE name=\"windowX\" name=\"windowY\" name=\"&#0;\" val=\"130\" val=\"1\" val=\"&lt\" "
+                      "x=\"1\" x=\"&#0;\"/></PROPERTIES>\n"
+                      "not settings <VALUE name=\"windowY\" val=\"70\"/> &#0; <![CDATA[ <"));
+    StandaloneSettings settings(file);
+    const StandaloneSettings::LoadResult result = settings.load();
+    EXPECT_FALSE(result.setAside) << result.reason;
+    EXPECT_EQ(result.numLeftOut, 0);
+    EXPECT_EQ(settings.getAllProperties().size(), 1);
+    EXPECT_EQ(settings.getValue("windowX"), "130");
+}
+
+// A settings folder the program cannot write: a damaged file in it stays as it is, and the user
+// reads why, under a title that says the settings were not read (never that the file was set
+// aside); settings read from it, or none from a folder still to be made under one, are read, and
+// the user reads that they cannot be saved. A folder the program can write tells nothing.
+TEST_F(StandaloneSettingsTest, ASettingsFolderTheProgramCannotWriteIsTold)
+{
+    const juce::File config = file.getParentDirectory();
+    ASSERT_TRUE(config.createDirectory().wasOk());
+    const auto readOnly = [&](const juce::File& f, bool yes) { return ::chmod(f.getFullPathName().toRawUTF8(), yes ? 0555 : 0755) == 0; };
+    const FolderPermissionsHold asAUser;
+
+    ASSERT_TRUE(write("PROPERTIES windowX=3"));
+    ASSERT_TRUE(readOnly(config, true));
+    {
+        StandaloneSettings settings(file);
+        const StandaloneSettings::LoadResult result = settings.load();
+        EXPECT_TRUE(result.setAside);
+        EXPECT_EQ(result.setAsideAs, juce::File());
+        EXPECT_EQ(StandaloneSettings::title(result), "Settings not read");
+        EXPECT_EQ(StandaloneSettings::describe(result, false),
+                  "\"Tessella.settings\" is not a settings file of this program. The program starts with default settings and "
+                  "leaves the file as it is, because the folder cannot be written; it does not save its settings this time.");
+        EXPECT_EQ(file.loadFileAsString(), "PROPERTIES windowX=3");
+        settings.setValue("windowX", 1);
+        EXPECT_FALSE(settings.save());
+        EXPECT_EQ(file.loadFileAsString(), "PROPERTIES windowX=3");
+    }
+
+    ASSERT_TRUE(readOnly(config, false));
+    ASSERT_TRUE(write("<PROPERTIES><VALUE name=\"windowX\" val=\"130\"/></PROPERTIES>"));
+    ASSERT_TRUE(readOnly(config, true));
+    const juce::File firstStart = config.getChildFile("new").getChildFile("Tessella.settings");
+    for (const juce::File& f : { file, firstStart }) {
+        SCOPED_TRACE(f.getFullPathName());
+        StandaloneSettings settings(f);
+        const StandaloneSettings::LoadResult result = settings.load();
+        EXPECT_FALSE(result.setAside);
+        EXPECT_EQ(settings.getIntValue("windowX"), f == file ? 130 : 0);
+        EXPECT_EQ(StandaloneSettings::title(result), "Settings not saved");
+        EXPECT_EQ(StandaloneSettings::describe(result, false),
+                  "The settings cannot be saved to \"Tessella.settings\", because the folder cannot be written: what changes "
+                  "while the program runs is lost when it quits.");
+        EXPECT_TRUE(StandaloneSettings::describe(result, true).contains("\"" + f.getFullPathName() + "\"")) << "the whole path";
+    }
+
+    ASSERT_TRUE(readOnly(config, false));
+    StandaloneSettings settings(file);
+    EXPECT_EQ(StandaloneSettings::describe(settings.load(), false), "");
 }
 
 // Nothing but a regular file of at most kMaxSettingsBytes is read: a FIFO (whose open would wait
@@ -202,12 +590,6 @@ std::string manyKeys(int count, const std::string& before = {}, const std::strin
         text += "<VALUE name=\"k" + std::to_string(i) + "\"/>";
     return text + after + "</PROPERTIES>";
 }
-
-// The processor time one read of a file near the size cap may take, and how far the process's
-// peak memory may rise meanwhile: the reader holds the file's text, once as read and once as UTF-8
-// (some 64 MB at the cap), and the values it keeps.
-constexpr double kFullFileSeconds = 5.0;
-constexpr long kFullFileMegabytes = 96;
 
 // However many keys no program reads a file holds (300,000, or 1,300,000 in 30 MB), it is read,
 // not set aside: the window's own keys whatever their place, the last value of a key given twice,
@@ -262,6 +644,9 @@ TEST_F(StandaloneSettingsTest, AFileOfManyKeysKeepsTheProgramsOwnAndWritesBackAF
 //   framework's string hash (101 h + c) makes alike, so every key hashes alike; the control's pairs
 //   are "a\u00a6" or "bB". A table of the kept keys keyed by that hash would walk one bucket of
 //   them all for every key: thirteen times the control's time.
+// - 460,000 keys of a letter and 20 such pairs each, under 1 KB, so each is looked up among the
+//   keys kept before it is dropped or kept: a table keyed by that hash would walk one bucket of the
+//   64 kept for every key.
 // - 64 keys of 480 KB that differ only in their last characters; the control's differ in their
 //   first. The framework's set finds a key by comparing it with each key it holds, so kept names
 //   that begin alike cost the square of their length (no name past 1 KB is kept).
@@ -273,10 +658,10 @@ TEST_F(StandaloneSettingsTest, KeysThatHashAlikeOrBeginAlikeCostNoMoreThanOthers
             text += "<VALUE name=\"" + key(i) + "\"/>";
         return text + "<VALUE name=\"windowY\" val=\"-8\"/></PROPERTIES>";
     };
-    const auto pairs = [](const char* second) {
-        return [second](int i) {
-            std::string key(6000, 'x');
-            for (int bit = 12; bit >= 0; --bit)
+    const auto pairs = [](const char* second, std::size_t letters, int count) {
+        return [second, letters, count](int i) {
+            std::string key(letters, 'x');
+            for (int bit = count - 1; bit >= 0; --bit)
                 key += (i >> bit & 1) != 0 ? second : "a\xc2\xa6";
             return key;
         };
@@ -288,7 +673,8 @@ TEST_F(StandaloneSettingsTest, KeysThatHashAlikeOrBeginAlikeCostNoMoreThanOthers
         const char* name;
         std::string text, control;
     } cases[] = {
-        { "keys that hash alike", keys(5191, pairs("bA")), keys(5191, pairs("bB")) },
+        { "keys that hash alike", keys(5191, pairs("bA", 6000, 13)), keys(5191, pairs("bB", 6000, 13)) },
+        { "keys under 1 KB that hash alike", keys(460'000, pairs("bA", 1, 20)), keys(460'000, pairs("bB", 1, 20)) },
         { "keys that begin alike", keys(64, ending), keys(64, beginning) },
     };
 
@@ -331,7 +717,8 @@ TEST_F(StandaloneSettingsTest, AFolderInThePlaceOfTheFileIsSetAside)
 // read: a processing instruction followed by text, accepted by the reader as well-formed, reaches
 // the window as a plain element. Text after an element is kept: the framework's writer writes it
 // on one line, when the set keeps it and again when the window stores its device setup as it
-// closes.
+// closes. What is kept reads back the same, also where the writer makes text a reader reads
+// otherwise (white space of a CDATA section, a carriage return).
 TEST_F(StandaloneSettingsTest, AudioSetupReachesTheFrameworkParserOnlyAsTheProjectWroteIt)
 {
     const struct {
@@ -345,6 +732,11 @@ TEST_F(StandaloneSettingsTest, AudioSetupReachesTheFrameworkParserOnlyAsTheProje
           "<DEVICESETUP>b</DEVICESETUP>", "b" },
         { "<PROPERTIES><VALUE name=\"audioSetup\"><DEVICESETUP><A/><B>t</B>u</DEVICESETUP></VALUE></PROPERTIES>",
           "<DEVICESETUP><A/><B>t</B>u</DEVICESETUP>", "tu" },
+        // What the writer makes of these a reader reads otherwise: kept as it reads back.
+        { "<PROPERTIES><VALUE name=\"audioSetup\" val=\"&lt;DEVICESETUP&gt;&lt;![CDATA[ ]]&gt;&lt;/DEVICESETUP&gt;\"/></PROPERTIES>",
+          "<DEVICESETUP/>", "" },
+        { "<PROPERTIES><VALUE name=\"audioSetup\" val=\"&lt;DEVICESETUP&gt;x&amp;#13;&lt;/DEVICESETUP&gt;\"/></PROPERTIES>",
+          "<DEVICESETUP>x\n</DEVICESETUP>", "x\n" },
     };
     for (const auto& form : forms) {
         SCOPED_TRACE(form.file);
@@ -364,6 +756,11 @@ TEST_F(StandaloneSettingsTest, AudioSetupReachesTheFrameworkParserOnlyAsTheProje
         EXPECT_EQ(xml->getAllSubText(), form.text);
         settings.setValue("audioSetup", xml.get());
         EXPECT_EQ(settings.getValue("audioSetup"), form.kept);
+        settings.setValue("windowX", 1);
+        ASSERT_TRUE(settings.save());
+        StandaloneSettings again(file);
+        EXPECT_FALSE(again.load().setAside);
+        EXPECT_EQ(again.getValue("audioSetup"), form.kept) << "read back as it was kept";
     }
 }
 

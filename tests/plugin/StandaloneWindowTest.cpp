@@ -483,11 +483,11 @@ TEST_F(WINDOW_TEST, TheSettingsNoticeStaysUntilTheUserClosesIt)
     const juce::File file = settingsFile();
     ASSERT_TRUE(file.isAChildOf(folder)) << "the test's home";
     const juce::File aside = file.getSiblingFile(file.getFileName() + ".unreadable");
-    const juce::String notice = "\"" + file.getFileName() + "\" is damaged: the setting \"windowX\" is not a whole number. It was set aside as \""
+    const juce::String notice = "\"" + file.getFileName() + "\" is damaged: it has a broken tag on line 1. It was set aside as \""
                                 + aside.getFileName() + "\"; the program starts with default settings.";
     for (const bool ratingsTold : { true, false }) {
         SCOPED_TRACE(ratingsTold ? "with what the plug-in's start told" : "alone");
-        ASSERT_TRUE(file.replaceWithText("<PROPERTIES><VALUE name=\"windowX\" val=\"left\"/></PROPERTIES>"));
+        ASSERT_TRUE(file.replaceWithText("<PROPERTIES><VALUE name=\"windowX\" val=\"3\"</PROPERTIES>"));
         ::testing::internal::CaptureStderr();
         start();
         const std::string err = ::testing::internal::GetCapturedStderr();

@@ -206,9 +206,13 @@ TEST(XmlFile, TextThatDoesNotParseIsToldInAUsersWords)
         // Damaged where it begins, and ending early as well: the damage is what it is told.
         { "<OrreryPatch><a <!--/>-->><a <!--/>-->><b>", "its text is garbled" },
         { "<a>\xe2\x82", "it is cut short" },
-        { "<a>\xe2\x82</a>", "the text is not valid UTF-8" },
-        { "<a/>\xe2\x82", "the text is not valid UTF-8" },
-        { "\xff<a>\xe2\x82", "the text is not valid UTF-8" },
+        // Text that is no document, or nothing at all.
+        { "just text", "its text is garbled" },
+        { "", "it is empty" },
+        { " \r\n\t", "it is empty" },
+        { "<a>\xe2\x82</a>", "its text is garbled" },
+        { "<a/>\xe2\x82", "its text is garbled" },
+        { "\xff<a>\xe2\x82", "its text is garbled" },
     };
     for (const auto& c : damaged) {
         SCOPED_TRACE(c.text);
@@ -256,13 +260,13 @@ TEST(XmlFile, TheTreeIsBoundedInNodes)
         juce::String error;
         EXPECT_NE(parse(shape.document(n), error), nullptr) << error;
         EXPECT_EQ(parse(shape.document(n + 1), error), nullptr);
-        EXPECT_EQ(error, "the XML holds more than " + juce::String(kMaxXmlNodes) + " elements, attributes and texts");
+        EXPECT_EQ(error, "it holds far more than any Tessella file does");
     }
 
     // Far past the bound: refused before the parser's tree is whole, for the same reason.
     juce::String error;
     EXPECT_EQ(parse("<a>" + repeated("x<b/>", (16 << 20) / 5) + "</a>", error), nullptr);
-    EXPECT_EQ(error, "the XML holds more than " + juce::String(kMaxXmlNodes) + " elements, attributes and texts");
+    EXPECT_EQ(error, "it holds far more than any Tessella file does");
 }
 
 TEST(XmlFile, TheFirstOfRepeatedAttributesIsRead)
