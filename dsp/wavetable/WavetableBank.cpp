@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <pthread.h>
 #include <thread>
 #include <vector>
 
@@ -39,6 +40,7 @@ struct WavetableBank::Impl {
         for (std::size_t i = 0; i < infos.size(); ++i)
             slots[i].store(nullptr, std::memory_order_relaxed);
         worker = std::thread([this] { build(); });
+        pthread_setname_np(worker.native_handle(), kBuildThreadName);
     }
 
     ~Impl()

@@ -30,6 +30,9 @@ class WavetableBank {
 public:
     static constexpr int kNumBaseWaves = 161;
     static constexpr int kNumWaves = kNumBaseWaves * 4;
+    // The name of the build thread (within the 15 bytes the system keeps of one), which ends once
+    // every table is published: a debugger, a profiler or a test tells it from the others by it.
+    static constexpr const char* kBuildThreadName = "Tessella waves";
 
     WavetableBank();
     ~WavetableBank();

@@ -1,5 +1,6 @@
 #include "engine/patch/FolderScan.h"
 
+#include "engine/patch/KeptText.h"
 #include "engine/patch/OutsideFile.h"
 #include "engine/patch/TextBytes.h"
 
@@ -25,14 +26,14 @@ const juce::String kBadName = "its name is not valid UTF-8";
 
 constexpr juce::juce_wchar kReplacement = 0xfffd;
 
-// Whether a relative path could name a file a scan lists: shorter than any path the system
-// refuses, and no deeper than the walk goes. Told from its bytes alone, at most kMaxPathBytes of
-// them, so a path of millions of parts costs nothing more than a short one.
+// Whether a relative path could name a file a scan lists: no longer than a path the system takes
+// (kMaxPathBytes), and no deeper than the walk goes. Told from its bytes alone, at most one past
+// kMaxPathBytes of them, so a path of millions of parts costs nothing more than a short one.
 bool withinScanReach(const juce::String& relative)
 {
     const char* bytes = relative.toRawUTF8();
-    const std::size_t length = ::strnlen(bytes, kMaxPathBytes);
-    return length < kMaxPathBytes && std::count(bytes, bytes + length, '/') <= kMaxScanDepth;
+    const std::size_t length = ::strnlen(bytes, kMaxPathBytes + 1);
+    return length <= kMaxPathBytes && std::count(bytes, bytes + length, '/') <= kMaxScanDepth;
 }
 
 bool matchesAny(const juce::StringArray& wildcards, const juce::String& name)

@@ -2,6 +2,7 @@
 
 #include "engine/library/UserFolders.h"
 #include "engine/multi/Multi.h"
+#include "engine/patch/KeptText.h"
 #include "engine/patch/PatchIO.h"
 #include "engine/patch/NumberText.h"
 #include "engine/patch/XmlFile.h"
@@ -20,6 +21,14 @@ bool readsAsTrue(const juce::String& text)
 {
     const juce::juce_wchar c = text.trimStart()[0];
     return c == '1' || c == 't' || c == 'T' || c == 'y' || c == 'Y';
+}
+
+// The file a part's patch came from, as the part keeps it. A path no file system holds, as given
+// or once made full, names no file: it is neither kept nor handed to the framework's path code.
+std::string keptPatchPath(const juce::String& given)
+{
+    const std::string full = resolvePatchPath(keptWhole(given, kMaxPathBytes).toStdString());
+    return full.size() <= kMaxPathBytes ? full : std::string();
 }
 
 } // namespace
@@ -82,7 +91,7 @@ void multiFromXml(Multi& multi, const juce::XmlElement& element, std::array<Patc
             apply(multi, index, patch, noLock);
             // Files written before the path was kept have none: Revert then goes by name,
             // library and category.
-            patch.filePath = resolvePatchPath(part->getStringAttribute("path").toStdString());
+            patch.filePath = keptPatchPath(part->getStringAttribute("path"));
             records[static_cast<std::size_t>(index)] = std::move(patch);
         }
         if (const auto* mix = firstChild(*part, "Mix"))

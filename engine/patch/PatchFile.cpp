@@ -3,6 +3,7 @@
 #include "dsp/filter/FilterTypes.h"
 #include "dsp/Fnv1a.h"
 #include "engine/multi/Multi.h"
+#include "engine/patch/KeptText.h"
 #include "engine/patch/NumberText.h"
 #include "engine/patch/XmlFile.h"
 #include "fx/FxRegistry.h"
@@ -12,6 +13,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace orrery::PatchIO {
 
@@ -174,16 +176,17 @@ std::unique_ptr<juce::XmlElement> toXml(const PatchData& patch, Multi& multi)
     const ParamLayout& layout = ParamLayout::get();
     auto e = std::make_unique<juce::XmlElement>(kPatchTag);
     e->setAttribute("version", 1);
-    e->setAttribute("name", str(patch.name));
-    e->setAttribute("category", str(patch.category));
-    e->setAttribute("subCategory", str(patch.subCategory));
-    e->setAttribute("library", str(patch.library));
-    e->setAttribute("author", str(patch.author));
-    e->setAttribute("description", str(patch.description));
+    // Texts within what a read keeps (KeptText.h), however long the record's are (a name typed at
+    // any length): what is written reads back as it was written.
+    for (const auto& [attribute, text] : { std::pair { "name", &patch.name }, { "category", &patch.category },
+                                           { "subCategory", &patch.subCategory }, { "library", &patch.library },
+                                           { "author", &patch.author } })
+        e->setAttribute(attribute, keptText(str(*text), kMaxNameBytes));
+    e->setAttribute("description", keptText(str(patch.description), kMaxDescriptionBytes));
     juce::StringArray tags;
     for (const std::string& t : patch.tags)
         tags.add(str(t));
-    e->setAttribute("tags", tags.joinIntoString(","));
+    e->setAttribute("tags", keptText(tags.joinIntoString(","), kMaxTagsBytes));
 
     for (int l = 0; l < kNumLayers; ++l)
         for (int z = 0; z < kLayerZones; ++z) {
@@ -216,13 +219,17 @@ PatchData fromXml(const juce::XmlElement& element, Multi& multi, ReadReport* rep
 {
     const ParamLayout& layout = ParamLayout::get();
     PatchData p;
-    p.name = element.getStringAttribute("name", "Untitled").toStdString();
-    p.category = element.getStringAttribute("category", "Uncategorized").toStdString();
-    p.subCategory = element.getStringAttribute("subCategory").toStdString();
-    p.library = element.getStringAttribute("library", "User").toStdString();
+    // Each text bounded as it is read, so that the patch written again reads back (KeptText.h).
+    auto name = [&](const char* attribute, const char* absent = "") {
+        return keptText(element.getStringAttribute(attribute, absent), kMaxNameBytes).toStdString();
+    };
+    p.name = name("name", "Untitled");
+    p.category = name("category", "Uncategorized");
+    p.subCategory = name("subCategory");
+    p.library = name("library", "User");
     if (const char* renamed = legacy::lookup(former.libraries, p.library))
         p.library = renamed;
-    p.author = element.getStringAttribute("author").toStdString();
+    p.author = name("author");
     if (!p.author.empty())
         for (std::uint64_t h : former.authors)
             if (h == dsp::fnv1a64(p.author))
@@ -233,9 +240,9 @@ PatchData fromXml(const juce::XmlElement& element, Multi& multi, ReadReport* rep
         if (const char* renamed = legacy::lookup(former.patches, p.subCategory))
             p.subCategory = renamed;
     }
-    p.description = element.getStringAttribute("description").toStdString();
+    p.description = keptText(element.getStringAttribute("description"), kMaxDescriptionBytes).toStdString();
     juce::StringArray tags;
-    tags.addTokens(element.getStringAttribute("tags"), ",", "");
+    tags.addTokens(keptText(element.getStringAttribute("tags"), kMaxTagsBytes), ",", "");
     for (const juce::String& t : tags)
         if (const juce::String trimmed = t.trim(); trimmed.isNotEmpty())
             p.tags.push_back(trimmed.toStdString());
@@ -243,8 +250,9 @@ PatchData fromXml(const juce::XmlElement& element, Multi& multi, ReadReport* rep
     for (const auto* s : childrenWithTag(element, "Source")) {
         const int layer = s->getIntAttribute("layer", -1);
         const int zone = s->getIntAttribute("zone", 0);
+        // A longer id names no file, and its path is not handed on to be looked for.
         if (layer >= 0 && layer < kNumLayers && zone >= 0 && zone < kLayerZones)
-            p.sources[layer][zone] = s->getStringAttribute("id").toStdString();
+            p.sources[layer][zone] = keptWhole(s->getStringAttribute("id"), kMaxSourceIdBytes).toStdString();
     }
 
     if (const auto* values = firstChild(element, "Values")) {

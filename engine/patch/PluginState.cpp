@@ -1,6 +1,7 @@
 #include "engine/patch/PluginState.h"
 #include "engine/library/UserFolders.h"
 
+#include "engine/patch/KeptText.h"
 #include "engine/patch/MultiFile.h"
 #include "engine/patch/NumberText.h"
 #include "engine/processor/OrreryProcessor.h"
@@ -18,6 +19,12 @@ namespace orrery::PluginState {
 namespace {
 
 constexpr std::uint8_t kChunkMagic[4] = { 'V', 'C', '2', '!' };
+
+// What a restore keeps of outside text, as the writer writes it back: eight patches, the page, the
+// multi's name and its file. It leaves most of a state to the values and tables (the fullest
+// state's take some 700 KB), so the state saved after any restore is one a restore takes.
+static_assert(writtenBytes(kNumParts * PatchIO::kMaxPatchTextBytes + 2 * kMaxNameBytes + kMaxPathBytes)
+              <= kMaxStateBytes / 2);
 
 template <typename Fn>
 void forEachHostParam(OrreryProcessor& processor, Fn&& fn)
@@ -60,16 +67,18 @@ struct LearnMap {
 void restoreView(Session& session, const juce::XmlElement& ui)
 {
     session.editedPart = std::clamp(ui.getIntAttribute("part", 0), 0, kNumParts - 1);
-    juce::String page = ui.getStringAttribute("page", "MAIN");
+    // Texts bounded as they are read, so that the state saved after this one restores (KeptText.h).
+    juce::String page = keptText(ui.getStringAttribute("page", "MAIN"), kMaxNameBytes);
     if (page == "PAD")
         page = "VORTEX";  // the page's former name
     session.pageName = page;
     session.pageBeforeBrowser.clear();  // belongs to the session that entered BROWSER
-    // A zoom that is not a number would reach the editor's layout; the current one stays.
-    const double scale = doubleAttribute(ui, "scale", 1.0);
-    if (std::isfinite(scale) && scale > 0.0)
-        session.zoom = static_cast<float>(scale);
-    session.multiName = ui.getStringAttribute("multiName", "New Multi");
+    // A zoom that is not a number would reach the editor's layout; the current one stays. So it
+    // does for one past what a float holds, as infinity or as zero.
+    const auto scale = static_cast<float>(doubleAttribute(ui, "scale", 1.0));
+    if (std::isfinite(scale) && scale > 0.0f)
+        session.zoom = scale;
+    session.multiName = keptText(ui.getStringAttribute("multiName", "New Multi"), kMaxNameBytes);
     // The multi's file, taken only while it bears the multi's name: a state names no other file.
     session.multiFile = PatchIO::loadedMultiFile(session.multiName,
                                                  PatchIO::resolveMultiPath(ui.getStringAttribute("multiFile")));
@@ -161,9 +170,10 @@ std::unique_ptr<juce::XmlElement> toXml(OrreryProcessor& processor)
 
     auto* ui = state->createNewChildElement("UI");
     ui->setAttribute("part", session.editedPart);
-    ui->setAttribute("page", session.pageName);
+    // Within what a restore keeps (KeptText.h), as the patches' texts are.
+    ui->setAttribute("page", keptText(session.pageName, kMaxNameBytes));
     ui->setAttribute("scale", static_cast<double>(session.zoom));
-    ui->setAttribute("multiName", session.multiName);
+    ui->setAttribute("multiName", keptText(session.multiName, kMaxNameBytes));
     // Where the multi came from, when that is a file of the user multi folder: a project restored
     // later steps through the multis from its own file, not from the last of its name.
     if (const juce::String kept = PatchIO::portableMultiPath(PatchIO::loadedMultiFile(session.multiName, session.multiFile));

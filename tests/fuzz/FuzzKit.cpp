@@ -1,6 +1,7 @@
 #include "tests/fuzz/FuzzKit.h"
 
 #include "engine/library/UserFolders.h"
+#include "engine/patch/XmlFile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +41,19 @@ juce::File inputFile(const std::uint8_t* data, std::size_t size, const juce::Str
     if (!out.openedOk() || !out.setPosition(0) || !out.truncate().wasOk() || !out.write(data, size))
         std::abort();
     return file;
+}
+
+std::unique_ptr<juce::XmlElement> readBackOrStop(const juce::String& written, std::int64_t maxBytes, const char* tag,
+                                                 const char* what)
+{
+    const std::size_t bytes = written.getNumBytesAsUTF8();
+    juce::String error = "it is past the reader's cap";
+    auto xml = static_cast<std::int64_t>(bytes) <= maxBytes ? parseXmlFileData(written.toRawUTF8(), bytes, error) : nullptr;
+    if (xml == nullptr || !hasTag(*xml, tag)) {
+        std::fprintf(stderr, "the %s written after a read (%zu bytes) is refused: %s\n", what, bytes, error.toRawUTF8());
+        std::abort();
+    }
+    return xml;
 }
 
 void renderAndCheck(juce::AudioProcessor& processor, int blocks, int blockSize, juce::MidiBuffer& firstMidi)

@@ -1,9 +1,40 @@
-// A host state handed to the instrument's setStateInformation, then a few blocks rendered with a
-// chord: every sample must be finite.
+// A host state handed to the instrument's restore (what setStateInformation calls), then a few
+// blocks rendered with a chord: every sample must be finite. What the instrument saves after a
+// state it restored must be a state it restores, and saves again byte for byte the same.
+#include "engine/patch/PluginState.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "tests/fuzz/FuzzKit.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 using namespace orrery;
+
+namespace {
+
+juce::MemoryBlock saved(OrreryProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation(block);
+    return block;
+}
+
+// The state saved after a restore, restored and saved again.
+void checkWriteBack(OrreryProcessor& processor)
+{
+    const juce::MemoryBlock first = saved(processor);
+    juce::String error;
+    if (!PluginState::restore(processor, first.getData(), static_cast<int>(first.getSize()), &error)) {
+        std::fprintf(stderr, "the state saved after a restore (%zu bytes) %s\n", first.getSize(), error.toRawUTF8());
+        std::abort();
+    }
+    if (saved(processor) != first) {
+        std::fprintf(stderr, "the state saved after a restore restores to another state\n");
+        std::abort();
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -11,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     OrreryProcessor* processor = &fuzz::preparedProcessor<OrreryProcessor>(kBlock);
     if (size > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         return 0;
-    processor->setStateInformation(data, static_cast<int>(size));
+    if (PluginState::restore(*processor, data, static_cast<int>(size)))
+        checkWriteBack(*processor);
     processor->multi.syncResources();
     juce::MidiBuffer midi;
     for (int note : { 48, 55, 64 })

@@ -1,5 +1,7 @@
 // A multi file's bytes through the multi reader (as PatchIO::loadMultiFromFile reads them after
-// the file checks), into the engine and the part records.
+// the file checks), into the engine and the part records. The multi is then written as a save
+// writes it: that file must be within the reader's cap, read back, and be written again byte for
+// byte the same.
 #include "engine/multi/Multi.h"
 #include "engine/patch/MultiFile.h"
 #include "engine/patch/PatchIO.h"
@@ -7,8 +9,26 @@
 #include "tests/fuzz/FuzzKit.h"
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 
 using namespace orrery;
+
+namespace {
+
+// The multi's file as a save writes it, read back and written again.
+void checkWriteBack(Multi& multi, std::array<PatchData, kNumParts>& records)
+{
+    const juce::String written = PatchIO::multiToXml(multi, records)->toString();
+    const auto xml = fuzz::readBackOrStop(written, PatchIO::kMaxMultiFileBytes, PatchIO::kMultiTag, "multi file");
+    PatchIO::multiFromXml(multi, *xml, records);
+    if (PatchIO::multiToXml(multi, records)->toString() != written) {
+        std::fprintf(stderr, "the multi file written after a read reads back as another multi\n");
+        std::abort();
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -20,5 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     PatchIO::ReadReport report;
     PatchIO::multiFromXml(multi, *xml, records, &report);
+    checkWriteBack(multi, records);
     return 0;
 }

@@ -4,15 +4,16 @@
 // hidden patches, FX Rack states with effects in every slot, runs of host MIDI, the standalone
 // programs' settings files (as each program writes them, as the framework's own program wrote
 // them, one of many keys, ones whose keys hash alike, ones of values that cannot be kept or pass
-// the reader's bounds as written); states whose multi path no scan lists; and
-// the damaged inputs of tests/data/damaged-inputs, each into the
-// folder of its reader.
+// the reader's bounds as written); states whose multi path no scan lists; states, multis and patch
+// files whose texts are far longer than a user gives them; and the damaged inputs of
+// tests/data/damaged-inputs, each into the folder of its reader.
 //
 //     orrery_fuzz_seeds <corpus folder>
 #include "engine/library/PatchLibrary.h"
 #include "engine/library/UserFolders.h"
 #include "engine/patch/MultiFile.h"
 #include "engine/patch/PatchFile.h"
+#include "engine/patch/PluginState.h"
 #include "engine/patch/XmlFile.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "factory/FactoryCategories.h"
@@ -198,6 +199,80 @@ void writeOddValues(const juce::File& folder)
         write(folder, juce::String("markup-") + name + ".settings", text.data(), text.size());
 }
 
+// The texts that readers keep and writers write back, by the element that holds them (the first of
+// its tag in the document, the document element itself included).
+struct KeptText {
+    const char* element;
+    const char* attribute;
+};
+constexpr KeptText kKeptTexts[] = {
+    { "UI", "multiName" },          { "UI", "page" },
+    { "Part", "path" },             { "OrreryPatch", "name" },
+    { "OrreryPatch", "category" },  { "OrreryPatch", "subCategory" },
+    { "OrreryPatch", "library" },   { "OrreryPatch", "author" },
+    { "OrreryPatch", "description" }, { "OrreryPatch", "tags" },
+    { "Source", "id" },
+};
+
+juce::XmlElement* firstOfTag(juce::XmlElement& e, const juce::String& tag)
+{
+    if (e.hasTagName(tag))
+        return &e;
+    for (auto* child : e.getChildIterator())
+        if (auto* found = firstOfTag(*child, tag))
+            return found;
+    return nullptr;
+}
+
+constexpr const char* kRawValue = "raw-value-goes-here";
+
+// The document's text with every attribute valued kRawValue given `value` as it is, between
+// single quotes: a '"' in it stays one byte, where the framework's writer makes it six.
+std::string withRawValues(const juce::XmlElement& xml, const std::string& value)
+{
+    std::string text = xml.toString(juce::XmlElement::TextFormat().singleLine()).toStdString();
+    const std::string marker = std::string("\"") + kRawValue + "\"";
+    const std::string raw = "'" + value + "'";
+    for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + raw.size()))
+        text.replace(at, marker.size(), raw);
+    return text;
+}
+
+// A document (a state's, a multi's or a patch's, with a layer source in its first patch) whose
+// kept texts are `bytes` of '"', each on its own, and all at once sharing the bytes. 6 KB passes
+// every bound a reader keeps and stays small enough to mutate; 3 MB makes a state or multi written
+// back as it was read pass its reader's cap (1 MB a patch), and is run once (README.md).
+void writeLongTexts(const juce::File& folder, const juce::XmlElement& document, bool isState, std::size_t bytes)
+{
+    juce::XmlElement withSource(document);
+    firstOfTag(withSource, "OrreryPatch")->createNewChildElement("Source")->setAttribute("layer", 0);
+    auto writeWith = [&](const juce::XmlElement& xml, const juce::String& name, std::size_t eachBytes) {
+        const std::string text = withRawValues(xml, std::string(eachBytes, '"'));
+        if (!isState) {
+            write(folder, name, text.data(), text.size());
+            return;
+        }
+        juce::MemoryOutputStream chunk;
+        chunk.write("VC2!", 4);
+        chunk.writeInt(static_cast<int>(text.size()));
+        chunk.write(text.data(), text.size());
+        chunk.writeByte(0);
+        write(folder, name, chunk.getData(), chunk.getDataSize());
+    };
+    juce::XmlElement all(withSource);
+    std::size_t texts = 0;
+    for (const KeptText& kept : kKeptTexts) {
+        juce::XmlElement one(withSource);
+        if (auto* e = firstOfTag(one, kept.element)) {
+            e->setAttribute(kept.attribute, kRawValue);
+            firstOfTag(all, kept.element)->setAttribute(kept.attribute, kRawValue);
+            writeWith(one, juce::String("long-") + kept.element + "-" + kept.attribute, bytes);
+            ++texts;
+        }
+    }
+    writeWith(all, "long-all", bytes / texts);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -237,6 +312,14 @@ int main(int argc, char** argv)
     // States whose multi path no scan lists: deeper than the scan goes, a path of 50,000 parts,
     // a name longer than any file system's.
     writeMultiPaths(corpus.getChildFile("state"), processor);
+    // States, multis and patch files whose texts are far longer than a user gives them.
+    for (const auto& [size, suffix] : { std::pair<std::size_t, const char*> { 6 << 10, "" }, { 3 << 20, "-long" } }) {
+        writeLongTexts(corpus.getChildFile(juce::String("state") + suffix), *PluginState::toXml(processor), true, size);
+        writeLongTexts(corpus.getChildFile(juce::String("multi") + suffix),
+                       *PatchIO::multiToXml(processor.multi, processor.partRecords), false, size);
+        writeLongTexts(corpus.getChildFile(juce::String("patch") + suffix), *PatchIO::toXml(library[0], processor.multi),
+                       false, size == (6 << 10) ? size : 1 << 20);
+    }
 
     // Pattern files and Groove Match's MIDI files: the factory patterns, with grooves.
     for (int k = 0; k < ui::arppatterns::kNumFactory; ++k) {

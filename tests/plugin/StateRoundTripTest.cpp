@@ -2,6 +2,7 @@
 // restored into one instance, saved by it and restored into a second instance gives the same
 // parameters, view state, patch lock, automation bindings and MIDI-learn table, and both
 // instances then render the same audio.
+#include "dsp/wavetable/WavetableBank.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "fx/FxRegistry.h"
 #include "params/ParamLayout.h"
@@ -14,8 +15,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace orrery {
 namespace {
@@ -67,8 +71,32 @@ juce::MemoryBlock makeReferenceState()
     return chunk;
 }
 
-std::vector<float> render(juce::AudioPluginInstance& p)
+// Waits (up to two minutes) until no thread of this process bears the name, as the system lists
+// its threads' names.
+bool waitUntilNoThreadIsNamed(const juce::String& name)
 {
+    auto named = [&] {
+        for (const juce::File& task : juce::File("/proc/self/task").findChildFiles(juce::File::findDirectories, false)) {
+            std::ifstream comm(task.getChildFile("comm").getFullPathName().toStdString());
+            std::string line;
+            if (std::getline(comm, line) && line == name.toStdString())
+                return true;
+        }
+        return false;
+    };
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (named()) {
+        if (std::chrono::steady_clock::now() > giveUp)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Prepared afresh, then 40 blocks: two notes, then all notes off.
+std::vector<float> renderFresh(juce::AudioPluginInstance& p)
+{
+    p.prepareToPlay(kRate, kBlock);
     std::vector<float> out;
     juce::AudioBuffer<float> buffer(p.getTotalNumOutputChannels(), kBlock);
     for (int b = 0; b < 40; ++b) {
@@ -134,20 +162,12 @@ TEST(StateRoundTrip, ThroughTheVst3IntoAnotherInstance)
     EXPECT_TRUE(pb[25]->getName(100).startsWith("Auto 10: ")) << pb[25]->getName(100);
     EXPECT_EQ(pb[17]->getName(100), "Auto 2");
 
-    // The same audio. The instances share the wave bank, which builds in the background, so a
-    // table may be published between the two renders on a busy machine: render again (from a
-    // fresh prepare) until the bank no longer changes under them.
-    std::vector<float> audioA;
-    std::vector<float> audioB;
-    for (int attempt = 0; attempt < 60; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(attempt == 0 ? 1000 : 500));
-        a->prepareToPlay(kRate, kBlock);
-        b->prepareToPlay(kRate, kBlock);
-        audioA = render(*a);
-        audioB = render(*b);
-        if (audioA == audioB)
-            break;
-    }
+    // The same audio. The instances share the plug-in's wave bank, whose tables come out one by
+    // one from a thread of its own; that thread ends once the last is out, and from then on both
+    // render from the whole bank.
+    ASSERT_TRUE(waitUntilNoThreadIsNamed(dsp::WavetableBank::kBuildThreadName));
+    const std::vector<float> audioA = renderFresh(*a);
+    const std::vector<float> audioB = renderFresh(*b);
     double energy = 0.0;
     for (float s : audioA)
         energy += static_cast<double>(s) * s;

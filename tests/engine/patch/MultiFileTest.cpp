@@ -155,6 +155,49 @@ TEST_F(MultiFileTest, PatchPathsInsideTheUserFolderTravelWithTheMulti)
     EXPECT_EQ(read[1].filePath, "/Volumes/Sounds/Bass/Sub.orrpatch");
 }
 
+// A multi file whose part holds a patch name or a path of 3 MB of '"' (six bytes each as the
+// framework's writer writes them, 18 MB in all, past the 16 MB a multi file may hold): saved
+// again, it reads back, and is saved the same. The name keeps its first 256 bytes; a path no file
+// system holds is no path.
+TEST_F(MultiFileTest, WhatAFileKeepsItSavesAsAFileItReads)
+{
+    const std::string quotes(3 << 20, '"');
+    struct Case {
+        bool ofThePatch;  // else of the part
+        const char* attribute;
+        std::string given;
+        std::string kept;
+    };
+    const Case cases[] = {
+        { true, "name", quotes, quotes.substr(0, 256) },
+        { false, "path", "/" + quotes, "" },
+    };
+    const juce::File folder = dir.getFile();
+    folder.createDirectory();
+    const juce::File given = folder.getChildFile("given.orrmulti");
+    const juce::File saved = folder.getChildFile("saved.orrmulti");
+    const juce::File again = folder.getChildFile("again.orrmulti");
+    // Each case on its own: an assertion ends only its case.
+    auto check = [&](const Case& c) {
+        auto e = PatchIO::multiToXml(*multi, Records {});
+        juce::XmlElement* part = e->getChildByName("Part");
+        (c.ofThePatch ? part->getChildByName(PatchIO::kPatchTag) : part)->setAttribute(c.attribute, kRawValue);
+        const std::string text = withRawValue(*e, c.given);
+        ASSERT_TRUE(given.replaceWithData(text.data(), text.size()));
+        PatchIO::ReadReport report;
+        ASSERT_TRUE(PatchIO::loadMultiFromFile(given, *multi, records, &report)) << c.attribute << ": " << report.error;
+        ASSERT_TRUE(PatchIO::saveMultiToFile(*multi, records, saved));
+        EXPECT_LE(saved.getSize(), PatchIO::kMaxMultiFileBytes) << c.attribute;
+        ASSERT_TRUE(PatchIO::loadMultiFromFile(saved, *multi, records, &report)) << c.attribute << ": " << report.error;
+        ASSERT_TRUE(PatchIO::saveMultiToFile(*multi, records, again));
+        EXPECT_TRUE(again.hasIdenticalContentTo(saved)) << c.attribute;
+        const PatchData& kept = records[0];
+        EXPECT_TRUE((c.ofThePatch ? kept.name : kept.filePath) == c.kept) << c.attribute;
+    };
+    for (const Case& c : cases)
+        check(c);
+}
+
 TEST_F(MultiFileTest, ForeignAndBrokenFilesChangeNothing)
 {
     randomize(*multi, 0, kNumParams, 54);

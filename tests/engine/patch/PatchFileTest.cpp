@@ -202,6 +202,63 @@ TEST_F(PatchFileTest, AttributesTagsAndRootCase)
     EXPECT_EQ(absent.name, "Untitled");
 }
 
+// A patch file whose texts are far longer than any user types them, of '"' (six bytes each as the
+// framework's writer writes them: 1 MB of them would be written as 6 MB, past the 4 MB a patch
+// file may hold): saved again, it reads back, and is saved the same. A name keeps its first 256
+// bytes, a description 4 KB, the tags 1 KB.
+TEST_F(PatchFileTest, WhatAFileKeepsItSavesAsAFileItReads)
+{
+    const std::string quotes(1 << 20, '"');
+    const std::pair<const char*, std::size_t> cases[] = {
+        { "name", 256 }, { "category", 256 }, { "subCategory", 256 }, { "library", 256 },
+        { "author", 256 }, { "description", 4096 }, { "tags", 1024 },
+    };
+    folder().createDirectory();
+    const juce::File given = folder().getChildFile("given.orrpatch");
+    const juce::File saved = folder().getChildFile("saved.orrpatch");
+    const juce::File again = folder().getChildFile("again.orrpatch");
+    // Each case on its own: an assertion ends only its case.
+    auto check = [&](const char* attribute, std::size_t kept) {
+        auto e = PatchIO::toXml(PatchData {}, *multi);
+        e->setAttribute(attribute, kRawValue);
+        const std::string text = withRawValue(*e, quotes);
+        ASSERT_TRUE(given.replaceWithData(text.data(), text.size()));
+        PatchData read;
+        PatchIO::ReadReport report;
+        ASSERT_TRUE(PatchIO::loadFromFile(given, *multi, read, &report)) << attribute << ": " << report.error;
+        ASSERT_TRUE(PatchIO::saveToFile(read, *multi, saved));
+        EXPECT_LE(saved.getSize(), PatchIO::kMaxPatchFileBytes) << attribute;
+        PatchData readAgain;
+        ASSERT_TRUE(PatchIO::loadFromFile(saved, *multi, readAgain, &report)) << attribute << ": " << report.error;
+        ASSERT_TRUE(PatchIO::saveToFile(readAgain, *multi, again));
+        EXPECT_TRUE(again.hasIdenticalContentTo(saved)) << attribute;
+        const auto savedXml = juce::parseXML(saved);
+        ASSERT_NE(savedXml, nullptr);
+        EXPECT_TRUE(savedXml->getStringAttribute(attribute).toStdString() == quotes.substr(0, kept)) << attribute;
+    };
+    for (const auto& [attribute, kept] : cases)
+        check(attribute, kept);
+}
+
+// A name cut to its 256 bytes ends at a whole character, however many bytes its characters take:
+// as it is read, and as a record given a longer name (typed, say) is written.
+TEST_F(PatchFileTest, ANameCutShortEndsAtAWholeCharacter)
+{
+    const std::pair<const char*, int> cases[] = {
+        { "a", 256 }, { "\xc3\xa9", 128 }, { "\xe2\x82\xac", 85 }, { "\xf0\x9f\x8e\xb9", 64 },
+    };
+    for (const auto& [character, kept] : cases) {
+        const juce::String one = juce::String::fromUTF8(character);
+        const juce::String expected = juce::String::repeatedString(one, kept);
+        juce::XmlElement e(PatchIO::kPatchTag);
+        e.setAttribute("name", juce::String::repeatedString(one, 300));
+        EXPECT_EQ(juce::String::fromUTF8(PatchIO::fromXml(e, *multi).name.c_str()), expected) << character;
+        PatchData typed;
+        typed.name = juce::String::repeatedString(one, 300).toStdString();
+        EXPECT_EQ(PatchIO::toXml(typed, *multi)->getStringAttribute("name"), expected) << character;
+    }
+}
+
 TEST_F(PatchFileTest, UnknownIdsAreReportedAndBadNumbersDropped)
 {
     auto e = juce::parseXML("<OrreryPatch><Values>"

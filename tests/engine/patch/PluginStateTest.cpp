@@ -1,8 +1,10 @@
 #include "engine/patch/MultiFile.h"
 #include "engine/patch/PatchFile.h"
+#include "engine/patch/KeptText.h"
 #include "engine/patch/PatchIO.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "engine/patch/PluginState.h"
+#include "engine/patch/XmlFile.h"
 #include "params/ParamLayout.h"
 #include "tests/engine/audio/AudioFileKit.h"
 #include "tests/engine/patch/PatchTestKit.h"
@@ -10,11 +12,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace orrery {
 namespace {
@@ -132,6 +140,136 @@ TEST_F(PluginStateTest, RestoringIntoAnotherInstanceGivesTheSameInstrument)
         EXPECT_TRUE(part->silencePending());
     // Saving the restored instance gives the same chunk.
     EXPECT_EQ(save(*b), block);
+}
+
+// What a restore keeps of outside text, given far longer than any user types it and made of '"'
+// (six bytes each as the framework's writer writes them: 3 MB of them would be written as 18 MB,
+// past the 16 MB a state may hold): the state saved after the restore is one the instrument
+// restores, and saves again the same. A name keeps its first 256 bytes, a description 4 KB, the
+// tags 1 KB; a path no file system holds is no path. A zoom no float holds is not taken either.
+TEST_F(PluginStateTest, WhatARestoreKeepsItSavesAsAStateItRestores)
+{
+    const std::string quotes(3 << 20, '"');
+    auto first = [&](std::size_t bytes) { return quotes.substr(0, bytes); };
+    struct Case {
+        const char* element;  // "UI", the multi's first "Part", or that part's patch
+        const char* attribute;
+        std::string given;
+        std::string kept;  // as the state saved after the restore holds it
+    };
+    const Case cases[] = {
+        { "UI", "multiName", quotes, first(256) },
+        { "UI", "page", quotes, first(256) },
+        { "UI", "scale", "1e300", "1.25" },
+        { "UI", "scale", "1e-300", "1.25" },
+        { PatchIO::kPatchTag, "name", quotes, first(256) },
+        { PatchIO::kPatchTag, "category", quotes, first(256) },
+        { PatchIO::kPatchTag, "subCategory", quotes, first(256) },
+        { PatchIO::kPatchTag, "library", quotes, first(256) },
+        { PatchIO::kPatchTag, "author", quotes, first(256) },
+        { PatchIO::kPatchTag, "description", quotes, first(4096) },
+        { PatchIO::kPatchTag, "tags", quotes, first(1024) },
+        { "Part", "path", "/" + quotes, "" },
+    };
+    auto elementOf = [](juce::XmlElement& state, const juce::String& tag) {
+        if (tag == "UI")
+            return state.getChildByName("UI");
+        juce::XmlElement* part = state.getChildByName(PatchIO::kMultiTag)->getChildByName("Part");
+        return tag == "Part" ? part : part->getChildByName(PatchIO::kPatchTag);
+    };
+    // Each case on its own: an assertion ends only its case.
+    auto check = [&](const Case& c) {
+        a->partRecords.fill(PatchData {});  // nothing kept from the case before
+        fill(*a);
+        const auto state = PluginState::toXml(*a);
+        elementOf(*state, c.element)->setAttribute(c.attribute, kRawValue);
+        const std::vector<char> crafted = stateChunk(withRawValue(*state, c.given));
+        juce::String error;
+        ASSERT_TRUE(PluginState::restore(*a, crafted.data(), static_cast<int>(crafted.size()), &error))
+            << c.attribute << ": " << error;
+
+        const juce::MemoryBlock saved = save(*a);
+        EXPECT_LE(static_cast<std::int64_t>(saved.getSize()) - 9, PluginState::kMaxStateBytes) << c.attribute;
+        ASSERT_TRUE(PluginState::restore(*b, saved.getData(), static_cast<int>(saved.getSize()), &error))
+            << c.attribute << ": the state saved after the restore " << error;
+        EXPECT_TRUE(save(*b) == saved) << c.attribute;
+        juce::String why;
+        const auto savedXml = parseXmlUtf8(static_cast<const char*>(saved.getData()) + 8, saved.getSize() - 9, why);
+        ASSERT_NE(savedXml, nullptr) << why;
+        EXPECT_TRUE(elementOf(*savedXml, c.element)->getStringAttribute(c.attribute).toStdString() == c.kept)
+            << c.attribute;
+    };
+    for (const Case& c : cases)
+        check(c);
+}
+
+// Every text the instrument keeps at its bound, all of '"', every value stored, every automation
+// slot and MIDI-learn entry in use with the longest ids: the state, the multi file and each patch
+// file it writes stay within what their readers take, and read back the same. (The multi's own
+// file, which must lie in the user multi folder, is counted at its bound.)
+TEST_F(PluginStateTest, EverythingKeptAtItsBoundsIsWithinEachReadersCap)
+{
+    const ParamLayout& layout = ParamLayout::get();
+    auto quotes = [](std::size_t bytes) { return std::string(bytes, '"'); };
+    const std::string path = "/" + quotes(kMaxPathBytes - 1);
+    const std::string source = addUserSource(a->multi, path);
+    ASSERT_EQ(source.size(), kMaxSourceIdBytes);
+    randomize(a->multi, 0, kNumParams, 67);
+    for (int p = 0; p < kNumParts; ++p) {
+        PatchData& record = a->partRecords[static_cast<std::size_t>(p)];
+        for (std::string* name : { &record.name, &record.category, &record.subCategory, &record.library, &record.author })
+            *name = quotes(kMaxNameBytes);
+        record.description = quotes(kMaxDescriptionBytes);
+        record.tags = { quotes(kMaxTagsBytes) };
+        record.filePath = path;
+        for (int l = 0; l < kNumLayers; ++l)
+            for (int z = 0; z < kLayerZones; ++z)
+                a->multi.setLayerSourceById(p, l, source, z);
+    }
+    a->pageName = juce::String(quotes(kMaxNameBytes));
+    a->multiName = juce::String(quotes(kMaxNameBytes));
+    std::vector<int> longest(kNumParams);
+    for (int i = 0; i < kNumParams; ++i)
+        longest[static_cast<std::size_t>(i)] = i;
+    std::stable_sort(longest.begin(), longest.end(),
+                     [&](int x, int y) { return layout.fullId(x).size() > layout.fullId(y).size(); });
+    for (std::size_t s = 0; s < a->autoParams.size(); ++s)
+        a->autoParams[s]->boundIndex = longest[s];
+    for (int e = 0; e < kNumMidiMappings; ++e)
+        setMap(a->multi.midiLearn[e], 127, 16, longest[static_cast<std::size_t>(e)], 0.123456789f, 0.987654321f);
+
+    const juce::MemoryBlock saved = save(*a);
+    const auto stateBytes = static_cast<std::int64_t>(saved.getSize() - 9 + writtenBytes(kMaxPathBytes));
+    EXPECT_LE(stateBytes, PluginState::kMaxStateBytes);
+    juce::String error;
+    ASSERT_TRUE(PluginState::restore(*b, saved.getData(), static_cast<int>(saved.getSize()), &error)) << error;
+    EXPECT_TRUE(save(*b) == saved);
+
+    const juce::TemporaryFile dir;
+    const juce::File multiFile = dir.getFile().getChildFile("Fullest.orrmulti");
+    ASSERT_TRUE(PatchIO::saveMultiToFile(a->multi, a->partRecords, multiFile));
+    EXPECT_LE(multiFile.getSize(), PatchIO::kMaxMultiFileBytes);
+    std::array<PatchData, kNumParts> read;
+    PatchIO::ReadReport report;
+    ASSERT_TRUE(PatchIO::loadMultiFromFile(multiFile, b->multi, read, &report)) << report.error;
+    EXPECT_EQ(firstDifference(a->multi, b->multi, 0, kNumParams), -1);
+    EXPECT_EQ(read[7].description, a->partRecords[7].description);
+
+    const juce::File patchFile = dir.getFile().getChildFile("Fullest.orrpatch");
+    juce::int64 patchBytes = 0;
+    for (int p = 0; p < kNumParts; ++p) {
+        PatchData patch = PatchIO::capture(a->multi, p);
+        patch.takeMetadata(a->partRecords[static_cast<std::size_t>(p)]);
+        ASSERT_TRUE(PatchIO::saveToFile(patch, a->multi, patchFile));
+        patchBytes = std::max(patchBytes, patchFile.getSize());
+        PatchData back;
+        ASSERT_TRUE(PatchIO::loadFromFile(patchFile, b->multi, back, &report)) << report.error;
+        EXPECT_EQ(back.values, patch.values);
+    }
+    EXPECT_LE(patchBytes, PatchIO::kMaxPatchFileBytes);
+    std::printf("the fullest state: %lld bytes; multi file: %lld; patch file: %lld\n",
+                static_cast<long long>(stateBytes), static_cast<long long>(multiFile.getSize()),
+                static_cast<long long>(patchBytes));
 }
 
 TEST_F(PluginStateTest, SavingTakesAPendingHostValue)
