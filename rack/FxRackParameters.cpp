@@ -15,6 +15,13 @@ namespace {
 constexpr const char* kParamType = "PARAM";
 constexpr float kDefaultSlotValue = 0.5f;
 
+// A host is told again of a value that moved while it heard the one before, at most this often
+// in a row. Each restore made meanwhile moves it once; a host that keeps changing the value
+// meanwhile hears of its own changes through its own calls.
+constexpr int kMaxTellings = 8;
+
+std::atomic<FxRackParameters::BeforeTellingHook> beforeTelling { nullptr };
+
 // A host's text for a slot value (a plain number from 0 to 1). The framework's own reading
 // gathers an exponent in a plain int, which "1e3080001191" overflows, and passes "nan" on as
 // the value; here a number past the range is the end it passes, and text that is no number
@@ -167,6 +174,11 @@ std::atomic<float>* FxRackParameters::getRawParameterValue(juce::StringRef id) n
     return i >= 0 ? &entries[static_cast<std::size_t>(i)].plain : nullptr;
 }
 
+void FxRackParameters::setBeforeTellingHook(BeforeTellingHook hook) noexcept
+{
+    beforeTelling.store(hook);
+}
+
 int FxRackParameters::typeIndexOf(float plainType) noexcept
 {
     // Range-checked before the conversion, which would be undefined for NaN or huge values.
@@ -258,12 +270,30 @@ void FxRackParameters::restore(const juce::XmlElement& state)
             changed[static_cast<std::size_t>(i)] = true;
         }
     }
-    // What the parameter holds when the host hears: a host change made meanwhile is not undone.
     for (int i = 0; i < kCount; ++i)
-        if (changed[static_cast<std::size_t>(i)]) {
-            auto* parameter = entries[static_cast<std::size_t>(i)].parameter;
-            parameter->sendValueChangedMessageToListeners(parameter->getValue());
-        }
+        if (changed[static_cast<std::size_t>(i)])
+            tellHost(i);
+}
+
+// The host hears the value the parameter holds when it is told: a host change made meanwhile is
+// not undone. Another restore may still change it between the reading and the hearing, and that
+// restore's own telling may reach the host first; so once told, the value is read again and told
+// again if it moved. Whichever telling comes last then tells what the parameter holds. No lock is
+// held across the call: the host's callback may take its own lock, which a thread of the host
+// saving or restoring state may hold.
+void FxRackParameters::tellHost(int index)
+{
+    auto* parameter = entries[static_cast<std::size_t>(index)].parameter;
+    float told = parameter->getValue();
+    for (int n = 0; n < kMaxTellings; ++n) {
+        if (const BeforeTellingHook hook = beforeTelling.load())
+            hook(index);
+        parameter->sendValueChangedMessageToListeners(told);
+        const float now = parameter->getValue();
+        if (now == told)
+            return;
+        told = now;
+    }
 }
 
 } // namespace orrery

@@ -11,7 +11,9 @@
 //   message thread while a host thread is still building the parameters or already freeing them.
 //   The plain values follow every change at once, on the thread that made it. Saving and restoring
 //   may come from any thread: they are serialised by one lock, so a save never sees half a restore.
-//   The host hears of a restore's changes once that lock is let go, never while it is held.
+//   The host hears of a restore's changes once that lock is let go, never while it is held, and
+//   however restores on several threads interleave, the last value it hears of a parameter is the
+//   one the parameter holds.
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -62,6 +64,12 @@ public:
     // parameter that changes, after the values are in place and outside the state's lock.
     void restore(const juce::XmlElement& state);
 
+    // Runs after a restore between reading a parameter's value and telling the host of it: the
+    // moment another restore can change that value. Tests set it to make that happen; the rack
+    // sets none.
+    using BeforeTellingHook = void (*)(int parameterIndex);
+    static void setBeforeTellingHook(BeforeTellingHook hook) noexcept;
+
 private:
     struct Entry {
         juce::RangedAudioParameter* parameter = nullptr;
@@ -70,6 +78,7 @@ private:
 
     static int indexOf(juce::StringRef id) noexcept;
     float plainOf(const Entry& entry) const noexcept;
+    void tellHost(int index);
     void parameterValueChanged(int parameterIndex, float newValue) override;
     void parameterGestureChanged(int, bool) override {}
 
