@@ -1,10 +1,12 @@
 #include "rack/FxRackParameters.h"
 
 #include "engine/patch/NumberText.h"
+#include "engine/patch/XmlFile.h"
 #include "fx/FxRegistry.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <string_view>
 
@@ -14,6 +16,16 @@ namespace {
 
 constexpr const char* kParamType = "PARAM";
 constexpr float kDefaultSlotValue = 0.5f;
+
+// The room the rack's own tree takes in a saved state, with a wide margin: the declaration, the
+// root with its six type ids and 60 "PARAM" children of some 55 bytes each come to under 4 KB.
+constexpr juce::int64 kOwnStateRoom = 1 << 16;
+// The bytes the attributes a restore keeps may take in a saved chunk, as written.
+constexpr juce::int64 kKeptAttributeBytes = FxRackParameters::kMaxStateBytes - kOwnStateRoom;
+// Attribute names the rack's own state uses: "id", "value" and the six type ids. A kept attribute
+// is counted as a name of its own, whatever its name.
+constexpr int kOwnAttributeNames = 8;
+constexpr int kMaxKeptAttributes = kMaxXmlNames - kOwnAttributeNames;
 
 // A host is told again of a value that moved while it heard the one before, at most this often
 // in a row. Each restore made meanwhile moves it once; a host that keeps changing the value
@@ -57,6 +69,69 @@ bool beginsWithNumber(const juce::String& text)
     if (*p == '.')
         ++p;
     return p.isDigit();
+}
+
+// Counts what is written to it and keeps nothing.
+class CountingStream final : public juce::OutputStream {
+public:
+    void flush() override {}
+    bool setPosition(juce::int64) override { return false; }
+    juce::int64 getPosition() override { return written; }
+    bool write(const void*, size_t numBytes) override
+    {
+        written += static_cast<juce::int64>(numBytes);
+        return true;
+    }
+
+private:
+    juce::int64 written = 0;
+};
+
+// The bytes the framework's writer gives an attribute in a saved state: a space, the name, "=" and
+// the value between quotes, each character it escapes as its reference. Measured by letting it
+// write one, rather than foretelling what it does.
+juce::int64 writtenSize(const juce::Identifier& name, const juce::String& value)
+{
+    juce::XmlElement element("x");
+    element.setAttribute(name, value);
+    CountingStream out;
+    element.writeTo(out, juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    return out.getPosition() - static_cast<juce::int64>(std::strlen("<x/>"));
+}
+
+bool isTypeIdName(const juce::Identifier& name)
+{
+    for (int k = 0; k < FxRackParameters::kNumSlots; ++k)
+        if (name.toString() == "typeId" + juce::String(k))
+            return true;
+    return false;
+}
+
+// What a restore keeps of a state's root attributes for the next save, in their order (see
+// createStateXml): the type ids by name only, as a save writes their values afresh; the others
+// while they fit.
+std::vector<std::pair<juce::Identifier, juce::String>> keptAttributes(const juce::XmlElement& state)
+{
+    std::vector<std::pair<juce::Identifier, juce::String>> kept;
+    juce::int64 bytes = 0;
+    int others = 0;
+    for (int a = 0; a < state.getNumAttributes(); ++a) {
+        const juce::Identifier name(state.getAttributeName(a));
+        if (isTypeIdName(name)) {
+            kept.emplace_back(name, juce::String());
+            continue;
+        }
+        if (others == kMaxKeptAttributes)
+            continue;
+        const juce::String value = state.getAttributeValue(a);
+        const juce::int64 size = writtenSize(name, value);
+        if (size > kKeptAttributeBytes - bytes)
+            continue;
+        bytes += size;
+        ++others;
+        kept.emplace_back(name, value);
+    }
+    return kept;
 }
 
 juce::String slotPrefix(int slot)
@@ -254,12 +329,11 @@ void FxRackParameters::restore(const juce::XmlElement& state)
     // The values and the attributes change together, under the lock a save takes; the host hears
     // of the changes only once it is let go: a host may ask for the state from its notification,
     // on another thread, while the notifying thread waits for that thread.
+    auto kept = keptAttributes(state);
     std::array<bool, kCount> changed {};
     {
         const juce::ScopedLock hold(stateLock);
-        restoredAttributes.clear();
-        for (int a = 0; a < state.getNumAttributes(); ++a)
-            restoredAttributes.emplace_back(state.getAttributeName(a), state.getAttributeValue(a));
+        restoredAttributes.swap(kept);
         for (int i = 0; i < kCount; ++i) {
             Entry& entry = entries[static_cast<std::size_t>(i)];
             const float normalised = entry.parameter->convertTo0to1(plain[static_cast<std::size_t>(i)]);

@@ -31,6 +31,9 @@ public:
     static constexpr int kPerSlot = 2 + kValuesPerSlot;  // type, bypass, the values
     static constexpr int kCount = kNumSlots * kPerSlot;
     static constexpr const char* kStateType = "OrreryFxRack";
+    // The largest state chunk the rack reads. Its own states are a few kilobytes; what it keeps of
+    // another writer's stays within this too (see createStateXml).
+    static constexpr int kMaxStateBytes = 1 << 22;
 
     // Creates the parameters and adds them to `owner`, in the order hosts list them: per slot its
     // type, its bypass and its eight values.
@@ -52,8 +55,13 @@ public:
     // the registry or not a number.
     static int typeIndexOf(float plainType) noexcept;
 
-    // The state to save: the tree as it stands, the root attributes the last restore brought
-    // (those of a newer writer survive), and each slot's type id.
+    // The state to save: the tree as it stands, the root attributes the last restore brought, and
+    // each slot's type id. The attributes of a newer writer survive a restore and a save here as
+    // long as the state they make is one the rack reads back: together, as the framework's writer
+    // writes them (a `"` as six bytes, a character past ASCII as its number), they leave the
+    // rack's own tree its room under kMaxStateBytes, and their names stay within the reader's
+    // bound on different names. One that does not fit is left out, and the ones after it still
+    // weighed, in the order the state gave them.
     std::unique_ptr<juce::XmlElement> createStateXml() const;
     // Takes the parameters' values from a state's element (of the rack's own root type): a
     // parameter takes the "value" of the last "PARAM" child of its id, read as a number, and its
