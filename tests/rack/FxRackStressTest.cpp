@@ -159,7 +159,8 @@ public:
     }
     void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
 
-    // The values told since the last call, the last one first kept as the start of the next.
+    // Per parameter, the last value told before the previous call, then every value told since;
+    // the last one stays to lead the next call's list.
     std::vector<std::vector<float>> takeTold()
     {
         const std::lock_guard<std::mutex> hold(lock);
@@ -211,7 +212,8 @@ juce::MemoryBlock randomState(FxRackProcessor& source, std::mt19937& random)
 }
 
 // Three host threads restore three different states at once, round after round; in each round the
-// first of them is held between reading a value and telling it, until the others are done. Once
+// first of them is held at one of its tellings, between reading the value and telling it, until
+// the others are done. Once
 // all three have returned, the last value the host heard of each parameter is the one the rack
 // holds. Run under ThreadSanitizer.
 TEST(FxRackStress, RestoresOnSeveralHostThreadsLeaveTheHostHoldingTheRacksValues)
