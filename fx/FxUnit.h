@@ -26,10 +26,19 @@ struct FxParamInfo {
     // Plain value placed at mid travel by the skew rule; a value not strictly inside
     // (min, max) means linear.
     float skewCentre = 0.0f;
+    // Shown after the value, with unitSeparator between them.
     const char* unit = "";
     int numChoices = 0;
     const char* const* choices = nullptr;
 };
+
+// What stands between a value's number and its unit where it is shown: nothing before a unit
+// that goes on from the number (a ratio's ":1", read "3.00:1" as a ratio is), a space before any
+// other ("4.50 s").
+constexpr const char* unitSeparator(const char* unit) noexcept
+{
+    return unit != nullptr && unit[0] == ':' ? "" : " ";
+}
 
 inline constexpr int kMaxFxParams = 8;
 

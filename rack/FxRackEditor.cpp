@@ -2,6 +2,7 @@
 
 #include "engine/patch/NumberText.h"
 #include "fx/FxRegistry.h"
+#include "fx/FxUnit.h"
 
 #include <charconv>
 #include <cmath>
@@ -219,7 +220,7 @@ juce::String FxRackEditor::knobText(int slot, int knobIndex, double value) const
         const int i = juce::jlimit(0, p.numChoices - 1, static_cast<int>(std::round(plain)));
         return p.choices != nullptr && p.choices[i] != nullptr ? juce::String(p.choices[i]) : juce::String();
     }
-    return formatNumber(plain) + " " + (p.unit != nullptr ? p.unit : "");
+    return formatNumber(plain) + fx::unitSeparator(p.unit) + (p.unit != nullptr ? p.unit : "");
 }
 
 double FxRackEditor::knobValueFromText(int slot, int knobIndex, const juce::String& text) const

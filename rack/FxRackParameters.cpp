@@ -1,10 +1,12 @@
 #include "rack/FxRackParameters.h"
 
 #include "engine/patch/NumberText.h"
+#include "engine/patch/XmlFile.h"
 #include "fx/FxRegistry.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <string_view>
 
@@ -14,6 +16,23 @@ namespace {
 
 constexpr const char* kParamType = "PARAM";
 constexpr float kDefaultSlotValue = 0.5f;
+
+// The room the rack's own tree takes in a saved state, with a wide margin: the declaration, the
+// root with its six type ids and 60 "PARAM" children of some 55 bytes each come to under 4 KB.
+constexpr juce::int64 kOwnStateRoom = 1 << 16;
+// The bytes the attributes a restore keeps may take in a saved chunk, as written.
+constexpr juce::int64 kKeptAttributeBytes = FxRackParameters::kMaxStateBytes - kOwnStateRoom;
+// Attribute names the rack's own state uses: "id", "value" and the six type ids. A kept attribute
+// is counted as a name of its own, whatever its name.
+constexpr int kOwnAttributeNames = 8;
+constexpr int kMaxKeptAttributes = kMaxXmlNames - kOwnAttributeNames;
+
+// A host is told again of a value that moved while it heard the one before, at most this often
+// in a row. Each restore made meanwhile moves it once; a host that keeps changing the value
+// meanwhile hears of its own changes through its own calls.
+constexpr int kMaxTellings = 8;
+
+std::atomic<FxRackParameters::BeforeTellingHook> beforeTelling { nullptr };
 
 // A host's text for a slot value (a plain number from 0 to 1). The framework's own reading
 // gathers an exponent in a plain int, which "1e3080001191" overflows, and passes "nan" on as
@@ -50,6 +69,69 @@ bool beginsWithNumber(const juce::String& text)
     if (*p == '.')
         ++p;
     return p.isDigit();
+}
+
+// Counts what is written to it and keeps nothing.
+class CountingStream final : public juce::OutputStream {
+public:
+    void flush() override {}
+    bool setPosition(juce::int64) override { return false; }
+    juce::int64 getPosition() override { return written; }
+    bool write(const void*, size_t numBytes) override
+    {
+        written += static_cast<juce::int64>(numBytes);
+        return true;
+    }
+
+private:
+    juce::int64 written = 0;
+};
+
+// The bytes the framework's writer gives an attribute in a saved state: a space, the name, "=" and
+// the value between quotes, each character it escapes as its reference. Measured by letting it
+// write one, rather than foretelling what it does.
+juce::int64 writtenSize(const juce::Identifier& name, const juce::String& value)
+{
+    juce::XmlElement element("x");
+    element.setAttribute(name, value);
+    CountingStream out;
+    element.writeTo(out, juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    return out.getPosition() - static_cast<juce::int64>(std::strlen("<x/>"));
+}
+
+bool isTypeIdName(const juce::Identifier& name)
+{
+    for (int k = 0; k < FxRackParameters::kNumSlots; ++k)
+        if (name.toString() == "typeId" + juce::String(k))
+            return true;
+    return false;
+}
+
+// What a restore keeps of a state's root attributes for the next save, in their order (see
+// createStateXml): the type ids by name only, as a save writes their values afresh; the others
+// while they fit.
+std::vector<std::pair<juce::Identifier, juce::String>> keptAttributes(const juce::XmlElement& state)
+{
+    std::vector<std::pair<juce::Identifier, juce::String>> kept;
+    juce::int64 bytes = 0;
+    int others = 0;
+    for (int a = 0; a < state.getNumAttributes(); ++a) {
+        const juce::Identifier name(state.getAttributeName(a));
+        if (isTypeIdName(name)) {
+            kept.emplace_back(name, juce::String());
+            continue;
+        }
+        if (others == kMaxKeptAttributes)
+            continue;
+        const juce::String value = state.getAttributeValue(a);
+        const juce::int64 size = writtenSize(name, value);
+        if (size > kKeptAttributeBytes - bytes)
+            continue;
+        bytes += size;
+        ++others;
+        kept.emplace_back(name, value);
+    }
+    return kept;
 }
 
 juce::String slotPrefix(int slot)
@@ -167,6 +249,11 @@ std::atomic<float>* FxRackParameters::getRawParameterValue(juce::StringRef id) n
     return i >= 0 ? &entries[static_cast<std::size_t>(i)].plain : nullptr;
 }
 
+void FxRackParameters::setBeforeTellingHook(BeforeTellingHook hook) noexcept
+{
+    beforeTelling.store(hook);
+}
+
 int FxRackParameters::typeIndexOf(float plainType) noexcept
 {
     // Range-checked before the conversion, which would be undefined for NaN or huge values.
@@ -242,12 +329,11 @@ void FxRackParameters::restore(const juce::XmlElement& state)
     // The values and the attributes change together, under the lock a save takes; the host hears
     // of the changes only once it is let go: a host may ask for the state from its notification,
     // on another thread, while the notifying thread waits for that thread.
+    auto kept = keptAttributes(state);
     std::array<bool, kCount> changed {};
     {
         const juce::ScopedLock hold(stateLock);
-        restoredAttributes.clear();
-        for (int a = 0; a < state.getNumAttributes(); ++a)
-            restoredAttributes.emplace_back(state.getAttributeName(a), state.getAttributeValue(a));
+        restoredAttributes.swap(kept);
         for (int i = 0; i < kCount; ++i) {
             Entry& entry = entries[static_cast<std::size_t>(i)];
             const float normalised = entry.parameter->convertTo0to1(plain[static_cast<std::size_t>(i)]);
@@ -258,12 +344,30 @@ void FxRackParameters::restore(const juce::XmlElement& state)
             changed[static_cast<std::size_t>(i)] = true;
         }
     }
-    // What the parameter holds when the host hears: a host change made meanwhile is not undone.
     for (int i = 0; i < kCount; ++i)
-        if (changed[static_cast<std::size_t>(i)]) {
-            auto* parameter = entries[static_cast<std::size_t>(i)].parameter;
-            parameter->sendValueChangedMessageToListeners(parameter->getValue());
-        }
+        if (changed[static_cast<std::size_t>(i)])
+            tellHost(i);
+}
+
+// The host hears the value the parameter holds when it is told: a host change made meanwhile is
+// not undone. Another restore may still change it between the reading and the hearing, and that
+// restore's own telling may reach the host first; so once told, the value is read again and told
+// again if it moved. Whichever telling comes last then tells what the parameter holds. No lock is
+// held across the call: the host's callback may take its own lock, which a thread of the host
+// saving or restoring state may hold.
+void FxRackParameters::tellHost(int index)
+{
+    auto* parameter = entries[static_cast<std::size_t>(index)].parameter;
+    float told = parameter->getValue();
+    for (int n = 0; n < kMaxTellings; ++n) {
+        if (const BeforeTellingHook hook = beforeTelling.load())
+            hook(index);
+        parameter->sendValueChangedMessageToListeners(told);
+        const float now = parameter->getValue();
+        if (now == told)
+            return;
+        told = now;
+    }
 }
 
 } // namespace orrery

@@ -11,7 +11,9 @@
 //   message thread while a host thread is still building the parameters or already freeing them.
 //   The plain values follow every change at once, on the thread that made it. Saving and restoring
 //   may come from any thread: they are serialised by one lock, so a save never sees half a restore.
-//   The host hears of a restore's changes once that lock is let go, never while it is held.
+//   The host hears of a restore's changes once that lock is let go, never while it is held, and
+//   however restores on several threads interleave, the last value it hears of a parameter is the
+//   one the parameter holds.
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -29,6 +31,9 @@ public:
     static constexpr int kPerSlot = 2 + kValuesPerSlot;  // type, bypass, the values
     static constexpr int kCount = kNumSlots * kPerSlot;
     static constexpr const char* kStateType = "OrreryFxRack";
+    // The largest state chunk the rack reads. Its own states are a few kilobytes; what it keeps of
+    // another writer's stays within this too (see createStateXml).
+    static constexpr int kMaxStateBytes = 1 << 22;
 
     // Creates the parameters and adds them to `owner`, in the order hosts list them: per slot its
     // type, its bypass and its eight values.
@@ -50,8 +55,13 @@ public:
     // the registry or not a number.
     static int typeIndexOf(float plainType) noexcept;
 
-    // The state to save: the tree as it stands, the root attributes the last restore brought
-    // (those of a newer writer survive), and each slot's type id.
+    // The state to save: the tree as it stands, the root attributes the last restore brought, and
+    // each slot's type id. The attributes of a newer writer survive a restore and a save here as
+    // long as the state they make is one the rack reads back: together, as the framework's writer
+    // writes them (a `"` as six bytes, a character past ASCII as its number), they leave the
+    // rack's own tree its room under kMaxStateBytes, and their names stay within the reader's
+    // bound on different names. One that does not fit is left out, and the ones after it still
+    // weighed, in the order the state gave them.
     std::unique_ptr<juce::XmlElement> createStateXml() const;
     // Takes the parameters' values from a state's element (of the rack's own root type): a
     // parameter takes the "value" of the last "PARAM" child of its id, read as a number, and its
@@ -62,6 +72,12 @@ public:
     // parameter that changes, after the values are in place and outside the state's lock.
     void restore(const juce::XmlElement& state);
 
+    // Runs after a restore between reading a parameter's value and telling the host of it: the
+    // moment another restore can change that value. Tests set it to make that happen; the rack
+    // sets none.
+    using BeforeTellingHook = void (*)(int parameterIndex);
+    static void setBeforeTellingHook(BeforeTellingHook hook) noexcept;
+
 private:
     struct Entry {
         juce::RangedAudioParameter* parameter = nullptr;
@@ -70,6 +86,7 @@ private:
 
     static int indexOf(juce::StringRef id) noexcept;
     float plainOf(const Entry& entry) const noexcept;
+    void tellHost(int index);
     void parameterValueChanged(int parameterIndex, float newValue) override;
     void parameterGestureChanged(int, bool) override {}
 

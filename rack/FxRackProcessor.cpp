@@ -16,8 +16,8 @@ namespace {
 constexpr const char* kStateType = FxRackParameters::kStateType;
 constexpr int kSyncRateHz = 20;
 constexpr int kMinBlockSize = 64;
-// A rack state is a few kilobytes; anything far larger is not ours and is not parsed.
-constexpr int kMaxStateBytes = 1 << 22;
+// Anything far larger than a rack state is not ours and is not parsed.
+constexpr int kMaxStateBytes = FxRackParameters::kMaxStateBytes;
 
 std::unique_ptr<fx::FxUnit> makeRegisteredUnit(int typeIndex)
 {

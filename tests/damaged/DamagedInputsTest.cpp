@@ -184,6 +184,12 @@ const Generated kGenerated[] = {
     { "state-600000-empty-elements.bin", [] { return stateChunk(emptyElements("OrreryState", 600000)); },
       { Outcome::refused, kTooManyNodes } },
     { "groove-smpte-tempo-maps.mid", grooveTempoMaps, { Outcome::read } },
+    // A root attribute of another writer that the framework's writer multiplies: a `"` into six
+    // bytes, a character past ASCII into its number.
+    { "rack-attribute-of-1mb-quotes.bin", [] { return stateChunk("<OrreryFxRack big='" + std::string(1 << 20, '"') + "'/>"); },
+      { Outcome::read } },
+    { "rack-attribute-of-700000-e-acute.bin",
+      [] { return stateChunk("<OrreryFxRack big='" + repeated("\xc3\xa9", 700000) + "'/>"); }, { Outcome::read } },
 };
 
 // A large input, written when first asked for into a folder of this run's, which goes at exit.
@@ -782,6 +788,13 @@ TEST(DamagedInputs, RackStatesOnSetStateInformation)
         }
         juce::MemoryBlock after;
         rack.getStateInformation(after);
+        // What the rack saves after it restores, and saves again byte for byte.
+        FxRackProcessor again;
+        juce::String error;
+        EXPECT_TRUE(again.restoreState(after.getData(), static_cast<int>(after.getSize()), error)) << error;
+        juce::MemoryBlock savedAgain;
+        again.getStateInformation(savedAgain);
+        EXPECT_TRUE(savedAgain == after);
         if (read) {
             // The types its "PARAM" children hold, every other slot empty, every value at its
             // default: the state holds no value the rack takes.

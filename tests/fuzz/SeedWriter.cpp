@@ -27,6 +27,7 @@
 #include "ui/pages/arp/ArpPatterns.h"
 
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <random>
 #include <string>
@@ -71,6 +72,51 @@ void writeDamaged(const juce::File& corpus)
                 if (f.loadFileAsData(data))
                     write(corpus.getChildFile(folder), f.getFileName(), data);
             }
+}
+
+// Text as a host's state chunk, laid out as the framework's copyXmlToBinary lays it: "VC2!", the
+// length, the text and a zero byte.
+juce::MemoryBlock stateChunk(const std::string& text)
+{
+    juce::MemoryOutputStream out;
+    out.write("VC2!", 4);
+    out.writeInt(static_cast<int>(text.size()));
+    out.write(text.data(), text.size());
+    out.writeByte(0);
+    return out.getMemoryBlock();
+}
+
+// FX Rack states whose root holds attributes of another writer, of sizes the framework's writer
+// multiplies (a `"` into six bytes, a character past ASCII into its number) around what a saved
+// state can hold, and more attribute names than the reader takes beside the rack's own.
+void writeRackAttributeShapes(const juce::File& folder, FxRackProcessor& rack)
+{
+    juce::MemoryBlock state;
+    rack.getStateInformation(state);
+    const std::string text(static_cast<const char*>(state.getData()) + 8, state.getSize() - 9);
+    const std::size_t root = text.find("<OrreryFxRack") + std::strlen("<OrreryFxRack");
+    const auto attribute = [](const std::string& name, const std::string& piece, int times) {
+        std::string value;
+        for (int i = 0; i < times; ++i)
+            value += piece;
+        return " " + name + "='" + value + "'";
+    };
+    const std::pair<const char*, std::string> shapes[] = {
+        { "rack-attribute-quotes-1mb", attribute("big", "\"", 1 << 20) },
+        { "rack-attribute-quotes-600k", attribute("big", "\"", 600'000) },
+        { "rack-attributes-quotes-4x200k",
+          attribute("a", "\"", 200'000) + attribute("b", "\"", 200'000) + attribute("c", "\"", 200'000)
+              + attribute("d", "\"", 200'000) + attribute("e", "x", 1) },
+        { "rack-attribute-e-acute-700k", attribute("big", "\xc3\xa9", 700'000) },
+    };
+    for (const auto& [name, attributes] : shapes) {
+        const std::string shaped = text.substr(0, root) + attributes + text.substr(root);
+        write(folder, juce::String(name) + ".bin", stateChunk(shaped));
+    }
+    std::string names = "<OrreryFxRack";
+    for (int i = 0; i < 254; ++i)
+        names += attribute(("n" + juce::String(i)).toStdString(), "v", 1);
+    write(folder, "rack-attribute-names-254.bin", stateChunk(names + "/>"));
 }
 
 // A standalone program's settings as its window keeps them, holding the plug-in's state, written
@@ -369,6 +415,7 @@ int main(int argc, char** argv)
             if (s == 0)
                 writeSettings(corpus.getChildFile("settings"), "Tessella FX Rack", state, false);
         }
+        writeRackAttributeShapes(corpus.getChildFile("rack"), rack);
     }
 
     // The standalone programs' settings, each holding its plug-in's state; and many keys (a

@@ -216,14 +216,43 @@ TEST_F(RackEditor, KnobTextsAreEffectValues)
     EXPECT_EQ(editor->knobText(3, j, v), last);
 }
 
-// The label a knob draws its value in.
-juce::Label& textOf(juce::Slider& knob)
+// The label a knob or a type box draws its text in.
+juce::Label& textOf(juce::Component& control)
 {
-    for (auto* child : knob.getChildren())
+    for (auto* child : control.getChildren())
         if (auto* label = dynamic_cast<juce::Label*>(child))
             return *label;
-    throw std::logic_error("a knob without its value");
+    throw std::logic_error("a control without its text");
 }
+
+// Ratios read as a user reads a ratio, through the knob's own text box: the number, then ":1".
+TEST_F(RackEditor, RatiosReadAsRatios)
+{
+    struct Case {
+        const char* type;
+        int knob;
+        float plain;
+        const char* text;
+    };
+    const Case cases[] = {
+        { "multiband_compressor", 5, 3.0f, "3.00:1" },
+        { "compressor", 1, 12.0f, "12:1" },
+        { "compressor", 1, 4.5f, "4.50:1" },
+    };
+    for (const Case& c : cases) {
+        const int type = fx::findFxTypeIndex(c.type);
+        ASSERT_GT(type, 0) << c.type;
+        const fx::FxParamInfo& p = fx::getFxTypeInfo(type).params[c.knob];
+        ASSERT_STREQ(p.name, "Ratio");
+        choose(2, type);
+        juce::Slider& knob = editor->knob(2, c.knob);
+        knob.setValue(FxRackProcessor::slotValueFromPlain(p, c.plain), juce::sendNotificationSync);
+        EXPECT_EQ(textOf(knob).getText(), c.text) << c.type;
+        // Typed back as shown, the knob takes the same value.
+        EXPECT_NEAR(knob.getValueFromText(c.text), knob.getValue(), 1e-6) << c.type;
+    }
+}
+
 
 // What one part of the editor puts on the screen, in the editor's coordinates: the editor's pixels
 // around `area` as drawn against the same with that part taken away (`takeAway(true)`, undone by
@@ -336,6 +365,49 @@ TEST_F(RackEditor, EveryKnobsNameAndValueHaveRoomOfTheirOwn)
                     if (&other != &t && closestApproach(t.ink, other.ink) <= own)
                         faults.push_back((t.what + " is as near " + other.what + " as its own dial").toStdString());
             }
+        }
+    }
+    std::string listed;
+    for (size_t i = 0; i < faults.size() && i < 12; ++i)
+        listed += "\n  " + faults[i];
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults, among them:" << listed;
+}
+
+// Every effect type, chosen in each of the six boxes in turn: its name ("Dynamics / Envelope
+// Follower Ducker" the longest) is drawn whole at its font's own width, inside its box, and keeps
+// clear of the box's arrow by more than it keeps from the box's left edge (7 px), so it does not
+// read as running into it. Measured in the pixels the editor draws.
+TEST_F(RackEditor, EveryTypeNameIsShownWholeAndClearOfTheArrow)
+{
+    constexpr int kClearOfArrow = 8;
+    const int types = fx::fxTypeCount();
+    std::vector<std::string> faults;
+    for (int first = 0; first < types; first += 6) {
+        for (int s = 0; s < 6; ++s)
+            choose(s, (first + s) % types);
+        for (int s = 0; s < 6; ++s) {
+            juce::ComboBox& box = editor->typeBox(s);
+            juce::Label& text = textOf(box);
+            const juce::String what = "\"" + text.getText() + "\" in slot " + juce::String(s + 1);
+            const Ink drawn = textInk(*editor, text);
+            if (drawn.empty()) {
+                faults.push_back((what + " is not drawn").toStdString());
+                continue;
+            }
+            const juce::Rectangle<int> bounds = boundsOf(drawn);
+            if (!box.getBounds().reduced(1).contains(bounds))
+                faults.push_back((what + " reaches the edge of its box").toStdString());
+            if (bounds.getWidth() < naturalWidth(*editor, text) - 1)
+                faults.push_back((what + " is squeezed or cut short").toStdString());
+            // A box makes its text's label afresh when a colour of its own changes: `text` is
+            // not used after this.
+            const juce::Colour arrowColour = box.findColour(juce::ComboBox::arrowColourId);
+            const Ink arrow = inkOf(*editor, box.getBounds(), [&](bool away) {
+                box.setColour(juce::ComboBox::arrowColourId, away ? juce::Colours::transparentBlack : arrowColour);
+            });
+            const int clear = closestApproach(drawn, arrow) - 1;
+            if (clear < kClearOfArrow)
+                faults.push_back((what + " keeps " + juce::String(clear) + " px clear of the arrow").toStdString());
         }
     }
     std::string listed;

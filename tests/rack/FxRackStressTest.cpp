@@ -1,6 +1,7 @@
 // Slot types changed from the message thread while an audio thread processes blocks: the
 // hand-over must stay race-free (run under ThreadSanitizer and AddressSanitizer) and every retired
-// unit must be freed.
+// unit must be freed. And restores made on several host threads at once: the host must end
+// holding the values the rack holds.
 //
 // A soak is a fixed number of changes; most wait for the audio thread to play a block with them,
 // so however busy the machine, every soak hands units over and retires them the same number of
@@ -14,8 +15,12 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <random>
 #include <thread>
+#include <vector>
 
 namespace orrery {
 namespace {
@@ -133,6 +138,146 @@ TEST(FxRackStress, RegisteredUnitsSurviveTheSameSoak)
     EXPECT_TRUE(r.finite);
     rack.syncSlots();
     EXPECT_EQ(rack.retiredCount(), 0);
+}
+
+// A host that keeps, per parameter, the values it is told in the order its callbacks ran, under a
+// lock of its own as a host's project model would.
+class RecordingHost final : public juce::AudioProcessorListener {
+public:
+    explicit RecordingHost(juce::AudioProcessor& p) : processor(p)
+    {
+        for (auto* parameter : processor.getParameters())
+            told.push_back({ parameter->getValue() });
+        processor.addListener(this);
+    }
+    ~RecordingHost() override { processor.removeListener(this); }
+
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value) override
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        told[static_cast<std::size_t>(index)].push_back(value);
+    }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    // Per parameter, the last value told before the previous call, then every value told since;
+    // the last one stays to lead the next call's list.
+    std::vector<std::vector<float>> takeTold()
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        auto all = told;
+        for (auto& values : told)
+            values.erase(values.begin(), values.end() - 1);
+        return all;
+    }
+
+private:
+    juce::AudioProcessor& processor;
+    std::mutex lock;
+    std::vector<std::vector<float>> told;
+};
+
+// The interleaving a round forces: the first restoring thread, having read the value of its
+// k-th parameter to tell, waits there until every other restore has returned, so the others'
+// values reach the host before a value the first one read earlier.
+struct Interleaving {
+    std::mutex lock;
+    std::condition_variable othersDone;
+    int othersRunning = 0;
+    std::atomic<int> tellingsBeforeWait { 0 };
+};
+Interleaving* interleaving = nullptr;
+thread_local bool waitsForTheOthers = false;
+
+void holdTheFirstTelling(int)
+{
+    if (!waitsForTheOthers || interleaving->tellingsBeforeWait.fetch_sub(1) != 0)
+        return;
+    std::unique_lock<std::mutex> hold(interleaving->lock);
+    // A bound only so a rack whose restores wait for each other fails instead of hanging.
+    interleaving->othersDone.wait_for(hold, std::chrono::minutes(1), [] { return interleaving->othersRunning == 0; });
+}
+
+// A random rack state: every slot's type (among probe units), bypass and values.
+juce::MemoryBlock randomState(FxRackProcessor& source, std::mt19937& random)
+{
+    for (int s = 0; s < FxRackProcessor::kNumSlots; ++s) {
+        test::setPlain(source, FxRackProcessor::typeId(s), static_cast<float>(random() % 9));
+        test::setPlain(source, FxRackProcessor::bypassId(s), static_cast<float>(random() % 2));
+        for (int m = 0; m < FxRackProcessor::kValuesPerSlot; ++m)
+            test::setPlain(source, FxRackProcessor::valueId(s, m), static_cast<float>(random() % 1000) / 999.0f);
+    }
+    juce::MemoryBlock state;
+    source.getStateInformation(state);
+    return state;
+}
+
+// Three host threads restore three different states at once, round after round; in each round the
+// first of them is held at one of its tellings, between reading the value and telling it, until
+// the others are done. Once
+// all three have returned, the last value the host heard of each parameter is the one the rack
+// holds. Run under ThreadSanitizer.
+TEST(FxRackStress, RestoresOnSeveralHostThreadsLeaveTheHostHoldingTheRacksValues)
+{
+    constexpr int kThreads = 3;
+    const int rounds = soakChanges(300) / kThreads;  // a restore is a change here
+    FxRackProcessor rack(&test::makeCounting), source(&test::makeCounting);
+    RecordingHost host(rack);
+    Interleaving forced;
+    interleaving = &forced;
+    FxRackParameters::setBeforeTellingHook(&holdTheFirstTelling);
+    struct Unhook {
+        ~Unhook()
+        {
+            FxRackParameters::setBeforeTellingHook(nullptr);
+            interleaving = nullptr;
+        }
+    } unhook;
+
+    std::mt19937 random(89);
+    std::vector<juce::String> faults;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<juce::MemoryBlock> states;
+        for (int t = 0; t < kThreads; ++t)
+            states.push_back(randomState(source, random));
+        forced.othersRunning = kThreads - 1;
+        forced.tellingsBeforeWait = static_cast<int>(random() % 40);
+        std::atomic<bool> go { false };
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                waitsForTheOthers = t == 0;
+                while (!go.load())
+                    std::this_thread::yield();
+                rack.setStateInformation(states[static_cast<std::size_t>(t)].getData(),
+                                         static_cast<int>(states[static_cast<std::size_t>(t)].getSize()));
+                if (t != 0) {
+                    const std::lock_guard<std::mutex> hold(forced.lock);
+                    --forced.othersRunning;
+                    forced.othersDone.notify_all();
+                }
+            });
+        go.store(true);
+        for (auto& thread : threads)
+            thread.join();
+
+        const auto told = host.takeTold();
+        const auto& parameters = rack.getParameters();
+        for (int i = 0; i < parameters.size(); ++i) {
+            const float held = parameters[i]->getValue();
+            const auto& values = told[static_cast<std::size_t>(i)];
+            if (values.back() == held)
+                continue;
+            juce::String fault = "round " + juce::String(round) + ", "
+                                 + dynamic_cast<juce::AudioProcessorParameterWithID*>(parameters[i])->paramID + ": told";
+            for (const float v : values)
+                fault << " " << v;
+            faults.push_back(fault + "; held " + juce::String(held));
+        }
+    }
+    juce::String listed;
+    for (std::size_t i = 0; i < faults.size() && i < 8; ++i)
+        listed << "\n  " << faults[i];
+    EXPECT_TRUE(faults.empty()) << faults.size() << " parameters of " << rounds << " rounds end told another value:" << listed;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/widgets/Knob.h"
 
 #include "engine/processor/OrreryProcessor.h"
+#include "fx/FxUnit.h"
 #include "params/ParamLayout.h"
 #include "params/ParamRead.h"
 #include "ui/context/SlotParam.h"
@@ -163,7 +164,7 @@ juce::String Knob::valueText() const
     for (const UnitText& u : kUnitTexts)
         if (r.unit == u.unit)
             return u.text(v);
-    return r.unit.isEmpty() ? decimals(v, 2) : decimals(v, 2) + " " + r.unit;
+    return r.unit.isEmpty() ? decimals(v, 2) : decimals(v, 2) + fx::unitSeparator(r.unit.toRawUTF8()) + r.unit;
 }
 
 void Knob::mouseEnter(const juce::MouseEvent&)

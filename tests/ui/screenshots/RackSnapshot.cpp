@@ -10,16 +10,12 @@ juce::Image rackEditorSnapshot()
 {
     FxRackProcessor rack;
     // Six slots filled, so the picture shows the knob rows as well as the empty-slot look would
-    // not: the first effect of six different categories.
-    const char* categories[] = { "Reverb", "Delay", "Modulation", "Dynamics", "EQ", "Distortion" };
+    // not, and the type boxes at their fullest: the longest names the boxes list, and a ratio.
+    const char* types[] = { "envelope_follower_ducker", "multiband_distortion", "stereo_chorus_echo",
+                            "multiband_compressor",     "grand_verb",           "compressor" };
     for (int s = 0; s < FxRackProcessor::kNumSlots; ++s) {
-        for (int i = 1; i < fx::fxTypeCount(); ++i) {
-            if (juce::String(fx::getFxTypeInfo(i).category) == categories[s]) {
-                auto* type = rack.parameters.getParameter(FxRackProcessor::typeId(s));
-                type->setValueNotifyingHost(type->convertTo0to1(static_cast<float>(i)));
-                break;
-            }
-        }
+        auto* type = rack.parameters.getParameter(FxRackProcessor::typeId(s));
+        type->setValueNotifyingHost(type->convertTo0to1(static_cast<float>(fx::findFxTypeIndex(types[s]))));
     }
     std::unique_ptr<juce::AudioProcessorEditor> editor(rack.createEditor());
     if (auto* rackEditor = dynamic_cast<FxRackEditor*>(editor.get()))

@@ -201,6 +201,8 @@ TEST_F(KnobTest, RawEffectValuesUseTheEffectsRangeAndUnits)
         { "%", 7.5f, "7.5 %" },        { "%", 12.4f, "12 %" },
         // What shows as zero has no minus sign.
         { "dB", -0.04f, "0.0 dB" },    { "%", -0.04f, "0.0 %" },
+        // A ratio reads as one: the number, then ":1".
+        { ":1", 3.0f, "3.00:1" },
     };
     for (const Case& c : cases) {
         const int type = firstTypeWhere(hasUnitParam(c.unit, c.value, c.value));
