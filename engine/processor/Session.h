@@ -28,8 +28,9 @@ struct Session {
     bool keyboardVisible = false;
     float zoom = 1.0f;
     // Which load each part's sound and record came from, and the session's last load of any kind
-    // (a patch, a multi, a restored state, a new multi): a number that never repeats. A save reads
-    // it with the sound and names the result only while it has not moved.
+    // (a patch, a multi, a restored state, a new multi): a number no other load has (a load applied
+    // again after a change that arrived before it keeps its own). A save reads it with the sound
+    // and names the result only while it has not moved.
     std::array<std::uint64_t, kNumParts> partLoads {};
     std::uint64_t lastLoad = 0;
 };
