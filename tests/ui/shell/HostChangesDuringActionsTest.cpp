@@ -311,7 +311,8 @@ TEST_F(HostChangesDuringActions, APartChangedWhileItsDialogIsOpenKeepsWhatTheHos
 }
 
 // A variation is written to its file before it plays; a program the host chooses into the part
-// meanwhile stays, and the variation goes to the history and the Variations folder alone.
+// meanwhile stays, and the variation goes to the history and the Variations folder alone, as the
+// status line says.
 TEST_F(HostChangesDuringActions, AProgramChosenWhileAVariationIsWrittenStays)
 {
     proc->loadPatch(0, kLead);
@@ -330,6 +331,7 @@ TEST_F(HostChangesDuringActions, AProgramChosenWhileAVariationIsWrittenStays)
     EXPECT_TRUE(juce::File(juce::String::fromUTF8(proc->variations[0].filePath.c_str())).existsAsFile());
     EXPECT_EQ(proc->partRecords[0].name, "Pad X");
     EXPECT_FLOAT_EQ(value(kShape), 0.9f);
+    EXPECT_EQ(status(), "Not varied: Part 1 changed while \"Lead (Subtle Variation)\" was written; it is in the history");
 }
 
 // Live/Set (part 1 at -24 dB) loaded and its part 1 moved to -20 dB; Save Multi is opened, and
