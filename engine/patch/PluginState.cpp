@@ -214,7 +214,8 @@ std::unique_ptr<juce::XmlElement> toXml(OrreryProcessor& processor)
 // Restores a parsed document whose root the caller has checked; `place` was taken when the
 // restore arrived. Nothing changes when a whole change of the session (another restore, a multi
 // load) that arrived later has applied already; the part loads and program changes that arrived
-// later and applied already are applied again after it.
+// later and applied already are applied again after it, the program changes into the part the
+// restored state edits.
 static void restoreXml(OrreryProcessor& processor, const juce::XmlElement& state, const ArrivalOrder::Place& place)
 {
     Multi& multi = processor.multi;
@@ -257,7 +258,7 @@ static void restoreXml(OrreryProcessor& processor, const juce::XmlElement& state
         // longer) is dropped, and loads that arrived after it are applied again on top: what the
         // host gave last stays.
         const auto hold = processor.holdSession();
-        if (!processor.applyInTurn(place, true, true, restoreInto))
+        if (!processor.applyWholeInTurn(place, true, restoreInto))
             return;
     }
     // Outside the session's lock: a host may call back into the processor from here.

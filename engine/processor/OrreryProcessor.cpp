@@ -49,11 +49,56 @@ void copySessionFields(To& to, From&& from)
     to.keyboardVisible = from.keyboardVisible;
     to.zoom = from.zoom;
     to.partLoads = from.partLoads;
-    to.lastLoad = from.lastLoad;
     to.multiLoad = from.multiLoad;
 }
 
 } // namespace
+
+class OrreryProcessor::OrderTarget final : public ArrivalOrder::Target {
+public:
+    explicit OrderTarget(OrreryProcessor& owner) : proc(owner) {}
+
+    void put(Session& session, int part, const PartChange& change, const SoundLock& lock) override
+    {
+        PatchData& record = session.partRecords[static_cast<std::size_t>(part)];
+        if (change.patch) {
+            PatchIO::apply(proc.multi, part, *change.patch, lock);
+            record = *change.patch;
+            record.values.clear();
+        } else {
+            proc.multi.parts[static_cast<std::size_t>(part)]->requestSilence();
+            proc.multi.resetPart(part);
+            record = initRecord();
+        }
+    }
+
+    PartSound read(int part) const override
+    {
+        PartSound sound;
+        sound.values.resize(kParamsPerPart);
+        loadParams(proc.multi.params, part * kParamsPerPart, kParamsPerPart, sound.values.data());
+        for (int l = 0; l < kNumLayers; ++l)
+            for (int z = 0; z < kLayerZones; ++z)
+                sound.sources[static_cast<std::size_t>(l)][static_cast<std::size_t>(z)] = proc.multi.getLayerSourceId(part, l, z);
+        return sound;
+    }
+
+    void edit(int part, const PartEdits& edits) override
+    {
+        for (const auto& [i, v] : edits.values)
+            proc.multi.params.set(part * kParamsPerPart + i, v);
+        for (const PartEdits::Source& s : edits.sources)
+            proc.multi.setLayerSourceById(part, s.layer, s.id, s.zone);
+        if (!edits.sources.empty())
+            proc.multi.syncResources();
+    }
+
+    std::uint64_t nextLoad() override { return proc.nextLoad(); }
+    void tell(const juce::String& words) override { proc.notices.push_back(words); }
+
+private:
+    OrreryProcessor& proc;
+};
 
 juce::AudioProcessor::BusesProperties OrreryProcessor::makeBuses()
 {
@@ -290,7 +335,9 @@ void OrreryProcessor::setCurrentProgram(int index)
         if (index < library->size())
             patch = (*library)[index];
     }
-    if (!patch || !loadPatchInto(std::move(place), std::nullopt, *patch))
+    // Into the part the session edits when it applies, under its lock: after a restore that
+    // arrived before it, the restored state's.
+    if (!patch || !applyPartInTurn(std::move(place), { .patch = std::move(patch), .followsSession = true }))
         return;  // a restore or a multi load that arrived after it applied first: it plays
     // The host is told the program that plays: the one chosen last among those that applied, also
     // when an earlier choice read its samples longer and applied after it.
@@ -321,39 +368,27 @@ void OrreryProcessor::loadPatch(int part, int index)
 void OrreryProcessor::loadPatch(int part, const PatchData& patch)
 {
     if (part >= 0 && part < kNumParts)
-        loadPatchInto(arrive(), part, patch);
+        applyPartInTurn(arrive(), { .patch = patch, .part = part });
 }
 
 void OrreryProcessor::loadPatch(int part, const PatchData& patch, const SoundLock& lock)
 {
     if (part >= 0 && part < kNumParts)
-        loadPatchInto(arrive(), part, patch, lock);
+        applyPartInTurn(arrive(), { .patch = patch, .part = part, .lock = lock });
 }
 
 bool OrreryProcessor::loadPatchIfUnchanged(int part, const PatchData& patch, std::uint64_t partLoad,
-                                           std::optional<SoundLock> lock)
+                                           const juce::String& ifChanged, std::optional<SoundLock> lock)
 {
-    return part >= 0 && part < kNumParts && loadPatchInto(arrive(), part, patch, lock, partLoad);
+    return part >= 0 && part < kNumParts
+           && applyPartInTurn(arrive(), { .patch = patch, .part = part, .lock = lock, .onlyFrom = partLoad, .ifChanged = ifChanged });
 }
 
 std::optional<int> OrreryProcessor::initEditedPart()
 {
-    ArrivalOrder::Place place = arrive();
-    std::optional<int> into;
-    {
-        const auto hold = holdSession();
-        // The part edited now, carried by the redo: a restore that arrived earlier and applies
-        // later names its own edited part, which this reset never asked for.
-        const int part = std::clamp(parkedSession ? parkedSession->editedPart : editedPart.load(), 0, kNumParts - 1);
-        auto init = [this, part](Session& session) {
-            multi.parts[static_cast<std::size_t>(part)]->requestSilence();
-            multi.resetPart(part);
-            session.partRecords[static_cast<std::size_t>(part)] = initRecord();
-            session.partLoads[static_cast<std::size_t>(part)] = session.lastLoad = nextLoad();
-        };
-        if (applyInTurn(place, false, false, init, init))
-            into = part;
-    }
+    // The part the session edits as it applies, fixed from then on: a restore that arrived
+    // earlier and applies later names its own edited part, which this reset never asked for.
+    const std::optional<int> into = applyPartInTurn(arrive(), {});
     multi.syncResources();
     return into;
 }
@@ -366,54 +401,29 @@ void OrreryProcessor::loadPatchIntoEditedPart(int index)
 
 std::optional<int> OrreryProcessor::loadPatchIntoEditedPart(const PatchData& patch)
 {
-    return loadPatchInto(arrive(), std::nullopt, patch);
+    return applyPartInTurn(arrive(), { .patch = patch });
 }
 
 std::optional<int> OrreryProcessor::loadPatchIntoEditedPart(const PatchData& patch, const SoundLock& lock)
 {
-    return loadPatchInto(arrive(), std::nullopt, patch, lock);
+    return applyPartInTurn(arrive(), { .patch = patch, .lock = lock });
 }
 
-std::optional<int> OrreryProcessor::loadPatchInto(ArrivalOrder::Place place, std::optional<int> part, const PatchData& patch,
-                                                  std::optional<SoundLock> lock, std::optional<std::uint64_t> onlyFrom)
+std::optional<int> OrreryProcessor::applyPartInTurn(ArrivalOrder::Place place, const PartChange& change)
 {
-    importUserSources(patch);
-    fileWorkDone();
+    if (change.patch) {
+        importUserSources(*change.patch);
+        fileWorkDone();
+    }
     const auto hold = holdSession();
-    // What was asked, fixed as the load first applies, from the session as applyInTurn sees it
-    // (what a host thread parked, else the message thread's): the part, the patch lock, and for a
-    // conditional load that the part still plays the load it was asked for. A redo after a change
-    // that arrived earlier and read its files longer replays exactly that: into the same part,
-    // under the same lock, and for a conditional load only while nothing that applied in between
-    // replaced the part (a restore did; a load into another part did not), as if the two had
-    // applied in the order they arrived.
-    struct Asked {
-        PatchData patch;
-        int part = 0;
-        SoundLock lock;
-        bool conditional = false;
-        std::uint64_t gave = 0;  // the load number the last application gave the part
-    };
-    auto asked = std::make_shared<Asked>();
-    asked->part = part.value_or(std::clamp(parkedSession ? parkedSession->editedPart : editedPart.load(), 0, kNumParts - 1));
-    asked->lock = lock.value_or(parkedSession ? parkedSession->soundLock : soundLock);
-    asked->conditional = onlyFrom.has_value();
-    const auto slot = static_cast<std::size_t>(asked->part);
-    if (onlyFrom && (parkedSession ? parkedSession->partLoads : partLoads)[slot] != *onlyFrom)
-        return std::nullopt;
-    asked->patch = patch;
-    // Both run inside the session's lock: whichever thread applies them.
-    auto load = [this, asked, slot](Session& session) {
-        applyPatch(session, asked->part, asked->patch, asked->lock);
-        asked->gave = session.partLoads[slot];
-    };
-    auto redo = [load, asked, slot](Session& session) {
-        if (!asked->conditional || session.partLoads[slot] == asked->gave)
-            load(session);
-    };
-    if (!applyInTurn(place, false, false, load, redo))
-        return std::nullopt;
-    return asked->part;
+    // The session as it stands: a state restored on a host thread and not yet taken by the
+    // message thread names the edited part and the lock.
+    Session session = sessionToSave();
+    OrderTarget target(*this);
+    const std::optional<int> into = arrivals.applyPart(place, session, target, change);
+    if (into)
+        putSession(std::move(session), false);
+    return into;
 }
 
 bool OrreryProcessor::loadMultiFile(const juce::File& file, PatchIO::ReadReport& report)
@@ -425,7 +435,7 @@ bool OrreryProcessor::loadMultiFile(const juce::File& file, PatchIO::ReadReport&
     importUserSources(*xml);
     fileWorkDone();
     const auto hold = holdSession();
-    const bool applied = applyInTurn(place, true, false, [&](Session& session) {
+    const bool applied = applyWholeInTurn(place, false, [&](Session& session) {
         // A multi says what every part plays: none keeps sounding with what it played before.
         for (const std::unique_ptr<Part>& part : multi.parts)
             part->requestSilence();
@@ -537,19 +547,10 @@ void OrreryProcessor::setEditedPart(int part)
     editedPart.store(std::clamp(part, 0, kNumParts - 1), std::memory_order_release);
 }
 
-void OrreryProcessor::applyPatch(Session& session, int part, const PatchData& patch, const SoundLock& lock)
-{
-    PatchIO::apply(multi, part, patch, lock);
-    PatchData& record = session.partRecords[static_cast<std::size_t>(part)];
-    record = patch;
-    record.values.clear();
-    session.partLoads[static_cast<std::size_t>(part)] = session.lastLoad = nextLoad();
-}
-
 void OrreryProcessor::markWholeLoad(Session& session)
 {
-    session.multiLoad = session.lastLoad = nextLoad();
-    session.partLoads.fill(session.lastLoad);
+    session.multiLoad = nextLoad();
+    session.partLoads.fill(session.multiLoad);
 }
 
 bool OrreryProcessor::onMessageThread()
@@ -605,18 +606,23 @@ void OrreryProcessor::fileWorkDone() const
         afterFileWork();
 }
 
-bool OrreryProcessor::applyInTurn(const ArrivalOrder::Place& place, bool whole, bool restored,
-                                  const std::function<void(Session&)>& change, ArrivalOrder::Redo redo)
+bool OrreryProcessor::applyWholeInTurn(const ArrivalOrder::Place& place, bool restored,
+                                       const std::function<void(Session&)>& change)
 {
-    if (!arrivals.mayApply(place))
-        return false;
     // The session as it stands: a state restored on a host thread and not yet taken by the
-    // message thread names the edited part.
+    // message thread is what this one replaces.
     Session session = sessionToSave();
-    change(session);
-    arrivals.applied(place, session, whole, std::move(redo));
+    OrderTarget target(*this);
+    if (!arrivals.applyWhole(place, session, target, restored, change))
+        return false;
     putSession(std::move(session), restored);
     return true;
+}
+
+std::vector<juce::String> OrreryProcessor::takeNotices()
+{
+    const auto hold = holdSession();
+    return std::exchange(notices, {});
 }
 
 void OrreryProcessor::takeParkedSession()
@@ -741,7 +747,7 @@ void OrreryProcessor::resetMulti()
     ArrivalOrder::Place place = arrive();
     {
         const auto hold = holdSession();
-        applyInTurn(place, true, false, [this](Session& session) {
+        applyWholeInTurn(place, false, [this](Session& session) {
             for (const std::unique_ptr<Part>& part : multi.parts)
                 part->requestSilence();
             multi.initMulti();

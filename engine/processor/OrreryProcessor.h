@@ -115,11 +115,13 @@ public:
     void loadPatch(int part, const PatchData& patch, const SoundLock& lock);
     // The same only while the part still plays the load numbered `partLoad` (partLoads): false,
     // with nothing changed, when another load or a restored state came into the part meanwhile.
-    // Under the given lock, else the session's.
-    bool loadPatchIfUnchanged(int part, const PatchData& patch, std::uint64_t partLoad,
+    // Under the given lock, else the session's. `ifChanged`: the status line's words when it
+    // applied and a change that arrived before it, applying later, replaced the part (it is then
+    // taken back; see takeNotices).
+    bool loadPatchIfUnchanged(int part, const PatchData& patch, std::uint64_t partLoad, const juce::String& ifChanged,
                               std::optional<SoundLock> lock = std::nullopt);
     // The same into the part the editor edits as the session names it when the patch goes in: a
-    // state a host thread restored before names its own (the editor's loads, program changes).
+    // state a host thread restored before names its own.
     // The part it went into, none when a whole change that arrived after it applied first.
     void loadPatchIntoEditedPart(int index);
     std::optional<int> loadPatchIntoEditedPart(const PatchData& patch);
@@ -129,10 +131,15 @@ public:
     std::optional<int> initEditedPart();
     //
     // A part change that applies while a change that arrived before it still reads its files (a
-    // restore) is applied again once that one applies, with what was asked when it first applied:
-    // the same part and patch lock, never the part or lock the restored session names; a change
-    // with a condition (loadPatchIfUnchanged) only while nothing that applied in between replaced
-    // the part, so a restored part stays as a restore applied before it would have left it.
+    // restore) is applied again once that one applies, as ArrivalOrder tells: an editor action
+    // into the part it first went into, a host's program change into the part the restored state
+    // edits; with a condition only while the part still plays the load it names; the user's edits
+    // made after it put back on top.
+
+    // The status line's words for the changes taken back since the editor last asked (message
+    // thread): an import, a variation or a revert that applied while a change that arrived before
+    // it still read its files, and no longer does once that one replaced its part.
+    std::vector<juce::String> takeNotices();
 
     // Loads a multi file (any thread but the audio thread): the file and the user samples its parts
     // name are read first; then, in one change of the session, every part falls silent and the
@@ -184,7 +191,7 @@ public:
     // ---- the session: part records, patch lock, edited part and view ----------------------
     //
     // partRecords, soundLock, editedPart, pageName, pageBeforeBrowser, multiName, multiFile,
-    // keyboardVisible, zoom, partLoads and lastLoad belong to the message thread. The editor reads them there without
+    // keyboardVisible, zoom, partLoads and multiLoad belong to the message thread. The editor reads them there without
     // a lock; every change made there happens while it holds editSession(), so a save on a host
     // thread copies them whole. A host thread never writes them: a state it restores or a program
     // it chooses goes into the engine at once, and the session that results is parked; the
@@ -251,14 +258,13 @@ public:
     // Changes of the session in the order they arrive, whichever reads its files longer: a
     // restore, a program change, a patch or multi load and a new multi take their place as they
     // arrive (any thread but the audio thread), before any file work. Inside holdSession(),
-    // applyInTurn applies `change` to the session as a save sees it and makes the result the
-    // session (putSession; `restored` as there): unless a whole change (`whole`: one that
-    // replaces every part) that arrived later applied already, which leaves everything as it is
-    // and returns false. Part changes that arrived later and applied already are applied again
-    // after it through their `redo` (given by part changes; a whole change gives none).
+    // applyWholeInTurn applies `change`, a change of every part, to the session as a save sees it
+    // and makes the result the session (putSession; `restored` as there, and a restored state's
+    // edited part and lock are where the host's program changes applied again go): unless a whole
+    // change that arrived later applied already, which leaves everything as it is and returns
+    // false. Part changes that arrived later and applied already are applied again after it.
     ArrivalOrder::Place arrive();
-    bool applyInTurn(const ArrivalOrder::Place& place, bool whole, bool restored,
-                     const std::function<void(Session&)>& change, ArrivalOrder::Redo redo = {});
+    bool applyWholeInTurn(const ArrivalOrder::Place& place, bool restored, const std::function<void(Session&)>& change);
     // Inside holdSession(): a number for a load that no load had before (Session::partLoads).
     std::uint64_t nextLoad() noexcept { return ++loadNumbers; }
     // Inside holdSession(): every part's load number and the multi's move on (a change of the
@@ -305,8 +311,7 @@ public:
     bool keyboardVisible = false;
     float zoom = 1.0f;
     std::array<std::uint64_t, kNumParts> partLoads {};  // as Session::partLoads
-    std::uint64_t lastLoad = 0;
-    std::uint64_t multiLoad = 0;  // as Session::multiLoad; the message thread's, as lastLoad is
+    std::uint64_t multiLoad = 0;  // as Session::multiLoad
     juce::MidiKeyboardState keyboardState;
     juce::MidiMessageCollector uiMidi;
     // Ticked after each of the timer's passes (message thread): the open editor. A listener may
@@ -331,17 +336,11 @@ private:
     static bool onMessageThread();
     // The parked session becomes the session (message thread, holding the session's lock).
     void takeParkedSession();
-    // The patch into the engine under the session's patch lock, and into the session's record
-    // of the part without its values (holding the session's lock).
-    // The part's load number moves on.
-    void applyPatch(Session& session, int part, const PatchData& patch, const SoundLock& lock);
-
-    // A patch load that arrived at `place`: its user samples read, then into `part`, or the
-    // session's edited part, under `lock`, or the session's patch lock. With `onlyFrom`, only
-    // while the part still plays that load. The part it went into; none when it did not apply.
-    std::optional<int> loadPatchInto(ArrivalOrder::Place place, std::optional<int> part, const PatchData& patch,
-                                     std::optional<SoundLock> lock = std::nullopt,
-                                     std::optional<std::uint64_t> onlyFrom = std::nullopt);
+    // A part change that arrived at `place`: the user samples its patch names read, then into
+    // the session in its turn. The part it went into; none when it did not apply.
+    std::optional<int> applyPartInTurn(ArrivalOrder::Place place, const PartChange& change);
+    // The order's hands on the engine and the session (inside the session's lock).
+    class OrderTarget;
 
     mutable std::recursive_mutex sessionMutex;
     ArrivalOrder arrivals;
@@ -349,6 +348,7 @@ private:
     std::uint64_t programTicket = 0;  // the arrival of the program in currentProgram (session's lock)
     std::optional<Session> parkedSession;
     bool parkedRestore = false;  // the parked session holds a restored state
+    std::vector<juce::String> notices;  // for the editor's status line (session's lock)
     int restoreCount = 0;        // message thread
 
     // "Main" stereo and enabled; "Out 2".."Out 8" stereo and disabled; no input.

@@ -27,11 +27,11 @@ struct Session {
     juce::File multiFile;
     bool keyboardVisible = false;
     float zoom = 1.0f;
-    // Which load each part's sound and record came from, and the session's last load of any kind
-    // (a patch, a multi, a restored state, a new multi): a number that never repeats. A save reads
-    // it with the sound and names the result only while it has not moved.
+    // Which load each part's sound and record came from (a patch, a multi, a restored state, a new
+    // multi): a number no other load has (a load applied again after a change that arrived before
+    // it keeps its own). A save reads it with the sound and names the result only while it has not
+    // moved.
     std::array<std::uint64_t, kNumParts> partLoads {};
-    std::uint64_t lastLoad = 0;
     // The change of the whole multi the session plays (a restored state, a multi load, a new
     // multi), numbered as loads are; a load into one part leaves it. A multi save names the
     // session after its file only while this has not moved.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace orrery::ui {
 
@@ -43,16 +44,25 @@ void OrreryEditor::tick()
     // page is read in the edit that takes the restore over, so a state a host thread restores
     // after the processor's own take-over this tick is not shown with the page of the one before.
     juce::String restoredPage;
+    std::vector<juce::String> takenBack;
     {
         const auto edit = processor.editSession();
         if (processor.restoredStates() != shownRestores) {
             shownRestores = processor.restoredStates();
             restoredPage = takeSessionPage();
         }
+        takenBack = processor.takeNotices();
     }
     if (restoredPage.isNotEmpty()) {
         presentPage(restoredPage);
         lastEditedPart = -1;
+    }
+    // An action of the user's that a change arriving before it, applying later, took back.
+    if (!takenBack.empty()) {
+        juce::StringArray words;
+        for (const juce::String& w : takenBack)
+            words.add(w);
+        notify(words.joinIntoString("; "));
     }
 
     // Another part, or another patch in it that the editor did not load itself (a host's program

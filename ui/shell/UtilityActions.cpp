@@ -145,9 +145,11 @@ void OrreryEditor::importPatch()
         }
         // The whole patch replaces the part's sound, whatever the patch lock says; a state a host
         // restored, a program or a patch loaded into the part while the chooser was open is not
-        // replaced by a file chosen for what the part played before.
-        if (!processor.loadPatchIfUnchanged(part, data, load, SoundLock {})) {
-            notify("Not imported: Part " + juce::String(part + 1) + " changed while the file was chosen");
+        // replaced by a file chosen for what the part played before, neither now nor when such a
+        // change that arrived before the import applies after it.
+        const juce::String changed = "Not imported: Part " + juce::String(part + 1) + " changed while the file was chosen";
+        if (!processor.loadPatchIfUnchanged(part, data, load, changed, SoundLock {})) {
+            notify(changed);
             return;
         }
         refreshAll();

@@ -1,7 +1,8 @@
 // A load that applies while a change that arrived before it still reads its files (a host's
-// restore, a program change, another load) is applied again once that change applies. The redo
-// replays what was asked when the load first applied: the same part and patch lock, and for a
-// conditional load its condition; what the host is told about programs and multi loads is what
+// restore, a program change, another load) is applied again once that change applies, as if the
+// two had applied in the order they arrived: an editor action into the part it went into, a
+// host's program change into the part the restored state edits; a conditional load only while the
+// part plays the load it names; what the host is told about programs and multi loads is what
 // plays.
 #include "engine/patch/MultiFile.h"
 #include "engine/processor/OrreryProcessor.h"
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace orrery {
 namespace {
@@ -57,7 +59,7 @@ protected:
 
 // The part the user acted on keeps what went into it once the restore applies; the part the
 // restored state edits keeps its restored sound, and the restored state's edited part is shown.
-TEST_F(QueuedLoads, AChangeMadeWhileARestoreReadsItsFilesStaysInThePartItWentInto)
+TEST_F(QueuedLoads, AnEditorActionMadeWhileARestoreReadsItsFilesStaysInThePartItWentInto)
 {
     const float initShape = ParamLayout::get().def(kShape).defaultValue;
     struct Case {
@@ -67,7 +69,6 @@ TEST_F(QueuedLoads, AChangeMadeWhileARestoreReadsItsFilesStaysInThePartItWentInt
         float shape;
     };
     const Case cases[] = {
-        { "a program change", [&] { proc->setCurrentProgram(kBell); }, "Bell", 0.4f },
         { "a load into the edited part", [&] { proc->loadPatchIntoEditedPart(kBell); }, "Bell", 0.4f },
         { "a whole patch into the edited part", [&] { proc->loadPatchIntoEditedPart((*proc->library)[kBell], SoundLock {}); },
           "Bell", 0.4f },
@@ -92,9 +93,57 @@ TEST_F(QueuedLoads, AChangeMadeWhileARestoreReadsItsFilesStaysInThePartItWentInt
     }
 }
 
+// A program the host chooses after it restored a state goes into the part that state edits,
+// under that state's patch lock, whether the restore applied before the program arrived or still
+// read its files (then the program first plays in the part edited before, and moves); the host
+// reads back the program that the part shown plays. An editor load made behind the restore
+// stays under the lock it went in under.
+TEST_F(QueuedLoads, AProgramChosenAfterARestoreGoesWhereTheRestoredStateSays)
+{
+    struct Case {
+        const char* what;
+        bool restoreHeld;
+        std::function<void()> act;
+        int into;
+        float shape;  // the part's shape: Bell's 0.4 unless the oscillator lock kept what was there
+    };
+    const Case cases[] = {
+        { "a program, the restore applied before it arrived", false, [&] { std::thread([&] { proc->setCurrentProgram(kBell); }).join(); },
+          0, 0.4f },
+        { "a program, the restore still reading its files", true, [&] { std::thread([&] { proc->setCurrentProgram(kBell); }).join(); },
+          0, 0.4f },
+        { "a load into the edited part, the restore still reading its files", true,
+          [&] { proc->loadPatchIntoEditedPart(kBell); }, kOther, 0.9f },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        proc->loadPatch(0, kLead);
+        proc->loadPatch(kOther, kLead);
+        proc->setEditedPart(kOther);
+        proc->soundLock.src = true;  // the restored state locks nothing
+
+        if (c.restoreHeld)
+            held.hold(restoring());
+        else
+            std::thread(restoring()).join();
+        c.act();
+        held.letGo();
+
+        EXPECT_EQ(proc->editedPart.load(), 0);
+        EXPECT_FALSE(proc->soundLock.src) << "the restored state's lock";
+        EXPECT_EQ(name(c.into), "Bell");
+        EXPECT_FLOAT_EQ(shape(c.into), c.shape);
+        const int other = c.into == 0 ? kOther : 0;
+        EXPECT_EQ(name(other), "Pad X");
+        EXPECT_FLOAT_EQ(shape(other), 0.9f);
+    }
+    EXPECT_EQ(proc->getCurrentProgram(), kBell);
+}
+
 // A conditional load (an import, a variation, a revert) first applies while the part still plays
 // what it was asked for. It is applied again after a change that arrived before it only while
-// nothing that applied in between replaced the part: as if the two had applied in arrival order.
+// nothing that applied in between replaced the part, as if the two had applied in arrival order;
+// otherwise it is taken back, and the words it was given wait for the editor's status line.
 TEST_F(QueuedLoads, AConditionalLoadIsAppliedAgainOnlyWhileNothingReplacedItsPart)
 {
     struct Case {
@@ -102,11 +151,12 @@ TEST_F(QueuedLoads, AConditionalLoadIsAppliedAgainOnlyWhileNothingReplacedItsPar
         std::function<void()> change;
         const char* other;   // what part 3 then plays
         const char* first;   // and part 1
+        std::vector<juce::String> told;
     };
     const Case cases[] = {
-        { "a restore", restoring(), "Pad X", "Pad X" },
-        { "a load into another part", [&] { proc->loadPatch(0, kPad); }, "Bell", "Pad X" },
-        { "a load into the same part", [&] { proc->loadPatch(kOther, kPad); }, "Pad X", "Lead" },
+        { "a restore", restoring(), "Pad X", "Pad X", { "Part 3 changed" } },
+        { "a load into another part", [&] { proc->loadPatch(0, kPad); }, "Bell", "Pad X", {} },
+        { "a load into the same part", [&] { proc->loadPatch(kOther, kPad); }, "Pad X", "Lead", { "Part 3 changed" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before);
@@ -115,29 +165,35 @@ TEST_F(QueuedLoads, AConditionalLoadIsAppliedAgainOnlyWhileNothingReplacedItsPar
         const std::uint64_t playing = proc->partLoads[kOther];
 
         held.hold(c.change);
-        EXPECT_TRUE(proc->loadPatchIfUnchanged(kOther, (*proc->library)[kBell], playing, SoundLock {}));
+        EXPECT_TRUE(proc->loadPatchIfUnchanged(kOther, (*proc->library)[kBell], playing, "Part 3 changed", SoundLock {}));
+        EXPECT_TRUE(proc->takeNotices().empty());
         held.letGo();
 
         EXPECT_EQ(name(kOther), c.other);
         EXPECT_EQ(name(0), c.first);
+        EXPECT_EQ(proc->takeNotices(), c.told);
     }
 }
 
-// The patch lock a load first applied under holds for its redo, whatever lock the restored state
-// brings: with the oscillator settings locked, the restored part's shape stays under the program.
-TEST_F(QueuedLoads, ARedoKeepsThePatchLockItsLoadFirstAppliedUnder)
+// A conditional load that reads its samples longer than a paste made after it asks its condition
+// of the part as it was when the load arrived: it applies under the paste, which stays on top with
+// the knob turned on it, and nothing is said.
+TEST_F(QueuedLoads, AConditionalLoadThatAppliesLateAsksOfThePartAsItArrived)
 {
-    proc->setEditedPart(0);
-    proc->soundLock.src = true;
+    proc->loadPatch(kOther, kLead);
+    proc->setEditedPart(kOther);
+    const std::uint64_t playing = proc->partLoads[kOther];
+    bool applied = false;
 
-    held.hold(restoring());
-    proc->setCurrentProgram(kBell);
-    EXPECT_FLOAT_EQ(shape(0), 0.2f) << "the locked shape of the part as it was";
+    held.hold([&] { applied = proc->loadPatchIfUnchanged(kOther, (*proc->library)[kPad], playing, "Part 3 changed"); });
+    proc->loadPatchIntoEditedPart((*proc->library)[kBell], SoundLock {});
+    proc->uiSetParam(kOther * kParamsPerPart + kShape, 0.7f);
     held.letGo();
 
-    EXPECT_FALSE(proc->soundLock.src) << "the restored state's lock";
-    EXPECT_EQ(name(0), "Bell");
-    EXPECT_FLOAT_EQ(shape(0), 0.9f) << "the restored shape, still locked";
+    EXPECT_TRUE(applied);
+    EXPECT_EQ(name(kOther), "Bell");
+    EXPECT_FLOAT_EQ(shape(kOther), 0.7f);
+    EXPECT_TRUE(proc->takeNotices().empty());
 }
 
 // The host reads back the program that plays: not one a restore that arrived after it overtook,

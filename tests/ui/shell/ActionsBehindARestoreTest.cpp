@@ -1,7 +1,10 @@
-// The user acts on a part while a state the host restores on its thread still reads its files: the
-// action applies at once and, once the restore applies, is replayed as it was asked: into the part
-// the user acted on, not the one the restored state edits, and under the action's own condition.
-// A multi load the restore overtakes says so.
+// The user acts on a part, and the host chooses a program, while a state the host restores on its
+// thread still reads its files: everything ends as if the changes had applied one at a time in
+// the order they arrived. The user's action applies at once and, once the restore applies, again:
+// into the part the user acted on, not the one the restored state edits, under the action's own
+// condition, with the knobs turned after it; the host's program goes into the part the restored
+// state edits. What cannot apply again says so in the status line. A multi load the restore
+// overtakes says so.
 #include "tests/ui/shell/EditorTestKit.h"
 
 #include "engine/library/UserFolders.h"
@@ -10,6 +13,7 @@
 #include "engine/voice/LayerOffsets.h"
 #include "tests/engine/processor/HeldChange.h"
 #include "ui/pages/mixer/MultiPage.h"
+#include "ui/widgets/Knob.h"
 
 #include <algorithm>
 #include <thread>
@@ -64,6 +68,36 @@ protected:
     }
     juce::String status() const { return editor->statusLine.getText(); }
     const std::string& name(int part) const { return proc->partRecords[static_cast<std::size_t>(part)].name; }
+    int libraryRow(int index) const
+    {
+        const auto& rows = editor->patchPanel->rows;
+        return static_cast<int>(std::find(rows.begin(), rows.end(), index) - rows.begin());
+    }
+    void programFromAHostThread(int index)
+    {
+        std::thread([this, index] { proc->setCurrentProgram(index); }).join();
+    }
+    // The knob a page shows for a parameter, turned to a value typed into its Enter Value box.
+    void turn(const juce::String& pageName, int index, float plain)
+    {
+        editor->showPage(pageName);
+        ui::Knob* knob = nullptr;
+        std::function<void(juce::Component&)> find = [&](juce::Component& c) {
+            if (auto* k = dynamic_cast<ui::Knob*>(&c); k != nullptr && k->isVisible() && k->currentIndex() == index)
+                knob = k;
+            for (juce::Component* child : c.getChildren())
+                if (knob == nullptr && child->isVisible())
+                    find(*child);
+        };
+        find(*editor->page(pageName));
+        ASSERT_NE(knob, nullptr) << "no knob on " << pageName << " shows parameter " << index;
+        Mouse(*knob).click(5, 5, kRight);
+        menus.chooseText("Enter Value...");
+        ASSERT_TRUE(prompt.isOpen());
+        prompt.type(juce::String(plain));
+        prompt.pressReturn();
+        ASSERT_FLOAT_EQ(value(index), plain);
+    }
 
     // The restored state as it shows once it applied: part 1 edited, playing "Pad X".
     void expectRestoredPartOne()
@@ -95,10 +129,6 @@ TEST_F(ActionsBehindARestore, WhatTheUserPutInStaysOnThePartTheUserActedOn)
     ASSERT_EQ(proc->variations.size(), 1u);
     const float variedShape = proc->variations[0].get(kShape);
     const float initShape = ParamLayout::get().def(kShape).defaultValue;
-    auto libraryRow = [&](int index) {
-        const auto& rows = editor->patchPanel->rows;
-        return static_cast<int>(std::find(rows.begin(), rows.end(), index) - rows.begin());
-    };
 
     struct Case {
         const char* action;
@@ -138,7 +168,8 @@ TEST_F(ActionsBehindARestore, WhatTheUserPutInStaysOnThePartTheUserActedOn)
 
 // Import Patch File, a new variation and Revert act only while the part still plays what it played
 // when the user asked: the restore replaced it, so once the restore applies the restored "Pad X"
-// stays in part 3, as it would had the restore applied before them.
+// stays in part 3, as it would had the restore applied before them, and the status line says
+// that what played for a while was taken back.
 TEST_F(ActionsBehindARestore, ImportVariationAndRevertLeaveTheRestoredPart)
 {
     const juce::File imported = folders.root.getChildFile("Imported.orrpatch");
@@ -148,6 +179,7 @@ TEST_F(ActionsBehindARestore, ImportVariationAndRevertLeaveTheRestoredPart)
         const char* action;
         std::function<void()> act;  // the restore is held when it ends
         const char* firstPlayed;    // what part 3 played before the restore applied
+        const char* said;
     };
     const Case cases[] = {
         { "Import Patch File, the restore arriving while the chooser is open",
@@ -156,20 +188,21 @@ TEST_F(ActionsBehindARestore, ImportVariationAndRevertLeaveTheRestoredPart)
               held.hold(restoring());
               dialogs.answerFile(imported);
           },
-          "Imported" },
+          "Imported", "Not imported: Part 3 changed while the file was chosen" },
         { "Import Patch File, the chooser opened after the restore arrived",
           [&] {
               held.hold(restoring());
               dialogs.queuedFiles.push_back(imported);
               menu("Import Patch File...");
           },
-          "Imported" },
+          "Imported", "Not imported: Part 3 changed while the file was chosen" },
         { "a variation, the restore arriving while it is written",
           [&] {
               held.atNextFileWork = [&] { held.hold(restoring()); };
               vary("Subtle Variation");
           },
-          "Lead (Subtle Variation)" },
+          "Lead (Subtle Variation)",
+          "Not varied: Part 3 changed while \"Lead (Subtle Variation)\" was written; it is in the history" },
         { "Revert",
           [&] {
               proc->uiSetParam(kActedShape, 0.3f);
@@ -177,7 +210,7 @@ TEST_F(ActionsBehindARestore, ImportVariationAndRevertLeaveTheRestoredPart)
               Mouse(editor->patchPanel->revertButton).click(5, 5);
               EXPECT_FLOAT_EQ(value(kActedShape), 0.2f);
           },
-          "Lead" },
+          "Lead", "Not reverted: Part 3 changed while its saved patch was read" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
@@ -185,11 +218,154 @@ TEST_F(ActionsBehindARestore, ImportVariationAndRevertLeaveTheRestoredPart)
 
         c.act();
         EXPECT_EQ(name(kActedOn), c.firstPlayed);
+        EXPECT_EQ(status(), "");
         held.letGo();
         proc->timerCallback();
 
         EXPECT_EQ(name(kActedOn), "Pad X");
         EXPECT_FLOAT_EQ(value(kActedShape), 0.9f);
+        EXPECT_EQ(status(), c.said);
+        expectRestoredPartOne();
+    }
+}
+
+// The host restores a state, then chooses program "Bell" on another of its threads: Bell goes into
+// the part the restored state edits (part 1, which the editor then shows, and whose program the
+// host reads back), and part 3 keeps its restored "Pad X", whether the restore applied before
+// Bell arrived or still read its files when Bell came.
+TEST_F(ActionsBehindARestore, AProgramChosenAfterARestoreGoesIntoThePartTheRestoredStateShows)
+{
+    for (const bool stillReading : { false, true }) {
+        SCOPED_TRACE(stillReading ? "the restore still reading its files" : "the restore applied before Bell arrived");
+        leadOnPartThreeShown();
+
+        if (stillReading)
+            held.hold(restoring());
+        else
+            std::thread(restoring()).join();
+        programFromAHostThread(kBell);
+        held.letGo();
+        proc->timerCallback();
+
+        EXPECT_EQ(proc->editedPart.load(), 0);
+        EXPECT_TRUE(editor->topBar->partButtons[0]->on);
+        EXPECT_EQ(editor->shownRecord.name, "Bell");
+        EXPECT_EQ(name(0), "Bell");
+        EXPECT_FLOAT_EQ(value(kShape), 0.4f);
+        EXPECT_EQ(proc->getCurrentProgram(), kBell);
+        EXPECT_EQ(name(kActedOn), "Pad X");
+        EXPECT_FLOAT_EQ(value(kActedShape), 0.9f);
+        EXPECT_EQ(status(), "");
+    }
+}
+
+// Two actions on part 3 behind one restore: a paste (of "Bell" turned to 0.6), Init, a side-panel
+// row or the host's program change, then a variation, an import or Revert of what that put in. Once
+// the restore applies, part 3 plays what the second action made of the first, as it did before the
+// restore applied. Only the program, which the restored state sends to part 1, takes the second
+// action's ground away: part 3 plays its restored "Pad X" and the status line says why.
+TEST_F(ActionsBehindARestore, AnActionOnWhatAnEarlierActionPutInStaysAfterTheRestore)
+{
+    const juce::File imported = folders.root.getChildFile("Imported.orrpatch");
+    ASSERT_TRUE(PatchIO::saveToFile(makePatch("Imported", "Keys", "User", {}, { { kShape, 0.65f } }), proc->multi, imported));
+    // "Bell" at 0.6 in the clipboard: a paste that Revert takes back to the saved 0.4.
+    proc->loadPatch(kActedOn, kBell);
+    proc->setEditedPart(kActedOn);
+    proc->uiSetParam(kActedShape, 0.6f);
+    ticks(1);
+    menu("Copy Patch");
+
+    struct First {
+        const char* action;
+        std::function<void()> act;
+        bool program;  // the host's, which the restored state sends to part 1
+    };
+    const First firsts[] = {
+        { "Paste Patch", [&] { menu("Paste Patch"); }, false },
+        { "Init Patch", [&] { menu("Init Patch"); }, false },
+        { "a side-panel row", [&] { editor->patchPanel->loadRow(libraryRow(kBell)); }, false },
+        { "a program from the host", [&] { programFromAHostThread(kBell); }, true },
+    };
+    struct Second {
+        const char* action;
+        std::function<void()> act;
+        juce::String ifTakenBack;
+    };
+    const Second seconds[] = {
+        { "Subtle Variation", [&] { vary("Subtle Variation"); },
+          "Not varied: Part 3 changed while \"Bell (Subtle Variation)\" was written; it is in the history" },
+        { "Import Patch File",
+          [&] {
+              menu("Import Patch File...");
+              dialogs.answerFile(imported);
+          },
+          "Not imported: Part 3 changed while the file was chosen" },
+        { "Revert", [&] { Mouse(editor->patchPanel->revertButton).click(5, 5); },
+          "Not reverted: Part 3 changed while its saved patch was read" },
+    };
+    for (const First& first : firsts)
+        for (const Second& second : seconds) {
+            if (std::string(first.action) == "Init Patch" && std::string(second.action) == "Revert")
+                continue;  // "Init Patch" has no saved patch to go back to
+            SCOPED_TRACE(juce::String(first.action) + ", then " + second.action);
+            leadOnPartThreeShown();
+
+            held.hold(restoring());
+            first.act();
+            ticks(1);
+            second.act();
+            ASSERT_EQ(status(), "");
+            const std::string made = name(kActedOn);
+            const float madeShape = value(kActedShape);
+            ASSERT_NE(made, "Lead");
+            held.letGo();
+            proc->timerCallback();
+
+            if (first.program) {
+                EXPECT_EQ(name(kActedOn), "Pad X");
+                EXPECT_FLOAT_EQ(value(kActedShape), 0.9f);
+                EXPECT_EQ(status(), second.ifTakenBack);
+                EXPECT_EQ(name(0), "Bell");
+            } else {
+                EXPECT_EQ(name(kActedOn), made);
+                EXPECT_FLOAT_EQ(value(kActedShape), madeShape);
+                EXPECT_EQ(status(), "");
+                expectRestoredPartOne();
+            }
+        }
+}
+
+// The user turns layer A's shape of what they just put into part 3 to 0.7 on its knob (on LAYER
+// A); once the restore applies, part 3 plays what they put in at 0.7, not at the shape it came with.
+TEST_F(ActionsBehindARestore, AKnobTurnedAfterAnActionStaysOnceTheRestoreApplies)
+{
+    proc->loadPatch(kActedOn, kBell);
+    proc->setEditedPart(kActedOn);
+    ticks(1);
+    menu("Copy Patch");
+    struct Case {
+        const char* action;
+        std::function<void()> act;
+        const char* name;
+    };
+    const Case cases[] = {
+        { "Paste Patch", [&] { menu("Paste Patch"); }, "Bell" },
+        { "Init Patch", [&] { menu("Init Patch"); }, "Init Patch" },
+        { "a side-panel row", [&] { editor->patchPanel->loadRow(libraryRow(kBell)); }, "Bell" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        leadOnPartThreeShown();
+
+        held.hold(restoring());
+        c.act();
+        ticks(1);
+        turn("LAYER A", kActedShape, 0.7f);
+        held.letGo();
+        proc->timerCallback();
+
+        EXPECT_EQ(name(kActedOn), c.name);
+        EXPECT_FLOAT_EQ(value(kActedShape), 0.7f);
         expectRestoredPartOne();
     }
 }

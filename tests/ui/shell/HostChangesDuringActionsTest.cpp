@@ -342,7 +342,8 @@ TEST_F(HostChangesDuringActions, APartChangedWhileItsDialogIsOpenKeepsWhatTheHos
 }
 
 // A variation is written to its file before it plays; a program the host chooses into the part
-// meanwhile stays, and the variation goes to the history and the Variations folder alone.
+// meanwhile stays, and the variation goes to the history and the Variations folder alone, as the
+// status line says.
 TEST_F(HostChangesDuringActions, AProgramChosenWhileAVariationIsWrittenStays)
 {
     proc->loadPatch(0, kLead);
@@ -361,6 +362,7 @@ TEST_F(HostChangesDuringActions, AProgramChosenWhileAVariationIsWrittenStays)
     EXPECT_TRUE(juce::File(juce::String::fromUTF8(proc->variations[0].filePath.c_str())).existsAsFile());
     EXPECT_EQ(proc->partRecords[0].name, "Pad X");
     EXPECT_FLOAT_EQ(value(kShape), 0.9f);
+    EXPECT_EQ(status(), "Not varied: Part 1 changed while \"Lead (Subtle Variation)\" was written; it is in the history");
 }
 
 // Live/Set (master -24 dB, part 1 "Lead" moved to shape 0.3) loaded and Save Multi opened; while

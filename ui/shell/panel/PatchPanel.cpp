@@ -502,9 +502,11 @@ void PatchPanel::revert()
             return;
         }
     // The saved patch of what the part played when Revert was pressed: a state a host restored, a
-    // program or a patch loaded into it while the file was read is not reverted to another's patch.
-    if (!proc.loadPatchIfUnchanged(part, saved.patch, load)) {
-        editor.notify("Not reverted: Part " + juce::String(part + 1) + " changed while its saved patch was read");
+    // program or a patch loaded into it while the file was read is not reverted to another's
+    // patch, neither now nor when such a change that arrived before the revert applies after it.
+    const juce::String changed = "Not reverted: Part " + juce::String(part + 1) + " changed while its saved patch was read";
+    if (!proc.loadPatchIfUnchanged(part, saved.patch, load, changed)) {
+        editor.notify(changed);
         return;
     }
     if (context.refreshAll)

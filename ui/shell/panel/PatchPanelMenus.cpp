@@ -136,10 +136,14 @@ bool PatchPanel::makeVariation(int strength, unsigned seed)
         proc.variations.erase(proc.variations.begin());
     proc.fileWorkDone();
     // Played only while the part still plays the sound it was made from: a state a host restored,
-    // a program or a patch loaded into the part during the write stays, and the variation goes to
-    // the history and the Variations folder alone. It goes in whole: the groups the patch lock
-    // holds are already as they were in the variation.
-    proc.loadPatchIfUnchanged(part, varied, captured.load, SoundLock {});
+    // a program or a patch loaded into the part during the write stays (also when it arrived
+    // before and applies after), and the variation goes to the history and the Variations folder
+    // alone, as the status line says. It goes in whole: the groups the patch lock holds are
+    // already as they were in the variation.
+    const juce::String changed = "Not varied: Part " + juce::String(part + 1) + " changed while \""
+                                 + juce::String::fromUTF8(varied.name.c_str()) + "\" was written; it is in the history";
+    if (!proc.loadPatchIfUnchanged(part, varied, captured.load, changed, SoundLock {}))
+        editor.notify(changed);
     if (context.refreshAll)
         context.refreshAll();
     return true;
