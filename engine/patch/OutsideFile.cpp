@@ -134,7 +134,7 @@ bool isFullPath(const juce::String& kept)
 
 bool withinPathBytes(const juce::String& kept)
 {
-    return ::strnlen(kept.toRawUTF8(), kMaxPathBytes) < kMaxPathBytes;
+    return ::strnlen(kept.toRawUTF8(), kMaxPathBytes + 1) <= kMaxPathBytes;
 }
 
 juce::File keptFullPath(const juce::String& kept)

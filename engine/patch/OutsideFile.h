@@ -7,6 +7,8 @@
 // size cap: at most cap + 1 bytes are read, whatever size the file system reports.
 //
 // Threads: any; nothing here keeps state.
+#include "engine/patch/KeptText.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
@@ -48,11 +50,9 @@ juce::String refusalText(OutsideRead why, const juce::File& file, const juce::St
 // the separator. One beginning with "~" is a relative path like any other, never the home folder
 // of whoever opens the file.
 bool isFullPath(const juce::String& kept);
-// No file system holds a path of this many bytes or more: the system refuses it whole (Linux's
-// PATH_MAX, which counts the ending zero).
-inline constexpr std::size_t kMaxPathBytes = 4096;
-// Whether a path kept from outside is shorter than any path the system refuses. Told from at most
-// kMaxPathBytes of its bytes, so a path of millions of parts costs no more than a short one.
+// Whether a path kept from outside is no longer than a path the system takes (kMaxPathBytes).
+// Told from at most one past kMaxPathBytes of its bytes, so a path of millions of parts costs no
+// more than a short one.
 bool withinPathBytes(const juce::String& kept);
 // The file a full path kept from outside names (a setting, a chooser program's answer), or an
 // empty File when it is no full path or longer than any path a system holds: decided before the
