@@ -40,7 +40,7 @@ import tempfile
 import time
 import xml.etree.ElementTree as ElementTree
 
-from xdisplay import (X, Event, TextProperty, act_as_window_manager, ask_to_close, check, close_and_wait, find_window,
+from xdisplay import (X, Event, TextProperty, act_as_window_manager, check, close_and_wait, close_until, find_window,
                       finish, geometry, move_window, open_display, wait_for_window)
 
 # A normal start shows the window in a few seconds; a program that spins on its settings never does.
@@ -253,8 +253,7 @@ def run_once(dpy, shown, program, home, steps, notice, as_a_user=False):
     if alert is not None:
         check(alert not in shown.unmapped and find_window(dpy, notice, 0) == alert,
               "the alert stays while the user works in the window")
-        ask_to_close(dpy, alert)
-        check(gone(dpy, notice, 30), "closing the alert takes it away")
+        check(close_until(dpy, alert, lambda: gone(dpy, notice, 0)), "closing the alert takes it away")
     result = close_and_wait(dpy, proc, win)
     X.XSync(dpy, 0)
     shown.take()

@@ -226,6 +226,27 @@ def ask_to_close(dpy, win):
     X.XFlush(dpy)
 
 
+def close_until(dpy, win, done, timeout=60):
+    """Asks the window to close and waits until done() is true, which it returns. The request may
+    wait in the framework's event queue for the next event (see nudge_pointer): every few seconds
+    the pointer moves by one pixel over the window and back, as a resting hand does."""
+    x, y, w, h = geometry(dpy, win)
+    x, y = x + w // 2, y + h // 2
+    ask_to_close(dpy, win)
+    start = time.time()
+    nudged = 0
+    while not done():
+        if time.time() >= start + timeout:
+            return False
+        settle(dpy, 0.25)
+        if time.time() >= start + 5 * (nudged + 1):
+            if nudged == 0:
+                print("      the close request waited for the next event; the pointer moves by one pixel")
+            nudged += 1
+            nudge_pointer(dpy, x - 1 + nudged % 2, y)  # to x + 1, then back to x
+    return True
+
+
 def close_and_wait(dpy, proc, win):
     """Asks the window to close and waits for the program to end; returns its stdout and stderr as
     text (stderr empty when it went to stdout). The program must end with status 0 and print no
