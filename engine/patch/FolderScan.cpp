@@ -26,9 +26,9 @@ const juce::String kBadName = "its name is not valid UTF-8";
 
 constexpr juce::juce_wchar kReplacement = 0xfffd;
 
-// Whether a relative path could name a file a scan lists: no longer than a path the system takes
-// (kMaxPathBytes), and no deeper than the walk goes. Told from its bytes alone, at most one past
-// kMaxPathBytes of them, so a path of millions of parts costs nothing more than a short one.
+// Whether a relative path could name a file a scan lists: at most kMaxPathBytes long, the longest
+// path the system takes, and no deeper than the walk goes. Told from its bytes alone, at most one
+// past kMaxPathBytes of them, so a path of millions of parts costs nothing more than a short one.
 bool withinScanReach(const juce::String& relative)
 {
     const char* bytes = relative.toRawUTF8();

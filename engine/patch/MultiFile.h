@@ -24,8 +24,8 @@ inline constexpr const char* kMultiExtension = ".orrmulti";
 inline constexpr const char* kMultiTag = "OrreryMulti";
 // Eight patches and the globals stay far below this.
 inline constexpr std::int64_t kMaxMultiFileBytes = 16 << 20;
-// The texts of eight patches as written (KeptText.h) leave most of it to the values (the fullest
-// multi's take some 900 KB).
+// The texts of eight patches, each byte written as at most six (writtenBytes), leave most of it to
+// the values (the fullest multi's take some 900 KB).
 static_assert(writtenBytes(kNumParts * kMaxPatchTextBytes) <= kMaxMultiFileBytes / 2);
 
 // The parts' values and sources are captured from the engine; their metadata comes from the

@@ -50,7 +50,7 @@ juce::String refusalText(OutsideRead why, const juce::File& file, const juce::St
 // the separator. One beginning with "~" is a relative path like any other, never the home folder
 // of whoever opens the file.
 bool isFullPath(const juce::String& kept);
-// Whether a path kept from outside is no longer than a path the system takes (kMaxPathBytes).
+// Whether a path kept from outside is at most kMaxPathBytes long, the longest path the system takes.
 // Told from at most one past kMaxPathBytes of its bytes, so a path of millions of parts costs no
 // more than a short one.
 bool withinPathBytes(const juce::String& kept);

@@ -176,8 +176,8 @@ std::unique_ptr<juce::XmlElement> toXml(const PatchData& patch, Multi& multi)
     const ParamLayout& layout = ParamLayout::get();
     auto e = std::make_unique<juce::XmlElement>(kPatchTag);
     e->setAttribute("version", 1);
-    // Texts within what a read keeps (KeptText.h), however long the record's are (a name typed at
-    // any length): what is written reads back as it was written.
+    // Texts cut to what a read keeps, however long the record's are (a name typed at any length),
+    // so the file reads back with the texts it holds.
     for (const auto& [attribute, text] : { std::pair { "name", &patch.name }, { "category", &patch.category },
                                            { "subCategory", &patch.subCategory }, { "library", &patch.library },
                                            { "author", &patch.author } })
@@ -219,7 +219,8 @@ PatchData fromXml(const juce::XmlElement& element, Multi& multi, ReadReport* rep
 {
     const ParamLayout& layout = ParamLayout::get();
     PatchData p;
-    // Each text bounded as it is read, so that the patch written again reads back (KeptText.h).
+    // Each text bounded by keptText and keptWhole as it is read, so that the patch written again
+    // reads back.
     auto name = [&](const char* attribute, const char* absent = "") {
         return keptText(element.getStringAttribute(attribute, absent), kMaxNameBytes).toStdString();
     };

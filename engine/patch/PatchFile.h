@@ -11,9 +11,10 @@
 // Reading is defensive: files above a size cap, unparsable or foreign XML are refused and
 // leave the caller's record untouched; unknown ids are skipped and reported; numbers that are
 // not finite or do not fit a float are dropped and reported (the parameter keeps its default). Values are made valid (clamped,
-// rounded) when applied to a part, not here. Texts are kept to their bounds (KeptText.h): a longer
-// name, description or tag list keeps its beginning, a longer source id is not kept, so that the
-// patch written again stays within the cap of the file, multi or state it goes into.
+// rounded) when applied to a part, not here. Texts are kept to their bounds (kMaxNameBytes and the
+// others): a longer name, description or tag list keeps its beginning, a longer source id is not
+// kept, so that the patch written again stays within the cap of the file, multi or state it goes
+// into.
 //
 // Threads: whoever calls (message thread, or the host's state thread); no shared state except
 // the wavetable bank's wave list, which never changes.
@@ -38,11 +39,12 @@ inline constexpr const char* kPatchExtension = ".orrpatch";
 inline constexpr const char* kPatchTag = "OrreryPatch";
 // A patch file holds at most a few hundred kilobytes; anything far larger is not one.
 inline constexpr std::int64_t kMaxPatchFileBytes = 4 << 20;
-// The text one patch keeps as it is read (KeptText.h): five names, its description and tags, a
+// The text one patch keeps as it is read, each field at its bound: five names, its description and tags, a
 // source id for each zone of each layer and, in multis and states, the path of its file.
 inline constexpr std::size_t kMaxPatchTextBytes = 5 * kMaxNameBytes + kMaxDescriptionBytes + kMaxTagsBytes
                                                   + kNumLayers * kLayerZones * kMaxSourceIdBytes + kMaxPathBytes;
-// As written, they leave most of a patch file to the values (the fullest patch's take some 100 KB).
+// Each byte written as at most six (writtenBytes), they leave most of a patch file to the values
+// (the fullest patch's take some 100 KB).
 static_assert(writtenBytes(kMaxPatchTextBytes) <= kMaxPatchFileBytes / 2);
 
 // What reading left out. `error` is set when nothing was read (the reason, for the user).

@@ -67,7 +67,8 @@ struct LearnMap {
 void restoreView(Session& session, const juce::XmlElement& ui)
 {
     session.editedPart = std::clamp(ui.getIntAttribute("part", 0), 0, kNumParts - 1);
-    // Texts bounded as they are read, so that the state saved after this one restores (KeptText.h).
+    // Texts bounded by keptText and keptWhole as they are read, so that the state saved after this
+    // one restores.
     juce::String page = keptText(ui.getStringAttribute("page", "MAIN"), kMaxNameBytes);
     if (page == "PAD")
         page = "VORTEX";  // the page's former name
@@ -170,7 +171,7 @@ std::unique_ptr<juce::XmlElement> toXml(OrreryProcessor& processor)
 
     auto* ui = state->createNewChildElement("UI");
     ui->setAttribute("part", session.editedPart);
-    // Within what a restore keeps (KeptText.h), as the patches' texts are.
+    // Within kMaxNameBytes, what a restore keeps, as the patches' texts are.
     ui->setAttribute("page", keptText(session.pageName, kMaxNameBytes));
     ui->setAttribute("scale", static_cast<double>(session.zoom));
     ui->setAttribute("multiName", keptText(session.multiName, kMaxNameBytes));

@@ -30,8 +30,8 @@ namespace PluginState {
 
 inline constexpr const char* kStateTag = "OrreryState";
 // A state holds eight patches and small tables: far below this. The fullest the instrument keeps,
-// every text at its bound (KeptText.h) and of characters the writer makes six bytes of, is some
-// 4.4 MB.
+// every text at its bound (kMaxNameBytes and the others) and of characters the writer makes six
+// bytes of, is some 4.4 MB.
 inline constexpr std::int64_t kMaxStateBytes = 16 << 20;
 // The most a plug-in's wrapper takes from a host for one state: the largest state text and room
 // for the framing around it (the chunk's header, the wrapper's own data). A host's stream or text

@@ -142,8 +142,8 @@ std::optional<int> ArrivalOrder::apply(const Place& place, Session& session, Tar
         const int p = follows ? std::clamp(session.editedPart, 0, kNumParts - 1) : a.part;
         const SoundLock lock = follows ? session.soundLock : a.lock;
         if (a.change.onlyFrom && session.partLoads[slot(p)] != *a.change.onlyFrom) {
-            // The part no longer plays what it was asked for: it keeps what the earlier change
-            // left, and the user reads why the action's sound went.
+            // The part plays another load than the one the action was asked for: it keeps what the
+            // earlier change left, and the user reads why the action's sound went.
             a.applies = false;
             if (a.change.ifChanged.isNotEmpty())
                 target.tell(a.change.ifChanged);

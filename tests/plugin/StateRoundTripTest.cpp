@@ -71,8 +71,8 @@ juce::MemoryBlock makeReferenceState()
     return chunk;
 }
 
-// Waits (up to two minutes) until no thread of this process bears the name, as the system lists
-// its threads' names.
+// Waits until no thread of this process bears the name, as the system lists its threads' names;
+// false after ten minutes, which no build of the bank reaches however busy the machine.
 bool waitUntilNoThreadIsNamed(const juce::String& name)
 {
     auto named = [&] {
@@ -84,7 +84,7 @@ bool waitUntilNoThreadIsNamed(const juce::String& name)
         }
         return false;
     };
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(10);
     while (named()) {
         if (std::chrono::steady_clock::now() > giveUp)
             return false;

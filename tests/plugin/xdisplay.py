@@ -202,6 +202,12 @@ def click_until(dpy, x, y, done, timeout=60):
     the framework's event queue for the next event (see nudge_pointer): every few seconds the
     pointer moves by one pixel and back, as a resting hand does."""
     click(dpy, x, y)
+    return wait_nudging(dpy, x, y, done, timeout)
+
+
+def wait_nudging(dpy, x, y, done, timeout, say=None):
+    """Waits until done() is true, which it returns; every few seconds the pointer moves by one
+    pixel from (x, y) and back, as a resting hand does, and `say` is printed at the first move."""
     start = time.time()
     nudged = 0
     while not done():
@@ -209,6 +215,8 @@ def click_until(dpy, x, y, done, timeout=60):
             return False
         settle(dpy, 0.25)
         if time.time() >= start + 5 * (nudged + 1):
+            if nudged == 0 and say:
+                print(say)
             nudged += 1
             nudge_pointer(dpy, x - 1 + nudged % 2, y)  # to x + 1, then back to x
     return True
@@ -231,20 +239,9 @@ def close_until(dpy, win, done, timeout=60):
     wait in the framework's event queue for the next event (see nudge_pointer): every few seconds
     the pointer moves by one pixel over the window and back, as a resting hand does."""
     x, y, w, h = geometry(dpy, win)
-    x, y = x + w // 2, y + h // 2
     ask_to_close(dpy, win)
-    start = time.time()
-    nudged = 0
-    while not done():
-        if time.time() >= start + timeout:
-            return False
-        settle(dpy, 0.25)
-        if time.time() >= start + 5 * (nudged + 1):
-            if nudged == 0:
-                print("      the close request waited for the next event; the pointer moves by one pixel")
-            nudged += 1
-            nudge_pointer(dpy, x - 1 + nudged % 2, y)  # to x + 1, then back to x
-    return True
+    return wait_nudging(dpy, x + w // 2, y + h // 2, done, timeout,
+                        "      the close request waited for the next event; the pointer moves by one pixel")
 
 
 def close_and_wait(dpy, proc, win):

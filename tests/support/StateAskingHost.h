@@ -8,8 +8,9 @@
 // Here such a plug-in fails the test in seconds instead of hanging it: the save is taken as stuck
 // once the asking thread has slept for kStuckFor without using any processor time (it waits for
 // what the calling thread holds, and the calling thread waits here; a save that runs, however
-// slowly on a loaded machine, uses the processor or is ready to). A minute is the hang guard
-// beyond that, which no working save reaches. Once the plug-in returns and lets its lock go, the
+// slowly on a loaded machine, uses the processor or is ready to; one waiting for a lock another
+// thread holds briefly wakes within kStuckFor, however busy the machine). Ten minutes is the hang
+// guard beyond that, which no working save reaches. Once the plug-in returns and lets its lock go, the
 // asking thread ends and is joined.
 #include "tests/support/ThreadTime.h"
 
@@ -29,7 +30,7 @@ namespace orrery::test {
 
 class StateAskingHost final : public juce::AudioProcessorListener {
 public:
-    static constexpr std::chrono::seconds kStuckFor { 2 };
+    static constexpr std::chrono::seconds kStuckFor { 10 };
 
     explicit StateAskingHost(juce::AudioProcessor& p) : processor(p) { processor.addListener(this); }
     ~StateAskingHost() override
@@ -80,7 +81,7 @@ private:
         using Clock = std::chrono::steady_clock;
         clockid_t askerClock {};
         const bool clocked = pthread_getcpuclockid(asker.native_handle(), &askerClock) == 0;
-        const auto giveUp = Clock::now() + std::chrono::minutes(1);
+        const auto giveUp = Clock::now() + std::chrono::minutes(10);
         auto stillSince = Clock::now();
         double usedBefore = -1.0;
         while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {

@@ -1,6 +1,6 @@
 // The host of tests/support/StateAskingHost.h against a plug-in that calls it while holding the
 // lock its save needs, and one that lets the lock go first: the first is caught as stuck, and the
-// test goes on in seconds rather than after the minute of the hang guard; the second is answered.
+// test goes on in seconds rather than after the ten minutes of the hang guard; the second is answered.
 #include "tests/support/StateAskingHost.h"
 
 #include <gtest/gtest.h>
