@@ -154,8 +154,8 @@ std::optional<int> ArrivalOrder::apply(const Place& place, Session& session, Tar
         target.put(session, p, a.change, lock);
         session.partLoads[slot(p)] = a.gave;
         a.after = target.read(p);
-        // A program change a restored state sent elsewhere leaves the edits made on it behind:
-        // they were made on a part it no longer plays in.
+        // A program change a restored state sends into another part leaves the edits made on it
+        // behind: they were made on the part it first went into, which the state gave its own sound.
         if (p == a.part) {
             target.edit(p, r.edits);
             if (r.record)

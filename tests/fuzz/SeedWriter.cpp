@@ -287,7 +287,7 @@ std::string withRawValues(const juce::XmlElement& xml, const std::string& value)
 // A document (a state's, a multi's or a patch's, with a layer source in its first patch) whose
 // kept texts are `bytes` of '"', each on its own, and all at once sharing the bytes. 6 KB passes
 // every bound a reader keeps and stays small enough to mutate; 3 MB makes a state or multi written
-// back as it was read pass its reader's cap (1 MB a patch), and is run once (README.md).
+// back as it was read pass its reader's cap (1 MB a patch), too large to mutate: run once as the target's input.
 void writeLongTexts(const juce::File& folder, const juce::XmlElement& document, bool isState, std::size_t bytes)
 {
     juce::XmlElement withSource(document);
@@ -419,7 +419,7 @@ int main(int argc, char** argv)
     }
 
     // The standalone programs' settings, each holding its plug-in's state; and many keys (a
-    // settings file of a quarter of a million is one run of the target: tests/fuzz/README.md).
+    // settings file of a quarter of a million is one run of the target, not a seed to mutate).
     {
         juce::MemoryBlock state;
         processor.getStateInformation(state);
