@@ -83,6 +83,9 @@ public:
     // lacks leaves the zone empty; a load imports the user sources it names before
     // (sourceIndexFor), a failed import included.
     void setLayerSourceById(int part, int layer, const std::string& id, int zone = 0);
+    // The same by the library's index (-1: none); a factory source not rendered yet is asked for,
+    // and the zone plays it once the library publishes it.
+    void setLayerSource(int part, int layer, int zone, int index);
     // The library index of a source id, -1 when there is none. A "user:" id the library does not
     // hold yet is imported from its file or folder first (reading it): a load calls this for its
     // user sources before it takes a lock, so the lock is not held while samples are read.

@@ -95,24 +95,22 @@ void Multi::setupAmbience(Part& part)
 
 void Multi::setLayerSourceById(int part, int layer, const std::string& id, int zone)
 {
+    setLayerSource(part, layer, zone, id.empty() ? -1 : sourceLibrary->findIndexById(id));
+}
+
+void Multi::setLayerSource(int part, int layer, int zone, int index)
+{
     if (part < 0 || part >= kNumParts || layer < 0 || layer >= kNumLayers || zone < 0 || zone >= kLayerZones)
         return;
-    Part& p = *parts[static_cast<std::size_t>(part)];
-    if (id.empty()) {
-        requestedSource[part][layer][zone].store(-1, std::memory_order_release);
-        p.sources[layer][zone].store(nullptr, std::memory_order_release);
-        return;
-    }
     dsp::SoundSourceLibrary& library = *sourceLibrary;
-    const int index = library.findIndexById(id);
-    requestedSource[part][layer][zone].store(index, std::memory_order_release);
     const dsp::SoundSource* source = nullptr;
     if (index >= 0) {
         source = library.getSource(index);
         if (source == nullptr)
             library.request(index);
     }
-    p.sources[layer][zone].store(source, std::memory_order_release);
+    requestedSource[part][layer][zone].store(index < 0 ? -1 : index, std::memory_order_release);
+    parts[static_cast<std::size_t>(part)]->sources[layer][zone].store(source, std::memory_order_release);
 }
 
 int Multi::sourceIndexFor(const std::string& id)

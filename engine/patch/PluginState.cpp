@@ -252,14 +252,13 @@ static void restoreXml(OrreryProcessor& processor, const juce::XmlElement& state
         restoreAutomation(processor, firstChild(state, "Automation"));
         restoreMidiLearn(processor, firstChild(state, "MidiLearn"));
         bringHostParamsInStep(processor);
-        processor.markWholeLoad(session);
     };
     {
         // A restore that arrived before another whole change already applied (it read its samples
         // longer) is dropped, and loads that arrived after it are applied again on top: what the
         // host gave last stays.
         const auto hold = processor.holdSession();
-        if (!processor.applyWholeInTurn(place, true, restoreInto))
+        if (!processor.applyWholeInTurn(place, true, "a restore", restoreInto))
             return;
     }
     // Outside the session's lock: a host may call back into the processor from here.

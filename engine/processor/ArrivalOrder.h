@@ -5,27 +5,38 @@
 //
 // A restore, a program change, a patch or multi load, a paste, Init, an import, a variation or a
 // revert takes its place as it arrives (any thread but the audio thread), reads what it must read
-// with nothing held, and then applies inside the session's lock. When it applies after changes
-// that arrived after it (they read less):
-//   - a change of the whole session (a restore, a multi load, a new multi) is dropped when a whole
-//     change that arrived after it has applied already; so is a part change;
-//   - otherwise it applies to the session as the later changes found it, and the later part
-//     changes are applied again on top, in their own order, each to the session the one before
-//     left: an editor action into the part it first went into, under the lock it first went in
-//     under; a host's program change into the part a restored state edits, under its lock; a
-//     change with a condition only while the part still plays the load it names, else it is
-//     taken back and the user is told. A change applied again keeps the load number it gave the
-//     part, so whatever named that load (a condition, a save dialog) still names it; and what the
-//     user changed on the part after it (values, sources, the record's names) is put back on top.
-// A change that applied is kept, with the sound it left, only while a change that arrived before
-// it still runs.
+// with nothing held, and then applies inside the session's lock. The user's edits (a knob, a
+// source, the part shown, the patch lock, the names a save gives a part, the view) apply at once
+// and take their place as they are made. While a change that arrived earlier still runs, what
+// applied after it is kept, an edit as what it set. When a change applies after changes that
+// arrived after it:
+//   - it is dropped when a whole change of the session (a restore, a multi load, a new multi)
+//     that arrived after it has applied already: that one replaced whatever it would have left;
+//   - otherwise it applies to the session as it stood at its place (the part shown and the lock
+//     as they were before the later edits), and what arrived after it is applied again on top in
+//     its own order, each to the session the one before left: after a whole change everything,
+//     after a part change what went into that part. An editor action goes into the part it names
+//     under the lock it names; a host's program change into the part the session edits where it
+//     stands, under the session's lock there. A change with a condition applies only while its
+//     part plays the load it names; one that applied before and no longer can is taken back and
+//     the user is told what replaced the part. A change gives its part a load number, its
+//     ticket, and gives it again when applied again, so whatever named that load (a condition, a
+//     save) still names it. An edit applies again as it was made, on the part it was made on.
+//   - a change that is dropped still tells what it would have taken back had it applied in its
+//     turn: an action on a load given before it arrived, on a part it would have replaced.
+// What is kept stays bounded: an edit of a value, a source or the view replaces the kept edit of
+// the same thing (no later change reads it); part changes kept behind a running change are at
+// most kMaxKeptChanges, and one more is refused with the user's words; once a whole change
+// applies, nothing kept before it can be applied again and it is let go.
 #include "engine/processor/PartChange.h"
 #include "engine/processor/Session.h"
+#include "engine/processor/UserEdit.h"
 
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -35,6 +46,10 @@ namespace orrery {
 
 class ArrivalOrder {
 public:
+    // Part changes kept behind a change that still runs. Each holds a whole patch (some 10 KB).
+    // One more is refused (PartChange::waitingWords).
+    static constexpr std::size_t kMaxKeptChanges = 128;
+
     // A change's place, taken as it arrives; it leaves the order when destroyed, whether it
     // applied or gave up on the way (a damaged state, a file that cannot be read).
     class Place {
@@ -57,15 +72,12 @@ public:
     class Target {
     public:
         // `change` into `part` under `lock`: the part's sound in the engine and its record in
-        // `session`. The part's load number is the order's to set.
+        // `session`. The part's load number is the order's to set: a change's ticket.
         virtual void put(Session& session, int part, const PartChange& change, const SoundLock& lock) = 0;
-        // The part's sound as the engine holds it now.
-        virtual PartSound read(int part) const = 0;
-        // The user's edits back onto the part.
-        virtual void edit(int part, const PartEdits& edits) = 0;
-        // A load number that no load had before (Session::partLoads).
-        virtual std::uint64_t nextLoad() = 0;
-        // The status line's words for a change that applied and no longer does.
+        // An edit's value or source into the engine again.
+        virtual void setValue(int index, float value) = 0;
+        virtual void setSource(const SourceEdit& edit) = 0;
+        // The status line's words for a change that cannot apply in its turn.
         virtual void tell(const juce::String& words) = 0;
 
     protected:
@@ -75,28 +87,54 @@ public:
     Place arrive();
 
     // Inside the session's lock: `change` replaces every part of `session` (a restore, a multi
-    // load, a new multi) and the later part changes are applied again on top; false, with nothing
-    // changed, when a whole change that arrived after it has applied already. `namesEditedPart`:
-    // it sets the part the session edits and the patch lock (a restored state), which the host's
-    // program changes applied again follow.
-    bool applyWhole(const Place& place, Session& session, Target& target, bool namesEditedPart,
+    // load, a new multi), every part's load and the multi's become its ticket (Session::partLoads,
+    // multiLoad), and what arrived later and applied already is applied again on top;
+    // false, with nothing changed, when a whole change that arrived after it has applied already.
+    // `what` names it in the user's words ("a restore").
+    bool applyWhole(const Place& place, Session& session, Target& target, const juce::String& what,
                     const std::function<void(Session&)>& change);
-    // Inside the session's lock: `change` into its part of `session`, then the later changes into
-    // that part applied again on top. The part it went into; none, with nothing changed, when a
-    // whole change that arrived after it has applied already, or when the part does not play the
-    // load its condition names (as the changes that arrived after it found the part).
-    std::optional<int> applyPart(const Place& place, Session& session, Target& target, const PartChange& change);
+    // How a part change went: the part it went into, or was asked for when it did not apply, and
+    // why not.
+    struct Outcome {
+        enum class Why {
+            applied,
+            overtaken,  // a whole change that arrived after it has applied already
+            changed,    // the part does not play the load its condition names (at its place)
+            full        // kMaxKeptChanges part changes wait already behind an earlier change
+        };
+        Why why = Why::applied;
+        int part = 0;
+        bool applied() const noexcept { return why == Why::applied; }
+    };
+    // Inside the session's lock: `change` into its part of `session`, then what arrived later
+    // into that part applied again on top; nothing changed unless it applied.
+    Outcome applyPart(const Place& place, Session& session, Target& target, const PartChange& change);
+
+    // Inside the session's lock, once the edit is made in the engine and the session: kept while
+    // a change that arrived before it still runs.
+    void edited(const UserEdit& edit);
+
+    // What is kept now (changes and edits), bounded as told above.
+    std::size_t keptCount() const;
 
 private:
-    struct Applied;
-    std::optional<int> apply(const Place& place, Session& session, Target& target, const PartChange* partChange,
-                             bool namesEditedPart, const std::function<void(Session&)>* wholeChange);
+    struct Kept;
+    Outcome apply(const Place& place, Session& session, Target& target, const PartChange* partChange,
+                  const juce::String* what, const std::function<void(Session&)>* wholeChange);
     void leave(std::uint64_t ticket);
+    using KeptList = std::map<std::uint64_t, std::shared_ptr<Kept>>;
+    // Inside `mutex`: into the list, and out of it (the entry after).
+    void keep(const std::shared_ptr<Kept>& entry);
+    KeptList::iterator forget(KeptList::iterator it);
 
-    mutable std::mutex mutex;  // the tickets and the list below; never held across a change
+    mutable std::mutex mutex;  // the tickets and the lists below; never held across a change
     std::uint64_t lastTicket = 0;
-    std::vector<std::uint64_t> running;            // tickets taken and not yet left
-    std::vector<std::shared_ptr<Applied>> done;    // applied while a change that arrived before still ran
+    std::vector<std::uint64_t> running;  // tickets taken and not yet left
+    // What applied while a change that arrived before it still ran, by ticket; the part changes
+    // among them counted, and the latest kept edit of each thing an edit sets.
+    KeptList kept;
+    std::size_t keptChanges = 0;
+    std::map<std::int64_t, std::uint64_t> latestEdit;
 };
 
 } // namespace orrery

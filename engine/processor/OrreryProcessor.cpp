@@ -72,29 +72,9 @@ public:
         }
     }
 
-    PartSound read(int part) const override
-    {
-        PartSound sound;
-        sound.values.resize(kParamsPerPart);
-        loadParams(proc.multi.params, part * kParamsPerPart, kParamsPerPart, sound.values.data());
-        for (int l = 0; l < kNumLayers; ++l)
-            for (int z = 0; z < kLayerZones; ++z)
-                sound.sources[static_cast<std::size_t>(l)][static_cast<std::size_t>(z)] = proc.multi.getLayerSourceId(part, l, z);
-        return sound;
-    }
-
-    void edit(int part, const PartEdits& edits) override
-    {
-        for (const auto& [i, v] : edits.values)
-            proc.multi.params.set(part * kParamsPerPart + i, v);
-        for (const PartEdits::Source& s : edits.sources)
-            proc.multi.setLayerSourceById(part, s.layer, s.id, s.zone);
-        if (!edits.sources.empty())
-            proc.multi.syncResources();
-    }
-
-    std::uint64_t nextLoad() override { return proc.nextLoad(); }
-    void tell(const juce::String& words) override { proc.notices.push_back(words); }
+    void setValue(int index, float value) override { proc.multi.params.set(index, value); }
+    void setSource(const SourceEdit& e) override { proc.multi.setLayerSource(e.part, e.layer, e.zone, e.source); }
+    void tell(const juce::String& words) override { proc.tell(words); }
 
 private:
     OrreryProcessor& proc;
@@ -337,7 +317,7 @@ void OrreryProcessor::setCurrentProgram(int index)
     }
     // Into the part the session edits when it applies, under its lock: after a restore that
     // arrived before it, the restored state's.
-    if (!patch || !applyPartInTurn(std::move(place), { .patch = std::move(patch), .followsSession = true }))
+    if (!patch || !applyPartInTurn(std::move(place), { .patch = std::move(patch), .what = "a program change" }))
         return;  // a restore or a multi load that arrived after it applied first: it plays
     // The host is told the program that plays: the one chosen last among those that applied, also
     // when an earlier choice read its samples longer and applied after it.
@@ -365,30 +345,39 @@ void OrreryProcessor::loadPatch(int part, int index)
     loadPatch(part, (*library)[index]);
 }
 
-void OrreryProcessor::loadPatch(int part, const PatchData& patch)
+bool OrreryProcessor::loadPatch(int part, const PatchData& patch)
 {
-    if (part >= 0 && part < kNumParts)
-        applyPartInTurn(arrive(), { .patch = patch, .part = part });
+    return part >= 0 && part < kNumParts && applyPartInTurn(arrive(), { .patch = patch, .part = part }).has_value();
 }
 
-void OrreryProcessor::loadPatch(int part, const PatchData& patch, const SoundLock& lock)
+bool OrreryProcessor::loadPatch(int part, const PatchData& patch, const SoundLock& lock)
 {
-    if (part >= 0 && part < kNumParts)
-        applyPartInTurn(arrive(), { .patch = patch, .part = part, .lock = lock });
+    return part >= 0 && part < kNumParts && applyPartInTurn(arrive(), { .patch = patch, .part = part, .lock = lock }).has_value();
 }
 
 bool OrreryProcessor::loadPatchIfUnchanged(int part, const PatchData& patch, std::uint64_t partLoad,
-                                           const juce::String& ifChanged, std::optional<SoundLock> lock)
+                                           const juce::String& verb, const juce::String& during,
+                                           std::optional<SoundLock> lock, juce::String* why)
 {
-    return part >= 0 && part < kNumParts
-           && applyPartInTurn(arrive(), { .patch = patch, .part = part, .lock = lock, .onlyFrom = partLoad, .ifChanged = ifChanged });
+    if (part < 0 || part >= kNumParts)
+        return false;
+    return applyPartInTurn(arrive(),
+                           { .patch = patch, .part = part, .lock = lock.value_or(soundLock), .onlyFrom = partLoad,
+                             .verb = verb, .during = during },
+                           why)
+        .has_value();
 }
 
 std::optional<int> OrreryProcessor::initEditedPart()
 {
-    // The part the session edits as it applies, fixed from then on: a restore that arrived
-    // earlier and applies later names its own edited part, which this reset never asked for.
-    const std::optional<int> into = applyPartInTurn(arrive(), {});
+    return initPart(shownPart());
+}
+
+std::optional<int> OrreryProcessor::initPart(int part)
+{
+    if (part < 0 || part >= kNumParts)
+        return std::nullopt;
+    const std::optional<int> into = applyPartInTurn(arrive(), { .part = part, .lock = SoundLock {}, .verb = "Not reset" });
     multi.syncResources();
     return into;
 }
@@ -401,15 +390,17 @@ void OrreryProcessor::loadPatchIntoEditedPart(int index)
 
 std::optional<int> OrreryProcessor::loadPatchIntoEditedPart(const PatchData& patch)
 {
-    return applyPartInTurn(arrive(), { .patch = patch });
+    return loadPatchIntoEditedPart(patch, soundLock);
 }
 
 std::optional<int> OrreryProcessor::loadPatchIntoEditedPart(const PatchData& patch, const SoundLock& lock)
 {
-    return applyPartInTurn(arrive(), { .patch = patch, .lock = lock });
+    // The part and the lock as the user sees them now, fixed whatever a restore that arrived
+    // before this load and applies while it reads its samples edits or locks.
+    return applyPartInTurn(arrive(), { .patch = patch, .part = shownPart(), .lock = lock });
 }
 
-std::optional<int> OrreryProcessor::applyPartInTurn(ArrivalOrder::Place place, const PartChange& change)
+std::optional<int> OrreryProcessor::applyPartInTurn(ArrivalOrder::Place place, const PartChange& change, juce::String* why)
 {
     if (change.patch) {
         importUserSources(*change.patch);
@@ -420,10 +411,23 @@ std::optional<int> OrreryProcessor::applyPartInTurn(ArrivalOrder::Place place, c
     // message thread names the edited part and the lock.
     Session session = sessionToSave();
     OrderTarget target(*this);
-    const std::optional<int> into = arrivals.applyPart(place, session, target, change);
-    if (into)
+    const ArrivalOrder::Outcome outcome = arrivals.applyPart(place, session, target, change);
+    using Why = ArrivalOrder::Outcome::Why;
+    if (outcome.applied()) {
         putSession(std::move(session), false);
-    return into;
+        return outcome.part;
+    }
+    // A load a whole change overtook says nothing: that change arrived later, and plays.
+    juce::String words;
+    if (outcome.why == Why::full)
+        words = change.waitingWords(outcome.part, ArrivalOrder::kMaxKeptChanges);
+    else if (change.onlyFrom)
+        words = change.changedWords(outcome.part);
+    if (why != nullptr)
+        *why = words;
+    else if (words.isNotEmpty())
+        tell(words);
+    return std::nullopt;
 }
 
 bool OrreryProcessor::loadMultiFile(const juce::File& file, PatchIO::ReadReport& report)
@@ -435,7 +439,7 @@ bool OrreryProcessor::loadMultiFile(const juce::File& file, PatchIO::ReadReport&
     importUserSources(*xml);
     fileWorkDone();
     const auto hold = holdSession();
-    const bool applied = applyWholeInTurn(place, false, [&](Session& session) {
+    const bool applied = applyWholeInTurn(place, false, "a multi load", [&](Session& session) {
         // A multi says what every part plays: none keeps sounding with what it played before.
         for (const std::unique_ptr<Part>& part : multi.parts)
             part->requestSilence();
@@ -444,7 +448,6 @@ bool OrreryProcessor::loadMultiFile(const juce::File& file, PatchIO::ReadReport&
             record.values.clear();
         session.multiName = file.getFileNameWithoutExtension();
         session.multiFile = file;
-        markWholeLoad(session);
     });
     if (!applied)
         report.error = "Not loaded: the multi changed while " + PatchIO::shownFile(file) + " was read";
@@ -503,8 +506,7 @@ OrreryProcessor::PartCapture OrreryProcessor::capturePart(int part)
 
 OrreryProcessor::PartCapture OrreryProcessor::captureEditedPart()
 {
-    const auto edit = editSession();
-    return capturePart(editedPart.load(std::memory_order_relaxed));
+    return capturePart(shownPart());
 }
 
 OrreryProcessor::PartCapture OrreryProcessor::capturePartAtAnswer(const PartCapture& opened)
@@ -520,8 +522,8 @@ OrreryProcessor::PartCapture OrreryProcessor::capturePartAtAnswer(const PartCapt
 
 OrreryProcessor::PartEdit OrreryProcessor::editEditedPart()
 {
-    auto edit = editSession();
-    return { std::move(edit), std::clamp(editedPart.load(std::memory_order_relaxed), 0, kNumParts - 1) };
+    const int part = shownPart();
+    return { editSession(), part };
 }
 
 void OrreryProcessor::importUserSources(const PatchData& patch)
@@ -544,13 +546,61 @@ void OrreryProcessor::importUserSources(const juce::XmlElement& multiElement)
 void OrreryProcessor::setEditedPart(int part)
 {
     const auto edit = editSession();
-    editedPart.store(std::clamp(part, 0, kNumParts - 1), std::memory_order_release);
+    const int shown = std::clamp(part, 0, kNumParts - 1);
+    const int was = editedPart.exchange(shown, std::memory_order_acq_rel);
+    edited(ShownPartEdit { shown, was });
 }
 
-void OrreryProcessor::markWholeLoad(Session& session)
+int OrreryProcessor::shownPart() const noexcept
 {
-    session.multiLoad = nextLoad();
-    session.partLoads.fill(session.multiLoad);
+    return std::clamp(editedPart.load(std::memory_order_acquire), 0, kNumParts - 1);
+}
+
+void OrreryProcessor::uiSetSource(int part, int layer, int zone, int source)
+{
+    if (part < 0 || part >= kNumParts || layer < 0 || layer >= kNumLayers || zone < 0 || zone >= kLayerZones)
+        return;
+    const auto edit = editSession();
+    multi.setLayerSource(part, layer, zone, source);
+    edited(SourceEdit { part, layer, zone, source < 0 ? -1 : source });
+}
+
+void OrreryProcessor::setSoundLock(const SoundLock& lock)
+{
+    const auto edit = editSession();
+    edited(LockEdit { lock, std::exchange(soundLock, lock) });
+}
+
+bool OrreryProcessor::namePart(int part, const PatchData& record, std::uint64_t partLoad)
+{
+    if (part < 0 || part >= kNumParts)
+        return false;
+    const auto edit = editSession();
+    const auto i = static_cast<std::size_t>(part);
+    if (partLoads[i] != partLoad)
+        return false;
+    partRecords[i] = record;
+    partRecords[i].values.clear();
+    edited(NameEdit { part, partRecords[i], partLoad });
+    return true;
+}
+
+void OrreryProcessor::viewEdited()
+{
+    const auto edit = editSession();
+    edited(ViewEdit { pageName, pageBeforeBrowser, zoom, keyboardVisible });
+}
+
+void OrreryProcessor::edited(const UserEdit& edit)
+{
+    arrivals.edited(edit);
+}
+
+void OrreryProcessor::tell(const juce::String& words)
+{
+    if (notices.size() >= kMaxNotices)
+        notices.erase(notices.begin());
+    notices.push_back({ juce::Time::getMillisecondCounter(), words });
 }
 
 bool OrreryProcessor::onMessageThread()
@@ -606,23 +656,29 @@ void OrreryProcessor::fileWorkDone() const
         afterFileWork();
 }
 
-bool OrreryProcessor::applyWholeInTurn(const ArrivalOrder::Place& place, bool restored,
+bool OrreryProcessor::applyWholeInTurn(const ArrivalOrder::Place& place, bool restored, const juce::String& what,
                                        const std::function<void(Session&)>& change)
 {
     // The session as it stands: a state restored on a host thread and not yet taken by the
     // message thread is what this one replaces.
     Session session = sessionToSave();
     OrderTarget target(*this);
-    if (!arrivals.applyWhole(place, session, target, restored, change))
+    if (!arrivals.applyWhole(place, session, target, what, change))
         return false;
     putSession(std::move(session), restored);
     return true;
 }
 
-std::vector<juce::String> OrreryProcessor::takeNotices()
+std::vector<juce::String> OrreryProcessor::takeNotices(juce::uint32 now)
 {
     const auto hold = holdSession();
-    return std::exchange(notices, {});
+    std::vector<juce::String> words;
+    for (Notice& n : notices)
+        // Unsigned arithmetic keeps the age right across a wrap of the counter.
+        if (static_cast<juce::uint32>(now - n.madeMs) <= kNoticeLifeMs)
+            words.push_back(std::move(n.words));
+    notices.clear();
+    return words;
 }
 
 void OrreryProcessor::takeParkedSession()
@@ -725,9 +781,14 @@ BridgeParam* OrreryProcessor::findHostParam(int index) const noexcept
 
 void OrreryProcessor::uiSetParam(int index, float plainValue)
 {
-    multi.params.set(index, plainValue);
     if (index < 0 || index >= kNumParams)
         return;
+    {
+        const auto edit = editSession();
+        multi.params.set(index, plainValue);
+        edited(ValueEdit { index, plainValue });
+    }
+    // Told with the session free: a host may save or restore from inside its callback.
     if (BridgeParam* p = findHostParam(index))
         p->setValueNotifyingHost(ParamLayout::get().def(index).toNormalised(loadParam(multi.params, index)));
 }
@@ -747,14 +808,13 @@ void OrreryProcessor::resetMulti()
     ArrivalOrder::Place place = arrive();
     {
         const auto hold = holdSession();
-        applyWholeInTurn(place, false, [this](Session& session) {
+        applyWholeInTurn(place, false, "a new multi", [this](Session& session) {
             for (const std::unique_ptr<Part>& part : multi.parts)
                 part->requestSilence();
             multi.initMulti();
             session.partRecords.fill(initRecord());
             session.multiName = "New Multi";
             session.multiFile = juce::File();
-            markWholeLoad(session);
         });
     }
     multi.syncResources();

@@ -91,9 +91,23 @@ public:
 
     // ---- editor entry points (message thread) ----------------------------------------------
 
+    // The user's edits. Each takes its place among the session's changes as it is made (see
+    // arrive() below): a restore or a load that arrived before it and applies after it leaves it
+    // as the user made it, on the part it was made on.
+    //
     // One edit: stores the plain value (clamped and rounded by the store) and tells the host
-    // parameter bound to the index, if any, its new normalised value.
+    // parameter bound to the index, if any, its new normalised value (with the session free).
     void uiSetParam(int index, float plainValue);
+    // A layer zone's source: an index of the sound-source library, -1 for none. 0..7, 0..3, zone.
+    void uiSetSource(int part, int layer, int zone, int source);
+    // The patch lock the editor's next loads go under.
+    void setSoundLock(const SoundLock& lock);
+    // A save's names for a part (message thread): `record` becomes the part's record only while
+    // the part still plays the load `partLoad` the save wrote. True when it did.
+    bool namePart(int part, const PatchData& record, std::uint64_t partLoad);
+    // Inside an edit: the editor changed its view (pageName, pageBeforeBrowser, zoom,
+    // keyboardVisible), which a restore that arrived before and applies after leaves as it is.
+    void viewEdited();
     // Begin (true) or end (false) of a drag on the host parameter bound to the index, if any.
     void uiGesture(int index, bool begin);
     // Every part silenced (through the audio thread), the engine back to its defaults, a new
@@ -108,38 +122,47 @@ public:
     void loadPatch(int part, int index);
     // The same for a patch from elsewhere (a patch file read again): applied under the patch
     // lock, and the part's record becomes it without its values. A part outside 0..7 is ignored.
-    // The user samples it names are read before the session's lock is taken.
-    void loadPatch(int part, const PatchData& patch);
+    // The user samples it names are read before the session's lock is taken. True when it applied.
+    bool loadPatch(int part, const PatchData& patch);
     // The same under the given patch lock (SoundLock {}: the whole patch, as a paste or an import
     // of a patch file puts it in, whatever the session's lock holds).
-    void loadPatch(int part, const PatchData& patch, const SoundLock& lock);
-    // The same only while the part still plays the load numbered `partLoad` (partLoads): false,
-    // with nothing changed, when another load or a restored state came into the part meanwhile.
-    // Under the given lock, else the session's. `ifChanged`: the status line's words when it
-    // applied and a change that arrived before it, applying later, replaced the part (it is then
-    // taken back; see takeNotices).
-    bool loadPatchIfUnchanged(int part, const PatchData& patch, std::uint64_t partLoad, const juce::String& ifChanged,
-                              std::optional<SoundLock> lock = std::nullopt);
-    // The same into the part the editor edits as the session names it when the patch goes in: a
-    // state a host thread restored before names its own.
-    // The part it went into, none when a whole change that arrived after it applied first.
+    bool loadPatch(int part, const PatchData& patch, const SoundLock& lock);
+    // The editor's load only while the part still plays the load numbered `partLoad` (partLoads):
+    // false, with nothing changed, when another load or a restored state came into the part
+    // meanwhile. Under the given lock, else the patch lock as the user sees it now. `verb` and
+    // `during` make the user's words when it does not apply ("Not reverted", "while its saved
+    // patch was read": PartChange), put in `why` (else told in the status line, as when it applied
+    // and a change that arrived before it, applying later, replaced the part; see takeNotices).
+    bool loadPatchIfUnchanged(int part, const PatchData& patch, std::uint64_t partLoad, const juce::String& verb,
+                              const juce::String& during, std::optional<SoundLock> lock = std::nullopt,
+                              juce::String* why = nullptr);
+    // The editor's loads (message thread): into the part the editor shows as the user acts
+    // (shownPart), under the given lock or the patch lock the user sees then, whatever a state a
+    // host thread restores meanwhile edits or locks. The part it went into; none when a whole
+    // change that arrived after it applied first, or when it could not take its place (the user
+    // is told).
     void loadPatchIntoEditedPart(int index);
     std::optional<int> loadPatchIntoEditedPart(const PatchData& patch);
     std::optional<int> loadPatchIntoEditedPart(const PatchData& patch, const SoundLock& lock);
-    // The part the editor edits, as the session names it then, back to the initial patch ("Init
-    // Patch"), silenced first. The part reset, as above.
+    // A part back to the initial patch ("Init Patch"), silenced first: the part shown, or `part`.
+    // The part reset, as above.
     std::optional<int> initEditedPart();
+    std::optional<int> initPart(int part);
     //
     // A part change that applies while a change that arrived before it still reads its files (a
     // restore) is applied again once that one applies, as ArrivalOrder tells: an editor action
-    // into the part it first went into, a host's program change into the part the restored state
-    // edits; with a condition only while the part still plays the load it names; the user's edits
-    // made after it put back on top.
+    // into the part it names, a host's program change into the part the session edits where it
+    // stands; with a condition only while the part still plays the load it names; the user's edits
+    // made after it applied again in their turn.
 
-    // The status line's words for the changes taken back since the editor last asked (message
-    // thread): an import, a variation or a revert that applied while a change that arrived before
-    // it still read its files, and no longer does once that one replaced its part.
-    std::vector<juce::String> takeNotices();
+    // The status line's words for the changes taken back or refused since the editor last asked
+    // (message thread): an import, a variation or a revert that applied while a change that arrived
+    // before it still read its files, and no longer does once that one replaced its part. The
+    // latest kMaxNotices, each only while the status line would still show it (kNoticeLifeMs): an
+    // editor opened later does not show what the user missed long ago.
+    std::vector<juce::String> takeNotices(juce::uint32 nowMs = juce::Time::getMillisecondCounter());
+    static constexpr std::size_t kMaxNotices = 8;
+    static constexpr juce::uint32 kNoticeLifeMs = 6000;
 
     // Loads a multi file (any thread but the audio thread): the file and the user samples its parts
     // name are read first; then, in one change of the session, every part falls silent and the
@@ -213,8 +236,12 @@ public:
     // never sees the engine of one load with the records of another.
     [[nodiscard]] std::unique_lock<std::recursive_mutex> editSession();
     // The editor chooses the part it edits (message thread, inside an edit: a restore parked
-    // before the choice does not undo it when the message thread takes it over). 0..7.
+    // before the choice does not undo it when the message thread takes it over, nor does one that
+    // arrived before it and applies after it). 0..7.
     void setEditedPart(int part);
+    // The part the editor shows (message thread): what an editor action goes into, read as the
+    // user acts, before whatever a host thread parked is taken over.
+    int shownPart() const noexcept;
     // A part's sound as the engine plays it and the record of the patch it plays, read in one
     // edit of the session (message thread). A part outside 0..7 reads as part 1.
     struct PartCapture {
@@ -235,7 +262,8 @@ public:
     // marked `replaced`. A save names the part after its file only while partLoads[part] is
     // still the capture's `load` once the file is written.
     PartCapture capturePartAtAnswer(const PartCapture& opened);
-    // An edit of the part the editor edits: the session held (editSession), then that part.
+    // An edit of the part the editor shows: that part (shownPart), then the session held
+    // (editSession).
     struct PartEdit {
         std::unique_lock<std::recursive_mutex> hold;
         int part = 0;
@@ -259,17 +287,15 @@ public:
     // restore, a program change, a patch or multi load and a new multi take their place as they
     // arrive (any thread but the audio thread), before any file work. Inside holdSession(),
     // applyWholeInTurn applies `change`, a change of every part, to the session as a save sees it
-    // and makes the result the session (putSession; `restored` as there, and a restored state's
-    // edited part and lock are where the host's program changes applied again go): unless a whole
-    // change that arrived later applied already, which leaves everything as it is and returns
-    // false. Part changes that arrived later and applied already are applied again after it.
+    // and makes the result the session (putSession; `restored` as there): unless a whole change
+    // that arrived later applied already, which leaves everything as it is and returns false.
+    // What arrived later and applied already (part changes, the user's edits) is applied again
+    // after it. `what` names it in the user's words ("a restore").
     ArrivalOrder::Place arrive();
-    bool applyWholeInTurn(const ArrivalOrder::Place& place, bool restored, const std::function<void(Session&)>& change);
-    // Inside holdSession(): a number for a load that no load had before (Session::partLoads).
-    std::uint64_t nextLoad() noexcept { return ++loadNumbers; }
-    // Inside holdSession(): every part's load number and the multi's move on (a change of the
-    // whole multi).
-    void markWholeLoad(Session& session);
+    // What the order keeps now for changes that still run (ArrivalOrder::keptCount).
+    std::size_t keptChanges() const { return arrivals.keptCount(); }
+    bool applyWholeInTurn(const ArrivalOrder::Place& place, bool restored, const juce::String& what,
+                          const std::function<void(Session&)>& change);
     // Where an operation has done its file work and is about to apply it in the session, with
     // nothing held (a restore once it read the user samples its state names; a multi save, a
     // patch save or a variation once its file is written): calls afterFileWork, which tests set
@@ -337,18 +363,25 @@ private:
     // The parked session becomes the session (message thread, holding the session's lock).
     void takeParkedSession();
     // A part change that arrived at `place`: the user samples its patch names read, then into
-    // the session in its turn. The part it went into; none when it did not apply.
-    std::optional<int> applyPartInTurn(ArrivalOrder::Place place, const PartChange& change);
+    // the session in its turn. The part it went into; none when it did not apply, and then the
+    // words that say why (none for a change a later whole change overtook) in `why`, else told.
+    std::optional<int> applyPartInTurn(ArrivalOrder::Place place, const PartChange& change, juce::String* why = nullptr);
     // The order's hands on the engine and the session (inside the session's lock).
     class OrderTarget;
 
     mutable std::recursive_mutex sessionMutex;
     ArrivalOrder arrivals;
-    std::uint64_t loadNumbers = 0;  // inside the session's lock
     std::uint64_t programTicket = 0;  // the arrival of the program in currentProgram (session's lock)
     std::optional<Session> parkedSession;
     bool parkedRestore = false;  // the parked session holds a restored state
-    std::vector<juce::String> notices;  // for the editor's status line (session's lock)
+    struct Notice {
+        juce::uint32 madeMs = 0;  // juce::Time::getMillisecondCounter()
+        juce::String words;
+    };
+    std::vector<Notice> notices;  // for the editor's status line (session's lock), oldest first
+    void tell(const juce::String& words);  // inside the session's lock
+    // Inside the session's lock: `edit`, made, takes its place in the order.
+    void edited(const UserEdit& edit);
     int restoreCount = 0;        // message thread
 
     // "Main" stereo and enabled; "Out 2".."Out 8" stereo and disabled; no input.

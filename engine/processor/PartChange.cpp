@@ -2,21 +2,34 @@
 
 namespace orrery {
 
-PartEdits editsBetween(const PartSound& from, const PartSound& to)
+namespace {
+
+juce::String partName(int partIndex)
 {
-    PartEdits edits;
-    if (from.values.size() != to.values.size() || to.values.empty())
-        return edits;
-    for (std::size_t i = 0; i < to.values.size(); ++i)
-        if (to.values[i] != from.values[i])
-            edits.values.emplace_back(static_cast<int>(i), to.values[i]);
-    for (int l = 0; l < kNumLayers; ++l)
-        for (int z = 0; z < kLayerZones; ++z) {
-            const auto layer = static_cast<std::size_t>(l), zone = static_cast<std::size_t>(z);
-            if (to.sources[layer][zone] != from.sources[layer][zone])
-                edits.sources.push_back({ l, z, to.sources[layer][zone] });
-        }
-    return edits;
+    return "Part " + juce::String(partIndex + 1);
+}
+
+juce::String withDuring(juce::String words, const juce::String& during)
+{
+    return during.isEmpty() ? words : words + " " + during;
+}
+
+} // namespace
+
+juce::String PartChange::changedWords(int partIndex) const
+{
+    return withDuring(verb + ": " + partName(partIndex) + " changed", during);
+}
+
+juce::String PartChange::replacedWords(const juce::String& cause, int partIndex) const
+{
+    return withDuring(verb + ": " + cause + " replaced " + partName(partIndex), during);
+}
+
+juce::String PartChange::waitingWords(int partIndex, std::size_t waiting) const
+{
+    return verb + ": " + partName(partIndex) + " - " + juce::String(static_cast<juce::int64>(waiting))
+           + " changes already wait for one that arrived before them and still reads its files";
 }
 
 } // namespace orrery

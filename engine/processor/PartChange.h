@@ -1,69 +1,47 @@
 #pragma once
 // A change of one part's sound as the arrival order keeps it (ArrivalOrder): what goes in, where,
-// under which patch lock, on what condition, and what the user is told when it applied once and
-// cannot apply again after a change that arrived before it. A plain value, applied again as
-// often as changes that arrived before it apply late; never a function of the processor's.
-//
-// Beside it, the sound of a part as a change leaves it (PartSound) and the edits the user made
-// on top (PartEdits): what a change applied again gives back once it is in.
+// under which patch lock, on what condition, and the words the user reads when it cannot apply in
+// its turn. A plain value, applied again as often as changes that arrived before it apply late;
+// never a function of the processor's.
 #include "engine/patch/PatchData.h"
 #include "engine/patch/SoundLock.h"
-#include "engine/voice/Voice.h"  // kLayerZones
-#include "params/ParamIndex.h"
 
 #include <juce_core/juce_core.h>
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
-#include <utility>
-#include <vector>
 
 namespace orrery {
 
 struct PartChange {
     // The patch that goes in; none: the initial patch ("Init Patch"), the part reset.
     std::optional<PatchData> patch;
-    // The part; none: the part the session edits.
+    // The part; none: the part the session edits where the change stands in the order (a host's
+    // program change). An editor action names the part shown when the user acted.
     std::optional<int> part;
-    // The patch lock it applies under; none: the session's.
+    // The patch lock it applies under; none: the session's where the change stands in the order.
     std::optional<SoundLock> lock;
-    // For a part or lock left to the session: a host's program change goes where the session a
-    // restored state leaves edits, under that state's lock, so it follows a restore that arrived
-    // before it and applies after it. Otherwise (an editor action) both are fixed as the change
-    // first applies: the part the user acted on, the lock it went in under.
-    bool followsSession = false;
     // Applies only while the part still plays this load (Session::partLoads): an import, a
     // variation, a revert, asked for what the part played then.
     std::optional<std::uint64_t> onlyFrom;
-    // The status line's words when the condition above no longer holds once a change that
-    // arrived before it has applied: "Not reverted: Part 3 changed while its saved patch was read".
-    juce::String ifChanged;
+    // How the user's words name this change when, applying late, it replaced a part that a later
+    // action had been asked for: "a program change".
+    juce::String what { "a patch load" };
+    // The words for a change that does not apply: the action ("Not varied") and what it waited for
+    // ("while \"Pad (Subtle Variation)\" was written"), put together by the functions below.
+    juce::String verb { "Not loaded" };
+    juce::String during;
+
+    // The part played another load when this one came to apply: "Not reverted: Part 3 changed
+    // while its saved patch was read".
+    juce::String changedWords(int partIndex) const;
+    // `cause`, a change that arrived before this one and applied after it, replaced the part this
+    // one was asked for: "Not varied: a restore replaced Part 3 while ...".
+    juce::String replacedWords(const juce::String& cause, int partIndex) const;
+    // It could not take its place: `waiting` changes wait already for one that arrived before
+    // them and still reads its files.
+    juce::String waitingWords(int partIndex, std::size_t waiting) const;
 };
-
-// A part's sound in the engine: every value of its block of the store (the patch and its mix)
-// and the source each layer zone asks for.
-struct PartSound {
-    std::vector<float> values;  // kParamsPerPart, or empty when not read
-    std::array<std::array<std::string, kLayerZones>, kNumLayers> sources;
-};
-
-// What the user changed on a part between two sounds of it: the values and sources that differ,
-// as the later sound has them.
-struct PartEdits {
-    struct Source {
-        int layer = 0;
-        int zone = 0;
-        std::string id;
-    };
-    std::vector<std::pair<int, float>> values;  // (index within the part's block, plain value)
-    std::vector<Source> sources;
-
-    bool empty() const noexcept { return values.empty() && sources.empty(); }
-};
-
-// The edits that lead from `from` to `to`; none when either was not read.
-PartEdits editsBetween(const PartSound& from, const PartSound& to);
 
 } // namespace orrery

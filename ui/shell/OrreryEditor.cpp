@@ -147,6 +147,7 @@ void OrreryEditor::resized()
     if (ready && scale >= kMinZoom - kRounding && scale <= kMaxZoom + kRounding) {
         const auto edit = processor.editSession();
         processor.zoom = std::clamp(scale, kMinZoom, kMaxZoom);
+        processor.viewEdited();
     }
     content.setTransform(juce::AffineTransform::scale(scale));
     patchPanel->setBounds(0, 0, kSideWidth, kBaseHeight);
@@ -170,6 +171,7 @@ void OrreryEditor::showPage(const juce::String& key)
         if (key == "BROWSER" && currentPage.isNotEmpty() && currentPage != key)
             processor.pageBeforeBrowser = currentPage;
         processor.pageName = key;
+        processor.viewEdited();
     }
     presentPage(key);
 }

@@ -78,6 +78,8 @@ public:
     void refreshAll();
     // Places the pages, the layer mixer, the keyboard and the status line for the page shown.
     void layoutPages();
+    // Shows or hides the on-screen keyboard, an edit of the view the state keeps.
+    void toggleKeyboard();
     // The page of a key, or null.
     Page* page(const juce::String& key) const;
 

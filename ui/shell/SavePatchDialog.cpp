@@ -96,23 +96,13 @@ void savePatch(OrreryEditor& editor, const Dialogs::PatchForm& form, const Orrer
     }
     const std::string written = (*processor.library)[entry].filePath;
     processor.fileWorkDone();
-    bool named = false;
-    {
-        // The part is named after the file only while it plays the sound saved: a state a host
-        // restored, a program or a patch loaded into it since the form opened (or while the file
-        // was being written) keeps its own names.
-        const auto edit = processor.editSession();
-        const auto i = static_cast<std::size_t>(part);
-        if (processor.partLoads[i] == opened.load) {
-            named = true;
-            PatchData& record = processor.partRecords[i];
-            record = std::move(data);
-            record.values.clear();
-            record.library = "User";
-            // The record knows its file, so Revert finds this patch and not another of its name.
-            record.filePath = written;
-        }
-    }
+    // The part is named after the file only while it plays the sound saved: a state a host
+    // restored, a program or a patch loaded into it since the form opened (or while the file was
+    // being written) keeps its own names.
+    data.library = "User";
+    // The record knows its file, so Revert finds this patch and not another of its name.
+    data.filePath = written;
+    const bool named = processor.namePart(part, data, opened.load);
     editor.refreshAll();
     if (!named)
         editor.notify(Dialogs::savedBeforeALoad("Part " + juce::String(part + 1), juce::File(str(written)), true));

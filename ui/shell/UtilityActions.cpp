@@ -107,15 +107,20 @@ void OrreryEditor::utilityAction(int id)
     case 30: showAbout(); break;
     case 40: showPage("BROWSER"); break;
     case 41: showPage("MOD"); break;
-    case 42: {
-        const auto edit = processor.editSession();
-        processor.keyboardVisible = !processor.keyboardVisible;
-        layoutPages();
-        break;
-    }
+    case 42: toggleKeyboard(); break;
     case 43: showPage("HELP"); break;
     default: break;
     }
+}
+
+void OrreryEditor::toggleKeyboard()
+{
+    {
+        const auto edit = processor.editSession();
+        processor.keyboardVisible = !processor.keyboardVisible;
+        processor.viewEdited();
+    }
+    layoutPages();
 }
 
 void OrreryEditor::initPatch()
@@ -147,9 +152,9 @@ void OrreryEditor::importPatch()
         // restored, a program or a patch loaded into the part while the chooser was open is not
         // replaced by a file chosen for what the part played before, neither now nor when such a
         // change that arrived before the import applies after it.
-        const juce::String changed = "Not imported: Part " + juce::String(part + 1) + " changed while the file was chosen";
-        if (!processor.loadPatchIfUnchanged(part, data, load, changed, SoundLock {})) {
-            notify(changed);
+        if (juce::String why; !processor.loadPatchIfUnchanged(part, data, load, "Not imported", "while the file was chosen",
+                                                              SoundLock {}, &why)) {
+            notify(why);
             return;
         }
         refreshAll();
@@ -193,8 +198,7 @@ void OrreryEditor::pastePatch()
 {
     if (patchClipboard == nullptr)
         return;
-    // The whole copied patch replaces the part the session edits when it goes in, whatever the
-    // patch lock holds.
+    // The whole copied patch replaces the part shown, whatever the patch lock holds.
     processor.loadPatchIntoEditedPart(*patchClipboard, SoundLock {});
     refreshAll();
 }

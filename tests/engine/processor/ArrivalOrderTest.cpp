@@ -1,5 +1,6 @@
 #include "engine/processor/ArrivalOrder.h"
 #include "engine/processor/OrreryProcessor.h"
+#include "dsp/sample/SoundSourceLibrary.h"
 #include "engine/voice/LayerOffsets.h"
 #include "params/ParamRead.h"
 #include "tests/engine/library/LibraryTestKit.h"
@@ -8,11 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <array>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
+#include <sstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -35,13 +39,9 @@ public:
     {
         session.partRecords[static_cast<std::size_t>(part)].name = change.patch ? change.patch->name : "Init Patch";
     }
-    PartSound read(int) const override { return {}; }
-    void edit(int, const PartEdits&) override {}
-    std::uint64_t nextLoad() override { return ++loads; }
+    void setValue(int, float) override {}
+    void setSource(const SourceEdit&) override {}
     void tell(const juce::String&) override {}
-
-private:
-    std::uint64_t loads = 0;
 };
 
 // The change names its parts in the session, unless the order drops it as overtaken.
@@ -54,7 +54,7 @@ void applyInOrder(ArrivalOrder& order, NamingTarget& target, const ArrivalOrder:
         order.applyPart(place, session, target, { .patch = patch, .part = *change.part });
         return;
     }
-    order.applyWhole(place, session, target, false, [&](Session& s) {
+    order.applyWhole(place, session, target, "a restore", [&](Session& s) {
         for (PatchData& record : s.partRecords)
             record.name = change.name;
     });
@@ -163,101 +163,184 @@ TEST(ArrivalOrder, ChangesThatLeaveMidwayEndAsIfAppliedInTheOrderTheyArrived)
     }
 }
 
+// What is kept while a change still runs stays bounded: part changes up to kMaxKeptChanges (one
+// more is refused, with nothing changed), and edits of one thing as one, however many are made.
+// Once the running change leaves, nothing is kept and changes apply again.
+TEST(ArrivalOrder, WhatIsKeptBehindARunningChangeStaysBounded)
+{
+    ArrivalOrder order;
+    NamingTarget target;
+    Session session;
+    auto load = [&](const std::string& name) {
+        PatchData patch;
+        patch.name = name;
+        const ArrivalOrder::Place place = order.arrive();
+        return order.applyPart(place, session, target, { .patch = patch, .part = 0 });
+    };
+    {
+        const ArrivalOrder::Place running = order.arrive();
+        for (std::size_t i = 0; i < ArrivalOrder::kMaxKeptChanges; ++i)
+            ASSERT_TRUE(load(juce::String("P" + juce::String(static_cast<int>(i))).toStdString()).applied());
+        const ArrivalOrder::Outcome refused = load("one too many");
+        EXPECT_EQ(refused.why, ArrivalOrder::Outcome::Why::full);
+        EXPECT_EQ(session.partRecords[0].name, std::string("P") + juce::String(static_cast<int>(ArrivalOrder::kMaxKeptChanges) - 1).toStdString());
+
+        for (int i = 0; i < 10000; ++i) {
+            order.edited(ValueEdit { 5, static_cast<float>(i) });
+            order.edited(SourceEdit { 1, 2, 0, i % 7 });
+            order.edited(ShownPartEdit { i % kNumParts, (i + kNumParts - 1) % kNumParts });
+            order.edited(ViewEdit { "MAIN", {}, 1.0f + static_cast<float>(i % 2) });
+        }
+        EXPECT_EQ(order.keptCount(), ArrivalOrder::kMaxKeptChanges + 4);
+    }
+    EXPECT_EQ(order.keptCount(), 0u);
+    EXPECT_TRUE(load("after").applied());
+    EXPECT_EQ(session.partRecords[0].name, "after");
+}
+
 // ---- Through the processor -------------------------------------------------------------------
 //
 // Scripts of what a host and a user do while a host restores a state: program changes from a
 // second host thread, the editor's loads (a paste, Init, a side-panel row), loads on a condition
-// (an import, a variation, a revert: only while the part plays the load they name) and knob
-// turns on the part an editor action went into. Each runs with the restore's file reads held from
-// its arrival until before each later step in turn, and ends as the same script applied one at a
-// time in arrival order on a fresh processor. The user acts where they saw the part and the lock
-// as they acted: in the ordered run each editor action goes into the part and under the lock it
-// went in under in the held run.
+// (an import, a variation, a revert: only while the part plays the load they name) and the user's
+// edits (a knob on any part or of the multi, a layer's source, the part shown, the patch lock).
+// Each editor step names the part the user acts on and the lock the user sees, as the user saw
+// them. A script runs with the restore's file reads held from its arrival until before each later
+// step in turn, and must end as the same script applied one at a time in arrival order on a fresh
+// processor, from the script alone.
 
-constexpr int kShape = layerparam::shape;  // layer A's shape: a mark of the sound a part plays
+constexpr int kShape = layerparam::shape;  // layer A's shape: under the oscillator lock
+constexpr int kCutoff = layeroffset::f1Type + filterparam::cutoff;  // layer A's first filter: under the filter lock
 constexpr int kVolume = kPartMixBase + 0;  // the part's level: the multi's, no patch sets it
+constexpr int kMaster = kGlobalBase;       // a value of the whole multi
 constexpr int kLead = 0, kPad = 1, kBell = 2;  // the library's patches
-constexpr int kShown = 2;  // part 3, edited when the script starts; the restored state edits part 1
+constexpr int kShown = 2;  // part 3, shown when the script starts; the restored state edits part 1
+constexpr std::uint64_t kNoLoad = ~std::uint64_t { 0 };
 
-enum class Act { restore, program, paste, init, row, onlyIf, knob };
+enum class Act { restore, program, paste, init, row, onlyIf, knob, show, lock, source };
 
 struct Step {
-    Act act;
-    int patch = kBell;  // program, paste, row: the library patch
-    int on = -1;        // onlyIf: the step whose load it names, -1 the part's load as the script starts;
-                        // knob: the step whose part it turns
-    int param = kShape;
+    Act act = Act::restore;
+    int part = kShown;  // the part the user acts on; knob: -1 for a value of the whole multi
+    int patch = kBell;  // program, paste, row
+    SoundLock lock;     // row, lock
+    int on = -1;        // onlyIf: names the part's load as the user saw it after this step (-1: as the script starts)
+    int param = kShape;  // knob: the offset within the part (the index itself for the whole multi)
     float value = 0.0f;
+    int layer = 0, source = -1;  // source: the layer and the source's index (-1 none)
 };
 
-Step restore() { return { Act::restore }; }
-Step program(int patch) { return { Act::program, patch }; }
-Step paste(int patch) { return { Act::paste, patch }; }
-Step init() { return { Act::init }; }
-Step row(int patch) { return { Act::row, patch }; }
-Step onlyIf(int on) { return { Act::onlyIf, kBell, on }; }
-Step knob(int on, int param, float value) { return { Act::knob, kBell, on, param, value }; }
+SoundLock oscillators()
+{
+    SoundLock l;
+    l.src = true;
+    return l;
+}
 
-struct ModelScript {
-    const char* what;
-    std::vector<Step> steps;
-};
+SoundLock filters()
+{
+    SoundLock l;
+    l.filt = true;
+    return l;
+}
 
-const ModelScript kModelScripts[] = {
-    { "a program change from a second host thread", { restore(), program(kBell) } },
-    { "two program changes", { restore(), program(kBell), program(kLead) } },
-    { "a paste, then a load on its condition (a variation of it)", { restore(), paste(kBell), onlyIf(1) } },
-    { "a paste turned after it", { restore(), paste(kBell), knob(1, kShape, 0.7f), knob(1, kVolume, -12.0f) } },
-    { "Init, an import made on it, turned", { restore(), init(), onlyIf(1), knob(2, kShape, 0.3f) } },
-    { "side-panel rows under the oscillator lock, turned in between",
-      { restore(), row(kBell), knob(1, kShape, 0.7f), row(kLead), onlyIf(3) } },
-    { "a revert of what the part played as the script started", { restore(), onlyIf(-1), paste(kPad) } },
-    { "a program change, then a load on its condition", { restore(), program(kBell), onlyIf(1) } },
-    { "a program change, a paste turned, then a load on its condition",
-      { restore(), program(kBell), paste(kPad), knob(2, kShape, 0.3f), onlyIf(2), knob(2, kVolume, -20.0f) } },
-    { "a program change that arrived before the restore", { program(kBell), restore(), paste(kLead), onlyIf(2) } },
-};
+Step restore() { return { .act = Act::restore }; }
+Step program(int patch) { return { .act = Act::program, .patch = patch }; }
+Step paste(int part, int patch) { return { .act = Act::paste, .part = part, .patch = patch }; }
+Step init(int part) { return { .act = Act::init, .part = part }; }
+Step row(int part, int patch, SoundLock lock = {}) { return { .act = Act::row, .part = part, .patch = patch, .lock = lock }; }
+Step onlyIf(int part, int on) { return { .act = Act::onlyIf, .part = part, .on = on }; }
+Step knob(int part, int param, float value) { return { .act = Act::knob, .part = part, .param = param, .value = value }; }
+Step show(int part) { return { .act = Act::show, .part = part }; }
+Step lock(SoundLock l) { return { .act = Act::lock, .lock = l }; }
+Step source(int part, int layer, int src) { return { .act = Act::source, .part = part, .layer = layer, .source = src }; }
+
+std::string lockText(const SoundLock& l)
+{
+    std::ostringstream text;
+    for (const SoundLockFlag& f : kSoundLockFlags)
+        if (l.*f.flag)
+            text << (text.tellp() > 0 ? "+" : "") << f.name;
+    return text.tellp() > 0 ? text.str() : std::string("none");
+}
+
+std::string describe(const std::vector<Step>& steps)
+{
+    static const char* const patches[] = { "Lead", "Pad", "Bell" };
+    std::ostringstream text;
+    for (const Step& s : steps) {
+        if (text.tellp() > 0)
+            text << "; ";
+        const int part = s.part + 1;
+        switch (s.act) {
+        case Act::restore: text << "restore"; break;
+        case Act::program: text << "program " << patches[s.patch]; break;
+        case Act::paste: text << "paste " << patches[s.patch] << " on " << part; break;
+        case Act::init: text << "init " << part; break;
+        case Act::row: text << "row " << patches[s.patch] << " on " << part << " lock " << lockText(s.lock); break;
+        case Act::onlyIf: text << "variation on " << part << " as after step " << s.on; break;
+        case Act::knob: text << "knob " << s.param << " on " << part << " = " << s.value; break;
+        case Act::show: text << "show " << part; break;
+        case Act::lock: text << "lock " << lockText(s.lock); break;
+        case Act::source: text << "source " << s.source << " on " << part << " layer " << s.layer; break;
+        }
+    }
+    return text.str();
+}
 
 // What the listener and the editor meet at the end.
 struct EndState {
+    std::vector<float> values;  // the whole store
+    std::vector<int> sources;   // every layer zone's source
     std::array<std::string, kNumParts> names;
-    std::array<float, kNumParts> shapes {}, volumes {};
     int edited = 0;
-    bool oscillatorsLocked = false;
-    std::set<juce::String> told;  // the status line's words for what did not stay
-
-    bool operator==(const EndState&) const = default;
+    std::string lock;
+    std::set<int> told;  // the steps the status line said did not stay (or did not apply)
 };
 
-void PrintTo(const EndState& s, std::ostream* os)
+// What differs, in words; empty when nothing does.
+std::string differences(const EndState& a, const EndState& b)
 {
-    for (int p = 0; p < kNumParts; ++p) {
-        const auto i = static_cast<std::size_t>(p);
-        *os << "\n  part " << p + 1 << ": " << s.names[i] << " shape " << s.shapes[i] << " volume " << s.volumes[i];
+    std::ostringstream text, beyond;  // the first twelve lines, and the rest
+    int shown = 0;
+    auto line = [&]() -> std::ostream& { return ++shown <= 12 ? text << "\n  " : beyond; };
+    for (std::size_t i = 0; i < a.values.size() && i < b.values.size(); ++i)
+        if (a.values[i] != b.values[i])
+            line() << "value " << i << ": " << a.values[i] << " vs " << b.values[i];
+    for (std::size_t i = 0; i < a.sources.size() && i < b.sources.size(); ++i)
+        if (a.sources[i] != b.sources[i])
+            line() << "source " << i << ": " << a.sources[i] << " vs " << b.sources[i];
+    for (std::size_t p = 0; p < a.names.size(); ++p)
+        if (a.names[p] != b.names[p])
+            line() << "part " << p + 1 << ": " << a.names[p] << " vs " << b.names[p];
+    if (a.edited != b.edited)
+        line() << "edited part " << a.edited + 1 << " vs " << b.edited + 1;
+    if (a.lock != b.lock)
+        line() << "lock " << a.lock << " vs " << b.lock;
+    if (a.told != b.told) {
+        std::ostream& out = line() << "told of steps";
+        for (int i : a.told)
+            out << " " << i;
+        out << " vs";
+        for (int i : b.told)
+            out << " " << i;
     }
-    *os << "\n  edited part " << s.edited + 1 << (s.oscillatorsLocked ? ", oscillators locked" : "");
-    for (const juce::String& t : s.told)
-        *os << "\n  told: " << t;
+    return text.str();
 }
-
-// Where the user acted, as the held run saw it.
-struct Seen {
-    int part = kShown;
-    SoundLock lock;
-};
 
 class ModelRun {
 public:
     // "Lead" (shape 0.2), "Pad X" (0.9), "Bell" (0.4). The state restored plays "Pad X" in parts 1
     // and 3, edits part 1 and locks nothing; the script starts with both playing "Lead", part 3
-    // edited and the oscillators locked.
+    // shown and the oscillators locked.
     ModelRun()
     {
         proc->library->setFactoryPatches({ test::makePatch("Lead", "Keys", "User", {}, { { kShape, 0.2f } }),
-                                           test::makePatch("Pad X", "Pads", "User", {}, { { kShape, 0.9f } }),
+                                           test::makePatch("Pad X", "Pads", "User", {}, { { kShape, 0.9f }, { kCutoff, 3000.0f } }),
                                            test::makePatch("Bell", "Bells", "User", {}, { { kShape, 0.4f } }) });
         proc->loadPatch(0, kPad);
         proc->loadPatch(kShown, kPad);
+        proc->setEditedPart(0);
         proc->getStateInformation(state);
         proc->loadPatch(0, kLead);
         proc->loadPatch(kShown, kLead);
@@ -265,109 +348,126 @@ public:
         proc->soundLock.src = true;
     }
 
-    // With `releaseBefore`, the restore is held from its arrival and applies just before that
-    // step (the step count: after the last), and `seen` is filled; without, every step applies
-    // as it comes, the editor's where `seen` says.
-    EndState play(const std::vector<Step>& steps, std::optional<std::size_t> releaseBefore, std::vector<Seen>& seen)
+    // The held run: the first restore is held from its arrival and applies just before step
+    // `releaseBefore` (the step count: after the last). A variation names the load its part played
+    // as the user saw it after the step it names; `named` gets, for each variation, the step that
+    // gave that load (-1: the part's load as the script started).
+    EndState playHeld(const std::vector<Step>& steps, std::size_t releaseBefore, std::vector<int>& named)
     {
-        const bool held = releaseBefore.has_value();
-        std::optional<test::HeldChange> holding;
-        if (held)
-            holding.emplace(*proc);
-        seen.resize(steps.size());
-        std::vector<std::uint64_t> gave(steps.size());
-        const std::uint64_t atStart = proc->partLoads[kShown];
-        std::set<juce::String> told;
-
-        for (std::size_t i = 0; i <= steps.size(); ++i) {
-            if (held && *releaseBefore == i)
-                holding->letGo();
-            if (i == steps.size())
-                break;
-            const Step& step = steps[i];
-            Seen& where = seen[i];
-            if (held)
-                where = { std::clamp(proc->editedPart.load(), 0, kNumParts - 1), proc->soundLock };
-            const PatchData& patch = (*proc->library)[step.patch];
-            auto editor = [&](const std::function<std::optional<int>()>& act) {
-                if (held) {
-                    const std::optional<int> into = act();
-                    if (into)
-                        where.part = *into;
-                } else {
-                    asSeen(where, act);
-                }
-                gave[i] = proc->partLoads[static_cast<std::size_t>(where.part)];
-            };
-            switch (step.act) {
-            case Act::restore:
-                if (held)
-                    holding->hold(restoring());
-                else
-                    std::thread(restoring()).join();
-                break;
-            case Act::program: {
-                std::thread([&] { proc->setCurrentProgram(step.patch); }).join();
-                const int into = std::clamp(proc->editedPart.load(), 0, kNumParts - 1);
-                if (held)
-                    where.part = into;  // where the user saw it, whatever the ordered run does
-                gave[i] = proc->partLoads[static_cast<std::size_t>(into)];
-                break;
-            }
-            case Act::paste: editor([&] { return proc->loadPatchIntoEditedPart(patch, SoundLock {}); }); break;
-            case Act::init: editor([&] { return proc->initEditedPart(); }); break;
-            case Act::row: editor([&] { return proc->loadPatchIntoEditedPart(patch); }); break;
-            case Act::onlyIf: {
-                if (held)
-                    where.part = step.on < 0 ? kShown : seen[static_cast<std::size_t>(step.on)].part;
-                const juce::String words = "step " + juce::String(static_cast<int>(i)) + ": Part "
-                                           + juce::String(where.part + 1) + " changed";
-                const std::uint64_t named = step.on < 0 ? atStart : gave[static_cast<std::size_t>(step.on)];
-                if (!proc->loadPatchIfUnchanged(where.part, varied, named, words, SoundLock {}))
-                    told.insert(words);
-                gave[i] = proc->partLoads[static_cast<std::size_t>(where.part)];
-                break;
-            }
-            case Act::knob:
-                if (held)
-                    where.part = seen[static_cast<std::size_t>(step.on)].part;
-                proc->uiSetParam(where.part * kParamsPerPart + step.param, step.value);
-                break;
-            }
-        }
-        for (const juce::String& words : proc->takeNotices())
-            told.insert(words);
-        return endState(told);
+        return play(steps, releaseBefore, named);
+    }
+    // The same script applied one at a time in arrival order, each variation naming the load the
+    // step `named` gives it gave here.
+    EndState playInOrder(const std::vector<Step>& steps, std::vector<int> named)
+    {
+        return play(steps, std::nullopt, named);
     }
 
 private:
-    // The editor action with the part and the lock the user saw when acting in the held run; the
-    // session's own come back after it (they are what the host's program changes go by).
-    void asSeen(const Seen& where, const std::function<std::optional<int>()>& act)
+    EndState play(const std::vector<Step>& steps, std::optional<std::size_t> releaseBefore, std::vector<int>& named)
     {
-        const int edited = proc->editedPart.load();
-        const SoundLock lock = proc->soundLock;
-        proc->setEditedPart(where.part);
-        proc->soundLock = where.lock;
-        EXPECT_EQ(act(), where.part);
-        proc->setEditedPart(edited);
-        proc->soundLock = lock;
+        std::optional<test::HeldChange> holding;
+        if (releaseBefore)
+            holding.emplace(*proc);
+        std::optional<std::size_t> heldStep;
+        named.resize(steps.size(), -1);
+        // What each step gave (its part's load, the restore's load of every part), and which step
+        // gave each load the parts played.
+        std::vector<std::uint64_t> gave(steps.size(), kNoLoad);
+        std::map<std::uint64_t, int> stepOf;
+        const std::array<std::uint64_t, kNumParts> atStart = proc->partLoads;
+        for (std::uint64_t load : atStart)
+            stepOf[load] = -1;
+        std::vector<std::array<std::uint64_t, kNumParts>> seen(steps.size());  // after each step, as the user saw it
+        std::set<int> told;
+
+        for (std::size_t i = 0; i <= steps.size(); ++i) {
+            if (releaseBefore && *releaseBefore == i) {
+                const std::uint64_t before = proc->multiLoad;
+                holding->letGo();
+                if (proc->multiLoad != before) {  // applied, not overtaken by a later restore
+                    gave[*heldStep] = proc->multiLoad;
+                    stepOf[gave[*heldStep]] = static_cast<int>(*heldStep);
+                }
+            }
+            if (i == steps.size())
+                break;
+            const Step& step = steps[i];
+            const auto at = static_cast<std::size_t>(std::clamp(step.part, 0, kNumParts - 1));
+            const PatchData& patch = (*proc->library)[step.patch];
+            auto gives = [&](bool applied, std::size_t into) {
+                if (!applied)
+                    return;
+                gave[i] = proc->partLoads[into];
+                stepOf[gave[i]] = static_cast<int>(i);
+            };
+            switch (step.act) {
+            case Act::restore:
+                if (holding && !heldStep) {
+                    heldStep = i;
+                    holding->hold(restoring());
+                } else {
+                    std::thread(restoring()).join();
+                    gave[i] = proc->multiLoad;
+                    stepOf[gave[i]] = static_cast<int>(i);
+                }
+                break;
+            case Act::program:
+                std::thread([&] { proc->setCurrentProgram(step.patch); }).join();
+                gives(true, static_cast<std::size_t>(proc->shownPart()));
+                break;
+            case Act::paste: gives(proc->loadPatch(step.part, patch, SoundLock {}), at); break;
+            case Act::init: gives(proc->initPart(step.part).has_value(), at); break;
+            case Act::row: gives(proc->loadPatch(step.part, patch, step.lock), at); break;
+            case Act::onlyIf: {
+                std::uint64_t load = kNoLoad;
+                if (releaseBefore) {
+                    load = step.on < 0 ? atStart[at] : seen[static_cast<std::size_t>(step.on)][at];
+                    const auto source = stepOf.find(load);
+                    named[i] = source != stepOf.end() ? source->second : -2;
+                } else if (named[i] == -1) {
+                    load = atStart[at];
+                } else if (named[i] >= 0) {
+                    load = gave[static_cast<std::size_t>(named[i])];
+                }
+                juce::String why;
+                const bool applied = proc->loadPatchIfUnchanged(step.part, varied, load, "step " + juce::String(static_cast<int>(i)),
+                                                                {}, SoundLock {}, &why);
+                if (!applied)
+                    told.insert(static_cast<int>(i));
+                gives(applied, at);
+                break;
+            }
+            case Act::knob:
+                proc->uiSetParam(step.part < 0 ? step.param : step.part * kParamsPerPart + step.param, step.value);
+                break;
+            case Act::show: proc->setEditedPart(step.part); break;
+            case Act::lock: proc->setSoundLock(step.lock); break;
+            case Act::source: proc->uiSetSource(step.part, step.layer, 0, step.source); break;
+            }
+            seen[i] = proc->partLoads;
+        }
+        for (const juce::String& words : proc->takeNotices())
+            told.insert(words.fromFirstOccurrenceOf("step ", false, false).getIntValue());
+        return endState(std::move(told));
     }
+
     std::function<void()> restoring()
     {
         return [this] { proc->setStateInformation(state.getData(), static_cast<int>(state.getSize())); };
     }
-    EndState endState(std::set<juce::String> told) const
+    EndState endState(std::set<int> told) const
     {
         EndState s;
-        for (int p = 0; p < kNumParts; ++p) {
-            const auto i = static_cast<std::size_t>(p);
-            s.names[i] = proc->partRecords[i].name;
-            s.shapes[i] = loadParam(proc->multi.params, p * kParamsPerPart + kShape);
-            s.volumes[i] = loadParam(proc->multi.params, p * kParamsPerPart + kVolume);
-        }
+        s.values.assign(proc->multi.params.values, proc->multi.params.values + kNumParams);
+        for (int p = 0; p < kNumParts; ++p)
+            for (int l = 0; l < kNumLayers; ++l)
+                for (int z = 0; z < kLayerZones; ++z)
+                    s.sources.push_back(proc->multi.requestedSource[p][l][z].load());
+        for (std::size_t p = 0; p < kNumParts; ++p)
+            s.names[p] = proc->partRecords[p].name;
         s.edited = proc->editedPart.load();
-        s.oscillatorsLocked = proc->soundLock.src;
+        s.lock = lockText(proc->soundLock);
         s.told = std::move(told);
         return s;
     }
@@ -378,20 +478,162 @@ private:
     const PatchData varied = test::makePatch("Varied", "Keys", "User", {}, { { kShape, 0.55f } });
 };
 
+// The process-wide source library kept alive while scripts run, with the sources their steps choose
+// rendered once: the last processor to let go of the library takes it with it, and each new one
+// would render them again.
+class SourcesKept {
+public:
+    SourcesKept()
+    {
+        for (int i = 0; i < 2; ++i) {
+            library->request(i);
+            // A hang guard no load reaches: a factory source renders in well under a second.
+            for (int wait = 0; wait < 60000 && library->getSource(i) == nullptr; ++wait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            EXPECT_NE(library->getSource(i), nullptr);
+        }
+    }
+
+private:
+    juce::SharedResourcePointer<dsp::SoundSourceLibrary> library;
+};
+
+// Runs the script with the restore applying before every later step in turn and compares each
+// end with the script applied one at a time in arrival order. What differs, in words.
+std::string checkScript(const std::vector<Step>& steps)
+{
+    const auto first = std::find_if(steps.begin(), steps.end(), [](const Step& s) { return s.act == Act::restore; });
+    if (first == steps.end())
+        return "no restore";
+    std::string failures;
+    for (auto release = static_cast<std::size_t>(first - steps.begin()) + 1; release <= steps.size(); ++release) {
+        std::vector<int> named;
+        const EndState held = ModelRun().playHeld(steps, release, named);
+        const std::string diff = differences(held, ModelRun().playInOrder(steps, named));
+        if (!diff.empty())
+            failures += "\nthe restore applying before step " + juce::String(static_cast<int>(release)).toStdString()
+                        + " (held run vs in order):" + diff;
+    }
+    return failures;
+}
+
+struct ModelScript {
+    const char* what;
+    std::vector<Step> steps;
+};
+
+const ModelScript kModelScripts[] = {
+    { "a program change from a second host thread", { restore(), program(kBell) } },
+    { "two program changes", { restore(), program(kBell), program(kLead) } },
+    { "a paste, then a variation of it", { restore(), paste(kShown, kBell), onlyIf(kShown, 1) } },
+    { "a paste turned after it", { restore(), paste(kShown, kBell), knob(kShown, kShape, 0.7f), knob(kShown, kVolume, -12.0f) } },
+    { "Init, an import made on it, turned", { restore(), init(kShown), onlyIf(kShown, 1), knob(kShown, kShape, 0.3f) } },
+    { "side-panel rows under the oscillator lock, turned in between",
+      { restore(), row(kShown, kBell, oscillators()), knob(kShown, kShape, 0.7f), row(kShown, kLead, oscillators()),
+        onlyIf(kShown, 3) } },
+    { "a revert of what the part played as the script started", { restore(), onlyIf(kShown, -1), paste(kShown, kPad) } },
+    { "a program change, then a variation of it", { restore(), program(kBell), onlyIf(kShown, 1) } },
+    { "a program change, a paste turned, then a variation of it",
+      { restore(), program(kBell), paste(kShown, kPad), knob(kShown, kShape, 0.3f), onlyIf(kShown, 2),
+        knob(kShown, kVolume, -20.0f) } },
+    { "a program change that arrived before the restore", { program(kBell), restore(), paste(kShown, kLead), onlyIf(kShown, 2) } },
+    // The user's own edits while the restore reads its files.
+    { "a shape turned on the part shown", { restore(), knob(kShown, kShape, 0.7f) } },
+    { "a level on another part", { restore(), knob(1, kVolume, -12.0f) } },
+    { "a source chosen on LAYER A", { restore(), source(kShown, 0, 0) } },
+    { "a level set, then a paste", { restore(), knob(kShown, kVolume, -12.0f), paste(kShown, kBell) } },
+    { "a click on part 2", { restore(), show(1) } },
+    { "a click on part 2, then a program change", { restore(), show(1), program(kBell) } },
+    { "a value of the whole multi", { restore(), knob(-1, kMaster, -6.0f) } },
+    { "the lock set, then a program change", { restore(), lock(filters()), program(kPad) } },
+    // Edits after a change that is applied again.
+    { "a program change the restore moves, then a shape on the part shown",
+      { restore(), program(kLead), knob(kShown, kShape, 0.5f) } },
+    { "a variation taken back, then a level", { restore(), onlyIf(kShown, -1), knob(kShown, kVolume, -15.0f) } },
+    { "a row under the oscillator lock, then the shape it left",
+      { restore(), row(kShown, kLead, oscillators()), knob(kShown, kShape, 0.2f) } },
+    { "a second restore overtakes the first", { restore(), knob(kShown, kShape, 0.7f), restore(), knob(1, kVolume, -3.0f) } },
+};
+
 TEST(ArrivalOrder, ScriptsEndAsAppliedOneAtATimeInArrivalOrderWhereverTheRestoreApplies)
 {
+    const SourcesKept sources;
     for (const ModelScript& script : kModelScripts) {
-        const auto restoreAt = static_cast<std::size_t>(
-            std::find_if(script.steps.begin(), script.steps.end(), [](const Step& s) { return s.act == Act::restore; })
-            - script.steps.begin());
-        ASSERT_LT(restoreAt, script.steps.size()) << script.what;
-        for (std::size_t release = restoreAt + 1; release <= script.steps.size(); ++release) {
-            SCOPED_TRACE(juce::String(script.what) + ", the restore applying before step " + juce::String(static_cast<int>(release)));
-            std::vector<Seen> seen;
-            const EndState whileHeld = ModelRun().play(script.steps, release, seen);
-            const EndState inOrder = ModelRun().play(script.steps, std::nullopt, seen);
-            EXPECT_EQ(whileHeld, inOrder);
+        const std::string failures = checkScript(script.steps);
+        EXPECT_TRUE(failures.empty()) << script.what << ": " << describe(script.steps) << failures;
+    }
+}
+
+// Random scripts of every kind of step on a few parts, so that changes and edits meet on one part.
+std::vector<Step> randomScript(std::mt19937& random)
+{
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+    const int count = 2 + pick(8);
+    const int restoreAt = pick(std::min(3, count));
+    const int parts[] = { 0, 1, kShown };
+    const SoundLock locks[] = { SoundLock {}, oscillators(), filters() };
+    std::vector<Step> steps;
+    std::vector<int> partChanges;  // steps a variation may name
+    for (int i = 0; i < count; ++i) {
+        const int part = parts[pick(3)];
+        if (i == restoreAt) {
+            steps.push_back(restore());
+            continue;
         }
+        const int kind = pick(20);
+        if (kind < 2) {
+            steps.push_back(program(pick(3)));
+        } else if (kind < 3) {
+            steps.push_back(paste(part, pick(3)));
+        } else if (kind < 4) {
+            steps.push_back(init(part));
+        } else if (kind < 5) {
+            steps.push_back(row(part, pick(3), locks[pick(3)]));
+        } else if (kind < 7) {
+            const int on = partChanges.empty() || pick(3) == 0 ? -1 : partChanges[static_cast<std::size_t>(pick(static_cast<int>(partChanges.size())))];
+            steps.push_back(onlyIf(part, on));
+        } else if (kind < 12) {
+            static const float shapes[] = { 0.2f, 0.4f, 0.5f, 0.9f };
+            static const float cutoffs[] = { 3000.0f, 500.0f };
+            static const float levels[] = { -12.0f, 0.0f, -15.0f };
+            switch (pick(4)) {
+            case 0: steps.push_back(knob(part, kShape, shapes[pick(4)])); break;
+            case 1: steps.push_back(knob(part, kCutoff, cutoffs[pick(2)])); break;
+            case 2: steps.push_back(knob(part, kVolume, levels[pick(3)])); break;
+            default: steps.push_back(knob(-1, kMaster, levels[pick(3)])); break;
+            }
+        } else if (kind < 15) {
+            steps.push_back(show(part));
+        } else if (kind < 17) {
+            steps.push_back(lock(locks[pick(3)]));
+        } else if (kind < 19) {
+            steps.push_back(source(part, pick(2), pick(3) - 1));
+        } else {
+            steps.push_back(i > restoreAt ? restore() : show(part));
+        }
+        const Act act = steps.back().act;
+        if (act == Act::program || act == Act::paste || act == Act::init || act == Act::row || act == Act::onlyIf)
+            partChanges.push_back(i);
+    }
+    return steps;
+}
+
+// A few hundred random scripts in the suite; ORRERY_ORDER_SCRIPTS sets how many (thousands for a
+// longer search) and ORRERY_ORDER_SEED the first seed.
+TEST(ArrivalOrder, RandomScriptsEndAsAppliedOneAtATimeInArrivalOrder)
+{
+    const int scripts = std::max(1, juce::SystemStats::getEnvironmentVariable("ORRERY_ORDER_SCRIPTS", "200").getIntValue());
+    const auto firstSeed = static_cast<unsigned>(juce::SystemStats::getEnvironmentVariable("ORRERY_ORDER_SEED", "1").getIntValue());
+    const SourcesKept sources;
+    int failed = 0;
+    for (int n = 0; n < scripts && failed < 5; ++n) {
+        const unsigned seed = firstSeed + static_cast<unsigned>(n);
+        std::mt19937 random(seed);
+        const std::vector<Step> steps = randomScript(random);
+        const std::string failures = checkScript(steps);
+        if (!failures.empty())
+            ++failed;
+        EXPECT_TRUE(failures.empty()) << "seed " << seed << ": " << describe(steps) << failures;
     }
 }
 

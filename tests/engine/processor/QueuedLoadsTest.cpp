@@ -154,18 +154,23 @@ TEST_F(QueuedLoads, AConditionalLoadIsAppliedAgainOnlyWhileNothingReplacedItsPar
         std::vector<juce::String> told;
     };
     const Case cases[] = {
-        { "a restore", restoring(), "Pad X", "Pad X", { "Part 3 changed" } },
+        { "a restore", restoring(), "Pad X", "Pad X", { "Not varied: a restore replaced Part 3 while it was written" } },
         { "a load into another part", [&] { proc->loadPatch(0, kPad); }, "Bell", "Pad X", {} },
-        { "a load into the same part", [&] { proc->loadPatch(kOther, kPad); }, "Pad X", "Lead", { "Part 3 changed" } },
+        { "a load into the same part", [&] { proc->loadPatch(kOther, kPad); }, "Pad X", "Lead",
+          { "Not varied: a patch load replaced Part 3 while it was written" } },
+        { "a program change", [&] { proc->setCurrentProgram(kPad); }, "Pad X", "Lead",
+          { "Not varied: a program change replaced Part 3 while it was written" } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before);
         proc->loadPatch(0, kLead);
         proc->loadPatch(kOther, kLead);
+        proc->setEditedPart(kOther);
         const std::uint64_t playing = proc->partLoads[kOther];
 
         held.hold(c.change);
-        EXPECT_TRUE(proc->loadPatchIfUnchanged(kOther, (*proc->library)[kBell], playing, "Part 3 changed", SoundLock {}));
+        EXPECT_TRUE(proc->loadPatchIfUnchanged(kOther, (*proc->library)[kBell], playing, "Not varied", "while it was written",
+                                               SoundLock {}));
         EXPECT_TRUE(proc->takeNotices().empty());
         held.letGo();
 
@@ -173,6 +178,70 @@ TEST_F(QueuedLoads, AConditionalLoadIsAppliedAgainOnlyWhileNothingReplacedItsPar
         EXPECT_EQ(name(0), c.first);
         EXPECT_EQ(proc->takeNotices(), c.told);
     }
+}
+
+// An editor load goes into the part shown when the user acted, under the lock the user saw, also
+// when a restore that arrived before it applies while the load reads its samples and names
+// another edited part and lock.
+TEST_F(QueuedLoads, AnEditorLoadGoesIntoThePartShownWhenARestoreAppliesDuringItsFileWork)
+{
+    proc->soundLock.src = true;  // the restored state locks nothing
+    held.hold(restoring());
+    held.atNextFileWork = [&] { held.letGo(); };
+    EXPECT_EQ(proc->loadPatchIntoEditedPart((*proc->library)[kBell]), kOther);
+
+    EXPECT_EQ(proc->editedPart.load(), 0) << "the restored state's";
+    EXPECT_EQ(name(kOther), "Bell");
+    EXPECT_FLOAT_EQ(shape(kOther), 0.9f) << "under the oscillator lock the user saw: the restored shape stays";
+    EXPECT_EQ(name(0), "Pad X");
+    EXPECT_FLOAT_EQ(shape(0), 0.9f);
+}
+
+// While a restore reads its files, loads behind it are kept to be applied again: past
+// kMaxKeptChanges one more is refused, with nothing changed and the user told why; once the
+// restore is in, nothing stays kept.
+TEST_F(QueuedLoads, LoadsBehindARunningRestoreAreBounded)
+{
+    held.hold(restoring());
+    for (std::size_t i = 0; i < ArrivalOrder::kMaxKeptChanges; ++i)
+        ASSERT_TRUE(proc->loadPatchIntoEditedPart((*proc->library)[i % 2 == 0 ? kBell : kLead]));
+    for (int i = 0; i < 1000; ++i)
+        proc->uiSetParam(kOther * kParamsPerPart + kShape, 0.001f * static_cast<float>(i));
+    EXPECT_EQ(proc->keptChanges(), ArrivalOrder::kMaxKeptChanges + 1) << "the knob's edits kept as one";
+    juce::String why;
+    EXPECT_FALSE(proc->loadPatchIfUnchanged(kOther, (*proc->library)[kPad], proc->partLoads[kOther], "Not varied", {},
+                                            SoundLock {}, &why));
+    EXPECT_EQ(why, "Not varied: Part 3 - 128 changes already wait for one that arrived before them and still reads its files");
+    EXPECT_EQ(name(kOther), "Lead");
+    held.letGo();
+
+    EXPECT_EQ(proc->keptChanges(), 0u);
+    EXPECT_EQ(name(kOther), "Lead");
+    EXPECT_FLOAT_EQ(shape(kOther), 0.999f);
+}
+
+// The status line hears of what was taken back while it would still show it: an editor opened
+// long after does not show old words, and only the latest few are kept meanwhile.
+TEST_F(QueuedLoads, NoticesAreKeptOnlyWhileTheStatusLineWouldShowThem)
+{
+    for (int round = 0; round < 12; ++round) {
+        proc->loadPatch(kOther, kLead);
+        held.hold(restoring());
+        ASSERT_TRUE(proc->loadPatchIfUnchanged(kOther, (*proc->library)[kBell], proc->partLoads[kOther],
+                                               "Not varied " + juce::String(round), {}, SoundLock {}));
+        held.letGo();
+    }
+    const juce::uint32 now = juce::Time::getMillisecondCounter();
+    const std::vector<juce::String> latest = proc->takeNotices(now);
+    ASSERT_EQ(latest.size(), OrreryProcessor::kMaxNotices);
+    EXPECT_EQ(latest.back(), "Not varied 11: a restore replaced Part 3");
+
+    proc->loadPatch(kOther, kLead);
+    held.hold(restoring());
+    ASSERT_TRUE(proc->loadPatchIfUnchanged(kOther, (*proc->library)[kBell], proc->partLoads[kOther], "Not varied", {},
+                                           SoundLock {}));
+    held.letGo();
+    EXPECT_TRUE(proc->takeNotices(juce::Time::getMillisecondCounter() + OrreryProcessor::kNoticeLifeMs + 1).empty());
 }
 
 // A conditional load that reads its samples longer than a paste made after it asks its condition
@@ -185,7 +254,7 @@ TEST_F(QueuedLoads, AConditionalLoadThatAppliesLateAsksOfThePartAsItArrived)
     const std::uint64_t playing = proc->partLoads[kOther];
     bool applied = false;
 
-    held.hold([&] { applied = proc->loadPatchIfUnchanged(kOther, (*proc->library)[kPad], playing, "Part 3 changed"); });
+    held.hold([&] { applied = proc->loadPatchIfUnchanged(kOther, (*proc->library)[kPad], playing, "Not loaded", {}); });
     proc->loadPatchIntoEditedPart((*proc->library)[kBell], SoundLock {});
     proc->uiSetParam(kOther * kParamsPerPart + kShape, 0.7f);
     held.letGo();

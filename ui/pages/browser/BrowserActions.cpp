@@ -180,10 +180,7 @@ void BrowserPage::rowMenuChosen(int index, int result)
 
 void BrowserPage::unlockAll()
 {
-    {
-        const auto edit = processor().editSession();
-        processor().soundLock = SoundLock {};
-    }
+    processor().setSoundLock(SoundLock {});
     for (FlagToggle* toggle : lockToggles)
         toggle->repaint();
     repaint(lockPanel);

@@ -126,8 +126,9 @@ BrowserPage::BrowserPage(UiContext& context)
         auto* toggle = lockToggles.add(new FlagToggle(
             lock.label, [this, f = lock.flag] { return processor().soundLock.*f; },
             [this, f = lock.flag](bool on) {
-                const auto edit = processor().editSession();
-                processor().soundLock.*f = on;
+                SoundLock changed = processor().soundLock;
+                changed.*f = on;
+                processor().setSoundLock(changed);
             },
             true));
         toggle->setTooltip(lock.tip);

@@ -55,22 +55,15 @@ void assignLayerSource(UiContext& ctx, int part, int layer, int zone, int source
 {
     if (!validPlace(ctx, part, layer, zone))
         return;
-    Multi& multi = ctx.processor->multi;
-    dsp::SoundSourceLibrary& library = *multi.sourceLibrary;
-    multi.requestedSource[part][layer][zone].store(source, std::memory_order_release);
-    const dsp::SoundSource* built = library.getSource(source);
-    if (built == nullptr)
-        library.request(source);  // renders a factory source; the timer publishes it when done
-    multi.parts[static_cast<std::size_t>(part)]->sources[layer][zone].store(built, std::memory_order_release);
+    // A factory source not rendered yet is asked for; the timer publishes it when done.
+    ctx.processor->uiSetSource(part, layer, zone, source);
 }
 
 void clearLayerSource(UiContext& ctx, int part, int layer, int zone)
 {
     if (!validPlace(ctx, part, layer, zone))
         return;
-    Multi& multi = ctx.processor->multi;
-    multi.requestedSource[part][layer][zone].store(-1, std::memory_order_release);
-    multi.parts[static_cast<std::size_t>(part)]->sources[layer][zone].store(nullptr, std::memory_order_release);
+    ctx.processor->uiSetSource(part, layer, zone, -1);
 }
 
 } // namespace orrery::ui

@@ -37,11 +37,7 @@ TopBar::TopBar(UiContext& ctx, OrreryEditor& owner)
     , menuButton(IconButton::Icon::Menu, [this] { editor.showUtilityMenu(); }, "Menu")
     , zoomButton(IconButton::Icon::Zoom, [this] { zoomMenu(); }, "Interface size")
     , keyboardButton(IconButton::Icon::Keyboard,
-                     [this] {
-                         const auto edit = editor.processor.editSession();
-                         editor.processor.keyboardVisible = !editor.processor.keyboardVisible;
-                         editor.layoutPages();
-                     },
+                     [this] { editor.toggleKeyboard(); },
                      "Show / hide the on-screen keyboard")
     , captureButton(IconButton::Icon::Capture, [this] { exportCapture(); },
                     "Capture: save the last 60 seconds of audio + MIDI")

@@ -484,8 +484,8 @@ void PatchPanel::revert()
     PatchData record;
     std::uint64_t load = 0;
     {
-        // The part, its record and the load it plays as they stand after any state a host thread
-        // restored, read together.
+        // The part shown, its record and the load it plays as they stand after any state a host
+        // thread restored, read together.
         const OrreryProcessor::PartEdit edit = proc.editEditedPart();
         part = edit.part;
         record = proc.partRecords[static_cast<std::size_t>(part)];
@@ -504,9 +504,9 @@ void PatchPanel::revert()
     // The saved patch of what the part played when Revert was pressed: a state a host restored, a
     // program or a patch loaded into it while the file was read is not reverted to another's
     // patch, neither now nor when such a change that arrived before the revert applies after it.
-    const juce::String changed = "Not reverted: Part " + juce::String(part + 1) + " changed while its saved patch was read";
-    if (!proc.loadPatchIfUnchanged(part, saved.patch, load, changed)) {
-        editor.notify(changed);
+    if (juce::String why; !proc.loadPatchIfUnchanged(part, saved.patch, load, "Not reverted", "while its saved patch was read",
+                                                     std::nullopt, &why)) {
+        editor.notify(why);
         return;
     }
     if (context.refreshAll)

@@ -42,16 +42,13 @@ void PatchPanel::lockChosen(int id)
     const int lockFlags = static_cast<int>(std::size(kSoundLockFlags));
     if (id < 1 || (id > lockFlags && id != kUnlockAll))
         return;
-    {
-        const auto edit = editor.processor.editSession();
-        SoundLock& lock = editor.processor.soundLock;
-        if (id <= lockFlags) {
-            bool& flag = lock.*(kSoundLockFlags[static_cast<std::size_t>(id - 1)].flag);
-            flag = !flag;
-        } else {
-            lock = SoundLock {};
-        }
+    SoundLock lock;
+    if (id <= lockFlags) {
+        lock = editor.processor.soundLock;
+        bool& flag = lock.*(kSoundLockFlags[static_cast<std::size_t>(id - 1)].flag);
+        flag = !flag;
     }
+    editor.processor.setSoundLock(lock);
     showLock();
 }
 
@@ -90,8 +87,7 @@ void PatchPanel::variationChosen(int id)
         if (k >= proc.variations.size())
             return;
         const PatchData entry = proc.variations[k];
-        // An entry is applied whole, whatever the lock says now, into the part the session edits
-        // when it goes in.
+        // An entry is applied whole, whatever the lock says now, into the part shown.
         proc.loadPatchIntoEditedPart(entry, SoundLock {});
         if (context.refreshAll)
             context.refreshAll();
@@ -140,10 +136,9 @@ bool PatchPanel::makeVariation(int strength, unsigned seed)
     // before and applies after), and the variation goes to the history and the Variations folder
     // alone, as the status line says. It goes in whole: the groups the patch lock holds are
     // already as they were in the variation.
-    const juce::String changed = "Not varied: Part " + juce::String(part + 1) + " changed while \""
-                                 + juce::String::fromUTF8(varied.name.c_str()) + "\" was written; it is in the history";
-    if (!proc.loadPatchIfUnchanged(part, varied, captured.load, changed, SoundLock {}))
-        editor.notify(changed);
+    const juce::String during = "while \"" + juce::String::fromUTF8(varied.name.c_str()) + "\" was written; it is in the history";
+    if (juce::String refused; !proc.loadPatchIfUnchanged(part, varied, captured.load, "Not varied", during, SoundLock {}, &refused))
+        editor.notify(refused);
     if (context.refreshAll)
         context.refreshAll();
     return true;
