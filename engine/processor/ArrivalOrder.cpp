@@ -132,7 +132,9 @@ void applyAgain(ArrivalOrder::Target& target, Session& session, const juce::Stri
             target.tell(change.replacedWords(cause, p));
         return;
     }
-    applies = true;
+    // One that did not apply at first (its part had changed) finds its sound again.
+    if (!std::exchange(applies, true))
+        target.tell(change.afterAllWords(cause, p));
     lock = l;
     target.put(session, p, change, l);
     session.partLoads[slot(p)] = gave;
@@ -242,13 +244,22 @@ ArrivalOrder::Outcome ArrivalOrder::apply(const Place& place, Session& session, 
             return k->kind == Kept::Kind::part && k->part == p;
         });
         const std::uint64_t from = firstChange != later.end() ? (*firstChange)->from : session.partLoads[slot(p)];
-        if (partChange->onlyFrom && *partChange->onlyFrom != from)
-            return { Outcome::Why::changed, p };
         entry->part = p;
         entry->lock = partChange->lock.value_or(lockAtPlace);
         entry->from = from;
+        entry->gave = place.ticket;
+        if (partChange->onlyFrom && *partChange->onlyFrom != from) {
+            // Kept, not applied, while a change that arrived before it still runs: that one may
+            // give the part back the load this one names.
+            entry->applies = false;
+            if (earlierRuns) {
+                const std::lock_guard<std::mutex> lock(mutex);
+                keep(entry);
+            }
+            return { Outcome::Why::changed, p };
+        }
         target.put(session, p, entry->change, entry->lock);
-        entry->gave = session.partLoads[slot(p)] = place.ticket;
+        session.partLoads[slot(p)] = place.ticket;
         // Only what went into this part: the rest of the session already is as it would be.
         for (const auto& k : later)
             if (onPart(*k))

@@ -356,14 +356,14 @@ bool OrreryProcessor::loadPatch(int part, const PatchData& patch, const SoundLoc
 }
 
 bool OrreryProcessor::loadPatchIfUnchanged(int part, const PatchData& patch, std::uint64_t partLoad,
-                                           const juce::String& verb, const juce::String& during,
+                                           const juce::String& action, const juce::String& during,
                                            std::optional<SoundLock> lock, juce::String* why)
 {
     if (part < 0 || part >= kNumParts)
         return false;
     return applyPartInTurn(arrive(),
                            { .patch = patch, .part = part, .lock = lock.value_or(soundLock), .onlyFrom = partLoad,
-                             .verb = verb, .during = during },
+                             .action = action, .during = during },
                            why)
         .has_value();
 }
@@ -377,7 +377,7 @@ std::optional<int> OrreryProcessor::initPart(int part)
 {
     if (part < 0 || part >= kNumParts)
         return std::nullopt;
-    const std::optional<int> into = applyPartInTurn(arrive(), { .part = part, .lock = SoundLock {}, .verb = "Not reset" });
+    const std::optional<int> into = applyPartInTurn(arrive(), { .part = part, .lock = SoundLock {}, .action = "reset" });
     multi.syncResources();
     return into;
 }

@@ -129,11 +129,12 @@ public:
     bool loadPatch(int part, const PatchData& patch, const SoundLock& lock);
     // The editor's load only while the part still plays the load numbered `partLoad` (partLoads):
     // false, with nothing changed, when another load or a restored state came into the part
-    // meanwhile. Under the given lock, else the patch lock as the user sees it now. `verb` and
-    // `during` make the user's words when it does not apply ("Not reverted", "while its saved
-    // patch was read": PartChange), put in `why` (else told in the status line, as when it applied
-    // and a change that arrived before it, applying later, replaced the part; see takeNotices).
-    bool loadPatchIfUnchanged(int part, const PatchData& patch, std::uint64_t partLoad, const juce::String& verb,
+    // meanwhile. Under the given lock, else the patch lock as the user sees it now. `action` and
+    // `during` make the user's words when it does not apply ("reverted", "while its saved patch
+    // was read": "Not reverted: Part 3 changed while its saved patch was read"; PartChange), put in
+    // `why` (else told in the status line, as when it applied and a change that arrived before it,
+    // applying later, replaced the part, or gave it back; see takeNotices).
+    bool loadPatchIfUnchanged(int part, const PatchData& patch, std::uint64_t partLoad, const juce::String& action,
                               const juce::String& during, std::optional<SoundLock> lock = std::nullopt,
                               juce::String* why = nullptr);
     // The editor's loads (message thread): into the part the editor shows as the user acts

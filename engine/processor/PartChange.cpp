@@ -18,18 +18,24 @@ juce::String withDuring(juce::String words, const juce::String& during)
 
 juce::String PartChange::changedWords(int partIndex) const
 {
-    return withDuring(verb + ": " + partName(partIndex) + " changed", during);
+    return withDuring("Not " + action + ": " + partName(partIndex) + " changed", during);
 }
 
 juce::String PartChange::replacedWords(const juce::String& cause, int partIndex) const
 {
-    return withDuring(verb + ": " + cause + " replaced " + partName(partIndex), during);
+    return withDuring("Not " + action + ": " + cause + " replaced " + partName(partIndex), during);
 }
 
 juce::String PartChange::waitingWords(int partIndex, std::size_t waiting) const
 {
-    return verb + ": " + partName(partIndex) + " - " + juce::String(static_cast<juce::int64>(waiting))
+    return "Not " + action + ": " + partName(partIndex) + " - " + juce::String(static_cast<juce::int64>(waiting))
            + " changes already wait for one that arrived before them and still reads its files";
+}
+
+juce::String PartChange::afterAllWords(const juce::String& cause, int partIndex) const
+{
+    return action.substring(0, 1).toUpperCase() + action.substring(1) + " after all: " + cause + " put back what "
+           + partName(partIndex) + " played";
 }
 
 } // namespace orrery

@@ -28,9 +28,9 @@ struct PartChange {
     // How the user's words name this change when, applying late, it replaced a part that a later
     // action had been asked for: "a program change".
     juce::String what { "a patch load" };
-    // The words for a change that does not apply: the action ("Not varied") and what it waited for
-    // ("while \"Pad (Subtle Variation)\" was written"), put together by the functions below.
-    juce::String verb { "Not loaded" };
+    // The user's words for it, put together by the functions below: what it does ("varied") and
+    // what it waited for ("while \"Pad (Subtle Variation)\" was written").
+    juce::String action { "loaded" };
     juce::String during;
 
     // The part played another load when this one came to apply: "Not reverted: Part 3 changed
@@ -42,6 +42,10 @@ struct PartChange {
     // It could not take its place: `waiting` changes wait already for one that arrived before
     // them and still reads its files.
     juce::String waitingWords(int partIndex, std::size_t waiting) const;
+    // It did not apply in its turn at first, and does once `cause`, a change that arrived before it
+    // and applied after it, gave the part back the load it names: "Varied after all: a restore put
+    // back what Part 3 played".
+    juce::String afterAllWords(const juce::String& cause, int partIndex) const;
 };
 
 } // namespace orrery

@@ -152,7 +152,7 @@ void OrreryEditor::importPatch()
         // restored, a program or a patch loaded into the part while the chooser was open is not
         // replaced by a file chosen for what the part played before, neither now nor when such a
         // change that arrived before the import applies after it.
-        if (juce::String why; !processor.loadPatchIfUnchanged(part, data, load, "Not imported", "while the file was chosen",
+        if (juce::String why; !processor.loadPatchIfUnchanged(part, data, load, "imported", "while the file was chosen",
                                                               SoundLock {}, &why)) {
             notify(why);
             return;

@@ -447,8 +447,13 @@ private:
             }
             seen[i] = proc->partLoads;
         }
-        for (const juce::String& words : proc->takeNotices())
-            told.insert(words.fromFirstOccurrenceOf("step ", false, false).getIntValue());
+        for (const juce::String& words : proc->takeNotices()) {
+            const int step = words.fromFirstOccurrenceOf("step ", false, true).getIntValue();
+            if (words.contains("after all"))
+                told.erase(step);
+            else
+                told.insert(step);
+        }
         return endState(std::move(told));
     }
 
@@ -552,6 +557,10 @@ const ModelScript kModelScripts[] = {
     { "a variation taken back, then a level", { restore(), onlyIf(kShown, -1), knob(kShown, kVolume, -15.0f) } },
     { "a row under the oscillator lock, then the shape it left",
       { restore(), row(kShown, kLead, oscillators()), knob(kShown, kShape, 0.2f) } },
+    { "a variation refused for a program change that the restore then moves to its own part",
+      { restore(), init(kShown), program(kPad), onlyIf(kShown, 1) } },
+    { "a variation of a variation, both behind a restore a second restore overtakes",
+      { restore(), onlyIf(0, -1), onlyIf(0, 1), restore() } },
     { "a second restore overtakes the first", { restore(), knob(kShown, kShape, 0.7f), restore(), knob(1, kVolume, -3.0f) } },
 };
 

@@ -169,7 +169,7 @@ TEST_F(QueuedLoads, AConditionalLoadIsAppliedAgainOnlyWhileNothingReplacedItsPar
         const std::uint64_t playing = proc->partLoads[kOther];
 
         held.hold(c.change);
-        EXPECT_TRUE(proc->loadPatchIfUnchanged(kOther, (*proc->library)[kBell], playing, "Not varied", "while it was written",
+        EXPECT_TRUE(proc->loadPatchIfUnchanged(kOther, (*proc->library)[kBell], playing, "varied", "while it was written",
                                                SoundLock {}));
         EXPECT_TRUE(proc->takeNotices().empty());
         held.letGo();
@@ -209,7 +209,7 @@ TEST_F(QueuedLoads, LoadsBehindARunningRestoreAreBounded)
         proc->uiSetParam(kOther * kParamsPerPart + kShape, 0.001f * static_cast<float>(i));
     EXPECT_EQ(proc->keptChanges(), ArrivalOrder::kMaxKeptChanges + 1) << "the knob's edits kept as one";
     juce::String why;
-    EXPECT_FALSE(proc->loadPatchIfUnchanged(kOther, (*proc->library)[kPad], proc->partLoads[kOther], "Not varied", {},
+    EXPECT_FALSE(proc->loadPatchIfUnchanged(kOther, (*proc->library)[kPad], proc->partLoads[kOther], "varied", {},
                                             SoundLock {}, &why));
     EXPECT_EQ(why, "Not varied: Part 3 - 128 changes already wait for one that arrived before them and still reads its files");
     EXPECT_EQ(name(kOther), "Lead");
@@ -228,7 +228,7 @@ TEST_F(QueuedLoads, NoticesAreKeptOnlyWhileTheStatusLineWouldShowThem)
         proc->loadPatch(kOther, kLead);
         held.hold(restoring());
         ASSERT_TRUE(proc->loadPatchIfUnchanged(kOther, (*proc->library)[kBell], proc->partLoads[kOther],
-                                               "Not varied " + juce::String(round), {}, SoundLock {}));
+                                               "varied " + juce::String(round), {}, SoundLock {}));
         held.letGo();
     }
     const juce::uint32 now = juce::Time::getMillisecondCounter();
@@ -238,7 +238,7 @@ TEST_F(QueuedLoads, NoticesAreKeptOnlyWhileTheStatusLineWouldShowThem)
 
     proc->loadPatch(kOther, kLead);
     held.hold(restoring());
-    ASSERT_TRUE(proc->loadPatchIfUnchanged(kOther, (*proc->library)[kBell], proc->partLoads[kOther], "Not varied", {},
+    ASSERT_TRUE(proc->loadPatchIfUnchanged(kOther, (*proc->library)[kBell], proc->partLoads[kOther], "varied", {},
                                            SoundLock {}));
     held.letGo();
     EXPECT_TRUE(proc->takeNotices(juce::Time::getMillisecondCounter() + OrreryProcessor::kNoticeLifeMs + 1).empty());
@@ -254,7 +254,7 @@ TEST_F(QueuedLoads, AConditionalLoadThatAppliesLateAsksOfThePartAsItArrived)
     const std::uint64_t playing = proc->partLoads[kOther];
     bool applied = false;
 
-    held.hold([&] { applied = proc->loadPatchIfUnchanged(kOther, (*proc->library)[kPad], playing, "Not loaded", {}); });
+    held.hold([&] { applied = proc->loadPatchIfUnchanged(kOther, (*proc->library)[kPad], playing, "loaded", {}); });
     proc->loadPatchIntoEditedPart((*proc->library)[kBell], SoundLock {});
     proc->uiSetParam(kOther * kParamsPerPart + kShape, 0.7f);
     held.letGo();

@@ -504,7 +504,7 @@ void PatchPanel::revert()
     // The saved patch of what the part played when Revert was pressed: a state a host restored, a
     // program or a patch loaded into it while the file was read is not reverted to another's
     // patch, neither now nor when such a change that arrived before the revert applies after it.
-    if (juce::String why; !proc.loadPatchIfUnchanged(part, saved.patch, load, "Not reverted", "while its saved patch was read",
+    if (juce::String why; !proc.loadPatchIfUnchanged(part, saved.patch, load, "reverted", "while its saved patch was read",
                                                      std::nullopt, &why)) {
         editor.notify(why);
         return;

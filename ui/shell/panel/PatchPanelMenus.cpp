@@ -137,7 +137,7 @@ bool PatchPanel::makeVariation(int strength, unsigned seed)
     // alone, as the status line says. It goes in whole: the groups the patch lock holds are
     // already as they were in the variation.
     const juce::String during = "while \"" + juce::String::fromUTF8(varied.name.c_str()) + "\" was written; it is in the history";
-    if (juce::String refused; !proc.loadPatchIfUnchanged(part, varied, captured.load, "Not varied", during, SoundLock {}, &refused))
+    if (juce::String refused; !proc.loadPatchIfUnchanged(part, varied, captured.load, "varied", during, SoundLock {}, &refused))
         editor.notify(refused);
     if (context.refreshAll)
         context.refreshAll();
