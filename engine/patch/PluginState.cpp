@@ -64,9 +64,15 @@ struct LearnMap {
     float max;
 };
 
+// The part a state's view edits.
+int restoredPart(const juce::XmlElement& ui)
+{
+    return std::clamp(ui.getIntAttribute("part", 0), 0, kNumParts - 1);
+}
+
 void restoreView(Session& session, const juce::XmlElement& ui)
 {
-    session.editedPart = std::clamp(ui.getIntAttribute("part", 0), 0, kNumParts - 1);
+    session.editedPart = restoredPart(ui);
     // Texts bounded by keptText and keptWhole as they are read, so that the state saved after this
     // one restores.
     juce::String page = keptText(ui.getStringAttribute("page", "MAIN"), kMaxNameBytes);
@@ -258,7 +264,11 @@ static void restoreXml(OrreryProcessor& processor, const juce::XmlElement& state
         // longer) is dropped, and loads that arrived after it are applied again on top: what the
         // host gave last stays.
         const auto hold = processor.holdSession();
-        if (!processor.applyWholeInTurn(place, true, "a restore", restoreInto))
+        const auto* ui = firstChild(state, "UI");
+        const ArrivalOrder::WholeChange change { .what = "a restore",
+                                                 .shownPart = ui != nullptr ? std::optional<int>(restoredPart(*ui)) : std::nullopt,
+                                                 .apply = restoreInto };
+        if (!processor.applyWholeInTurn(place, true, change))
             return;
     }
     // Outside the session's lock: a host may call back into the processor from here.

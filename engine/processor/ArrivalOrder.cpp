@@ -1,6 +1,7 @@
 #include "engine/processor/ArrivalOrder.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <type_traits>
 #include <utility>
@@ -101,15 +102,14 @@ ArrivalOrder::Place ArrivalOrder::arrive()
     return Place(*this, lastTicket);
 }
 
-bool ArrivalOrder::applyWhole(const Place& place, Session& session, Target& target, const juce::String& what,
-                              const std::function<void(Session&)>& change)
+bool ArrivalOrder::applyWhole(const Place& place, Session& session, Target& target, const WholeChange& change)
 {
-    return apply(place, session, target, nullptr, &what, &change).applied();
+    return apply(place, session, target, nullptr, &change).applied();
 }
 
 ArrivalOrder::Outcome ArrivalOrder::applyPart(const Place& place, Session& session, Target& target, const PartChange& change)
 {
-    return apply(place, session, target, &change, nullptr, nullptr);
+    return apply(place, session, target, &change, nullptr);
 }
 
 namespace {
@@ -168,9 +168,33 @@ void applyAgain(ArrivalOrder::Target& target, Session& session, const UserEdit& 
 
 } // namespace
 
+// The session as it stood at a change's place, before what arrived after it and applied already:
+// the edits and part changes since are applied again after it.
+struct ArrivalOrder::AtPlace {
+    int shownPart = 0;
+    SoundLock lock;
+    std::array<std::uint64_t, kNumParts> partLoads {};
+
+    AtPlace(const Session& session, const std::vector<std::shared_ptr<Kept>>& later)
+        : shownPart(session.editedPart), lock(session.soundLock), partLoads(session.partLoads)
+    {
+        bool shownSeen = false, lockSeen = false;
+        std::array<bool, kNumParts> loadSeen {};
+        for (const auto& k : later) {
+            if (k->kind == Kept::Kind::part && !std::exchange(loadSeen[slot(k->part)], true))
+                partLoads[slot(k->part)] = k->from;
+            if (k->kind != Kept::Kind::edit)
+                continue;
+            if (const auto* e = std::get_if<ShownPartEdit>(&k->edit); e != nullptr && !std::exchange(shownSeen, true))
+                shownPart = e->was;
+            if (const auto* e = std::get_if<LockEdit>(&k->edit); e != nullptr && !std::exchange(lockSeen, true))
+                lock = e->was;
+        }
+    }
+};
+
 ArrivalOrder::Outcome ArrivalOrder::apply(const Place& place, Session& session, Target& target,
-                                          const PartChange* partChange, const juce::String* what,
-                                          const std::function<void(Session&)>* wholeChange)
+                                          const PartChange* partChange, const WholeChange* wholeChange)
 {
     // Copied out: another thread's change may leave the order (and trim the list) meanwhile.
     std::vector<std::shared_ptr<Kept>> later;
@@ -183,46 +207,18 @@ ArrivalOrder::Outcome ArrivalOrder::apply(const Place& place, Session& session, 
         earlierRuns = std::any_of(running.begin(), running.end(), [&](std::uint64_t t) { return t < place.ticket; });
         waiting = keptChanges;
     }
-    // The part shown and the lock as they stood at this change's place: the edits made since are
-    // applied again after it.
-    int shownAtPlace = session.editedPart;
-    SoundLock lockAtPlace = session.soundLock;
-    for (const auto& k : later)
-        if (const auto* e = k->kind == Kept::Kind::edit ? std::get_if<ShownPartEdit>(&k->edit) : nullptr) {
-            shownAtPlace = e->was;
-            break;
-        }
-    for (const auto& k : later)
-        if (const auto* e = k->kind == Kept::Kind::edit ? std::get_if<LockEdit>(&k->edit) : nullptr) {
-            lockAtPlace = e->was;
-            break;
-        }
-
-    const juce::String& cause = partChange != nullptr ? partChange->what : *what;
+    const AtPlace at(session, later);
+    const int asked = partChange != nullptr ? clampPart(partChange->part.value_or(at.shownPart)) : 0;
     if (std::any_of(later.begin(), later.end(), [](const auto& k) { return k->kind == Kept::Kind::whole; })) {
-        // A whole change that arrived after it stays. Had this one applied in its turn, the
-        // actions that arrived between them and name a load given before it, on what it replaced,
-        // would not have applied: they are taken back in words (the later change replaced their
-        // sound already).
-        // So would those named a load that one of these gave.
-        const int asked = partChange != nullptr ? clampPart(partChange->part.value_or(shownAtPlace)) : 0;
-        std::vector<std::uint64_t> neverGiven;
-        for (const auto& k : later) {
-            if (k->kind != Kept::Kind::part || !k->applies || !k->change.onlyFrom)
-                continue;
-            const std::uint64_t named = *k->change.onlyFrom;
-            const bool replaced = named < place.ticket && (partChange == nullptr || k->part == asked);
-            if (replaced || std::find(neverGiven.begin(), neverGiven.end(), named) != neverGiven.end()) {
-                k->applies = false;
-                neverGiven.push_back(k->gave);
-                target.tell(k->change.replacedWords(cause, k->part));
-            }
-        }
+        // A whole change that arrived after it stays.
+        tellWhatItWouldTakeBack(later, at, place.ticket, partChange, wholeChange, target);
         return { Outcome::Why::overtaken, asked };
     }
 
+    const juce::String& cause = partChange != nullptr ? partChange->what : wholeChange->what;
     auto entry = std::make_shared<Kept>();
     entry->ticket = place.ticket;
+    entry->gave = place.ticket;
     auto again = [&](Kept& k, bool afterWhole) {
         if (k.kind == Kept::Kind::part)
             applyAgain(target, session, cause, afterWhole, k.part, k.lock, k.change, k.applies, k.from, k.gave);
@@ -231,24 +227,15 @@ ArrivalOrder::Outcome ArrivalOrder::apply(const Place& place, Session& session, 
     };
 
     if (partChange != nullptr) {
-        const int p = clampPart(partChange->part.value_or(shownAtPlace));
+        const int p = asked;
         if (earlierRuns && waiting >= kMaxKeptChanges)
             return { Outcome::Why::full, p };
         entry->kind = Kept::Kind::part;
         entry->change = *partChange;
-        const auto onPart = [p](const Kept& k) {
-            return k.kind == Kept::Kind::part ? k.part == p : editedPartOf(k.edit) == p;
-        };
-        // The part as the later changes found it is what it played at this change's place.
-        const auto firstChange = std::find_if(later.begin(), later.end(), [&](const auto& k) {
-            return k->kind == Kept::Kind::part && k->part == p;
-        });
-        const std::uint64_t from = firstChange != later.end() ? (*firstChange)->from : session.partLoads[slot(p)];
         entry->part = p;
-        entry->lock = partChange->lock.value_or(lockAtPlace);
-        entry->from = from;
-        entry->gave = place.ticket;
-        if (partChange->onlyFrom && *partChange->onlyFrom != from) {
+        entry->lock = partChange->lock.value_or(at.lock);
+        entry->from = at.partLoads[slot(p)];
+        if (partChange->onlyFrom && *partChange->onlyFrom != entry->from) {
             // Kept, not applied, while a change that arrived before it still runs: that one may
             // give the part back the load this one names.
             entry->applies = false;
@@ -262,39 +249,61 @@ ArrivalOrder::Outcome ArrivalOrder::apply(const Place& place, Session& session, 
         session.partLoads[slot(p)] = place.ticket;
         // Only what went into this part: the rest of the session already is as it would be.
         for (const auto& k : later)
-            if (onPart(*k))
+            if (k->kind == Kept::Kind::part ? k->part == p : editedPartOf(k->edit) == p)
                 again(*k, false);
     } else {
         entry->kind = Kept::Kind::whole;
-        session.editedPart = shownAtPlace;
-        session.soundLock = lockAtPlace;
-        (*wholeChange)(session);
+        session.editedPart = at.shownPart;
+        session.soundLock = at.lock;
+        wholeChange->apply(session);
         session.multiLoad = place.ticket;
         session.partLoads.fill(place.ticket);
         for (const auto& k : later)
             again(*k, true);
     }
 
-    std::vector<std::shared_ptr<Kept>> dropped;  // let go of after the lock is
-    const std::lock_guard<std::mutex> lock(mutex);
-    if (entry->kind == Kept::Kind::whole) {
-        // What applied before a whole change never applies again: a change still running that
-        // arrived before it is dropped when it applies. Only the actions on a condition that still
-        // apply are kept, for the words such a change owes them.
-        for (auto it = kept.begin(); it != kept.end() && it->first < place.ticket;) {
-            const Kept& k = *it->second;
-            if (k.kind == Kept::Kind::part && k.applies && k.change.onlyFrom) {
-                ++it;
-                continue;
-            }
-            dropped.push_back(it->second);
-            it = forget(it);
-        }
-    }
     // Kept only for a change still running that arrived before this one.
-    if (earlierRuns)
+    if (earlierRuns) {
+        const std::lock_guard<std::mutex> lock(mutex);
         keep(entry);
+    }
     return { Outcome::Why::applied, entry->part };
+}
+
+void ArrivalOrder::tellWhatItWouldTakeBack(const std::vector<std::shared_ptr<Kept>>& later, const AtPlace& at,
+                                           std::uint64_t ticket, const PartChange* partChange,
+                                           const WholeChange* wholeChange, Target& target)
+{
+    // The parts' loads and the part shown as they would have gone, from this change's place
+    // up to the first whole change after it, which replaced whatever they left.
+    std::array<std::uint64_t, kNumParts> loads = at.partLoads;
+    int shown = at.shownPart;
+    if (partChange != nullptr) {
+        const int p = clampPart(partChange->part.value_or(shown));
+        if (partChange->onlyFrom && loads[slot(p)] != *partChange->onlyFrom)
+            return;  // it would not have applied either
+        loads[slot(p)] = ticket;
+    } else {
+        loads.fill(ticket);
+        shown = wholeChange->shownPart.value_or(shown);
+    }
+    const juce::String& cause = partChange != nullptr ? partChange->what : wholeChange->what;
+    for (const auto& k : later) {
+        if (k->kind == Kept::Kind::whole)
+            break;
+        if (k->kind == Kept::Kind::edit) {
+            if (const auto* e = std::get_if<ShownPartEdit>(&k->edit))
+                shown = clampPart(e->part);
+            continue;
+        }
+        const int q = clampPart(k->change.part.value_or(shown));
+        if (k->change.onlyFrom && loads[slot(q)] != *k->change.onlyFrom) {
+            if (std::exchange(k->applies, false))
+                target.tell(k->change.replacedWords(cause, q));
+            continue;
+        }
+        loads[slot(q)] = k->gave;
+    }
 }
 
 void ArrivalOrder::edited(const UserEdit& edit)
@@ -338,7 +347,7 @@ std::size_t ArrivalOrder::keptCount() const
 void ArrivalOrder::keep(const std::shared_ptr<Kept>& entry)
 {
     kept.emplace(entry->ticket, entry);
-    if (entry->kind == Kept::Kind::part)
+    if (entry->kind != Kept::Kind::edit)
         ++keptChanges;
     if (entry->kind == Kept::Kind::edit)
         latestEdit[entry->key] = entry->ticket;
@@ -347,7 +356,7 @@ void ArrivalOrder::keep(const std::shared_ptr<Kept>& entry)
 ArrivalOrder::KeptList::iterator ArrivalOrder::forget(KeptList::iterator it)
 {
     const Kept& k = *it->second;
-    if (k.kind == Kept::Kind::part)
+    if (k.kind != Kept::Kind::edit)
         --keptChanges;
     if (k.kind == Kept::Kind::edit)
         if (const auto latest = latestEdit.find(k.key); latest != latestEdit.end() && latest->second == k.ticket)

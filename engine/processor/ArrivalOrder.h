@@ -23,11 +23,12 @@
 //     ticket, and gives it again when applied again, so whatever named that load (a condition, a
 //     save) still names it. An edit applies again as it was made, on the part it was made on.
 //   - a change that is dropped still tells what it would have taken back had it applied in its
-//     turn: an action on a load given before it arrived, on a part it would have replaced.
+//     turn: an action on a condition that it, or a program change it would have moved, kept from
+//     applying.
 // What is kept stays bounded: an edit of a value, a source or the view replaces the kept edit of
-// the same thing (no later change reads it); part changes kept behind a running change are at
-// most kMaxKeptChanges, and one more is refused with the user's words; once a whole change
-// applies, nothing kept before it can be applied again and it is let go.
+// the same thing (no later change reads it), and so does one of the part shown, the lock or a
+// part's names while nothing stands between the two; changes kept behind a running change are at
+// most kMaxKeptChanges, and one more part change is refused with the user's words.
 #include "engine/processor/PartChange.h"
 #include "engine/processor/Session.h"
 #include "engine/processor/UserEdit.h"
@@ -86,13 +87,19 @@ public:
 
     Place arrive();
 
-    // Inside the session's lock: `change` replaces every part of `session` (a restore, a multi
-    // load, a new multi), every part's load and the multi's become its ticket (Session::partLoads,
-    // multiLoad), and what arrived later and applied already is applied again on top;
-    // false, with nothing changed, when a whole change that arrived after it has applied already.
-    // `what` names it in the user's words ("a restore").
-    bool applyWhole(const Place& place, Session& session, Target& target, const juce::String& what,
-                    const std::function<void(Session&)>& change);
+    // A change of every part (a restore, a multi load, a new multi).
+    struct WholeChange {
+        juce::String what;  // in the user's words: "a restore"
+        // The part shown it sets (none: it leaves it), where a host's program change after it
+        // goes: known before it applies.
+        std::optional<int> shownPart;
+        std::function<void(Session&)> apply;  // the engine and `session`, every part
+    };
+    // Inside the session's lock: `change` replaces every part of `session`, every part's load and
+    // the multi's become its ticket (Session::partLoads, multiLoad), and what arrived later and
+    // applied already is applied again on top; false, with nothing changed, when a whole change
+    // that arrived after it has applied already.
+    bool applyWhole(const Place& place, Session& session, Target& target, const WholeChange& change);
     // How a part change went: the part it went into, or was asked for when it did not apply, and
     // why not.
     struct Outcome {
@@ -119,8 +126,14 @@ public:
 
 private:
     struct Kept;
+    struct AtPlace;
     Outcome apply(const Place& place, Session& session, Target& target, const PartChange* partChange,
-                  const juce::String* what, const std::function<void(Session&)>* wholeChange);
+                  const WholeChange* wholeChange);
+    // A change dropped for a whole change that arrived after it: the actions between the two that
+    // it would have kept from applying, had it applied in its turn, are taken back in words.
+    static void tellWhatItWouldTakeBack(const std::vector<std::shared_ptr<Kept>>& later, const AtPlace& at,
+                                        std::uint64_t ticket, const PartChange* partChange,
+                                        const WholeChange* wholeChange, Target& target);
     void leave(std::uint64_t ticket);
     using KeptList = std::map<std::uint64_t, std::shared_ptr<Kept>>;
     // Inside `mutex`: into the list, and out of it (the entry after).

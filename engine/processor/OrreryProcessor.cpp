@@ -439,7 +439,7 @@ bool OrreryProcessor::loadMultiFile(const juce::File& file, PatchIO::ReadReport&
     importUserSources(*xml);
     fileWorkDone();
     const auto hold = holdSession();
-    const bool applied = applyWholeInTurn(place, false, "a multi load", [&](Session& session) {
+    const bool applied = applyWholeInTurn(place, false, { .what = "a multi load", .apply = [&](Session& session) {
         // A multi says what every part plays: none keeps sounding with what it played before.
         for (const std::unique_ptr<Part>& part : multi.parts)
             part->requestSilence();
@@ -448,7 +448,7 @@ bool OrreryProcessor::loadMultiFile(const juce::File& file, PatchIO::ReadReport&
             record.values.clear();
         session.multiName = file.getFileNameWithoutExtension();
         session.multiFile = file;
-    });
+    } });
     if (!applied)
         report.error = "Not loaded: the multi changed while " + PatchIO::shownFile(file) + " was read";
     return applied;
@@ -656,14 +656,14 @@ void OrreryProcessor::fileWorkDone() const
         afterFileWork();
 }
 
-bool OrreryProcessor::applyWholeInTurn(const ArrivalOrder::Place& place, bool restored, const juce::String& what,
-                                       const std::function<void(Session&)>& change)
+bool OrreryProcessor::applyWholeInTurn(const ArrivalOrder::Place& place, bool restored,
+                                       const ArrivalOrder::WholeChange& change)
 {
     // The session as it stands: a state restored on a host thread and not yet taken by the
     // message thread is what this one replaces.
     Session session = sessionToSave();
     OrderTarget target(*this);
-    if (!arrivals.applyWhole(place, session, target, what, change))
+    if (!arrivals.applyWhole(place, session, target, change))
         return false;
     putSession(std::move(session), restored);
     return true;
@@ -808,14 +808,14 @@ void OrreryProcessor::resetMulti()
     ArrivalOrder::Place place = arrive();
     {
         const auto hold = holdSession();
-        applyWholeInTurn(place, false, "a new multi", [this](Session& session) {
+        applyWholeInTurn(place, false, { .what = "a new multi", .apply = [this](Session& session) {
             for (const std::unique_ptr<Part>& part : multi.parts)
                 part->requestSilence();
             multi.initMulti();
             session.partRecords.fill(initRecord());
             session.multiName = "New Multi";
             session.multiFile = juce::File();
-        });
+        } });
     }
     multi.syncResources();
 }

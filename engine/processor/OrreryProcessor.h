@@ -291,12 +291,11 @@ public:
     // and makes the result the session (putSession; `restored` as there): unless a whole change
     // that arrived later applied already, which leaves everything as it is and returns false.
     // What arrived later and applied already (part changes, the user's edits) is applied again
-    // after it. `what` names it in the user's words ("a restore").
+    // after it. `change` says what it is (ArrivalOrder::WholeChange).
     ArrivalOrder::Place arrive();
     // What the order keeps now for changes that still run (ArrivalOrder::keptCount).
     std::size_t keptChanges() const { return arrivals.keptCount(); }
-    bool applyWholeInTurn(const ArrivalOrder::Place& place, bool restored, const juce::String& what,
-                          const std::function<void(Session&)>& change);
+    bool applyWholeInTurn(const ArrivalOrder::Place& place, bool restored, const ArrivalOrder::WholeChange& change);
     // Where an operation has done its file work and is about to apply it in the session, with
     // nothing held (a restore once it read the user samples its state names; a multi save, a
     // patch save or a variation once its file is written): calls afterFileWork, which tests set

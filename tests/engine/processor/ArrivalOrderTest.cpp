@@ -54,10 +54,10 @@ void applyInOrder(ArrivalOrder& order, NamingTarget& target, const ArrivalOrder:
         order.applyPart(place, session, target, { .patch = patch, .part = *change.part });
         return;
     }
-    order.applyWhole(place, session, target, "a restore", [&](Session& s) {
-        for (PatchData& record : s.partRecords)
-            record.name = change.name;
-    });
+    order.applyWhole(place, session, target, { .what = "a restore", .apply = [&](Session& s) {
+                                                  for (PatchData& record : s.partRecords)
+                                                      record.name = change.name;
+                                              } });
 }
 
 struct Case {
@@ -561,6 +561,8 @@ const ModelScript kModelScripts[] = {
       { restore(), init(kShown), program(kPad), onlyIf(kShown, 1) } },
     { "a variation of a variation, both behind a restore a second restore overtakes",
       { restore(), onlyIf(0, -1), onlyIf(0, 1), restore() } },
+    { "a variation of a program change, both behind a restore a second restore overtakes",
+      { restore(), program(kPad), onlyIf(kShown, 1), restore() } },
     { "a second restore overtakes the first", { restore(), knob(kShown, kShape, 0.7f), restore(), knob(1, kVolume, -3.0f) } },
 };
 
