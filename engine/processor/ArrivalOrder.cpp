@@ -25,6 +25,12 @@ struct ArrivalOrder::Kept {
 
     UserEdit edit;
     std::int64_t key = 0;  // what the edit sets (editKey)
+
+    // Applied again in its turn, after `cause`, a change that arrived before it, applied late.
+    // After a whole change a host's program change goes where the session then edits, under its
+    // lock; after a part change it stays where it went (the session's part and lock are as they
+    // were).
+    void applyAgain(Target& target, Session& session, const juce::String& cause, bool afterWhole);
 };
 
 namespace {
@@ -114,33 +120,9 @@ ArrivalOrder::Outcome ArrivalOrder::applyPart(const Place& place, Session& sessi
 
 namespace {
 
-// A kept change or edit applied again, in its turn, after `cause` applied late. After a whole
-// change a host's program change goes where the session then edits, under its lock; after a part
-// change it stays where it went (the session's part and lock are as they were).
-void applyAgain(ArrivalOrder::Target& target, Session& session, const juce::String& cause, bool afterWhole,
-                int& part, SoundLock& lock, const PartChange& change, bool& applies, std::uint64_t& from,
-                std::uint64_t gave)
-{
-    const int p = clampPart(change.part.value_or(afterWhole ? session.editedPart : part));
-    const SoundLock l = change.lock.value_or(afterWhole ? session.soundLock : lock);
-    part = p;
-    from = session.partLoads[slot(p)];
-    if (change.onlyFrom && from != *change.onlyFrom) {
-        // The part plays another load than the one the action was asked for: it keeps what the
-        // earlier change left, and the user reads why the action's sound went.
-        if (std::exchange(applies, false))
-            target.tell(change.replacedWords(cause, p));
-        return;
-    }
-    // One that did not apply at first (its part had changed) finds its sound again.
-    if (!std::exchange(applies, true))
-        target.tell(change.afterAllWords(cause, p));
-    lock = l;
-    target.put(session, p, change, l);
-    session.partLoads[slot(p)] = gave;
-}
-
-void applyAgain(ArrivalOrder::Target& target, Session& session, const UserEdit& edit)
+// An edit made again: the engine's value or source, or the session's part shown, lock, names
+// (while the part plays the load they were given for) or view.
+void applyEdit(ArrivalOrder::Target& target, Session& session, const UserEdit& edit)
 {
     std::visit(
         [&](const auto& e) {
@@ -167,6 +149,31 @@ void applyAgain(ArrivalOrder::Target& target, Session& session, const UserEdit& 
 }
 
 } // namespace
+
+void ArrivalOrder::Kept::applyAgain(Target& target, Session& session, const juce::String& cause, bool afterWhole)
+{
+    if (kind == Kind::edit) {
+        applyEdit(target, session, edit);
+        return;
+    }
+    const int p = clampPart(change.part.value_or(afterWhole ? session.editedPart : part));
+    const SoundLock l = change.lock.value_or(afterWhole ? session.soundLock : lock);
+    part = p;
+    from = session.partLoads[slot(p)];
+    if (change.onlyFrom && from != *change.onlyFrom) {
+        // The part plays another load than the one the action was asked for: it keeps what the
+        // earlier change left, and the user reads why the action's sound went.
+        if (std::exchange(applies, false))
+            target.tell(change.replacedWords(cause, p));
+        return;
+    }
+    // One that did not apply at first (its part had changed) finds its sound again.
+    if (!std::exchange(applies, true))
+        target.tell(change.afterAllWords(cause, p));
+    lock = l;
+    target.put(session, p, change, l);
+    session.partLoads[slot(p)] = gave;
+}
 
 // The session as it stood at a change's place, before what arrived after it and applied already:
 // the edits and part changes since are applied again after it.
@@ -219,12 +226,6 @@ ArrivalOrder::Outcome ArrivalOrder::apply(const Place& place, Session& session, 
     auto entry = std::make_shared<Kept>();
     entry->ticket = place.ticket;
     entry->gave = place.ticket;
-    auto again = [&](Kept& k, bool afterWhole) {
-        if (k.kind == Kept::Kind::part)
-            applyAgain(target, session, cause, afterWhole, k.part, k.lock, k.change, k.applies, k.from, k.gave);
-        else
-            applyAgain(target, session, k.edit);
-    };
 
     if (partChange != nullptr) {
         const int p = asked;
@@ -250,7 +251,7 @@ ArrivalOrder::Outcome ArrivalOrder::apply(const Place& place, Session& session, 
         // Only what went into this part: the rest of the session already is as it would be.
         for (const auto& k : later)
             if (k->kind == Kept::Kind::part ? k->part == p : editedPartOf(k->edit) == p)
-                again(*k, false);
+                k->applyAgain(target, session, cause, false);
     } else {
         entry->kind = Kept::Kind::whole;
         session.editedPart = at.shownPart;
@@ -259,7 +260,7 @@ ArrivalOrder::Outcome ArrivalOrder::apply(const Place& place, Session& session, 
         session.multiLoad = place.ticket;
         session.partLoads.fill(place.ticket);
         for (const auto& k : later)
-            again(*k, true);
+            k->applyAgain(target, session, cause, true);
     }
 
     // Kept only for a change still running that arrived before this one.
