@@ -184,6 +184,47 @@ AroundOne aroundOne(const std::string& key, const std::string& value, int others
     return around;
 }
 
+// The settings saved (to their own file) and read again: nothing set aside or left out, the same
+// values.
+void expectWrittenBackWhole(StandaloneSettings& settings)
+{
+    ASSERT_TRUE(settings.save());
+    StandaloneSettings again(settings.file());
+    const StandaloneSettings::LoadResult reread = again.load();
+    EXPECT_FALSE(reread.setAside) << reread.reason;
+    EXPECT_EQ(reread.numLeftOut, 0) << reread.leftOut.joinIntoString("; ");
+    EXPECT_EQ(again.getAllProperties(), settings.getAllProperties());
+}
+
+// The bytes the framework's writer makes of one more setting in a document, as it writes it: a
+// document with the setting, less one without it.
+std::int64_t writtenLineBytes(const juce::String& key, const juce::String& value)
+{
+    juce::XmlElement with("PROPERTIES"), without("PROPERTIES");
+    for (juce::XmlElement* doc : { &with, &without })
+        doc->createNewChildElement("VALUE")->setAttribute("name", "k");
+    auto* line = with.createNewChildElement("VALUE");
+    line->setAttribute("name", key);
+    line->setAttribute("val", value);
+    return static_cast<std::int64_t>(with.toString().getNumBytesAsUTF8()) - static_cast<std::int64_t>(without.toString().getNumBytesAsUTF8());
+}
+
+// The settings of the file `around` makes, read within kReadSeconds: nothing set aside, the values
+// it keeps kept.
+StandaloneSettings::LoadResult loadAround(StandaloneSettings& settings, const AroundOne& around, const std::string& name)
+{
+    EXPECT_TRUE(settings.file().getParentDirectory().createDirectory().wasOk()
+                && settings.file().replaceWithData(around.text.data(), around.text.size()));
+    StandaloneSettings::LoadResult result;
+    {
+        const ReadBounds bounds(name, kReadSeconds);
+        result = settings.load();
+    }
+    EXPECT_FALSE(result.setAside) << result.reason;
+    EXPECT_EQ(settings.getAllProperties(), around.kept);
+    return result;
+}
+
 // A value that cannot be kept (text followed by a tag, a CDATA section, "&#0;", nesting past the
 // bound, a window place of "abc", ...) costs its own setting alone: the window's place, audio
 // setup, last sound and the other settings are read, the user is told which setting was left out
@@ -248,15 +289,8 @@ TEST_F(StandaloneSettingsTest, AValueThatCannotBeKeptCostsOnlyItsOwnSetting)
         for (const int othersBefore : someOther ? std::vector<int> { 10, 64 } : std::vector<int> { 10 }) {
             SCOPED_TRACE(othersBefore == 64 ? "as the 65th setting no program reads" : "among the first 64");
             const AroundOne around = aroundOne(c.key, c.value, othersBefore);
-            ASSERT_TRUE(write(around.text));
             StandaloneSettings settings(file);
-            StandaloneSettings::LoadResult result;
-            {
-                const ReadBounds bounds(c.name, kReadSeconds);
-                result = settings.load();
-            }
-            EXPECT_FALSE(result.setAside) << result.reason;
-            EXPECT_EQ(settings.getAllProperties(), around.kept);
+            const StandaloneSettings::LoadResult result = loadAround(settings, around, c.name);
             const juce::String line = juce::String(around.line);
             const juce::String reason = c.key.empty()
                                             ? juce::String(c.name) == "no name"
@@ -277,12 +311,7 @@ TEST_F(StandaloneSettingsTest, AValueThatCannotBeKeptCostsOnlyItsOwnSetting)
 
             // What the program then writes reads back as it was kept, and tells nothing again:
             // the save writes the file without what was not kept, though no value changed.
-            ASSERT_TRUE(settings.save());
-            StandaloneSettings again(file);
-            const StandaloneSettings::LoadResult reread = again.load();
-            EXPECT_FALSE(reread.setAside) << reread.reason;
-            EXPECT_EQ(reread.numLeftOut, 0) << reread.leftOut.joinIntoString("; ");
-            EXPECT_EQ(again.getAllProperties(), settings.getAllProperties());
+            expectWrittenBackWhole(settings);
         }
     }
 
@@ -328,15 +357,8 @@ TEST_F(StandaloneSettingsTest, WhatIsNoSettingAmongTheSettingsCostsOnlyItself)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const AroundOne around = aroundOne("no setting of the window's", c.markup);
-        ASSERT_TRUE(write(around.text));
         StandaloneSettings settings(file);
-        StandaloneSettings::LoadResult result;
-        {
-            const ReadBounds bounds(c.name, kReadSeconds);
-            result = settings.load();
-        }
-        EXPECT_FALSE(result.setAside) << result.reason;
-        EXPECT_EQ(settings.getAllProperties(), around.kept);
+        const StandaloneSettings::LoadResult result = loadAround(settings, around, c.name);
         if (c.told.empty()) {
             EXPECT_EQ(result.numLeftOut, 0);
             EXPECT_EQ(StandaloneSettings::describe(result, false), "");
@@ -350,12 +372,7 @@ TEST_F(StandaloneSettingsTest, WhatIsNoSettingAmongTheSettingsCostsOnlyItself)
                   "Something that is no setting in \"Tessella.settings\" was left out, the settings read: " + reason + ".");
         EXPECT_EQ(StandaloneSettings::title(result), "Settings left out");
 
-        ASSERT_TRUE(settings.save());
-        StandaloneSettings again(file);
-        const StandaloneSettings::LoadResult reread = again.load();
-        EXPECT_FALSE(reread.setAside) << reread.reason;
-        EXPECT_EQ(reread.numLeftOut, 0) << reread.leftOut.joinIntoString("; ");
-        EXPECT_EQ(again.getAllProperties(), settings.getAllProperties());
+        expectWrittenBackWhole(settings);
     }
 
     // A setting and what is no setting, each told in the order of the file.
@@ -502,15 +519,7 @@ TEST_F(StandaloneSettingsTest, AValueIsKeptWhileItFitsItsRoomAsWritten)
             characters += juce::String::charToString(c);
     characters += juce::String::charToString(0x10ffff);
     const juce::String key = "a setting of a later build, whose name makes the writer break the line";
-    const auto lineBytes = [&key](const juce::String& value) {
-        juce::XmlElement with("PROPERTIES"), without("PROPERTIES");
-        for (juce::XmlElement* doc : { &with, &without })
-            doc->createNewChildElement("VALUE")->setAttribute("name", "k");
-        auto* line = with.createNewChildElement("VALUE");
-        line->setAttribute("name", key);
-        line->setAttribute("val", value);
-        return static_cast<std::int64_t>(with.toString().getNumBytesAsUTF8()) - static_cast<std::int64_t>(without.toString().getNumBytesAsUTF8());
-    };
+    const auto lineBytes = [&key](const juce::String& value) { return writtenLineBytes(key, value); };
     const std::int64_t fill = kMaxKeptSettingsBytes - lineBytes(characters);
     ASSERT_GT(fill, 0);
     const juce::String filling = characters + juce::String::repeatedString("a", static_cast<int>(fill));
@@ -556,15 +565,7 @@ TEST_F(StandaloneSettingsTest, AValueIsKeptWhileItFitsItsRoomAsWritten)
 TEST_F(StandaloneSettingsTest, TheProgramsOwnSettingsHaveRoomApartFromTheValuesKept)
 {
     const juce::String key = "a setting of a later build";
-    const auto lineBytes = [&key](const juce::String& value) {
-        juce::XmlElement with("PROPERTIES"), without("PROPERTIES");
-        for (juce::XmlElement* doc : { &with, &without })
-            doc->createNewChildElement("VALUE")->setAttribute("name", "k");
-        auto* line = with.createNewChildElement("VALUE");
-        line->setAttribute("name", key);
-        line->setAttribute("val", value);
-        return static_cast<std::int64_t>(with.toString().getNumBytesAsUTF8()) - static_cast<std::int64_t>(without.toString().getNumBytesAsUTF8());
-    };
+    const auto lineBytes = [&key](const juce::String& value) { return writtenLineBytes(key, value); };
     const juce::String filling = juce::String::repeatedString("a", static_cast<int>(kMaxKeptSettingsBytes - lineBytes({})));
     ASSERT_EQ(lineBytes(filling), kMaxKeptSettingsBytes);
 

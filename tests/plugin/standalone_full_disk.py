@@ -12,13 +12,10 @@ import os
 import resource
 import shutil
 import signal
-import subprocess
 import sys
 import tempfile
-import time
 
-from xdisplay import act_as_window_manager, check, close_and_wait, find_window, finish, geometry, move_window, open_display, \
-    wait_for_window
+from xdisplay import act_as_window_manager, check, close_and_wait, finish, geometry, move_window, open_display, start_program
 
 START_SECONDS = 60
 FIRST_PLACE = (150, 90)
@@ -37,17 +34,9 @@ def too_little_room():
 def run_once(dpy, program, home, place, limited):
     """Starts the program, moves its window to `place` (None: checks that it opened at FIRST_PLACE),
     asks it to close; returns its stderr, or None when no window showed."""
-    name = os.path.basename(program)
-    proc = subprocess.Popen([program], env=dict(os.environ, HOME=home), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            preexec_fn=too_little_room if limited else None)
-    start = time.time()
-    win = find_window(dpy, name.encode(), START_SECONDS)
-    check(win is not None, "%s opens its window (after %.1f s)" % (name, time.time() - start))
+    proc, win = start_program(dpy, program, home, START_SECONDS, preexec_fn=too_little_room if limited else None)
     if win is None:
-        proc.kill()
-        print(proc.communicate()[1].decode(errors="replace"))
         return None
-    win = wait_for_window(dpy, name.encode(), START_SECONDS) or win
     if place is not None:
         check(move_window(dpy, win, *place), "the window moves to %d, %d" % place)
     else:

@@ -16,11 +16,9 @@ import signal
 import subprocess
 import sys
 import tempfile
-import time
 import xml.etree.ElementTree as ElementTree
 
-from xdisplay import act_as_window_manager, check, close_and_wait, find_window, finish, geometry, move_window, open_display, \
-    wait_for_window
+from xdisplay import act_as_window_manager, check, close_and_wait, finish, geometry, move_window, open_display, start_program
 
 # A normal start shows the window in a few seconds; a quit takes less.
 START_SECONDS = 60
@@ -38,20 +36,6 @@ def settings_of(path):
     return values
 
 
-def start(dpy, program, home):
-    """Starts the program; returns it and its window (None when no window showed)."""
-    proc = subprocess.Popen([program], env=dict(os.environ, HOME=home), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-    name = os.path.basename(program)
-    begun = time.time()
-    win = find_window(dpy, name.encode(), START_SECONDS)
-    check(win is not None, "%s opens its window (after %.1f s)" % (name, time.time() - begun))
-    if win is None:
-        proc.kill()
-        print(proc.communicate()[1].decode(errors="replace"))
-        return proc, None
-    return proc, wait_for_window(dpy, name.encode(), START_SECONDS) or win
-
-
 def main():
     program, signal_name = sys.argv[1], sys.argv[2]
     number = {"INT": signal.SIGINT, "TERM": signal.SIGTERM}[signal_name]
@@ -67,7 +51,7 @@ def main():
         f.write('<PROPERTIES><VALUE name="lastStateFile" val="%s"/></PROPERTIES>' % LAST_STATE_FILE.replace("&", "&amp;"))
 
     # What a close by the window keeps.
-    proc, win = start(dpy, program, home)
+    proc, win = start_program(dpy, program, home, START_SECONDS)
     if win is not None:
         check(move_window(dpy, win, *CLOSED_PLACE), "the window moves to %d, %d" % CLOSED_PLACE)
         close_and_wait(dpy, proc, win)
@@ -77,7 +61,7 @@ def main():
             f.write('<PROPERTIES><VALUE name="lastStateFile" val="%s"/></PROPERTIES>' % LAST_STATE_FILE.replace("&", "&amp;"))
 
         # The same by the signal, the window moved elsewhere.
-        proc, win = start(dpy, program, home)
+        proc, win = start_program(dpy, program, home, START_SECONDS)
         if win is not None:
             check(move_window(dpy, win, *SIGNALLED_PLACE), "the window moves to %d, %d" % SIGNALLED_PLACE)
             proc.send_signal(number)
@@ -105,7 +89,7 @@ def main():
             check(beside == [], "nothing is left beside the settings (%s)" % ", ".join(beside))
 
             # The next start opens the window there.
-            proc, win = start(dpy, program, home)
+            proc, win = start_program(dpy, program, home, START_SECONDS)
             if win is not None:
                 x, y, _, _ = geometry(dpy, win)
                 check((x, y) == SIGNALLED_PLACE, "the next start opens the window where the signal left it (%d, %d)" % (x, y))
