@@ -7,8 +7,8 @@
 // A signal handler may do almost nothing safely, so the one here only writes the signal's number
 // into a pipe (write() is async-signal-safe, and the pipe never blocks it); the message thread's
 // event loop watches the pipe's other end and runs the quit there, as a click on the window's close
-// button runs it. A second signal that comes before the message thread took the first ends the
-// program as the signal does by default, so a program whose message thread is stuck still ends.
+// button runs it. A second signal, while that quit runs, ends the program as the signal does by
+// default, so a program whose message thread is stuck still ends.
 //
 // Threads: made, used and destroyed on the message thread; the handler runs on any thread.
 #include <functional>
