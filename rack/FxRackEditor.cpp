@@ -101,6 +101,8 @@ FxRackEditor::FxRackEditor(FxRackProcessor& owner) : juce::AudioProcessorEditor(
     // Set once every control is in place, so it reaches them all: each knob then makes its value
     // box again, sized to the box.
     setLookAndFeel(&look);
+    // Alerts are windows of their own, not children of the editor: they take the default.
+    juce::LookAndFeel::setDefaultLookAndFeel(&look);
     setSize(kWidth, kHeight);
     startTimerHz(kTimerHz);
     timerCallback();
@@ -109,6 +111,9 @@ FxRackEditor::FxRackEditor(FxRackProcessor& owner) : juce::AudioProcessorEditor(
 FxRackEditor::~FxRackEditor()
 {
     stopTimer();
+    // Another open editor may have installed its own look-and-feel since; leave that one in place.
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &look)
+        juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
     setLookAndFeel(nullptr);
 }
 

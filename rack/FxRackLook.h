@@ -6,12 +6,15 @@
 // here a dial takes its whole area but for the room its thumb needs, and a value's text is sized
 // to its box. A type box's text keeps clear of its arrow, in the largest font, up to the
 // framework's, at which every name the box lists fits whole, never squeezed. The editor sets it on
-// itself; message thread only.
+// itself and installs it as the default look-and-feel, so its alerts (and the standalone
+// program's) are drawn as the instrument's are (ui::AlertLook); message thread only.
+#include "ui/look/AlertLook.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace orrery {
 
-class FxRackLook : public juce::LookAndFeel_V4 {
+class FxRackLook : public ui::AlertLook {
 public:
     void drawRotarySlider(juce::Graphics&, int x, int y, int width, int height, float sliderPosition,
                           float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;

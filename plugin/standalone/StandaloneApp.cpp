@@ -5,6 +5,7 @@
 // reads and writes the file itself.
 #include "plugin/standalone/StandaloneApp.h"
 #include "plugin/standalone/ProgramStart.h"
+#include "plugin/standalone/QuitSignals.h"
 #include "plugin/standalone/StandaloneSettings.h"
 #include "plugin/standalone/StandaloneWindow.h"
 #include "plugin/standalone/StderrLine.h"
@@ -29,6 +30,12 @@ public:
 
     void initialise(const juce::String&) override
     {
+        // Ctrl+C in the terminal and SIGTERM quit as the window's close does, then end with the
+        // status a shell gives a program the signal ended.
+        quitSignals = std::make_unique<QuitSignals>([this](int signal) {
+            setApplicationReturnValue(QuitSignals::exitStatus(signal));
+            systemRequestedQuit();
+        });
         settings = std::make_unique<StandaloneSettings>(StandaloneSettings::defaultFile(getApplicationName()));
         window = startProgram(getApplicationName(), *settings);
     }
@@ -38,8 +45,10 @@ public:
         window = nullptr;
         if (settings != nullptr && !settings->save())
             tellOnStderr(getApplicationName() + ": the settings could not be saved to \"" + settings->file().getFullPathName() + "\"");
+        quitSignals = nullptr;
     }
 
+    // The window manager's quit, and a quit by signal: the window's close.
     void systemRequestedQuit() override
     {
         if (window != nullptr)
@@ -56,6 +65,7 @@ public:
     }
 
 private:
+    std::unique_ptr<QuitSignals> quitSignals;
     std::unique_ptr<StandaloneSettings> settings;
     std::unique_ptr<StandaloneWindow> window;
 };

@@ -177,24 +177,47 @@ std::optional<juce::String> element(const juce::String& text)
     return std::nullopt;
 }
 
+// The room each of the window's own settings has in the file as written, apart from the values
+// kept for other programs, so that no number of those ever costs the window one of its own: the
+// plug-in's state at its largest; a device setup far larger than any the framework writes (a few
+// hundred bytes, and some 200 for each MIDI input it opens); a last state file far longer than a
+// path the system takes (4,095 bytes, each written as up to six), which the window keeps as read
+// however long (a path no file system holds names no file); a place or a flag.
+constexpr std::int64_t kStateRoom = 64 + base64Characters(PluginState::kMaxStateBytes);
+constexpr std::int64_t kDeviceSetupRoom = 64 << 10;
+constexpr std::int64_t kLastStateFileRoom = 600 << 10;
+constexpr std::int64_t kNumberRoom = 256;
+
 struct SettingKey {
     const char* name;
     Accept accept;
-    const char* mustBe;         // what the reason says the value is not
-    bool roomOfItsOwn = false;  // written in room kept for it, not counted in kMaxKeptSettingsBytes
+    const char* mustBe;      // what the reason says the value is not
+    std::int64_t room = 0;   // the most it takes as written; 0: counted in kMaxKeptSettingsBytes
 };
 
-// Every key the framework's standalone window reads back, with the rule its value must meet. The
-// plug-in's state has room of its own in the file: the window writes the plug-in's state again as
-// it closes, at most the largest state a plug-in reads, whatever the file held.
+// Every key the framework's standalone window reads back, with the rule its value must meet and
+// its room: the window writes each again as it closes, whatever the file held.
 constexpr SettingKey kSettingKeys[] = {
-    { .name = "audioSetup", .accept = &element, .mustBe = "an audio device setup" },
-    { .name = "filterState", .accept = &base64, .mustBe = "a whole plug-in state", .roomOfItsOwn = true },
-    { .name = "windowX", .accept = &wholeNumber, .mustBe = "a whole number" },
-    { .name = "windowY", .accept = &wholeNumber, .mustBe = "a whole number" },
-    { .name = "shouldMuteInput", .accept = &flag, .mustBe = "0 or 1" },
-    { .name = "lastStateFile", .accept = &anyText, .mustBe = "text" },
+    { .name = "audioSetup", .accept = &element, .mustBe = "an audio device setup", .room = kDeviceSetupRoom },
+    { .name = "filterState", .accept = &base64, .mustBe = "a whole plug-in state", .room = kStateRoom },
+    { .name = "windowX", .accept = &wholeNumber, .mustBe = "a whole number", .room = kNumberRoom },
+    { .name = "windowY", .accept = &wholeNumber, .mustBe = "a whole number", .room = kNumberRoom },
+    { .name = "shouldMuteInput", .accept = &flag, .mustBe = "0 or 1", .room = kNumberRoom },
+    { .name = "lastStateFile", .accept = &anyText, .mustBe = "text", .room = kLastStateFileRoom },
 };
+
+// The file's declaration and root element, and the line ends around them.
+constexpr std::int64_t kDocumentRoom = 1 << 10;
+
+constexpr std::int64_t ownRoom()
+{
+    std::int64_t room = 0;
+    for (const SettingKey& key : kSettingKeys)
+        room += key.room;
+    return room;
+}
+// What the program writes stays under the cap it reads, whatever it keeps.
+static_assert(kMaxKeptSettingsBytes + ownRoom() + kDocumentRoom <= kMaxSettingsBytes);
 
 // Keys not listed are kept as text for a later build that reads them, the first kMaxOtherKeys of
 // them (far more than any build writes) whose names are at most kMaxOtherKeyBytes long (far longer
@@ -256,18 +279,17 @@ std::int64_t writtenBytes(const juce::String& key, const juce::String& value)
          + std::int64_t { sizeof(" val=\"\"/>") - 1 } + writtenBytes(value);
 }
 
-// The room a plug-in's state at its largest takes in the file, and the window's own values with
-// the file's declaration and root element: what the kept values leave free under the cap.
-constexpr std::int64_t kStateRoom = 64 + base64Characters(PluginState::kMaxStateBytes);
-constexpr std::int64_t kWindowRoom = 64 << 10;
-static_assert(kMaxKeptSettingsBytes + kStateRoom + kWindowRoom <= kMaxSettingsBytes);
-
-// A setting's name as a reason shows it: no control character, and at most a line long.
-juce::String shownKey(const std::string& key)
+// A setting's name, or other text of the file, as a reason shows it: no control character, and
+// at most a line long.
+juce::String shownText(std::string_view key)
 {
     constexpr int kMostShown = 40;
     juce::String shown;
-    for (const juce::juce_wchar c : juce::String::fromUTF8(key.data(), static_cast<int>(key.size()))) {
+    // No more of the text than the characters shown take, cut where a character begins.
+    std::size_t bytes = std::min(key.size(), std::size_t { 4 * (kMostShown + 1) });
+    while (bytes < key.size() && bytes > 0 && (static_cast<unsigned char>(key[bytes]) & 0xc0) == 0x80)
+        --bytes;
+    for (const juce::juce_wchar c : juce::String::fromUTF8(key.data(), static_cast<int>(bytes))) {
         if (shown.length() == kMostShown)
             return shown + juce::String(juce::CharPointer_UTF8("\xe2\x80\xa6"));
         shown += c < 0x20 || c == 0x7f ? static_cast<juce::juce_wchar>(0xfffd) : c;
@@ -335,9 +357,10 @@ public:
         if (empty)
             return true;
         // Nothing after the document element is read: the settings are whole once it closes.
+        // Between the settings, what is no setting (text, a CDATA section, an element of another
+        // name) costs only itself, as a value that cannot be kept does.
         for (;;) {
-            if (!passWhiteSpace())
-                return false;
+            passStrayText();
             if (at == text.size())
                 return breaksOff();
             if (startsWith("</"))
@@ -345,8 +368,16 @@ public:
             if (startsWith("<!--") || startsWith("<?")) {
                 if (!skipCommentOrInstruction())
                     return false;
+            } else if (startsWith("<![CDATA[")) {
+                const std::size_t cdataAt = at;
+                if (!skipCdata())
+                    return false;
+                // A section of white space holds nothing, as white space between the settings.
+                const std::string_view cdata = text.substr(cdataAt + 9, at - 3 - cdataAt - 9);
+                if (!std::all_of(cdata.begin(), cdata.end(), isXmlSpace))
+                    leaveOutStray([&] { return strayText(cdata, cdataAt); });
             } else if (startsWith("<!")) {
-                return notSettings();  // a CDATA section or a declaration: no setting
+                return damaged("a broken tag", at);
             } else if (!value()) {
                 return false;
             }
@@ -361,6 +392,7 @@ public:
     juce::String why;
     juce::StringArray leftOut;  // the first kMostToldLeftOut reasons
     int numLeftOut = 0;
+    int numStrayLeftOut = 0;      // of them, what is no setting
     std::int64_t numDropped = 0;  // settings no program reads past the first 64, or of longer names
 
     static constexpr int kMostToldLeftOut = 3;
@@ -396,6 +428,14 @@ private:
         return true;
     }
 
+    // What is no setting but sits among them, the same way.
+    template <typename Reason>
+    bool leaveOutStray(Reason&& reason)
+    {
+        ++numStrayLeftOut;
+        return leaveOut(std::forward<Reason>(reason));
+    }
+
     // Passes the text up to the next tag; false when it is more than white space, which is no
     // setting.
     bool passWhiteSpace()
@@ -404,6 +444,37 @@ private:
         while (at < text.size() && text[at] != '<')
             ++at;
         return isWhiteSpaceText(text.substr(textAt, at - textAt)) || notSettings();
+    }
+
+    // Passes the text between two settings, leaving out what is more than white space.
+    void passStrayText()
+    {
+        const std::size_t textAt = at;
+        while (at < text.size() && text[at] != '<')
+            ++at;
+        const std::string_view run = text.substr(textAt, at - textAt);
+        if (isWhiteSpaceText(run))
+            return;
+        const std::size_t shownAt = textAt + static_cast<std::size_t>(std::find_if_not(run.begin(), run.end(), isXmlSpace) - run.begin());
+        if (!decodeXmlText(run, nullptr, true)) {
+            leaveOutStray([&] { return "an \"&\" that stands for no character on line " + juce::String(lineOf(shownAt)); });
+            return;
+        }
+        leaveOutStray([&] {
+            std::string decoded;
+            (void) decodeXmlText(run, &decoded, true);
+            return strayText(decoded, shownAt);
+        });
+    }
+
+    // Text among the settings, as a reason names it: its first characters, and its line.
+    juce::String strayText(std::string_view shown, std::size_t offset) const
+    {
+        while (!shown.empty() && isXmlSpace(shown.front()))
+            shown.remove_prefix(1);
+        while (!shown.empty() && isXmlSpace(shown.back()))
+            shown.remove_suffix(1);
+        return "the text \"" + shownText(shown) + "\" on line " + juce::String(lineOf(offset));
     }
 
     // White space, comments and processing instructions up to the document element; CDATA
@@ -542,7 +613,7 @@ private:
     // Elements nested past the bound are read on, to find where the value ends; their names are
     // not kept (what is held stays bounded however deep they nest), so their end tags are counted,
     // not matched: such a value is left out whatever they say.
-    bool valueContent(ValueContent& content)
+    bool valueContent(ValueContent& content, std::string_view closing = "VALUE")
     {
         // PROPERTIES and VALUE are open around the elements of a value.
         std::array<std::string_view, kMaxXmlDepth - 2> open;
@@ -572,7 +643,7 @@ private:
                     continue;
                 }
                 if (depth == 0)
-                    return endTag("VALUE");
+                    return endTag(closing);
                 if (!endTag(open[--depth]))
                     return false;
                 if (depth == 0 && content.elements == 1)
@@ -626,11 +697,14 @@ private:
         };
         if (!startTag(tag, empty, attribute))
             return false;
-        if (tag != "VALUE")
-            return notSettings();
         ValueContent content;
-        if (!empty && !valueContent(content))
+        if (!empty && !valueContent(content, tag))
             return false;
+        if (tag != "VALUE") {
+            return leaveOutStray([&] {
+                return "an entry \"" + shownText(tag) + "\" on line " + juce::String(lineOf(valueAt));
+            });
+        }
 
         // The markup is whole: from here on, what cannot be kept costs only this setting.
         std::string key;
@@ -649,7 +723,7 @@ private:
         }
 
         const auto leaveOutSetting = [&](const juce::String& reason) {
-            return leaveOut([&] { return "the setting \"" + shownKey(key) + "\"" + reason; });
+            return leaveOut([&] { return "the setting \"" + shownText(key) + "\"" + reason; });
         };
         std::string decoded;
         if (badReference || content.badReference || (rawVal && !decodeXmlText(*rawVal, &decoded, false)))
@@ -666,7 +740,9 @@ private:
         // replaced by it. An element is known to pass it before its tree is built: the writer
         // makes at least "&lt;a/&gt;" of each element in it.
         const std::int64_t replaced = keptAt != kept.end() ? values[keptAt->second].bytes : 0;
-        const auto fits = [&](std::int64_t bytes) { return rule.roomOfItsOwn || keptBytes - replaced + bytes <= kMaxKeptSettingsBytes; };
+        const auto fits = [&](std::int64_t bytes) {
+            return rule.room > 0 ? bytes <= rule.room : keptBytes - replaced + bytes <= kMaxKeptSettingsBytes;
+        };
         if (!fits(content.allElements * std::int64_t { sizeof("&lt;a/&gt;") - 1 }))
             return leaveOutSetting(" is too large to keep");
 
@@ -687,10 +763,11 @@ private:
             return leaveOutSetting(juce::String(" is not ") + rule.mustBe);
 
         const juce::String keyText = juce::String::fromUTF8(key.data(), static_cast<int>(key.size()));
-        const std::int64_t bytes = rule.roomOfItsOwn ? 0 : writtenBytes(keyText, *accepted);
+        const std::int64_t bytes = writtenBytes(keyText, *accepted);
         if (!fits(bytes))
             return leaveOutSetting(" is too large to keep");
-        keptBytes += bytes - replaced;
+        if (rule.room == 0)
+            keptBytes += bytes - replaced;
         if (keptAt != kept.end()) {
             values[keptAt->second].value = std::move(*accepted);
             values[keptAt->second].bytes = bytes;
@@ -719,6 +796,7 @@ struct ReadValues {
     juce::String reason;
     juce::StringArray leftOut;
     int numLeftOut = 0;
+    int numStrayLeftOut = 0;
     bool droppedAny = false;  // left out or dropped unread: the file holds more than the values
 };
 
@@ -740,6 +818,7 @@ ReadValues readValues(const juce::File& file)
     read.values = std::move(reader.values);
     read.leftOut = std::move(reader.leftOut);
     read.numLeftOut = reader.numLeftOut;
+    read.numStrayLeftOut = reader.numStrayLeftOut;
     read.droppedAny = reader.numLeftOut > 0 || reader.numDropped > 0;
     return read;
 }
@@ -781,6 +860,7 @@ StandaloneSettings::LoadResult StandaloneSettings::load()
             setValue(kept.key, kept.value);
         result.leftOut = std::move(read.leftOut);
         result.numLeftOut = read.numLeftOut;
+        result.numStrayLeftOut = read.numStrayLeftOut;
         // The next save writes the file without what was not kept, which is then told no more.
         changed = read.droppedAny;
         return result;
@@ -844,8 +924,17 @@ juce::String StandaloneSettings::describe(const LoadResult& result, bool withPat
         juce::String leftOut = result.leftOut.joinIntoString("; ");
         if (const int more = result.numLeftOut - result.leftOut.size(); more > 0)
             leftOut << "; and " << more << " more";
-        told.add((result.numLeftOut == 1 ? "A setting in " : juce::String(result.numLeftOut) + " settings in ") + named(result.file)
-                 + (result.numLeftOut == 1 ? " was" : " were") + " left out, the others read: " + leftOut + ".");
+        const int settingsLeftOut = result.numLeftOut - result.numStrayLeftOut;
+        juce::StringArray what;
+        if (settingsLeftOut > 0)
+            what.add(settingsLeftOut == 1 ? "a setting" : juce::String(settingsLeftOut) + " settings");
+        if (result.numStrayLeftOut > 0)
+            what.add(result.numStrayLeftOut == 1 ? "something that is no setting"
+                                                 : juce::String(result.numStrayLeftOut) + " things that are no settings");
+        const juce::String whatLeftOut = what.joinIntoString(" and ");
+        told.add(whatLeftOut.substring(0, 1).toUpperCase() + whatLeftOut.substring(1) + " in " + named(result.file)
+                 + (result.numLeftOut == 1 ? " was" : " were") + " left out, "
+                 + (settingsLeftOut > 0 ? "the others read: " : "the settings read: ") + leftOut + ".");
     }
     if (result.notSaved.isNotEmpty() && !(result.setAside && result.setAsideAs == juce::File())) {
         told.add("The settings cannot be saved to " + named(result.file) + ", because " + result.notSaved

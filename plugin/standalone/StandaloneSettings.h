@@ -23,15 +23,18 @@
 // What the program writes it reads back whole. Every value is written as text ("val"), which the
 // reader takes back as it was whatever it holds, and the values kept from a file are bounded by
 // what they take as written: the framework's writer makes six bytes of a '"' and up to ten of
-// other characters, so a value kept as read could make a file past the cap. The values kept, but
-// the plug-in's state, take at most kMaxKeptSettingsBytes as written; the state itself at most
-// the largest a plug-in reads, which the window writes again as it closes.
+// other characters, so a value kept as read could make a file past the cap. Each of the window's
+// own settings has room of its own as written (the plug-in's state the largest a plug-in reads),
+// weighed apart from the values kept for other programs, which take at most kMaxKeptSettingsBytes:
+// however many of those a file holds, and wherever they stand, they never cost the window one of
+// its own, at this start or any later one.
 //
 // One value that cannot be kept (its rule broken, its content no value, too large to keep) is
-// left out, and the user is told which; the file's other settings are read. A file that cannot be
-// read as settings at all (damaged markup, another document) is not read: it is set aside
-// (renamed beside itself, never deleted), and the program starts with default settings and says
-// why in a user's words. So does a settings folder the program cannot write: the settings would
+// left out, and the user is told which; the file's other settings are read. So is what stands
+// among the settings and is none (text, a CDATA section, an element of another name): it costs
+// only itself. A file that cannot be read as settings at all (damaged markup, another document)
+// is not read: it is set aside (renamed beside itself, never deleted), and the program starts
+// with default settings and says why in a user's words. So does a settings folder the program cannot write: the settings would
 // be lost as it quits.
 //
 // Threads: the message thread (the standalone window uses it there only).
@@ -45,10 +48,10 @@ namespace orrery {
 // state is at most 16 MB (4/3 of that in base64).
 inline constexpr std::int64_t kMaxSettingsBytes = 32 << 20;
 
-// The most the values kept from a file take as the program writes them, the plug-in's state
-// aside: far more than any build keeps, and with room left under the cap for a state at its
-// largest and for what the window writes of its own as it closes (its place, the input muting, a
-// device setup and a state file of its choosing).
+// The most the values kept from a file for other programs take as the program writes them: far
+// more than any build keeps, and with room left under the cap for what the window writes of its
+// own as it closes (the plug-in's state at its largest, its place, the input muting, a device
+// setup and a state file of its choosing), which has room of its own.
 inline constexpr std::int64_t kMaxKeptSettingsBytes = 10 << 20;
 
 class StandaloneSettings final : public juce::PropertySet {
@@ -67,6 +70,7 @@ public:
         juce::String notMoved;      // why it could not be moved, when it could not
         juce::StringArray leftOut;  // why each value left out was, the first few of them
         int numLeftOut = 0;         // how many values were left out in all
+        int numStrayLeftOut = 0;    // of them, how many were no setting (text or another element among them)
         juce::String notSaved;      // why the settings cannot be saved, when they cannot
     };
 

@@ -1,5 +1,6 @@
 #include "plugin/standalone/StandaloneWindow.h"
 
+#include "engine/library/UserFolders.h"
 #include "engine/patch/OutsideFile.h"
 #include "engine/patch/WholeFileWriter.h"
 #include "plugin/standalone/StandaloneApp.h"
@@ -110,7 +111,8 @@ bool StandaloneWindow::loadStateFrom(const juce::File& file)
 void StandaloneWindow::saveChosenState(const juce::File& chosen)
 {
     const juce::String extension = juce::String(kStateFileExtension).fromFirstOccurrenceOf(".", false, false);
-    // The question and the write may come after the window is gone.
+    // The question and the write may come after the window is gone. Cancel, the user's own
+    // answer to the question, saves nothing and tells nothing.
     ui::saveChosenFile(
         TRANS("Save current state"), chosen, extension, &ui::askWithAlert,
         [window = SafePointer<StandaloneWindow>(this)](const juce::File& file) {
@@ -132,8 +134,8 @@ bool StandaloneWindow::saveStateTo(const juce::File& file)
     juce::MemoryBlock data;
     processor->getStateInformation(data);
     if (juce::String why; !writeWholeFile(file, data.getData(), data.getSize(), &why)) {
-        tellAboutFile(TRANS("Error whilst saving"),
-                      "\"" + file.getFileName() + "\" could not be written: " + why + " - the state was not saved", file);
+        tellAboutFile(TRANS("Error whilst saving"), PatchIO::shownFile(file) + " could not be written: " + why + " - the state was not saved",
+                      file);
         return false;
     }
     keepAsLastStateFile(file);

@@ -7,7 +7,9 @@
 //   kStateFileExtension, in the folder of the last state file (else the documents folder, else
 //   the home folder), under a name no file there has yet. The name chosen becomes a file's as the
 //   editor's saves make it (ui::saveChosenFile): trimmed, with the extension added, a name with
-//   nothing left refused; a file of that name is replaced only after one question.
+//   nothing left refused; a file of that name is replaced only after one question, and Cancel,
+//   the user's own answer, saves nothing and tells nothing. A write that fails is told naming the
+//   file and its folder.
 // - "Load a saved state..." reads the chosen file itself: the path comes from a file chooser (one
 //   that answers the file its "file:" box names, ui::FileChooserWindow), so it may name a FIFO (the
 //   framework's whole-file read would wait for a writer for ever) or a file of any size (the

@@ -240,9 +240,58 @@ void writeOddValues(const juce::File& folder)
     const std::pair<const char*, std::string> markup[] = {
         { "after-the-settings", "<PROPERTIES>" + own + "</PROPERTIES>text <VALUE name=\"x\" val=\"1\"/><![CDATA[" },
         { "cut-in-the-root", "<PROPERTIES version=\"1" },
+        // What is no setting among the settings: each costs only itself.
+        { "among-the-settings",
+          "<PROPERTIES>\n" + own + "\n<GROUP name='x'/>\n<GROUP><VALUE name=\"windowY\" val=\"5\"/>t</GROUP>\ntext &amp; more\n"
+              "<![CDATA[<VALUE name=\"x\"/>]]><![CDATA[ ]]>&nbsp;&#0;\n<VALUE name=\"windowY\" val=\"70\"/></PROPERTIES>" },
     };
     for (const auto& [name, text] : markup)
         write(folder, juce::String("markup-") + name + ".settings", text.data(), text.size());
+}
+
+// Settings whose values kept for other programs fill their room exactly as the program writes them,
+// with the window's own settings (the plug-in's state among them) before them and after them, as a
+// program that quits writes them back: a run of the target each, too large a seed to mutate.
+void writeFullKeptValues(const juce::File& folder, const juce::MemoryBlock& state)
+{
+    const juce::String key = "a setting of a later build";
+    const auto document = [&](const juce::String& filling, bool ownFirst) {
+        juce::XmlElement doc("PROPERTIES");
+        const auto own = [&] {
+            for (const auto& [name, value] : { std::pair<const char*, juce::String> { "audioSetup", "<DEVICESETUP deviceType=\"ALSA\"/>" },
+                                               { "filterState", state.toBase64Encoding() }, { "windowX", "120" },
+                                               { "windowY", "-30" }, { "shouldMuteInput", "0" },
+                                               { "lastStateFile", "/home/user/" + juce::String::repeatedString("\"", 4000) } }) {
+                auto* element = doc.createNewChildElement("VALUE");
+                element->setAttribute("name", name);
+                element->setAttribute("val", value);
+            }
+        };
+        if (ownFirst)
+            own();
+        auto* kept = doc.createNewChildElement("VALUE");
+        kept->setAttribute("name", key);
+        kept->setAttribute("val", filling);
+        if (!ownFirst)
+            own();
+        return doc.toString();
+    };
+    // The line the kept value takes as written: the document with it, less the one without it.
+    const auto lineOf = [&](const juce::String& filling) {
+        juce::XmlElement with("PROPERTIES"), bare("PROPERTIES");
+        for (juce::XmlElement* doc : { &with, &bare })
+            doc->createNewChildElement("VALUE")->setAttribute("name", "k");
+        auto* kept = with.createNewChildElement("VALUE");
+        kept->setAttribute("name", key);
+        kept->setAttribute("val", filling);
+        return static_cast<std::int64_t>(with.toString().getNumBytesAsUTF8()) - static_cast<std::int64_t>(bare.toString().getNumBytesAsUTF8());
+    };
+    const juce::String filling = juce::String::repeatedString("a", static_cast<int>(kMaxKeptSettingsBytes - lineOf({})));
+    for (const bool ownFirst : { true, false }) {
+        const juce::String text = document(filling, ownFirst);
+        write(folder, ownFirst ? "own-then-full-kept-values.settings" : "full-kept-values-then-own.settings", text.toRawUTF8(),
+              text.getNumBytesAsUTF8());
+    }
 }
 
 // The texts that readers keep and writers write back, by the element that holds them (the first of
@@ -428,6 +477,7 @@ int main(int argc, char** argv)
         writeManyKeys(corpus.getChildFile("settings"), 4000);
         writeCollidingKeys(corpus.getChildFile("settings"));
         writeOddValues(corpus.getChildFile("settings"));
+        writeFullKeptValues(corpus.getChildFile("settings-long"), state);
     }
 
     // Host MIDI, in the host-MIDI target's form: a block-size byte, then events (position byte,

@@ -6,6 +6,7 @@
 // window keeps round-trips; files the framework's own program wrote still read, and the framework
 // reads ours; a settings folder the program cannot write is told. Every read runs under the
 // damaged-input tests' watchdog, so a read that hangs fails here, naming its case.
+#include "engine/patch/KeptText.h"
 #include "engine/patch/PluginState.h"
 #include "engine/patch/XmlFile.h"
 #include "plugin/standalone/StandaloneSettings.h"
@@ -74,9 +75,6 @@ juce::String sharedInput(const char* name)
 TEST_F(StandaloneSettingsTest, DamagedFilesAreSetAsideAndTheProgramStartsWithDefaults)
 {
     const Damaged cases[] = {
-        // Text after a processing instruction: the framework's parser loops for ever on it.
-        { "processing instruction then text", sharedInput("settings-pi-then-text.settings").toStdString(),
-          "is not a settings file of this program" },
         // Damaged markup is told where a text editor shows it.
         { "a tag broken on its third line",
           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"windowX\" val=\"3\"</PROPERTIES>\n",
@@ -99,8 +97,7 @@ TEST_F(StandaloneSettingsTest, DamagedFilesAreSetAsideAndTheProgramStartsWithDef
         { "not XML", "PROPERTIES windowX=3", "is not a settings file of this program" },
         { "a document type", "<!DOCTYPE PROPERTIES><PROPERTIES/>", "is not a settings file of this program" },
         { "another document", "<OTHER><VALUE name=\"windowX\" val=\"3\"/></OTHER>", "is not a settings file of this program" },
-        { "text among the settings", "<PROPERTIES>windowX<VALUE name=\"windowX\" val=\"3\"/></PROPERTIES>",
-          "is not a settings file of this program" },
+        { "a declaration among the settings", "<PROPERTIES>\n<!DOCTYPE x>\n</PROPERTIES>", "is damaged: it has a broken tag on line 2" },
     };
     for (const Damaged& c : cases) {
         SCOPED_TRACE(c.name);
@@ -187,6 +184,47 @@ AroundOne aroundOne(const std::string& key, const std::string& value, int others
     return around;
 }
 
+// The settings saved (to their own file) and read again: nothing set aside or left out, the same
+// values.
+void expectWrittenBackWhole(StandaloneSettings& settings)
+{
+    ASSERT_TRUE(settings.save());
+    StandaloneSettings again(settings.file());
+    const StandaloneSettings::LoadResult reread = again.load();
+    EXPECT_FALSE(reread.setAside) << reread.reason;
+    EXPECT_EQ(reread.numLeftOut, 0) << reread.leftOut.joinIntoString("; ");
+    EXPECT_EQ(again.getAllProperties(), settings.getAllProperties());
+}
+
+// The bytes the framework's writer makes of one more setting in a document, as it writes it: a
+// document with the setting, less one without it.
+std::int64_t writtenLineBytes(const juce::String& key, const juce::String& value)
+{
+    juce::XmlElement with("PROPERTIES"), without("PROPERTIES");
+    for (juce::XmlElement* doc : { &with, &without })
+        doc->createNewChildElement("VALUE")->setAttribute("name", "k");
+    auto* line = with.createNewChildElement("VALUE");
+    line->setAttribute("name", key);
+    line->setAttribute("val", value);
+    return static_cast<std::int64_t>(with.toString().getNumBytesAsUTF8()) - static_cast<std::int64_t>(without.toString().getNumBytesAsUTF8());
+}
+
+// The settings of the file `around` makes, read within kReadSeconds: nothing set aside, the values
+// it keeps kept.
+StandaloneSettings::LoadResult loadAround(StandaloneSettings& settings, const AroundOne& around, const std::string& name)
+{
+    EXPECT_TRUE(settings.file().getParentDirectory().createDirectory().wasOk()
+                && settings.file().replaceWithData(around.text.data(), around.text.size()));
+    StandaloneSettings::LoadResult result;
+    {
+        const ReadBounds bounds(name, kReadSeconds);
+        result = settings.load();
+    }
+    EXPECT_FALSE(result.setAside) << result.reason;
+    EXPECT_EQ(settings.getAllProperties(), around.kept);
+    return result;
+}
+
 // A value that cannot be kept (text followed by a tag, a CDATA section, "&#0;", nesting past the
 // bound, a window place of "abc", ...) costs its own setting alone: the window's place, audio
 // setup, last sound and the other settings are read, the user is told which setting was left out
@@ -251,15 +289,8 @@ TEST_F(StandaloneSettingsTest, AValueThatCannotBeKeptCostsOnlyItsOwnSetting)
         for (const int othersBefore : someOther ? std::vector<int> { 10, 64 } : std::vector<int> { 10 }) {
             SCOPED_TRACE(othersBefore == 64 ? "as the 65th setting no program reads" : "among the first 64");
             const AroundOne around = aroundOne(c.key, c.value, othersBefore);
-            ASSERT_TRUE(write(around.text));
             StandaloneSettings settings(file);
-            StandaloneSettings::LoadResult result;
-            {
-                const ReadBounds bounds(c.name, kReadSeconds);
-                result = settings.load();
-            }
-            EXPECT_FALSE(result.setAside) << result.reason;
-            EXPECT_EQ(settings.getAllProperties(), around.kept);
+            const StandaloneSettings::LoadResult result = loadAround(settings, around, c.name);
             const juce::String line = juce::String(around.line);
             const juce::String reason = c.key.empty()
                                             ? juce::String(c.name) == "no name"
@@ -280,12 +311,7 @@ TEST_F(StandaloneSettingsTest, AValueThatCannotBeKeptCostsOnlyItsOwnSetting)
 
             // What the program then writes reads back as it was kept, and tells nothing again:
             // the save writes the file without what was not kept, though no value changed.
-            ASSERT_TRUE(settings.save());
-            StandaloneSettings again(file);
-            const StandaloneSettings::LoadResult reread = again.load();
-            EXPECT_FALSE(reread.setAside) << reread.reason;
-            EXPECT_EQ(reread.numLeftOut, 0) << reread.leftOut.joinIntoString("; ");
-            EXPECT_EQ(again.getAllProperties(), settings.getAllProperties());
+            expectWrittenBackWhole(settings);
         }
     }
 
@@ -295,6 +321,69 @@ TEST_F(StandaloneSettingsTest, AValueThatCannotBeKeptCostsOnlyItsOwnSetting)
     const StandaloneSettings::LoadResult result = settings.load();
     EXPECT_FALSE(result.setAside) << result.reason;
     EXPECT_EQ(result.leftOut, juce::StringArray("the setting \"x\" holds text followed by a tag, which this program cannot save"));
+}
+
+// What stands among the settings and is no setting (an element of another name, with a setting
+// inside it or not, text, a CDATA section, an "&" that stands for no character) costs only itself,
+// as the framework's own reader passes such children by: the window's place, audio setup, last
+// sound and the other settings are read, the user is told what was left out, naming it and its
+// line, and the settings then written read back with nothing left out. A CDATA section of white
+// space holds nothing and is passed by unsaid.
+TEST_F(StandaloneSettingsTest, WhatIsNoSettingAmongTheSettingsCostsOnlyItself)
+{
+    const struct {
+        const char* name;
+        std::string markup;
+        std::string told;  // what the reason says of it, before its line; empty when it tells nothing
+    } cases[] = {
+        { "an element of another name", "<GROUP name='x'/>", "an entry \"GROUP\"" },
+        { "an element holding a setting", "<GROUP><VALUE name=\"windowX\" val=\"5\"/>text</GROUP>", "an entry \"GROUP\"" },
+        { "text", "windowX 5", "the text \"windowX 5\"" },
+        { "a reference in text", "&lt;b&gt; &amp;", "the text \"<b> &\"" },
+        { "control characters and a long text", "a&#9;b&#27;" + repeated("c", 60), "the text \"a\xef\xbf\xbd" "b\xef\xbf\xbd" + std::string(36, 'c') + "\xe2\x80\xa6\"" },
+        { "a CDATA section", "<![CDATA[<VALUE name=\"x\"/>]]>", "the text \"<VALUE name=\"x\"/>\"" },
+        { "an unknown entity", "&nbsp;", "an \"&\" that stands for no character" },
+        { "a reference to no character", "&#0;", "an \"&\" that stands for no character" },
+        { "a CDATA section of white space", "<![CDATA[ \t ]]>", "" },
+        // The shared damaged input: text after a processing instruction, on which the framework's
+        // parser loops for ever.
+        { "a processing instruction then text",
+          sharedInput("settings-pi-then-text.settings")
+              .fromFirstOccurrenceOf("<PROPERTIES>", false, false)
+              .upToLastOccurrenceOf("</PROPERTIES>", false, false)
+              .toStdString(),
+          "the text \"b\"" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const AroundOne around = aroundOne("no setting of the window's", c.markup);
+        StandaloneSettings settings(file);
+        const StandaloneSettings::LoadResult result = loadAround(settings, around, c.name);
+        if (c.told.empty()) {
+            EXPECT_EQ(result.numLeftOut, 0);
+            EXPECT_EQ(StandaloneSettings::describe(result, false), "");
+            continue;
+        }
+        const juce::String reason = juce::String::fromUTF8(c.told.c_str()) + " on line " + juce::String(around.line);
+        EXPECT_EQ(result.numLeftOut, 1);
+        EXPECT_EQ(result.numStrayLeftOut, 1);
+        EXPECT_EQ(result.leftOut, juce::StringArray(reason));
+        EXPECT_EQ(StandaloneSettings::describe(result, false),
+                  "Something that is no setting in \"Tessella.settings\" was left out, the settings read: " + reason + ".");
+        EXPECT_EQ(StandaloneSettings::title(result), "Settings left out");
+
+        expectWrittenBackWhole(settings);
+    }
+
+    // A setting and what is no setting, each told in the order of the file.
+    ASSERT_TRUE(write("<PROPERTIES>\n<VALUE name=\"windowX\" val=\"abc\"/>\n<GROUP/>\ntext\n<VALUE name=\"windowY\" val=\"7\"/>\n</PROPERTIES>"));
+    StandaloneSettings settings(file);
+    const StandaloneSettings::LoadResult result = settings.load();
+    EXPECT_FALSE(result.setAside) << result.reason;
+    EXPECT_EQ(settings.getIntValue("windowY"), 7);
+    EXPECT_EQ(StandaloneSettings::describe(result, false),
+              "A setting and 2 things that are no settings in \"Tessella.settings\" were left out, the others read: the setting "
+              "\"windowX\" is not a whole number; an entry \"GROUP\" on line 3; the text \"text\" on line 4.");
 }
 
 // Of many values that cannot be kept, the first three are told, and how many more there were;
@@ -430,15 +519,7 @@ TEST_F(StandaloneSettingsTest, AValueIsKeptWhileItFitsItsRoomAsWritten)
             characters += juce::String::charToString(c);
     characters += juce::String::charToString(0x10ffff);
     const juce::String key = "a setting of a later build, whose name makes the writer break the line";
-    const auto lineBytes = [&key](const juce::String& value) {
-        juce::XmlElement with("PROPERTIES"), without("PROPERTIES");
-        for (juce::XmlElement* doc : { &with, &without })
-            doc->createNewChildElement("VALUE")->setAttribute("name", "k");
-        auto* line = with.createNewChildElement("VALUE");
-        line->setAttribute("name", key);
-        line->setAttribute("val", value);
-        return static_cast<std::int64_t>(with.toString().getNumBytesAsUTF8()) - static_cast<std::int64_t>(without.toString().getNumBytesAsUTF8());
-    };
+    const auto lineBytes = [&key](const juce::String& value) { return writtenLineBytes(key, value); };
     const std::int64_t fill = kMaxKeptSettingsBytes - lineBytes(characters);
     ASSERT_GT(fill, 0);
     const juce::String filling = characters + juce::String::repeatedString("a", static_cast<int>(fill));
@@ -470,6 +551,85 @@ TEST_F(StandaloneSettingsTest, AValueIsKeptWhileItFitsItsRoomAsWritten)
             StandaloneSettings again(file);
             EXPECT_FALSE(again.load().setAside);
             EXPECT_TRUE(again.getValue(key) == value);
+        }
+    }
+}
+
+// The window's own settings have room of their own, weighed apart from the values kept for other
+// programs: a file whose kept values fill their room exactly keeps every one of the window's own,
+// before or after them in the file, each at its largest as the window writes it (the plug-in's
+// state at its largest, the longest path the system takes, all of '"', as the last state file),
+// and so does every later start, each reading the file the one before wrote. A reader that weighs
+// them together leaves out the window's settings written after the kept values, or the kept values
+// after the window's, and the file written back the same loses them again at every start.
+TEST_F(StandaloneSettingsTest, TheProgramsOwnSettingsHaveRoomApartFromTheValuesKept)
+{
+    const juce::String key = "a setting of a later build";
+    const auto lineBytes = [&key](const juce::String& value) { return writtenLineBytes(key, value); };
+    const juce::String filling = juce::String::repeatedString("a", static_cast<int>(kMaxKeptSettingsBytes - lineBytes({})));
+    ASSERT_EQ(lineBytes(filling), kMaxKeptSettingsBytes);
+
+    juce::MemoryBlock largestState;
+    largestState.setSize(static_cast<std::size_t>(PluginState::kMaxStateBytes));
+    juce::Random(5).fillBitsRandomly(largestState.getData(), largestState.getSize());
+    juce::XmlElement deviceSetup("DEVICESETUP");
+    deviceSetup.setAttribute("deviceType", "ALSA");
+    deviceSetup.setAttribute("audioOutputDeviceName", "Built-in Audio \"Analog\" Stereo & more");
+    for (int i = 0; i < 64; ++i)
+        deviceSetup.createNewChildElement("MIDIINPUT")->setAttribute("name", "Keys <" + juce::String(i) + ">");
+    const juce::String longestPath = "/" + juce::String::repeatedString("\"", static_cast<int>(kMaxPathBytes) - 1);
+    // What the window writes of its own as it closes.
+    const auto writeOwn = [&](juce::PropertySet& set, int x) {
+        set.setValue("audioSetup", &deviceSetup);
+        set.setValue("filterState", largestState.toBase64Encoding());
+        set.setValue("windowX", x);
+        set.setValue("windowY", -30);
+        set.setValue("shouldMuteInput", false);
+        set.setValue("lastStateFile", longestPath);
+    };
+
+    for (const bool ownFirst : { true, false }) {
+        SCOPED_TRACE(ownFirst ? "the window's settings first" : "the window's settings after the values kept");
+        juce::PropertySet written;
+        if (ownFirst)
+            writeOwn(written, 120);
+        written.setValue(key, filling);
+        if (!ownFirst)
+            writeOwn(written, 120);
+        {
+            juce::XmlElement doc("PROPERTIES");
+            const juce::StringPairArray& values = written.getAllProperties();
+            for (int i = 0; i < values.size(); ++i) {
+                auto* value = doc.createNewChildElement("VALUE");
+                value->setAttribute("name", values.getAllKeys()[i]);
+                value->setAttribute("val", values.getAllValues()[i]);
+            }
+            ASSERT_TRUE(write(doc.toString().toStdString()));
+        }
+        for (int start = 1; start <= 3; ++start) {
+            SCOPED_TRACE("start " + std::to_string(start));
+            StandaloneSettings settings(file);
+            StandaloneSettings::LoadResult result;
+            {
+                const ReadBounds bounds("reading", kFullFileSeconds, kFullFileMegabytes);
+                result = settings.load();
+            }
+            EXPECT_FALSE(result.setAside) << result.reason;
+            EXPECT_EQ(result.numLeftOut, 0) << result.leftOut.joinIntoString("; ");
+            EXPECT_TRUE(settings.getValue(key) == filling) << "the values kept";
+            EXPECT_EQ(settings.getIntValue("windowX"), 120 + start - 1);
+            EXPECT_EQ(settings.getValue("lastStateFile"), longestPath);
+            EXPECT_TRUE(settings.getValue("filterState") == largestState.toBase64Encoding());
+            const auto setup = settings.getXmlValue("audioSetup");
+            EXPECT_TRUE(setup != nullptr && setup->isEquivalentTo(&deviceSetup, false));
+            EXPECT_TRUE(settings.containsKey("shouldMuteInput"));
+            // The window closes, moved on by one.
+            writeOwn(settings, 120 + start);
+            {
+                const ReadBounds bounds("saving", kFullFileSeconds, kFullFileMegabytes);
+                ASSERT_TRUE(settings.save());
+            }
+            EXPECT_LE(file.getSize(), kMaxSettingsBytes);
         }
     }
 }

@@ -5,8 +5,8 @@
 // are refused at once, unopened or unread past the cap, and so is every file the plug-in itself
 // refuses (empty, text, the other plug-in's state, damaged states); the plug-in keeps its state,
 // and the refusal is said on stderr and in an alert that stays until the user closes it. A state
-// the program saved itself loads (for the instrument, the largest it writes: the eight largest
-// factory patches on its parts); saving proposes a file of the program's own in a folder that is
+// the program saved itself loads (for the instrument, the fullest it writes, every text at its
+// bound); saving proposes a file of the program's own in a folder that is
 // there, makes the name chosen a state file's as the editor's saves do, and asks before it
 // replaces one; only a file written or loaded is where the next chooser starts, and a kept path
 // no file system holds costs nothing; a reset does not tell the start's notice again; the
@@ -20,7 +20,9 @@
 #include "plugin/standalone/StandaloneSettings.h"
 #include "plugin/standalone/StandaloneWindow.h"
 #include "ui/chooser/FileChooserWindow.h"
+#include "ui/chooser/SaveChosenFile.h"
 #include "tests/plugin/LargestRequest.h"
+#include "tests/support/AlertWindows.h"
 #include "tests/support/AllocCounter.h"
 #include "tests/support/ChooserDriver.h"
 #include "tests/support/DesktopChoosers.h"
@@ -32,6 +34,7 @@
 
 #if ORRERY_STANDALONE_TEST_INSTRUMENT
 #include "engine/processor/OrreryProcessor.h"
+#include "tests/engine/patch/FullestState.h"
 #include "ui/shell/OrreryEditor.h"
 #endif
 
@@ -83,6 +86,7 @@ public:
     juce::File chosenFile;
     bool realChooser = false;  // the window's own chooser, which the test drives
     int choosersOpened = 0;
+    int choosersAnswered = 0;  // of the real choosers, those that answered (a cancel too)
     juce::File proposedFile;  // where the last chooser started
     juce::PopupMenu shownMenu;
     std::function<void(int)> chooseFromMenu;
@@ -96,7 +100,10 @@ protected:
     void chooseStateFile(Choosing purpose, const juce::File& proposed, std::function<void(const juce::File&)> answer) override
     {
         if (realChooser) {
-            StandaloneWindow::chooseStateFile(purpose, proposed, std::move(answer));
+            StandaloneWindow::chooseStateFile(purpose, proposed, [this, answer = std::move(answer)](const juce::File& file) {
+                ++choosersAnswered;
+                answer(file);
+            });
             return;
         }
         ++choosersOpened;
@@ -406,8 +413,9 @@ TEST_F(WINDOW_TEST, SavingProposesAFileOfTheProgramsOwnInAFolderThatIsThere)
     const juce::File unwritable = chosen.getChildFile("inside a file.orrstate");
     choose("Save current state...", unwritable);
     const std::string err = ::testing::internal::GetCapturedStderr();
-    const juce::String told
-        = "\"inside a file.orrstate\" could not be written: a file stands where its folder should be - the state was not saved";
+    // Named with the folder it was to go in.
+    const juce::String told = "\"inside a file.orrstate\" in \"" + name
+                              + "\" could not be written: a file stands where its folder should be - the state was not saved";
     EXPECT_NE(err.find(told.toStdString()), std::string::npos) << err;
     EXPECT_EQ(alertText(), "Error whilst saving. " + told);
     EXPECT_EQ(settings.getValue("lastStateFile"), chosen.getFullPathName()) << "the file last written";
@@ -426,7 +434,8 @@ TEST_F(WINDOW_TEST, AStateSavedWithTooLittleRoomKeepsTheOldFileAndIsTold)
     ASSERT_TRUE(file.loadFileAsData(old));
     hostParam().setValueNotifyingHost(kValue);
     ASSERT_FALSE(state() == old);
-    const juce::String told = "\"Kept.orrstate\" could not be written: there is no room left on the disk - the state was not saved";
+    const juce::String told = "\"Kept.orrstate\" in \"" + folder.getFileName()
+                              + "\" could not be written: there is no room left on the disk - the state was not saved";
     ::testing::internal::CaptureStderr();  // the terminal: a file, which the limit holds too
     for (const rlim_t room : { rlim_t { 0 }, rlim_t { 64 } }) {
         SCOPED_TRACE(room);
@@ -446,13 +455,48 @@ TEST_F(WINDOW_TEST, AStateSavedWithTooLittleRoomKeepsTheOldFileAndIsTold)
     ::testing::internal::CaptureStderr();
     choose("Save current state...", file.getChildFile("inside a file.orrstate"));
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("\"inside a file.orrstate\" could not be written"), std::string::npos) << "the terminal after room was made";
+    EXPECT_NE(err.find("\"inside a file.orrstate\" in \"Kept.orrstate\" could not be written"), std::string::npos)
+        << "the terminal after room was made";
     closeAlerts();
     choose("Save current state...", file);
     answerQuestion("Replace");
     juce::MemoryBlock saved;
     ASSERT_TRUE(file.loadFileAsData(saved));
     EXPECT_TRUE(saved == state());
+}
+
+// The window's alerts (a refusal, the question before a save replaces a file) are drawn in both
+// programs as the instrument's editor draws its own: the icon whole inside the box, level with the
+// title, the text right of it, the box painted to its corners. The framework's own draws its icon
+// larger than the box's top edge, over the title.
+TEST_F(WINDOW_TEST, AlertsShowTheirIconWholeBesideTheirText)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        { "a refusal",
+          [this] { window->tellUntilDismissed("Error whilst loading", "\"x.orrstate\" is empty - the state was not loaded"); } },
+        { "a question",
+          [] {
+              ui::askWithAlert("Save current state", "\"Kept.orrstate\" in \"states\" already exists. Replace it?", "Replace",
+                               "Cancel", [](int) {});
+          } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.open();
+        ASSERT_TRUE(dispatchUntil([] { return openAlert() != nullptr; })) << "no alert opened";
+        const AlertPicture p = pictureOf(*openAlert());
+        ASSERT_FALSE(p.icon.isEmpty()) << "no icon";
+        EXPECT_GE(p.icon.getX(), 8) << p.icon.toString();
+        EXPECT_GE(p.icon.getY(), 8) << p.icon.toString();
+        EXPECT_NEAR(p.icon.getWidth(), p.icon.getHeight(), 2) << p.icon.toString();
+        EXPECT_GE(p.textLeft, p.icon.getRight() + 8) << p.icon.toString();
+        EXPECT_TRUE(p.paintsItsCorners);
+        closeAlerts();
+    }
 }
 
 TEST_F(WINDOW_TEST, AResetDoesNotTellTheStartAgain)
@@ -632,28 +676,22 @@ TEST_F(WINDOW_TEST, AStateTheProgramSavedLoads)
 {
     ASSERT_TRUE(folder.createDirectory().wasOk());
 #if ORRERY_STANDALONE_TEST_INSTRUMENT
-    // The largest state the instrument writes: the eight largest factory patches on its parts.
-    auto& proc = dynamic_cast<OrreryProcessor&>(processor());
-    std::vector<std::pair<std::size_t, int>> sizes;
-    for (int i = 0; i < proc.library->size(); ++i) {
-        proc.loadPatch(0, i);
-        sizes.emplace_back(state().getSize(), i);
-    }
-    std::sort(sizes.rbegin(), sizes.rend());
-    for (int part = 0; part < 8; ++part)
-        proc.loadPatch(part, sizes[static_cast<std::size_t>(part)].second);
+    (void) fillToItsBounds(dynamic_cast<OrreryProcessor&>(processor()));
 #endif
     hostParam().setValueNotifyingHost(kValue);
     const juce::File saved = saveState("saved.state");
     std::cout << "      the saved state: " << saved.getSize() << " bytes" << std::endl;
-    EXPECT_LT(saved.getSize(), standalone::kMaxStateFileBytes / 64) << "the cap stands far above it";
+#if ORRERY_STANDALONE_TEST_INSTRUMENT
+    EXPECT_GT(saved.getSize(), 4 << 20) << "the fullest state the instrument writes";
+#endif
+    EXPECT_LT(saved.getSize(), standalone::kMaxStateFileBytes / 2) << "the cap stands far above it";
     const juce::MemoryBlock written = state();
 
     hostParam().setValueNotifyingHost(0.0f);
     ASSERT_FALSE(state() == written);
     choose("Load a saved state...", saved);
     EXPECT_NEAR(hostParam().getValue(), kValue, 1e-6f);
-    EXPECT_TRUE(state() == written);
+    EXPECT_TRUE(dispatchUntil([&] { return state() == written; })) << "the state saved, whole";
     EXPECT_EQ(statusLine(), "");
     EXPECT_EQ(alertText(), "");
 
@@ -721,9 +759,14 @@ TEST_F(WINDOW_TEST, TheDesktopsChooserAnswersAndWhereItFailsTheWindowsOwnOpens)
     EXPECT_TRUE(saved.loadFileAsData(bytes) && bytes == written);
 
     hostParam().setValueNotifyingHost(0.0f);
+    const juce::MemoryBlock beforeCancel = state();
     standIn.reply(Reply::cancel);
     choose("Load a saved state...");
-    EXPECT_TRUE(dispatchUntil([&] { return standIn.runs() == 2; }));
+    ASSERT_TRUE(dispatchUntil([&] { return window->choosersAnswered == 2; })) << "the cancel was not heard";
+    EXPECT_EQ(standIn.runs(), 2);
+    EXPECT_TRUE(state() == beforeCancel) << "the state stays";
+    EXPECT_EQ(ChooserDriver::openChooser(), nullptr) << "no chooser opens in its place";
+    EXPECT_EQ(alertText(), "");
     standIn.reply(Reply::answer, saved.getFullPathName());
     choose("Load a saved state...");
     EXPECT_TRUE(dispatchUntil([&] { return state() == written; })) << "the file answered was not loaded";
@@ -773,11 +816,11 @@ TEST_F(WINDOW_TEST, SavingMakesTheNameAStateFilesAndOnlyAFileWrittenOrLoadedIsTh
         { "a name without the extension", "wub", nullptr, "wub.orrstate", {} },
         { "spaces around the name and the extension in capitals", "  Set .ORRSTATE ", nullptr, "Set.orrstate", {} },
         { "the name of a file there, replaced", "Kept", "Replace", "Kept.orrstate", {} },
-        { "the name of a file there, kept", "Kept.orrstate", "Cancel", {},
-          "Error whilst saving. Not saved: \"Kept.orrstate\"" + inFolder + " already exists" },
+        // The user's own answer: nothing is saved, and nothing says otherwise.
+        { "the name of a file there, kept", "Kept.orrstate", "Cancel", {}, {} },
         { "a file where its folder should be", "text.orrstate/inside", nullptr, {},
-          "Error whilst saving. \"inside.orrstate\" could not be written: a file stands where its folder should be - the state was "
-          "not saved" },
+          "Error whilst saving. \"inside.orrstate\" in \"text.orrstate\" could not be written: a file stands where its folder should "
+          "be - the state was not saved" },
     };
     float value = 0.0f;
     for (const Case& c : cases) {

@@ -2,23 +2,21 @@
 """A built standalone program (Tessella or Tessella FX Rack) on a real X display (run under
 xvfb-run) quitting with too little room on the disk for its settings. A first run writes the
 settings; the second runs with a file size limit of 64 bytes (SIGXFSZ ignored, so a write stops
-short as on a full disk) and its window is moved before it closes. The program quits normally and
-says on stderr that the settings could not be saved, the settings file keeps its bytes and
+short as on a full disk) and its window is moved before it closes, or before SIGTERM quits it as the
+close does. The program quits as it should and says on stderr that the settings could not be saved, the settings file keeps its bytes and
 nothing is left beside it; the next start opens the window where the first run left it.
 
-Usage: standalone_full_disk.py PATH-TO-STANDALONE
+Usage: standalone_full_disk.py PATH-TO-STANDALONE [TERM]
+With TERM, the second run is quit by SIGTERM rather than by its window's close.
 The program gets a fresh HOME, so no settings of this machine are read or written."""
 import os
 import resource
 import shutil
 import signal
-import subprocess
 import sys
 import tempfile
-import time
 
-from xdisplay import act_as_window_manager, check, close_and_wait, find_window, finish, geometry, move_window, open_display, \
-    wait_for_window
+from xdisplay import act_as_window_manager, check, close_and_wait, finish, geometry, move_window, open_display, start_program
 
 START_SECONDS = 60
 FIRST_PLACE = (150, 90)
@@ -34,30 +32,28 @@ def too_little_room():
     resource.setrlimit(resource.RLIMIT_FSIZE, (ROOM_BYTES, hard))
 
 
-def run_once(dpy, program, home, place, limited):
+def run_once(dpy, program, home, place, limited, by_signal=False):
     """Starts the program, moves its window to `place` (None: checks that it opened at FIRST_PLACE),
-    asks it to close; returns its stderr, or None when no window showed."""
-    name = os.path.basename(program)
-    proc = subprocess.Popen([program], env=dict(os.environ, HOME=home), stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            preexec_fn=too_little_room if limited else None)
-    start = time.time()
-    win = find_window(dpy, name.encode(), START_SECONDS)
-    check(win is not None, "%s opens its window (after %.1f s)" % (name, time.time() - start))
+    asks it to close (or sends it SIGTERM); returns its stderr, or None when no window showed."""
+    proc, win = start_program(dpy, program, home, START_SECONDS, preexec_fn=too_little_room if limited else None)
     if win is None:
-        proc.kill()
-        print(proc.communicate()[1].decode(errors="replace"))
         return None
-    win = wait_for_window(dpy, name.encode(), START_SECONDS) or win
     if place is not None:
         check(move_window(dpy, win, *place), "the window moves to %d, %d" % place)
     else:
         x, y, _, _ = geometry(dpy, win)
         check((x, y) == FIRST_PLACE, "the window opens where the first run left it (%d, %d)" % (x, y))
-    return close_and_wait(dpy, proc, win)[1]
+    if not by_signal:
+        return close_and_wait(dpy, proc, win)[1]
+    proc.send_signal(signal.SIGTERM)
+    _, err = proc.communicate(timeout=START_SECONDS)
+    check(proc.returncode == 128 + signal.SIGTERM, "SIGTERM quits the program (%d)" % proc.returncode)
+    return err.decode(errors="replace")
 
 
 def main():
     program = sys.argv[1]
+    by_signal = sys.argv[2:] == ["TERM"]
     name = os.path.basename(program)
     dpy = open_display()
     if not dpy:
@@ -71,7 +67,7 @@ def main():
         with open(settings, "rb") as f:
             kept = f.read()
         entries = sorted(os.listdir(config))
-        err = run_once(dpy, program, home, SECOND_PLACE, True)
+        err = run_once(dpy, program, home, SECOND_PLACE, True, by_signal)
         if err is not None:
             print("      stderr: " + err.strip())
             check("%s: the settings could not be saved to \"%s\"" % (name, settings) in err,

@@ -1,9 +1,8 @@
 #!/usr/bin/env python3
 """A built standalone program (Tessella or Tessella FX Rack) on a real X display (run under
-xvfb-run), started the way a user starts it, with a settings file it cannot read as settings: one
-the framework's XML parser loops on for ever, a FIFO with no writer, links to a damaged file and to
-nothing, a file past the size cap. The program opens its window in bounded time, says on stderr
-that the file was set aside and shows it in an alert that stays until the user closes it (not a
+xvfb-run), started the way a user starts it, with a settings file it cannot read as settings:
+damaged markup, a FIFO with no writer, links to a damaged file and to nothing, a file past the size
+cap. The program opens its window in bounded time, says on stderr that the file was set aside and shows it in an alert that stays until the user closes it (not a
 status line message, which goes after 6 s; Tessella's status line may tell of ratings its library
 could not read meanwhile), and the path lies beside its old name as it was. The settings the
 program then writes itself are read back by the next start: the window opens where the last one
@@ -13,7 +12,9 @@ A file of 300,000 keys no program reads, or of 1,300,000 (30 MB, under the cap),
 own among them, is read without a word: the window opens where the file places it, and the program
 writes back only the keys it knows and a few others. (A reader whose node bound set such files
 aside fails here, as does one that takes minutes over them.) So is a file whose values no program
-reads cannot be kept (text followed by a tag, a CDATA section, "&#0;", nesting past the bound) or
+reads cannot be kept (text followed by a tag, a CDATA section, "&#0;", nesting past the bound), or
+of what stands among the settings and is none (text after a processing instruction, which the
+framework's XML parser loops on for ever; an element of another name; a CDATA section), or
 would pass the reader's bounds as the framework's writer writes them (6 MB of '"', the text of an
 element 32 levels deep, 16 elements of 499,000 children): only those values are left out, and an
 alert tells so; the user's own settings are read, and what the program writes the next start
@@ -69,16 +70,25 @@ def damaged(name):
     return lambda inputs, spare, settings: shutil.copyfile(os.path.join(inputs, name), settings)
 
 
+# Markup a reader cannot read whole: a tag broken on its second line.
+BROKEN_MARKUP = '<PROPERTIES>\n  <VALUE name="windowX" val="3"</PROPERTIES>\n'
+
+
+def broken_markup(inputs, spare, settings):
+    with open(settings, "w") as f:
+        f.write(BROKEN_MARKUP)
+
+
 def link_to_damaged(inputs, spare, settings):
     target = os.path.join(spare, "elsewhere.settings")
-    shutil.copyfile(os.path.join(inputs, "settings-pi-then-text.settings"), target)
+    broken_markup(inputs, spare, target)
     os.symlink(target, settings)
 
 
 def with_damaged_ratings(inputs, spare, settings):
     """The damaged settings file, and the instrument's library ratings it cannot read either, which
     its status line tells while the alert tells the settings."""
-    damaged("settings-pi-then-text.settings")(inputs, spare, settings)
+    broken_markup(inputs, spare, settings)
     library = os.path.join(os.path.dirname(settings), "Tessella")
     os.makedirs(library)
     with open(os.path.join(library, "Browser.xml"), "w") as f:
@@ -138,7 +148,7 @@ class Case:
 
 # How each case makes the settings path, and what the first start shows.
 CASES = {
-    "pi-then-text": Case(damaged("settings-pi-then-text.settings"), SET_ASIDE, read=False),
+    "broken-markup": Case(broken_markup, SET_ASIDE, read=False),
     "fifo": Case(lambda inputs, spare, settings: os.mkfifo(settings), SET_ASIDE, read=False),
     "link-to-damaged": Case(link_to_damaged, SET_ASIDE, read=False),
     "link-to-nothing": Case(lambda inputs, spare, settings: os.symlink(os.path.join(spare, "gone.settings"), settings),
@@ -149,6 +159,13 @@ CASES = {
     "many-keys-to-the-cap": Case(many_keys(1300000)),
     # Values no program reads that cannot be kept: each costs itself alone.
     "text-then-element": Case(with_own_values_in("settings-text-then-element.settings"), LEFT_OUT),
+    # What is no setting among the settings (text after a processing instruction, which the
+    # framework's XML parser loops on for ever; an element of another name, a CDATA section, an
+    # unknown entity): each costs itself alone.
+    "pi-then-text": Case(with_own_values_in("settings-pi-then-text.settings"), LEFT_OUT),
+    "no-settings-among-them": Case(with_own_values(['<GROUP name="x"><VALUE name="windowX" val="5"/></GROUP>',
+                                                    '<![CDATA[<VALUE name="windowY" val="5"/>]]>', 'text &nbsp;']),
+                                   LEFT_OUT),
     "odd-values": Case(with_own_values(['<VALUE name="cdata"><![CDATA[<a/>]]></VALUE>', '<VALUE name="zero" val="&#0;"/>',
                                         '<VALUE name="nested">%s</VALUE>' % NESTED, '<VALUE name="t">hello</VALUE>']),
                        LEFT_OUT),
@@ -159,7 +176,7 @@ CASES = {
                                                    for i in range(16)]), LEFT_OUT),
     # A folder the program cannot write.
     "read-only-folder": Case(read_only(many_keys(3)), NOT_SAVED, as_a_user=True),
-    "damaged-in-read-only-folder": Case(read_only(damaged("settings-pi-then-text.settings")), NOT_READ, read=False,
+    "damaged-in-read-only-folder": Case(read_only(broken_markup), NOT_READ, read=False,
                                         as_a_user=True),
 }
 # At most this many keys are written back: the program's own and the first 64 others.

@@ -1,8 +1,10 @@
 """The X requests the standalone scripts share, through libX11 and the XTEST extension (libXtst)
-with ctypes: the screen's size, finding a top-level window by its name, its place and size, a
-click, and asking a window to close as a window manager does; and the checks they print."""
+with ctypes: the screen's size, starting a program and finding its top-level window by its name,
+its place and size, a click, and asking a window to close as a window manager does; and the checks
+they print."""
 import ctypes
 import ctypes.util
+import os
 import subprocess
 import time
 
@@ -124,6 +126,23 @@ def wait_for_window(dpy, name, timeout):
             return win
         if time.time() >= end:
             return None
+
+
+def start_program(dpy, program, home, timeout, **popen):
+    """Starts the program with HOME at `home` (its stdout and stderr piped; `popen` goes to Popen)
+    and waits for its window; returns the process and the window that stays, or the process and
+    None, after ending it and printing its stderr, when no window showed."""
+    name = os.path.basename(program)
+    proc = subprocess.Popen([program], env=dict(os.environ, HOME=home), stdout=subprocess.PIPE, stderr=subprocess.PIPE, **popen)
+    begun = time.time()
+    win = find_window(dpy, name.encode(), timeout)
+    check(win is not None, "%s opens its window (after %.1f s)" % (name, time.time() - begun))
+    if win is None:
+        proc.kill()
+        print(proc.communicate()[1].decode(errors="replace"))
+        return proc, None
+    # The framework may replace its first window while the program starts: the one that stays.
+    return proc, wait_for_window(dpy, name.encode(), timeout) or win
 
 
 def move_window(dpy, win, x, y, timeout=60):

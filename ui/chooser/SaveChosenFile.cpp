@@ -57,7 +57,7 @@ void askWithAlert(const juce::String& title, const juce::String& message, const 
 
 void saveChosenFile(const juce::String& title, const juce::File& chosen, const juce::String& extension,
                     const AskToConfirm& ask, std::function<void(const juce::File&)> write,
-                    std::function<void(const juce::String&)> say)
+                    std::function<void(const juce::String&)> say, std::function<void(const juce::String&)> declined)
 {
     if (chosen.getFullPathName().isEmpty())
         return;
@@ -90,11 +90,11 @@ void saveChosenFile(const juce::String& title, const juce::File& chosen, const j
         write(target == juce::File() ? file : target);
         return;
     }
-    auto answer = [target, write = std::move(write), say = std::move(say)](int result) {
+    auto answer = [target, write = std::move(write), declined = std::move(declined)](int result) {
         if (result == 1)
             write(target);
-        else if (say)
-            say("Not saved: " + PatchIO::shownFile(target) + " already exists");
+        else if (declined)
+            declined("Not saved: " + PatchIO::shownFile(target) + " already exists");
     };
     ask(title, PatchIO::shownFile(target) + " already exists. Replace it?", "Replace", "Cancel", std::move(answer));
 }

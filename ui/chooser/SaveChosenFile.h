@@ -30,14 +30,15 @@ void askWithAlert(const juce::String& title, const juce::String& message, const 
 // the one of the name written, else the other (PatchIO::fileSavedOver). Another spelling on disk
 // beside it is another file, and stays as it is. The question names the file as PatchIO::shownFile does.
 // A folder of the name is no file to replace: nothing is asked or written, and `say` reports it.
-// `write` gets the file to write; after Cancel the existing file stays as it was and `say` reports
-// it, named as the question named it. An empty `chosen` (a cancelled chooser) does nothing; a name
+// `write` gets the file to write; after Cancel the existing file stays as it was and `declined`
+// (when given) reports it, named as the question named it: the user's own choice, which `say`,
+// there for what refuses a save, never hears of. An empty `chosen` (a cancelled chooser) does nothing; a name
 // with nothing left after trimming, or one longer than a file system allows (255 bytes of UTF-8
-// for each name on the path), writes nothing and says so. Returns at once; `write` and `say` may
-// run later, so they must check that their owner still exists.
+// for each name on the path), writes nothing and says so. Returns at once; `write`, `say` and
+// `declined` may run later, so they must check that their owner still exists.
 void saveChosenFile(const juce::String& title, const juce::File& chosen, const juce::String& extension,
                     const AskToConfirm& ask, std::function<void(const juce::File&)> write,
-                    std::function<void(const juce::String&)> say);
+                    std::function<void(const juce::String&)> say, std::function<void(const juce::String&)> declined = {});
 
 
 } // namespace orrery::ui

@@ -49,8 +49,6 @@ const ColourRow kColourRows[] = {
     { juce::TooltipWindow::backgroundColourId, 0xf0101215 },
     { juce::TooltipWindow::textColourId, 0xffdde2ea },
     { juce::TooltipWindow::outlineColourId, 0xff1d6f99 },
-    { juce::AlertWindow::backgroundColourId, 0xff191c24 },
-    { juce::AlertWindow::textColourId, 0xffdde2ea },
     { juce::MidiKeyboardComponent::keyDownOverlayColourId, 0xbf4cc3f5 },
     { juce::MidiKeyboardComponent::mouseOverKeyOverlayColourId, 0x4c4cc3f5 },
     { juce::MidiKeyboardComponent::shadowColourId, 0x66000000 },
@@ -58,7 +56,7 @@ const ColourRow kColourRows[] = {
     { juce::KeyboardComponentBase::upDownButtonArrowColourId, 0xff4cc3f5 },
     { juce::MidiKeyboardComponent::blackNoteColourId, 0xff15171b },
 };
-static_assert(std::size(kColourRows) == 38);
+static_assert(std::size(kColourRows) == 36);
 
 // Text must look the same on every machine that builds the editor: where the DejaVu family is
 // installed (the build image installs it), it is the default sans-serif face, whatever other
@@ -69,6 +67,7 @@ const char* const kPreferredSans = "DejaVu Sans";
 
 OrreryLookAndFeel::OrreryLookAndFeel()
 {
+    // The alerts' colours are AlertLook's.
     for (const ColourRow& row : kColourRows)
         setColour(row.id, juce::Colour(row.argb));
     if (juce::Font::findAllTypefaceNames().contains(kPreferredSans))
@@ -157,17 +156,6 @@ juce::Font OrreryLookAndFeel::getLabelFont(juce::Label& label)
     return label.getFont();
 }
 
-namespace {
-
-// The framework's alert layout keeps this much of the window's width left of the text for an
-// icon, and starts the title this far down. The icon sits whole inside that space, level with
-// the title.
-constexpr int kAlertIconSpace = 80;
-constexpr int kAlertTextTop = 30;
-const juce::Rectangle<float> kAlertIcon { 16.0f, 22.0f, 48.0f, 48.0f };
-
-} // namespace
-
 void OrreryLookAndFeel::drawCallOutBoxBackground(juce::CallOutBox& box, juce::Graphics& g, const juce::Path& outline,
                                                  juce::Image& cachedShadow)
 {
@@ -181,45 +169,6 @@ void OrreryLookAndFeel::drawCallOutBoxBackground(juce::CallOutBox& box, juce::Gr
     g.fillPath(outline);
     g.setColour(Colours::accentDark);
     g.strokePath(outline, juce::PathStrokeType(1.5f));
-}
-
-void OrreryLookAndFeel::drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&,
-                                     juce::TextLayout& textLayout)
-{
-    // An alert is an opaque window of its own: every pixel of it is painted, so no corner shows
-    // whatever was on screen before.
-    const juce::Rectangle<int> bounds = alert.getLocalBounds();
-    g.fillAll(alert.findColour(juce::AlertWindow::backgroundColourId));
-    g.setColour(Colours::panelEdge);
-    g.drawRect(bounds, 1);
-
-    int textX = 0;
-    const juce::MessageBoxIconType type = alert.getAlertType();
-    if (type != juce::MessageBoxIconType::NoIcon) {
-        const juce::Rectangle<float> area = kAlertIcon;
-        const bool warning = type == juce::MessageBoxIconType::WarningIcon;
-        juce::Path icon;
-        if (warning)
-            icon.addTriangle(area.getCentreX(), area.getY(), area.getRight(), area.getBottom(), area.getX(),
-                             area.getBottom());
-        else
-            icon.addEllipse(area);
-        const char* const sign = warning ? "!" : type == juce::MessageBoxIconType::InfoIcon ? "i" : "?";
-        // The sign is cut out of the shape (even-odd filling), as the framework's icons are.
-        juce::GlyphArrangement glyphs;
-        glyphs.addFittedText(font(area.getHeight() * 0.62f, true), sign, area.getX(), area.getY() + area.getHeight() * 0.08f,
-                             area.getWidth(), area.getHeight(), juce::Justification::centred, 1);
-        glyphs.createPath(icon);
-        icon.setUsingNonZeroWinding(false);
-        g.setColour(warning ? Colours::warn : Colours::accent);
-        g.fillPath(icon);
-        textX = kAlertIconSpace;
-    }
-
-    g.setColour(alert.findColour(juce::AlertWindow::textColourId));
-    textLayout.draw(g, juce::Rectangle<int>(textX, kAlertTextTop, std::max(bounds.getWidth() - textX, 0),
-                                            std::max(bounds.getHeight() - getAlertWindowButtonHeight() - 20, 0))
-                           .toFloat());
 }
 
 void OrreryLookAndFeel::drawLinearSlider(juce::Graphics& g, int x, int y, int width, int height, float sliderPos,

@@ -1,16 +1,18 @@
 #pragma once
 // The editor's look-and-feel: the palette applied to the framework's own controls (scroll bars,
 // text buttons, pop-up menus, combo boxes, labels, linear sliders, text fields, list boxes,
-// tooltips, call-out boxes, alert windows and the on-screen keyboard).
+// tooltips, call-out boxes, alert windows (AlertLook's) and the on-screen keyboard).
 //
 // The editor owns one as a member, sets it on itself and installs it as the default
 // look-and-feel, so pop-up menus, alert windows and the tooltip window, which are not children
 // of the editor, take it as well. Message thread only.
+#include "ui/look/AlertLook.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace orrery::ui {
 
-class OrreryLookAndFeel : public juce::LookAndFeel_V4 {
+class OrreryLookAndFeel : public AlertLook {
 public:
     OrreryLookAndFeel();
     ~OrreryLookAndFeel() override;
@@ -29,10 +31,6 @@ public:
     // Call-out boxes (the patch information): opaque, so nothing under them shows through their text.
     void drawCallOutBoxBackground(juce::CallOutBox&, juce::Graphics&, const juce::Path& outline,
                                   juce::Image& cachedShadow) override;
-    // Alert windows (the About box, questions, prompts): the whole window painted, the icon whole
-    // inside it at the top left and the text clear of it.
-    void drawAlertBox(juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea,
-                      juce::TextLayout&) override;
     void drawLinearSlider(juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
                           float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;
 };

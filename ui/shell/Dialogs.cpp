@@ -49,7 +49,7 @@ void Dialogs::saveAs(const juce::String& title, const juce::File& chosen, const 
         title, chosen, extension,
         [this](const juce::String& t, const juce::String& message, const juce::String& okText, const juce::String& cancelText,
                std::function<void(int)> answer) { askToConfirm(t, message, okText, cancelText, std::move(answer)); },
-        std::move(write), std::move(say));
+        std::move(write), say, say);
 }
 
 } // namespace orrery::ui

@@ -7,6 +7,7 @@
 #include "engine/patch/XmlFile.h"
 #include "params/ParamLayout.h"
 #include "tests/engine/audio/AudioFileKit.h"
+#include "tests/engine/patch/FullestState.h"
 #include "tests/engine/patch/PatchTestKit.h"
 #include "tests/support/StateAskingHost.h"
 
@@ -209,34 +210,7 @@ TEST_F(PluginStateTest, WhatARestoreKeepsItSavesAsAStateItRestores)
 // file, which must lie in the user multi folder, is counted at its bound.)
 TEST_F(PluginStateTest, EverythingKeptAtItsBoundsIsWithinEachReadersCap)
 {
-    const ParamLayout& layout = ParamLayout::get();
-    auto quotes = [](std::size_t bytes) { return std::string(bytes, '"'); };
-    const std::string path = "/" + quotes(kMaxPathBytes - 1);
-    const std::string source = addUserSource(a->multi, path);
-    ASSERT_EQ(source.size(), kMaxSourceIdBytes);
-    randomize(a->multi, 0, kNumParams, 67);
-    for (int p = 0; p < kNumParts; ++p) {
-        PatchData& record = a->partRecords[static_cast<std::size_t>(p)];
-        for (std::string* name : { &record.name, &record.category, &record.subCategory, &record.library, &record.author })
-            *name = quotes(kMaxNameBytes);
-        record.description = quotes(kMaxDescriptionBytes);
-        record.tags = { quotes(kMaxTagsBytes) };
-        record.filePath = path;
-        for (int l = 0; l < kNumLayers; ++l)
-            for (int z = 0; z < kLayerZones; ++z)
-                a->multi.setLayerSourceById(p, l, source, z);
-    }
-    a->pageName = juce::String(quotes(kMaxNameBytes));
-    a->multiName = juce::String(quotes(kMaxNameBytes));
-    std::vector<int> longest(kNumParams);
-    for (int i = 0; i < kNumParams; ++i)
-        longest[static_cast<std::size_t>(i)] = i;
-    std::stable_sort(longest.begin(), longest.end(),
-                     [&](int x, int y) { return layout.fullId(x).size() > layout.fullId(y).size(); });
-    for (std::size_t s = 0; s < a->autoParams.size(); ++s)
-        a->autoParams[s]->boundIndex = longest[s];
-    for (int e = 0; e < kNumMidiMappings; ++e)
-        setMap(a->multi.midiLearn[e], 127, 16, longest[static_cast<std::size_t>(e)], 0.123456789f, 0.987654321f);
+    ASSERT_EQ(fillToItsBounds(*a).size(), kMaxSourceIdBytes);
 
     const juce::MemoryBlock saved = save(*a);
     const auto stateBytes = static_cast<std::int64_t>(saved.getSize() - 9 + writtenBytes(kMaxPathBytes));

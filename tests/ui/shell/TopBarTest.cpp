@@ -1,6 +1,7 @@
 // The header bar: its readout and mode texts, the part, MULTI, SYSTEM and HW buttons, the multi
 // name box with its arrows over the saved multis, and the utility menu.
 #include "tests/ui/shell/EditorTestKit.h"
+#include "tests/support/MessageLoop.h"
 
 #include "engine/library/UserFolders.h"
 #include "engine/patch/MultiFile.h"
@@ -564,9 +565,8 @@ TEST_F(TopBarTest, ButtonsShowPagesAndTheKeyboard)
     Mouse(editor->topBar->systemButton).click(5, 5);
     EXPECT_EQ(editor->currentPage, "SYSTEM");
     editor->showPage("MAIN");
-    editor->topBar->hardwareButton.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-    EXPECT_EQ(editor->currentPage, "SYSTEM");
+    editor->topBar->hardwareButton.triggerClick();  // a click delivered as a message
+    EXPECT_TRUE(dispatchUntil([&] { return editor->currentPage == "SYSTEM"; })) << editor->currentPage;
 
     EXPECT_EQ(editor->keyboard, nullptr);
     Mouse(editor->topBar->keyboardButton).click(5, 5);

@@ -9,31 +9,6 @@
 namespace orrery::test {
 namespace {
 
-// What a box shows above its buttons: the bounds of its icon (the pixels of a strong blue, which
-// neither the text nor the background has) and where its lightest text starts.
-struct Picture {
-    juce::Rectangle<int> icon;
-    int textLeft = -1;
-};
-
-Picture look(const juce::Image& image, int buttonsTop)
-{
-    Picture p;
-    int textLeft = image.getWidth();
-    for (int y = 0; y < buttonsTop; ++y) {
-        for (int x = 0; x < image.getWidth(); ++x) {
-            const juce::Colour c = image.getPixelAt(x, y);
-            const int r = c.getRed(), g = c.getGreen(), b = c.getBlue();
-            if (b > r + 40 && g > r + 30)
-                p.icon = p.icon.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1) : p.icon.getUnion({ x, y, 1, 1 });
-            else if (r > 170 && g > 170 && b > 170)
-                textLeft = std::min(textLeft, x);
-        }
-    }
-    p.textLeft = textLeft < image.getWidth() ? textLeft : -1;
-    return p;
-}
-
 class AlertBoxes : private WindowManagerAtomsFirst, public EditorFixture {
 protected:
     void SetUp() override
@@ -62,25 +37,18 @@ TEST_F(AlertBoxes, IconsSitWholeInsideTheBoxWithTheTextBesideThem)
         c.open();
         juce::AlertWindow* alert = openAlertWindow();
         ASSERT_NE(alert, nullptr) << "no alert window opened";
-        int buttonsTop = alert->getHeight();
-        for (juce::Component* child : alert->getChildren())
-            if (dynamic_cast<juce::Button*>(child) != nullptr)
-                buttonsTop = std::min(buttonsTop, child->getY());
-
-        const juce::Image image = alert->createComponentSnapshot(alert->getLocalBounds(), true, 1.0f);
-        const Picture p = look(image, buttonsTop);
+        const AlertPicture p = pictureOf(*alert);
         ASSERT_FALSE(p.icon.isEmpty()) << "no icon";
         EXPECT_GE(p.icon.getX(), 8) << p.icon.toString();
         EXPECT_GE(p.icon.getY(), 8) << p.icon.toString();
         EXPECT_NEAR(p.icon.getWidth(), p.icon.getHeight(), 2) << p.icon.toString();  // not cut off on one side
         EXPECT_GE(p.textLeft, p.icon.getRight() + 8) << p.icon.toString();
-        for (const juce::Point<int> corner : { juce::Point<int>(0, 0), juce::Point<int>(image.getWidth() - 1, 0),
-                                               juce::Point<int>(0, image.getHeight() - 1),
-                                               juce::Point<int>(image.getWidth() - 1, image.getHeight() - 1) })
-            EXPECT_EQ(image.getPixelAt(corner.x, corner.y).getAlpha(), 255) << corner.toString();
+        EXPECT_TRUE(p.paintsItsCorners);
 
         alert->exitModalState(0);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);  // the box deletes itself
+        // The box deletes itself; a hang guard of some ten seconds.
+        for (int i = 0; i < 1000 && openAlertWindow() != nullptr; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
         EXPECT_EQ(openAlertWindow(), nullptr);
     }
 }

@@ -10,6 +10,7 @@
 #include "engine/library/UserFolders.h"
 #include "tests/support/ChooserDriver.h"
 #include "tests/support/DesktopChoosers.h"
+#include "tests/support/MessageLoop.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/WindowManagerAtoms.h"
 #include "tests/ui/shell/EditorTestKit.h"
@@ -152,8 +153,7 @@ TEST_F(OpenChooser, ARowPickedAfterTypingIsTheFileOpened)
         ASSERT_TRUE(pumpUntil([&] { return driver.browser().getHighlightedFile() == first; }));
         driver.typeName("text.orrstate");
         driver.click(*driver.row(first));
-        ChooserDriver::settle();
-        EXPECT_EQ(driver.fileBox().getText(), "first.orrstate");
+        EXPECT_TRUE(pumpUntil([&] { return driver.fileBox().getText() == "first.orrstate"; })) << driver.fileBox().getText();
         clickAndWait(driver, "Open");
         EXPECT_EQ(answer.value_or(juce::File()), first);
     }
@@ -205,8 +205,9 @@ TEST_F(OpenChooser, ARowTheListHighlightsByItselfNamesNothing)
     ASSERT_TRUE(driver.waitForRow(other));
     driver.typeName("text.orrstate");
     driver.browser().getDisplayComponent()->setSelectedFile(other);
-    ChooserDriver::settle();
-    EXPECT_EQ(driver.browser().getHighlightedFile(), other);
+    EXPECT_TRUE(pumpUntil([&] { return driver.browser().getHighlightedFile() == other; }));
+    // What the highlight left waiting in the message loop has run, and the box names what was typed.
+    ASSERT_TRUE(dispatchPosted());
     EXPECT_EQ(driver.fileBox().getText(), "text.orrstate");
     clickAndWait(driver, "Open");
     EXPECT_EQ(answer.value_or(juce::File()), text);

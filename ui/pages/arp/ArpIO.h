@@ -61,7 +61,8 @@ struct ArpIO {
     // The edited part's pattern as an OrreryArpPattern element named `name`.
     static std::unique_ptr<juce::XmlElement> toXml(UiContext& ctx, const juce::String& name);
     // Reads a pattern file into the edited part. False (nothing written) when the file is not
-    // a readable pattern; otherwise `name` becomes the pattern's name.
+    // a readable pattern; otherwise `name` becomes the pattern's name (the file's when it names
+    // none), its longest beginning of at most kMaxNameBytes.
     static bool readPattern(UiContext& ctx, const juce::File& file, juce::String& name);
 
     // ---- groove match ---------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include "ui/pages/arp/ArpIO.h"
 
 #include "engine/library/UserFolders.h"
+#include "engine/patch/KeptText.h"
 #include "engine/patch/NumberText.h"
 #include "engine/patch/XmlFile.h"
 #include "engine/processor/OrreryProcessor.h"
@@ -146,7 +147,10 @@ bool ArpIO::readPattern(UiContext& ctx, const juce::File& file, juce::String& na
         }
     }
 
-    name = root->hasAttribute("name") ? root->getStringAttribute("name") : file.getFileNameWithoutExtension();
+    // A name is bounded as the other names kept from outside are: its longest beginning that a
+    // user gives a name.
+    name = keptText(root->hasAttribute("name") ? root->getStringAttribute("name") : file.getFileNameWithoutExtension(),
+                    kMaxNameBytes);
     return true;
 }
 

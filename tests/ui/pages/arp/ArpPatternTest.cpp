@@ -1,6 +1,7 @@
 // The pattern menu with the 31 factory patterns and the user's files, and pattern files saved
 // and loaded through the page's buttons.
 #include "engine/library/UserFolders.h"
+#include "engine/patch/KeptText.h"
 #include "tests/support/SpecialFiles.h"
 #include "tests/ui/pages/arp/ArpTestKit.h"
 #include "tests/ui/shell/EditorTestKit.h"
@@ -454,6 +455,21 @@ TEST_F(PatternFiles, PartialFilesChangeOnlyWhatTheyHold)
     EXPECT_EQ(value(arp::grooveVelocity(2)), 1.0f);
     EXPECT_EQ(value(arp::at(arp::swing)), 0.0f);
     EXPECT_EQ(value(arp::at(arp::octaves)), 4.0f);
+}
+
+// A pattern's name is kept as the other names kept from outside are: its longest beginning of
+// whole characters within kMaxNameBytes (a file's own name, the name of a file that names none,
+// is shorter).
+TEST_F(PatternFiles, APatternsNameIsBoundedAsOtherNamesAre)
+{
+    editor->showPage("ARP");
+    const juce::File folder = ui::ArpIO::patternFolder();
+    const juce::String accents = juce::String::repeatedString(juce::CharPointer_UTF8("\xc3\xa9"), 100'000);
+    const juce::String kept = accents.substring(0, static_cast<int>(kMaxNameBytes / 2));
+    folder.getChildFile("long.xml").replaceWithText("<OrreryArpPattern name=\"" + accents + "\"/>");
+    page().loadPatternFile(folder.getChildFile("long.xml"));
+    EXPECT_EQ(page().patternName, kept);
+    EXPECT_EQ(lastNotice(), "Loaded arp pattern \"" + kept + "\"");
 }
 
 TEST_F(PatternFiles, OpenPatternFolderRevealsItThroughTheEditor)

@@ -1,6 +1,7 @@
 // The BROWSER page inside the instrument's editor, and a library that changes behind the page's
 // back without changing its size.
 #include "tests/ui/pages/browser/BrowserTestKit.h"
+#include "tests/support/MessageLoop.h"
 #include "tests/ui/shell/EditorTestKit.h"
 
 #include <algorithm>
@@ -36,12 +37,12 @@ TEST_F(BrowserEditorTest, LoadsFromTheEditorsPageAndSurvivesTheEditorClosingBefo
     Mouse(*page.resultList.getComponentForRowNumber(4)).click(20.0f, 10.0f);
     const std::string loaded = (*proc->library)[page.rows[4]].name;
     EXPECT_EQ(proc->partRecords[0].name, loaded);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-    EXPECT_EQ(page.resultList.getSelectedRow(0), 4);
+    EXPECT_TRUE(dispatchUntil([&] { return page.resultList.getSelectedRow(0) == 4; })) << page.resultList.getSelectedRow(0);
 
     Mouse(*page.resultList.getComponentForRowNumber(5)).click(20.0f, 10.0f);
     editor.reset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    // What the click left waiting in the message loop runs with the editor gone.
+    ASSERT_TRUE(dispatchPosted());
     EXPECT_EQ(proc->partRecords[0].name, (*proc->library)[proc->library->query(all)[5]].name);
 }
 

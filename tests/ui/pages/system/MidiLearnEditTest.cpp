@@ -2,6 +2,7 @@
 // controller number, channel and range, removing and learning again all change the engine's
 // table, and controllers sent through the processor then move (or no longer move) the parameter.
 #include "tests/ui/UiTestKit.h"
+#include "tests/support/MessageLoop.h"
 #include "tests/ui/pages/system/EngineDriver.h"
 #include "ui/pages/system/SystemPage.h"
 
@@ -89,8 +90,7 @@ TEST_F(MidiLearnEditTest, LearnEditRemoveAndLearnAgainDriveTheEngine)
     // Remove: the table loses the entry at once, the rows follow on the next turn of the loop.
     Mouse(row(0).removeButton).click(5.0f, 5.0f);
     EXPECT_TRUE(table().empty());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-    EXPECT_TRUE(page.mappingRows.empty());
+    EXPECT_TRUE(dispatchUntil([&] { return page.mappingRows.empty(); }));
     EXPECT_TRUE(page.mappings.empty());
     const float before = value(kTune);
     engine.cc(10, 31, 127);
@@ -175,7 +175,8 @@ TEST_F(MidiLearnEditTest, ARemovalAnsweredAfterThePageIsGoneDoesNothing)
     Mouse(other->mappingRows[0]->removeButton).click(5.0f, 5.0f);
     other->removeMapping(7);  // no such row: nothing happens
     other.reset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    // What the click left waiting in the message loop runs with the page gone.
+    ASSERT_TRUE(dispatchPosted());
     ASSERT_EQ(table().size(), 1u);
     EXPECT_EQ(table()[0].cc, 22);
 }
