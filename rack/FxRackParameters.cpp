@@ -27,12 +27,77 @@ constexpr juce::int64 kKeptAttributeBytes = FxRackParameters::kMaxStateBytes - k
 constexpr int kOwnAttributeNames = 8;
 constexpr int kMaxKeptAttributes = kMaxXmlNames - kOwnAttributeNames;
 
-// A host is told again of a value that moved while it heard the one before, at most this often
-// in a row. Each restore made meanwhile moves it once; a host that keeps changing the value
-// meanwhile hears of its own changes through its own calls.
-constexpr int kMaxTellings = 8;
-
 std::atomic<FxRackParameters::BeforeTellingHook> beforeTelling { nullptr };
+
+// A telling of one parameter under way on this thread (see FxRackParameters::tellHost): the count
+// of the parameter's sets, whether the rack's listener has had the telling's notice yet (the host
+// has it next), and the sets this thread made of the parameter since. Tellings nest when the host
+// restores from its own callback.
+class Telling {
+public:
+    explicit Telling(const std::atomic<std::uint32_t>& setCount) noexcept : sets(&setCount), outer(innermost)
+    {
+        innermost = this;
+    }
+    ~Telling() { innermost = outer; }
+    Telling(const Telling&) = delete;
+    Telling& operator=(const Telling&) = delete;
+
+    // The sets this thread made of the parameter since the rack's listener had the notice.
+    std::uint32_t ownSetsSinceHeard() const noexcept { return ownSets; }
+
+    // The rack's listener has a notice of the parameter: the innermost telling of it on this
+    // thread not yet heard is. (A listener called before the rack's that sets the value notifies
+    // first, from within; its set was made before this mark and counts as another thread's, so the
+    // telling is told again.)
+    static void noticeOf(const std::atomic<std::uint32_t>& setCount) noexcept
+    {
+        for (Telling* t = innermost; t != nullptr; t = t->outer)
+            if (t->sets == &setCount && !t->heard) {
+                t->heard = true;
+                return;
+            }
+    }
+    // A set of the parameter made on this thread.
+    static void setOf(const std::atomic<std::uint32_t>& setCount) noexcept
+    {
+        for (Telling* t = innermost; t != nullptr; t = t->outer)
+            if (t->sets == &setCount && t->heard)
+                ++t->ownSets;
+    }
+
+private:
+    static thread_local Telling* innermost;
+
+    const std::atomic<std::uint32_t>* sets;
+    Telling* outer;
+    bool heard = false;
+    std::uint32_t ownSets = 0;
+};
+
+thread_local Telling* Telling::innermost = nullptr;
+
+// A parameter of the framework's kind `Base` whose sets are counted: each once its value is
+// stored, on the thread that made it, whoever made it (a restore, the editor, the host through the
+// plug-in's wrapper or directly).
+template <class Base, class Value>
+class CountedParameter final : public Base {
+public:
+    template <class... Args>
+    explicit CountedParameter(std::atomic<std::uint32_t>& setCount, Args&&... args)
+        : Base(std::forward<Args>(args)...), sets(setCount)
+    {
+    }
+
+private:
+    void valueChanged(Value) override
+    {
+        Telling::setOf(sets);
+        sets.fetch_add(1);
+    }
+
+    std::atomic<std::uint32_t>& sets;
+};
 
 // A host's text for a slot value (a plain number from 0 to 1). The framework's own reading
 // gathers an exponent in a plain int, which "1e3080001191" overflows, and passes "nan" on as
@@ -148,21 +213,23 @@ juce::String idOf(int index)
     return k == 1 ? FxRackParameters::bypassId(slot) : FxRackParameters::valueId(slot, k - 2);
 }
 
-std::unique_ptr<juce::RangedAudioParameter> makeParameter(int index, const juce::StringArray& typeNames)
+std::unique_ptr<juce::RangedAudioParameter> makeParameter(int index, const juce::StringArray& typeNames,
+                                                         std::atomic<std::uint32_t>& sets)
 {
     const int slot = index / FxRackParameters::kPerSlot;
     const int k = index % FxRackParameters::kPerSlot;
     const juce::ParameterID id(idOf(index), 1);
     const juce::String name = "Slot " + juce::String(slot + 1);
     if (k == 0)
-        return std::make_unique<juce::AudioParameterChoice>(id, name + " Type", typeNames, 0);
+        return std::make_unique<CountedParameter<juce::AudioParameterChoice, int>>(sets, id, name + " Type",
+                                                                                  typeNames, 0);
     if (k == 1)
-        return std::make_unique<juce::AudioParameterBool>(
-            id, name + " Bypass", false,
+        return std::make_unique<CountedParameter<juce::AudioParameterBool, bool>>(
+            sets, id, name + " Bypass", false,
             juce::AudioParameterBoolAttributes().withValueFromStringFunction(&bypassFromText));
-    return std::make_unique<juce::AudioParameterFloat>(
-        id, name + " Param " + juce::String(k - 1), juce::NormalisableRange<float>(0.0f, 1.0f), kDefaultSlotValue,
-        juce::AudioParameterFloatAttributes().withValueFromStringFunction(&slotValueFromText));
+    return std::make_unique<CountedParameter<juce::AudioParameterFloat, float>>(
+        sets, id, name + " Param " + juce::String(k - 1), juce::NormalisableRange<float>(0.0f, 1.0f),
+        kDefaultSlotValue, juce::AudioParameterFloatAttributes().withValueFromStringFunction(&slotValueFromText));
 }
 
 // The order of the saved "PARAM" children: by id, the order of the states hosts hold, so a state
@@ -187,11 +254,12 @@ FxRackParameters::FxRackParameters(juce::AudioProcessor& owner)
         typeNames.add(fx::getFxTypeInfo(i).name);
 
     for (int i = 0; i < kCount; ++i) {
-        auto parameter = makeParameter(i, typeNames);
         Entry& entry = entries[static_cast<std::size_t>(i)];
+        auto parameter = makeParameter(i, typeNames, entry.sets);
         entry.parameter = parameter.get();
         entry.plain.store(plainOf(entry));
-        // Listening before the host can see it: no change goes unheard.
+        // Listening before the host can see it: no change goes unheard. As the first listener the
+        // rack hears each notice last of the parameter's listeners, just before the host does.
         entry.parameter->addListener(this);
         owner.addParameter(parameter.release());
     }
@@ -274,6 +342,7 @@ void FxRackParameters::parameterValueChanged(int parameterIndex, float)
         return;
     Entry& entry = entries[static_cast<std::size_t>(i)];
     entry.plain.store(plainOf(entry));
+    Telling::noticeOf(entry.sets);
 }
 
 std::unique_ptr<juce::XmlElement> FxRackParameters::createStateXml() const
@@ -349,24 +418,37 @@ void FxRackParameters::restore(const juce::XmlElement& state)
             tellHost(i);
 }
 
-// The host hears the value the parameter holds when it is told: a host change made meanwhile is
-// not undone. Another restore may still change it between the reading and the hearing, and that
-// restore's own telling may reach the host first; so once told, the value is read again and told
-// again if it moved. Whichever telling comes last then tells what the parameter holds. No lock is
-// held across the call: the host's callback may take its own lock, which a thread of the host
-// saving or restoring state may hold.
+// The host hears the value the parameter holds when it is told: a change made meanwhile is not
+// undone. Another thread can still set the value after the reading (a restore, the editor, the
+// host itself), and when that set comes before the host takes the telling in, the host is left
+// holding the older value. When it came is not known here, only that it came before the host's
+// callback returned; so once told, when a thread other than this one set the value since the
+// reading and the value is no longer the one told, it is read and told again. What this thread
+// sets after the rack's listener had the notice, that is from the host's own callback (a value
+// written back, the same or another, a restore), comes after the host heard the telling and is
+// the host's own doing: it is never told again here, so a host that answers every telling with a
+// new value still hears each change once. Every telling after the first follows a set another
+// thread made during the one before, so the tellings end once the other threads leave the
+// parameter alone for the length of one telling. No lock is held across the call: the host's
+// callback may take its own lock, which a thread of the host saving or restoring state may hold.
 void FxRackParameters::tellHost(int index)
 {
-    auto* parameter = entries[static_cast<std::size_t>(index)].parameter;
-    float told = parameter->getValue();
-    for (int n = 0; n < kMaxTellings; ++n) {
+    Entry& entry = entries[static_cast<std::size_t>(index)];
+    for (;;) {
+        // The count before the value: a set this reading missed is not in the count yet.
+        const std::uint32_t setsBefore = entry.sets.load();
+        const float told = entry.parameter->getValue();
         if (const BeforeTellingHook hook = beforeTelling.load())
             hook(index);
-        parameter->sendValueChangedMessageToListeners(told);
-        const float now = parameter->getValue();
-        if (now == told)
+        std::uint32_t ownSets = 0;
+        {
+            const Telling telling(entry.sets);
+            entry.parameter->sendValueChangedMessageToListeners(told);
+            ownSets = telling.ownSetsSinceHeard();
+        }
+        const std::uint32_t byOthers = entry.sets.load() - setsBefore - ownSets;
+        if (byOthers == 0 || entry.parameter->getValue() == told)
             return;
-        told = now;
     }
 }
 

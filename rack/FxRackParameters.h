@@ -12,12 +12,15 @@
 //   The plain values follow every change at once, on the thread that made it. Saving and restoring
 //   may come from any thread: they are serialised by one lock, so a save never sees half a restore.
 //   The host hears of a restore's changes once that lock is let go, never while it is held, and
-//   however restores on several threads interleave, the last value it hears of a parameter is the
-//   one the parameter holds.
+//   however restores on several threads interleave with each other and with the host's own changes,
+//   the last value it holds of a parameter is the one the parameter holds: a value is told again
+//   only when another thread set it while it was read and told, never for what the host does from
+//   its own callback (see tellHost).
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -82,6 +85,9 @@ private:
     struct Entry {
         juce::RangedAudioParameter* parameter = nullptr;
         std::atomic<float> plain { 0.0f };
+        // The sets of the parameter's value so far, by anyone: each counted once its value is
+        // stored, on the thread that made it.
+        std::atomic<std::uint32_t> sets { 0 };
     };
 
     static int indexOf(juce::StringRef id) noexcept;

@@ -2,6 +2,7 @@
 
 #include "fx/FxRegistry.h"
 #include "tests/rack/ProbeUnit.h"
+#include "tests/rack/RecordingHost.h"
 #include "tests/support/AllocCounter.h"
 #include "tests/support/HostDestruction.h"
 #include "tests/support/StateAskingHost.h"
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace orrery {
 namespace {
@@ -336,6 +338,70 @@ TEST(FxRackState, TheHostHearsOfARestoreWhenItsStateCanBeSaved)
     EXPECT_TRUE(host.asked()) << "the host heard of no change";
     EXPECT_TRUE(host.answered()) << "the host's save waited for the restore that called it";
     EXPECT_EQ(saveState(rack), block);
+}
+
+// A host that acts from the callback in which it hears of a restore's change: it writes the value
+// back (a new one each time, with or without the notice, or the one it heard) or sets another
+// parameter the restore changed. The restore ends; the host hears each change once, since what it
+// sets there is its own later change; what it set stays; and it holds what the rack holds.
+TEST(FxRackState, AHostActingFromItsCallbackHearsEachChangeOnce)
+{
+    using Notice = test::RecordingHost::Notice;
+    struct Case {
+        const char* what;
+        const char* setId;
+        bool newValue;
+        Notice notice;
+    };
+    const Case cases[] = {
+        { "writes a new value back", "slot1_p1", true, Notice::given },
+        { "writes a new value back without the notice", "slot1_p1", true, Notice::leftOut },
+        { "writes the value it heard back", "slot1_p1", false, Notice::given },
+        { "sets another parameter the restore changed", "slot1_p2", true, Notice::given },
+    };
+    FxRackProcessor source(&test::makeProbe);
+    setPlain(source, "slot1_p1", 0.25f);
+    setPlain(source, "slot1_p2", 0.75f);
+    setPlain(source, "slot2_type", 3.0f);
+    const auto block = saveState(source);
+    // A bound on the host's answers only, so a rack that tells again for each of them still ends.
+    constexpr int kMaxAnswers = 100;
+
+    for (const auto& c : cases) {
+        FxRackProcessor rack(&test::makeProbe);
+        const auto& parameters = rack.getParameters();
+        auto indexOf = [&](const juce::String& id) {
+            return parameters.indexOf(rack.parameters.getParameter(id));
+        };
+        const int heardIndex = indexOf("slot1_p1"), setIndex = indexOf(c.setId);
+        std::vector<float> before;
+        for (auto* parameter : parameters)
+            before.push_back(parameter->getValue());
+
+        test::RecordingHost host(rack);
+        std::vector<int> heard(static_cast<std::size_t>(parameters.size()), 0);
+        int answers = 0;
+        float lastSet = -1.0f;
+        host.onTold = [&](int index, float value) {
+            ++heard[static_cast<std::size_t>(index)];
+            if (index != heardIndex || answers == kMaxAnswers)
+                return;
+            ++answers;
+            lastSet = c.newValue ? 0.01f * static_cast<float>(answers) : value;
+            host.set(setIndex, lastSet, c.notice);
+        };
+        rack.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+
+        const auto told = host.takeTold();
+        for (int i = 0; i < parameters.size(); ++i) {
+            const auto& id = dynamic_cast<juce::AudioProcessorParameterWithID*>(parameters[i])->paramID;
+            const float held = parameters[i]->getValue();
+            EXPECT_EQ(told[static_cast<std::size_t>(i)].back(), held) << c.what << ": " << id;
+            const bool changed = source.getParameters()[i]->getValue() != before[static_cast<std::size_t>(i)];
+            EXPECT_EQ(heard[static_cast<std::size_t>(i)], changed ? 1 : 0) << c.what << ": " << id;
+        }
+        EXPECT_EQ(parameters[setIndex]->getValue(), lastSet) << c.what;
+    }
 }
 
 TEST(FxRackState, OnlyTheRacksOwnParamChildrenReachItsParameters)

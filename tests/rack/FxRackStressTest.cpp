@@ -1,7 +1,8 @@
 // Slot types changed from the message thread while an audio thread processes blocks: the
 // hand-over must stay race-free (run under ThreadSanitizer and AddressSanitizer) and every retired
-// unit must be freed. And restores made on several host threads at once: the host must end
-// holding the values the rack holds.
+// unit must be freed. And restores made on several host threads at once, while the host also sets
+// values on a thread of its own and from its callback: the host must end holding the values the
+// rack holds.
 //
 // A soak is a fixed number of changes; most wait for the audio thread to play a block with them,
 // so however busy the machine, every soak hands units over and retires them the same number of
@@ -10,6 +11,7 @@
 
 #include "fx/FxRegistry.h"
 #include "tests/rack/ProbeUnit.h"
+#include "tests/rack/RecordingHost.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <thread>
@@ -140,42 +143,6 @@ TEST(FxRackStress, RegisteredUnitsSurviveTheSameSoak)
     EXPECT_EQ(rack.retiredCount(), 0);
 }
 
-// A host that keeps, per parameter, the values it is told in the order its callbacks ran, under a
-// lock of its own as a host's project model would.
-class RecordingHost final : public juce::AudioProcessorListener {
-public:
-    explicit RecordingHost(juce::AudioProcessor& p) : processor(p)
-    {
-        for (auto* parameter : processor.getParameters())
-            told.push_back({ parameter->getValue() });
-        processor.addListener(this);
-    }
-    ~RecordingHost() override { processor.removeListener(this); }
-
-    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value) override
-    {
-        const std::lock_guard<std::mutex> hold(lock);
-        told[static_cast<std::size_t>(index)].push_back(value);
-    }
-    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
-
-    // Per parameter, the last value told before the previous call, then every value told since;
-    // the last one stays to lead the next call's list.
-    std::vector<std::vector<float>> takeTold()
-    {
-        const std::lock_guard<std::mutex> hold(lock);
-        auto all = told;
-        for (auto& values : told)
-            values.erase(values.begin(), values.end() - 1);
-        return all;
-    }
-
-private:
-    juce::AudioProcessor& processor;
-    std::mutex lock;
-    std::vector<std::vector<float>> told;
-};
-
 // The interleaving a round forces: the first restoring thread, having read the value of its
 // k-th parameter to tell, waits there until every other restore has returned, so the others'
 // values reach the host before a value the first one read earlier.
@@ -211,73 +178,238 @@ juce::MemoryBlock randomState(FxRackProcessor& source, std::mt19937& random)
     return state;
 }
 
+// Restores the states on as many host threads at once, the first of them held at one of its
+// tellings until the others have returned (see Interleaving), and returns once all have.
+// `started` runs as the threads are let go.
+void restoreAtOnce(FxRackProcessor& rack, const std::vector<juce::MemoryBlock>& states, int tellingsBeforeWait,
+                   const std::function<void()>& started = {})
+{
+    Interleaving& forced = *interleaving;
+    forced.othersRunning = static_cast<int>(states.size()) - 1;
+    forced.tellingsBeforeWait = tellingsBeforeWait;
+    std::atomic<bool> go { false };
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < states.size(); ++t)
+        threads.emplace_back([&, t] {
+            waitsForTheOthers = t == 0;
+            while (!go.load())
+                std::this_thread::yield();
+            rack.setStateInformation(states[t].getData(), static_cast<int>(states[t].getSize()));
+            if (t != 0) {
+                const std::lock_guard<std::mutex> hold(forced.lock);
+                --forced.othersRunning;
+                forced.othersDone.notify_all();
+            }
+        });
+    go.store(true);
+    if (started)
+        started();
+    for (auto& thread : threads)
+        thread.join();
+}
+
+// Adds to `faults` each parameter whose last value the host holds is not the rack's, with the
+// values the host came to hold in the round.
+void addMismatches(FxRackProcessor& rack, test::RecordingHost& host, int round, std::vector<juce::String>& faults)
+{
+    const auto told = host.takeTold();
+    const auto& parameters = rack.getParameters();
+    for (int i = 0; i < parameters.size(); ++i) {
+        const float held = parameters[i]->getValue();
+        const auto& values = told[static_cast<std::size_t>(i)];
+        if (values.back() == held)
+            continue;
+        juce::String fault = "round " + juce::String(round) + ", "
+                             + dynamic_cast<juce::AudioProcessorParameterWithID*>(parameters[i])->paramID + ": held";
+        for (const float v : values)
+            fault << " " << v;
+        faults.push_back(fault + "; the rack " + juce::String(held));
+    }
+}
+
+juce::String listed(const std::vector<juce::String>& faults)
+{
+    juce::String list;
+    for (std::size_t i = 0; i < faults.size() && i < 8; ++i)
+        list << "\n  " << faults[i];
+    return list;
+}
+
+// The interleaving of a test's rounds (see restoreAtOnce), with the rack's hook set while it lives.
+struct ForcedRounds {
+    explicit ForcedRounds(FxRackParameters::BeforeTellingHook hook)
+    {
+        interleaving = &forced;
+        FxRackParameters::setBeforeTellingHook(hook);
+    }
+    ~ForcedRounds()
+    {
+        FxRackParameters::setBeforeTellingHook(nullptr);
+        interleaving = nullptr;
+    }
+    ForcedRounds(const ForcedRounds&) = delete;
+    ForcedRounds& operator=(const ForcedRounds&) = delete;
+
+    Interleaving forced;
+};
+
+std::vector<juce::MemoryBlock> randomStates(FxRackProcessor& source, std::mt19937& random, int count)
+{
+    std::vector<juce::MemoryBlock> states;
+    for (int t = 0; t < count; ++t)
+        states.push_back(randomState(source, random));
+    return states;
+}
+
 // Three host threads restore three different states at once, round after round; in each round the
 // first of them is held at one of its tellings, between reading the value and telling it, until
-// the others are done. Once
-// all three have returned, the last value the host heard of each parameter is the one the rack
-// holds. Run under ThreadSanitizer.
+// the others are done. Once all three have returned, the last value the host heard of each
+// parameter is the one the rack holds. Run under ThreadSanitizer.
 TEST(FxRackStress, RestoresOnSeveralHostThreadsLeaveTheHostHoldingTheRacksValues)
 {
     constexpr int kThreads = 3;
     const int rounds = soakChanges(300) / kThreads;  // a restore is a change here
     FxRackProcessor rack(&test::makeCounting), source(&test::makeCounting);
-    RecordingHost host(rack);
-    Interleaving forced;
-    interleaving = &forced;
-    FxRackParameters::setBeforeTellingHook(&holdTheFirstTelling);
-    struct Unhook {
-        ~Unhook()
-        {
-            FxRackParameters::setBeforeTellingHook(nullptr);
-            interleaving = nullptr;
-        }
-    } unhook;
+    test::RecordingHost host(rack);
+    const ForcedRounds forced(&holdTheFirstTelling);
 
     std::mt19937 random(89);
     std::vector<juce::String> faults;
     for (int round = 0; round < rounds; ++round) {
-        std::vector<juce::MemoryBlock> states;
-        for (int t = 0; t < kThreads; ++t)
-            states.push_back(randomState(source, random));
-        forced.othersRunning = kThreads - 1;
-        forced.tellingsBeforeWait = static_cast<int>(random() % 40);
-        std::atomic<bool> go { false };
-        std::vector<std::thread> threads;
-        for (int t = 0; t < kThreads; ++t)
-            threads.emplace_back([&, t] {
-                waitsForTheOthers = t == 0;
-                while (!go.load())
-                    std::this_thread::yield();
-                rack.setStateInformation(states[static_cast<std::size_t>(t)].getData(),
-                                         static_cast<int>(states[static_cast<std::size_t>(t)].getSize()));
-                if (t != 0) {
-                    const std::lock_guard<std::mutex> hold(forced.lock);
-                    --forced.othersRunning;
-                    forced.othersDone.notify_all();
-                }
-            });
-        go.store(true);
-        for (auto& thread : threads)
-            thread.join();
+        const auto states = randomStates(source, random, kThreads);
+        restoreAtOnce(rack, states, static_cast<int>(random() % 40));
+        addMismatches(rack, host, round, faults);
+    }
+    EXPECT_TRUE(faults.empty()) << faults.size() << " parameters of " << rounds
+                                << " rounds end told another value:" << listed(faults);
+}
 
-        const auto told = host.takeTold();
-        const auto& parameters = rack.getParameters();
-        for (int i = 0; i < parameters.size(); ++i) {
-            const float held = parameters[i]->getValue();
-            const auto& values = told[static_cast<std::size_t>(i)];
-            if (values.back() == held)
-                continue;
-            juce::String fault = "round " + juce::String(round) + ", "
-                                 + dynamic_cast<juce::AudioProcessorParameterWithID*>(parameters[i])->paramID + ": told";
-            for (const float v : values)
-                fault << " " << v;
-            faults.push_back(fault + "; held " + juce::String(held));
+// A thread of the host's own that sets one parameter, as the host's change (see RecordingHost):
+// once for each set asked of it, and, once started and while none is asked, on its own until its
+// own sets run out.
+class FastHost {
+public:
+    FastHost(test::RecordingHost& recordingHost, int parameterIndex, int ownSets, unsigned seed)
+        : parameter(parameterIndex), host(recordingHost), ownSetsLater(ownSets), values(seed),
+          thread([this] { run(); })
+    {
+    }
+    ~FastHost() { finish(); }
+    FastHost(const FastHost&) = delete;
+    FastHost& operator=(const FastHost&) = delete;
+
+    void start()
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        ownSetsLeft = ownSetsLater;
+        wake.notify_all();
+    }
+
+    // Returns once the host has made the set asked for. The bound only turns a rack whose telling
+    // waits for the host's set into a failure instead of a hang.
+    void setAndWait()
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        ++asked;
+        wake.notify_all();
+        wake.wait_for(hold, std::chrono::minutes(10), [this] { return asked == 0; });
+    }
+
+    void finish()
+    {
+        {
+            const std::lock_guard<std::mutex> hold(lock);
+            finished = true;
+            wake.notify_all();
+        }
+        if (thread.joinable())
+            thread.join();
+    }
+
+    const int parameter;
+    int setsBetween = 0;  // how many more tellings of the parameter a set comes between (see setBetween)
+
+private:
+    void run()
+    {
+        for (;;) {
+            std::unique_lock<std::mutex> hold(lock);
+            wake.wait(hold, [this] { return asked > 0 || ownSetsLeft > 0 || finished; });
+            const bool forAsk = asked > 0;
+            if (!forAsk && finished)
+                return;
+            if (!forAsk)
+                --ownSetsLeft;
+            hold.unlock();
+            host.set(parameter, static_cast<float>(values() % 1000) / 999.0f);
+            if (forAsk) {
+                hold.lock();
+                --asked;
+                wake.notify_all();
+            }
         }
     }
-    juce::String listed;
-    for (std::size_t i = 0; i < faults.size() && i < 8; ++i)
-        listed << "\n  " << faults[i];
-    EXPECT_TRUE(faults.empty()) << faults.size() << " parameters of " << rounds << " rounds end told another value:" << listed;
+
+    test::RecordingHost& host;
+    std::mutex lock;
+    std::condition_variable wake;
+    int asked = 0;
+    const int ownSetsLater;
+    int ownSetsLeft = 0;
+    bool finished = false;
+    std::mt19937 values;
+    std::thread thread;
+};
+FastHost* fastHost = nullptr;
+
+// The first restoring thread, once it has read the value of the fast host's parameter to tell
+// (after any wait for the others), waits for the host to set it, for as many tellings as asked.
+void holdThenSetBetween(int index)
+{
+    holdTheFirstTelling(index);
+    if (waitsForTheOthers && index == fastHost->parameter && fastHost->setsBetween-- > 0)
+        fastHost->setAndWait();
+}
+
+// The host sets one parameter on a thread of its own faster than the rack tells it of restores on
+// three threads: in each round between the reading and the telling on the restoring thread held
+// for the others (up to 24 times in a row, past any fixed number of tellings), and on its own
+// while the restores run. From its callback it also writes another parameter back a few times. Once all
+// threads have returned the host holds what the rack holds, every parameter, every round.
+TEST(FxRackStress, AHostSettingFasterThanATellingEndsHoldingTheRacksValues)
+{
+    constexpr int kThreads = 3;
+    constexpr int kWriteBacks = 3;
+    const int rounds = soakChanges(300) / kThreads;
+    FxRackProcessor rack(&test::makeCounting), source(&test::makeCounting);
+    test::RecordingHost host(rack);
+    std::atomic<int> writtenBack { -1 }, writeBacksLeft { 0 }, writeBacks { 0 };
+    host.onTold = [&](int index, float) {
+        if (index == writtenBack.load() && writeBacksLeft.fetch_sub(1) > 0)
+            host.set(index, static_cast<float>(writeBacks.fetch_add(1) % 997) / 996.0f);
+    };
+    const ForcedRounds forced(&holdThenSetBetween);
+
+    std::mt19937 random(97);
+    std::vector<juce::String> faults;
+    for (int round = 0; round < rounds; ++round) {
+        const auto states = randomStates(source, random, kThreads);
+        const int fast = static_cast<int>(random() % FxRackParameters::kCount);
+        writtenBack = static_cast<int>((static_cast<unsigned>(fast) + 1 + random() % (FxRackParameters::kCount - 1))
+                                       % FxRackParameters::kCount);
+        writeBacksLeft = kWriteBacks;
+        {
+            FastHost setter(host, fast, 32, static_cast<unsigned>(random()));
+            setter.setsBetween = static_cast<int>(random() % 25);
+            fastHost = &setter;
+            restoreAtOnce(rack, states, static_cast<int>(random() % 40), [&setter] { setter.start(); });
+            setter.finish();
+            fastHost = nullptr;
+        }
+        addMismatches(rack, host, round, faults);
+    }
+    EXPECT_TRUE(faults.empty()) << faults.size() << " parameters of " << rounds
+                                << " rounds end with the host holding another value:" << listed(faults);
 }
 
 } // namespace
