@@ -10,13 +10,34 @@
 #include "engine/library/UserFolders.h"
 #include "engine/patch/MultiFile.h"
 #include "engine/patch/PatchFile.h"
+#include "ui/pages/browser/BrowserPage.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace orrery::test {
 namespace {
 
-class ActionsBehindARestore : public BehindARestore {};
+class ActionsBehindARestore : public BehindARestore {
+protected:
+    ui::BrowserPage& browser()
+    {
+        editor->showPage("BROWSER");
+        return *dynamic_cast<ui::BrowserPage*>(editor->page("BROWSER"));
+    }
+    // A click on BROWSER's row of a library patch.
+    void clickBrowserRow(int index)
+    {
+        ui::BrowserPage& page = browser();
+        const auto at = std::find(page.rows.begin(), page.rows.end(), index);
+        ASSERT_NE(at, page.rows.end());
+        const int row = static_cast<int>(at - page.rows.begin());
+        page.resultList.scrollToEnsureRowIsOnscreen(row);
+        juce::Component* shown = page.resultList.getComponentForRowNumber(row);
+        ASSERT_NE(shown, nullptr);
+        Mouse(*shown).click(20.0f, 10.0f);
+    }
+};
 
 // Init, a paste, a variation from the history or a patch from the side panel, made on part 3 while
 // the restore reads its files: part 3 keeps what the user put in, over the restored "Pad X", and
@@ -61,6 +82,73 @@ TEST_F(ActionsBehindARestore, WhatTheUserPutInStaysOnThePartTheUserActedOn)
         EXPECT_EQ(status(), c.status);
         expectRestoredPartOne();
     }
+}
+
+// Paste, a variation from the history, a side-panel row (also under the oscillator lock, set on
+// BROWSER), a patch clicked on BROWSER and MIXER's PASTE PART, on part 3 shown, while the restore
+// reads its files: each goes into part 3, the part shown when the user clicked, under the lock the
+// user saw, whether the restore applies after it or while it reads its own files (the restored
+// state edits part 1 and locks nothing). A program the host chooses next goes into the part the
+// restored state edits, part 1, and leaves what the user put into part 3.
+TEST_F(ActionsBehindARestore, AnEditorLoadGoesIntoThePartShownWhenTheUserClicked)
+{
+    const float variedShape = bellInTheClipboardsAndTheHistory();
+    struct Action {
+        const char* what;
+        std::function<void()> act;
+        const char* name;
+        float shape;
+        const char* said;
+    };
+    const Action actions[] = {
+        { "Paste Patch", [&] { menu("Paste Patch"); }, "Bell", 0.4f, "" },
+        { "a variation from the history", [&] { vary("Bell (Subtle Variation)", "History"); }, "Bell (Subtle Variation)",
+          variedShape, "" },
+        { "a side-panel row", [&] { clickRow(kBell); }, "Bell", 0.4f, "" },
+        { "a side-panel row under the oscillator lock",
+          [&] {
+              Mouse(*browser().lockToggles[0]).click(5.0f, 5.0f);
+              ASSERT_TRUE(proc->soundLock.src);
+              editor->showPage("MAIN");
+              clickRow(kBell);
+          },
+          "Bell", 0.9f, "" },
+        { "a patch clicked on BROWSER", [&] { clickBrowserRow(kBell); }, "Bell", 0.4f, "" },
+        { "PASTE PART on MIXER",
+          [&] {
+              editor->showPage("MIXER");
+              Mouse(mixer().pastePartButton).click(10, 10);
+          },
+          "Bell", 0.4f, "Pasted \"Bell\" into part 3" },
+    };
+    for (const bool duringItsFileWork : { false, true })
+        for (const Action& a : actions) {
+            SCOPED_TRACE(juce::String(a.what) + (duringItsFileWork ? ", the restore applying while it reads its files"
+                                                                   : ", the restore applying after it"));
+            leadOnPartThreeShown();
+            Mouse(editor->patchPanel->lockButton).click(5, 5);
+            menus.chooseText("Unlock All");
+
+            held.hold(restoring());
+            if (duringItsFileWork)
+                held.atNextFileWork = [&] { held.letGo(); };
+            a.act();
+            held.atNextFileWork = nullptr;
+            held.letGo();
+            proc->timerCallback();
+
+            EXPECT_EQ(name(kActedOn), a.name);
+            EXPECT_FLOAT_EQ(value(kActedShape), a.shape);
+            EXPECT_EQ(status(), a.said);
+            expectRestoredPartOne();
+
+            programFromAHostThread(kLead);
+            proc->timerCallback();
+            EXPECT_EQ(name(0), "Lead");
+            EXPECT_EQ(proc->editedPart.load(), 0);
+            EXPECT_EQ(name(kActedOn), a.name) << "the program leaves the part the user acted on";
+            EXPECT_FLOAT_EQ(value(kActedShape), a.shape);
+        }
 }
 
 // Import Patch File, a new variation and Revert act only while the part still plays what it played
