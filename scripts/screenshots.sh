@@ -8,6 +8,7 @@
 #   - OUT/ABOUT.png: the About box over MAIN;
 #   - OUT/PATCH INFO.png: MAIN with the patch information call-out open;
 #   - OUT/LAYER MORPH.png: LAYER A's zone morph view, four zones named, at zoom 0.55, 1 and 2;
+#   - OUT/STATUS LINE.png: the status line with its longest words, one message a row;
 #   - OUT/FX RACK.png: the FX Rack's editor with its six slots filled.
 # The About box is a window of its own, so the program runs on a virtual X display (Xvfb).
 # Usage: scripts/screenshots.sh OUT   (build dir: $BUILD_DIR, default build/)

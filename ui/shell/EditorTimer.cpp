@@ -51,7 +51,8 @@ void OrreryEditor::tick()
             shownRestores = processor.restoredStates();
             restoredPage = takeSessionPage();
         }
-        takenBack = processor.takeNotices();
+        // By the status line's own clock: what it would no longer show is not shown late.
+        takenBack = processor.takeNotices(statusClock());
     }
     if (restoredPage.isNotEmpty()) {
         presentPage(restoredPage);

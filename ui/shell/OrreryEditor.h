@@ -137,8 +137,8 @@ public:
     juce::String currentPage;
     juce::String statusText;
     juce::uint32 statusTime = 0;
-    // The millisecond counter the status line times its messages by: the framework's, unless a
-    // test sets a clock of its own.
+    // The millisecond counter the status line times its messages and the processor's notices by
+    // (OrreryProcessor::takeNotices): the framework's, unless a test sets a clock of its own.
     std::function<juce::uint32()> statusClock = [] { return juce::Time::getMillisecondCounter(); };
     juce::Label statusLine;
     int lastChangeCount = 0;

@@ -3,16 +3,17 @@
 // box, page shortcuts and the keyboard. Also the windows these open, through Dialogs' stand-ins
 // when they are set.
 //
-// A patch action reads the edited part in one edit of the session, after what a host thread parked
-// was taken over, and acts in that edit or carries what it read: a file action takes the part
-// (and, for a save, its sound and names) when its chooser opens, so the answer lands in that part
-// even if the user switched parts meanwhile; an import lands only while the part still plays what
-// it played then. Init, paste and import take their place among the session's loads as a program
-// change does: Init or a paste made while a restore still reads its files is replayed into the part
-// it went into once the restore applies, while an import, which acts only on what the part played
-// when its chooser opened, leaves the restored part. Writes that fail say so in the status line and
-// change nothing; files that are not ours, or no regular files at all, are refused with their
-// reason. A save keeps the name typed and asks once before it replaces a file (Dialogs::saveAs).
+// A patch action acts on the part the editor shows as the user chooses it, reads that part in one
+// edit of the session, after what a host thread parked was taken over, and acts in that edit or
+// carries what it read: a file action takes the part (and, for a save, its sound and names) when
+// its chooser opens, so the answer lands in that part even if the user switched parts meanwhile;
+// an import lands only while the part still plays what it played then. Init, paste and import
+// take their place among the session's changes as a program change does: Init or a paste made
+// while a restore still reads its files goes into the part it went into once the restore applies,
+// while an import, which acts only on what the part played when its chooser opened, leaves the
+// restored part. Writes that fail say so in the status line and change nothing; files that are
+// not ours, or no regular files at all, are refused with their reason. A save keeps the name typed
+// and asks once before it replaces a file (Dialogs::saveAs).
 #include "ui/shell/OrreryEditor.h"
 
 #include "engine/library/UserFolders.h"
@@ -86,12 +87,10 @@ void OrreryEditor::showUtilityMenu()
 
 void OrreryEditor::utilityAction(int id)
 {
-    {
-        // A state a host thread restored since the last tick is taken over first: the action
-        // and the names it proposes belong to the session the engine plays. The patch actions
-        // read the edited part again in the edit they act in.
-        const auto edit = processor.editSession();
-    }
+    // A patch action acts on the part shown as the user chose it (OrreryProcessor::shownPart),
+    // read before a state a host thread restored since the last tick is taken over: the part the
+    // menu names. It then reads that part in an edit of the session, which takes such a state
+    // over, so the sound and the names it proposes are those the engine plays.
     switch (id) {
     case 1: initPatch(); break;
     case 2: savePatchDialog(); break;
@@ -125,7 +124,7 @@ void OrreryEditor::toggleKeyboard()
 
 void OrreryEditor::initPatch()
 {
-    // Into the part the session edits when the reset goes in.
+    // Into the part shown, whenever the reset goes in.
     processor.initEditedPart();
     refreshAll();
 }

@@ -2,8 +2,9 @@
 // files for people to look at: editor_screenshots OUT writes OUT/<PAGE>.png ("LAYER A.png", ...),
 // OUT/FX RACK.png, OUT/HEADER MODES.png (the MAIN page with the header at its fullest: MPE, Focus
 // and Split on, a multi name longer than its box), OUT/ABOUT.png (the About box over the MAIN
-// page, where it opens), OUT/PATCH INFO.png (MAIN with the patch information call-out open) and
-// OUT/LAYER MORPH.png (LAYER A's zone morph view with four named zones, at zoom 0.55, 1 and 2 side by side).
+// page, where it opens), OUT/PATCH INFO.png (MAIN with the patch information call-out open),
+// OUT/LAYER MORPH.png (LAYER A's zone morph view with four named zones, at zoom 0.55, 1 and 2 side
+// by side) and OUT/STATUS LINE.png (the status line with its longest words, one message a row).
 //
 // The pages and the call-out paint into images; the About box is a window of its own, so the
 // program needs an X display (scripts/screenshots.sh gives it a virtual one).
@@ -175,6 +176,43 @@ int main(int argc, char** argv)
             }
             write(strip, "LAYER MORPH");
             editor.context.setZoom(1.0f);
+        }
+
+        // The status line with the longest words the order of changes gives it, each as MAIN shows
+        // it, stacked: a load refused while too many wait, an action a restore took back, one
+        // applied after all, and two and three told at once.
+        {
+            const juce::String taken = "Not varied: a restore replaced Part 3 while \"Evening Choir Pad (Subtle Variation)\" was "
+                                       "written; it is in the history";
+            const juce::String reverted = "Not reverted: a program change replaced Part 5 while its saved patch was read";
+            const juce::String words[] = {
+                "Not loaded: Part 3 - 128 changes already wait for one that arrived before them and still reads its files",
+                taken,
+                "Varied after all: a restore put back what Part 3 played",
+                taken + "; " + reverted,
+                taken + "; " + reverted + "; Not imported: a restore replaced Part 2 while the file was chosen",
+            };
+            editor.showPage("MAIN");
+            std::vector<juce::Image> lines;
+            for (const juce::String& w : words) {
+                editor.notify(w);
+                const juce::Rectangle<int> area = editor.getLocalArea(&editor.statusLine, editor.statusLine.getLocalBounds());
+                lines.push_back(editor.createComponentSnapshot(area.expanded(0, 3), true, 1.0f));
+            }
+            editor.notify({});
+            int height = 0;
+            for (const juce::Image& line : lines)
+                height += line.getHeight();
+            juce::Image stack(juce::Image::ARGB, lines.front().getWidth(), height, true);
+            {
+                juce::Graphics g(stack);
+                int y = 0;
+                for (const juce::Image& line : lines) {
+                    g.drawImageAt(line, 0, y);
+                    y += line.getHeight();
+                }
+            }
+            write(stack, "STATUS LINE");
         }
 
         for (const int mode : { 5, 7, 9 })  // Focus Mode, Split, MPE

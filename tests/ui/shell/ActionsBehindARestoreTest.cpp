@@ -5,15 +5,12 @@
 // condition, with the knobs turned after it; the host's program goes into the part the restored
 // state edits. What cannot apply again says so in the status line. A multi load the restore
 // overtakes says so.
-#include "tests/ui/shell/EditorTestKit.h"
+#include "tests/ui/shell/BehindARestoreKit.h"
 
 #include "engine/library/UserFolders.h"
 #include "engine/patch/MultiFile.h"
 #include "engine/patch/PatchFile.h"
-#include "engine/voice/LayerOffsets.h"
-#include "tests/engine/processor/HeldChange.h"
-#include "ui/pages/mixer/MultiPage.h"
-#include "ui/widgets/Knob.h"
+#include "ui/pages/browser/BrowserPage.h"
 
 #include <algorithm>
 #include <thread>
@@ -21,95 +18,25 @@
 namespace orrery::test {
 namespace {
 
-constexpr int kShape = layerparam::shape;  // layer A's shape: a mark of the sound a part plays
-constexpr int kLead = 0, kPad = 1, kBell = 2;  // the library's patches
-constexpr int kActedOn = 2;                    // part 3; the restored state edits part 1
-constexpr int kActedShape = kActedOn * kParamsPerPart + kShape;
-
-class ActionsBehindARestore : public EditorFixture {
+class ActionsBehindARestore : public BehindARestore {
 protected:
-    // "Lead" (shape 0.2), "Pad X" (0.9) and "Bell" (0.4). The state restored has parts 1 and 3
-    // playing "Pad X" and shows part 1.
-    ActionsBehindARestore()
+    ui::BrowserPage& browser()
     {
-        proc->library->setFactoryPatches({ makePatch("Lead", "Keys", "User", {}, { { kShape, 0.2f } }),
-                                           makePatch("Pad X", "Pads", "User", {}, { { kShape, 0.9f } }),
-                                           makePatch("Bell", "Bells", "User", {}, { { kShape, 0.4f } }) });
-        proc->loadPatch(0, kPad);
-        proc->loadPatch(kActedOn, kPad);
-        proc->getStateInformation(state);
+        editor->showPage("BROWSER");
+        return *dynamic_cast<ui::BrowserPage*>(editor->page("BROWSER"));
     }
-
-    // Parts 1 and 3 play "Lead"; the user shows part 3.
-    void leadOnPartThreeShown()
+    // A click on BROWSER's row of a library patch.
+    void clickBrowserRow(int index)
     {
-        proc->loadPatch(0, kLead);
-        proc->loadPatch(kActedOn, kLead);
-        editor->showPage("MAIN");
-        Mouse(*editor->topBar->partButtons[kActedOn]).click(5, 5);
-        ticks(1);
-        editor->notify({});
-        ASSERT_EQ(proc->editedPart.load(), kActedOn);
+        ui::BrowserPage& page = browser();
+        const auto at = std::find(page.rows.begin(), page.rows.end(), index);
+        ASSERT_NE(at, page.rows.end());
+        const int row = static_cast<int>(at - page.rows.begin());
+        page.resultList.scrollToEnsureRowIsOnscreen(row);
+        juce::Component* shown = page.resultList.getComponentForRowNumber(row);
+        ASSERT_NE(shown, nullptr);
+        Mouse(*shown).click(20.0f, 10.0f);
     }
-    void menu(const juce::String& item)
-    {
-        Mouse(editor->topBar->menuButton).click(5, 5);
-        menus.chooseText(item);
-    }
-    void vary(const char* item, const char* path = "")
-    {
-        Mouse(editor->patchPanel->varyButton).click(5, 5);
-        menus.chooseText(item, path);
-    }
-    ui::MultiPage& mixer() { return *dynamic_cast<ui::MultiPage*>(editor->page("MIXER")); }
-    std::function<void()> restoring()
-    {
-        return [this] { proc->setStateInformation(state.getData(), static_cast<int>(state.getSize())); };
-    }
-    juce::String status() const { return editor->statusLine.getText(); }
-    const std::string& name(int part) const { return proc->partRecords[static_cast<std::size_t>(part)].name; }
-    int libraryRow(int index) const
-    {
-        const auto& rows = editor->patchPanel->rows;
-        return static_cast<int>(std::find(rows.begin(), rows.end(), index) - rows.begin());
-    }
-    void programFromAHostThread(int index)
-    {
-        std::thread([this, index] { proc->setCurrentProgram(index); }).join();
-    }
-    // The knob a page shows for a parameter, turned to a value typed into its Enter Value box.
-    void turn(const juce::String& pageName, int index, float plain)
-    {
-        editor->showPage(pageName);
-        ui::Knob* knob = nullptr;
-        std::function<void(juce::Component&)> find = [&](juce::Component& c) {
-            if (auto* k = dynamic_cast<ui::Knob*>(&c); k != nullptr && k->isVisible() && k->currentIndex() == index)
-                knob = k;
-            for (juce::Component* child : c.getChildren())
-                if (knob == nullptr && child->isVisible())
-                    find(*child);
-        };
-        find(*editor->page(pageName));
-        ASSERT_NE(knob, nullptr) << "no knob on " << pageName << " shows parameter " << index;
-        Mouse(*knob).click(5, 5, kRight);
-        menus.chooseText("Enter Value...");
-        ASSERT_TRUE(prompt.isOpen());
-        prompt.type(juce::String(plain));
-        prompt.pressReturn();
-        ASSERT_FLOAT_EQ(value(index), plain);
-    }
-
-    // The restored state as it shows once it applied: part 1 edited, playing "Pad X".
-    void expectRestoredPartOne()
-    {
-        EXPECT_EQ(proc->editedPart.load(), 0);
-        EXPECT_TRUE(editor->topBar->partButtons[0]->on);
-        EXPECT_EQ(name(0), "Pad X");
-        EXPECT_FLOAT_EQ(value(kShape), 0.9f);
-    }
-
-    juce::MemoryBlock state;
-    HeldChange held { *proc };
 };
 
 // Init, a paste, a variation from the history or a patch from the side panel, made on part 3 while
@@ -117,17 +44,8 @@ protected:
 // part 1 keeps its restored "Pad X".
 TEST_F(ActionsBehindARestore, WhatTheUserPutInStaysOnThePartTheUserActedOn)
 {
-    // Bell in both clipboards and in the history.
-    proc->loadPatch(kActedOn, kBell);
-    proc->setEditedPart(kActedOn);
-    ticks(1);
-    menu("Copy Patch");
-    editor->showPage("MIXER");
-    Mouse(mixer().copyPartButton).click(10, 10);
-    editor->showPage("MAIN");
-    vary("Subtle Variation");
+    const float variedShape = bellInTheClipboardsAndTheHistory();
     ASSERT_EQ(proc->variations.size(), 1u);
-    const float variedShape = proc->variations[0].get(kShape);
     const float initShape = ParamLayout::get().def(kShape).defaultValue;
 
     struct Case {
@@ -166,6 +84,73 @@ TEST_F(ActionsBehindARestore, WhatTheUserPutInStaysOnThePartTheUserActedOn)
     }
 }
 
+// Paste, a variation from the history, a side-panel row (also under the oscillator lock, set on
+// BROWSER), a patch clicked on BROWSER and MIXER's PASTE PART, on part 3 shown, while the restore
+// reads its files: each goes into part 3, the part shown when the user clicked, under the lock the
+// user saw, whether the restore applies after it or while it reads its own files (the restored
+// state edits part 1 and locks nothing). A program the host chooses next goes into the part the
+// restored state edits, part 1, and leaves what the user put into part 3.
+TEST_F(ActionsBehindARestore, AnEditorLoadGoesIntoThePartShownWhenTheUserClicked)
+{
+    const float variedShape = bellInTheClipboardsAndTheHistory();
+    struct Action {
+        const char* what;
+        std::function<void()> act;
+        const char* name;
+        float shape;
+        const char* said;
+    };
+    const Action actions[] = {
+        { "Paste Patch", [&] { menu("Paste Patch"); }, "Bell", 0.4f, "" },
+        { "a variation from the history", [&] { vary("Bell (Subtle Variation)", "History"); }, "Bell (Subtle Variation)",
+          variedShape, "" },
+        { "a side-panel row", [&] { clickRow(kBell); }, "Bell", 0.4f, "" },
+        { "a side-panel row under the oscillator lock",
+          [&] {
+              Mouse(*browser().lockToggles[0]).click(5.0f, 5.0f);
+              ASSERT_TRUE(proc->soundLock.src);
+              editor->showPage("MAIN");
+              clickRow(kBell);
+          },
+          "Bell", 0.9f, "" },
+        { "a patch clicked on BROWSER", [&] { clickBrowserRow(kBell); }, "Bell", 0.4f, "" },
+        { "PASTE PART on MIXER",
+          [&] {
+              editor->showPage("MIXER");
+              Mouse(mixer().pastePartButton).click(10, 10);
+          },
+          "Bell", 0.4f, "Pasted \"Bell\" into part 3" },
+    };
+    for (const bool duringItsFileWork : { false, true })
+        for (const Action& a : actions) {
+            SCOPED_TRACE(juce::String(a.what) + (duringItsFileWork ? ", the restore applying while it reads its files"
+                                                                   : ", the restore applying after it"));
+            leadOnPartThreeShown();
+            Mouse(editor->patchPanel->lockButton).click(5, 5);
+            menus.chooseText("Unlock All");
+
+            held.hold(restoring());
+            if (duringItsFileWork)
+                held.atNextFileWork = [&] { held.letGo(); };
+            a.act();
+            held.atNextFileWork = nullptr;
+            held.letGo();
+            proc->timerCallback();
+
+            EXPECT_EQ(name(kActedOn), a.name);
+            EXPECT_FLOAT_EQ(value(kActedShape), a.shape);
+            EXPECT_EQ(status(), a.said);
+            expectRestoredPartOne();
+
+            programFromAHostThread(kLead);
+            proc->timerCallback();
+            EXPECT_EQ(name(0), "Lead");
+            EXPECT_EQ(proc->editedPart.load(), 0);
+            EXPECT_EQ(name(kActedOn), a.name) << "the program leaves the part the user acted on";
+            EXPECT_FLOAT_EQ(value(kActedShape), a.shape);
+        }
+}
+
 // Import Patch File, a new variation and Revert act only while the part still plays what it played
 // when the user asked: the restore replaced it, so once the restore applies the restored "Pad X"
 // stays in part 3, as it would had the restore applied before them, and the status line says
@@ -188,21 +173,21 @@ TEST_F(ActionsBehindARestore, ImportVariationAndRevertLeaveTheRestoredPart)
               held.hold(restoring());
               dialogs.answerFile(imported);
           },
-          "Imported", "Not imported: Part 3 changed while the file was chosen" },
+          "Imported", "Not imported: a restore replaced Part 3 while the file was chosen" },
         { "Import Patch File, the chooser opened after the restore arrived",
           [&] {
               held.hold(restoring());
               dialogs.queuedFiles.push_back(imported);
               menu("Import Patch File...");
           },
-          "Imported", "Not imported: Part 3 changed while the file was chosen" },
+          "Imported", "Not imported: a restore replaced Part 3 while the file was chosen" },
         { "a variation, the restore arriving while it is written",
           [&] {
               held.atNextFileWork = [&] { held.hold(restoring()); };
               vary("Subtle Variation");
           },
           "Lead (Subtle Variation)",
-          "Not varied: Part 3 changed while \"Lead (Subtle Variation)\" was written; it is in the history" },
+          "Not varied: a restore replaced Part 3 while \"Lead (Subtle Variation)\" was written; it is in the history" },
         { "Revert",
           [&] {
               proc->uiSetParam(kActedShape, 0.3f);
@@ -210,7 +195,7 @@ TEST_F(ActionsBehindARestore, ImportVariationAndRevertLeaveTheRestoredPart)
               Mouse(editor->patchPanel->revertButton).click(5, 5);
               EXPECT_FLOAT_EQ(value(kActedShape), 0.2f);
           },
-          "Lead", "Not reverted: Part 3 changed while its saved patch was read" },
+          "Lead", "Not reverted: a restore replaced Part 3 while its saved patch was read" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
@@ -293,15 +278,15 @@ TEST_F(ActionsBehindARestore, AnActionOnWhatAnEarlierActionPutInStaysAfterTheRes
     };
     const Second seconds[] = {
         { "Subtle Variation", [&] { vary("Subtle Variation"); },
-          "Not varied: Part 3 changed while \"Bell (Subtle Variation)\" was written; it is in the history" },
+          "Not varied: a restore replaced Part 3 while \"Bell (Subtle Variation)\" was written; it is in the history" },
         { "Import Patch File",
           [&] {
               menu("Import Patch File...");
               dialogs.answerFile(imported);
           },
-          "Not imported: Part 3 changed while the file was chosen" },
+          "Not imported: a restore replaced Part 3 while the file was chosen" },
         { "Revert", [&] { Mouse(editor->patchPanel->revertButton).click(5, 5); },
-          "Not reverted: Part 3 changed while its saved patch was read" },
+          "Not reverted: a restore replaced Part 3 while its saved patch was read" },
     };
     for (const First& first : firsts)
         for (const Second& second : seconds) {

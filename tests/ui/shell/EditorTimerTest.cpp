@@ -436,17 +436,20 @@ TEST_F(EditorTimer, ExportPatchFileWritesTheSoundAndNamesOfTheMomentItOpened)
     EXPECT_EQ(value(kShape), 0.9f);  // the engine plays the restored sound meanwhile
 }
 
-// A host thread restores a state that edits another part; before the tick hands it over, the user
-// acts on the edited part. Each action takes the restore over first and acts on the part the
-// restored state edits, with that part's restored sound.
-TEST_F(EditorTimer, ActionsOnTheEditedPartActOnThePartARestoredStateEdits)
+// A host thread restores a state that edits another part (part 4); before the tick hands it over,
+// the user acts on the part the editor still shows, part 1. The action goes into part 1, the part
+// shown when the user acted, and works on part 1 as the restored state left it ("Restored Glass"
+// turned to 0.6): a copy copies that, a variation varies it, Revert goes back to its saved patch.
+// Part 4 keeps its restored sound, and the tick then shows it, the part the restored state edits.
+TEST_F(EditorTimer, AnActionBeforeTheTickActsOnThePartShownAsTheRestoredStateLeftIt)
 {
     constexpr int kRestored = 3;
     const int restoredShape = kRestored * kParamsPerPart + kShape;
     offerRestoredAndLaterSounds(true);
-    proc->loadPatch(0, 1);
+    proc->loadPatch(0, 0);
+    proc->uiSetParam(kShape, 0.6f);  // edited since it was loaded
     proc->loadPatch(kRestored, 0);
-    proc->uiSetParam(restoredShape, 0.5f);  // edited since it was loaded
+    proc->uiSetParam(restoredShape, 0.5f);
     proc->setEditedPart(kRestored);
     juce::MemoryBlock state;
     proc->getStateInformation(state);
@@ -464,31 +467,35 @@ TEST_F(EditorTimer, ActionsOnTheEditedPartActOnThePartARestoredStateEdits)
         Mouse(editor->topBar->menuButton).click(5, 5);
         menus.chooseText(item);
     };
+    auto restoredPartOne = [](const PatchData* copied) {
+        ASSERT_NE(copied, nullptr);
+        EXPECT_EQ(copied->name, "Restored Glass");
+        EXPECT_FLOAT_EQ(copied->get(kShape), 0.6f);
+    };
     struct Case {
         const char* action;
         const char* page;
-        std::function<void()> before;  // on part 1, edited before the restore
+        std::function<void()> before;  // on part 1, playing "Later Stone" (0.2), before the restore
         std::function<void()> act;
-        const char* name;  // what the restored part then plays, by the start of its name
-        float shape;       // and its mark, when known; part 1 keeps "Later Stone"
+        const char* name;  // what part 1 then plays, by the start of its name
+        float shape;       // and its mark, when known
     };
     const Case cases[] = {
-        { "COPY PART, then PASTE PART on MIXER", "MIXER", [] {},
+        { "COPY PART on MIXER", "MIXER", [] {},
           [&] {
               Mouse(mixer().copyPartButton).click(10, 10);
-              proc->uiSetParam(restoredShape, 0.1f);
-              Mouse(mixer().pastePartButton).click(10, 10);
+              restoredPartOne(mixer().clipboard.get());
           },
-          "Restored Glass", 0.5f },
+          "Restored Glass", 0.6f },
         { "PASTE PART on MIXER", "MIXER", [&] { Mouse(mixer().copyPartButton).click(10, 10); },
           [&] { Mouse(mixer().pastePartButton).click(10, 10); }, "Later Stone", 0.2f },
-        { "Copy Patch, then Paste Patch from the menu", "MAIN", [] {},
+        { "Copy Patch from the menu", "MAIN", [] {},
           [&] {
               menu("Copy Patch");
-              proc->uiSetParam(restoredShape, 0.1f);
-              menu("Paste Patch");
+              restoredPartOne(editor->patchClipboard.get());
           },
-          "Restored Glass", 0.5f },
+          "Restored Glass", 0.6f },
+        { "Paste Patch from the menu", "MAIN", [&] { menu("Copy Patch"); }, [&] { menu("Paste Patch"); }, "Later Stone", 0.2f },
         { "Init Patch from the menu", "MAIN", [] {}, [&] { menu("Init Patch"); }, "Init Patch",
           ParamLayout::get().def(kShape).defaultValue },
         { "a variation", "MAIN", [] {}, [&] { varyMenu("Subtle Variation"); }, "Restored Glass (Subtle Variation)", -1.0f },
@@ -515,14 +522,15 @@ TEST_F(EditorTimer, ActionsOnTheEditedPartActOnThePartARestoredStateEdits)
         std::thread([&] { proc->setStateInformation(state.getData(), static_cast<int>(state.getSize())); }).join();
 
         c.act();
-        EXPECT_EQ(proc->editedPart.load(), kRestored);
-        EXPECT_TRUE(juce::String(proc->partRecords[kRestored].name).startsWith(c.name)) << proc->partRecords[kRestored].name;
+        EXPECT_TRUE(juce::String(proc->partRecords[0].name).startsWith(c.name)) << proc->partRecords[0].name;
         if (c.shape >= 0.0f) {
-            EXPECT_EQ(value(restoredShape), c.shape);
+            EXPECT_EQ(value(kShape), c.shape);
         }
-        EXPECT_EQ(proc->partRecords[0].name, "Later Stone");
-        EXPECT_EQ(value(kShape), 0.2f);
+        EXPECT_EQ(proc->partRecords[kRestored].name, "Restored Glass");
+        EXPECT_EQ(value(restoredShape), 0.5f);
         proc->timerCallback();
+        EXPECT_EQ(proc->editedPart.load(), kRestored);
+        EXPECT_TRUE(editor->topBar->partButtons[kRestored]->on);
     }
 }
 

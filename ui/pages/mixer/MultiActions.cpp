@@ -134,8 +134,8 @@ void MultiPage::pastePart()
     if (clipboard == nullptr)
         return;
     OrreryProcessor& proc = *ctx.processor;
-    // The whole copied patch replaces the part the session edits when it goes in, whatever the
-    // patch lock holds; that part keeps it when a restore that arrived before applies after it.
+    // The whole copied patch replaces the part shown, whatever the patch lock holds; that part
+    // keeps it when a restore that arrived before applies after it.
     const std::optional<int> d = proc.loadPatchIntoEditedPart(*clipboard, SoundLock {});
     if (ctx.refreshAll)
         ctx.refreshAll();
