@@ -36,6 +36,11 @@ def settings_of(path):
     return values
 
 
+def write_settings(path):
+    with open(path, "w") as f:
+        f.write('<PROPERTIES><VALUE name="lastStateFile" val="%s"/></PROPERTIES>' % LAST_STATE_FILE.replace("&", "&amp;"))
+
+
 def main():
     program, signal_name = sys.argv[1], sys.argv[2]
     number = {"INT": signal.SIGINT, "TERM": signal.SIGTERM}[signal_name]
@@ -47,8 +52,7 @@ def main():
     home = tempfile.mkdtemp(prefix="tessella-signal-")
     settings = os.path.join(home, ".config", name + ".settings")
     os.makedirs(os.path.dirname(settings))
-    with open(settings, "w") as f:
-        f.write('<PROPERTIES><VALUE name="lastStateFile" val="%s"/></PROPERTIES>' % LAST_STATE_FILE.replace("&", "&amp;"))
+    write_settings(settings)
 
     # What a close by the window keeps.
     proc, win = start_program(dpy, program, home, START_SECONDS)
@@ -57,8 +61,7 @@ def main():
         close_and_wait(dpy, proc, win)
         closed = settings_of(settings)
         os.remove(settings)
-        with open(settings, "w") as f:
-            f.write('<PROPERTIES><VALUE name="lastStateFile" val="%s"/></PROPERTIES>' % LAST_STATE_FILE.replace("&", "&amp;"))
+        write_settings(settings)
 
         # The same by the signal, the window moved elsewhere.
         proc, win = start_program(dpy, program, home, START_SECONDS)
