@@ -673,10 +673,13 @@ std::vector<juce::String> OrreryProcessor::takeNotices(juce::uint32 now)
 {
     const auto hold = holdSession();
     std::vector<juce::String> words;
-    for (Notice& n : notices)
-        // Unsigned arithmetic keeps the age right across a wrap of the counter.
-        if (static_cast<juce::uint32>(now - n.madeMs) <= kNoticeLifeMs)
+    for (Notice& n : notices) {
+        // Unsigned arithmetic keeps the age right across a wrap of the counter; an age past half
+        // the counter's range is a notice made after `now` was read, which is fresh.
+        const auto age = static_cast<juce::uint32>(now - n.madeMs);
+        if (age <= kNoticeLifeMs || age > 0x80000000u)
             words.push_back(std::move(n.words));
+    }
     notices.clear();
     return words;
 }

@@ -224,6 +224,7 @@ TEST_F(QueuedLoads, LoadsBehindARunningRestoreAreBounded)
 // long after does not show old words, and only the latest few are kept meanwhile.
 TEST_F(QueuedLoads, NoticesAreKeptOnlyWhileTheStatusLineWouldShowThem)
 {
+    const juce::uint32 now = juce::Time::getMillisecondCounter();  // every notice below is as fresh
     for (int round = 0; round < 12; ++round) {
         proc->loadPatch(kOther, kLead);
         held.hold(restoring());
@@ -231,7 +232,6 @@ TEST_F(QueuedLoads, NoticesAreKeptOnlyWhileTheStatusLineWouldShowThem)
                                                "varied " + juce::String(round), {}, SoundLock {}));
         held.letGo();
     }
-    const juce::uint32 now = juce::Time::getMillisecondCounter();
     const std::vector<juce::String> latest = proc->takeNotices(now);
     ASSERT_EQ(latest.size(), OrreryProcessor::kMaxNotices);
     EXPECT_EQ(latest.back(), "Not varied 11: a restore replaced Part 3");
