@@ -423,7 +423,7 @@ void FxRackParameters::restore(const juce::XmlElement& state)
 // host itself), and when that set comes before the host takes the telling in, the host is left
 // holding the older value. When it came is not known here, only that it came before the host's
 // callback returned; so once told, when a thread other than this one set the value since the
-// reading and the value is no longer the one told, it is read and told again. What this thread
+// reading and the value now differs from the one told, it is read and told again. What this thread
 // sets after the rack's listener had the notice, that is from the host's own callback (a value
 // written back, the same or another, a restore), comes after the host heard the telling and is
 // the host's own doing: it is never told again here, so a host that answers every telling with a

@@ -18,7 +18,7 @@
 //     after a part change what went into that part. An editor action goes into the part it names
 //     under the lock it names; a host's program change into the part the session edits where it
 //     stands, under the session's lock there. A change with a condition applies only while its
-//     part plays the load it names; one that applied before and no longer can is taken back and
+//     part plays the load it names; one that had applied and whose condition then fails is taken back and
 //     the user is told what replaced the part. A change gives its part a load number, its
 //     ticket, and gives it again when applied again, so whatever named that load (a condition, a
 //     save) still names it. An edit applies again as it was made, on the part it was made on.

@@ -158,7 +158,7 @@ public:
 
     // The status line's words for the changes taken back or refused since the editor last asked
     // (message thread): an import, a variation or a revert that applied while a change that arrived
-    // before it still read its files, and no longer does once that one replaced its part. The
+    // before it still read its files, and was taken back when that one replaced its part. The
     // latest kMaxNotices, each only while the status line would still show it (kNoticeLifeMs): an
     // editor opened later does not show what the user missed long ago.
     std::vector<juce::String> takeNotices(juce::uint32 nowMs = juce::Time::getMillisecondCounter());

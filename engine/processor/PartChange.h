@@ -29,7 +29,7 @@ struct PartChange {
     // action had been asked for: "a program change".
     juce::String what { "a patch load" };
     // The user's words for it, put together by the functions below: what it does ("varied") and
-    // what it waited for ("while \"Pad (Subtle Variation)\" was written").
+    // the work under way as it applied ("while \"Pad (Subtle Variation)\" was written").
     juce::String action { "loaded" };
     juce::String during;
 

@@ -51,7 +51,7 @@ void OrreryEditor::tick()
             shownRestores = processor.restoredStates();
             restoredPage = takeSessionPage();
         }
-        // By the status line's own clock: what it would no longer show is not shown late.
+        // By the status line's own clock: words past their time there are not shown.
         takenBack = processor.takeNotices(statusClock());
     }
     if (restoredPage.isNotEmpty()) {
