@@ -25,6 +25,7 @@
 #include "engine/processor/ArrivalOrder.h"
 #include "engine/processor/BridgeParam.h"
 #include "engine/library/FactoryPatches.h"
+#include "engine/multi/LearnTable.h"
 #include "engine/multi/Multi.h"
 #include "engine/patch/PatchData.h"
 #include "engine/patch/PatchFile.h"
@@ -113,6 +114,61 @@ public:
     // Every part silenced (through the audio thread), the engine back to its defaults, a new
     // multi ("New Multi", of no file), resources synchronised.
     void resetMulti();
+
+    // The edits of the tables and routes a restore replaces, kept as what the user asked (message
+    // thread): the MIDI-learn table, the host automation slots, a part's modulation matrix and
+    // the order of a rack's units.
+    //
+    // MIDI learn: `param` is the parameter the next controller moved maps onto; -1 disarms. The
+    // audio thread learns it; the processor's timer takes the mapping it learned as the user's edit.
+    void armMidiLearn(int param);
+    int armedMidiLearn() const noexcept;
+    // The mapping of `before`'s parameter (none: nothing) freed, then `after` (none: nothing)
+    // placed as the table places mappings: into the entry that maps its parameter, else the first
+    // free one. False when `after` found no free entry.
+    bool editMidiMapping(std::optional<LearnEntry> before, std::optional<LearnEntry> after);
+    // The mapping of `param` removed ("Forget MIDI Learn").
+    void forgetMidiLearn(int param);
+    // Every mapping removed.
+    void clearMidiLearn();
+    // A hardware profile: the mappings of its controllers on any channel (channel 0) removed,
+    // then controller ccs[i] mapped onto params[i] (any channel, the whole range). How many of its
+    // controllers are mapped as it asks (fewer when the table is full).
+    int applyControllerProfile(const std::vector<int>& ccs, const std::vector<int>& params);
+
+    // Host automation. `param` bound to the first free automation slot, unless a slot holds it
+    // already; the slot, -1 when every slot is in use. The host is asked to read the parameters'
+    // names again, with nothing held.
+    int assignHostAutomation(int param);
+    // The first slot bound to `param` unbound ("Remove Host Automation").
+    void removeHostAutomation(int param);
+    // Slot `slot` unbound while it holds `param` (the automation list's cross). True when it did.
+    bool unbindAutomationSlot(int slot, int param);
+    // Every slot unbound.
+    void clearHostAutomation();
+    // The first automation slot bound to `param`, -1 when none; the parameter slot `slot` is bound
+    // to, -1 when none.
+    int automationSlotOf(int param) const noexcept;
+    int automationBinding(int slot) const noexcept;
+
+    // "Modulate with": a route from modulation source `source` (1..45) to destination
+    // `destination` of part `part`, at the depth a new route starts with, in the first slot of the
+    // part's matrix that has neither a source nor a target. The slot, -1 when the matrix is full.
+    int addModRoute(int part, int source, int destination);
+    static constexpr float kNewModDepth = 0.25f;
+
+    // A rack's units. `rackBase` is the flat index of a rack's first field (a part's rack:
+    // part * kParamsPerPart + kFxRackBase + rack * kFxParamsPerRack; a multi rack: kMultiFxBase +
+    // rack * kFxParamsPerRack); anything else changes nothing. Slot `slot`'s unit (every field)
+    // swapped with its neighbour (`direction` -1 up, +1 down); false when there is none.
+    bool moveRackUnit(int rackBase, int slot, int direction);
+    // The rack's four units into the rack clipboard (one per instance; both FX pages share it).
+    void copyRack(int rackBase);
+    // The rack clipboard into the rack; false when nothing was copied.
+    bool pasteRack(int rackBase);
+    // Every slot of the rack emptied.
+    void clearRack(int rackBase);
+    bool rackCopied() const noexcept;
 
     // Loads and program changes apply in the order they arrive (see arrive() below), also when
     // one reads its user samples longer than another that came after it.
@@ -338,6 +394,8 @@ public:
     float zoom = 1.0f;
     std::array<std::uint64_t, kNumParts> partLoads {};  // as Session::partLoads
     std::uint64_t multiLoad = 0;  // as Session::multiLoad
+    // The rack clipboard: empty until the first copy, then the raw values of a rack's four slots.
+    std::vector<float> rackClipboard;
     juce::MidiKeyboardState keyboardState;
     juce::MidiMessageCollector uiMidi;
     // Ticked after each of the timer's passes (message thread): the open editor. A listener may

@@ -27,17 +27,6 @@ enum ItemId {
     kModulateBase = 1000,  // + source 1..45
 };
 
-constexpr float kNewModDepth = 0.25f;
-
-// The first automation slot bound to the index, or -1.
-int boundSlot(const OrreryProcessor& processor, int paramIndex)
-{
-    for (std::size_t s = 0; s < processor.autoParams.size(); ++s)
-        if (processor.autoParams[s]->boundIndex.load() == paramIndex)
-            return static_cast<int>(s);
-    return -1;
-}
-
 // The controller of the last learned entry that maps the index, or -1.
 int learnedController(const Multi& multi, int paramIndex)
 {
@@ -59,11 +48,6 @@ juce::String numberText(float value)
     return juce::String(static_cast<double>(value) + 0.0);
 }
 
-void askHostToRereadParameters(OrreryProcessor& processor)
-{
-    processor.updateHostDisplay(juce::AudioProcessor::ChangeDetails().withParameterInfoChanged(true));
-}
-
 } // namespace
 
 void UiContext::showParamMenu(int paramIndex, juce::Component* target)
@@ -78,12 +62,12 @@ void UiContext::showParamMenu(int paramIndex, juce::Component* target)
     menu.addItem(kEnterValue, "Enter Value...");
     menu.addSeparator();
 
-    const bool waiting = processor->multi.learnRequest.load() == paramIndex;
+    const bool waiting = processor->armedMidiLearn() == paramIndex;
     menu.addItem(kLearn, waiting ? "MIDI Learn (waiting... move a controller)" : "MIDI Learn", true, waiting);
     const int cc = learnedController(processor->multi, paramIndex);
     if (cc >= 0)
         menu.addItem(kForget, "Forget MIDI Learn (CC " + juce::String(cc) + ")");
-    const int slot = boundSlot(*processor, paramIndex);
+    const int slot = processor->automationSlotOf(paramIndex);
     if (slot >= 0)
         menu.addItem(kRemove, "Remove Host Automation (Auto " + juce::String(slot + 1) + ")");
     else
@@ -121,45 +105,21 @@ void UiContext::runParamMenuItem(int paramIndex, int destination, int itemId)
         enterValue(paramIndex);
         return;
     case kLearn:
-        proc.multi.learnRequest.store(paramIndex);
+        proc.armMidiLearn(paramIndex);
         say("MIDI Learn: move a hardware control");
         return;
     case kForget:
-        for (MidiMapping& m : proc.multi.midiLearn)
-            if (m.paramIndex.load() == paramIndex) {
-                m.cc.store(-1);
-                m.paramIndex.store(-1);
-            }
+        proc.forgetMidiLearn(paramIndex);
         return;
     case kAssign: {
-        int slot = boundSlot(proc, paramIndex);
-        if (slot < 0) {
-            for (std::size_t s = 0; s < proc.autoParams.size() && slot < 0; ++s) {
-                BridgeParam& p = *proc.autoParams[s];
-                if (p.boundIndex.load() < 0) {
-                    p.boundIndex.store(paramIndex);
-                    p.value.store(def.toNormalised(loadParam(proc.multi.params, paramIndex)));
-                    p.lastSent = -1.0f;
-                    slot = static_cast<int>(s);
-                }
-            }
-            if (slot >= 0)
-                askHostToRereadParameters(proc);
-        }
+        const int slot = proc.assignHostAutomation(paramIndex);
         say(slot >= 0 ? "Assigned to host automation slot Auto " + juce::String(slot + 1)
                       : juce::String("All automation slots are in use"));
         return;
     }
-    case kRemove: {
-        const int slot = boundSlot(proc, paramIndex);
-        if (slot >= 0) {
-            BridgeParam& p = *proc.autoParams[static_cast<std::size_t>(slot)];
-            p.boundIndex.store(-1);
-            p.lastSent = -1.0f;
-            askHostToRereadParameters(proc);
-        }
+    case kRemove:
+        proc.removeHostAutomation(paramIndex);
         return;
-    }
     case kShowInMatrix:
         if (showPage)
             showPage("MOD");
@@ -170,18 +130,10 @@ void UiContext::runParamMenuItem(int paramIndex, int destination, int itemId)
 
     if (itemId <= kModulateBase || destination < 1)
         return;
-    const int part = paramIndex / kParamsPerPart;
-    for (int s = 0; s < kModSlots; ++s) {
-        const float source = loadParam(proc.multi.params, modSlotParamIndex(part, s, 0));
-        const float target = loadParam(proc.multi.params, modSlotParamIndex(part, s, 3));
-        if (source < 1.0f && target < 1.0f) {
-            proc.uiSetParam(modSlotParamIndex(part, s, 0), static_cast<float>(itemId - kModulateBase));
-            proc.uiSetParam(modSlotParamIndex(part, s, 3), static_cast<float>(destination));
-            proc.uiSetParam(modSlotParamIndex(part, s, 4), kNewModDepth);
-            proc.uiSetParam(modSlotParamIndex(part, s, 7), 1.0f);
-            say("Added modulation in matrix slot " + juce::String(s + 1));
-            return;
-        }
+    const int slot = proc.addModRoute(paramIndex / kParamsPerPart, itemId - kModulateBase, destination);
+    if (slot >= 0) {
+        say("Added modulation in matrix slot " + juce::String(slot + 1));
+        return;
     }
     say("Mod matrix is full");
 }

@@ -12,12 +12,7 @@
 
 namespace orrery::ui {
 
-std::vector<float> FxPage::clipboard;
-
 namespace {
-
-constexpr int kSlotFields = kFxSlotParams;
-constexpr int kClipboardSize = 4 * kSlotFields;
 
 int editedPart(const UiContext& ctx)
 {
@@ -140,67 +135,49 @@ void FxPage::bindSends()
     }
 }
 
-void FxPage::writeField(int slot, int field, float value)
+int FxPage::rackBase() const
 {
-    const int i = rackFieldIndex(ctx, currentRack, slot, field);
-    if (i >= 0)
-        ctx.processor->uiSetParam(i, value);
+    // The rack shown, of the part shown as the user acts.
+    return rackFieldIndex(ctx, currentRack, 0, 0);
+}
+
+void FxPage::showRackEdit(const juce::String& message)
+{
+    for (auto& strip : strips)
+        strip->update();
+    repaint();
+    if (ctx.notify && message.isNotEmpty())
+        ctx.notify(message);
 }
 
 void FxPage::moveUnit(int slot, int direction)
 {
-    const int other = slot + direction;
-    if (slot < 0 || slot > 3 || other < 0 || other > 3)
+    if (!ctx.processor->moveRackUnit(rackBase(), slot, direction))
         return;
-    for (int k = 0; k < kSlotFields; ++k) {
-        const float a = rackFieldValue(ctx, currentRack, slot, k);
-        const float b = rackFieldValue(ctx, currentRack, other, k);
-        writeField(slot, k, b);
-        writeField(other, k, a);
-    }
-    ctx.processor->multi.syncResources();
-    for (auto& strip : strips)
-        strip->update();
-    repaint();
-    if (ctx.notify)
-        ctx.notify("Moved unit " + juce::String(slot + 1) + (direction < 0 ? " up" : " down"));
+    showRackEdit("Moved unit " + juce::String(slot + 1) + (direction < 0 ? " up" : " down"));
 }
 
 void FxPage::copyRack()
 {
-    clipboard.resize(kClipboardSize);
-    for (int j = 0; j < kClipboardSize; ++j)
-        clipboard[static_cast<std::size_t>(j)] = rackFieldValue(ctx, currentRack, j / kSlotFields, j % kSlotFields);
+    ctx.processor->copyRack(rackBase());
     if (ctx.notify)
         ctx.notify("Copied " + rackName(currentRack, editedPart(ctx)) + " rack");
 }
 
 void FxPage::pasteRack()
 {
-    if (clipboard.size() != static_cast<std::size_t>(kClipboardSize)) {
+    if (!ctx.processor->pasteRack(rackBase())) {
         if (ctx.notify)
             ctx.notify("Nothing to paste - copy a rack first");
         return;
     }
-    for (int j = 0; j < kClipboardSize; ++j)
-        writeField(j / kSlotFields, j % kSlotFields, clipboard[static_cast<std::size_t>(j)]);
-    ctx.processor->multi.syncResources();
-    for (auto& strip : strips)
-        strip->update();
-    repaint();
-    if (ctx.notify)
-        ctx.notify("Pasted into " + rackName(currentRack, editedPart(ctx)) + " rack");
+    showRackEdit("Pasted into " + rackName(currentRack, editedPart(ctx)) + " rack");
 }
 
 void FxPage::clearRack()
 {
-    for (int s = 0; s < 4; ++s)
-        ctx.setFxType(rackFieldIndex(ctx, currentRack, s, 0), 0);
-    for (int s = 0; s < 4; ++s)
-        writeField(s, 1, 0.0f);
-    for (auto& strip : strips)
-        strip->update();
-    repaint();
+    ctx.processor->clearRack(rackBase());
+    showRackEdit({});
 }
 
 void FxPage::refresh()

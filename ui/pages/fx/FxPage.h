@@ -5,8 +5,9 @@
 // slot strips and the send and return knobs around it.
 //
 // The editor builds two of these: the page "FX", and the one inside "MULTI FX". Either takes a
-// rack request from UiContext::pendingFxRack at its next refresh (or tick, while shown). The
-// rack clipboard is one per process, so a rack copied on one page pastes on the other.
+// rack request from UiContext::pendingFxRack at its next refresh (or tick, while shown). Copy,
+// Paste and Clear Rack and the unit moves are the processor's rack edits; its rack clipboard is
+// one per instance, so a rack copied on one page pastes on the other.
 #include "ui/pages/fx/FlowView.h"
 #include "ui/pages/fx/RackButton.h"
 #include "ui/pages/fx/SlotStrip.h"
@@ -39,9 +40,6 @@ public:
     void paint(juce::Graphics&) override;
     void resized() override;
 
-    // The copied rack: empty until the first copy, then 40 raw values (the ten fields of each slot).
-    static std::vector<float> clipboard;
-
     int currentRack = 0;
     FlowView flowView;
     std::array<std::unique_ptr<RackButton>, 11> rackButtons;
@@ -51,7 +49,10 @@ public:
     juce::Rectangle<int> leftPanel, partLabel, multiLabel, titleRow, sendPanel, infoArea;
 
 private:
-    void writeField(int slot, int field, float value);
+    // The flat index of the shown rack's first field.
+    int rackBase() const;
+    // The slot strips and the page after a rack edit, and its words in the status line.
+    void showRackEdit(const juce::String& message);
 };
 
 // The FX page as the editor's page table builds it.

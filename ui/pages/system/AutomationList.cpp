@@ -50,32 +50,21 @@ int AutomationList::getNumRows()
 
 int AutomationList::boundIndex(int slot) const
 {
-    if (ctx.processor == nullptr || slot < 0 || slot >= static_cast<int>(ctx.processor->autoParams.size()))
-        return -1;
-    const BridgeParam* p = ctx.processor->autoParams[static_cast<std::size_t>(slot)];
-    if (p == nullptr)
-        return -1;
-    const int index = p->boundIndex.load(std::memory_order_acquire);
-    return index >= 0 ? index : -1;
+    return ctx.processor != nullptr ? ctx.processor->automationBinding(slot) : -1;
 }
 
 bool AutomationList::unbind(int slot)
 {
-    if (boundIndex(slot) < 0)
-        return false;
     // The clicked slot itself, not the first slot holding the same index: a restored state may
     // bind one parameter to two slots.
-    BridgeParam& p = *ctx.processor->autoParams[static_cast<std::size_t>(slot)];
-    p.boundIndex.store(-1, std::memory_order_release);
-    p.lastSent = -1.0f;
-    ctx.processor->updateHostDisplay(juce::AudioProcessor::ChangeDetails().withParameterInfoChanged(true));
-    return true;
+    const int bound = boundIndex(slot);
+    return bound >= 0 && ctx.processor->unbindAutomationSlot(slot, bound);
 }
 
 void AutomationList::clearAll()
 {
-    for (int s = 0; s < kNumSlots; ++s)
-        unbind(s);
+    if (ctx.processor != nullptr)
+        ctx.processor->clearHostAutomation();
     list.repaint();
 }
 

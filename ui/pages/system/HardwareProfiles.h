@@ -1,7 +1,7 @@
 #pragma once
 // Hardware controller profiles: the controller numbers that common keyboards and control
 // surfaces send from their knobs and faders, and the sound targets of a part they map onto.
-#include "ui/pages/system/LearnTable.h"
+#include "engine/multi/LearnTable.h"
 
 #include <juce_core/juce_core.h>
 

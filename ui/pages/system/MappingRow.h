@@ -3,7 +3,7 @@
 // (CcBox), a channel filter, the range the controller's travel is scaled onto (RangeBar) and a
 // remove button. A row edits its element of the page's copy of the table in place and calls
 // onChange after every edit, which writes the copy back to the table.
-#include "ui/pages/system/LearnTable.h"
+#include "engine/multi/LearnTable.h"
 #include "ui/pagekit/ActionButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

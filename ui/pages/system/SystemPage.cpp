@@ -546,7 +546,7 @@ void SystemPage::paintLearnList(juce::Graphics& g) const
                          juce::Justification::centred, 4);
     }
 
-    const int armed = ctx.processor != nullptr ? ctx.processor->multi.learnRequest.load(std::memory_order_acquire) : -1;
+    const int armed = ctx.processor != nullptr ? ctx.processor->armedMidiLearn() : -1;
     g.setFont(font(10.0f, false));
     const juce::Rectangle<int> note = learnNoteArea;
     if (armed >= 0 && armed < kNumParams) {

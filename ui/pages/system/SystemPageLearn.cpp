@@ -62,7 +62,12 @@ void SystemPage::commitMappings()
 {
     if (ctx.processor == nullptr)
         return;
-    writeMappings(ctx.processor->multi, mappings, syncedTable);
+    // Each row that changed is one edit: its mapping as it was, replaced by the row's. The rows
+    // stand in the order of the table's active entries when they were listed.
+    const std::vector<LearnEntry> listed = activeEntries(syncedTable);
+    for (std::size_t i = 0; i < mappings.size() && i < listed.size(); ++i)
+        if (!listed[i].sameAs(mappings[i]))
+            ctx.processor->editMidiMapping(listed[i], mappings[i]);
     syncedTable = placeMappings(mappings);
 }
 
@@ -70,9 +75,9 @@ void SystemPage::removeMapping(int i)
 {
     if (ctx.processor == nullptr || i < 0 || i >= static_cast<int>(mappings.size()))
         return;
+    ctx.processor->editMidiMapping(mappings[static_cast<std::size_t>(i)], std::nullopt);
     std::vector<LearnEntry> rest = mappings;
     rest.erase(rest.begin() + i);
-    writeMappings(ctx.processor->multi, rest, syncedTable);
     syncedTable = placeMappings(rest);
     // The rows (with the button that was clicked) are rebuilt once the click has returned.
     juce::MessageManager::callAsync([this, pageAlive = std::weak_ptr<int>(alive)] {
@@ -85,7 +90,7 @@ void SystemPage::clearMappings()
 {
     if (ctx.processor == nullptr)
         return;
-    writeMappings(ctx.processor->multi, {});
+    ctx.processor->clearMidiLearn();
     syncMappings(true);
     profileResult.clear();
     profileResult.setVisible(false);
@@ -97,7 +102,7 @@ void SystemPage::clearMappings()
 void SystemPage::cancelLearn()
 {
     if (ctx.processor != nullptr)
-        ctx.processor->multi.learnRequest.store(-1, std::memory_order_release);
+        ctx.processor->armMidiLearn(-1);
 }
 
 // ---- hardware profiles ------------------------------------------------------------------------
@@ -139,28 +144,11 @@ void SystemPage::applyProfile()
     if (profile == nullptr || ctx.processor == nullptr)
         return;
     OrreryProcessor& proc = *ctx.processor;
-    Multi& multi = proc.multi;
     const int part = editedPart();
     const std::vector<int> params = profileParams(*profile, part);
-
-    const LearnLayout before = readLearnTable(multi);
-    std::vector<LearnEntry> snapshot;
-    for (const LearnEntry& e : before)
-        if (e.active())
-            snapshot.push_back(e);
-    const std::vector<LearnEntry> replaced = mappingsReplacedBy(snapshot, profile->ccs, params);
-
-    // What stays: everything but the mappings of the profile's controllers on any channel; then
-    // the profile's controls, which take over a kept mapping of the same parameter.
-    std::vector<LearnEntry> next;
-    for (const LearnEntry& e : snapshot) {
-        const bool profileCc = std::find(profile->ccs.begin(), profile->ccs.end(), e.cc) != profile->ccs.end();
-        if (!(e.channel == 0 && profileCc))
-            next.push_back(e);
-    }
-    for (std::size_t i = 0; i < profile->ccs.size(); ++i)
-        next.push_back({ profile->ccs[i], 0, params[i], 0.0f, 1.0f });
-    writeMappings(multi, next, before);
+    const std::vector<LearnEntry> replaced = mappingsReplacedBy(activeMappings(proc.multi), profile->ccs, params);
+    const int k = proc.applyControllerProfile(profile->ccs, params);
+    const int n = static_cast<int>(profile->ccs.size());
 
     if (profile->mpeBendRange > 0) {
         proc.uiSetParam(kMpeOnIndex, 1.0f);
@@ -169,18 +157,6 @@ void SystemPage::applyProfile()
     syncMappings(true);
     repaint(globalPanel);
 
-    const std::vector<LearnEntry> after = activeMappings(multi);
-    const int n = static_cast<int>(profile->ccs.size());
-    int k = 0;
-    for (int i = 0; i < n; ++i) {
-        const auto idx = static_cast<std::size_t>(i);
-        k += std::any_of(after.begin(), after.end(),
-                         [&](const LearnEntry& e) {
-                             return e.cc == profile->ccs[idx] && e.channel == 0 && e.param == params[idx];
-                         })
-                 ? 1
-                 : 0;
-    }
     const juce::String partText = "Part " + juce::String(part + 1);
     juce::String result;
     if (n == 0 || k == 0)

@@ -23,7 +23,6 @@ class FxPageTest : public UiFixture {
 protected:
     FxPageTest()
     {
-        ui::FxPage::clipboard.clear();
         page.setBounds(0, 0, 1100, 678);
     }
 

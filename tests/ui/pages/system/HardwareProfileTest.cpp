@@ -48,7 +48,7 @@ protected:
         m.max = 1.0f;
         m.cc = cc;
     }
-    std::vector<ui::LearnEntry> table() { return ui::activeMappings(proc->multi); }
+    std::vector<LearnEntry> table() { return activeMappings(proc->multi); }
     static juce::String name(int param) { return juce::String(ParamLayout::get().displayName(param)); }
 
     EngineDriver engine { *proc };
@@ -134,7 +134,7 @@ TEST_F(HardwareProfileTest, EveryProfileMapsExactlyItsControllersOntoItsTargets)
         choose(profile);
         apply();
 
-        const std::vector<ui::LearnEntry> mapped = table();
+        const std::vector<LearnEntry> mapped = table();
         ASSERT_EQ(mapped.size(), ccs.size());
         for (std::size_t i = 0; i < ccs.size(); ++i) {
             const int row = targets.empty() ? static_cast<int>(i % 16) : targets[i];
@@ -233,7 +233,7 @@ TEST_F(HardwareProfileTest, AProfileWithoutControlsKeepsTheTableAndSwitchesMpeOn
 
 TEST_F(HardwareProfileTest, DescribeMappingsLimit)
 {
-    std::vector<ui::LearnEntry> five;
+    std::vector<LearnEntry> five;
     for (int i = 0; i < 5; ++i)
         five.push_back({ 10 + i, 0, kGlobalBase + 8, 0.0f, 1.0f });
     const juce::String item = " " + name(kGlobalBase + 8);

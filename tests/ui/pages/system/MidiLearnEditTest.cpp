@@ -34,7 +34,7 @@ protected:
         EXPECT_FALSE(page.cancelLearnButton.isVisible());
     }
     float tuneAt(float normalised) { return ParamLayout::get().def(kTune).fromNormalised(normalised); }
-    std::vector<ui::LearnEntry> table() { return ui::activeMappings(proc->multi); }
+    std::vector<LearnEntry> table() { return activeMappings(proc->multi); }
     ui::MappingRow& row(int i) { return *page.mappingRows.at(static_cast<std::size_t>(i)); }
     void setEntry(int i, int cc, int channel, int param, float lo, float hi)
     {

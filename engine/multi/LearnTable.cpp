@@ -1,10 +1,10 @@
-#include "ui/pages/system/LearnTable.h"
+#include "engine/multi/LearnTable.h"
 
 #include "engine/multi/Multi.h"
 
 #include <cmath>
 
-namespace orrery::ui {
+namespace orrery {
 
 namespace {
 
@@ -79,6 +79,15 @@ std::vector<LearnEntry> activeMappings(const Multi& multi)
     return list;
 }
 
+std::vector<LearnEntry> activeEntries(const LearnLayout& table)
+{
+    std::vector<LearnEntry> list;
+    for (const LearnEntry& e : table)
+        if (e.active())
+            list.push_back(e);
+    return list;
+}
+
 LearnLayout placeMappings(const std::vector<LearnEntry>& mappings)
 {
     LearnLayout table;
@@ -123,9 +132,36 @@ void writeMappings(Multi& multi, const std::vector<LearnEntry>& mappings, const 
     }
 }
 
+bool replaceMapping(Multi& multi, const std::optional<LearnEntry>& before, const std::optional<LearnEntry>& after)
+{
+    int freed = -1;
+    if (before && before->param >= 0)
+        for (int i = 0; i < kNumMidiMappings; ++i)
+            if (multi.midiLearn[i].paramIndex.load(std::memory_order_acquire) == before->param) {
+                clear(multi.midiLearn[i]);
+                if (freed < 0)
+                    freed = i;
+            }
+    if (!after || !after->active())
+        return true;
+    int target = -1;
+    for (int i = 0; i < kNumMidiMappings && target < 0; ++i)
+        if (load(multi.midiLearn[i]).active() && multi.midiLearn[i].paramIndex.load(std::memory_order_acquire) == after->param)
+            target = i;
+    if (target < 0)
+        target = freed;
+    for (int i = 0; i < kNumMidiMappings && target < 0; ++i)
+        if (multi.midiLearn[i].cc.load(std::memory_order_acquire) < 0)
+            target = i;
+    if (target < 0)
+        return false;
+    store(multi.midiLearn[target], *after);
+    return true;
+}
+
 void writeMappings(Multi& multi, const std::vector<LearnEntry>& mappings)
 {
     writeMappings(multi, mappings, readLearnTable(multi));
 }
 
-} // namespace orrery::ui
+} // namespace orrery

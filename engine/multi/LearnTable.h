@@ -1,8 +1,9 @@
 #pragma once
-// The editor's side of the MIDI-learn table: plain copies of its entries, and the one way the
-// SYSTEM page writes a list of mappings back.
+// The message thread's side of the MIDI-learn table: plain copies of its entries, and the one way
+// a list of mappings is written back (the processor's MIDI-learn edits, which the editor's
+// controls and the SYSTEM page make).
 //
-// The audio thread matches controllers against the table while the page edits it, and writes an
+// The audio thread matches controllers against the table while it is edited, and writes an
 // entry itself when it learns one; there is no lock. Writing a list therefore never empties the
 // table first: the layout the list asks for (its mappings from the first entry on, in order, one
 // entry per parameter) is worked out aside, and only the entries that differ are rewritten, in
@@ -12,13 +13,12 @@
 #include "engine/multi/MidiMapping.h"
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace orrery {
-class Multi;
-}
 
-namespace orrery::ui {
+class Multi;
 
 // A copy of one entry (the table's own fields are atomics).
 struct LearnEntry {
@@ -40,6 +40,7 @@ LearnLayout readLearnTable(const Multi& multi);
 
 // The active entries in table order.
 std::vector<LearnEntry> activeMappings(const Multi& multi);
+std::vector<LearnEntry> activeEntries(const LearnLayout& table);
 
 // Where a list of mappings lands in an empty table: each goes into the entry that already holds
 // its parameter, else the first free entry, else nowhere (the table is full).
@@ -51,4 +52,10 @@ LearnLayout placeMappings(const std::vector<LearnEntry>& mappings);
 void writeMappings(Multi& multi, const std::vector<LearnEntry>& mappings, const LearnLayout& before);
 void writeMappings(Multi& multi, const std::vector<LearnEntry>& mappings);
 
-} // namespace orrery::ui
+// One mapping edited in place, the other entries left where they are: the entry that maps
+// `before`'s parameter (none: nothing) freed, then `after` (none: nothing) written into the entry
+// that maps its parameter, else the entry `before` freed, else the first free entry. False when
+// `after` found no entry (the table is full).
+bool replaceMapping(Multi& multi, const std::optional<LearnEntry>& before, const std::optional<LearnEntry>& after);
+
+} // namespace orrery
