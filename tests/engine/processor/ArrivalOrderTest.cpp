@@ -1,7 +1,10 @@
 #include "engine/processor/ArrivalOrder.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "dsp/sample/SoundSourceLibrary.h"
+#include "dsp/wavetable/WavetableBank.h"
 #include "engine/voice/LayerOffsets.h"
+#include "fx/FxRegistry.h"
+#include "params/ParamLayout.h"
 #include "params/ParamRead.h"
 #include "tests/engine/library/LibraryTestKit.h"
 #include "tests/engine/processor/HeldChange.h"
@@ -200,14 +203,17 @@ TEST(ArrivalOrder, WhatIsKeptBehindARunningChangeStaysBounded)
 
 // ---- Through the processor -------------------------------------------------------------------
 //
-// Scripts of what a host and a user do while a host restores a state: program changes from a
-// second host thread, the editor's loads (a paste, Init, a side-panel row), loads on a condition
-// (an import, a variation, a revert: only while the part plays the load they name) and the user's
-// edits (a knob on any part or of the multi, a layer's source, the part shown, the patch lock).
-// Each editor step names the part the user acts on and the lock the user sees, as the user saw
-// them. A script runs with the restore's file reads held from its arrival until before each later
-// step in turn, and must end as the same script applied one at a time in arrival order on a fresh
-// processor, from the script alone.
+// Scripts of what a host and a user do while a change reads its files: restores and multi loads,
+// program changes from a second host thread, the editor's loads (a paste, Init, a side-panel row:
+// into the part shown as the user acts), actions on a condition (a variation, a save's names:
+// only while the part plays the load they name), the user's edits (a knob on any part or of the
+// multi, a layer's source, the part shown, the patch lock), MIDI-learn and host automation edits,
+// "Modulate with" and a rack's units moved, copied, pasted and cleared. One change of the script
+// (a restore, a multi load, a program change, an editor load or a variation) is held at its file
+// work from its arrival until before each later step in turn. The end must be what a small model
+// of the session says the script gives applied one step at a time in arrival order: each editor
+// action on the part, under the lock and on the load the user saw as they acted, each host
+// program change into the part the session edits where it stands.
 
 constexpr int kShape = layerparam::shape;  // layer A's shape: under the oscillator lock
 constexpr int kCutoff = layeroffset::f1Type + filterparam::cutoff;  // layer A's first filter: under the filter lock
@@ -215,19 +221,40 @@ constexpr int kVolume = kPartMixBase + 0;  // the part's level: the multi's, no 
 constexpr int kMaster = kGlobalBase;       // a value of the whole multi
 constexpr int kLead = 0, kPad = 1, kBell = 2;  // the library's patches
 constexpr int kShown = 2;  // part 3, shown when the script starts; the restored state edits part 1
-constexpr std::uint64_t kNoLoad = ~std::uint64_t { 0 };
+constexpr int kMasterRack = kMultiFxBase;  // the first multi rack
+constexpr int kFxType = 0, kFxBypass = 1, kFxFirstParam = 2;  // fields of a rack slot
+constexpr int kModSource = 0, kModTarget = 3, kModDepth = 4, kModOn = 7;  // fields of a matrix slot
 
-enum class Act { restore, program, paste, init, row, onlyIf, knob, show, lock, source };
+constexpr int flat(int part, int offset) { return part * kParamsPerPart + offset; }
+constexpr int partRack(int part) { return partFxParamIndex(part, 0, 0, 0); }
+
+enum class Act {
+    restore, multi, program, paste, row, init, vary, name, knob, show, lock, source,
+    learn, remap, forget, clearLearn, profile, assign, unassign, unbind, clearAuto,
+    modulate, moveUnit, copyRack, pasteRack, clearRack
+};
+
+const char* const kActNames[] = { "restore", "multi load", "program", "paste", "row", "init", "variation", "name",
+                                  "knob", "show", "lock", "source", "learn", "remap", "forget", "clear learn",
+                                  "profile", "assign", "remove automation", "unbind", "clear automation",
+                                  "modulate with", "move unit", "copy rack", "paste rack", "clear rack" };
 
 struct Step {
     Act act = Act::restore;
-    int part = kShown;  // the part the user acts on; knob: -1 for a value of the whole multi
-    int patch = kBell;  // program, paste, row
-    SoundLock lock;     // row, lock
-    int on = -1;        // onlyIf: names the part's load as the user saw it after this step (-1: as the script starts)
-    int param = kShape;  // knob: the offset within the part (the index itself for the whole multi)
+    int part = kShown;   // vary, name, source, modulate; knob: -1 for a value of the whole multi
+    int patch = kBell;   // program, paste, row
+    SoundLock lock;      // lock
+    int on = -1;         // vary, name: names the part's load as the user saw it after this step (-1: as the script starts)
+    int param = kShape;  // knob: the offset within the part (the index itself for the whole multi); learn, remap
+                         // (the parameter mapped to), forget, profile, assign, unassign: a flat index; modulate:
+                         // the destination
     float value = 0.0f;
-    int layer = 0, source = -1;  // source: the layer and the source's index (-1 none)
+    int layer = 0, source = -1;  // source: the layer and the source's index (-1 none); modulate: the mod source
+    int cc = -1;                 // learn, remap, profile
+    int from = -1;               // remap: the parameter whose mapping the row showed
+    int slot = 0, direction = 1; // unbind: the automation slot; moveUnit: the unit and -1 up, +1 down
+    int rack = kMasterRack;      // a rack's first field
+    bool held = false;           // the change held at its file work (else the script's first restore)
 };
 
 SoundLock oscillators()
@@ -244,16 +271,51 @@ SoundLock filters()
     return l;
 }
 
+SoundLock routes()
+{
+    SoundLock l;
+    l.mod = true;
+    return l;
+}
+
 Step restore() { return { .act = Act::restore }; }
+Step multiLoad() { return { .act = Act::multi }; }
 Step program(int patch) { return { .act = Act::program, .patch = patch }; }
-Step paste(int part, int patch) { return { .act = Act::paste, .part = part, .patch = patch }; }
-Step init(int part) { return { .act = Act::init, .part = part }; }
-Step row(int part, int patch, SoundLock lock = {}) { return { .act = Act::row, .part = part, .patch = patch, .lock = lock }; }
-Step onlyIf(int part, int on) { return { .act = Act::onlyIf, .part = part, .on = on }; }
+Step paste(int patch) { return { .act = Act::paste, .patch = patch }; }
+Step row(int patch) { return { .act = Act::row, .patch = patch }; }
+Step init() { return { .act = Act::init }; }
+Step vary(int part, int on) { return { .act = Act::vary, .part = part, .on = on }; }
+Step name(int part, int on) { return { .act = Act::name, .part = part, .on = on }; }
 Step knob(int part, int param, float value) { return { .act = Act::knob, .part = part, .param = param, .value = value }; }
 Step show(int part) { return { .act = Act::show, .part = part }; }
 Step lock(SoundLock l) { return { .act = Act::lock, .lock = l }; }
 Step source(int part, int layer, int src) { return { .act = Act::source, .part = part, .layer = layer, .source = src }; }
+Step learn(int param, int cc) { return { .act = Act::learn, .param = param, .cc = cc }; }
+Step remap(int from, int to, int cc) { return { .act = Act::remap, .param = to, .cc = cc, .from = from }; }
+Step forget(int param) { return { .act = Act::forget, .param = param }; }
+Step clearLearn() { return { .act = Act::clearLearn }; }
+Step profile(int cc, int param) { return { .act = Act::profile, .param = param, .cc = cc }; }
+Step assign(int param) { return { .act = Act::assign, .param = param }; }
+Step unassign(int param) { return { .act = Act::unassign, .param = param }; }
+Step unbind(int slot) { return { .act = Act::unbind, .slot = slot }; }
+Step clearAuto() { return { .act = Act::clearAuto }; }
+Step modulate(int part, int src, int destination)
+{
+    return { .act = Act::modulate, .part = part, .param = destination, .source = src };
+}
+Step moveUnit(int rack, int slot, int direction) { return { .act = Act::moveUnit, .slot = slot, .direction = direction, .rack = rack }; }
+Step copyRack(int rack) { return { .act = Act::copyRack, .rack = rack }; }
+Step pasteRack(int rack) { return { .act = Act::pasteRack, .rack = rack }; }
+Step clearRack(int rack) { return { .act = Act::clearRack, .rack = rack }; }
+Step held(Step s)
+{
+    s.held = true;
+    return s;
+}
+
+// A host's controller profile: its first controller onto `param`, the next onto the multi's value.
+std::vector<int> profileCcs(const Step& s) { return { s.cc, s.cc + 1 }; }
+std::vector<int> profileParams(const Step& s) { return { s.param, kMaster }; }
 
 std::string lockText(const SoundLock& l)
 {
@@ -271,20 +333,50 @@ std::string describe(const std::vector<Step>& steps)
     for (const Step& s : steps) {
         if (text.tellp() > 0)
             text << "; ";
-        const int part = s.part + 1;
+        text << (s.held ? "held " : "") << kActNames[static_cast<int>(s.act)];
         switch (s.act) {
-        case Act::restore: text << "restore"; break;
-        case Act::program: text << "program " << patches[s.patch]; break;
-        case Act::paste: text << "paste " << patches[s.patch] << " on " << part; break;
-        case Act::init: text << "init " << part; break;
-        case Act::row: text << "row " << patches[s.patch] << " on " << part << " lock " << lockText(s.lock); break;
-        case Act::onlyIf: text << "variation on " << part << " as after step " << s.on; break;
-        case Act::knob: text << "knob " << s.param << " on " << part << " = " << s.value; break;
-        case Act::show: text << "show " << part; break;
-        case Act::lock: text << "lock " << lockText(s.lock); break;
-        case Act::source: text << "source " << s.source << " on " << part << " layer " << s.layer; break;
+        case Act::program:
+        case Act::paste:
+        case Act::row: text << " " << patches[s.patch]; break;
+        case Act::vary:
+        case Act::name: text << " on " << s.part + 1 << " as after step " << s.on; break;
+        case Act::knob: text << " " << s.param << " on " << s.part + 1 << " = " << s.value; break;
+        case Act::show: text << " " << s.part + 1; break;
+        case Act::lock: text << " " << lockText(s.lock); break;
+        case Act::source: text << " " << s.source << " on " << s.part + 1 << " layer " << s.layer; break;
+        case Act::learn:
+        case Act::profile: text << " cc " << s.cc << " to " << s.param; break;
+        case Act::remap: text << " " << s.from << " to cc " << s.cc << " on " << s.param; break;
+        case Act::forget:
+        case Act::assign:
+        case Act::unassign: text << " " << s.param; break;
+        case Act::unbind: text << " slot " << s.slot; break;
+        case Act::modulate: text << " " << s.source << " to " << s.param << " on " << s.part + 1; break;
+        case Act::moveUnit: text << " " << s.slot << (s.direction < 0 ? " up" : " down") << " in " << s.rack; break;
+        case Act::copyRack:
+        case Act::pasteRack:
+        case Act::clearRack: text << " " << s.rack; break;
+        default: break;
         }
     }
+    return text.str();
+}
+
+// The first step marked held, else the first restore; none when the script has neither.
+std::optional<std::size_t> heldStep(const std::vector<Step>& steps)
+{
+    auto it = std::find_if(steps.begin(), steps.end(), [](const Step& s) { return s.held; });
+    if (it == steps.end())
+        it = std::find_if(steps.begin(), steps.end(), [](const Step& s) { return s.act == Act::restore; });
+    if (it == steps.end())
+        return std::nullopt;
+    return static_cast<std::size_t>(it - steps.begin());
+}
+
+std::string mappingText(const LearnEntry& e)
+{
+    std::ostringstream text;
+    text << "cc " << e.cc << "/" << e.channel << " to " << e.param << " [" << e.min << ", " << e.max << "]";
     return text.str();
 }
 
@@ -295,6 +387,9 @@ struct EndState {
     std::array<std::string, kNumParts> names;
     int edited = 0;
     std::string lock;
+    std::string multiName;
+    std::vector<std::string> learn;  // the MIDI-learn mappings, by parameter
+    std::vector<int> automation;     // each automation slot's parameter, -1 none
     std::set<int> told;  // the steps the status line said did not stay (or did not apply)
 };
 
@@ -306,7 +401,8 @@ std::string differences(const EndState& a, const EndState& b)
     auto line = [&]() -> std::ostream& { return ++shown <= 12 ? text << "\n  " : beyond; };
     for (std::size_t i = 0; i < a.values.size() && i < b.values.size(); ++i)
         if (a.values[i] != b.values[i])
-            line() << "value " << i << ": " << a.values[i] << " vs " << b.values[i];
+            line() << "value " << i << " (part " << i / kParamsPerPart + 1 << " offset " << i % kParamsPerPart
+                   << "): " << a.values[i] << " vs " << b.values[i];
     for (std::size_t i = 0; i < a.sources.size() && i < b.sources.size(); ++i)
         if (a.sources[i] != b.sources[i])
             line() << "source " << i << ": " << a.sources[i] << " vs " << b.sources[i];
@@ -317,6 +413,19 @@ std::string differences(const EndState& a, const EndState& b)
         line() << "edited part " << a.edited + 1 << " vs " << b.edited + 1;
     if (a.lock != b.lock)
         line() << "lock " << a.lock << " vs " << b.lock;
+    if (a.multiName != b.multiName)
+        line() << "multi " << a.multiName << " vs " << b.multiName;
+    if (a.learn != b.learn) {
+        std::ostream& out = line() << "learn";
+        for (const std::string& m : a.learn)
+            out << " {" << m << "}";
+        out << " vs";
+        for (const std::string& m : b.learn)
+            out << " {" << m << "}";
+    }
+    for (std::size_t s = 0; s < a.automation.size() && s < b.automation.size(); ++s)
+        if (a.automation[s] != b.automation[s])
+            line() << "automation slot " << s + 1 << ": " << a.automation[s] << " vs " << b.automation[s];
     if (a.told != b.told) {
         std::ostream& out = line() << "told of steps";
         for (int i : a.told)
@@ -328,123 +437,384 @@ std::string differences(const EndState& a, const EndState& b)
     return text.str();
 }
 
-class ModelRun {
-public:
-    // "Lead" (shape 0.2), "Pad X" (0.9), "Bell" (0.4). The state restored plays "Pad X" in parts 1
-    // and 3, edits part 1 and locks nothing; the script starts with both playing "Lead", part 3
-    // shown and the oscillators locked.
-    ModelRun()
+// ---- The model -------------------------------------------------------------------------------
+
+// The session as the script alone says it stands: every value and layer zone's source, each
+// part's record name and the step whose load it plays (-1: the load it played as the script
+// started), the part shown, the lock, the multi's name, the MIDI-learn mappings by parameter, the
+// automation slots, the rack clipboard, and the variations that did not apply.
+struct ModelSession {
+    std::vector<float> values;
+    std::vector<int> sources;
+    std::array<std::string, kNumParts> names;
+    std::array<int, kNumParts> loads {};
+    int shown = 0;
+    SoundLock lock;
+    std::string multiName;
+    std::map<int, LearnEntry> learn;
+    std::vector<int> automation;
+    std::vector<float> clipboard;
+    std::set<int> told;
+
+    EndState end() const
     {
-        proc->library->setFactoryPatches({ test::makePatch("Lead", "Keys", "User", {}, { { kShape, 0.2f } }),
-                                           test::makePatch("Pad X", "Pads", "User", {}, { { kShape, 0.9f }, { kCutoff, 3000.0f } }),
-                                           test::makePatch("Bell", "Bells", "User", {}, { { kShape, 0.4f } }) });
-        proc->loadPatch(0, kPad);
-        proc->loadPatch(kShown, kPad);
-        proc->setEditedPart(0);
-        proc->getStateInformation(state);
-        proc->loadPatch(0, kLead);
-        proc->loadPatch(kShown, kLead);
-        proc->setEditedPart(kShown);
-        proc->soundLock.src = true;
+        EndState s { values, sources, names, shown, lockText(lock), multiName, {}, automation, told };
+        for (const auto& [param, mapping] : learn)
+            s.learn.push_back(mappingText(mapping));
+        return s;
+    }
+};
+
+std::size_t zoneOf(int part, int layer, int zone)
+{
+    return static_cast<std::size_t>((part * kNumLayers + layer) * kLayerZones + zone);
+}
+
+// What the model starts from, each read from a processor that did it with nothing else running:
+// the session as the script starts, what the state restores, what the multi file loads, the
+// initial patch of a part; and the patches the steps load.
+struct Fixtures {
+    ModelSession start, restored, multi;
+    std::vector<float> initValues;  // a part's block up to kPatchParamEnd after Init
+    std::vector<int> initSources;   // its layer zones' sources
+    std::vector<PatchData> patches;
+    PatchData varied;
+};
+
+// A user action resolved as the user made it: the part an editor load went into and the lock it
+// went under, the step whose load a condition names, the parameter an automation row showed.
+struct Resolved {
+    int part = 0;
+    SoundLock lock;
+    int named = -1;
+    int param = -1;
+};
+
+class Reference {
+public:
+    Reference(const Fixtures& f, const std::vector<Step>& s, std::size_t holdAt, std::size_t release)
+        : fixtures(f), steps(s), held(holdAt), released(release), resolved(s.size())
+    {
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            // What the user sees as they act: the held change applied only once it was let go.
+            const ModelSession view = run(i, released <= i);
+            Resolved& r = resolved[i];
+            const Step& step = steps[i];
+            r.part = view.shown;
+            r.lock = view.lock;
+            if (step.act == Act::unbind)
+                r.param = view.automation[static_cast<std::size_t>(step.slot)];
+            if (step.act == Act::vary || step.act == Act::name) {
+                const ModelSession seen = step.on < 0 ? fixtures.start : run(static_cast<std::size_t>(step.on) + 1,
+                                                                                released <= static_cast<std::size_t>(step.on));
+                r.named = seen.loads[static_cast<std::size_t>(step.part)];
+            }
+        }
     }
 
-    // The held run: the first restore is held from its arrival and applies just before step
-    // `releaseBefore` (the step count: after the last). A variation names the load its part played
-    // as the user saw it after the step it names; `named` gets, for each variation, the step that
-    // gave that load (-1: the part's load as the script started).
-    EndState playHeld(const std::vector<Step>& steps, std::size_t releaseBefore, std::vector<int>& named)
-    {
-        return play(steps, releaseBefore, named);
-    }
-    // The same script applied one at a time in arrival order, each variation naming the load the
-    // step `named` gives it gave here.
-    EndState playInOrder(const std::vector<Step>& steps, std::vector<int> named)
-    {
-        return play(steps, std::nullopt, named);
-    }
+    // Every step applied one at a time in arrival order.
+    EndState end() const { return run(steps.size(), true).end(); }
 
 private:
-    EndState play(const std::vector<Step>& steps, std::optional<std::size_t> releaseBefore, std::vector<int>& named)
+    // The first `count` steps applied in order, the held one only `withHeld`.
+    ModelSession run(std::size_t count, bool withHeld) const
     {
-        std::optional<test::HeldChange> holding;
-        if (releaseBefore)
-            holding.emplace(*proc);
-        std::optional<std::size_t> heldStep;
-        named.resize(steps.size(), -1);
-        // What each step gave (its part's load, the restore's load of every part), and which step
-        // gave each load the parts played.
-        std::vector<std::uint64_t> gave(steps.size(), kNoLoad);
-        std::map<std::uint64_t, int> stepOf;
+        ModelSession m = fixtures.start;
+        for (std::size_t i = 0; i < count; ++i)
+            if (i != held || withHeld)
+                apply(m, i);
+        return m;
+    }
+
+    void put(ModelSession& m, int part, const PatchData& patch, const SoundLock& lock, std::size_t step) const
+    {
+        const ParamLayout& layout = ParamLayout::get();
+        const auto base = static_cast<std::size_t>(flat(part, 0));
+        for (int i = 0; i < kPatchParamEnd; ++i)
+            if (!lock.protects(i))
+                m.values[base + static_cast<std::size_t>(i)] = layout.def(i).defaultValue;
+        for (const auto& [i, v] : patch.values)
+            if (i >= 0 && i < kPatchParamEnd && !lock.protects(i))
+                m.values[base + static_cast<std::size_t>(i)] = v;
+        if (!lock.src)
+            for (int l = 0; l < kNumLayers; ++l)
+                for (int z = 0; z < kLayerZones; ++z)
+                    m.sources[zoneOf(part, l, z)] = -1;  // the patches name no source
+        m.names[static_cast<std::size_t>(part)] = patch.name;
+        m.loads[static_cast<std::size_t>(part)] = static_cast<int>(step);
+    }
+
+    void reset(ModelSession& m, int part, std::size_t step) const
+    {
+        const auto base = static_cast<std::size_t>(flat(part, 0));
+        std::copy(fixtures.initValues.begin(), fixtures.initValues.end(), m.values.begin() + static_cast<std::ptrdiff_t>(base));
+        std::copy(fixtures.initSources.begin(), fixtures.initSources.end(),
+                  m.sources.begin() + static_cast<std::ptrdiff_t>(zoneOf(part, 0, 0)));
+        m.names[static_cast<std::size_t>(part)] = "Init Patch";
+        m.loads[static_cast<std::size_t>(part)] = static_cast<int>(step);
+    }
+
+    static float& field(ModelSession& m, int index) { return m.values[static_cast<std::size_t>(index)]; }
+
+    void apply(ModelSession& m, std::size_t i) const
+    {
+        const Step& s = steps[i];
+        const Resolved& r = resolved[i];
+        const auto part = static_cast<std::size_t>(std::clamp(s.part, 0, kNumParts - 1));
+        switch (s.act) {
+        case Act::restore: {
+            ModelSession next = fixtures.restored;
+            next.clipboard = std::move(m.clipboard);
+            next.told = std::move(m.told);
+            m = std::move(next);
+            m.loads.fill(static_cast<int>(i));
+            break;
+        }
+        case Act::multi:
+            m.values = fixtures.multi.values;
+            m.sources = fixtures.multi.sources;
+            m.names = fixtures.multi.names;
+            m.multiName = fixtures.multi.multiName;
+            m.loads.fill(static_cast<int>(i));
+            break;
+        case Act::program: put(m, m.shown, fixtures.patches[static_cast<std::size_t>(s.patch)], m.lock, i); break;
+        case Act::paste: put(m, r.part, fixtures.patches[static_cast<std::size_t>(s.patch)], SoundLock {}, i); break;
+        case Act::row: put(m, r.part, fixtures.patches[static_cast<std::size_t>(s.patch)], r.lock, i); break;
+        case Act::init: reset(m, r.part, i); break;
+        case Act::vary:
+            if (m.loads[part] == r.named)
+                put(m, s.part, fixtures.varied, SoundLock {}, i);
+            else
+                m.told.insert(static_cast<int>(i));
+            break;
+        case Act::name:
+            if (m.loads[part] == r.named)
+                m.names[part] = "Saved " + std::to_string(i);
+            break;
+        case Act::knob: field(m, s.part < 0 ? s.param : flat(s.part, s.param)) = s.value; break;
+        case Act::show: m.shown = s.part; break;
+        case Act::lock: m.lock = s.lock; break;
+        case Act::source: m.sources[zoneOf(s.part, s.layer, 0)] = s.source; break;
+        case Act::learn: m.learn[s.param] = { s.cc, 0, s.param, 0.0f, 1.0f }; break;
+        case Act::remap:
+            m.learn.erase(s.from);
+            m.learn[s.param] = { s.cc, 0, s.param, 0.0f, 1.0f };
+            break;
+        case Act::forget: m.learn.erase(s.param); break;
+        case Act::clearLearn: m.learn.clear(); break;
+        case Act::profile: {
+            const std::vector<int> ccs = profileCcs(s), params = profileParams(s);
+            std::erase_if(m.learn, [&](const auto& e) {
+                return e.second.channel == 0 && std::find(ccs.begin(), ccs.end(), e.second.cc) != ccs.end();
+            });
+            for (std::size_t k = 0; k < ccs.size(); ++k)
+                m.learn[params[k]] = { ccs[k], 0, params[k], 0.0f, 1.0f };
+            break;
+        }
+        case Act::assign:
+            if (std::find(m.automation.begin(), m.automation.end(), s.param) == m.automation.end())
+                if (const auto free = std::find(m.automation.begin(), m.automation.end(), -1); free != m.automation.end())
+                    *free = s.param;
+            break;
+        case Act::unassign:
+            if (const auto bound = std::find(m.automation.begin(), m.automation.end(), s.param); bound != m.automation.end())
+                *bound = -1;
+            break;
+        case Act::unbind:
+            if (r.param >= 0 && m.automation[static_cast<std::size_t>(s.slot)] == r.param)
+                m.automation[static_cast<std::size_t>(s.slot)] = -1;
+            break;
+        case Act::clearAuto: std::fill(m.automation.begin(), m.automation.end(), -1); break;
+        case Act::modulate:
+            for (int slot = 0; slot < kModSlots; ++slot) {
+                if (field(m, modSlotParamIndex(s.part, slot, kModSource)) < 1.0f
+                    && field(m, modSlotParamIndex(s.part, slot, kModTarget)) < 1.0f) {
+                    field(m, modSlotParamIndex(s.part, slot, kModSource)) = static_cast<float>(s.source);
+                    field(m, modSlotParamIndex(s.part, slot, kModTarget)) = static_cast<float>(s.param);
+                    field(m, modSlotParamIndex(s.part, slot, kModDepth)) = OrreryProcessor::kNewModDepth;
+                    field(m, modSlotParamIndex(s.part, slot, kModOn)) = 1.0f;
+                    break;
+                }
+            }
+            break;
+        case Act::moveUnit: {
+            const int other = s.slot + s.direction;
+            if (other >= 0 && other < kFxSlotsPerRack)
+                for (int k = 0; k < kFxSlotParams; ++k)
+                    std::swap(field(m, s.rack + s.slot * kFxSlotParams + k), field(m, s.rack + other * kFxSlotParams + k));
+            break;
+        }
+        case Act::copyRack:
+            m.clipboard.assign(m.values.begin() + s.rack, m.values.begin() + s.rack + kFxParamsPerRack);
+            break;
+        case Act::pasteRack:
+            if (!m.clipboard.empty())
+                std::copy(m.clipboard.begin(), m.clipboard.end(), m.values.begin() + s.rack);
+            break;
+        case Act::clearRack: {
+            const fx::FxTypeInfo& none = fx::getFxTypeInfo(0);
+            for (int slot = 0; slot < kFxSlotsPerRack; ++slot) {
+                const int first = s.rack + slot * kFxSlotParams;
+                field(m, first + kFxType) = 0.0f;
+                field(m, first + kFxBypass) = 0.0f;
+                for (int j = 0; j < fx::kMaxFxParams; ++j)
+                    field(m, first + kFxFirstParam + j) = j < none.numParams ? none.params[j].def : 0.0f;
+            }
+            break;
+        }
+        }
+    }
+
+    const Fixtures& fixtures;
+    const std::vector<Step>& steps;
+    std::size_t held, released;
+    std::vector<Resolved> resolved;
+};
+
+// ---- The processor ---------------------------------------------------------------------------
+
+// The processor's session, read as the model keeps it (the loads left to the model).
+ModelSession read(OrreryProcessor& proc)
+{
+    ModelSession s;
+    s.values.assign(proc.multi.params.values, proc.multi.params.values + kNumParams);
+    for (int p = 0; p < kNumParts; ++p)
+        for (int l = 0; l < kNumLayers; ++l)
+            for (int z = 0; z < kLayerZones; ++z)
+                s.sources.push_back(proc.multi.requestedSource[p][l][z].load());
+    for (std::size_t p = 0; p < kNumParts; ++p)
+        s.names[p] = proc.partRecords[p].name;
+    s.loads.fill(-1);
+    s.shown = proc.editedPart.load();
+    s.lock = proc.soundLock;
+    s.multiName = proc.multiName.toStdString();
+    for (const LearnEntry& e : activeMappings(proc.multi))
+        s.learn[e.param] = e;
+    for (int slot = 0; slot < static_cast<int>(proc.autoParams.size()); ++slot)
+        s.automation.push_back(proc.automationBinding(slot));
+    return s;
+}
+
+std::vector<PatchData> libraryPatches()
+{
+    return { test::makePatch("Lead", "Keys", "User", {}, { { kShape, 0.2f } }),
+             test::makePatch("Pad X", "Pads", "User", {}, { { kShape, 0.9f }, { kCutoff, 3000.0f } }),
+             test::makePatch("Bell", "Bells", "User", {}, { { kShape, 0.4f } }) };
+}
+
+// What every run of a script starts from, made once by a processor that does it with nothing else
+// running: the state a script's restores restore, the multi file its multi loads load, the state
+// each run starts from, and the model's fixtures read from them.
+class Scene {
+public:
+    // "Lead" (shape 0.2), "Pad X" (0.9), "Bell" (0.4). The state restored plays "Pad X" in parts 1
+    // and 3 with a route in part 1's first matrix slot, two units in the master rack, two MIDI
+    // mappings and one automation slot, edits part 1 and locks nothing. The multi file plays "Bell"
+    // and "Pad X" in parts 1 and 2, with other units and levels. The script starts with parts 1
+    // and 3 playing "Lead", a route in part 3's first slot, other units, mappings and slots, part
+    // 3 shown and the oscillators locked.
+    Scene()
+    {
+        OrreryProcessor proc;
+        proc.library->setFactoryPatches(libraryPatches());
+        proc.loadPatch(0, kPad);
+        proc.loadPatch(kShown, kPad);
+        proc.setEditedPart(0);
+        proc.addModRoute(0, 2, 6);
+        proc.uiSetParam(modSlotParamIndex(0, 0, kModDepth), 0.33f);
+        proc.uiSetParam(kMasterRack + kFxType, 1.0f);
+        proc.uiSetParam(kMasterRack + kFxSlotParams + kFxType, 2.0f);
+        proc.editMidiMapping(std::nullopt, LearnEntry { 20, 0, flat(kShown, kShape), 0.0f, 1.0f });
+        proc.editMidiMapping(std::nullopt, LearnEntry { 21, 0, kMaster, 0.25f, 0.75f });
+        proc.assignHostAutomation(flat(0, kCutoff));
+        proc.getStateInformation(restoredState);
+        proc.setStateInformation(restoredState.getData(), static_cast<int>(restoredState.getSize()));
+        fixtures.restored = read(proc);
+
+        proc.loadPatch(0, kBell);
+        proc.loadPatch(1, kPad);
+        proc.uiSetParam(flat(1, kVolume), -6.0f);
+        proc.uiSetParam(kMaster, -3.0f);
+        proc.uiSetParam(kMasterRack + kFxType, 4.0f);
+        multiFile = folders.root.getChildFile("Probe.orrmulti");
+        EXPECT_TRUE(proc.saveMultiFile(multiFile).written);
+        PatchIO::ReadReport report;
+        EXPECT_TRUE(proc.loadMultiFile(multiFile, report));
+        fixtures.multi = read(proc);
+
+        proc.loadPatch(0, kLead);
+        proc.loadPatch(kShown, kLead);
+        proc.addModRoute(kShown, 3, 7);
+        proc.uiSetParam(kMasterRack + kFxType, 3.0f);
+        proc.uiSetParam(kMasterRack + kFxSlotParams + kFxType, 0.0f);
+        proc.clearMidiLearn();
+        proc.editMidiMapping(std::nullopt, LearnEntry { 30, 0, flat(0, kShape), 0.0f, 1.0f });
+        proc.clearHostAutomation();
+        proc.assignHostAutomation(flat(kShown, kShape));
+        proc.assignHostAutomation(kMaster);
+        proc.setEditedPart(kShown);
+        proc.setSoundLock(oscillators());
+        proc.getStateInformation(startState);
+
+        // A part's initial patch, as Init gives it.
+        proc.multi.resetPart(kNumParts - 1);
+        const ModelSession reset = read(proc);
+        const auto base = reset.values.begin() + flat(kNumParts - 1, 0);
+        fixtures.initValues.assign(base, base + kPatchParamEnd);
+        const auto zones = reset.sources.begin() + static_cast<std::ptrdiff_t>(zoneOf(kNumParts - 1, 0, 0));
+        fixtures.initSources.assign(zones, zones + kNumLayers * kLayerZones);
+        for (int i = 0; i < proc.library->size(); ++i)
+            fixtures.patches.push_back((*proc.library)[i]);
+        fixtures.varied = test::makePatch("Varied", "Keys", "User", {}, { { kShape, 0.55f } });
+    }
+
+    test::TempUserFolders folders;
+    juce::MemoryBlock restoredState, startState;
+    juce::File multiFile;
+    Fixtures fixtures;  // all but the start, which each run reads as it starts
+};
+
+class ModelRun {
+public:
+    // A processor that plays the scene's library, with the state a script starts from restored.
+    explicit ModelRun(const Scene& s)
+        : fixtures(s.fixtures), scene(s)
+    {
+        proc->library->setFactoryPatches(libraryPatches());
+        proc->setStateInformation(scene.startState.getData(), static_cast<int>(scene.startState.getSize()));
+        fixtures.start = read(*proc);
+    }
+
+    // The script with step `holdAt` held at its file work from its arrival until just before step
+    // `releaseBefore` (the step count: after the last). A variation or a save's names name the
+    // load their part played as the user saw it after the step they name.
+    EndState play(const std::vector<Step>& steps, std::size_t holdAt, std::size_t releaseBefore)
+    {
+        test::HeldChange holding(*proc);
         const std::array<std::uint64_t, kNumParts> atStart = proc->partLoads;
-        for (std::uint64_t load : atStart)
-            stepOf[load] = -1;
         std::vector<std::array<std::uint64_t, kNumParts>> seen(steps.size());  // after each step, as the user saw it
         std::set<int> told;
+        bool heldApplied = true;
 
         for (std::size_t i = 0; i <= steps.size(); ++i) {
-            if (releaseBefore && *releaseBefore == i) {
-                const std::uint64_t before = proc->multiLoad;
-                holding->letGo();
-                if (proc->multiLoad != before) {  // applied, not overtaken by a later restore
-                    gave[*heldStep] = proc->multiLoad;
-                    stepOf[gave[*heldStep]] = static_cast<int>(*heldStep);
-                }
+            if (i == releaseBefore) {
+                holding.letGo();
+                if (steps[holdAt].act == Act::vary && !heldApplied)
+                    told.insert(static_cast<int>(holdAt));
             }
             if (i == steps.size())
                 break;
             const Step& step = steps[i];
-            const auto at = static_cast<std::size_t>(std::clamp(step.part, 0, kNumParts - 1));
-            const PatchData& patch = (*proc->library)[step.patch];
-            auto gives = [&](bool applied, std::size_t into) {
-                if (!applied)
-                    return;
-                gave[i] = proc->partLoads[into];
-                stepOf[gave[i]] = static_cast<int>(i);
-            };
-            switch (step.act) {
-            case Act::restore:
-                if (holding && !heldStep) {
-                    heldStep = i;
-                    holding->hold(restoring());
-                } else {
-                    std::thread(restoring()).join();
-                    gave[i] = proc->multiLoad;
-                    stepOf[gave[i]] = static_cast<int>(i);
-                }
-                break;
-            case Act::program:
-                std::thread([&] { proc->setCurrentProgram(step.patch); }).join();
-                gives(true, static_cast<std::size_t>(proc->shownPart()));
-                break;
-            case Act::paste: gives(proc->loadPatch(step.part, patch, SoundLock {}), at); break;
-            case Act::init: gives(proc->initPart(step.part).has_value(), at); break;
-            case Act::row: gives(proc->loadPatch(step.part, patch, step.lock), at); break;
-            case Act::onlyIf: {
-                std::uint64_t load = kNoLoad;
-                if (releaseBefore) {
-                    load = step.on < 0 ? atStart[at] : seen[static_cast<std::size_t>(step.on)][at];
-                    const auto source = stepOf.find(load);
-                    named[i] = source != stepOf.end() ? source->second : -2;
-                } else if (named[i] == -1) {
-                    load = atStart[at];
-                } else if (named[i] >= 0) {
-                    load = gave[static_cast<std::size_t>(named[i])];
-                }
-                juce::String why;
-                const bool applied = proc->loadPatchIfUnchanged(step.part, varied, load, "step " + juce::String(static_cast<int>(i)),
-                                                                {}, SoundLock {}, &why);
-                if (!applied)
-                    told.insert(static_cast<int>(i));
-                gives(applied, at);
-                break;
-            }
-            case Act::knob:
-                proc->uiSetParam(step.part < 0 ? step.param : step.part * kParamsPerPart + step.param, step.value);
-                break;
-            case Act::show: proc->setEditedPart(step.part); break;
-            case Act::lock: proc->setSoundLock(step.lock); break;
-            case Act::source: proc->uiSetSource(step.part, step.layer, 0, step.source); break;
-            }
+            const auto part = static_cast<std::size_t>(std::clamp(step.part, 0, kNumParts - 1));
+            const std::uint64_t named = step.on < 0 ? atStart[part] : seen[static_cast<std::size_t>(step.on)][part];
+            const std::function<bool()> act = [this, &step, i, named] { return perform(step, i, named); };
+            const bool onHostThread = step.act == Act::restore || step.act == Act::multi || step.act == Act::program;
+            if (i == holdAt)
+                holding.hold([&heldApplied, act] { heldApplied = act(); });
+            else if (onHostThread)
+                std::thread([act] { act(); }).join();
+            else if (!act() && step.act == Act::vary)
+                told.insert(static_cast<int>(i));
             seen[i] = proc->partLoads;
         }
         for (const juce::String& words : proc->takeNotices()) {
@@ -454,38 +824,81 @@ private:
             else
                 told.insert(step);
         }
-        return endState(std::move(told));
+        ModelSession end = read(*proc);
+        end.told = std::move(told);
+        return end.end();
     }
 
-    std::function<void()> restoring()
+    Fixtures fixtures;
+
+private:
+    // The step through the entry point the host or the editor reaches; false for a variation
+    // that did not apply.
+    bool perform(const Step& s, std::size_t i, std::uint64_t named)
     {
-        return [this] { proc->setStateInformation(state.getData(), static_cast<int>(state.getSize())); };
-    }
-    EndState endState(std::set<int> told) const
-    {
-        EndState s;
-        s.values.assign(proc->multi.params.values, proc->multi.params.values + kNumParams);
-        for (int p = 0; p < kNumParts; ++p)
-            for (int l = 0; l < kNumLayers; ++l)
-                for (int z = 0; z < kLayerZones; ++z)
-                    s.sources.push_back(proc->multi.requestedSource[p][l][z].load());
-        for (std::size_t p = 0; p < kNumParts; ++p)
-            s.names[p] = proc->partRecords[p].name;
-        s.edited = proc->editedPart.load();
-        s.lock = lockText(proc->soundLock);
-        s.told = std::move(told);
-        return s;
+        const PatchData& patch = (*proc->library)[s.patch];
+        switch (s.act) {
+        case Act::restore:
+            proc->setStateInformation(scene.restoredState.getData(), static_cast<int>(scene.restoredState.getSize()));
+            break;
+        case Act::multi: {
+            PatchIO::ReadReport report;
+            proc->loadMultiFile(scene.multiFile, report);
+            break;
+        }
+        case Act::program: proc->setCurrentProgram(s.patch); break;
+        case Act::paste: proc->loadPatchIntoEditedPart(patch, SoundLock {}); break;
+        case Act::row: proc->loadPatchIntoEditedPart(s.patch); break;
+        case Act::init: proc->initEditedPart(); break;
+        case Act::vary: {
+            juce::String why;
+            return proc->loadPatchIfUnchanged(s.part, fixtures.varied, named, "step " + juce::String(static_cast<int>(i)), {},
+                                              SoundLock {}, &why);
+        }
+        case Act::name: {
+            PatchData record = patch;
+            record.name = "Saved " + std::to_string(i);
+            proc->namePart(s.part, record, named);
+            break;
+        }
+        case Act::knob: proc->uiSetParam(s.part < 0 ? s.param : flat(s.part, s.param), s.value); break;
+        case Act::show: proc->setEditedPart(s.part); break;
+        case Act::lock: proc->setSoundLock(s.lock); break;
+        case Act::source: proc->uiSetSource(s.part, s.layer, 0, s.source); break;
+        case Act::learn: proc->editMidiMapping(std::nullopt, LearnEntry { s.cc, 0, s.param, 0.0f, 1.0f }); break;
+        case Act::remap: {
+            LearnEntry before;
+            before.param = s.from;
+            proc->editMidiMapping(before, LearnEntry { s.cc, 0, s.param, 0.0f, 1.0f });
+            break;
+        }
+        case Act::forget: proc->forgetMidiLearn(s.param); break;
+        case Act::clearLearn: proc->clearMidiLearn(); break;
+        case Act::profile: proc->applyControllerProfile(profileCcs(s), profileParams(s)); break;
+        case Act::assign: proc->assignHostAutomation(s.param); break;
+        case Act::unassign: proc->removeHostAutomation(s.param); break;
+        case Act::unbind:
+            // The cross of the row as the user sees it: none on an empty row.
+            if (const int bound = proc->automationBinding(s.slot); bound >= 0)
+                proc->unbindAutomationSlot(s.slot, bound);
+            break;
+        case Act::clearAuto: proc->clearHostAutomation(); break;
+        case Act::modulate: proc->addModRoute(s.part, s.source, s.param); break;
+        case Act::moveUnit: proc->moveRackUnit(s.rack, s.slot, s.direction); break;
+        case Act::copyRack: proc->copyRack(s.rack); break;
+        case Act::pasteRack: proc->pasteRack(s.rack); break;
+        case Act::clearRack: proc->clearRack(s.rack); break;
+        }
+        return true;
     }
 
-    test::TempUserFolders folders;
+    const Scene& scene;
     std::unique_ptr<OrreryProcessor> proc = std::make_unique<OrreryProcessor>();
-    juce::MemoryBlock state;
-    const PatchData varied = test::makePatch("Varied", "Keys", "User", {}, { { kShape, 0.55f } });
 };
 
-// The process-wide source library kept alive while scripts run, with the sources their steps choose
-// rendered once: the last processor to let go of the library takes it with it, and each new one
-// would render them again.
+// The process-wide source library and wavetable bank kept alive while scripts run, with the sources
+// their steps choose rendered once: the last processor to let go of either takes it with it, and
+// each new one would build it again.
 class SourcesKept {
 public:
     SourcesKept()
@@ -501,23 +914,24 @@ public:
 
 private:
     juce::SharedResourcePointer<dsp::SoundSourceLibrary> library;
+    juce::SharedResourcePointer<dsp::WavetableBank> bank;
 };
 
-// Runs the script with the restore applying before every later step in turn and compares each
-// end with the script applied one at a time in arrival order. What differs, in words.
-std::string checkScript(const std::vector<Step>& steps)
+// Runs the script with its held change applying before every later step in turn and compares
+// each end with what the model says the script gives. What differs, in words.
+std::string checkScript(const Scene& scene, const std::vector<Step>& steps)
 {
-    const auto first = std::find_if(steps.begin(), steps.end(), [](const Step& s) { return s.act == Act::restore; });
-    if (first == steps.end())
-        return "no restore";
+    const std::optional<std::size_t> holdAt = heldStep(steps);
+    if (!holdAt)
+        return "nothing held";
     std::string failures;
-    for (auto release = static_cast<std::size_t>(first - steps.begin()) + 1; release <= steps.size(); ++release) {
-        std::vector<int> named;
-        const EndState held = ModelRun().playHeld(steps, release, named);
-        const std::string diff = differences(held, ModelRun().playInOrder(steps, named));
+    for (std::size_t release = *holdAt + 1; release <= steps.size(); ++release) {
+        ModelRun run(scene);
+        const EndState held = run.play(steps, *holdAt, release);
+        const std::string diff = differences(held, Reference(run.fixtures, steps, *holdAt, release).end());
         if (!diff.empty())
-            failures += "\nthe restore applying before step " + juce::String(static_cast<int>(release)).toStdString()
-                        + " (held run vs in order):" + diff;
+            failures += "\nthe held change applying before step " + std::to_string(release)
+                        + " (processor vs model):" + diff;
     }
     return failures;
 }
@@ -530,47 +944,76 @@ struct ModelScript {
 const ModelScript kModelScripts[] = {
     { "a program change from a second host thread", { restore(), program(kBell) } },
     { "two program changes", { restore(), program(kBell), program(kLead) } },
-    { "a paste, then a variation of it", { restore(), paste(kShown, kBell), onlyIf(kShown, 1) } },
-    { "a paste turned after it", { restore(), paste(kShown, kBell), knob(kShown, kShape, 0.7f), knob(kShown, kVolume, -12.0f) } },
-    { "Init, an import made on it, turned", { restore(), init(kShown), onlyIf(kShown, 1), knob(kShown, kShape, 0.3f) } },
+    { "a paste, then a variation of it", { restore(), paste(kBell), vary(kShown, 1) } },
+    { "a paste turned after it", { restore(), paste(kBell), knob(kShown, kShape, 0.7f), knob(kShown, kVolume, -12.0f) } },
+    { "Init, an import made on it, turned", { restore(), init(), vary(kShown, 1), knob(kShown, kShape, 0.3f) } },
     { "side-panel rows under the oscillator lock, turned in between",
-      { restore(), row(kShown, kBell, oscillators()), knob(kShown, kShape, 0.7f), row(kShown, kLead, oscillators()),
-        onlyIf(kShown, 3) } },
-    { "a revert of what the part played as the script started", { restore(), onlyIf(kShown, -1), paste(kShown, kPad) } },
-    { "a program change, then a variation of it", { restore(), program(kBell), onlyIf(kShown, 1) } },
+      { restore(), row(kBell), knob(kShown, kShape, 0.7f), row(kLead), vary(kShown, 3) } },
+    { "a revert of what the part played as the script started", { restore(), vary(kShown, -1), paste(kPad) } },
+    { "a program change, then a variation of it", { restore(), program(kBell), vary(kShown, 1) } },
     { "a program change, a paste turned, then a variation of it",
-      { restore(), program(kBell), paste(kShown, kPad), knob(kShown, kShape, 0.3f), onlyIf(kShown, 2),
-        knob(kShown, kVolume, -20.0f) } },
-    { "a program change that arrived before the restore", { program(kBell), restore(), paste(kShown, kLead), onlyIf(kShown, 2) } },
+      { restore(), program(kBell), paste(kPad), knob(kShown, kShape, 0.3f), vary(kShown, 2), knob(kShown, kVolume, -20.0f) } },
+    { "a program change that arrived before the restore", { program(kBell), restore(), paste(kLead), vary(kShown, 2) } },
     // The user's own edits while the restore reads its files.
     { "a shape turned on the part shown", { restore(), knob(kShown, kShape, 0.7f) } },
     { "a level on another part", { restore(), knob(1, kVolume, -12.0f) } },
     { "a source chosen on LAYER A", { restore(), source(kShown, 0, 0) } },
-    { "a level set, then a paste", { restore(), knob(kShown, kVolume, -12.0f), paste(kShown, kBell) } },
+    { "a level set, then a paste", { restore(), knob(kShown, kVolume, -12.0f), paste(kBell) } },
     { "a click on part 2", { restore(), show(1) } },
     { "a click on part 2, then a program change", { restore(), show(1), program(kBell) } },
+    { "a click on part 2, then a paste and Init where the user acted", { restore(), show(1), paste(kBell), show(0), init() } },
     { "a value of the whole multi", { restore(), knob(-1, kMaster, -6.0f) } },
     { "the lock set, then a program change", { restore(), lock(filters()), program(kPad) } },
+    { "the lock set, then a row under it", { restore(), lock(filters()), row(kBell) } },
+    { "a save's names of the part shown, and of a part the restore replaces", { restore(), name(kShown, -1), name(1, -1) } },
+    { "a save's names after a paste", { restore(), paste(kBell), name(kShown, 1) } },
     // Edits after a change that is applied again.
     { "a program change the restore moves, then a shape on the part shown",
       { restore(), program(kLead), knob(kShown, kShape, 0.5f) } },
-    { "a variation taken back, then a level", { restore(), onlyIf(kShown, -1), knob(kShown, kVolume, -15.0f) } },
-    { "a row under the oscillator lock, then the shape it left",
-      { restore(), row(kShown, kLead, oscillators()), knob(kShown, kShape, 0.2f) } },
+    { "a variation taken back, then a level", { restore(), vary(kShown, -1), knob(kShown, kVolume, -15.0f) } },
+    { "a row under the oscillator lock, then the shape it left", { restore(), row(kLead), knob(kShown, kShape, 0.2f) } },
     { "a variation refused for a program change that the restore then moves to its own part",
-      { restore(), init(kShown), program(kPad), onlyIf(kShown, 1) } },
+      { restore(), init(), program(kPad), vary(kShown, 1) } },
     { "a variation of a variation, both behind a restore a second restore overtakes",
-      { restore(), onlyIf(0, -1), onlyIf(0, 1), restore() } },
+      { restore(), vary(0, -1), vary(0, 1), restore() } },
     { "a variation of a program change, both behind a restore a second restore overtakes",
-      { restore(), program(kPad), onlyIf(kShown, 1), restore() } },
+      { restore(), program(kPad), vary(kShown, 1), restore() } },
     { "a second restore overtakes the first", { restore(), knob(kShown, kShape, 0.7f), restore(), knob(1, kVolume, -3.0f) } },
+    // The tables and routes a restore replaces, edited while it reads its files: each edit stays as
+    // what the user asked, applied to what the restore left.
+    { "Assign Host Automation on part 3's shape", { restore(), assign(flat(kShown, kCutoff)) } },
+    { "Forget MIDI Learn of the controller the restore maps, then Remove Host Automation",
+      { restore(), forget(flat(kShown, kShape)), unassign(flat(0, kCutoff)) } },
+    { "SYSTEM CLEAR of both tables", { restore(), clearLearn(), clearAuto() } },
+    { "a mapping learned, a row edited, a profile applied",
+      { restore(), learn(flat(1, kShape), 40), remap(flat(0, kShape), flat(1, kCutoff), 41), profile(20, flat(1, kVolume)) } },
+    { "an automation row's cross", { restore(), unbind(0), unbind(1) } },
+    { "Modulate with on the part the restore routes", { restore(), modulate(0, 5, 9) } },
+    { "Modulate with on the part shown", { restore(), modulate(kShown, 5, 9) } },
+    { "Modulate with under the route lock, behind a program change",
+      { restore(), lock(routes()), program(kBell), modulate(0, 4, 8) } },
+    { "the master rack's first unit moved down", { restore(), moveUnit(kMasterRack, 0, 1) } },
+    { "the master rack copied into part 2's rack, then cleared",
+      { restore(), copyRack(kMasterRack), pasteRack(partRack(1)), clearRack(kMasterRack) } },
+    { "part 1's rack pasted before anything was copied, then a unit moved up",
+      { restore(), pasteRack(partRack(0)), moveUnit(kMasterRack, 1, -1) } },
+    // Changes other than a restore held at their file work.
+    { "a program change reads its samples longer than a click on part 2", { held(program(kBell)), show(1), knob(1, kShape, 0.7f) } },
+    { "a program change behind a restore reads longer", { held(program(kPad)), restore(), program(kBell) } },
+    { "a paste reads its samples longer than a click on part 2", { held(paste(kBell)), show(1), paste(kPad), vary(kShown, 0) } },
+    { "a row reads its samples longer than the lock's change", { held(row(kBell)), lock(filters()), row(kPad), knob(kShown, kShape, 0.7f) } },
+    { "a variation reads longer than a paste into its part", { paste(kBell), held(vary(kShown, 0)), paste(kPad) } },
+    { "a multi load reads longer than a program change and edits",
+      { held(multiLoad()), program(kBell), knob(1, kVolume, -12.0f), moveUnit(kMasterRack, 0, 1), modulate(0, 2, 3) } },
+    { "a multi load overtaken by a restore", { held(multiLoad()), restore(), knob(0, kShape, 0.5f) } },
 };
 
-TEST(ArrivalOrder, ScriptsEndAsAppliedOneAtATimeInArrivalOrderWhereverTheRestoreApplies)
+TEST(ArrivalOrder, ScriptsEndAsAppliedOneAtATimeInArrivalOrderWhereverTheHeldChangeApplies)
 {
     const SourcesKept sources;
+    const Scene scene;
     for (const ModelScript& script : kModelScripts) {
-        const std::string failures = checkScript(script.steps);
+        const std::string failures = checkScript(scene, script.steps);
         EXPECT_TRUE(failures.empty()) << script.what << ": " << describe(script.steps) << failures;
     }
 }
@@ -579,51 +1022,73 @@ TEST(ArrivalOrder, ScriptsEndAsAppliedOneAtATimeInArrivalOrderWhereverTheRestore
 std::vector<Step> randomScript(std::mt19937& random)
 {
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
-    const int count = 2 + pick(8);
-    const int restoreAt = pick(std::min(3, count));
+    const int count = 2 + pick(9);
+    const int heldAt = pick(std::min(3, count));
     const int parts[] = { 0, 1, kShown };
-    const SoundLock locks[] = { SoundLock {}, oscillators(), filters() };
+    const SoundLock locks[] = { SoundLock {}, oscillators(), filters(), routes() };
+    const int params[] = { flat(0, kShape), flat(kShown, kShape), flat(0, kCutoff), kMaster };
+    const int racks[] = { kMasterRack, kMasterRack, partRack(0), partRack(kShown) };
+    static const float shapes[] = { 0.2f, 0.4f, 0.5f, 0.9f };
+    static const float cutoffs[] = { 3000.0f, 500.0f };
+    static const float levels[] = { -12.0f, 0.0f, -15.0f };
+    std::vector<int> partChanges;  // steps a variation or a save's names may name
+    auto on = [&] {
+        return partChanges.empty() || pick(3) == 0 ? -1 : partChanges[static_cast<std::size_t>(pick(static_cast<int>(partChanges.size())))];
+    };
+    auto param = [&] { return params[pick(4)]; };
+    // The changes that can be held, then every kind of step by weight.
+    const std::vector<std::pair<int, std::function<Step(int)>>> holdable = {
+        { 8, [&](int) { return restore(); } },
+        { 2, [&](int) { return multiLoad(); } },
+        { 2, [&](int) { return program(pick(3)); } },
+        { 1, [&](int) { return paste(pick(3)); } },
+        { 1, [&](int) { return row(pick(3)); } },
+        { 1, [&](int part) { return vary(part, on()); } },
+    };
+    const std::vector<std::pair<int, std::function<Step(int)>>> kinds = {
+        { 2, [&](int) { return program(pick(3)); } },
+        { 1, [&](int) { return paste(pick(3)); } },
+        { 1, [&](int) { return row(pick(3)); } },
+        { 1, [&](int) { return init(); } },
+        { 2, [&](int part) { return vary(part, on()); } },
+        { 1, [&](int part) { return name(part, on()); } },
+        { 2, [&](int part) { return knob(part, kShape, shapes[pick(4)]); } },
+        { 1, [&](int part) { return knob(part, kCutoff, cutoffs[pick(2)]); } },
+        { 1, [&](int part) { return knob(part, kVolume, levels[pick(3)]); } },
+        { 1, [&](int) { return knob(-1, kMaster, levels[pick(3)]); } },
+        { 3, [&](int part) { return show(part); } },
+        { 2, [&](int) { return lock(locks[pick(4)]); } },
+        { 2, [&](int part) { return source(part, pick(2), pick(3) - 1); } },
+        { 1, [&](int) { return learn(param(), 20 + pick(3)); } },
+        { 1, [&](int) { return remap(param(), param(), 20 + pick(3)); } },
+        { 1, [&](int) { return forget(param()); } },
+        { 1, [&](int) { return pick(3) == 0 ? clearLearn() : profile(20 + pick(3), param()); } },
+        { 2, [&](int) { return assign(param()); } },
+        { 1, [&](int) { return unassign(param()); } },
+        { 1, [&](int) { return pick(3) == 0 ? clearAuto() : unbind(pick(3)); } },
+        { 2, [&](int part) { return modulate(part, 1 + pick(3), 1 + pick(3)); } },
+        { 2, [&](int) { return moveUnit(racks[pick(4)], pick(3), pick(2) == 0 ? -1 : 1); } },
+        { 1, [&](int) { return copyRack(racks[pick(4)]); } },
+        { 1, [&](int) { return pasteRack(racks[pick(4)]); } },
+        { 1, [&](int) { return clearRack(racks[pick(4)]); } },
+        { 1, [&](int) { return pick(2) == 0 ? restore() : multiLoad(); } },
+    };
+    auto choose = [&](const auto& table, int part) {
+        int total = 0;
+        for (const auto& k : table)
+            total += k.first;
+        int n = pick(total);
+        for (const auto& k : table)
+            if ((n -= k.first) < 0)
+                return k.second(part);
+        return table.back().second(part);
+    };
     std::vector<Step> steps;
-    std::vector<int> partChanges;  // steps a variation may name
     for (int i = 0; i < count; ++i) {
         const int part = parts[pick(3)];
-        if (i == restoreAt) {
-            steps.push_back(restore());
-            continue;
-        }
-        const int kind = pick(20);
-        if (kind < 2) {
-            steps.push_back(program(pick(3)));
-        } else if (kind < 3) {
-            steps.push_back(paste(part, pick(3)));
-        } else if (kind < 4) {
-            steps.push_back(init(part));
-        } else if (kind < 5) {
-            steps.push_back(row(part, pick(3), locks[pick(3)]));
-        } else if (kind < 7) {
-            const int on = partChanges.empty() || pick(3) == 0 ? -1 : partChanges[static_cast<std::size_t>(pick(static_cast<int>(partChanges.size())))];
-            steps.push_back(onlyIf(part, on));
-        } else if (kind < 12) {
-            static const float shapes[] = { 0.2f, 0.4f, 0.5f, 0.9f };
-            static const float cutoffs[] = { 3000.0f, 500.0f };
-            static const float levels[] = { -12.0f, 0.0f, -15.0f };
-            switch (pick(4)) {
-            case 0: steps.push_back(knob(part, kShape, shapes[pick(4)])); break;
-            case 1: steps.push_back(knob(part, kCutoff, cutoffs[pick(2)])); break;
-            case 2: steps.push_back(knob(part, kVolume, levels[pick(3)])); break;
-            default: steps.push_back(knob(-1, kMaster, levels[pick(3)])); break;
-            }
-        } else if (kind < 15) {
-            steps.push_back(show(part));
-        } else if (kind < 17) {
-            steps.push_back(lock(locks[pick(3)]));
-        } else if (kind < 19) {
-            steps.push_back(source(part, pick(2), pick(3) - 1));
-        } else {
-            steps.push_back(i > restoreAt ? restore() : show(part));
-        }
+        steps.push_back(i == heldAt ? held(choose(holdable, part)) : choose(kinds, part));
         const Act act = steps.back().act;
-        if (act == Act::program || act == Act::paste || act == Act::init || act == Act::row || act == Act::onlyIf)
+        if (act == Act::program || act == Act::paste || act == Act::init || act == Act::row || act == Act::vary)
             partChanges.push_back(i);
     }
     return steps;
@@ -636,12 +1101,13 @@ TEST(ArrivalOrder, RandomScriptsEndAsAppliedOneAtATimeInArrivalOrder)
     const int scripts = std::max(1, juce::SystemStats::getEnvironmentVariable("ORRERY_ORDER_SCRIPTS", "200").getIntValue());
     const auto firstSeed = static_cast<unsigned>(juce::SystemStats::getEnvironmentVariable("ORRERY_ORDER_SEED", "1").getIntValue());
     const SourcesKept sources;
+    const Scene scene;
     int failed = 0;
     for (int n = 0; n < scripts && failed < 5; ++n) {
         const unsigned seed = firstSeed + static_cast<unsigned>(n);
         std::mt19937 random(seed);
         const std::vector<Step> steps = randomScript(random);
-        const std::string failures = checkScript(steps);
+        const std::string failures = checkScript(scene, steps);
         if (!failures.empty())
             ++failed;
         EXPECT_TRUE(failures.empty()) << "seed " << seed << ": " << describe(steps) << failures;
