@@ -972,6 +972,7 @@ const ModelScript kModelScripts[] = {
       { restore(), program(kLead), knob(kShown, kShape, 0.5f) } },
     { "a variation taken back, then a level", { restore(), vary(kShown, -1), knob(kShown, kVolume, -15.0f) } },
     { "a row under the oscillator lock, then the shape it left", { restore(), row(kLead), knob(kShown, kShape, 0.2f) } },
+    { "a row under the oscillator lock the restore takes off", { restore(), row(kBell) } },
     { "a variation refused for a program change that the restore then moves to its own part",
       { restore(), init(), program(kPad), vary(kShown, 1) } },
     { "a variation of a variation, both behind a restore a second restore overtakes",
@@ -999,6 +1000,7 @@ const ModelScript kModelScripts[] = {
       { restore(), pasteRack(partRack(0)), moveUnit(kMasterRack, 1, -1) } },
     // Changes other than a restore held at their file work.
     { "a program change reads its samples longer than a click on part 2", { held(program(kBell)), show(1), knob(1, kShape, 0.7f) } },
+    { "a program change reads its samples longer than the lock's change", { held(program(kBell)), lock(SoundLock {}) } },
     { "a program change behind a restore reads longer", { held(program(kPad)), restore(), program(kBell) } },
     { "a paste reads its samples longer than a click on part 2", { held(paste(kBell)), show(1), paste(kPad), vary(kShown, 0) } },
     { "a row reads its samples longer than the lock's change", { held(row(kBell)), lock(filters()), row(kPad), knob(kShown, kShape, 0.7f) } },
@@ -1006,6 +1008,9 @@ const ModelScript kModelScripts[] = {
     { "a multi load reads longer than a program change and edits",
       { held(multiLoad()), program(kBell), knob(1, kVolume, -12.0f), moveUnit(kMasterRack, 0, 1), modulate(0, 2, 3) } },
     { "a multi load overtaken by a restore", { held(multiLoad()), restore(), knob(0, kShape, 0.5f) } },
+    // A multi load replaces the parts, the levels and the multi's values, not the tables, the part
+    // shown or the lock: a restore that arrived before it leaves those.
+    { "a restore, then a multi load that applies first", { restore(), multiLoad() } },
 };
 
 TEST(ArrivalOrder, ScriptsEndAsAppliedOneAtATimeInArrivalOrderWhereverTheHeldChangeApplies)
