@@ -1005,6 +1005,9 @@ const ModelScript kModelScripts[] = {
     { "a paste reads its samples longer than a click on part 2", { held(paste(kBell)), show(1), paste(kPad), vary(kShown, 0) } },
     { "a row reads its samples longer than the lock's change", { held(row(kBell)), lock(filters()), row(kPad), knob(kShown, kShape, 0.7f) } },
     { "a variation reads longer than a paste into its part", { paste(kBell), held(vary(kShown, 0)), paste(kPad) } },
+    // A load under the lock keeps what its part played at its place, not what a later action that
+    // it then takes back left.
+    { "a row under the oscillator lock reads longer than a variation it takes back", { held(row(kBell)), vary(kShown, -1) } },
     { "a multi load reads longer than a program change and edits",
       { held(multiLoad()), program(kBell), knob(1, kVolume, -12.0f), moveUnit(kMasterRack, 0, 1), modulate(0, 2, 3) } },
     { "a multi load overtaken by a restore", { held(multiLoad()), restore(), knob(0, kShape, 0.5f) } },
