@@ -231,13 +231,14 @@ constexpr int partRack(int part) { return partFxParamIndex(part, 0, 0, 0); }
 enum class Act {
     restore, multi, program, paste, row, init, vary, name, knob, show, lock, source,
     learn, remap, forget, clearLearn, profile, assign, unassign, unbind, clearAuto,
-    modulate, moveUnit, copyRack, pasteRack, clearRack
+    modulate, moveUnit, copyRack, pasteRack, clearRack, page, zoom, keyboard
 };
 
 const char* const kActNames[] = { "restore", "multi load", "program", "paste", "row", "init", "variation", "name",
                                   "knob", "show", "lock", "source", "learn", "remap", "forget", "clear learn",
                                   "profile", "assign", "remove automation", "unbind", "clear automation",
-                                  "modulate with", "move unit", "copy rack", "paste rack", "clear rack" };
+                                  "modulate with", "move unit", "copy rack", "paste rack", "clear rack", "page", "zoom",
+                                  "keyboard" };
 
 struct Step {
     Act act = Act::restore;
@@ -254,6 +255,7 @@ struct Step {
     int from = -1;               // remap: the parameter whose mapping the row showed
     int slot = 0, direction = 1; // unbind: the automation slot; moveUnit: the unit and -1 up, +1 down
     int rack = kMasterRack;      // a rack's first field
+    const char* page = "MAIN";   // page
     bool held = false;           // the change held at its file work (else the script's first restore)
 };
 
@@ -307,6 +309,9 @@ Step moveUnit(int rack, int slot, int direction) { return { .act = Act::moveUnit
 Step copyRack(int rack) { return { .act = Act::copyRack, .rack = rack }; }
 Step pasteRack(int rack) { return { .act = Act::pasteRack, .rack = rack }; }
 Step clearRack(int rack) { return { .act = Act::clearRack, .rack = rack }; }
+Step page(const char* name) { return { .act = Act::page, .page = name }; }
+Step zoom(float scale) { return { .act = Act::zoom, .value = scale }; }
+Step keyboard() { return { .act = Act::keyboard }; }
 Step held(Step s)
 {
     s.held = true;
@@ -356,6 +361,8 @@ std::string describe(const std::vector<Step>& steps)
         case Act::copyRack:
         case Act::pasteRack:
         case Act::clearRack: text << " " << s.rack; break;
+        case Act::page: text << " " << s.page; break;
+        case Act::zoom: text << " " << s.value; break;
         default: break;
         }
     }
@@ -388,6 +395,7 @@ struct EndState {
     int edited = 0;
     std::string lock;
     std::string multiName;
+    std::string view;                // the page, the zoom and the on-screen keyboard
     std::vector<std::string> learn;  // the MIDI-learn mappings, by parameter
     std::vector<int> automation;     // each automation slot's parameter, -1 none
     std::set<int> told;  // the steps the status line said did not stay (or did not apply)
@@ -415,6 +423,8 @@ std::string differences(const EndState& a, const EndState& b)
         line() << "lock " << a.lock << " vs " << b.lock;
     if (a.multiName != b.multiName)
         line() << "multi " << a.multiName << " vs " << b.multiName;
+    if (a.view != b.view)
+        line() << "view " << a.view << " vs " << b.view;
     if (a.learn != b.learn) {
         std::ostream& out = line() << "learn";
         for (const std::string& m : a.learn)
@@ -451,6 +461,9 @@ struct ModelSession {
     int shown = 0;
     SoundLock lock;
     std::string multiName;
+    std::string page;
+    float zoom = 1.0f;
+    bool keyboard = false;
     std::map<int, LearnEntry> learn;
     std::vector<int> automation;
     std::vector<float> clipboard;
@@ -458,7 +471,9 @@ struct ModelSession {
 
     EndState end() const
     {
-        EndState s { values, sources, names, shown, lockText(lock), multiName, {}, automation, told };
+        std::ostringstream view;
+        view << "page " << page << " zoom " << zoom << " keyboard " << (keyboard ? "shown" : "hidden");
+        EndState s { values, sources, names, shown, lockText(lock), multiName, view.str(), {}, automation, told };
         for (const auto& [param, mapping] : learn)
             s.learn.push_back(mappingText(mapping));
         return s;
@@ -482,12 +497,14 @@ struct Fixtures {
 };
 
 // A user action resolved as the user made it: the part an editor load went into and the lock it
-// went under, the step whose load a condition names, the parameter an automation row showed.
+// went under, the step whose load a condition names, the parameter an automation row showed, the
+// keyboard a toggle showed or hid.
 struct Resolved {
     int part = 0;
     SoundLock lock;
     int named = -1;
     int param = -1;
+    bool keyboard = false;
 };
 
 class Reference {
@@ -502,6 +519,7 @@ public:
             const Step& step = steps[i];
             r.part = view.shown;
             r.lock = view.lock;
+            r.keyboard = !view.keyboard;
             if (step.act == Act::unbind)
                 r.param = view.automation[static_cast<std::size_t>(step.slot)];
             if (step.act == Act::vary || step.act == Act::name) {
@@ -625,6 +643,9 @@ private:
                 m.automation[static_cast<std::size_t>(s.slot)] = -1;
             break;
         case Act::clearAuto: std::fill(m.automation.begin(), m.automation.end(), -1); break;
+        case Act::page: m.page = s.page; break;
+        case Act::zoom: m.zoom = s.value; break;
+        case Act::keyboard: m.keyboard = r.keyboard; break;
         case Act::modulate:
             for (int slot = 0; slot < kModSlots; ++slot) {
                 if (field(m, modSlotParamIndex(s.part, slot, kModSource)) < 1.0f
@@ -688,6 +709,9 @@ ModelSession read(OrreryProcessor& proc)
     s.shown = proc.editedPart.load();
     s.lock = proc.soundLock;
     s.multiName = proc.multiName.toStdString();
+    s.page = proc.pageName.toStdString();
+    s.zoom = proc.zoom;
+    s.keyboard = proc.keyboardVisible;
     for (const LearnEntry& e : activeMappings(proc.multi))
         s.learn[e.param] = e;
     for (int slot = 0; slot < static_cast<int>(proc.autoParams.size()); ++slot)
@@ -706,6 +730,16 @@ std::vector<PatchData> libraryPatches()
 // running: the state a script's restores restore, the multi file its multi loads load, the state
 // each run starts from, and the model's fixtures read from them.
 class Scene {
+    // The editor's view as the user leaves it.
+    static void view(OrreryProcessor& proc, const char* page, float zoom, bool keyboard)
+    {
+        const auto edit = proc.editSession();
+        proc.pageName = page;
+        proc.zoom = zoom;
+        proc.keyboardVisible = keyboard;
+        proc.viewEdited();
+    }
+
 public:
     // "Lead" (shape 0.2), "Pad X" (0.9), "Bell" (0.4). The state restored plays "Pad X" in parts 1
     // and 3 with a route in part 1's first matrix slot, two units in the master rack, two MIDI
@@ -724,6 +758,7 @@ public:
         proc.uiSetParam(modSlotParamIndex(0, 0, kModDepth), 0.33f);
         proc.uiSetParam(kMasterRack + kFxType, 1.0f);
         proc.uiSetParam(kMasterRack + kFxSlotParams + kFxType, 2.0f);
+        view(proc, "FX", 1.5f, true);
         proc.editMidiMapping(std::nullopt, LearnEntry { 20, 0, flat(kShown, kShape), 0.0f, 1.0f });
         proc.editMidiMapping(std::nullopt, LearnEntry { 21, 0, kMaster, 0.25f, 0.75f });
         proc.assignHostAutomation(flat(0, kCutoff));
@@ -754,6 +789,7 @@ public:
         proc.assignHostAutomation(kMaster);
         proc.setEditedPart(kShown);
         proc.setSoundLock(oscillators());
+        view(proc, "MIXER", 1.0f, false);
         proc.getStateInformation(startState);
 
         // A part's initial patch, as Init gives it.
@@ -883,6 +919,20 @@ private:
                 proc->unbindAutomationSlot(s.slot, bound);
             break;
         case Act::clearAuto: proc->clearHostAutomation(); break;
+        case Act::page:
+        case Act::zoom:
+        case Act::keyboard: {
+            // As the editor shows a page, takes a size or toggles the keyboard.
+            const auto edit = proc->editSession();
+            if (s.act == Act::page)
+                proc->pageName = s.page;
+            else if (s.act == Act::zoom)
+                proc->zoom = s.value;
+            else
+                proc->keyboardVisible = !proc->keyboardVisible;
+            proc->viewEdited();
+            break;
+        }
         case Act::modulate: proc->addModRoute(s.part, s.source, s.param); break;
         case Act::moveUnit: proc->moveRackUnit(s.rack, s.slot, s.direction); break;
         case Act::copyRack: proc->copyRack(s.rack); break;
@@ -1014,6 +1064,10 @@ const ModelScript kModelScripts[] = {
     // A multi load replaces the parts, the levels and the multi's values, not the tables, the part
     // shown or the lock: a restore that arrived before it leaves those.
     { "a restore, then a multi load that applies first", { restore(), multiLoad() } },
+    // The editor's view: a page, a size or the keyboard changes only what the user changed.
+    { "a page shown", { restore(), page("MAIN") } },
+    { "the editor resized, then the keyboard shown", { restore(), zoom(1.25f), keyboard() } },
+    { "a page shown behind a second restore", { restore(), page("MAIN"), restore(), keyboard() } },
 };
 
 TEST(ArrivalOrder, ScriptsEndAsAppliedOneAtATimeInArrivalOrderWhereverTheHeldChangeApplies)
@@ -1036,6 +1090,7 @@ std::vector<Step> randomScript(std::mt19937& random)
     const SoundLock locks[] = { SoundLock {}, oscillators(), filters(), routes() };
     const int params[] = { flat(0, kShape), flat(kShown, kShape), flat(0, kCutoff), kMaster };
     const int racks[] = { kMasterRack, kMasterRack, partRack(0), partRack(kShown) };
+    const char* const pages[] = { "MAIN", "FX", "MIXER" };
     static const float shapes[] = { 0.2f, 0.4f, 0.5f, 0.9f };
     static const float cutoffs[] = { 3000.0f, 500.0f };
     static const float levels[] = { -12.0f, 0.0f, -15.0f };
@@ -1079,6 +1134,8 @@ std::vector<Step> randomScript(std::mt19937& random)
         { 1, [&](int) { return copyRack(racks[pick(4)]); } },
         { 1, [&](int) { return pasteRack(racks[pick(4)]); } },
         { 1, [&](int) { return clearRack(racks[pick(4)]); } },
+        { 1, [&](int) { return page(pages[pick(3)]); } },
+        { 1, [&](int) { return pick(2) == 0 ? zoom(pick(2) == 0 ? 1.25f : 1.0f) : keyboard(); } },
         { 1, [&](int) { return pick(2) == 0 ? restore() : multiLoad(); } },
     };
     auto choose = [&](const auto& table, int part) {
