@@ -830,12 +830,12 @@ public:
         const std::array<std::uint64_t, kNumParts> atStart = proc->partLoads;
         std::vector<std::array<std::uint64_t, kNumParts>> seen(steps.size());  // after each step, as the user saw it
         std::set<int> told;
-        bool heldApplied = true;
+        bool heldTold = false;
 
         for (std::size_t i = 0; i <= steps.size(); ++i) {
             if (i == releaseBefore) {
                 holding.letGo();
-                if (steps[holdAt].act == Act::vary && !heldApplied)
+                if (heldTold)
                     told.insert(static_cast<int>(holdAt));
             }
             if (i == steps.size())
@@ -846,10 +846,10 @@ public:
             const std::function<bool()> act = [this, &step, i, named] { return perform(step, i, named); };
             const bool onHostThread = step.act == Act::restore || step.act == Act::multi || step.act == Act::program;
             if (i == holdAt)
-                holding.hold([&heldApplied, act] { heldApplied = act(); });
+                holding.hold([&heldTold, act] { heldTold = act(); });
             else if (onHostThread)
                 std::thread([act] { act(); }).join();
-            else if (!act() && step.act == Act::vary)
+            else if (act())
                 told.insert(static_cast<int>(i));
             seen[i] = proc->partLoads;
         }
@@ -868,8 +868,9 @@ public:
     Fixtures fixtures;
 
 private:
-    // The step through the entry point the host or the editor reaches; false for a variation
-    // that did not apply.
+    // The step through the entry point the host or the editor reaches; true when the user reads
+    // why it did not apply (a variation of a part that changed; one a whole change that arrived
+    // after it overtook says nothing).
     bool perform(const Step& s, std::size_t i, std::uint64_t named)
     {
         const PatchData& patch = (*proc->library)[s.patch];
@@ -888,8 +889,9 @@ private:
         case Act::init: proc->initEditedPart(); break;
         case Act::vary: {
             juce::String why;
-            return proc->loadPatchIfUnchanged(s.part, fixtures.varied, named, "step " + juce::String(static_cast<int>(i)), {},
-                                              SoundLock {}, &why);
+            return !proc->loadPatchIfUnchanged(s.part, fixtures.varied, named, "step " + juce::String(static_cast<int>(i)),
+                                               {}, SoundLock {}, &why)
+                   && why.isNotEmpty();
         }
         case Act::name: {
             PatchData record = patch;
@@ -939,7 +941,7 @@ private:
         case Act::pasteRack: proc->pasteRack(s.rack); break;
         case Act::clearRack: proc->clearRack(s.rack); break;
         }
-        return true;
+        return false;
     }
 
     const Scene& scene;
@@ -1055,6 +1057,8 @@ const ModelScript kModelScripts[] = {
     { "a paste reads its samples longer than a click on part 2", { held(paste(kBell)), show(1), paste(kPad), vary(kShown, 0) } },
     { "a row reads its samples longer than the lock's change", { held(row(kBell)), lock(filters()), row(kPad), knob(kShown, kShape, 0.7f) } },
     { "a variation reads longer than a paste into its part", { paste(kBell), held(vary(kShown, 0)), paste(kPad) } },
+    // Applied in its turn it stays until the restore replaces it: nothing to tell.
+    { "a variation reads longer than a restore that arrived after it", { held(vary(kShown, -1)), restore() } },
     // A load under the lock keeps what its part played at its place, not what a later action that
     // it then takes back left.
     { "a row under the oscillator lock reads longer than a variation it takes back", { held(row(kBell)), vary(kShown, -1) } },
