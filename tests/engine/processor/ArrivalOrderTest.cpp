@@ -451,8 +451,8 @@ std::string differences(const EndState& a, const EndState& b)
 
 // The session as the script alone says it stands: every value and layer zone's source, each
 // part's record name and the step whose load it plays (-1: the load it played as the script
-// started), the part shown, the lock, the multi's name, the MIDI-learn mappings by parameter, the
-// automation slots, the rack clipboard, and the variations that did not apply.
+// started), the part shown, the lock, the multi's name, the editor's view, the MIDI-learn mappings
+// by parameter, the automation slots, the rack clipboard, and the variations that did not apply.
 struct ModelSession {
     std::vector<float> values;
     std::vector<int> sources;
@@ -507,6 +507,11 @@ struct Resolved {
     bool keyboard = false;
 };
 
+// The model of a script: each step resolved as the user made it (from what the user saw, the held
+// change applied only once let go), then every step applied in arrival order to a ModelSession. It
+// shares no code with the order or the processor's edits: a patch is the parameters' defaults and
+// its values outside what the lock's groups protect; what a restore, a multi load and Init give is
+// read from processors that did only that.
 class Reference {
 public:
     Reference(const Fixtures& f, const std::vector<Step>& s, std::size_t holdAt, std::size_t release)
