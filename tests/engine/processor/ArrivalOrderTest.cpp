@@ -832,6 +832,9 @@ public:
     EndState play(const std::vector<Step>& steps, std::size_t holdAt, std::size_t releaseBefore)
     {
         test::HeldChange holding(*proc);
+        // The status line's clock as the script starts: every notice the script makes is fresh
+        // however long the run takes.
+        const juce::uint32 began = juce::Time::getMillisecondCounter();
         const std::array<std::uint64_t, kNumParts> atStart = proc->partLoads;
         std::vector<std::array<std::uint64_t, kNumParts>> seen(steps.size());  // after each step, as the user saw it
         std::set<int> told;
@@ -858,7 +861,7 @@ public:
                 told.insert(static_cast<int>(i));
             seen[i] = proc->partLoads;
         }
-        for (const juce::String& words : proc->takeNotices()) {
+        for (const juce::String& words : proc->takeNotices(began)) {
             const int step = words.fromFirstOccurrenceOf("step ", false, true).getIntValue();
             if (words.contains("after all"))
                 told.erase(step);
