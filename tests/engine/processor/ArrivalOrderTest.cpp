@@ -613,6 +613,8 @@ private:
         case Act::name:
             if (m.loads[part] == r.named)
                 m.names[part] = "Saved " + std::to_string(i);
+            else
+                m.told.insert(static_cast<int>(i));
             break;
         case Act::knob: field(m, s.part < 0 ? s.param : flat(s.part, s.param)) = s.value; break;
         case Act::show: m.shown = s.part; break;
@@ -862,7 +864,10 @@ public:
             seen[i] = proc->partLoads;
         }
         for (const juce::String& words : proc->takeNotices(began)) {
-            const int step = words.fromFirstOccurrenceOf("step ", false, true).getIntValue();
+            // A variation's words name it by its action; a save's names by the name it gave.
+            const int step = (words.containsIgnoreCase("step ") ? words.fromFirstOccurrenceOf("step ", false, true)
+                                                      : words.fromFirstOccurrenceOf("\"Saved ", false, false))
+                                 .getIntValue();
             if (words.contains("after all"))
                 told.erase(step);
             else
@@ -877,8 +882,8 @@ public:
 
 private:
     // The step through the entry point the host or the editor reaches; true when the user reads
-    // why it did not apply (a variation of a part that changed; one a whole change that arrived
-    // after it overtook says nothing).
+    // why it did not apply (a variation of a part that changed, one a whole change that arrived
+    // after it overtook saying nothing; a save's names for a part that plays another load).
     bool perform(const Step& s, std::size_t i, std::uint64_t named)
     {
         const PatchData& patch = (*proc->library)[s.patch];
@@ -904,8 +909,7 @@ private:
         case Act::name: {
             PatchData record = patch;
             record.name = "Saved " + std::to_string(i);
-            proc->namePart(s.part, record, named);
-            break;
+            return !proc->namePart(s.part, record, named);
         }
         case Act::knob: proc->uiSetParam(s.part < 0 ? s.param : flat(s.part, s.param), s.value); break;
         case Act::show: proc->setEditedPart(s.part); break;
@@ -977,6 +981,18 @@ private:
     juce::SharedResourcePointer<dsp::WavetableBank> bank;
 };
 
+// Whether the user is told of a save's names that a later save of the same part's names replaced
+// is left open: the later names are what the part would carry.
+EndState withoutReplacedNames(EndState end, const std::vector<Step>& steps)
+{
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        if (steps[i].act == Act::name
+            && std::any_of(steps.begin() + static_cast<std::ptrdiff_t>(i) + 1, steps.end(),
+                           [&](const Step& later) { return later.act == Act::name && later.part == steps[i].part; }))
+            end.told.erase(static_cast<int>(i));
+    return end;
+}
+
 // Runs the script with its held change applying before every later step in turn and compares
 // each end with what the model says the script gives. What differs, in words.
 std::string checkScript(const Scene& scene, const std::vector<Step>& steps)
@@ -987,8 +1003,9 @@ std::string checkScript(const Scene& scene, const std::vector<Step>& steps)
     std::string failures;
     for (std::size_t release = *holdAt + 1; release <= steps.size(); ++release) {
         ModelRun run(scene);
-        const EndState held = run.play(steps, *holdAt, release);
-        const std::string diff = differences(held, Reference(run.fixtures, steps, *holdAt, release).end());
+        const EndState held = withoutReplacedNames(run.play(steps, *holdAt, release), steps);
+        const std::string diff
+            = differences(held, withoutReplacedNames(Reference(run.fixtures, steps, *holdAt, release).end(), steps));
         if (!diff.empty())
             failures += "\nthe held change applying before step " + std::to_string(release)
                         + " (processor vs model):" + diff;
@@ -1067,6 +1084,11 @@ const ModelScript kModelScripts[] = {
     { "a variation reads longer than a paste into its part", { paste(kBell), held(vary(kShown, 0)), paste(kPad) } },
     // Applied in its turn it stays until the restore replaces it: nothing to tell.
     { "a variation reads longer than a restore that arrived after it", { held(vary(kShown, -1)), restore() } },
+    // A change a later whole change overtook tells what it would have kept from applying in its
+    // turn: a program change the part shown where it arrived, a paste a save's names.
+    { "a variation of what a program change that a restore overtakes would have replaced",
+      { held(program(kLead)), vary(kShown, -1), restore() } },
+    { "a save's names of what a paste that a restore overtakes would have replaced", { held(paste(kLead)), name(kShown, -1), restore() } },
     // A load under the lock keeps what its part played at its place, not what a later action that
     // it then takes back left.
     { "a row under the oscillator lock reads longer than a variation it takes back", { held(row(kBell)), vary(kShown, -1) } },
