@@ -239,6 +239,7 @@ const char* const kActNames[] = { "restore", "multi load", "program", "paste", "
                                   "profile", "assign", "remove automation", "unbind", "clear automation",
                                   "modulate with", "move unit", "copy rack", "paste rack", "clear rack", "page", "zoom",
                                   "keyboard" };
+static_assert(std::size(kActNames) == static_cast<std::size_t>(Act::keyboard) + 1);
 
 struct Step {
     Act act = Act::restore;
@@ -249,7 +250,7 @@ struct Step {
     int param = kShape;  // knob: the offset within the part (the index itself for the whole multi); learn, remap
                          // (the parameter mapped to), forget, profile, assign, unassign: a flat index; modulate:
                          // the destination
-    float value = 0.0f;
+    float value = 0.0f;          // knob; zoom: the scale
     int layer = 0, source = -1;  // source: the layer and the source's index (-1 none); modulate: the mod source
     int cc = -1;                 // learn, remap, profile
     int from = -1;               // remap: the parameter whose mapping the row showed
