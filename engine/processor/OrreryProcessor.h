@@ -463,11 +463,11 @@ private:
     void redoTableEdit(const UserEdit& edit);
     // Inside the session's lock: true, the user told why, while the editor's bound is reached.
     bool refusedEdit(const juce::String& action);
-    // With nothing held: the host told the values written, and that the automation slots changed
-    // when they did (hostInfoChanged, set wherever a slot is bound or unbound).
+    // With nothing held: the host told the values written, and that the automation slots changed,
+    // once for each slot bound or unbound since (hostInfoChanges, counted wherever that happens).
     void tellHost(const std::vector<int>& written);
     void tellHostOfSlots();
-    std::atomic<bool> hostInfoChanged { false };
+    std::atomic<int> hostInfoChanges { 0 };
     // The mapping the audio thread learned for the armed parameter, taken as the user's edit
     // (timer, inside the session's lock): the parameter armed, its mapping when armed, the ticks
     // waited since the audio thread took the request.

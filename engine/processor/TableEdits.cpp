@@ -61,7 +61,7 @@ int OrreryProcessor::bindAutomation(int param)
             p.value.store(ParamLayout::get().def(param).toNormalised(loadParam(multi.params, param)),
                           std::memory_order_release);
             p.lastSent.store(-1.0f, std::memory_order_relaxed);
-            hostInfoChanged.store(true, std::memory_order_release);
+            hostInfoChanges.fetch_add(1, std::memory_order_acq_rel);
             return static_cast<int>(s);
         }
     }
@@ -75,7 +75,7 @@ bool OrreryProcessor::unbindSlot(int slot, int param)
     BridgeParam& p = *autoParams[static_cast<std::size_t>(slot)];
     p.boundIndex.store(-1, std::memory_order_release);
     p.lastSent.store(-1.0f, std::memory_order_relaxed);
-    hostInfoChanged.store(true, std::memory_order_release);
+    hostInfoChanges.fetch_add(1, std::memory_order_acq_rel);
     return true;
 }
 
@@ -216,7 +216,8 @@ void OrreryProcessor::tellHost(const std::vector<int>& written)
 
 void OrreryProcessor::tellHostOfSlots()
 {
-    if (hostInfoChanged.exchange(false, std::memory_order_acq_rel))
+    // Once for each slot bound or unbound, as the slot changed.
+    for (int n = hostInfoChanges.exchange(0, std::memory_order_acq_rel); n > 0; --n)
         updateHostDisplay(juce::AudioProcessor::ChangeDetails().withParameterInfoChanged(true));
 }
 
