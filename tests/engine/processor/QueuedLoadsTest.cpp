@@ -6,6 +6,7 @@
 // plays.
 #include "engine/patch/MultiFile.h"
 #include "engine/processor/OrreryProcessor.h"
+#include "fx/FxRegistry.h"
 #include "engine/voice/LayerOffsets.h"
 #include "params/ParamLayout.h"
 #include "tests/engine/library/LibraryTestKit.h"
@@ -286,6 +287,36 @@ TEST_F(QueuedLoads, AHostsChangesBehindARunningRestoreAreNeverRefusedAndKeepAFew
     proc->timerCallback();
     EXPECT_EQ(proc->keptChanges(), 0u);
     EXPECT_EQ(name(0), "Bell") << "the last program, in the part the last restore shows";
+}
+
+// A rack copied from a part, while a program change that arrived before the copy reads its files,
+// and pasted into the master rack: once the program applies into that part, the copy copies what
+// the program put in the rack, and the paste and the clipboard hold that.
+TEST_F(QueuedLoads, ARackCopiedFromAPartAProgramReplacesLateCopiesWhatTheProgramPutIn)
+{
+    const int verb = fx::findFxTypeIndex("grand_verb");
+    const int commonType = kFxRackBase + 5 * kFxParamsPerRack;  // Patch Common, unit 1: its type
+    const int master = kMultiFxBase + 4 * kFxParamsPerRack;
+    std::vector<PatchData> patches = proc->library->entries();
+    patches.push_back(makePatch("Verb", "Pads", "User", {}, { { commonType, static_cast<float>(verb) } }));
+    proc->library->setFactoryPatches(std::move(patches));
+    const int verbProgram = proc->library->size() - 1;
+    ASSERT_EQ((*proc->library)[verbProgram].name, "Verb");
+    const int common = kOther * kParamsPerPart + kFxRackBase + 5 * kFxParamsPerRack;
+    ASSERT_EQ(proc->multi.params.values[common], 0.0f);
+
+    held.hold([&] { proc->setCurrentProgram(verbProgram); });
+    proc->copyRack(common);
+    ASSERT_TRUE(proc->pasteRack(master));
+    EXPECT_EQ(proc->multi.params.values[master], 0.0f);
+    held.letGo();
+    proc->timerCallback();
+
+    EXPECT_EQ(name(kOther), "Verb");
+    EXPECT_EQ(proc->multi.params.values[master], static_cast<float>(verb));
+    proc->uiSetParam(master, 0.0f);
+    ASSERT_TRUE(proc->pasteRack(master));
+    EXPECT_EQ(proc->multi.params.values[master], static_cast<float>(verb)) << "the clipboard holds the copy made again";
 }
 
 // A conditional load that reads its samples longer than a paste made after it asks its condition
