@@ -17,12 +17,14 @@
 //   What another thread sets while the host hears of a restore's value (or after it, while the
 //   host goes on setting) is told again later, by tellHostAgain on the message thread, until the
 //   parameter has been left alone for two of its passes in a row. So once no thread sets a
-//   parameter any more, the value the host heard last of it, after the next passes, is the one
-//   the parameter holds: for a host whose set changes the parameter no later than the host
-//   records the value (under one lock, or the parameter first). A host that records a value and
-//   only later changes the parameter, as two steps, can be left holding a value the rack told in
-//   between when its change comes after two passes found the parameter quiet: nothing the rack
-//   sees tells that change from a later one of the host's own, which is never told back.
+//   parameter any more, the last value the host holds of it is the one the parameter holds, from
+//   the next pass of tellHostAgain that no other telling of it overlaps (the next pass, where no
+//   restore runs then) on: for a host whose set changes the parameter no later than the host
+//   records the value (both under one lock, or the parameter first). A host that records a value
+//   and only later changes the parameter, as two steps, can be left holding a value the rack told
+//   in between when its change comes after two passes found the parameter quiet: nothing the rack
+//   sees tells that change from a later one of the host's own, which is never told back. Until
+//   that pass the host may hold an older value: a restore does not wait for it.
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
