@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -253,6 +254,32 @@ struct ForcedRounds {
     Interleaving forced;
 };
 
+// The rack's timer passes (tellHostAgain) on a thread of their own, one after another, while it
+// lives: as the message thread runs them while host threads restore.
+class PassesMeanwhile {
+public:
+    explicit PassesMeanwhile(FxRackProcessor& rack)
+        : thread([this, &rack] {
+              while (!done.load()) {
+                  rack.parameters.tellHostAgain();
+                  std::this_thread::yield();
+              }
+          })
+    {
+    }
+    ~PassesMeanwhile()
+    {
+        done = true;
+        thread.join();
+    }
+    PassesMeanwhile(const PassesMeanwhile&) = delete;
+    PassesMeanwhile& operator=(const PassesMeanwhile&) = delete;
+
+private:
+    std::atomic<bool> done { false };
+    std::thread thread;
+};
+
 std::vector<juce::MemoryBlock> randomStates(FxRackProcessor& source, std::mt19937& random, int count)
 {
     std::vector<juce::MemoryBlock> states;
@@ -263,9 +290,9 @@ std::vector<juce::MemoryBlock> randomStates(FxRackProcessor& source, std::mt1993
 
 // Three host threads restore three different states at once, round after round; in each round the
 // first of them is held at one of its tellings, between reading the value and telling it, until
-// the others are done. Once all three have returned and the rack's timer pass has run (called here
-// as the timer does), the last value the host heard of each parameter is the one the rack holds.
-// Run under ThreadSanitizer.
+// the others are done, while the rack's timer passes run on a thread of their own. Once all three
+// have returned and one more pass has run, the last value the host heard of each parameter is the
+// one the rack holds. Run under ThreadSanitizer.
 TEST(FxRackStress, RestoresOnSeveralHostThreadsLeaveTheHostHoldingTheRacksValues)
 {
     constexpr int kThreads = 3;
@@ -278,7 +305,10 @@ TEST(FxRackStress, RestoresOnSeveralHostThreadsLeaveTheHostHoldingTheRacksValues
     std::vector<juce::String> faults;
     for (int round = 0; round < rounds; ++round) {
         const auto states = randomStates(source, random, kThreads);
-        restoreAtOnce(rack, states, static_cast<int>(random() % 40));
+        {
+            const PassesMeanwhile passes(rack);
+            restoreAtOnce(rack, states, static_cast<int>(random() % 40));
+        }
         rack.parameters.tellHostAgain();
         addMismatches(rack, host, round, faults);
     }
