@@ -17,9 +17,9 @@
 //   What another thread sets while the host hears of a restore's value (or after it, while the
 //   host goes on setting) is told again later, by tellHostAgain on the message thread, until the
 //   parameter has been left alone for two of its passes in a row. So once no thread sets a
-//   parameter any more, the last value the host holds of it is the one the parameter holds, from
-//   the next pass of tellHostAgain that no other telling of it overlaps (the next pass, where no
-//   restore runs then) on: for a host whose set changes the parameter no later than the host
+//   parameter any more, the last value the host holds of it equals the parameter's after the first
+//   pass of tellHostAgain that no other telling of it overlaps (where no restore runs, the next
+//   pass), and stays so: for a host whose set changes the parameter no later than the host
 //   records the value (both under one lock, or the parameter first). A host that records a value
 //   and only later changes the parameter, as two steps, can be left holding a value the rack told
 //   in between when its change comes after two passes found the parameter quiet: nothing the rack
