@@ -37,6 +37,7 @@ CLOSED_PLACE = (150, 90)
 SIGNALLED_PLACE = (260, 170)
 LAST_STATE_FILE = "/home/user/states/Live & loud.orrstate"
 OTHER_VALUE_BYTES = 9 * 1024 * 1024
+THIRD_SIGNAL_ATTEMPTS = 5
 NAMES = {"INT": signal.SIGINT, "TERM": signal.SIGTERM, "HUP": signal.SIGHUP}
 
 
@@ -108,9 +109,13 @@ def main():
         with open(settings, "rb") as f:
             old_bytes = f.read()
 
-        # The same by the signals, the window moved elsewhere.
-        proc, win = start_program(dpy, program, home, START_SECONDS)
-        if win is not None:
+        # The same by the signals, the window moved elsewhere. A third signal sent as the settings
+        # write is seen may still come after the quit ended, on a loaded machine: then the program
+        # runs again, until the third signal comes while the quit runs.
+        for attempt in range(1, THIRD_SIGNAL_ATTEMPTS + 1):
+            proc, win = start_program(dpy, program, home, START_SECONDS)
+            if win is None:
+                break
             check(move_window(dpy, win, *SIGNALLED_PLACE), "the window moves to %d, %d" % SIGNALLED_PLACE)
             during_write = send_in_a_row(proc, config, numbers)
             try:
@@ -123,6 +128,13 @@ def main():
             check(ended, "%s ends the program" % said)
             err = (out + err).decode(errors="replace")
             print("      stderr: " + err.strip().replace("\n", "\n              "))
+            if not ends_at_once or attempt == THIRD_SIGNAL_ATTEMPTS or "quit; the session and the settings are kept" not in err:
+                break
+            print("      the third signal came after the quit ended (attempt %d): again" % attempt)
+            check(temporaries(config) == [], "no temporary file is left beside the settings (%s)" % ", ".join(temporaries(config)))
+            os.remove(settings)
+            write_settings(settings, large)
+        if win is not None:
             for marker in ("JUCE Assertion", "Leaked objects", "Segmentation"):
                 check(marker not in err, "no '%s' in the program's output" % marker)
             check("%s: %s: quitting as closing the window does, keeping the session and the settings. A second signal "
