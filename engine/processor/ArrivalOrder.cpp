@@ -17,7 +17,9 @@ struct ArrivalOrder::Kept {
     std::uint64_t ticket = 0;
 
     PartChange change;
-    bool applies = true;     // false while a change that arrived before it takes it back
+    // false while a change that arrived before it takes it back (a save's names: while the part
+    // or the multi plays another load than the one the save wrote)
+    bool applies = true;
     int part = 0;            // the part it went into (or was asked for, when taken back)
     SoundLock lock;          // the lock it went in under
     std::uint64_t from = 0;  // the part's load number at its place
@@ -36,6 +38,7 @@ struct ArrivalOrder::Kept {
 namespace {
 
 // One number for each thing an edit sets: a kept edit of the same thing is the one it replaces.
+// An edit that reads what is there replaces none and has none (replaceable below).
 std::int64_t editKey(const UserEdit& edit)
 {
     return std::visit(
@@ -51,20 +54,56 @@ std::int64_t editKey(const UserEdit& edit)
                 return -2;
             else if constexpr (std::is_same_v<E, ViewEdit>)
                 return -3;
-            else
+            else if constexpr (std::is_same_v<E, MultiNameEdit>)
+                return -4;
+            else if constexpr (std::is_same_v<E, NameEdit>)
                 return -10 - e.part;
+            else
+                return 0;
         },
         edit);
 }
 
+bool replaceable(const UserEdit& edit)
+{
+    return !readsWhatIsThere(edit);
+}
+
 // An edit that no change reads as it applies again (a value, a source, the view): a later edit of
-// the same thing makes it irrelevant wherever it stands. The part shown and the lock are read by
-// a host's program change, and a part's names depend on the load it plays: those are replaced
-// only when nothing stands between the two edits.
+// the same thing makes it irrelevant wherever it stands, unless an edit that reads values (a route
+// into the first free slot, a rack's units) stands between. The part shown and the lock are read
+// by a host's program change, and a part's or the multi's names depend on the load it plays: those
+// are replaced only when nothing stands between the two edits.
 bool readByNoChange(const UserEdit& edit)
 {
     return std::holds_alternative<ValueEdit>(edit) || std::holds_alternative<SourceEdit>(edit)
            || std::holds_alternative<ViewEdit>(edit);
+}
+
+bool readsValues(const UserEdit& edit)
+{
+    return std::holds_alternative<ModRouteEdit>(edit) || std::holds_alternative<RackEdit>(edit);
+}
+
+// An edit that leaves what a host's program change did alone for what comes after it: it reads
+// neither the part shown, the lock, a part's load nor the part's values in a way a later program
+// change into the same part does not overwrite.
+bool leavesProgramsAlone(const UserEdit& edit)
+{
+    return std::holds_alternative<ValueEdit>(edit) || std::holds_alternative<SourceEdit>(edit)
+           || std::holds_alternative<ViewEdit>(edit) || std::holds_alternative<LearnEdit>(edit)
+           || std::holds_alternative<AutomationEdit>(edit);
+}
+
+// A host's program change: into the part the session edits, under its lock, on no condition.
+bool isHostProgram(const PartChange& change)
+{
+    return !change.part && !change.lock && !change.onlyFrom;
+}
+
+juce::String capitalised(const juce::String& words)
+{
+    return words.substring(0, 1).toUpperCase() + words.substring(1);
 }
 
 int clampPart(int part)
@@ -121,10 +160,11 @@ ArrivalOrder::Outcome ArrivalOrder::applyPart(const Place& place, Session& sessi
 namespace {
 
 // An edit made again: the engine's value or source, or the session's part shown, lock, names
-// (while the part plays the load they were given for) or view.
-void applyEdit(ArrivalOrder::Target& target, Session& session, const UserEdit& edit)
+// (while the part or the multi plays the load they were given for) or view; an edit that reads
+// what is there, by the target on what is there now. False for names whose load went.
+bool applyEdit(ArrivalOrder::Target& target, Session& session, const UserEdit& edit)
 {
-    std::visit(
+    return std::visit(
         [&](const auto& e) {
             using E = std::decay_t<decltype(e)>;
             if constexpr (std::is_same_v<E, ValueEdit>) {
@@ -136,16 +176,37 @@ void applyEdit(ArrivalOrder::Target& target, Session& session, const UserEdit& e
             } else if constexpr (std::is_same_v<E, LockEdit>) {
                 session.soundLock = e.lock;
             } else if constexpr (std::is_same_v<E, NameEdit>) {
-                if (session.partLoads[slot(e.part)] == e.onlyFrom)
-                    session.partRecords[slot(e.part)] = e.record;
-            } else {
+                if (session.partLoads[slot(e.part)] != e.onlyFrom)
+                    return false;
+                session.partRecords[slot(e.part)] = e.record;
+            } else if constexpr (std::is_same_v<E, MultiNameEdit>) {
+                if (session.multiLoad != e.onlyFrom)
+                    return false;
+                session.multiName = e.name;
+                session.multiFile = e.file;
+            } else if constexpr (std::is_same_v<E, ViewEdit>) {
                 session.pageName = e.page;
                 session.pageBeforeBrowser = e.pageBeforeBrowser;
                 session.zoom = e.zoom;
                 session.keyboardVisible = e.keyboardVisible;
+            } else {
+                target.redo(edit);
             }
+            return true;
         },
         edit);
+}
+
+// The user's words for a save's names that `cause`, applying late, replaced: the file holds what
+// the save wrote.
+juce::String namesReplacedWords(const UserEdit& edit, const juce::String& cause)
+{
+    if (const auto* n = std::get_if<NameEdit>(&edit))
+        return capitalised(cause) + " replaced Part " + juce::String(n->part + 1) + " after it was saved as \""
+               + juce::String::fromUTF8(n->record.name.c_str()) + "\"; the file is saved";
+    if (const auto* m = std::get_if<MultiNameEdit>(&edit))
+        return capitalised(cause) + " replaced the multi saved to \"" + m->file.getFileName() + "\"; the file is saved";
+    return {};
 }
 
 } // namespace
@@ -153,7 +214,10 @@ void applyEdit(ArrivalOrder::Target& target, Session& session, const UserEdit& e
 void ArrivalOrder::Kept::applyAgain(Target& target, Session& session, const juce::String& cause, bool afterWhole)
 {
     if (kind == Kind::edit) {
-        applyEdit(target, session, edit);
+        if (applyEdit(target, session, edit))
+            applies = true;
+        else if (std::exchange(applies, false))
+            target.tell(namesReplacedWords(edit, cause));
         return;
     }
     const int p = clampPart(change.part.value_or(afterWhole ? session.editedPart : part));
@@ -212,7 +276,7 @@ ArrivalOrder::Outcome ArrivalOrder::apply(const Place& place, Session& session, 
         for (auto it = kept.upper_bound(place.ticket); it != kept.end(); ++it)
             later.push_back(it->second);
         earlierRuns = std::any_of(running.begin(), running.end(), [&](std::uint64_t t) { return t < place.ticket; });
-        waiting = keptChanges;
+        waiting = editorKept;
     }
     const AtPlace at(session, later);
     const int asked = partChange != nullptr ? clampPart(partChange->part.value_or(at.shownPart)) : 0;
@@ -229,7 +293,7 @@ ArrivalOrder::Outcome ArrivalOrder::apply(const Place& place, Session& session, 
 
     if (partChange != nullptr) {
         const int p = asked;
-        if (earlierRuns && waiting >= kMaxKeptChanges)
+        if (earlierRuns && partChange->part && waiting >= kMaxKeptChanges)
             return { Outcome::Why::full, p };
         entry->kind = Kept::Kind::part;
         entry->change = *partChange;
@@ -241,17 +305,34 @@ ArrivalOrder::Outcome ArrivalOrder::apply(const Place& place, Session& session, 
             // give the part back the load this one names.
             entry->applies = false;
             if (earlierRuns) {
+                std::vector<std::shared_ptr<Kept>> dropped;
                 const std::lock_guard<std::mutex> lock(mutex);
-                keep(entry);
+                keep(entry, dropped);
             }
             return { Outcome::Why::changed, p };
         }
         target.put(session, p, entry->change, entry->lock);
         session.partLoads[slot(p)] = place.ticket;
-        // Only what went into this part: the rest of the session already is as it would be.
-        for (const auto& k : later)
-            if (k->kind == Kept::Kind::part ? k->part == p : editedPartOf(k->edit) == p)
+        // Only what went into this part, and what read a part that changed so (a paste of a rack
+        // copied from it) and the part that changed in turn: the rest of the session already is
+        // as it would be. Index kNumParts stands for the whole session.
+        std::array<bool, kNumParts + 1> changed {};
+        const auto dirty = [&](int q) -> bool& { return changed[q < 0 ? kNumParts : slot(q)]; };
+        dirty(p) = true;
+        for (const auto& k : later) {
+            if (k->kind == Kept::Kind::part) {
+                if (dirty(k->part))
+                    k->applyAgain(target, session, cause, false);
+                continue;
+            }
+            const int into = editedPartOf(k->edit);
+            const int read = readPartOf(k->edit);
+            if ((into != kNoPart && dirty(into)) || (read != kNoPart && dirty(read))) {
                 k->applyAgain(target, session, cause, false);
+                if (into != kNoPart)
+                    dirty(into) = true;
+            }
+        }
     } else {
         entry->kind = Kept::Kind::whole;
         session.editedPart = at.shownPart;
@@ -265,8 +346,11 @@ ArrivalOrder::Outcome ArrivalOrder::apply(const Place& place, Session& session, 
 
     // Kept only for a change still running that arrived before this one.
     if (earlierRuns) {
+        std::vector<std::shared_ptr<Kept>> dropped;  // let go of after the lock is
         const std::lock_guard<std::mutex> lock(mutex);
-        keep(entry);
+        if (entry->kind == Kept::Kind::part && isHostProgram(entry->change))
+            dropMootProgram(*entry, dropped);
+        keep(entry, dropped);
     }
     return { Outcome::Why::applied, entry->part };
 }
@@ -309,7 +393,7 @@ void ArrivalOrder::tellWhatItWouldTakeBack(const std::vector<std::shared_ptr<Kep
 
 void ArrivalOrder::edited(const UserEdit& edit)
 {
-    std::shared_ptr<Kept> replaced;  // let go of after the lock is
+    std::vector<std::shared_ptr<Kept>> dropped;  // let go of after the lock is
     const std::lock_guard<std::mutex> lock(mutex);
     if (running.empty())
         return;  // nothing that arrived before it can apply late
@@ -318,25 +402,38 @@ void ArrivalOrder::edited(const UserEdit& edit)
     entry->ticket = ++lastTicket;
     entry->edit = edit;
     entry->key = editKey(edit);
-    if (const auto latest = latestEdit.find(entry->key); latest != latestEdit.end()) {
+    const auto latest = replaceable(edit) ? latestEdit.find(entry->key) : latestEdit.end();
+    if (latest != latestEdit.end()) {
         const std::uint64_t before = latest->second;
         const auto between = [&] {
             const bool changeBetween = std::any_of(kept.upper_bound(before), kept.end(),
                                                    [](const auto& k) { return k.second->kind != Kept::Kind::edit; });
             return changeBetween || std::any_of(running.begin(), running.end(), [&](std::uint64_t t) { return t > before; });
         };
-        if (const auto old = kept.find(before); old != kept.end() && (readByNoChange(edit) || !between())) {
+        const auto valuesReadBetween = [&] {
+            return std::any_of(kept.upper_bound(before), kept.end(), [](const auto& k) {
+                return k.second->kind == Kept::Kind::edit && readsValues(k.second->edit);
+            });
+        };
+        if (const auto old = kept.find(before);
+            old != kept.end() && (readByNoChange(edit) ? !valuesReadBetween() : !between())) {
             // Replaced in place of both: what stood before the first is what a change that arrived
             // before them finds.
             if (auto* shown = std::get_if<ShownPartEdit>(&entry->edit))
                 shown->was = std::get<ShownPartEdit>(old->second->edit).was;
             if (auto* locked = std::get_if<LockEdit>(&entry->edit))
                 locked->was = std::get<LockEdit>(old->second->edit).was;
-            replaced = old->second;
+            dropped.push_back(old->second);
             forget(old);
         }
     }
-    keep(entry);
+    keep(entry, dropped);
+}
+
+bool ArrivalOrder::editorFull() const
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    return !running.empty() && editorKept >= kMaxKeptChanges;
 }
 
 std::size_t ArrivalOrder::keptCount() const
@@ -345,24 +442,73 @@ std::size_t ArrivalOrder::keptCount() const
     return kept.size();
 }
 
-void ArrivalOrder::keep(const std::shared_ptr<Kept>& entry)
+bool ArrivalOrder::addedByEditor(const Kept& k)
+{
+    return k.kind == Kept::Kind::part ? k.change.part.has_value() : k.kind == Kept::Kind::edit && readsWhatIsThere(k.edit);
+}
+
+void ArrivalOrder::keep(const std::shared_ptr<Kept>& entry, std::vector<std::shared_ptr<Kept>>& dropped)
 {
     kept.emplace(entry->ticket, entry);
-    if (entry->kind != Kept::Kind::edit)
-        ++keptChanges;
-    if (entry->kind == Kept::Kind::edit)
+    if (addedByEditor(*entry))
+        ++editorKept;
+    if (entry->kind == Kept::Kind::edit && replaceable(entry->edit))
         latestEdit[entry->key] = entry->ticket;
+    prune(dropped);
 }
 
 ArrivalOrder::KeptList::iterator ArrivalOrder::forget(KeptList::iterator it)
 {
     const Kept& k = *it->second;
-    if (k.kind != Kept::Kind::edit)
-        --keptChanges;
+    if (addedByEditor(k))
+        --editorKept;
     if (k.kind == Kept::Kind::edit)
         if (const auto latest = latestEdit.find(k.key); latest != latestEdit.end() && latest->second == k.ticket)
             latestEdit.erase(latest);
     return kept.erase(it);
+}
+
+void ArrivalOrder::prune(std::vector<std::shared_ptr<Kept>>& dropped)
+{
+    // A change still running applies again only what arrived after it, and is dropped for a whole
+    // change after it, reading nothing past that one: what stands after a kept whole change, with
+    // no running change between, is read by none.
+    std::vector<std::uint64_t> runs = running;
+    std::sort(runs.begin(), runs.end());
+    std::size_t r = 0;
+    bool afterWhole = false;
+    for (auto it = kept.begin(); it != kept.end();) {
+        for (; r < runs.size() && runs[r] < it->first; ++r)
+            afterWhole = false;
+        if (afterWhole) {
+            dropped.push_back(it->second);
+            it = forget(it);
+            continue;
+        }
+        afterWhole = it->second->kind == Kept::Kind::whole;
+        ++it;
+    }
+}
+
+void ArrivalOrder::dropMootProgram(Kept& entry, std::vector<std::shared_ptr<Kept>>& dropped)
+{
+    auto it = kept.lower_bound(entry.ticket);
+    while (it != kept.begin()) {
+        --it;
+        const Kept& k = *it->second;
+        if (k.kind == Kept::Kind::edit && leavesProgramsAlone(k.edit))
+            continue;
+        const std::uint64_t before = k.ticket;
+        const bool runsBetween = std::any_of(running.begin(), running.end(),
+                                             [&](std::uint64_t t) { return t > before && t < entry.ticket; });
+        if (k.kind == Kept::Kind::part && isHostProgram(k.change) && k.part == entry.part && !runsBetween) {
+            // The part's load at the place of the one let go of is what a change before both finds.
+            entry.from = k.from;
+            dropped.push_back(it->second);
+            forget(it);
+        }
+        return;
+    }
 }
 
 void ArrivalOrder::leave(std::uint64_t ticket)
@@ -376,6 +522,7 @@ void ArrivalOrder::leave(std::uint64_t ticket)
         dropped.push_back(it->second);
         it = forget(it);
     }
+    prune(dropped);
 }
 
 } // namespace orrery

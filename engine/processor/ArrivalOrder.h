@@ -6,8 +6,8 @@
 // A restore, a program change, a patch or multi load, a paste, Init, an import, a variation or a
 // revert takes its place as it arrives (any thread but the audio thread), reads what it must read
 // with nothing held, and then applies inside the session's lock. The user's edits (a knob, a
-// source, the part shown, the patch lock, the names a save gives a part, the view) apply at once
-// and take their place as they are made. While a change that arrived earlier still runs, what
+// source, the part shown, the patch lock, the names a save gives a part or the multi, the view,
+// the edits that read what is there, below) apply at once and take their place as they are made. While a change that arrived earlier still runs, what
 // applied after it is kept, an edit as what it set. When a change applies after changes that
 // arrived after it:
 //   - it is dropped when a whole change of the session (a restore, a multi load, a new multi)
@@ -25,10 +25,26 @@
 //   - a change that is dropped still tells what it would have taken back had it applied in its
 //     turn: an action on a condition that it, or a program change it would have moved, kept from
 //     applying.
-// What is kept stays bounded: an edit of a value, a source or the view replaces the kept edit of
-// the same thing (no later change reads it), and so does one of the part shown, the lock or a
-// part's names while nothing stands between the two; changes kept behind a running change are at
-// most kMaxKeptChanges, and one more part change is refused with the user's words.
+//   - an edit that reads what is there (a MIDI-learn mapping, a host automation slot, a route into
+//     the first free matrix slot, a rack's units moved, copied, pasted or cleared) runs again as
+//     the operation the user asked for, on what is there then; after a part change, so does
+//     whatever read that part later (a paste of a rack copied from it), and what changed the part
+//     it went into in turn.
+//   - a save's names (a part's, the multi's) that a change applying late replaced are told: the
+//     file is written, the part or the multi no longer bears its name.
+// What is kept stays bounded:
+//   - an edit of a value, a source or the view replaces the kept edit of the same thing (no later
+//     change reads it) unless an edit that reads values (a route, a rack edit) stands between; one
+//     of the part shown, the lock or a part's or the multi's names while nothing stands between;
+//   - a host's program change replaces the kept program change before it when nothing between the
+//     two reads what that one left (only edits of values, sources, the view, the learn table or
+//     the automation slots stand between, and no change still runs between them): the host's calls
+//     are never refused;
+//   - what no running change will apply again or read is let go of: everything before the oldest
+//     running change, and what stands after a whole change with no running change between;
+//   - what the editor adds (its part changes and the edits that read what is there) counts: past
+//     kMaxKeptChanges kept behind a running change, one more is refused with the user's words and
+//     changes nothing.
 #include "engine/processor/PartChange.h"
 #include "engine/processor/Session.h"
 #include "engine/processor/UserEdit.h"
@@ -47,8 +63,9 @@ namespace orrery {
 
 class ArrivalOrder {
 public:
-    // Part changes kept behind a change that still runs. Each holds a whole patch (some 10 KB).
-    // One more is refused (PartChange::waitingWords).
+    // The editor's part changes (each holds a whole patch, some 10 KB) and its edits that read what
+    // is there, kept behind a change that still runs. One more is refused (PartChange::waitingWords,
+    // waitingEditWords); a host's change never is.
     static constexpr std::size_t kMaxKeptChanges = 128;
 
     // A change's place, taken as it arrives; it leaves the order when destroyed, whether it
@@ -78,6 +95,9 @@ public:
         // An edit's value or source into the engine again.
         virtual void setValue(int index, float value) = 0;
         virtual void setSource(const SourceEdit& edit) = 0;
+        // An edit that reads what is there (LearnEdit, AutomationEdit, ModRouteEdit, RackEdit) made
+        // again on what is there now. A target without such tables has nothing to make.
+        virtual void redo(const UserEdit& edit) { (void) edit; }
         // The status line's words for a change that cannot apply in its turn.
         virtual void tell(const juce::String& words) = 0;
 
@@ -107,7 +127,7 @@ public:
             applied,
             overtaken,  // a whole change that arrived after it has applied already
             changed,    // the part does not play the load its condition names (at its place)
-            full        // kMaxKeptChanges part changes wait already behind an earlier change
+            full        // kMaxKeptChanges of the editor's wait already behind an earlier change
         };
         Why why = Why::applied;
         int part = 0;
@@ -120,6 +140,10 @@ public:
     // Inside the session's lock, once the edit is made in the engine and the session: kept while
     // a change that arrived before it still runs.
     void edited(const UserEdit& edit);
+    // True while one more of the editor's changes or edits that read what is there would be
+    // refused: kMaxKeptChanges of them wait already behind a change that still runs. Asked inside
+    // the session's lock, before the edit is made.
+    bool editorFull() const;
 
     // What is kept now (changes and edits), bounded as told above.
     std::size_t keptCount() const;
@@ -136,17 +160,25 @@ private:
                                         const WholeChange* wholeChange, Target& target);
     void leave(std::uint64_t ticket);
     using KeptList = std::map<std::uint64_t, std::shared_ptr<Kept>>;
-    // Inside `mutex`: into the list, and out of it (the entry after).
-    void keep(const std::shared_ptr<Kept>& entry);
+    // What the editor added: a part change that names its part (a host's program change names
+    // none) or an edit that reads what is there. Bounded by kMaxKeptChanges.
+    static bool addedByEditor(const Kept& k);
+    // Inside `mutex`: into the list (what that leaves no change to read let go of, into
+    // `dropped`), and out of it (the entry after).
+    void keep(const std::shared_ptr<Kept>& entry, std::vector<std::shared_ptr<Kept>>& dropped);
     KeptList::iterator forget(KeptList::iterator it);
+    // Inside `mutex`: what stands after a kept whole change with no running change between.
+    void prune(std::vector<std::shared_ptr<Kept>>& dropped);
+    // Inside `mutex`: the kept host program change that `entry`, one too, makes moot, let go of.
+    void dropMootProgram(Kept& entry, std::vector<std::shared_ptr<Kept>>& dropped);
 
     mutable std::mutex mutex;  // the tickets and the lists below; never held across a change
     std::uint64_t lastTicket = 0;
     std::vector<std::uint64_t> running;  // tickets taken and not yet left
-    // What applied while a change that arrived before it still ran, by ticket; the part changes
-    // among them counted, and the latest kept edit of each thing an edit sets.
+    // What applied while a change that arrived before it still ran, by ticket; what the editor
+    // added among them counted, and the latest kept edit of each thing an edit sets.
     KeptList kept;
-    std::size_t keptChanges = 0;
+    std::size_t editorKept = 0;
     std::map<std::int64_t, std::uint64_t> latestEdit;
 };
 

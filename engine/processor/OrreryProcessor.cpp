@@ -74,6 +74,7 @@ public:
 
     void setValue(int index, float value) override { proc.multi.params.set(index, value); }
     void setSource(const SourceEdit& e) override { proc.multi.setLayerSource(e.part, e.layer, e.zone, e.source); }
+    void redo(const UserEdit& edit) override { proc.redoTableEdit(edit); }
     void tell(const juce::String& words) override { proc.tell(words); }
 
 private:
@@ -487,6 +488,8 @@ OrreryProcessor::SaveResult OrreryProcessor::saveMultiFile(const juce::File& fil
         multiName = file.getFileNameWithoutExtension();
         multiFile = file;
         result.named = true;
+        // A change that arrived before the answer and applies later replaces the name and says so.
+        edited(MultiNameEdit { multiName, multiFile, multiLoad });
     }
     return result;
 }
@@ -598,7 +601,8 @@ void OrreryProcessor::edited(const UserEdit& edit)
 
 void OrreryProcessor::tell(const juce::String& words)
 {
-    if (notices.size() >= kMaxNotices)
+    // An open editor takes them all at its next tick.
+    if (!listened.load(std::memory_order_acquire) && notices.size() >= kMaxNotices)
         notices.erase(notices.begin());
     notices.push_back({ juce::Time::getMillisecondCounter(), words });
 }
@@ -724,7 +728,10 @@ void OrreryProcessor::timerCallback()
         // What a host thread restored or loaded since the last tick becomes the editor's now.
         const auto hold = holdSession();
         takeParkedSession();
+        takeLearnedMapping();
     }
+    // Slots a change applied on this thread bound or unbound again (nothing held).
+    tellHostOfSlots();
     multi.syncResources();
     echoToHost();
     for (std::size_t i = 0; i < tickListeners.size();) {
@@ -740,11 +747,13 @@ void OrreryProcessor::addTickListener(TickListener* listener)
 {
     if (listener != nullptr && std::find(tickListeners.begin(), tickListeners.end(), listener) == tickListeners.end())
         tickListeners.push_back(listener);
+    listened.store(!tickListeners.empty(), std::memory_order_release);
 }
 
 void OrreryProcessor::removeTickListener(TickListener* listener)
 {
     tickListeners.erase(std::remove(tickListeners.begin(), tickListeners.end(), listener), tickListeners.end());
+    listened.store(!tickListeners.empty(), std::memory_order_release);
 }
 
 void OrreryProcessor::echoToHost()

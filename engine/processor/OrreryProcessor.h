@@ -117,7 +117,11 @@ public:
 
     // The edits of the tables and routes a restore replaces, kept as what the user asked (message
     // thread): the MIDI-learn table, the host automation slots, a part's modulation matrix and
-    // the order of a rack's units.
+    // the order of a rack's units. Each takes its place in the arrival order as the operation the
+    // user asked for (UserEdit): a change that arrived before it and applies late has it run again
+    // on what is there then. While ArrivalOrder::kMaxKeptChanges of the editor's changes and such
+    // edits wait behind a change that still reads its files, one more is refused: nothing
+    // changes, the user is told why (takeNotices), and it answers as below (kRefused, false, 0).
     //
     // MIDI learn: `param` is the parameter the next controller moved maps onto; -1 disarms. The
     // audio thread learns it; the processor's timer takes the mapping it learned as the user's edit.
@@ -137,9 +141,10 @@ public:
     int applyControllerProfile(const std::vector<int>& ccs, const std::vector<int>& params);
 
     // Host automation. `param` bound to the first free automation slot, unless a slot holds it
-    // already; the slot, -1 when every slot is in use. The host is asked to read the parameters'
-    // names again, with nothing held.
+    // already; the slot, -1 when every slot is in use, kRefused when refused. The host is asked to
+    // read the parameters' names again, with nothing held.
     int assignHostAutomation(int param);
+    static constexpr int kRefused = -2;
     // The first slot bound to `param` unbound ("Remove Host Automation").
     void removeHostAutomation(int param);
     // Slot `slot` unbound while it holds `param` (the automation list's cross). True when it did.
@@ -153,7 +158,8 @@ public:
 
     // "Modulate with": a route from modulation source `source` (1..45) to destination
     // `destination` of part `part`, at the depth a new route starts with, in the first slot of the
-    // part's matrix that has neither a source nor a target. The slot, -1 when the matrix is full.
+    // part's matrix that has neither a source nor a target. The slot, -1 when the matrix is full,
+    // kRefused when refused.
     int addModRoute(int part, int source, int destination);
     static constexpr float kNewModDepth = 0.25f;
 
@@ -164,7 +170,7 @@ public:
     bool moveRackUnit(int rackBase, int slot, int direction);
     // The rack's four units into the rack clipboard (one per instance; both FX pages share it).
     void copyRack(int rackBase);
-    // The rack clipboard into the rack; false when nothing was copied.
+    // The rack clipboard into the rack; false when nothing was copied (or refused).
     bool pasteRack(int rackBase);
     // Every slot of the rack emptied.
     void clearRack(int rackBase);
@@ -214,11 +220,14 @@ public:
 
     // The status line's words for the changes taken back or refused since the editor last asked
     // (message thread): an import, a variation or a revert that applied while a change that arrived
-    // before it still read its files, and was taken back when that one replaced its part. The
-    // latest kMaxNotices, each only while the status line would still show it (kNoticeLifeMs): an
-    // editor opened later does not show what the user missed long ago.
+    // before it still read its files, and was taken back when that one replaced its part; an
+    // action or an edit refused; a save's names that a change applying late replaced. While an
+    // editor is open
+    // (a tick listener takes them at each tick) none is lost; while none is, the latest
+    // kMaxNotices are kept, each only while the status line would still show it (kNoticeLifeMs):
+    // an editor opened later does not show what the user missed long ago.
     std::vector<juce::String> takeNotices(juce::uint32 nowMs = juce::Time::getMillisecondCounter());
-    static constexpr std::size_t kMaxNotices = 8;
+    static constexpr std::size_t kMaxNotices = 32;
     static constexpr juce::uint32 kNoticeLifeMs = 6000;
 
     // Loads a multi file (any thread but the audio thread): the file and the user samples its parts
@@ -394,8 +403,6 @@ public:
     float zoom = 1.0f;
     std::array<std::uint64_t, kNumParts> partLoads {};  // as Session::partLoads
     std::uint64_t multiLoad = 0;  // as Session::multiLoad
-    // The rack clipboard: empty until the first copy, then the raw values of a rack's four slots.
-    std::vector<float> rackClipboard;
     juce::MidiKeyboardState keyboardState;
     juce::MidiMessageCollector uiMidi;
     // Ticked after each of the timer's passes (message thread): the open editor. A listener may
@@ -440,6 +447,37 @@ private:
     void tell(const juce::String& words);  // inside the session's lock
     // Inside the session's lock: `edit`, made, takes its place in the order.
     void edited(const UserEdit& edit);
+
+    // The table edits as they run, at once and again (TableEdits.cpp), inside the session's lock.
+    // The indices of the values they write go into `written` (none: not collected), for the host.
+    void writeValue(int index, float value, std::vector<int>* written);
+    int bindAutomation(int param);
+    bool unbindSlot(int slot, int param);
+    int applyProfile(const std::vector<int>& ccs, const std::vector<int>& params);
+    int routeInto(int part, int source, int destination, std::vector<int>* written);
+    void swapUnits(int rackBase, int slot, int other, std::vector<int>* written);
+    void copyRackInto(int rackBase, RackClipboard& clipboard) const;
+    void pasteRackFrom(int rackBase, const RackClipboard& clipboard, std::vector<int>* written);
+    void emptyRack(int rackBase, std::vector<int>* written);
+    // An edit that reads what is there, made again (the order's target).
+    void redoTableEdit(const UserEdit& edit);
+    // Inside the session's lock: true, the user told why, while the editor's bound is reached.
+    bool refusedEdit(const juce::String& action);
+    // With nothing held: the host told the values written, and that the automation slots changed,
+    // once for each slot bound or unbound since (hostInfoChanges, counted wherever that happens).
+    void tellHost(const std::vector<int>& written);
+    void tellHostOfSlots();
+    std::atomic<int> hostInfoChanges { 0 };
+    // The mapping the audio thread learned for the armed parameter, taken as the user's edit
+    // (timer, inside the session's lock): the parameter armed, its mapping when armed, the ticks
+    // waited since the audio thread took the request.
+    void takeLearnedMapping();
+    int learnArmed = -1;
+    std::optional<LearnEntry> learnArmedWas;
+    int learnWaited = 0;
+    // The rack clipboard: none until the first copy; each copy fills one of its own, which the
+    // pastes made from it keep (RackClipboard).
+    std::shared_ptr<RackClipboard> rackClipboard;
     int restoreCount = 0;        // message thread
 
     // "Main" stereo and enabled; "Out 2".."Out 8" stereo and disabled; no input.
@@ -457,6 +495,7 @@ private:
     // Echoes engine values that changed to the host parameters (timer).
     void echoToHost();
     std::vector<TickListener*> tickListeners;  // not owning
+    std::atomic<bool> listened { false };      // tickListeners is not empty: an editor takes notices
     ProcessorTimer timer;  // calls timerCallback
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(OrreryProcessor)

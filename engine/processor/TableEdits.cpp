@@ -1,6 +1,9 @@
 // The processor's edits of the MIDI-learn table, the host automation slots, a part's modulation
 // matrix and a rack's units: the tables and routes a restore replaces, which the editor changes
-// only through these.
+// only through these. Each holds the session, refuses while the editor's bound is reached, makes
+// the edit and takes its place in the arrival order as what the user asked (UserEdit), so that a
+// change that arrived before it and applies late has it run again, on what is there then
+// (redoTableEdit). The host hears of changed values and slots with nothing held.
 #include "engine/processor/OrreryProcessor.h"
 
 #include "fx/FxRegistry.h"
@@ -8,6 +11,7 @@
 #include "params/ParamRead.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace orrery {
 
@@ -20,6 +24,9 @@ constexpr int kModOnField = 7;
 constexpr int kFxTypeField = 0;
 constexpr int kFxBypassField = 1;
 constexpr int kFxFirstParamField = 2;
+// Ticks the timer waits for the audio thread's learned mapping once the request is taken; a table
+// that was full learns nothing.
+constexpr int kLearnWaitTicks = 30;
 
 // True for the flat index of a rack's first field: one of a part's six racks or a multi rack.
 bool isRackBase(int index)
@@ -34,37 +41,45 @@ bool isRackBase(int index)
 
 } // namespace
 
-// ---- MIDI learn -----------------------------------------------------------------------------------
+// ---- the edits as they run, now and again (inside the session's lock) -----------------------------
 
-void OrreryProcessor::armMidiLearn(int param)
+void OrreryProcessor::writeValue(int index, float value, std::vector<int>* written)
 {
-    multi.learnRequest.store(param >= 0 && param < kNumParams ? param : -1, std::memory_order_release);
+    multi.params.set(index, value);
+    if (written != nullptr)
+        written->push_back(index);
 }
 
-int OrreryProcessor::armedMidiLearn() const noexcept
+int OrreryProcessor::bindAutomation(int param)
 {
-    return multi.learnRequest.load(std::memory_order_acquire);
+    if (const int bound = automationSlotOf(param); bound >= 0)
+        return bound;
+    for (std::size_t s = 0; s < autoParams.size(); ++s) {
+        BridgeParam& p = *autoParams[s];
+        if (p.boundIndex.load(std::memory_order_acquire) < 0) {
+            p.boundIndex.store(param, std::memory_order_release);
+            p.value.store(ParamLayout::get().def(param).toNormalised(loadParam(multi.params, param)),
+                          std::memory_order_release);
+            p.lastSent.store(-1.0f, std::memory_order_relaxed);
+            hostInfoChanges.fetch_add(1, std::memory_order_acq_rel);
+            return static_cast<int>(s);
+        }
+    }
+    return -1;
 }
 
-bool OrreryProcessor::editMidiMapping(std::optional<LearnEntry> before, std::optional<LearnEntry> after)
+bool OrreryProcessor::unbindSlot(int slot, int param)
 {
-    return replaceMapping(multi, before, after);
+    if (param < 0 || automationBinding(slot) != param)
+        return false;
+    BridgeParam& p = *autoParams[static_cast<std::size_t>(slot)];
+    p.boundIndex.store(-1, std::memory_order_release);
+    p.lastSent.store(-1.0f, std::memory_order_relaxed);
+    hostInfoChanges.fetch_add(1, std::memory_order_acq_rel);
+    return true;
 }
 
-void OrreryProcessor::forgetMidiLearn(int param)
-{
-    LearnEntry mapping;
-    mapping.param = param;
-    editMidiMapping(mapping, std::nullopt);
-}
-
-void OrreryProcessor::clearMidiLearn()
-{
-    for (const LearnEntry& e : activeMappings(multi))
-        replaceMapping(multi, e, std::nullopt);
-}
-
-int OrreryProcessor::applyControllerProfile(const std::vector<int>& ccs, const std::vector<int>& params)
+int OrreryProcessor::applyProfile(const std::vector<int>& ccs, const std::vector<int>& params)
 {
     const LearnLayout table = readLearnTable(multi);
     const std::size_t n = std::min(ccs.size(), params.size());
@@ -86,6 +101,201 @@ int OrreryProcessor::applyControllerProfile(const std::vector<int>& ccs, const s
                               [&](const LearnEntry& e) { return e.cc == ccs[i] && e.channel == 0 && e.param == params[i]; })
                       ? 1
                       : 0;
+    return mapped;
+}
+
+int OrreryProcessor::routeInto(int part, int source, int destination, std::vector<int>* written)
+{
+    for (int s = 0; s < kModSlots; ++s) {
+        if (loadParam(multi.params, modSlotParamIndex(part, s, kModSourceField)) < 1.0f
+            && loadParam(multi.params, modSlotParamIndex(part, s, kModTargetField)) < 1.0f) {
+            writeValue(modSlotParamIndex(part, s, kModSourceField), static_cast<float>(source), written);
+            writeValue(modSlotParamIndex(part, s, kModTargetField), static_cast<float>(destination), written);
+            writeValue(modSlotParamIndex(part, s, kModDepthField), kNewModDepth, written);
+            writeValue(modSlotParamIndex(part, s, kModOnField), 1.0f, written);
+            return s;
+        }
+    }
+    return -1;
+}
+
+void OrreryProcessor::swapUnits(int rackBase, int slot, int other, std::vector<int>* written)
+{
+    for (int k = 0; k < kFxSlotParams; ++k) {
+        const int a = rackBase + slot * kFxSlotParams + k;
+        const int b = rackBase + other * kFxSlotParams + k;
+        const float va = loadParam(multi.params, a);
+        const float vb = loadParam(multi.params, b);
+        writeValue(a, vb, written);
+        writeValue(b, va, written);
+    }
+}
+
+void OrreryProcessor::copyRackInto(int rackBase, RackClipboard& clipboard) const
+{
+    clipboard.values.resize(static_cast<std::size_t>(kFxParamsPerRack));
+    for (int j = 0; j < kFxParamsPerRack; ++j)
+        clipboard.values[static_cast<std::size_t>(j)] = loadParam(multi.params, rackBase + j);
+    clipboard.fromPart = partOfIndex(rackBase);
+}
+
+void OrreryProcessor::pasteRackFrom(int rackBase, const RackClipboard& clipboard, std::vector<int>* written)
+{
+    if (clipboard.values.size() != static_cast<std::size_t>(kFxParamsPerRack))
+        return;
+    for (int j = 0; j < kFxParamsPerRack; ++j)
+        writeValue(rackBase + j, clipboard.values[static_cast<std::size_t>(j)], written);
+}
+
+void OrreryProcessor::emptyRack(int rackBase, std::vector<int>* written)
+{
+    const fx::FxTypeInfo& none = fx::getFxTypeInfo(0);
+    for (int s = 0; s < kFxSlotsPerRack; ++s) {
+        const int first = rackBase + s * kFxSlotParams;
+        writeValue(first + kFxTypeField, 0.0f, written);
+        for (int j = 0; j < fx::kMaxFxParams; ++j)
+            writeValue(first + kFxFirstParamField + j, j < none.numParams ? none.params[j].def : 0.0f, written);
+        writeValue(first + kFxBypassField, 0.0f, written);
+    }
+}
+
+void OrreryProcessor::redoTableEdit(const UserEdit& edit)
+{
+    std::visit(
+        [this](const auto& e) {
+            using E = std::decay_t<decltype(e)>;
+            if constexpr (std::is_same_v<E, LearnEdit>) {
+                if (e.kind == LearnEdit::Kind::place)
+                    replaceMapping(multi, e.before, e.after);
+                else if (e.kind == LearnEdit::Kind::clear)
+                    writeMappings(multi, {});
+                else
+                    applyProfile(e.ccs, e.params);
+            } else if constexpr (std::is_same_v<E, AutomationEdit>) {
+                if (e.kind == AutomationEdit::Kind::assign)
+                    bindAutomation(e.param);
+                else if (e.kind == AutomationEdit::Kind::remove)
+                    unbindSlot(automationSlotOf(e.param), e.param);
+                else if (e.kind == AutomationEdit::Kind::unbind)
+                    unbindSlot(e.slot, e.param);
+                else
+                    for (int s = 0; s < static_cast<int>(autoParams.size()); ++s)
+                        unbindSlot(s, automationBinding(s));
+            } else if constexpr (std::is_same_v<E, ModRouteEdit>) {
+                routeInto(e.part, e.source, e.destination, nullptr);
+            } else if constexpr (std::is_same_v<E, RackEdit>) {
+                if (e.kind == RackEdit::Kind::move)
+                    swapUnits(e.rackBase, e.slot, e.slot + e.direction, nullptr);
+                else if (e.kind == RackEdit::Kind::copy)
+                    copyRackInto(e.rackBase, *e.clipboard);
+                else if (e.kind == RackEdit::Kind::paste)
+                    pasteRackFrom(e.rackBase, *e.clipboard, nullptr);
+                else
+                    emptyRack(e.rackBase, nullptr);
+            }
+        },
+        edit);
+}
+
+bool OrreryProcessor::refusedEdit(const juce::String& action)
+{
+    if (!arrivals.editorFull())
+        return false;
+    tell(waitingEditWords(action, ArrivalOrder::kMaxKeptChanges));
+    return true;
+}
+
+void OrreryProcessor::tellHost(const std::vector<int>& written)
+{
+    const ParamLayout& layout = ParamLayout::get();
+    for (const int index : written)
+        if (BridgeParam* p = findHostParam(index))
+            p->setValueNotifyingHost(layout.def(index).toNormalised(loadParam(multi.params, index)));
+    tellHostOfSlots();
+}
+
+void OrreryProcessor::tellHostOfSlots()
+{
+    // Once for each slot bound or unbound, as the slot changed.
+    for (int n = hostInfoChanges.exchange(0, std::memory_order_acq_rel); n > 0; --n)
+        updateHostDisplay(juce::AudioProcessor::ChangeDetails().withParameterInfoChanged(true));
+}
+
+// ---- MIDI learn -----------------------------------------------------------------------------------
+
+void OrreryProcessor::armMidiLearn(int param)
+{
+    const auto edit = editSession();
+    const int armed = param >= 0 && param < kNumParams ? param : -1;
+    if (armed >= 0 && refusedEdit("learned"))
+        return;
+    learnArmed = armed;
+    learnArmedWas.reset();
+    learnWaited = 0;
+    for (const LearnEntry& e : activeMappings(multi))
+        if (e.param == armed)
+            learnArmedWas = e;
+    multi.learnRequest.store(armed, std::memory_order_release);
+}
+
+int OrreryProcessor::armedMidiLearn() const noexcept
+{
+    return multi.learnRequest.load(std::memory_order_acquire);
+}
+
+void OrreryProcessor::takeLearnedMapping()
+{
+    // The audio thread takes the request before it writes the entry, the controller last.
+    if (learnArmed < 0 || multi.learnRequest.load(std::memory_order_acquire) == learnArmed)
+        return;
+    for (const LearnEntry& e : activeMappings(multi)) {
+        if (e.param == learnArmed && !(learnArmedWas && e.sameAs(*learnArmedWas))) {
+            edited(LearnEdit { .kind = LearnEdit::Kind::place, .after = e });
+            learnArmed = -1;
+            return;
+        }
+    }
+    if (++learnWaited > kLearnWaitTicks)
+        learnArmed = -1;
+}
+
+bool OrreryProcessor::editMidiMapping(std::optional<LearnEntry> before, std::optional<LearnEntry> after)
+{
+    const auto edit = editSession();
+    if (refusedEdit(after ? "mapped" : "removed"))
+        return false;
+    const bool placed = replaceMapping(multi, before, after);
+    edited(LearnEdit { .kind = LearnEdit::Kind::place, .before = before, .after = after });
+    return placed;
+}
+
+void OrreryProcessor::forgetMidiLearn(int param)
+{
+    LearnEntry mapping;
+    mapping.param = param;
+    const auto edit = editSession();
+    if (refusedEdit("forgotten"))
+        return;
+    replaceMapping(multi, mapping, std::nullopt);
+    edited(LearnEdit { .kind = LearnEdit::Kind::place, .before = mapping });
+}
+
+void OrreryProcessor::clearMidiLearn()
+{
+    const auto edit = editSession();
+    if (refusedEdit("cleared"))
+        return;
+    writeMappings(multi, {});
+    edited(LearnEdit { .kind = LearnEdit::Kind::clear });
+}
+
+int OrreryProcessor::applyControllerProfile(const std::vector<int>& ccs, const std::vector<int>& params)
+{
+    const auto edit = editSession();
+    if (refusedEdit("applied"))
+        return 0;
+    const int mapped = applyProfile(ccs, params);
+    edited(LearnEdit { .kind = LearnEdit::Kind::profile, .ccs = ccs, .params = params });
     return mapped;
 }
 
@@ -113,44 +323,57 @@ int OrreryProcessor::assignHostAutomation(int param)
 {
     if (param < 0 || param >= kNumParams)
         return -1;
-    if (const int bound = automationSlotOf(param); bound >= 0)
-        return bound;
     int slot = -1;
-    for (std::size_t s = 0; s < autoParams.size() && slot < 0; ++s) {
-        BridgeParam& p = *autoParams[s];
-        if (p.boundIndex.load(std::memory_order_acquire) < 0) {
-            p.boundIndex.store(param, std::memory_order_release);
-            p.value.store(ParamLayout::get().def(param).toNormalised(loadParam(multi.params, param)),
-                          std::memory_order_release);
-            p.lastSent.store(-1.0f, std::memory_order_relaxed);
-            slot = static_cast<int>(s);
-        }
+    {
+        const auto edit = editSession();
+        if (refusedEdit("assigned"))
+            return kRefused;
+        slot = bindAutomation(param);
+        if (slot >= 0)
+            edited(AutomationEdit { .kind = AutomationEdit::Kind::assign, .param = param });
     }
-    if (slot >= 0)
-        updateHostDisplay(juce::AudioProcessor::ChangeDetails().withParameterInfoChanged(true));
+    tellHostOfSlots();
     return slot;
 }
 
 void OrreryProcessor::removeHostAutomation(int param)
 {
-    unbindAutomationSlot(automationSlotOf(param), param);
+    {
+        const auto edit = editSession();
+        if (refusedEdit("removed"))
+            return;
+        unbindSlot(automationSlotOf(param), param);
+        edited(AutomationEdit { .kind = AutomationEdit::Kind::remove, .param = param });
+    }
+    tellHostOfSlots();
 }
 
 bool OrreryProcessor::unbindAutomationSlot(int slot, int param)
 {
-    if (param < 0 || automationBinding(slot) != param)
-        return false;
-    BridgeParam& p = *autoParams[static_cast<std::size_t>(slot)];
-    p.boundIndex.store(-1, std::memory_order_release);
-    p.lastSent.store(-1.0f, std::memory_order_relaxed);
-    updateHostDisplay(juce::AudioProcessor::ChangeDetails().withParameterInfoChanged(true));
-    return true;
+    bool unbound = false;
+    {
+        const auto edit = editSession();
+        if (refusedEdit("removed"))
+            return false;
+        unbound = unbindSlot(slot, param);
+        if (unbound)
+            edited(AutomationEdit { .kind = AutomationEdit::Kind::unbind, .param = param, .slot = slot });
+    }
+    tellHostOfSlots();
+    return unbound;
 }
 
 void OrreryProcessor::clearHostAutomation()
 {
-    for (int s = 0; s < static_cast<int>(autoParams.size()); ++s)
-        unbindAutomationSlot(s, automationBinding(s));
+    {
+        const auto edit = editSession();
+        if (refusedEdit("cleared"))
+            return;
+        for (int s = 0; s < static_cast<int>(autoParams.size()); ++s)
+            unbindSlot(s, automationBinding(s));
+        edited(AutomationEdit { .kind = AutomationEdit::Kind::clear });
+    }
+    tellHostOfSlots();
 }
 
 // ---- modulation routes ----------------------------------------------------------------------------
@@ -159,17 +382,18 @@ int OrreryProcessor::addModRoute(int part, int source, int destination)
 {
     if (part < 0 || part >= kNumParts || source < 1 || destination < 1)
         return -1;
-    for (int s = 0; s < kModSlots; ++s) {
-        if (loadParam(multi.params, modSlotParamIndex(part, s, kModSourceField)) < 1.0f
-            && loadParam(multi.params, modSlotParamIndex(part, s, kModTargetField)) < 1.0f) {
-            uiSetParam(modSlotParamIndex(part, s, kModSourceField), static_cast<float>(source));
-            uiSetParam(modSlotParamIndex(part, s, kModTargetField), static_cast<float>(destination));
-            uiSetParam(modSlotParamIndex(part, s, kModDepthField), kNewModDepth);
-            uiSetParam(modSlotParamIndex(part, s, kModOnField), 1.0f);
-            return s;
-        }
+    std::vector<int> written;
+    int slot = -1;
+    {
+        const auto edit = editSession();
+        if (refusedEdit("added"))
+            return kRefused;
+        slot = routeInto(part, source, destination, &written);
+        if (slot >= 0)
+            edited(ModRouteEdit { part, source, destination });
     }
-    return -1;
+    tellHost(written);
+    return slot;
 }
 
 // ---- racks ----------------------------------------------------------------------------------------
@@ -179,15 +403,16 @@ bool OrreryProcessor::moveRackUnit(int rackBase, int slot, int direction)
     const int other = slot + direction;
     if (!isRackBase(rackBase) || slot < 0 || slot >= kFxSlotsPerRack || other < 0 || other >= kFxSlotsPerRack)
         return false;
-    for (int k = 0; k < kFxSlotParams; ++k) {
-        const int a = rackBase + slot * kFxSlotParams + k;
-        const int b = rackBase + other * kFxSlotParams + k;
-        const float va = loadParam(multi.params, a);
-        const float vb = loadParam(multi.params, b);
-        uiSetParam(a, vb);
-        uiSetParam(b, va);
+    std::vector<int> written;
+    {
+        const auto edit = editSession();
+        if (refusedEdit("moved"))
+            return false;
+        swapUnits(rackBase, slot, other, &written);
+        edited(RackEdit { .kind = RackEdit::Kind::move, .rackBase = rackBase, .slot = slot, .direction = direction });
     }
     multi.syncResources();
+    tellHost(written);
     return true;
 }
 
@@ -195,19 +420,30 @@ void OrreryProcessor::copyRack(int rackBase)
 {
     if (!isRackBase(rackBase))
         return;
-    std::vector<float> copied(static_cast<std::size_t>(kFxParamsPerRack));
-    for (int j = 0; j < kFxParamsPerRack; ++j)
-        copied[static_cast<std::size_t>(j)] = loadParam(multi.params, rackBase + j);
-    rackClipboard = std::move(copied);
+    const auto edit = editSession();
+    if (refusedEdit("copied"))
+        return;
+    // A clipboard of its own: a paste made before reads the one it read, also when applied again.
+    auto clipboard = std::make_shared<RackClipboard>();
+    copyRackInto(rackBase, *clipboard);
+    rackClipboard = clipboard;
+    edited(RackEdit { .kind = RackEdit::Kind::copy, .rackBase = rackBase, .clipboard = std::move(clipboard) });
 }
 
 bool OrreryProcessor::pasteRack(int rackBase)
 {
-    if (!isRackBase(rackBase) || rackClipboard.size() != static_cast<std::size_t>(kFxParamsPerRack))
+    if (!isRackBase(rackBase))
         return false;
-    for (int j = 0; j < kFxParamsPerRack; ++j)
-        uiSetParam(rackBase + j, rackClipboard[static_cast<std::size_t>(j)]);
+    std::vector<int> written;
+    {
+        const auto edit = editSession();
+        if (!rackCopied() || refusedEdit("pasted"))
+            return false;
+        pasteRackFrom(rackBase, *rackClipboard, &written);
+        edited(RackEdit { .kind = RackEdit::Kind::paste, .rackBase = rackBase, .clipboard = rackClipboard });
+    }
     multi.syncResources();
+    tellHost(written);
     return true;
 }
 
@@ -215,20 +451,21 @@ void OrreryProcessor::clearRack(int rackBase)
 {
     if (!isRackBase(rackBase))
         return;
-    const fx::FxTypeInfo& none = fx::getFxTypeInfo(0);
-    for (int s = 0; s < kFxSlotsPerRack; ++s) {
-        const int first = rackBase + s * kFxSlotParams;
-        uiSetParam(first + kFxTypeField, 0.0f);
-        for (int j = 0; j < fx::kMaxFxParams; ++j)
-            uiSetParam(first + kFxFirstParamField + j, j < none.numParams ? none.params[j].def : 0.0f);
-        uiSetParam(first + kFxBypassField, 0.0f);
+    std::vector<int> written;
+    {
+        const auto edit = editSession();
+        if (refusedEdit("cleared"))
+            return;
+        emptyRack(rackBase, &written);
+        edited(RackEdit { .kind = RackEdit::Kind::clear, .rackBase = rackBase });
     }
     multi.syncResources();
+    tellHost(written);
 }
 
 bool OrreryProcessor::rackCopied() const noexcept
 {
-    return rackClipboard.size() == static_cast<std::size_t>(kFxParamsPerRack);
+    return rackClipboard != nullptr;
 }
 
 } // namespace orrery

@@ -2,15 +2,23 @@
 // An edit of the user's as the arrival order keeps it (ArrivalOrder): what was set, not how the
 // sound differs afterwards, so that it is applied again in its place once a change that arrived
 // before it applies late, on the part it was made on, whatever that change did. A knob, a layer
-// zone's source, the part shown, the patch lock, the names a save gives a part, the editor's view.
+// zone's source, the part shown, the patch lock, the names a save gives a part or the multi, the
+// editor's view; and the edits whose meaning depends on what is there (a MIDI-learn mapping, a
+// host automation slot, a modulation route into the first free slot, a rack's units), kept as the
+// operation the user asked for and run again on what is there when applied again.
+#include "engine/multi/LearnTable.h"
 #include "engine/patch/PatchData.h"
 #include "engine/patch/SoundLock.h"
 #include "params/ParamIndex.h"
 
 #include <juce_core/juce_core.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <variant>
+#include <vector>
 
 namespace orrery {
 
@@ -55,19 +63,121 @@ struct ViewEdit {
     bool keyboardVisible = false;
 };
 
-using UserEdit = std::variant<ValueEdit, SourceEdit, ShownPartEdit, LockEdit, NameEdit, ViewEdit>;
+// The name and file a save gave the multi, only while the session still plays the whole change
+// (Session::multiLoad) the save wrote.
+struct MultiNameEdit {
+    juce::String name;
+    juce::File file;
+    std::uint64_t onlyFrom = 0;
+};
+
+// An edit of the MIDI-learn table: `before`'s mapping freed and `after` placed, as the table
+// places mappings (a mapping edited, placed, forgotten, or learned from a controller); every
+// mapping removed; or a hardware profile applied (replaceMapping, applyControllerProfile).
+struct LearnEdit {
+    enum class Kind { place, clear, profile };
+    Kind kind = Kind::place;
+    std::optional<LearnEntry> before, after;
+    std::vector<int> ccs, params;
+};
+
+// An edit of the host automation slots: `param` into the first free slot unless a slot holds it;
+// the first slot that holds `param` unbound; slot `slot` unbound while it holds `param`; every slot
+// unbound.
+struct AutomationEdit {
+    enum class Kind { assign, remove, unbind, clear };
+    Kind kind = Kind::assign;
+    int param = -1;
+    int slot = -1;
+};
+
+// "Modulate with": a route from `source` to `destination` of part `part` in the first slot of the
+// part's matrix that is free when it applies.
+struct ModRouteEdit {
+    int part = 0;
+    int source = 0;
+    int destination = 0;
+};
+
+// The rack clipboard (one per instance): the raw values of a rack's four units, and the part whose
+// rack they were copied from (-1: a multi rack). A copy fills its own; a paste reads the one the
+// latest copy before it filled, which a copy applied again fills anew.
+struct RackClipboard {
+    std::vector<float> values;
+    int fromPart = -1;
+};
+
+// An edit of a rack's units (`rackBase`: the flat index of the rack's first field): slot `slot`'s
+// unit swapped with its neighbour `direction` away; the rack copied into `clipboard`; `clipboard`
+// pasted into the rack as it stands then; every slot emptied.
+struct RackEdit {
+    enum class Kind { move, copy, paste, clear };
+    Kind kind = Kind::move;
+    int rackBase = 0;
+    int slot = 0;
+    int direction = 0;
+    std::shared_ptr<RackClipboard> clipboard;
+};
+
+using UserEdit = std::variant<ValueEdit, SourceEdit, ShownPartEdit, LockEdit, NameEdit, ViewEdit, MultiNameEdit,
+                              LearnEdit, AutomationEdit, ModRouteEdit, RackEdit>;
+
+// No part and not the whole session: what a rack copy changes (the clipboard alone), what most
+// edits read besides the part they change.
+inline constexpr int kNoPart = -2;
+
+// The part whose block holds a flat index, -1 for one outside the parts' blocks.
+inline int partOfIndex(int index)
+{
+    return index >= 0 && index < kNumParts * kParamsPerPart ? index / kParamsPerPart : -1;
+}
 
 // The part an edit changes, -1 for one of the whole session (the part shown, the lock, the view,
-// a value outside the parts' blocks).
+// the multi's names, a value outside the parts' blocks, a multi rack, the learn table and the
+// automation slots).
 inline int editedPartOf(const UserEdit& edit)
 {
     if (const auto* v = std::get_if<ValueEdit>(&edit))
-        return v->index >= 0 && v->index < kNumParts * kParamsPerPart ? v->index / kParamsPerPart : -1;
+        return partOfIndex(v->index);
     if (const auto* s = std::get_if<SourceEdit>(&edit))
         return s->part;
     if (const auto* n = std::get_if<NameEdit>(&edit))
         return n->part;
+    if (const auto* r = std::get_if<ModRouteEdit>(&edit))
+        return r->part;
+    if (const auto* r = std::get_if<RackEdit>(&edit))
+        return r->kind == RackEdit::Kind::copy ? kNoPart : partOfIndex(r->rackBase);
     return -1;
+}
+
+// The part whose sound an edit reads besides the one it changes: a paste, the part its clipboard
+// was copied from (-1: a multi rack); a copy, its rack's. kNoPart for the others.
+inline int readPartOf(const UserEdit& edit)
+{
+    if (const auto* r = std::get_if<RackEdit>(&edit)) {
+        if (r->kind == RackEdit::Kind::paste && r->clipboard != nullptr)
+            return r->clipboard->fromPart;
+        if (r->kind == RackEdit::Kind::copy)
+            return partOfIndex(r->rackBase);
+    }
+    return kNoPart;
+}
+
+// The edits that change what a restore replaces by reading what is there (the learn table, the
+// automation slots, a matrix, a rack): kept one by one, none replacing another, so the editor's
+// bound counts them (ArrivalOrder::kMaxKeptChanges).
+inline bool readsWhatIsThere(const UserEdit& edit)
+{
+    return std::holds_alternative<LearnEdit>(edit) || std::holds_alternative<AutomationEdit>(edit)
+           || std::holds_alternative<ModRouteEdit>(edit) || std::holds_alternative<RackEdit>(edit);
+}
+
+// The user's words for an edit refused since `waiting` changes and edits already wait for one that
+// arrived before them and still reads its files: "Not moved: 128 changes already wait ...".
+inline juce::String waitingEditWords(const juce::String& action, std::size_t waiting)
+{
+    return "Not " + action + ": " + juce::String(static_cast<juce::int64>(waiting))
+           + " changes already wait for one that arrived before them and still reads its files";
 }
 
 } // namespace orrery

@@ -6,6 +6,7 @@
 // plays.
 #include "engine/patch/MultiFile.h"
 #include "engine/processor/OrreryProcessor.h"
+#include "fx/FxRegistry.h"
 #include "engine/voice/LayerOffsets.h"
 #include "params/ParamLayout.h"
 #include "tests/engine/library/LibraryTestKit.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -225,7 +227,8 @@ TEST_F(QueuedLoads, LoadsBehindARunningRestoreAreBounded)
 TEST_F(QueuedLoads, NoticesAreKeptOnlyWhileTheStatusLineWouldShowThem)
 {
     const juce::uint32 now = juce::Time::getMillisecondCounter();  // every notice below is as fresh
-    for (int round = 0; round < 12; ++round) {
+    const int rounds = static_cast<int>(OrreryProcessor::kMaxNotices) + 4;
+    for (int round = 0; round < rounds; ++round) {
         proc->loadPatch(kOther, kLead);
         held.hold(restoring());
         ASSERT_TRUE(proc->loadPatchIfUnchanged(kOther, (*proc->library)[kBell], proc->partLoads[kOther],
@@ -234,7 +237,7 @@ TEST_F(QueuedLoads, NoticesAreKeptOnlyWhileTheStatusLineWouldShowThem)
     }
     const std::vector<juce::String> latest = proc->takeNotices(now);
     ASSERT_EQ(latest.size(), OrreryProcessor::kMaxNotices);
-    EXPECT_EQ(latest.back(), "Not varied 11: a restore replaced Part 3");
+    EXPECT_EQ(latest.back(), "Not varied " + juce::String(rounds - 1) + ": a restore replaced Part 3");
 
     proc->loadPatch(kOther, kLead);
     held.hold(restoring());
@@ -242,6 +245,78 @@ TEST_F(QueuedLoads, NoticesAreKeptOnlyWhileTheStatusLineWouldShowThem)
                                            SoundLock {}));
     held.letGo();
     EXPECT_TRUE(proc->takeNotices(juce::Time::getMillisecondCounter() + OrreryProcessor::kNoticeLifeMs + 1).empty());
+}
+
+// While an editor is open (it takes the notices at each tick) none is lost, however many come
+// between two ticks: here loads refused past the bound while a restore reads its files.
+TEST_F(QueuedLoads, AnOpenEditorLosesNoNotice)
+{
+    struct Editor : TickListener {
+        void processorTicked() override {}
+    } editor;
+    proc->addTickListener(&editor);
+    held.hold(restoring());
+    const std::size_t refused = 3 * OrreryProcessor::kMaxNotices;
+    for (std::size_t i = 0; i < ArrivalOrder::kMaxKeptChanges + refused; ++i)
+        proc->loadPatchIntoEditedPart((*proc->library)[kBell]);
+    const std::vector<juce::String> words = proc->takeNotices();
+    EXPECT_EQ(words.size(), refused);
+    held.letGo();
+    proc->removeTickListener(&editor);
+}
+
+// A host's program changes and restores on a thread of its own while an earlier restore reads its
+// files are never refused, and what is kept for them stays a few: a program change replaces the
+// kept one before it, and nothing after a restore that applied is kept (the held restore is
+// dropped for it). The last of them plays.
+TEST_F(QueuedLoads, AHostsChangesBehindARunningRestoreAreNeverRefusedAndKeepAFew)
+{
+    held.hold(restoring());
+    std::size_t mostKept = 0;
+    std::thread([&] {
+        for (int i = 0; i < 3000; ++i) {
+            if (i % 500 == 250)
+                restoring()();
+            proc->setCurrentProgram(i % 3);
+            mostKept = std::max(mostKept, proc->keptChanges());
+        }
+    }).join();
+    EXPECT_LE(mostKept, 3u);
+    EXPECT_EQ(proc->getCurrentProgram(), 2999 % 3);
+    held.letGo();
+    proc->timerCallback();
+    EXPECT_EQ(proc->keptChanges(), 0u);
+    EXPECT_EQ(name(0), "Bell") << "the last program, in the part the last restore shows";
+}
+
+// A rack copied from a part, while a program change that arrived before the copy reads its files,
+// and pasted into the master rack: once the program applies into that part, the copy copies what
+// the program put in the rack, and the paste and the clipboard hold that.
+TEST_F(QueuedLoads, ARackCopiedFromAPartAProgramReplacesLateCopiesWhatTheProgramPutIn)
+{
+    const int verb = fx::findFxTypeIndex("grand_verb");
+    const int commonType = kFxRackBase + 5 * kFxParamsPerRack;  // Patch Common, unit 1: its type
+    const int master = kMultiFxBase + 4 * kFxParamsPerRack;
+    std::vector<PatchData> patches = proc->library->entries();
+    patches.push_back(makePatch("Verb", "Pads", "User", {}, { { commonType, static_cast<float>(verb) } }));
+    proc->library->setFactoryPatches(std::move(patches));
+    const int verbProgram = proc->library->size() - 1;
+    ASSERT_EQ((*proc->library)[verbProgram].name, "Verb");
+    const int common = kOther * kParamsPerPart + kFxRackBase + 5 * kFxParamsPerRack;
+    ASSERT_EQ(proc->multi.params.values[common], 0.0f);
+
+    held.hold([&] { proc->setCurrentProgram(verbProgram); });
+    proc->copyRack(common);
+    ASSERT_TRUE(proc->pasteRack(master));
+    EXPECT_EQ(proc->multi.params.values[master], 0.0f);
+    held.letGo();
+    proc->timerCallback();
+
+    EXPECT_EQ(name(kOther), "Verb");
+    EXPECT_EQ(proc->multi.params.values[master], static_cast<float>(verb));
+    proc->uiSetParam(master, 0.0f);
+    ASSERT_TRUE(proc->pasteRack(master));
+    EXPECT_EQ(proc->multi.params.values[master], static_cast<float>(verb)) << "the clipboard holds the copy made again";
 }
 
 // A conditional load that reads its samples longer than a paste made after it asks its condition
