@@ -269,6 +269,25 @@ TEST_F(HeldTableEdits, WhatTheUserDidToTheTablesWhileARestoreReadsItsFilesStaysA
     run(all);
 }
 
+// A controller moved while a restore is held, which applies before the message thread takes the
+// mapping the audio thread learned: the mapping takes its place as it reaches the message thread,
+// on the table the restore left, and stays beside the restored one.
+TEST_F(HeldTableEdits, AMappingLearnedJustBeforeARestoreAppliesIsKeptWhenTheMessageThreadTakesIt)
+{
+    liveSessionPartThreeShown();
+    held.hold(restoring());
+    choose(kSymmetry, "MIDI Learn");
+    controller(30, 64);
+    held.letGo();  // the restore rewrites the table before the timer's next pass
+    proc->timerCallback();
+
+    const std::vector<LearnEntry> learned = mappingsOf(kSymmetry);
+    ASSERT_EQ(learned.size(), 1u);
+    EXPECT_EQ(learned[0].cc, 30);
+    ASSERT_EQ(mappingsOf(kActedShape).size(), 1u) << "the restored mapping stays";
+    EXPECT_EQ(mappingsOf(kActedShape)[0].cc, 20);
+}
+
 // Past the bound of what the editor keeps behind a held restore, one more paste, or one more edit
 // of a table, is refused with words and changes nothing; a host's program change chosen then is
 // never refused: it plays, in the part the restored state shows, and the host reads it back. The
