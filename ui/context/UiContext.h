@@ -17,7 +17,7 @@
 #include <memory>
 
 namespace orrery {
-class OrreryProcessor;
+class EditorPort;
 }
 
 namespace orrery::ui {
@@ -28,7 +28,7 @@ struct UiContext {
     UiContext(const UiContext&) = delete;
     UiContext& operator=(const UiContext&) = delete;
 
-    OrreryProcessor* processor = nullptr;  // borrowed; outlives the editor
+    EditorPort* port = nullptr;  // borrowed; outlives the editor
     std::function<void()> refreshAll;      // every page, the bars and the side panel re-read the engine
     std::function<void(const juce::String&)> showPage;  // page key, such as "MOD"
     std::function<void(const juce::String&)> notify;    // a message for the status line

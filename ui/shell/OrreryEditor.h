@@ -24,6 +24,7 @@
 // destruction): the open editor has no timer of its own, so it never wakes the message thread
 // at moments of its own.
 #include "engine/patch/PatchData.h"
+#include "engine/processor/EditorPort.h"
 #include "engine/processor/TickListener.h"
 #include "ui/context/UiContext.h"
 #include "ui/look/OrreryLookAndFeel.h"
@@ -40,10 +41,6 @@
 #include <map>
 #include <memory>
 
-namespace orrery {
-class OrreryProcessor;
-}
-
 namespace orrery::ui {
 
 class TopBar;
@@ -59,7 +56,7 @@ public:
     static constexpr float kMaxZoom = 2.0f;
     static constexpr juce::uint32 kStatusTimeoutMs = 6000;
 
-    explicit OrreryEditor(OrreryProcessor& owner);
+    explicit OrreryEditor(EditorPort owner);
     ~OrreryEditor() override;
 
     void paint(juce::Graphics& g) override;
@@ -120,7 +117,7 @@ public:
     // a file that is not a multi changes nothing and says so in the status line.
     bool openMultiFile(const juce::File& file);
 
-    OrreryProcessor& processor;
+    EditorPort port;
     OrreryLookAndFeel lookAndFeel;
     UiContext context;
     Dialogs dialogs;

@@ -3,7 +3,7 @@
 // and the patch lock.
 #include "ui/pages/browser/BrowserPage.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "ui/look/Colours.h"
 #include "ui/look/Font.h"
 
@@ -60,7 +60,7 @@ bool BrowserPage::isLoaded(const PatchData& patch) const
 int BrowserPage::infoIndex() const
 {
     const PatchLibrary& lib = library();
-    const int part = processor().editedPart.load(std::memory_order_acquire);
+    const int part = processor().editedPart();
     const std::string key = record().key();
     if (part == info.part && lib.size() == info.size && key == info.key) {
         // An entry can be replaced without the count changing (a user patch saved over its file):
@@ -123,7 +123,7 @@ void BrowserPage::hide(int libraryIndex, bool hidden)
 
 void BrowserPage::findSimilar()
 {
-    OrreryProcessor::PartCapture captured = processor().captureEditedPart();
+    EditorPort::PartCapture captured = processor().captureEditedPart();
     const PatchData& r = captured.record;
     PatchData probe = std::move(captured.sound);
     probe.name = r.name;
@@ -145,7 +145,7 @@ void BrowserPage::showRowMenu(int row)
     const int rating = lib.getRating(index);
     juce::PopupMenu menu;
     menu.addSectionHeader(text(lib[index].name));
-    menu.addItem(kLoadItem, "Load into Part " + juce::String(processor().editedPart.load(std::memory_order_acquire) + 1));
+    menu.addItem(kLoadItem, "Load into Part " + juce::String(processor().editedPart() + 1));
     juce::PopupMenu ratings;
     ratings.addItem(kRatingBase, "No Rating", true, rating == 0);
     const juce::String star = juce::String::fromUTF8("\xe2\x98\x85");
@@ -256,7 +256,7 @@ void BrowserPage::paintInfo(juce::Graphics& g) const
     g.setFont(font(11.0f, false));
     g.drawFittedText(where, take(16), juce::Justification::centredLeft, 1, 0.8f);
 
-    juce::String about = "Part " + juce::String(processor().editedPart.load(std::memory_order_acquire) + 1);
+    juce::String about = "Part " + juce::String(processor().editedPart() + 1);
     if (!shown.author.empty())
         about << "   |   by " << text(shown.author);
     if (hidden)
@@ -301,7 +301,7 @@ void BrowserPage::paintInfo(juce::Graphics& g) const
 
 void BrowserPage::paintLockText(juce::Graphics& g) const
 {
-    const SoundLock& lock = processor().soundLock;
+    const SoundLock& lock = processor().soundLock();
     const bool any = std::any_of(std::begin(kSoundLockFlags), std::end(kSoundLockFlags),
                                  [&](const SoundLockFlag& f) { return lock.*(f.flag); });
     g.setFont(font(10.0f, false));

@@ -29,7 +29,7 @@
 #include <vector>
 
 namespace orrery {
-class OrreryProcessor;
+class EditorPort;
 class PatchLibrary;
 struct PatchData;
 }
@@ -83,7 +83,7 @@ public:
 
     // The library index shown at a row, -1 outside the list.
     int indexAt(int row) const;
-    OrreryProcessor& processor() const;
+    EditorPort& processor() const;
     PatchLibrary& library() const;
     const PatchData& record() const;
 

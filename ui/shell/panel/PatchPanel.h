@@ -23,7 +23,7 @@
 #include <vector>
 
 namespace orrery {
-class OrreryProcessor;
+class EditorPort;
 }
 
 namespace orrery::ui {
@@ -139,7 +139,7 @@ private:
     // What the multi list last said it left out, so every rebuild of the same list does not say
     // it again.
     juce::String shownSkipped;
-    OrreryProcessor& processor() const;
+    EditorPort& processor() const;
 };
 
 } // namespace orrery::ui
