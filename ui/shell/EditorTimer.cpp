@@ -26,9 +26,22 @@ void OrreryEditor::notify(const juce::String& text)
 {
     statusText = text;
     statusTime = statusClock();
+    showingNotice = false;
     statusLine.setText(text, juce::dontSendNotification);
     statusLine.setVisible(text.isNotEmpty());
     statusLine.toFront(false);
+}
+
+void OrreryEditor::showWaitingNotice()
+{
+    if (waitingNotices.empty()
+        || (showingNotice && statusLine.isVisible() && statusClock() - statusTime < kNoticeReadMs))
+        return;
+    const juce::String next = waitingNotices.front();
+    waitingNotices.pop_front();
+    // How many follow, so the user knows to keep reading.
+    notify(waitingNotices.empty() ? next : next + "   (" + juce::String(waitingNotices.size()) + " more)");
+    showingNotice = true;
 }
 
 void OrreryEditor::tick()
@@ -58,13 +71,10 @@ void OrreryEditor::tick()
         presentPage(restoredPage);
         lastEditedPart = -1;
     }
-    // An action of the user's that a change arriving before it, applying later, took back.
-    if (!takenBack.empty()) {
-        juce::StringArray words;
-        for (const juce::String& w : takenBack)
-            words.add(w);
-        notify(words.joinIntoString("; "));
-    }
+    // An action of the user's that a change arriving before it, applying later, took back: told
+    // one at a time, in the order they were made.
+    waitingNotices.insert(waitingNotices.end(), takenBack.begin(), takenBack.end());
+    showWaitingNotice();
 
     // Another part, or another patch in it that the editor did not load itself (a host's program
     // change, a restored session): every view follows, as after the editor's own loads.

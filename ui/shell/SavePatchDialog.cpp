@@ -112,9 +112,20 @@ void savePatch(OrreryEditor& editor, const Dialogs::PatchForm& form, const Edito
 
 void OrreryEditor::savePatchDialog()
 {
+    savePatchDialog(namePartShown());
+}
+
+void OrreryEditor::savePatchDialog(const NamedPart& named)
+{
     // The part, its sound, its names and the load it plays are read together when the form opens;
     // Save reads the sound again unless a load replaced the part meanwhile (savePatch).
-    auto opened = std::make_shared<const EditorPort::PartCapture>(port.captureEditedPart());
+    std::shared_ptr<const EditorPort::PartCapture> opened;
+    {
+        const auto edit = port.editSession();
+        if (!stillNamed(named, "saved"))
+            return;
+        opened = std::make_shared<const EditorPort::PartCapture>(port.capturePart(named.part));
+    }
     const PatchData& record = opened->record;
 
     Dialogs::PatchForm form;

@@ -67,7 +67,8 @@ juce::String legalName(const juce::String& name, const juce::String& fallback)
 
 void OrreryEditor::showUtilityMenu()
 {
-    const int part = std::clamp(port.editedPart(), 0, kNumParts - 1);
+    const NamedPart named = namePartShown();
+    const int part = named.part;
     juce::PopupMenu menu;
     bool first = true;
     for (const MenuRow& row : kUtilityMenu) {
@@ -82,22 +83,42 @@ void OrreryEditor::showUtilityMenu()
             menu.addItem(row.id, row.text, row.id != kPasteId || patchClipboard != nullptr);
         }
     }
-    context.showMenu(menu, nullptr, 0, [this](int id) { utilityAction(id); });
+    context.showMenu(menu, nullptr, 0, [this, named](int id) { utilityAction(id, named); });
+}
+
+OrreryEditor::NamedPart OrreryEditor::namePartShown()
+{
+    // The part shown as the user acts, and the load it plays once what a host thread parked is
+    // taken over.
+    const EditorPort::PartEdit edit = port.editEditedPart();
+    return { edit.part, port.partLoad(edit.part) };
+}
+
+bool OrreryEditor::stillNamed(const NamedPart& named, const juce::String& action)
+{
+    if (port.partLoad(named.part) == named.load)
+        return true;
+    notify("Not " + action + ": Part " + juce::String(named.part + 1) + " changed while the menu was open");
+    return false;
 }
 
 void OrreryEditor::utilityAction(int id)
 {
-    // A patch action acts on the part shown as the user chose it (OrreryProcessor::shownPart),
-    // read before a state a host thread restored since the last tick is taken over: the part the
-    // menu names. It then reads that part in an edit of the session, which takes such a state
-    // over, so the sound and the names it proposes are those the engine plays.
+    utilityAction(id, namePartShown());
+}
+
+void OrreryEditor::utilityAction(int id, const NamedPart& named)
+{
+    // A patch action acts on the part the menu named, read in an edit of the session, which takes
+    // a state a host thread parked over, so the sound and the names it proposes are those the
+    // engine plays.
     switch (id) {
-    case 1: initPatch(); break;
-    case 2: savePatchDialog(); break;
-    case 3: importPatch(); break;
-    case 4: exportPatch(); break;
-    case 5: copyPatch(); break;
-    case 6: pastePatch(); break;
+    case 1: initPatch(named); break;
+    case 2: savePatchDialog(named); break;
+    case 3: importPatch(named); break;
+    case 4: exportPatch(named); break;
+    case 5: copyPatch(named); break;
+    case 6: pastePatch(named); break;
     case 10: initMulti(); break;
     case 11: saveMulti(); break;
     case 12: loadMulti(); break;
@@ -118,22 +139,27 @@ void OrreryEditor::toggleKeyboard()
     layoutPages();
 }
 
-void OrreryEditor::initPatch()
+void OrreryEditor::initPatch(const NamedPart& named)
 {
-    // Into the part shown, whenever the reset goes in.
-    port.initEditedPart();
+    // Into the part named, whenever the reset goes in (it reads no files).
+    {
+        const auto edit = port.editSession();
+        if (!stillNamed(named, "reset"))
+            return;
+        port.initPart(named.part);
+    }
     refreshAll();
 }
 
-void OrreryEditor::importPatch()
+void OrreryEditor::importPatch(const NamedPart& named)
 {
-    int part = 0;
-    std::uint64_t load = 0;
     {
-        const EditorPort::PartEdit edit = port.editEditedPart();
-        part = edit.part;
-        load = port.partLoads()[static_cast<std::size_t>(part)];
+        const auto edit = port.editSession();
+        if (!stillNamed(named, "imported"))
+            return;
     }
+    const int part = named.part;
+    const std::uint64_t load = named.load;
     chooseFile({ "Import Patch", PatchIO::userPatchFolder(), "*.orrpatch", false }, [this, part, load](const juce::File& r) {
         if (r.getFullPathName().isEmpty() || !r.existsAsFile())
             return;
@@ -156,12 +182,18 @@ void OrreryEditor::importPatch()
     });
 }
 
-void OrreryEditor::exportPatch()
+void OrreryEditor::exportPatch(const NamedPart& named)
 {
     // The part as the chooser opens on it; the answer writes it as the user hears it then, or as it
     // was here when a state a host restored or a load replaced it meanwhile, never another sound
     // under these names.
-    auto opened = std::make_shared<const EditorPort::PartCapture>(port.captureEditedPart());
+    std::shared_ptr<const EditorPort::PartCapture> opened;
+    {
+        const auto edit = port.editSession();
+        if (!stillNamed(named, "exported"))
+            return;
+        opened = std::make_shared<const EditorPort::PartCapture>(port.capturePart(named.part));
+    }
     const juce::File proposed
         = PatchIO::userPatchFolder().getChildFile(legalName(str(opened->record.name), "Patch") + PatchIO::kPatchExtension);
     chooseFileToSave({ "Export Patch", proposed, "*.orrpatch", true }, "orrpatch", [this, opened](const juce::File& file) {
@@ -180,21 +212,34 @@ void OrreryEditor::exportPatch()
     });
 }
 
-void OrreryEditor::copyPatch()
+void OrreryEditor::copyPatch(const NamedPart& named)
 {
-    EditorPort::PartCapture captured = port.captureEditedPart();
+    EditorPort::PartCapture captured;
+    {
+        const auto edit = port.editSession();
+        if (!stillNamed(named, "copied"))
+            return;
+        captured = port.capturePart(named.part);
+    }
     auto clip = std::make_unique<PatchData>(std::move(captured.sound));
     // The copy stays the patch it was (library and file too), so Revert after a paste finds it.
     clip->takeMetadata(captured.record);
     patchClipboard = std::move(clip);
 }
 
-void OrreryEditor::pastePatch()
+void OrreryEditor::pastePatch(const NamedPart& named)
 {
     if (patchClipboard == nullptr)
         return;
-    // The whole copied patch replaces the part shown, whatever the patch lock holds.
-    port.loadPatchIntoEditedPart(*patchClipboard, SoundLock {});
+    // The whole copied patch replaces the part named, whatever the patch lock holds, while that
+    // part still plays what the menu named when the user chooses; then in its turn, whatever a
+    // change that arrived before it and applies later does.
+    {
+        const auto edit = port.editSession();
+        if (!stillNamed(named, "pasted"))
+            return;
+    }
+    port.loadPatch(named.part, *patchClipboard, SoundLock {});
     refreshAll();
 }
 

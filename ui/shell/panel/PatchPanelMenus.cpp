@@ -76,10 +76,11 @@ void PatchPanel::mutateMenu()
             sub.addItem(kHistoryBase + static_cast<int>(k), juce::String::fromUTF8(history[k].name.c_str()));
         menu.addSubMenu("History", sub);
     }
-    context.showMenu(menu, &varyButton, 0, [this](int id) { variationChosen(id); });
+    const OrreryEditor::NamedPart named = editor.namePartShown();
+    context.showMenu(menu, &varyButton, 0, [this, named](int id) { variationChosen(id, named); });
 }
 
-void PatchPanel::variationChosen(int id)
+void PatchPanel::variationChosen(int id, const OrreryEditor::NamedPart& named)
 {
     EditorPort& proc = editor.port;
     if (id >= kHistoryBase) {
@@ -87,22 +88,39 @@ void PatchPanel::variationChosen(int id)
         if (k >= proc.variations().size())
             return;
         const PatchData entry = proc.variations()[k];
-        // An entry is applied whole, whatever the lock says now, into the part shown.
-        proc.loadPatchIntoEditedPart(entry, SoundLock {});
+        // An entry is applied whole, whatever the lock says now, into the part the menu opened on,
+        // while it still plays what it played then.
+        {
+            const auto edit = proc.editSession();
+            if (!editor.stillNamed(named, "applied"))
+                return;
+        }
+        proc.loadPatch(named.part, entry, SoundLock {});
         if (context.refreshAll)
             context.refreshAll();
         return;
     }
     if (id >= 1 && id <= static_cast<int>(std::size(Mutator::kStrengths)))
-        makeVariation(id - 1, static_cast<unsigned>(juce::Random::getSystemRandom().nextInt()));
+        makeVariation(id - 1, static_cast<unsigned>(juce::Random::getSystemRandom().nextInt()), named);
 }
 
 bool PatchPanel::makeVariation(int strength, unsigned seed)
 {
+    return makeVariation(strength, seed, editor.namePartShown());
+}
+
+bool PatchPanel::makeVariation(int strength, unsigned seed, const OrreryEditor::NamedPart& named)
+{
     EditorPort& proc = editor.port;
     const Mutator::Strength& s = Mutator::kStrengths[static_cast<std::size_t>(strength)];
     // The part, its sound and its names are read together, after any state a host thread restored.
-    EditorPort::PartCapture captured = proc.captureEditedPart();
+    EditorPort::PartCapture captured;
+    {
+        const auto edit = proc.editSession();
+        if (!editor.stillNamed(named, "varied"))
+            return false;
+        captured = proc.capturePart(named.part);
+    }
     const int part = captured.part;
     const PatchData& record = captured.record;
 
