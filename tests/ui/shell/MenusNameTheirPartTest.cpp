@@ -3,6 +3,9 @@
 // another, losing none while the editor is open.
 #include "tests/ui/shell/BehindARestoreKit.h"
 
+#include "ui/pages/browser/BrowserPage.h"
+
+#include <algorithm>
 #include <thread>
 
 namespace orrery::test {
@@ -38,6 +41,19 @@ TEST_F(MenusNameTheirPart, AnActionChosenAfterARestoreReplacedItsPartDoesNothing
         ASSERT_TRUE(menus.isOpen());
         EXPECT_TRUE(menus.topLevel().contains("Patch (Part 3)")) << menus.topLevel().joinIntoString("|");
     };
+    const auto openBrowserRow = [&] {
+        editor->showPage("BROWSER");
+        auto& page = *dynamic_cast<ui::BrowserPage*>(editor->page("BROWSER"));
+        const auto at = std::find(page.rows.begin(), page.rows.end(), kBell);
+        ASSERT_NE(at, page.rows.end());
+        const int row = static_cast<int>(at - page.rows.begin());
+        page.resultList.scrollToEnsureRowIsOnscreen(row);
+        juce::Component* shown = page.resultList.getComponentForRowNumber(row);
+        ASSERT_NE(shown, nullptr);
+        Mouse(*shown).click(20.0f, 10.0f, kRight);
+        ASSERT_TRUE(menus.isOpen());
+        EXPECT_TRUE(menus.topLevel().contains("Load into Part 3")) << menus.topLevel().joinIntoString("|");
+    };
     const auto openVary = [&] {
         Mouse(editor->patchPanel->varyButton).click(5, 5);
         ASSERT_TRUE(menus.isOpen());
@@ -49,6 +65,8 @@ TEST_F(MenusNameTheirPart, AnActionChosenAfterARestoreReplacedItsPartDoesNothing
           "Not reset: Part 3 changed while the menu was open" },
         { "Copy Patch", openUtility, [&] { menus.chooseText("Copy Patch"); },
           "Not copied: Part 3 changed while the menu was open" },
+        { "Load into Part 3 on BROWSER", openBrowserRow, [&] { menus.chooseText("Load into Part 3"); },
+          "Not loaded: Part 3 changed while the menu was open" },
         { "a history entry", openVary, [&] { menus.chooseText("Bell (Subtle Variation)", "History"); },
           "Not applied: Part 3 changed while the menu was open" },
         { "a new variation", openVary, [&] { menus.chooseText("Subtle Variation"); },

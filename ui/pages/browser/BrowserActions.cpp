@@ -39,7 +39,27 @@ void BrowserPage::load(int libraryIndex)
     // The processor's own load: the patch under a copy of the lock as it is now, then the part's
     // record becomes the patch without its values.
     processor().loadPatchIntoEditedPart(libraryIndex);
+    loaded();
+}
 
+void BrowserPage::loadIntoNamedPart(int libraryIndex, int part, std::uint64_t partLoad)
+{
+    if (libraryIndex < 0 || libraryIndex >= library().size())
+        return;
+    {
+        const auto edit = processor().editSession();
+        if (processor().partLoad(part) != partLoad) {
+            if (ctx.notify)
+                ctx.notify("Not loaded: Part " + juce::String(part + 1) + " changed while the menu was open");
+            return;
+        }
+    }
+    processor().loadPatch(part, library()[libraryIndex]);
+    loaded();
+}
+
+void BrowserPage::loaded()
+{
     resultList.repaint();
     matchList.list.repaint();
     repaint(bannerPanel);
@@ -145,7 +165,15 @@ void BrowserPage::showRowMenu(int row)
     const int rating = lib.getRating(index);
     juce::PopupMenu menu;
     menu.addSectionHeader(text(lib[index].name));
-    menu.addItem(kLoadItem, "Load into Part " + juce::String(processor().editedPart() + 1));
+    // The part the menu names, and what it plays as the menu opens.
+    int part = 0;
+    std::uint64_t partLoad = 0;
+    {
+        const EditorPort::PartEdit edit = processor().editEditedPart();
+        part = edit.part;
+        partLoad = processor().partLoad(part);
+    }
+    menu.addItem(kLoadItem, "Load into Part " + juce::String(part + 1));
     juce::PopupMenu ratings;
     ratings.addItem(kRatingBase, "No Rating", true, rating == 0);
     const juce::String star = juce::String::fromUTF8("\xe2\x98\x85");
@@ -156,18 +184,18 @@ void BrowserPage::showRowMenu(int row)
     menu.addItem(kSimilarItem, "Find patches similar to this one");
 
     ctx.showMenu(menu, resultList.getComponentForRowNumber(row), 0,
-                 [page = juce::Component::SafePointer<BrowserPage>(this), index](int result) {
+                 [page = juce::Component::SafePointer<BrowserPage>(this), index, part, partLoad](int result) {
                      if (page != nullptr)
-                         page->rowMenuChosen(index, result);
+                         page->rowMenuChosen(index, result, part, partLoad);
                  });
 }
 
-void BrowserPage::rowMenuChosen(int index, int result)
+void BrowserPage::rowMenuChosen(int index, int result, int part, std::uint64_t partLoad)
 {
     if (result == 0 || index < 0 || index >= library().size())
         return;
     if (result == kLoadItem) {
-        load(index);
+        loadIntoNamedPart(index, part, partLoad);
     } else if (result == kHideItem) {
         hide(index, !library().isHidden(index));
     } else if (result == kSimilarItem) {
