@@ -5,7 +5,7 @@
 //       the view state it keeps for the editor (page, zoom, keyboard, multi name), the part
 //       records, the library, the patch lock and the variations, meters, load, voice counts and
 //       MIDI-learn results.
-// Out:  parameter writes (always OrreryProcessor::uiSetParam), whole-patch and multi operations,
+// Out:  parameter writes (always EditorPort::uiSetParam), whole-patch and multi operations,
 //       MIDI from the on-screen keyboard and the audition chord, the view state.
 // Threads: message thread only; the host creates the editor when it shows the view and deletes
 //       it when it closes it, any number of times in an instance's life.
@@ -153,7 +153,7 @@ public:
     juce::String statusText;
     juce::uint32 statusTime = 0;
     // The millisecond counter the status line times its messages and the processor's notices by
-    // (OrreryProcessor::takeNotices): the framework's, unless a test sets a clock of its own.
+    // (EditorPort::takeNotices): the framework's, unless a test sets a clock of its own.
     std::function<juce::uint32()> statusClock = [] { return juce::Time::getMillisecondCounter(); };
     juce::Label statusLine;
     // The processor's notices waiting for the status line, oldest first: each shows whole, on its

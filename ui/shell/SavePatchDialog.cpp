@@ -56,7 +56,7 @@ void showForm(const Dialogs::PatchForm& form, Dialogs::FormAnswer answer)
 }
 
 // Writes the part the form opened on (`opened`) under the form's names, as the user hears it now
-// unless a load replaced it since (OrreryProcessor::capturePartAtAnswer); the part's record becomes
+// unless a load replaced it since (EditorPort::capturePartAtAnswer); the part's record becomes
 // the patch saved while the part still plays the load `opened` was read from.
 void savePatch(OrreryEditor& editor, const Dialogs::PatchForm& form, const EditorPort::PartCapture& opened)
 {
