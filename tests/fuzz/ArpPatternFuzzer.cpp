@@ -2,6 +2,7 @@
 // as the page's save writes it, must be within the reader's cap and read back into another part the
 // same: written again, it is the same document, every value to the decimals the file keeps.
 #include "engine/patch/XmlFile.h"
+#include "engine/processor/EditorPort.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "tests/fuzz/FuzzKit.h"
 #include "ui/context/UiContext.h"
@@ -26,8 +27,9 @@ void stop(const char* why, const juce::String& first, const juce::String& second
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     OrreryProcessor& processor = fuzz::preparedProcessor<OrreryProcessor>(512);
+    static EditorPort port(processor);
     static ui::UiContext ctx;
-    ctx.processor = &processor;
+    ctx.port = &port;
     const int part = static_cast<int>(size % kNumParts);
     processor.editedPart.store(part);
     juce::String name;
