@@ -64,6 +64,8 @@ public:
     int automationBinding(int slot) const noexcept { return owner.automationBinding(slot); }
     int automationSlots() const noexcept { return static_cast<int>(owner.autoParams.size()); }
     int armedMidiLearn() const noexcept { return owner.armedMidiLearn(); }
+    // What assignHostAutomation and addModRoute answer when refused behind a change that still runs.
+    static constexpr int kRefused = OrreryProcessor::kRefused;
     bool rackCopied() const noexcept { return owner.rackCopied(); }
 
     // ---- what no restore replaces -----------------------------------------------------------

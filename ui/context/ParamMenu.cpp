@@ -106,13 +106,17 @@ void UiContext::runParamMenuItem(int paramIndex, int destination, int itemId)
         return;
     case kLearn:
         proc.armMidiLearn(paramIndex);
-        say("MIDI Learn: move a hardware control");
+        // Refused behind a restore that still reads its files: the processor's notice says why.
+        if (proc.armedMidiLearn() == paramIndex)
+            say("MIDI Learn: move a hardware control");
         return;
     case kForget:
         proc.forgetMidiLearn(paramIndex);
         return;
     case kAssign: {
         const int slot = proc.assignHostAutomation(paramIndex);
+        if (slot == EditorPort::kRefused)
+            return;  // the processor's notice says why
         say(slot >= 0 ? "Assigned to host automation slot Auto " + juce::String(slot + 1)
                       : juce::String("All automation slots are in use"));
         return;
@@ -135,7 +139,8 @@ void UiContext::runParamMenuItem(int paramIndex, int destination, int itemId)
         say("Added modulation in matrix slot " + juce::String(slot + 1));
         return;
     }
-    say("Mod matrix is full");
+    if (slot != EditorPort::kRefused)  // a refusal is told by the processor's notice
+        say("Mod matrix is full");
 }
 
 void UiContext::enterValue(int paramIndex)

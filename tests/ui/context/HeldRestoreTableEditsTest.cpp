@@ -304,8 +304,19 @@ TEST_F(HeldTableEdits, TheEditorsPastesAreBoundedBehindARestoreAndAHostsProgramC
     EXPECT_EQ(refused[0], "Not loaded: Part 3 - 128 changes already wait for one that arrived before them and still "
                           "reads its files");
 
+    editor->notify({});
     choose(kActedShape, "LFO 1 (A)", "Modulate with / LFOs");
     EXPECT_FLOAT_EQ(value(mod(0, 0)), 0.0f) << "the refused route changed nothing";
+    EXPECT_EQ(status(), "") << "not \"Mod matrix is full\": the matrix is not";
+    choose(kSymmetry, "MIDI Learn");
+    EXPECT_EQ(proc->armedMidiLearn(), -1);
+    EXPECT_EQ(status(), "") << "nothing was armed";
+    (void) notices();
+    choose(kActedShape, "Assign Host Automation");
+    EXPECT_EQ(status(), "") << "not \"All automation slots are in use\"";
+    EXPECT_EQ(proc->automationSlotOf(kActedShape), -1);
+    (void) notices();
+    choose(kActedShape, "LFO 1 (A)", "Modulate with / LFOs");
     EXPECT_EQ(notices(), std::vector<juce::String> { "Not added: 128 changes already wait for one that arrived before "
                                                      "them and still reads its files" });
 

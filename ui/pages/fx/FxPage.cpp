@@ -167,7 +167,8 @@ void FxPage::copyRack()
 void FxPage::pasteRack()
 {
     if (!ctx.port->pasteRack(rackBase())) {
-        if (ctx.notify)
+        // With a rack copied, the paste was refused behind a restore: the processor's notice says why.
+        if (ctx.notify && !ctx.port->rackCopied())
             ctx.notify("Nothing to paste - copy a rack first");
         return;
     }
