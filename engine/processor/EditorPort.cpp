@@ -74,7 +74,7 @@ void EditorPort::syncResources()
     owner.multi.syncResources();
 }
 
-void EditorPort::editView(const std::function<void(ViewEdit&)>& change)
+void EditorPort::editView(std::uint8_t fields, const std::function<void(ViewEdit&)>& change)
 {
     const auto edit = owner.editSession();
     ViewEdit v = view();
@@ -83,7 +83,7 @@ void EditorPort::editView(const std::function<void(ViewEdit&)>& change)
     owner.pageBeforeBrowser = v.pageBeforeBrowser;
     owner.zoom = v.zoom;
     owner.keyboardVisible = v.keyboardVisible;
-    owner.viewEdited();
+    owner.viewEdited(fields);
 }
 
 } // namespace orrery

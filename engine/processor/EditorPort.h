@@ -98,8 +98,9 @@ public:
     bool namePart(int part, const PatchData& record, std::uint64_t partLoad) { return owner.namePart(part, record, partLoad); }
     void setEditedPart(int part) { owner.setEditedPart(part); }
     // The view edited in one edit of the session: `change` gets the view as it stands (after what
-    // a host thread parked), and what it leaves becomes the view, kept as the user's edit.
-    void editView(const std::function<void(ViewEdit&)>& change);
+    // a host thread parked), and what it leaves becomes the view; the fields the user set
+    // (ViewEdit::Field) are kept as the user's edit.
+    void editView(std::uint8_t fields, const std::function<void(ViewEdit&)>& change);
     void resetMulti() { owner.resetMulti(); }
 
     void armMidiLearn(int param) { owner.armMidiLearn(param); }

@@ -145,7 +145,7 @@ void OrreryEditor::resized()
     // to nothing while it takes it down must not leave that as the zoom the next session opens at.
     constexpr float kRounding = 0.01f;
     if (ready && scale >= kMinZoom - kRounding && scale <= kMaxZoom + kRounding) {
-        port.editView([scale](ViewEdit& view) { view.zoom = std::clamp(scale, kMinZoom, kMaxZoom); });
+        port.editView(ViewEdit::zoomField, [scale](ViewEdit& view) { view.zoom = std::clamp(scale, kMinZoom, kMaxZoom); });
     }
     content.setTransform(juce::AffineTransform::scale(scale));
     patchPanel->setBounds(0, 0, kSideWidth, kBaseHeight);
@@ -164,7 +164,7 @@ void OrreryEditor::showPage(const juce::String& key)
 {
     if (page(key) == nullptr)
         return;
-    port.editView([this, &key](ViewEdit& view) {
+    port.editView(ViewEdit::pageField, [this, &key](ViewEdit& view) {
         if (key == "BROWSER" && currentPage.isNotEmpty() && currentPage != key)
             view.pageBeforeBrowser = currentPage;
         view.page = key;
@@ -176,7 +176,7 @@ juce::String OrreryEditor::takeSessionPage()
 {
     if (pages.count(port.pageName()) != 0)
         return port.pageName();
-    port.editView([](ViewEdit& view) { view.page = "MAIN"; });
+    port.editView(ViewEdit::pageField, [](ViewEdit& view) { view.page = "MAIN"; });
     return "MAIN";
 }
 

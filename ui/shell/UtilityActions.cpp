@@ -135,7 +135,7 @@ void OrreryEditor::utilityAction(int id, const NamedPart& named)
 
 void OrreryEditor::toggleKeyboard()
 {
-    port.editView([](ViewEdit& view) { view.keyboardVisible = !view.keyboardVisible; });
+    port.editView(ViewEdit::keyboardField, [](ViewEdit& view) { view.keyboardVisible = !view.keyboardVisible; });
     layoutPages();
 }
 

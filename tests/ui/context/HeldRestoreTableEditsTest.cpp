@@ -365,6 +365,28 @@ TEST_F(HeldTableEdits, ASavesNameTheRestoreReplacesIsTold)
 // Names and the view kept behind a restore: a paste into part 3 and then a save that names it
 // after its file, the page and the zoom the user chose. Once the restore applies the paste is
 // made again, and the name the save gave the paste's load stays; so do the page and the zoom.
+// A page chosen while a restore reads its files is the page alone: the zoom and keyboard the user
+// had set before the restore arrived give way to the restored ones, as when the page is chosen
+// after it applied.
+TEST_F(HeldTableEdits, APageChosenBehindARestoreLeavesItsZoomAndKeyboard)
+{
+    liveSessionPartThreeShown();
+    const float restoredZoom = proc->zoom;
+    const bool restoredKeyboard = proc->keyboardVisible;
+    editor->context.setZoom(restoredZoom + 0.25f);
+    editor->toggleKeyboard();
+    ASSERT_NE(proc->keyboardVisible, restoredKeyboard);
+
+    held.hold(restoring());
+    editor->showPage("MIXER");
+    held.letGo();
+    proc->timerCallback();
+
+    EXPECT_EQ(proc->pageName, "MIXER");
+    EXPECT_FLOAT_EQ(proc->zoom, restoredZoom);
+    EXPECT_EQ(proc->keyboardVisible, restoredKeyboard);
+}
+
 TEST_F(HeldTableEdits, ASavesNameOfWhatTheRestoreMakesAgainAndTheViewStay)
 {
     liveSessionPartThreeShown();

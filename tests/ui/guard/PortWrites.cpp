@@ -11,7 +11,7 @@ float readsAndEditsThroughThePort(EditorPort& port)
     const float cutoff = loadParam(port.params(), 0);
     port.uiSetParam(0, cutoff);
     port.setEditedPart(port.editedPart());
-    port.editView([](ViewEdit& view) { view.keyboardVisible = !view.keyboardVisible; });
+    port.editView(ViewEdit::keyboardField, [](ViewEdit& view) { view.keyboardVisible = !view.keyboardVisible; });
     port.variations().clear();  // the side panel's history: no restore replaces it
     const PatchData record = port.partRecords()[0];
 
