@@ -35,7 +35,12 @@ public:
         quitSignals = std::make_unique<QuitSignals>(getApplicationName(), [this](int signal) {
             quitBySignal = true;
             setApplicationReturnValue(QuitSignals::exitStatus(signal));
-            systemRequestedQuit();
+            // One turn of the message loop later, so that what the window system had already sent
+            // when the signal came (the window moved, resized) is taken in first, as before a close.
+            juce::MessageManager::callAsync([] {
+                if (auto* app = juce::JUCEApplicationBase::getInstance())
+                    app->systemRequestedQuit();
+            });
         });
         settings = std::make_unique<StandaloneSettings>(StandaloneSettings::defaultFile(getApplicationName()));
         window = startProgram(getApplicationName(), *settings);
