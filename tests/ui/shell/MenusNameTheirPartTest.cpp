@@ -1,5 +1,5 @@
-// A menu acts on the part it names, or, once that part is no longer what it named, does nothing
-// and says why; and the status line shows each of the processor's notices whole, one after
+// A menu acts on the part it names while that part plays the load it played when the menu opened,
+// else does nothing and says why; and the status line shows each of the processor's notices whole, one after
 // another, losing none while the editor is open.
 #include "tests/ui/shell/BehindARestoreKit.h"
 
