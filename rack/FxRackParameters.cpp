@@ -35,7 +35,7 @@ std::atomic<FxRackParameters::BeforeTellingHook> beforeTelling { nullptr };
 // restores from its own callback.
 class Telling {
 public:
-    explicit Telling(const std::atomic<std::uint32_t>& setCount) noexcept : sets(&setCount), outer(innermost)
+    explicit Telling(const std::atomic<std::uint64_t>& setCount) noexcept : sets(&setCount), outer(innermost)
     {
         innermost = this;
     }
@@ -49,8 +49,8 @@ public:
     // The rack's listener has a notice of the parameter: the innermost telling of it on this
     // thread not yet heard is. (A listener called before the rack's that sets the value notifies
     // first, from within; its set was made before this mark and counts as another thread's, so the
-    // telling is told again.)
-    static void noticeOf(const std::atomic<std::uint32_t>& setCount) noexcept
+    // parameter is told again.)
+    static void noticeOf(const std::atomic<std::uint64_t>& setCount) noexcept
     {
         for (Telling* t = innermost; t != nullptr; t = t->outer)
             if (t->sets == &setCount && !t->heard) {
@@ -59,7 +59,7 @@ public:
             }
     }
     // A set of the parameter made on this thread.
-    static void setOf(const std::atomic<std::uint32_t>& setCount) noexcept
+    static void setOf(const std::atomic<std::uint64_t>& setCount) noexcept
     {
         for (Telling* t = innermost; t != nullptr; t = t->outer)
             if (t->sets == &setCount && t->heard)
@@ -69,7 +69,7 @@ public:
 private:
     static thread_local Telling* innermost;
 
-    const std::atomic<std::uint32_t>* sets;
+    const std::atomic<std::uint64_t>* sets;
     Telling* outer;
     bool heard = false;
     std::uint32_t ownSets = 0;
@@ -84,7 +84,7 @@ template <class Base, class Value>
 class CountedParameter final : public Base {
 public:
     template <class... Args>
-    explicit CountedParameter(std::atomic<std::uint32_t>& setCount, Args&&... args)
+    explicit CountedParameter(std::atomic<std::uint64_t>& setCount, Args&&... args)
         : Base(std::forward<Args>(args)...), sets(setCount)
     {
     }
@@ -96,7 +96,7 @@ private:
         sets.fetch_add(1);
     }
 
-    std::atomic<std::uint32_t>& sets;
+    std::atomic<std::uint64_t>& sets;
 };
 
 // A host's text for a slot value (a plain number from 0 to 1). The framework's own reading
@@ -214,7 +214,7 @@ juce::String idOf(int index)
 }
 
 std::unique_ptr<juce::RangedAudioParameter> makeParameter(int index, const juce::StringArray& typeNames,
-                                                         std::atomic<std::uint32_t>& sets)
+                                                         std::atomic<std::uint64_t>& sets)
 {
     const int slot = index / FxRackParameters::kPerSlot;
     const int k = index % FxRackParameters::kPerSlot;
@@ -415,41 +415,81 @@ void FxRackParameters::restore(const juce::XmlElement& state)
     }
     for (int i = 0; i < kCount; ++i)
         if (changed[static_cast<std::size_t>(i)])
-            tellHost(i);
+            watchFrom(entries[static_cast<std::size_t>(i)], tellHost(i).knownSets);
 }
 
 // The host hears the value the parameter holds when it is told: a change made meanwhile is not
 // undone. Another thread can still set the value after the reading (a restore, the editor, the
 // host itself), and when that set comes before the host takes the telling in, the host is left
-// holding the older value. When it came is not known here, only that it came before the host's
-// callback returned; so once told, when a thread other than this one set the value since the
-// reading and the value now differs from the one told, it is read and told again. What this thread
-// sets after the rack's listener had the notice, that is from the host's own callback (a value
-// written back, the same or another, a restore), comes after the host heard the telling and is
-// the host's own doing: it is never told again here, so a host that answers every telling with a
-// new value still hears each change once. Every telling after the first follows a set another
-// thread made during the one before, so the tellings end once the other threads leave the
-// parameter alone for the length of one telling. No lock is held across the call: the host's
+// holding the older value. When it came is not known here, only that it came after the reading;
+// so the telling reports the count of sets the host has heard of, and what is set past it is told
+// again by a later pass (tellHostAgain), never here: a host that answers every telling by having
+// another thread set a new value, and waits for it, would keep a loop here going for ever. What
+// this thread sets after the rack's listener had the notice, that is from the host's own callback
+// (a value written back, the same or another, a restore), comes after the host heard the telling
+// and is the host's own doing: it counts as heard. No lock is held across the call: the host's
 // callback may take its own lock, which a thread of the host saving or restoring state may hold.
-void FxRackParameters::tellHost(int index)
+FxRackParameters::Told FxRackParameters::tellHost(int index)
 {
     Entry& entry = entries[static_cast<std::size_t>(index)];
-    for (;;) {
-        // The count before the value: a set this reading missed is not in the count yet.
-        const std::uint32_t setsBefore = entry.sets.load();
-        const float told = entry.parameter->getValue();
-        if (const BeforeTellingHook hook = beforeTelling.load())
-            hook(index);
-        std::uint32_t ownSets = 0;
-        {
-            const Telling telling(entry.sets);
-            entry.parameter->sendValueChangedMessageToListeners(told);
-            ownSets = telling.ownSetsSinceHeard();
-        }
-        const std::uint32_t byOthers = entry.sets.load() - setsBefore - ownSets;
-        if (byOthers == 0 || entry.parameter->getValue() == told)
-            return;
+    const std::uint64_t begun = entry.tellingsBegun.fetch_add(1);
+    const bool othersUnderWay = entry.tellingsUnderWay.fetch_add(1) != 0;
+    // The count before the value: a set this reading missed is not in the count yet.
+    const std::uint64_t setsBefore = entry.sets.load();
+    const float told = entry.parameter->getValue();
+    if (const BeforeTellingHook hook = beforeTelling.load())
+        hook(index);
+    std::uint32_t ownSets = 0;
+    {
+        const Telling telling(entry.sets);
+        entry.parameter->sendValueChangedMessageToListeners(told);
+        ownSets = telling.ownSetsSinceHeard();
     }
+    // A telling that overlapped this one, begun before or after, may have reached the host last.
+    const bool alone = !othersUnderWay && entry.tellingsBegun.load() == begun + 1;
+    entry.tellingsUnderWay.fetch_sub(1);
+    return { setsBefore + ownSets, alone };
+}
+
+// The lowest count wins: of tellings that overlap, any may be the one the host heard last.
+void FxRackParameters::watchFrom(Entry& entry, std::uint64_t knownSets) noexcept
+{
+    const std::uint64_t mark = knownSets + 1;
+    std::uint64_t current = entry.watch.load();
+    while ((current == 0 || current > mark) && !entry.watch.compare_exchange_weak(current, mark)) {
+    }
+}
+
+// A parameter watched since a restore's telling is told again while sets past what the host heard
+// keep coming; the mark moves up to this telling's count only when no other telling overlapped it
+// (the host then heard this one last), and a restore's telling meanwhile can only lower it. The
+// watch ends at the second look in a row that finds no set past the mark and no telling begun:
+// a host that records a value and then sets the parameter has a whole pass between them.
+void FxRackParameters::tellHostAgain()
+{
+    if (tellingAgain.exchange(true))
+        return;
+    for (int i = 0; i < kCount; ++i) {
+        Entry& entry = entries[static_cast<std::size_t>(i)];
+        std::uint64_t mark = entry.watch.load();
+        if (mark == 0)
+            continue;
+        const std::uint64_t tellings = entry.tellingsBegun.load();
+        if (entry.sets.load() + 1 == mark && entry.tellingsUnderWay.load() == 0) {
+            if (entry.quiet && entry.quietTellings == tellings) {
+                entry.watch.compare_exchange_strong(mark, 0);
+                entry.quiet = false;
+            } else {
+                entry.quiet = true;
+                entry.quietTellings = tellings;
+            }
+            continue;
+        }
+        entry.quiet = false;
+        if (const Told told = tellHost(i); told.alone)
+            entry.watch.compare_exchange_strong(mark, told.knownSets + 1);
+    }
+    tellingAgain.store(false);
 }
 
 } // namespace orrery

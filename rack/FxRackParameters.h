@@ -8,14 +8,23 @@
 //      plain "value", and the slots' type ids as root attributes "typeId0" to "typeId5".
 // Threads: constructed and destroyed with the processor, on whichever thread the host uses. It runs
 //   nothing of its own: no timer, no message-thread callback, so nothing is left running on the
-//   message thread while a host thread is still building the parameters or already freeing them.
+//   message thread while a host thread is still building the parameters or already freeing them;
+//   the processor's timer calls tellHostAgain.
 //   The plain values follow every change at once, on the thread that made it. Saving and restoring
 //   may come from any thread: they are serialised by one lock, so a save never sees half a restore.
-//   The host hears of a restore's changes once that lock is let go, never while it is held, and
-//   however restores on several threads interleave with each other and with the host's own changes,
-//   the last value it holds of a parameter is the one the parameter holds: a value is told again
-//   only when another thread set it while it was read and told, never for what the host does from
-//   its own callback (see tellHost).
+//   The host hears of a restore's changes once that lock is let go, never while it is held, each
+//   changed parameter once, whatever the host does from that callback: a restore's work is bounded.
+//   What another thread sets while the host hears of a restore's value (or after it, while the
+//   host goes on setting) is told again later, by tellHostAgain on the message thread, until the
+//   parameter has been left alone for two of its passes in a row. So once no thread sets a
+//   parameter any more, the last value the host holds of it equals the parameter's after the first
+//   pass of tellHostAgain that no other telling of it overlaps (where no restore runs, the next
+//   pass), and stays so: for a host whose set changes the parameter no later than the host
+//   records the value (both under one lock, or the parameter first). A host that records a value
+//   and only later changes the parameter, as two steps, can be left holding a value the rack told
+//   in between when its change comes after two passes found the parameter quiet: nothing the rack
+//   sees tells that change from a later one of the host's own, which is never told back. Until
+//   that pass the host may hold an older value: a restore does not wait for it.
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -75,9 +84,15 @@ public:
     // parameter that changes, after the values are in place and outside the state's lock.
     void restore(const juce::XmlElement& state);
 
-    // Runs after a restore between reading a parameter's value and telling the host of it: the
-    // moment another restore can change that value. Tests set it to make that happen; the rack
-    // sets none.
+    // Tells the host again of each parameter set since a restore told it while the host may not
+    // have heard the set (see the map above), and forgets a parameter once two passes in a row
+    // found nothing set and nothing told. One telling per such parameter and pass: the host may
+    // answer each with a new value. The processor's timer calls it on the message thread; a call
+    // made while another runs (from the host's callback) does nothing.
+    void tellHostAgain();
+
+    // Runs in a telling between reading a parameter's value and telling the host of it: the moment
+    // another restore can change that value. Tests set it to make that happen; the rack sets none.
     using BeforeTellingHook = void (*)(int parameterIndex);
     static void setBeforeTellingHook(BeforeTellingHook hook) noexcept;
 
@@ -87,12 +102,30 @@ private:
         std::atomic<float> plain { 0.0f };
         // The sets of the parameter's value so far, by anyone: each counted once its value is
         // stored, on the thread that made it.
-        std::atomic<std::uint32_t> sets { 0 };
+        std::atomic<std::uint64_t> sets { 0 };
+        // The tellings of its value begun so far, and those under way.
+        std::atomic<std::uint64_t> tellingsBegun { 0 };
+        std::atomic<std::uint32_t> tellingsUnderWay { 0 };
+        // 0 while nothing is to be told again; else 1 + the count of sets the host is known to
+        // have heard of (or made itself from its callback): a set past it may have come after the
+        // host heard the value it replaced.
+        std::atomic<std::uint64_t> watch { 0 };
+        // tellHostAgain's own: whether its last look found nothing set since the host heard, and
+        // the tellings begun by then.
+        bool quiet = false;
+        std::uint64_t quietTellings = 0;
+    };
+    // What a telling leaves known: the count of sets the host heard of or made from its callback,
+    // and whether no other telling of the parameter overlapped it, so the host heard it last.
+    struct Told {
+        std::uint64_t knownSets = 0;
+        bool alone = false;
     };
 
     static int indexOf(juce::StringRef id) noexcept;
     float plainOf(const Entry& entry) const noexcept;
-    void tellHost(int index);
+    Told tellHost(int index);
+    static void watchFrom(Entry& entry, std::uint64_t knownSets) noexcept;
     void parameterValueChanged(int parameterIndex, float newValue) override;
     void parameterGestureChanged(int, bool) override {}
 
@@ -101,6 +134,7 @@ private:
 
     juce::CriticalSection stateLock;  // recursive: a host may ask for the state from a notification
     std::vector<std::pair<juce::Identifier, juce::String>> restoredAttributes;  // under stateLock
+    std::atomic<bool> tellingAgain { false };  // a tellHostAgain pass runs
 };
 
 } // namespace orrery

@@ -74,7 +74,10 @@ FxRackProcessor::FxRackProcessor(UnitFactory factory)
     // in the common case; it may still grow on the message thread.
     retired.reserve(2 * kNumSlots);
     monoRight.assign(static_cast<std::size_t>(blockSize.load()), 0.0f);
-    timer.start(kSyncRateHz, [this] { syncSlots(); });
+    timer.start(kSyncRateHz, [this] {
+        syncSlots();
+        parameters.tellHostAgain();  // outside `lock`: it calls the host
+    });
 }
 
 FxRackProcessor::~FxRackProcessor()

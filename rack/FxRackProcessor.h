@@ -11,7 +11,9 @@
 //     is folded back to the mean of both sides, so no unit ever writes one buffer twice.
 //   - message thread: the 20 Hz timer runs syncSlots, which turns type changes into units
 //     (built, prepared and reset under `lock`), publishes them by an atomic exchange and frees
-//     retired holders once no audio callback can still be using them.
+//     retired holders once no audio callback can still be using them; then, with no lock held,
+//     the parameters' tellHostAgain, which tells the host again of what was set while it heard
+//     of a restore.
 //   - the host's state and prepare threads: setStateInformation and prepareToPlay also end in
 //     syncSlots, under the same recursive lock.
 //   - any host thread may construct and destroy the rack: the only thing of it that runs on the

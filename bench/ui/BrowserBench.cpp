@@ -2,6 +2,7 @@
 // favourites switch, the sort order, in turn) with the query and the result list's refresh and
 // repaint. Goal: <= 10 ms, so typing in the search box stays interactive.
 #include "engine/library/UserFolders.h"
+#include "engine/processor/EditorPort.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "ui/context/UiContext.h"
 #include "ui/look/OrreryLookAndFeel.h"
@@ -46,8 +47,9 @@ std::vector<PatchData> manyPatches(int count)
 void BM_BrowserFilterChange(benchmark::State& state)
 {
     OrreryProcessor& proc = *theProcessor;
+    EditorPort port(proc);
     ui::UiContext ctx;
-    ctx.processor = &proc;
+    ctx.port = &port;
     ui::BrowserPage page(ctx);
     page.setBounds(0, 0, 1100, 678);
     juce::Image image(juce::Image::ARGB, page.resultList.getWidth(), page.resultList.getHeight(), true,

@@ -160,6 +160,10 @@ public:
     // exchanging them with -1 (learned, or refused because the table is full).
     std::atomic<int> learnRequest { -1 };
     std::atomic<int> learnedIndex { -1 };
+    // The controller the last request was learned from, written before learnedIndex; the
+    // processor's timer takes it by exchanging it with -1, to keep the mapping as the user's edit
+    // even where a restore rewrote the table since.
+    std::atomic<int> learnedController { -1 };
     std::atomic<int> learnFullIndex { -1 };
 
     // Per note: note-ons minus note-offs, never below 0 (keys shown held by the editor).

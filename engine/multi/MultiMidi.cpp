@@ -162,6 +162,7 @@ bool Multi::applyMidiLearn(int controller, int channel, float value) noexcept
             target->min.store(0.0f, std::memory_order_release);
             target->max.store(1.0f, std::memory_order_release);
             target->cc.store(controller, std::memory_order_release);
+            learnedController.store(controller, std::memory_order_release);
             learnedIndex.store(request, std::memory_order_release);
         } else {
             learnFullIndex.store(request, std::memory_order_release);

@@ -1,10 +1,14 @@
 #include "engine/patch/WholeFileWriter.h"
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +61,81 @@ constexpr Reason kReasons[] = {
     { ENFILE, "too many files are open" },
 };
 
+// The paths of the temporaries being written, where a signal handler can read them: fixed slots,
+// each path behind a sequence number that is odd while the path changes, so that a reader that
+// sees the number odd, or changed across its reading, leaves the slot alone. A writer that finds
+// every slot taken is not kept here; a later start clears its temporary if the process ends.
+constexpr int kPathSlots = 16;
+constexpr std::size_t kPathBytes = 4096;
+struct PathSlot {
+    std::atomic<bool> taken { false };
+    std::atomic<unsigned> sequence { 0 };
+    std::array<std::atomic<char>, kPathBytes> path {};
+};
+std::array<PathSlot, kPathSlots> pathSlots;
+
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<unsigned>::is_always_lock_free
+                  && std::atomic<char>::is_always_lock_free,
+              "a signal handler reads the slots");
+
+void setSlotPath(PathSlot& slot, const char* path, std::size_t length) noexcept
+{
+    const unsigned sequence = slot.sequence.load(std::memory_order_relaxed);
+    slot.sequence.store(sequence + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+    for (std::size_t i = 0; i < length; ++i)
+        slot.path[i].store(path[i], std::memory_order_relaxed);
+    slot.path[length].store('\0', std::memory_order_relaxed);
+    slot.sequence.store(sequence + 2, std::memory_order_release);
+}
+
+int keepTemporaryPath(const juce::File& temporary) noexcept
+{
+    const char* path = temporary.getFullPathName().toRawUTF8();
+    const std::size_t length = std::strlen(path);
+    if (length >= kPathBytes)
+        return -1;
+    for (int i = 0; i < kPathSlots; ++i) {
+        bool expected = false;
+        if (pathSlots[static_cast<std::size_t>(i)].taken.compare_exchange_strong(expected, true, std::memory_order_acquire)) {
+            setSlotPath(pathSlots[static_cast<std::size_t>(i)], path, length);
+            return i;
+        }
+    }
+    return -1;
+}
+
+void forgetTemporaryPath(int slot) noexcept
+{
+    if (slot < 0)
+        return;
+    PathSlot& s = pathSlots[static_cast<std::size_t>(slot)];
+    setSlotPath(s, "", 0);
+    s.taken.store(false, std::memory_order_release);
+}
+
+// ".tessella-" + 8 hex digits + ".tmp": the writer's own names, which nothing else makes.
+constexpr char kTemporaryPrefix[] = ".tessella-";
+constexpr char kTemporarySuffix[] = ".tmp";
+constexpr std::size_t kTemporaryDigits = 8;
+
+bool isTemporaryName(const char* name) noexcept
+{
+    const std::size_t prefix = sizeof(kTemporaryPrefix) - 1, suffix = sizeof(kTemporarySuffix) - 1;
+    if (std::strlen(name) != prefix + kTemporaryDigits + suffix || std::strncmp(name, kTemporaryPrefix, prefix) != 0
+        || std::strcmp(name + prefix + kTemporaryDigits, kTemporarySuffix) != 0)
+        return false;
+    for (std::size_t i = prefix; i < prefix + kTemporaryDigits; ++i)
+        if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f')))
+            return false;
+    return true;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) noexcept
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 // A short name of its own: one made from the target's name could pass the file system's limit on
 // names (255 bytes) while the target's own name is still within it. The draw mixes the process,
 // the clock and a counter, so two writers of one folder rarely meet, and O_EXCL settles it when
@@ -108,25 +187,63 @@ WholeFileWriter::WholeFileWriter(const juce::File& targetFile)
     }
     const juce::File folder = target.getParentDirectory();
     for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
-        const juce::File candidate = folder.getChildFile(temporaryName());
-        fd = ::open(candidate.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
-        if (fd >= 0) {
-            temporary = candidate;
-        } else {
-            errorNumber = errno;
-            if (errorNumber != EEXIST && errorNumber != EINTR)
-                return;
-        }
+        errorNumber = makeTemporary(folder.getChildFile(temporaryName()));
+        if (errorNumber != 0 && errorNumber != EEXIST && errorNumber != EINTR)
+            return;
     }
     if (fd < 0)
         return;
     errorNumber = 0;
+    registeredSlot = keepTemporaryPath(temporary);
     // A file replaced keeps who may read it (a settings file of 0600 stays private).
     struct stat old {};
     if (::lstat(target.getFullPathName().toRawUTF8(), &old) == 0 && S_ISREG(old.st_mode)
         && ::fchmod(fd, old.st_mode & 0777) != 0)
         fail(errno);
     buffer.reserve(kBufferBytes);
+}
+
+int WholeFileWriter::makeTemporary(const juce::File& candidate)
+{
+    const char* path = candidate.getFullPathName().toRawUTF8();
+    const int made = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+    if (made < 0)
+        return errno;
+    // The lock is taken on an open file of its own, made before the file's permissions are set
+    // (a file replaced may keep bits that let no one read it). A file system without locks leaves
+    // the temporary unlocked: no start clears a temporary whose lock it cannot take.
+    const int locked = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (locked >= 0 && ::flock(locked, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        (void) ::close(locked);
+        if (error == EWOULDBLOCK) {
+            // A start clearing its folder holds it for a moment, and removes it: another name.
+            (void) ::close(made);
+            return EEXIST;
+        }
+    } else if (locked >= 0) {
+        // A start that cleared the name between its making and the lock leaves no file, or another
+        // writer's, there: another name.
+        struct stat mine {}, held {}, there {};
+        if (::fstat(made, &mine) != 0 || ::fstat(locked, &held) != 0 || ::stat(path, &there) != 0 || !sameFile(mine, held)
+            || !sameFile(mine, there)) {
+            (void) ::close(locked);
+            (void) ::close(made);
+            return EEXIST;
+        }
+        lockFd = locked;
+    }
+    fd = made;
+    temporary = candidate;
+    return 0;
+}
+
+void WholeFileWriter::closeLock() noexcept
+{
+    if (lockFd >= 0) {
+        (void) ::close(lockFd);
+        lockFd = -1;
+    }
 }
 
 WholeFileWriter::~WholeFileWriter()
@@ -152,6 +269,9 @@ void WholeFileWriter::discard()
         (void) ::unlink(temporary.getFullPathName().toRawUTF8());
         temporary = juce::File();
     }
+    forgetTemporaryPath(registeredSlot);
+    registeredSlot = -1;
+    closeLock();
     writeFailed = true;
 }
 
@@ -239,6 +359,9 @@ bool WholeFileWriter::commit()
     }
     committed = true;
     temporary = juce::File();
+    forgetTemporaryPath(registeredSlot);
+    registeredSlot = -1;
+    closeLock();
     syncFolder(target.getParentDirectory());
     return true;
 }
@@ -276,6 +399,51 @@ juce::String whyNotWritten(int error)
     if (error == 0)
         return "it could not be written in full";
     return "the system refused it (error " + juce::String(error) + ")";
+}
+
+void removeTemporariesNow() noexcept
+{
+    for (PathSlot& slot : pathSlots) {
+        if (!slot.taken.load(std::memory_order_acquire))
+            continue;
+        const unsigned before = slot.sequence.load(std::memory_order_acquire);
+        if ((before & 1u) != 0)
+            continue;
+        char path[kPathBytes];
+        for (std::size_t i = 0; i < kPathBytes; ++i)
+            if ((path[i] = slot.path[i].load(std::memory_order_relaxed)) == '\0')
+                break;
+        path[kPathBytes - 1] = '\0';
+        std::atomic_thread_fence(std::memory_order_acquire);
+        if (slot.sequence.load(std::memory_order_relaxed) == before && path[0] != '\0')
+            (void) ::unlink(path);
+    }
+}
+
+int clearStaleTemporaries(const juce::File& folder)
+{
+    DIR* dir = ::opendir(folder.getFullPathName().toRawUTF8());
+    if (dir == nullptr)
+        return 0;
+    const int dirFd = ::dirfd(dir);
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isTemporaryName(entry->d_name))
+            continue;
+        const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // Held by no one (its writer gone), and still the file of that name (not renamed into a
+        // user's file the moment before the lock was taken).
+        struct stat held {}, there {};
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+            && ::fstatat(dirFd, entry->d_name, &there, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(held, there)
+            && ::unlinkat(dirFd, entry->d_name, 0) == 0)
+            ++removed;
+        (void) ::close(fd);
+    }
+    (void) ::closedir(dir);
+    return removed;
 }
 
 } // namespace orrery

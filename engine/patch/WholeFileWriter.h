@@ -12,6 +12,14 @@
 // beside it. The framework's FileOutputStream cannot serve: it records no error when the write of
 // its last buffer stops short, and its file would replace the old one.
 //
+// A process that ends in the middle of a write leaves no temporary either, whichever way it ends:
+// - ended by a signal it handles: its handler calls removeTemporariesNow(), which removes every
+//   temporary being written (their paths are kept where a handler can read them);
+// - killed outright (SIGKILL, a power cut): the writer holds a lock (flock) on its temporary while
+//   it writes, which the system lets go with the process, and clearStaleTemporaries() at a later
+//   start removes the temporaries of a folder whose lock it can take: those of no live writer. One
+//   a live writer holds, in this process or another, is never touched.
+//
 // The path given is what is replaced: a link there gives way to the new file (a caller that keeps
 // a link resolves it first). A file replaced keeps its permission bits; a new one is made with
 // 0644 less the process's umask.
@@ -70,9 +78,18 @@ private:
     // Marks the write failed, keeping `error` when it is the first reason met.
     void fail(int error) noexcept;
 
+    // Makes the temporary of this name, locked, in `fd` and `lockFd`: 0, EEXIST when the name is
+    // taken (or was cleared away as it was made: another name is drawn), or the system's error.
+    int makeTemporary(const juce::File& candidate);
+    void closeLock() noexcept;
+
     juce::File target;
     juce::File temporary;
     int fd = -1;
+    // The temporary opened once more, holding its lock: a lock of its own open file, so that it
+    // stays held while `fd` closes, up to the rename.
+    int lockFd = -1;
+    int registeredSlot = -1;  // where removeTemporariesNow() finds the temporary, or -1
     bool writeFailed = false;
     int errorNumber = 0;
     bool committed = false;
@@ -94,5 +111,14 @@ int makeFolders(const juce::File& folder);
 // no room left on the disk", "the folder cannot be written", "a folder of that name is in the
 // way", ... It follows the file's name in a status message ("Could not save ...: " + why).
 juce::String whyNotWritten(int error);
+
+// Removes the temporaries of the writers that are writing now, for a process that is about to end
+// in the middle of their writes. Async-signal-safe (it only reads what the writers keep and calls
+// unlink), so a signal handler may call it; the writers are not told, so nothing may write after it.
+void removeTemporariesNow() noexcept;
+
+// Removes the temporaries a writer left in `folder` (its own names only, ".tessella-XXXXXXXX.tmp")
+// when no live writer holds them: those of a process killed while it wrote. How many it removed.
+int clearStaleTemporaries(const juce::File& folder);
 
 } // namespace orrery

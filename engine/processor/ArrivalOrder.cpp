@@ -53,7 +53,7 @@ std::int64_t editKey(const UserEdit& edit)
             else if constexpr (std::is_same_v<E, LockEdit>)
                 return -2;
             else if constexpr (std::is_same_v<E, ViewEdit>)
-                return -3;
+                return -20 - static_cast<std::int64_t>(e.fields);
             else if constexpr (std::is_same_v<E, MultiNameEdit>)
                 return -4;
             else if constexpr (std::is_same_v<E, NameEdit>)
@@ -185,10 +185,14 @@ bool applyEdit(ArrivalOrder::Target& target, Session& session, const UserEdit& e
                 session.multiName = e.name;
                 session.multiFile = e.file;
             } else if constexpr (std::is_same_v<E, ViewEdit>) {
-                session.pageName = e.page;
-                session.pageBeforeBrowser = e.pageBeforeBrowser;
-                session.zoom = e.zoom;
-                session.keyboardVisible = e.keyboardVisible;
+                if ((e.fields & ViewEdit::pageField) != 0) {
+                    session.pageName = e.page;
+                    session.pageBeforeBrowser = e.pageBeforeBrowser;
+                }
+                if ((e.fields & ViewEdit::zoomField) != 0)
+                    session.zoom = e.zoom;
+                if ((e.fields & ViewEdit::keyboardField) != 0)
+                    session.keyboardVisible = e.keyboardVisible;
             } else {
                 target.redo(edit);
             }

@@ -31,7 +31,7 @@
 //     whatever read that part later (a paste of a rack copied from it), and what changed the part
 //     it went into in turn.
 //   - a save's names (a part's, the multi's) that a change applying late replaced are told: the
-//     file is written, the part or the multi no longer bears its name.
+//     the file holds what was saved, and the part or the multi bears the name the change gave it.
 // What is kept stays bounded:
 //   - an edit of a value, a source or the view replaces the kept edit of the same thing (no later
 //     change reads it) unless an edit that reads values (a route, a rack edit) stands between; one

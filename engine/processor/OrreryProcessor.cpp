@@ -588,10 +588,10 @@ bool OrreryProcessor::namePart(int part, const PatchData& record, std::uint64_t 
     return true;
 }
 
-void OrreryProcessor::viewEdited()
+void OrreryProcessor::viewEdited(std::uint8_t fields)
 {
     const auto edit = editSession();
-    edited(ViewEdit { pageName, pageBeforeBrowser, zoom, keyboardVisible });
+    edited(ViewEdit { pageName, pageBeforeBrowser, zoom, keyboardVisible, fields });
 }
 
 void OrreryProcessor::edited(const UserEdit& edit)

@@ -107,8 +107,9 @@ public:
     // the part still plays the load `partLoad` the save wrote. True when it did.
     bool namePart(int part, const PatchData& record, std::uint64_t partLoad);
     // Inside an edit: the editor changed its view (pageName, pageBeforeBrowser, zoom,
-    // keyboardVisible), which a restore that arrived before and applies after leaves as it is.
-    void viewEdited();
+    // keyboardVisible), which a restore that arrived before and applies after leaves as it is:
+    // the fields the user set (ViewEdit::Field), the others as that restore leaves them.
+    void viewEdited(std::uint8_t fields = ViewEdit::allFields);
     // Begin (true) or end (false) of a drag on the host parameter bound to the index, if any.
     void uiGesture(int index, bool begin);
     // Every part silenced (through the audio thread), the engine back to its defaults, a new

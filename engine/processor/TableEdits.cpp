@@ -248,6 +248,17 @@ void OrreryProcessor::takeLearnedMapping()
     // The audio thread takes the request before it writes the entry, the controller last.
     if (learnArmed < 0 || multi.learnRequest.load(std::memory_order_acquire) == learnArmed)
         return;
+    if (const int cc = multi.learnedController.exchange(-1, std::memory_order_acq_rel); cc >= 0) {
+        // The mapping takes its place as it reaches this thread: a restore that rewrote the table
+        // after the controller moved came before it, so it is placed again on what that left.
+        const LearnEntry learned { cc, 0, learnArmed, 0.0f, 1.0f };
+        const std::vector<LearnEntry> now = activeMappings(multi);
+        if (std::none_of(now.begin(), now.end(), [&](const LearnEntry& e) { return e.sameAs(learned); }))
+            replaceMapping(multi, std::nullopt, learned);
+        edited(LearnEdit { .kind = LearnEdit::Kind::place, .after = learned });
+        learnArmed = -1;
+        return;
+    }
     for (const LearnEntry& e : activeMappings(multi)) {
         if (e.param == learnArmed && !(learnArmedWas && e.sameAs(*learnArmedWas))) {
             edited(LearnEdit { .kind = LearnEdit::Kind::place, .after = e });

@@ -56,11 +56,14 @@ struct NameEdit {
 };
 
 // The editor's view as the user left it: the page (and the one BROWSER was entered from), the
-// zoom, the on-screen keyboard.
+// zoom, the on-screen keyboard; and which of them the user set, the only ones made again (a page
+// chosen while a restore reads its files leaves the restored zoom and keyboard as they come).
 struct ViewEdit {
+    enum Field : std::uint8_t { pageField = 1, zoomField = 2, keyboardField = 4, allFields = 7 };
     juce::String page, pageBeforeBrowser;
     float zoom = 1.0f;
     bool keyboardVisible = false;
+    std::uint8_t fields = allFields;
 };
 
 // The name and file a save gave the multi, only while the session still plays the whole change

@@ -1,5 +1,7 @@
 #include "plugin/standalone/QuitSignals.h"
 
+#include "engine/patch/WholeFileWriter.h"
+
 #include <juce_events/juce_events.h>
 
 #include <array>
@@ -9,6 +11,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace orrery::standalone {
@@ -17,54 +20,137 @@ namespace orrery::standalone {
 
 namespace {
 
-constexpr std::array<int, 2> kSignals = { SIGINT, SIGTERM };
+// The signals taken, and how the terminal names each.
+struct Taken {
+    int signal;
+    const char* name;
+};
+constexpr std::array<Taken, 3> kSignals = { { { SIGINT, "Ctrl+C (SIGINT)" }, { SIGTERM, "SIGTERM" }, { SIGHUP, "SIGHUP" } } };
+// The signal that ends the program at once, counting from the first.
+constexpr int kEndingSignal = 3;
 
 // What the handler reads: set before it is installed, cleared after it is taken away.
 std::atomic<int> signalPipe { -1 };
-// Set by the first signal, for good: any signal after it ends the program.
-volatile std::sig_atomic_t quitAsked = 0;
+// The signals taken since the handler was installed.
+std::atomic<int> signalsTaken { 0 };
+// The program's name, for the lines the handler tells.
+char programName[128] = {};
 std::array<struct sigaction, kSignals.size()> previous {};
+std::array<bool, kSignals.size()> installed {};
+struct sigaction previousPipe {};
 
-static_assert(std::atomic<int>::is_always_lock_free, "the handler reads the pipe without a lock");
+static_assert(std::atomic<int>::is_always_lock_free, "the handler reads the pipe and the count without a lock");
+
+// A line for stderr, made without allocating (the handler may not): pieces appended to a buffer,
+// cut where it is full.
+class Line {
+public:
+    Line& operator<<(const char* text) noexcept
+    {
+        while (*text != '\0' && length < sizeof(bytes) - 1)
+            bytes[length++] = *text++;
+        return *this;
+    }
+    void tell() noexcept
+    {
+        bytes[length++] = '\n';
+        std::size_t at = 0;
+        while (at < length) {
+            const ssize_t n = ::write(STDERR_FILENO, bytes + at, length - at);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return;
+            at += static_cast<std::size_t>(n);
+        }
+    }
+
+private:
+    char bytes[512];
+    std::size_t length = 0;
+};
+
+const char* nameOf(int signal) noexcept
+{
+    for (const Taken& t : kSignals)
+        if (t.signal == signal)
+            return t.name;
+    return "a signal";
+}
+
+// Ends the program as the signal does by default, the temporaries of the files being written
+// removed first.
+[[noreturn]] void endAtOnce(int signal) noexcept
+{
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    (void) ::sigaction(signal, &byDefault, nullptr);
+    removeTemporariesNow();
+    (Line() << programName << ": " << nameOf(signal) << ": ended at once; the session and the settings were not kept.").tell();
+    // The handler's own signal is held while it runs: let it through, now that it ends the program.
+    sigset_t own;
+    sigemptyset(&own);
+    sigaddset(&own, signal);
+    (void) ::pthread_sigmask(SIG_UNBLOCK, &own, nullptr);
+    (void) ::raise(signal);
+    ::_exit(QuitSignals::exitStatus(signal));
+}
 
 void onQuitSignal(int signal)
 {
     const int savedErrno = errno;
-    if (quitAsked != 0) {
-        // Ended as by default once this handler returns (the signal is held until then).
-        struct sigaction byDefault {};
-        byDefault.sa_handler = SIG_DFL;
-        sigemptyset(&byDefault.sa_mask);
-        (void) ::sigaction(signal, &byDefault, nullptr);
-        (void) ::raise(signal);
-    } else {
-        quitAsked = 1;
+    const int count = signalsTaken.fetch_add(1) + 1;
+    if (count >= kEndingSignal)
+        endAtOnce(signal);
+    if (count == 1) {
         const auto number = static_cast<unsigned char>(signal);
         (void) !::write(signalPipe.load(std::memory_order_relaxed), &number, 1);
+        (Line() << programName << ": " << nameOf(signal)
+                << ": quitting as closing the window does, keeping the session and the settings. A second signal changes "
+                   "nothing; a third ends "
+                << programName << " at once, without keeping them.")
+            .tell();
+    } else {
+        (Line() << programName << ": " << nameOf(signal)
+                << ": still quitting and keeping the session and the settings. One more signal ends " << programName
+                << " at once, without keeping them.")
+            .tell();
     }
     errno = savedErrno;
 }
 
 } // namespace
 
-QuitSignals::QuitSignals(std::function<void(int)> onQuit) : quit(std::move(onQuit))
+QuitSignals::QuitSignals(const juce::String& name, std::function<void(int)> onQuit) : quit(std::move(onQuit))
 {
     jassert(signalPipe.load() == -1);
     if (::pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0) {
         pipeEnds[0] = pipeEnds[1] = -1;
         return;
     }
-    quitAsked = 0;
+    (void) name.copyToUTF8(programName, sizeof(programName));
+    signalsTaken.store(0);
     signalPipe.store(pipeEnds[1]);
     juce::LinuxEventLoop::registerFdCallback(pipeEnds[0], [this](int) { take(); });
+
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    (void) ::sigaction(SIGPIPE, &ignore, &previousPipe);
 
     struct sigaction handler {};
     handler.sa_handler = &onQuitSignal;
     sigemptyset(&handler.sa_mask);
+    // While one signal is handled the others wait, so the count and the lines keep their order.
+    for (const Taken& t : kSignals)
+        sigaddset(&handler.sa_mask, t.signal);
     // A system call the signal breaks into goes on.
     handler.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < kSignals.size(); ++i)
-        (void) ::sigaction(kSignals[i], &handler, &previous[i]);
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+        installed[i] = ::sigaction(kSignals[i].signal, nullptr, &previous[i]) == 0 && previous[i].sa_handler != SIG_IGN
+                       && ::sigaction(kSignals[i].signal, &handler, nullptr) == 0;
+    }
 }
 
 QuitSignals::~QuitSignals()
@@ -72,7 +158,9 @@ QuitSignals::~QuitSignals()
     if (pipeEnds[0] == -1)
         return;
     for (std::size_t i = 0; i < kSignals.size(); ++i)
-        (void) ::sigaction(kSignals[i], &previous[i], nullptr);
+        if (installed[i])
+            (void) ::sigaction(kSignals[i].signal, &previous[i], nullptr);
+    (void) ::sigaction(SIGPIPE, &previousPipe, nullptr);
     juce::LinuxEventLoop::unregisterFdCallback(pipeEnds[0]);
     signalPipe.store(-1);
     ::close(pipeEnds[0]);
@@ -90,7 +178,7 @@ void QuitSignals::take()
 #else
 
 // Elsewhere the framework's own event loop has no place for the pipe: the signals act as they do.
-QuitSignals::QuitSignals(std::function<void(int)> onQuit) : quit(std::move(onQuit)) {}
+QuitSignals::QuitSignals(const juce::String&, std::function<void(int)> onQuit) : quit(std::move(onQuit)) {}
 QuitSignals::~QuitSignals() = default;
 void QuitSignals::take() {}
 

@@ -1,25 +1,40 @@
 #pragma once
-// A quit asked for from a terminal: SIGINT (Ctrl+C where the program was started) and SIGTERM (what
-// `kill` and a session's end send). The program quits on either as its window's close quits, with
-// its settings, the plug-in's state and the last state file kept; the framework alone would quit
-// on SIGINT without the plug-in's state, and be ended by SIGTERM with nothing kept.
+// A quit asked for from a terminal: SIGINT (Ctrl+C where the program was started), SIGTERM (what
+// `kill` and a session's end send) and SIGHUP (what closing the terminal sends, and what a session
+// manager may send after SIGTERM). The program quits on any of them as its window's close quits,
+// with its settings, the plug-in's state and the last state file kept; the framework alone would
+// quit on SIGINT without the plug-in's state, and be ended by SIGTERM or SIGHUP with nothing kept.
 //
 // A signal handler may do almost nothing safely, so the one here only writes the signal's number
-// into a pipe (write() is async-signal-safe, and the pipe never blocks it); the message thread's
-// event loop watches the pipe's other end and runs the quit there, as a click on the window's close
-// button runs it. A second signal, while that quit runs, ends the program as the signal does by
-// default, so a program whose message thread is stuck still ends.
+// into a pipe (write() is async-signal-safe, and the pipe never blocks it) and a line on stderr;
+// the message thread's event loop watches the pipe's other end and runs the quit there, as a click
+// on the window's close button runs it.
+//
+// What each signal does, as the terminal is told at each:
+// - the first quits, keeping the session;
+// - the second, while that quit runs, changes nothing: Ctrl+C pressed twice in haste, or SIGTERM
+//   then SIGHUP from a session manager, keeps the session as one signal does;
+// - the third ends the program at once, as the signal does by default, without keeping the
+//   session, so that a quit that does not end can still be ended from the terminal. The temporary
+//   of a file being written then is removed first (removeTemporariesNow), so none is left.
+// A signal the program was started ignoring (SIGHUP under nohup, SIGINT in a script's background
+// job) stays ignored. SIGPIPE is ignored while the handlers are installed: a line written to a
+// stderr whose reader is gone (the terminal's `| tee` closed with it) must not end the program in
+// the middle of its quit.
 //
 // Threads: made, used and destroyed on the message thread; the handler runs on any thread.
+#include <juce_core/juce_core.h>
+
 #include <functional>
 
 namespace orrery::standalone {
 
 class QuitSignals {
 public:
-    // Installs the handler for SIGINT and SIGTERM; `quit` runs on the message thread with the
-    // signal's number for each signal taken. Only one is installed at a time.
-    explicit QuitSignals(std::function<void(int signal)> quit);
+    // Installs the handler for SIGINT, SIGTERM and SIGHUP; `quit` runs on the message thread with
+    // the first signal's number. `programName` starts the lines told on stderr. Only one is
+    // installed at a time.
+    QuitSignals(const juce::String& programName, std::function<void(int signal)> quit);
     // Puts back the handlers there were before.
     ~QuitSignals();
 

@@ -30,11 +30,17 @@ public:
 
     void initialise(const juce::String&) override
     {
-        // Ctrl+C in the terminal and SIGTERM quit as the window's close does, then end with the
-        // status a shell gives a program the signal ended.
-        quitSignals = std::make_unique<QuitSignals>([this](int signal) {
+        // Ctrl+C in the terminal, SIGTERM and SIGHUP quit as the window's close does, then end
+        // with the status a shell gives a program the signal ended.
+        quitSignals = std::make_unique<QuitSignals>(getApplicationName(), [this](int signal) {
+            quitBySignal = true;
             setApplicationReturnValue(QuitSignals::exitStatus(signal));
-            systemRequestedQuit();
+            // One turn of the message loop later, so that what the window system had already sent
+            // when the signal came (the window moved, resized) is taken in first, as before a close.
+            juce::MessageManager::callAsync([] {
+                if (auto* app = juce::JUCEApplicationBase::getInstance())
+                    app->systemRequestedQuit();
+            });
         });
         settings = std::make_unique<StandaloneSettings>(StandaloneSettings::defaultFile(getApplicationName()));
         window = startProgram(getApplicationName(), *settings);
@@ -45,6 +51,10 @@ public:
         window = nullptr;
         if (settings != nullptr && !settings->save())
             tellOnStderr(getApplicationName() + ": the settings could not be saved to \"" + settings->file().getFullPathName() + "\"");
+        else if (settings != nullptr && quitBySignal)
+            // The terminal was told the quit began: it hears that it ended.
+            tellOnStderr(getApplicationName() + ": quit; the session and the settings are kept in \""
+                         + settings->file().getFullPathName() + "\"");
         quitSignals = nullptr;
     }
 
@@ -66,6 +76,7 @@ public:
 
 private:
     std::unique_ptr<QuitSignals> quitSignals;
+    bool quitBySignal = false;
     std::unique_ptr<StandaloneSettings> settings;
     std::unique_ptr<StandaloneWindow> window;
 };

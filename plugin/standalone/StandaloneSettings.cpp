@@ -400,9 +400,14 @@ public:
 private:
     bool startsWith(std::string_view s) const { return text.compare(at, s.size(), s) == 0; }
 
+    // The line as an editor shows it: a line ends at "\n", "\r\n" (one end) or a "\r" alone.
     std::size_t lineOf(std::size_t offset) const
     {
-        return 1 + static_cast<std::size_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+        std::size_t line = 1;
+        for (std::size_t i = 0; i < offset && i < text.size(); ++i)
+            if (text[i] == '\n' || (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n')))
+                ++line;
+        return line;
     }
 
     bool fail(const juce::String& reason)

@@ -8,6 +8,7 @@
 // own, which a watchdog holds it to, and the peak memory of the process may grow only a little
 // while one is read; a host's state ends where readable memory ends, so a reader looking past it
 // stops the test.
+#include "engine/processor/EditorPort.h"
 #include "engine/audio/SampleImport.h"
 #include "engine/library/PatchLibrary.h"
 #include "engine/library/UserFolders.h"
@@ -815,8 +816,9 @@ TEST(DamagedInputs, RackStatesOnSetStateInformation)
 TEST(DamagedInputs, MidiFilesOnGrooveMatch)
 {
     Instrument in;
+    EditorPort port(*in.proc);
     ui::UiContext bytesOnly;
-    bytesOnly.processor = in.proc.get();
+    bytesOnly.port = &port;
     for (const juce::File& input : inputs("groove-")) {
         SCOPED_TRACE(input.getFileName());
         const bool read = outcomeOf(input) == Outcome::read;

@@ -1,18 +1,66 @@
-// An ARP pattern file read by the ARP page's reader into the edited part.
+// An ARP pattern file read by the ARP page's reader into the edited part; the pattern read, written
+// as the page's save writes it, must be within the reader's cap and read back into another part the
+// same: written again, it is the same document, every value to the decimals the file keeps.
+#include "engine/patch/XmlFile.h"
+#include "engine/processor/EditorPort.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "tests/fuzz/FuzzKit.h"
 #include "ui/context/UiContext.h"
 #include "ui/pages/arp/ArpIO.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 using namespace orrery;
+
+namespace {
+
+void stop(const char* why, const juce::String& first, const juce::String& second)
+{
+    std::fprintf(stderr, "%s\n--- written after the read:\n%s\n--- written after reading that back:\n%s\n", why,
+                 first.toRawUTF8(), second.toRawUTF8());
+    std::abort();
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     OrreryProcessor& processor = fuzz::preparedProcessor<OrreryProcessor>(512);
+    static EditorPort port(processor);
     static ui::UiContext ctx;
-    ctx.processor = &processor;
-    processor.editedPart.store(static_cast<int>(size % kNumParts));
+    ctx.port = &port;
+    const int part = static_cast<int>(size % kNumParts);
+    processor.editedPart.store(part);
     juce::String name;
-    (void) ui::ArpIO::readPattern(ctx, fuzz::inputFile(data, size, "pattern.xml"), name);
+    if (!ui::ArpIO::readPattern(ctx, fuzz::inputFile(data, size, "pattern.xml"), name))
+        return 0;
+
+    // Written as the page's save writes it, then read into the next part, whose pattern differs
+    // (the part read before it, or a part never touched).
+    const std::unique_ptr<juce::XmlElement> written = ui::ArpIO::toXml(ctx, name);
+    const juce::File file = fuzz::inputFile(data, 0, "written.xml");
+    juce::String why;
+    if (!writeXmlFile(*written, file, &why)) {
+        std::fprintf(stderr, "the pattern could not be written: %s\n", why.toRawUTF8());
+        std::abort();
+    }
+    const juce::String first = file.loadFileAsString();
+    (void) fuzz::readBackOrStop(first, ui::ArpIO::kMaxPatternFileBytes, "OrreryArpPattern", "pattern file");
+
+    processor.editedPart.store((part + 1) % kNumParts);
+    juce::String nameBack;
+    if (!ui::ArpIO::readPattern(ctx, file, nameBack))
+        stop("the pattern written after a read is refused", first, {});
+    if (nameBack != name)
+        stop("the pattern's name reads back otherwise", name, nameBack);
+    const std::unique_ptr<juce::XmlElement> again = ui::ArpIO::toXml(ctx, nameBack);
+    if (!writeXmlFile(*again, file, &why)) {
+        std::fprintf(stderr, "the pattern could not be written again: %s\n", why.toRawUTF8());
+        std::abort();
+    }
+    const juce::String second = file.loadFileAsString();
+    if (second != first)
+        stop("the pattern read back is written otherwise", first, second);
     return 0;
 }

@@ -9,6 +9,7 @@
 // tests/data/damaged-inputs, each into the folder of its reader.
 //
 //     orrery_fuzz_seeds <corpus folder>
+#include "engine/processor/EditorPort.h"
 #include "engine/library/PatchLibrary.h"
 #include "engine/library/UserFolders.h"
 #include "engine/patch/MultiFile.h"
@@ -382,8 +383,9 @@ int main(int argc, char** argv)
 
     OrreryProcessor processor(factory::libraryCategories());
     const PatchLibrary& library = *processor.library;
+    EditorPort port(processor);
     ui::UiContext ctx;
-    ctx.processor = &processor;
+    ctx.port = &port;
 
     // Patch files: every factory patch.
     for (int i = 0; i < library.size(); ++i)

@@ -2,6 +2,7 @@
 // under xvfb-run): the host opens the view at zoom 1.0, shows it in a window, resizes it within
 // 770 x 473 .. 2800 x 1720 keeping the aspect ratio (the plug-in's size constraint answers), closes
 // it, opens it again at the saved zoom, and the zoom travels in the plug-in's state.
+#include "tests/support/MessageLoop.h"
 #include "tests/support/WindowManagerAtoms.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -14,6 +15,7 @@
 
 namespace {
 
+using orrery::test::dispatchUntil;
 using orrery::test::onDisplayWithWindowManagerAtoms;
 
 // Two copies of the framework share one Xlib in this process (the host's and the plug-in's), and
@@ -42,15 +44,8 @@ void pump(int ms)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
 }
 
-// Runs the message loop until the condition holds (or about five seconds pass): the host's window,
-// the plug-in's view and its saved zoom follow each other through posted messages, which take
-// longer on a loaded machine.
-template <typename Condition>
-void pumpUntil(Condition done)
-{
-    for (int waited = 0; waited < 5000 && !done(); waited += 20)
-        pump(20);
-}
+// The host's window, the plug-in's view and its saved zoom follow each other through posted
+// messages: the tests wait for them with dispatchUntil (tests/support/MessageLoop.h).
 
 // The instrument's own state inside the host's VST3 state: its "UI" element.
 std::unique_ptr<juce::XmlElement> instrumentUi(juce::AudioPluginInstance& p)
@@ -147,7 +142,7 @@ TEST_F(InstrumentVst3Editor, OpensResizesWithinItsLimitsClosesAndReopensAtTheSav
     for (const Resize r : { Resize { 1000, 1000, 770, 1000 }, Resize { 5000, 3000, 2800, 2800 }, Resize { 100, 100, 770, 770 },
                             Resize { 1610, 989, 1610, 1610 } }) {
         view->setSize(r.askW, r.askH);
-        pumpUntil([&] {
+        dispatchUntil([&] {
             const int w = view->getWidth(), h = view->getHeight();
             return w >= r.minW && w <= r.maxW && std::abs(static_cast<double>(w) / h - 1400.0 / 860.0) < 0.005;
         });
@@ -157,7 +152,7 @@ TEST_F(InstrumentVst3Editor, OpensResizesWithinItsLimitsClosesAndReopensAtTheSav
         EXPECT_TRUE(w >= 770 && w <= 2800 && h >= 473 && h <= 1720) << w << " x " << h;
         EXPECT_NEAR(static_cast<double>(w) / h, 1400.0 / 860.0, 0.005) << w << " x " << h;
     }
-    pumpUntil([&] {
+    dispatchUntil([&] {
         auto saved = instrumentUi(*plugin);
         return saved != nullptr && std::abs(saved->getDoubleAttribute("scale") - 1.15) < 0.001;
     });
@@ -170,7 +165,7 @@ TEST_F(InstrumentVst3Editor, OpensResizesWithinItsLimitsClosesAndReopensAtTheSav
 
     view = open();
     ASSERT_NE(view, nullptr);
-    pumpUntil([&] { return view->getWidth() == 1610; });
+    dispatchUntil([&] { return view->getWidth() == 1610; });
     expectSize(*view, 1610, 989);
 
     // Audio keeps running with the view open, and after it closes.
@@ -194,7 +189,7 @@ TEST_F(InstrumentVst3Editor, AStateFromAnotherSessionOpensAtItsZoom)
     auto view = open();
     ASSERT_NE(view, nullptr);
     view->setSize(1820, 1118);
-    pumpUntil([&] {
+    dispatchUntil([&] {
         auto saved = instrumentUi(*plugin);
         return saved != nullptr && std::abs(saved->getDoubleAttribute("scale") - 1.3) < 0.001;
     });
@@ -210,7 +205,7 @@ TEST_F(InstrumentVst3Editor, AStateFromAnotherSessionOpensAtItsZoom)
     plugin->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
     view = open();
     ASSERT_NE(view, nullptr);
-    pumpUntil([&] { return view->getWidth() == 1820; });
+    dispatchUntil([&] { return view->getWidth() == 1820; });
     expectSize(*view, 1820, 1118);
     close(view);
 }

@@ -386,6 +386,36 @@ TEST_F(StandaloneSettingsTest, WhatIsNoSettingAmongTheSettingsCostsOnlyItself)
               "\"windowX\" is not a whole number; an entry \"GROUP\" on line 3; the text \"text\" on line 4.");
 }
 
+// A line ends as an editor ends it: at "\n", at "\r\n" (one end, not two) and at a "\r" alone (the
+// line ends of old Mac files), in what is left out and in what breaks a file alike. The file keeps
+// an empty line, so that two ends in a row are counted too.
+TEST_F(StandaloneSettingsTest, LinesAreCountedByEveryKindOfLineEnd)
+{
+    const struct {
+        const char* name;
+        const char* end;
+    } ends[] = { { "\\n", "\n" }, { "\\r\\n", "\r\n" }, { "\\r", "\r" } };
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.name);
+        const std::string nl = e.end;
+        const std::string head = "<PROPERTIES>" + nl + "<VALUE name=\"windowX\" val=\"130\"/>" + nl + nl;
+
+        ASSERT_TRUE(write(head + "<GROUP/>" + nl + "text" + nl + "<VALUE name=\"windowY\" val=\"7\"/>" + nl + "</PROPERTIES>" + nl));
+        StandaloneSettings settings(file);
+        const StandaloneSettings::LoadResult result = settings.load();
+        EXPECT_FALSE(result.setAside) << result.reason;
+        EXPECT_EQ(settings.getIntValue("windowY"), 7);
+        EXPECT_EQ(result.leftOut.joinIntoString("; "), "an entry \"GROUP\" on line 4; the text \"text\" on line 5");
+
+        ASSERT_TRUE(write(head + "<VALUE name=\"windowY\" val=\"7\"</PROPERTIES>" + nl));
+        StandaloneSettings broken(file);
+        const StandaloneSettings::LoadResult refused = broken.load();
+        EXPECT_TRUE(refused.setAside);
+        EXPECT_TRUE(refused.reason.endsWith("is damaged: it has a broken tag on line 4")) << refused.reason;
+        file.getParentDirectory().deleteRecursively();
+    }
+}
+
 // Of many values that cannot be kept, the first three are told, and how many more there were;
 // however many there are (3.9 million settings without a name, 31 MB), the file is read in the
 // time its bytes take.

@@ -27,6 +27,7 @@
 #include "tests/support/ChooserDriver.h"
 #include "tests/support/DesktopChoosers.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/MessageLoop.h"
 #include "tests/support/SpecialFiles.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ThreadTime.h"
@@ -156,14 +157,6 @@ protected:
     }
 
     static void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil(20); }
-    // Runs the message loop until `done` holds; a hang guard of some ten seconds (a chooser reads
-    // its folder on a thread of its own; a desktop chooser program is a process of its own).
-    static bool dispatchUntil(const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 1000 && !done(); ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-        return done();
-    }
 
     // Clicks the title bar's Options button and chooses the item with this text from the menu
     // that opens; the chooser that item opens (if any) is answered with `file`.

@@ -1,21 +1,31 @@
 #!/usr/bin/env python3
 """A built standalone program (Tessella or Tessella FX Rack) on a real X display (run under
-xvfb-run), quit from the terminal it was started in: Ctrl+C there sends it SIGINT, `kill` SIGTERM.
-Either quits it as the window's close does: it writes its settings with the window's place, the
-input muting, the plug-in's state and the last state file, every setting the close keeps, then
-ends with the status a shell gives a program the signal ended (128 + the signal's number). A
-first run closed by its window tells which settings a close keeps; the next start opens the
-window where the quit by signal left it.
+xvfb-run), quit from the terminal it was started in: Ctrl+C there sends it SIGINT, `kill` SIGTERM,
+closing the terminal SIGHUP. Any of them quits it as the window's close does: it writes its
+settings with the window's place, the input muting, the plug-in's state and the last state file,
+every setting the close keeps, then ends with the status a shell gives a program the signal ended
+(128 + the signal's number). A first run closed by its window tells which settings a close keeps;
+the next start opens the window where the quit by signal left it.
 
-Usage: standalone_signal.py PATH-TO-STANDALONE SIGNAL
-SIGNAL is INT or TERM. The program gets a fresh HOME, so no settings of this machine are read or
-written."""
+Signals in a row: a second one while the quit runs (Ctrl+C pressed twice in haste, SIGTERM then
+SIGHUP from a session manager) changes nothing, even while the settings are being written (the
+settings then hold another program's 9 MB value, so the write takes a while); a third ends the
+program at once, during that write, and leaves no temporary file beside the settings; the settings
+file is then the old one or the whole new one. The terminal is told what each signal does. The
+next start removes a temporary a killed program left beside the settings, but not one that a live
+program holds.
+
+Usage: standalone_signal.py PATH-TO-STANDALONE SIGNALS
+SIGNALS is INT, TERM or HUP, or several of them joined by commas (INT,INT: Ctrl+C twice). The
+program gets a fresh HOME, so no settings of this machine are read or written."""
+import fcntl
 import os
 import shutil
 import signal
 import subprocess
 import sys
 import tempfile
+import time
 import xml.etree.ElementTree as ElementTree
 
 from xdisplay import act_as_window_manager, check, close_and_wait, finish, geometry, move_window, open_display, start_program
@@ -26,6 +36,9 @@ QUIT_SECONDS = 60
 CLOSED_PLACE = (150, 90)
 SIGNALLED_PLACE = (260, 170)
 LAST_STATE_FILE = "/home/user/states/Live & loud.orrstate"
+OTHER_VALUE_BYTES = 9 * 1024 * 1024
+THIRD_SIGNAL_ATTEMPTS = 5
+NAMES = {"INT": signal.SIGINT, "TERM": signal.SIGTERM, "HUP": signal.SIGHUP}
 
 
 def settings_of(path):
@@ -36,23 +49,54 @@ def settings_of(path):
     return values
 
 
-def write_settings(path):
+def write_settings(path, large):
+    """The settings the program starts from: the last state file, and with `large` another program's
+    value of 9 MB, which the program keeps and writes back."""
+    other = '<VALUE name="anotherProgramsValue" val="%s"/>' % ("x" * OTHER_VALUE_BYTES) if large else ""
     with open(path, "w") as f:
-        f.write('<PROPERTIES><VALUE name="lastStateFile" val="%s"/></PROPERTIES>' % LAST_STATE_FILE.replace("&", "&amp;"))
+        f.write('<PROPERTIES><VALUE name="lastStateFile" val="%s"/>%s</PROPERTIES>' % (LAST_STATE_FILE.replace("&", "&amp;"), other))
+
+
+def temporaries(folder):
+    """The settings writer's temporary files in the folder."""
+    return sorted(e for e in os.listdir(folder) if e.startswith(".tessella-") and e.endswith(".tmp"))
+
+
+def send_in_a_row(proc, folder, numbers):
+    """Sends the signals: the second 50 ms after the first; a third as soon as the settings are being
+    written (their temporary is there), so it ends the program in the middle of the write. True when
+    the third found the write under way."""
+    proc.send_signal(numbers[0])
+    during_write = False
+    if len(numbers) > 1:
+        time.sleep(0.05)
+        proc.send_signal(numbers[1])
+    if len(numbers) > 2:
+        end = time.time() + QUIT_SECONDS
+        while time.time() < end and proc.poll() is None and not temporaries(folder):
+            pass
+        during_write = proc.poll() is None and bool(temporaries(folder))
+        for number in numbers[2:]:
+            proc.send_signal(number)
+    return during_write
 
 
 def main():
-    program, signal_name = sys.argv[1], sys.argv[2]
-    number = {"INT": signal.SIGINT, "TERM": signal.SIGTERM}[signal_name]
+    program, signal_names = sys.argv[1], sys.argv[2].split(",")
+    numbers = [NAMES[n] for n in signal_names]
+    said = "SIG" + " then SIG".join(signal_names)
+    ends_at_once = len(numbers) >= 3
+    large = len(numbers) > 1
     name = os.path.basename(program)
     dpy = open_display()
     if not dpy:
         return 1
     act_as_window_manager(dpy)
     home = tempfile.mkdtemp(prefix="tessella-signal-")
-    settings = os.path.join(home, ".config", name + ".settings")
-    os.makedirs(os.path.dirname(settings))
-    write_settings(settings)
+    config = os.path.join(home, ".config")
+    settings = os.path.join(config, name + ".settings")
+    os.makedirs(config)
+    write_settings(settings, large)
 
     # What a close by the window keeps.
     proc, win = start_program(dpy, program, home, START_SECONDS)
@@ -61,13 +105,19 @@ def main():
         close_and_wait(dpy, proc, win)
         closed = settings_of(settings)
         os.remove(settings)
-        write_settings(settings)
+        write_settings(settings, large)
+        with open(settings, "rb") as f:
+            old_bytes = f.read()
 
-        # The same by the signal, the window moved elsewhere.
-        proc, win = start_program(dpy, program, home, START_SECONDS)
-        if win is not None:
+        # The same by the signals, the window moved elsewhere. A third signal sent as the settings
+        # write is seen may still come after the quit ended, on a loaded machine: then the program
+        # runs again, until the third signal comes while the quit runs.
+        for attempt in range(1, THIRD_SIGNAL_ATTEMPTS + 1):
+            proc, win = start_program(dpy, program, home, START_SECONDS)
+            if win is None:
+                break
             check(move_window(dpy, win, *SIGNALLED_PLACE), "the window moves to %d, %d" % SIGNALLED_PLACE)
-            proc.send_signal(number)
+            during_write = send_in_a_row(proc, config, numbers)
             try:
                 out, err = proc.communicate(timeout=QUIT_SECONDS)
                 ended = True
@@ -75,28 +125,74 @@ def main():
                 proc.kill()
                 out, err = proc.communicate()
                 ended = False
-            check(ended, "SIG%s ends the program" % signal_name)
+            check(ended, "%s ends the program" % said)
             err = (out + err).decode(errors="replace")
-            check(proc.returncode == 128 + number,
-                  "it ends with status %d, as a shell tells a program SIG%s ended (%d)" % (128 + number, signal_name, proc.returncode))
+            print("      stderr: " + err.strip().replace("\n", "\n              "))
+            if not ends_at_once or attempt == THIRD_SIGNAL_ATTEMPTS or "quit; the session and the settings are kept" not in err:
+                break
+            print("      the third signal came after the quit ended (attempt %d): again" % attempt)
+            check(temporaries(config) == [], "no temporary file is left beside the settings (%s)" % ", ".join(temporaries(config)))
+            os.remove(settings)
+            write_settings(settings, large)
+        if win is not None:
             for marker in ("JUCE Assertion", "Leaked objects", "Segmentation"):
                 check(marker not in err, "no '%s' in the program's output" % marker)
-            signalled = settings_of(settings) if os.path.isfile(settings) else {}
-            check(sorted(signalled) == sorted(closed),
-                  "the settings hold what a close keeps (%s; a close: %s)" % (", ".join(sorted(signalled)), ", ".join(sorted(closed))))
-            check(signalled.get("filterState", "") != "", "the plug-in's state is kept")
-            check((signalled.get("windowX"), signalled.get("windowY")) == tuple(str(v) for v in SIGNALLED_PLACE),
-                  "the window's place is kept (%s, %s)" % (signalled.get("windowX"), signalled.get("windowY")))
-            check(signalled.get("lastStateFile") == LAST_STATE_FILE, "the last state file is kept")
-            beside = [e for e in os.listdir(os.path.dirname(settings)) if "settings" in e and e != name + ".settings"]
+            check("%s: %s: quitting as closing the window does, keeping the session and the settings. A second signal "
+                  "changes nothing; a third ends %s at once, without keeping them." % (name, "Ctrl+C (SIGINT)" if numbers[0] == signal.SIGINT else "SIG" + signal_names[0], name) in err,
+                  "the terminal is told the first signal quits and what more signals do")
+            if len(numbers) > 1:
+                check("still quitting and keeping the session and the settings. One more signal ends %s at once, without "
+                      "keeping them." % name in err, "the terminal is told the second signal changes nothing")
+            check(temporaries(config) == [], "no temporary file is left beside the settings (%s)" % ", ".join(temporaries(config)))
+            if ends_at_once:
+                check(proc.returncode in (-numbers[2], 128 + numbers[2]),
+                      "the third signal ends the program at once, as SIG%s does (%d)" % (signal_names[2], proc.returncode))
+                check("ended at once; the session and the settings were not kept." in err, "the terminal is told it ended at once")
+                print("      the third signal came %s the settings were written" % ("while" if during_write else "before or after"))
+                with open(settings, "rb") as f:
+                    now = f.read()
+                whole = now == old_bytes
+                if not whole:
+                    try:
+                        whole = settings_of(settings).get("anotherProgramsValue") == "x" * OTHER_VALUE_BYTES
+                    except ElementTree.ParseError:
+                        whole = False
+                check(whole, "the settings file is the old one or the whole new one")
+            else:
+                check(proc.returncode == 128 + numbers[0],
+                      "it ends with status %d, as a shell tells a program SIG%s ended (%d)" % (128 + numbers[0], signal_names[0], proc.returncode))
+                check("%s: quit; the session and the settings are kept in \"%s\"" % (name, settings) in err,
+                      "the terminal is told the session is kept")
+                signalled = settings_of(settings) if os.path.isfile(settings) else {}
+                check(sorted(signalled) == sorted(closed),
+                      "the settings hold what a close keeps (%s; a close: %s)" % (", ".join(sorted(signalled)), ", ".join(sorted(closed))))
+                check(signalled.get("filterState", "") != "", "the plug-in's state is kept")
+                check((signalled.get("windowX"), signalled.get("windowY")) == tuple(str(v) for v in SIGNALLED_PLACE),
+                      "the window's place is kept (%s, %s)" % (signalled.get("windowX"), signalled.get("windowY")))
+                check(signalled.get("lastStateFile") == LAST_STATE_FILE, "the last state file is kept")
+            beside = [e for e in os.listdir(config) if "settings" in e and e != name + ".settings"]
             check(beside == [], "nothing is left beside the settings (%s)" % ", ".join(beside))
 
-            # The next start opens the window there.
+            # The next start opens the window there; it removes what a program killed in the middle
+            # of a save left beside the settings, and leaves what a live one is writing.
+            killed = os.path.join(config, ".tessella-0badf00d.tmp")
+            live = os.path.join(config, ".tessella-0011cafe.tmp")
+            with open(killed, "w") as f:
+                f.write("<PROPERTIES><VALUE name=\"cut")
+            held = open(live, "w")
+            fcntl.flock(held, fcntl.LOCK_EX)
             proc, win = start_program(dpy, program, home, START_SECONDS)
             if win is not None:
                 x, y, _, _ = geometry(dpy, win)
-                check((x, y) == SIGNALLED_PLACE, "the next start opens the window where the signal left it (%d, %d)" % (x, y))
-                close_and_wait(dpy, proc, win)
+                if not ends_at_once:
+                    check((x, y) == SIGNALLED_PLACE, "the next start opens the window where the signal left it (%d, %d)" % (x, y))
+                check(not os.path.exists(killed), "the next start removes the temporary a killed program left")
+                check(os.path.exists(live), "the next start leaves the temporary a live program writes")
+                held.close()
+                os.remove(live)
+                out, err = close_and_wait(dpy, proc, win)
+                check("%s: removed 1 unfinished file that a program ended in the middle of a save left in \"%s\"" % (name, config)
+                      in out + err, "the start says what it removed")
     shutil.rmtree(home, ignore_errors=True)
     return finish(dpy)
 

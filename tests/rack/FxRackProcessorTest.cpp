@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -404,6 +406,87 @@ TEST(FxRackState, AHostActingFromItsCallbackHearsEachChangeOnce)
     }
 }
 
+// A host whose callback has another of its threads set the parameter it hears of to a new value,
+// and waits for that thread: each set comes while the rack tells, as another thread's. The host
+// either records the value it sets (as its own change, without the notice: the framework holds the
+// parameter's listener lock while the host hears, so no other thread can give one then) or does
+// not (a thread setting the parameter directly). The restore returns having told each changed
+// parameter once; the rack's passes tell again what was set meanwhile, one telling per parameter
+// and pass, for as long as the host goes on. Once it stops, the next pass leaves it holding every
+// value the rack holds, and the rack then stops watching: the passes after it tell nothing, not
+// even of a later set of the host's own.
+TEST(FxRackState, ARestoreReturnsWhenTheHostSetsFromAnotherThreadAtEachTelling)
+{
+    using SetBy = void (*)(test::RecordingHost& host, juce::AudioProcessorParameter& parameter, int index, float value);
+    struct Case {
+        const char* what;
+        SetBy set;
+    };
+    const Case cases[] = {
+        { "the host records what it sets",
+          [](test::RecordingHost& host, juce::AudioProcessorParameter&, int index, float value) {
+              host.set(index, value, test::RecordingHost::Notice::leftOut);
+          } },
+        { "the host does not record it",
+          [](test::RecordingHost&, juce::AudioProcessorParameter& parameter, int, float value) {
+              parameter.setValue(value);
+          } },
+    };
+    FxRackProcessor source(&test::makeProbe);
+    setPlain(source, "slot1_p1", 0.25f);
+    setPlain(source, "slot2_type", 3.0f);
+    setPlain(source, "slot3_bypass", 1.0f);
+    setPlain(source, "slot6_p8", 0.9f);
+    const auto block = saveState(source);
+    // A bound on the host's answers only, so a rack that tells again for each of them still ends.
+    constexpr int kMaxAnswers = 1000;
+    constexpr int kPassesWhileSetting = 5;
+
+    for (const Case& c : cases) {
+        FxRackProcessor rack(&test::makeProbe);
+        const auto& parameters = rack.getParameters();
+        int changed = 0;
+        for (int i = 0; i < parameters.size(); ++i)
+            changed += source.getParameters()[i]->getValue() != parameters[i]->getValue() ? 1 : 0;
+        ASSERT_EQ(changed, 4);
+
+        test::RecordingHost host(rack);
+        bool setting = true;
+        int answers = 0, tellings = 0;
+        host.onTold = [&](int index, float) {
+            ++tellings;
+            if (!setting || answers == kMaxAnswers)
+                return;
+            ++answers;
+            const float value = 0.001f * static_cast<float>(answers);
+            std::thread([&, index, value] { c.set(host, *parameters[index], index, value); }).join();
+        };
+        rack.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+        EXPECT_EQ(answers, changed) << c.what << ": the restore told again what the host had set";
+
+        for (int pass = 0; pass < kPassesWhileSetting; ++pass) {
+            const int before = tellings;
+            rack.parameters.tellHostAgain();
+            EXPECT_EQ(tellings - before, changed) << c.what << ": pass " << pass;
+        }
+        setting = false;
+        rack.parameters.tellHostAgain();
+        const auto told = host.takeTold();
+        for (int i = 0; i < parameters.size(); ++i)
+            EXPECT_EQ(told[static_cast<std::size_t>(i)].back(), parameters[i]->getValue())
+                << c.what << ": " << dynamic_cast<juce::AudioProcessorParameterWithID*>(parameters[i])->paramID;
+
+        tellings = 0;
+        rack.parameters.tellHostAgain();
+        rack.parameters.tellHostAgain();
+        const int index = parameters.indexOf(rack.parameters.getParameter("slot1_p1"));
+        std::thread([&] { host.set(index, 0.5f); }).join();
+        rack.parameters.tellHostAgain();
+        rack.parameters.tellHostAgain();
+        EXPECT_EQ(tellings, 0) << c.what << ": the rack told again once the host had stopped";
+    }
+}
+
 TEST(FxRackState, OnlyTheRacksOwnParamChildrenReachItsParameters)
 {
     // The framework's parameter tree would take a value from any child whose id names a
@@ -701,6 +784,37 @@ TEST(FxRackTimer, ARackDestroyedOnAHostThreadWaitsForThePassInProgress)
     EXPECT_FALSE(destroyedDuringThePass);
     EXPECT_TRUE(destruction.destroyed.load());
     EXPECT_EQ(test::CountingUnit::liveCount.load(), 0) << "the unit the pass published goes with the rack";
+}
+
+// The rack's own timer tells the host again, on the message thread, of a set another thread made
+// while the host heard of a restore's value: one the host itself never hears of (the parameter set
+// directly). The test's thread runs the message loop until the host holds the rack's value.
+TEST(FxRackTimer, TheTimerTellsTheHostOfWhatWasSetWhileItHeard)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    juce::Timer::callPendingTimersSynchronously();  // see ARackDestroyedOnAHostThreadWaitsForThePassInProgress
+    FxRackProcessor source;
+    setPlain(source, "slot1_p1", 0.25f);
+    const auto block = saveState(source);
+
+    FxRackProcessor rack;
+    test::RecordingHost host(rack);
+    auto* parameter = rack.parameters.getParameter("slot1_p1");
+    const int index = rack.getParameters().indexOf(parameter);
+    bool setMeanwhile = false;
+    host.onTold = [&](int i, float) {
+        if (i == index && !std::exchange(setMeanwhile, true))
+            std::thread([parameter] { parameter->setValue(0.75f); }).join();
+    };
+    rack.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+    ASSERT_TRUE(setMeanwhile);
+    ASSERT_EQ(parameter->getValue(), 0.75f);
+
+    // A bound only so a rack whose timer never tells fails instead of hanging.
+    auto heldByHost = [&] { return host.takeTold()[static_cast<std::size_t>(index)].back(); };
+    for (int tick = 0; tick < 6000 && heldByHost() != 0.75f; ++tick)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    EXPECT_EQ(heldByHost(), 0.75f);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // Slot types changed from the message thread while an audio thread processes blocks: the
 // hand-over must stay race-free (run under ThreadSanitizer and AddressSanitizer) and every retired
 // unit must be freed. And restores made on several host threads at once, while the host also sets
-// values on a thread of its own and from its callback: the host must end holding the values the
-// rack holds.
+// values on threads of its own and from its callback: once they are done and the rack's pass that
+// tells the host again has run, the host must hold the values the rack holds.
 //
 // A soak is a fixed number of changes; most wait for the audio thread to play a block with them,
 // so however busy the machine, every soak hands units over and retires them the same number of
@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -253,6 +254,32 @@ struct ForcedRounds {
     Interleaving forced;
 };
 
+// The rack's timer passes (tellHostAgain) on a thread of their own, one after another, while it
+// lives: as the message thread runs them while host threads restore.
+class PassesMeanwhile {
+public:
+    explicit PassesMeanwhile(FxRackProcessor& rack)
+        : thread([this, &rack] {
+              while (!done.load()) {
+                  rack.parameters.tellHostAgain();
+                  std::this_thread::yield();
+              }
+          })
+    {
+    }
+    ~PassesMeanwhile()
+    {
+        done = true;
+        thread.join();
+    }
+    PassesMeanwhile(const PassesMeanwhile&) = delete;
+    PassesMeanwhile& operator=(const PassesMeanwhile&) = delete;
+
+private:
+    std::atomic<bool> done { false };
+    std::thread thread;
+};
+
 std::vector<juce::MemoryBlock> randomStates(FxRackProcessor& source, std::mt19937& random, int count)
 {
     std::vector<juce::MemoryBlock> states;
@@ -263,8 +290,9 @@ std::vector<juce::MemoryBlock> randomStates(FxRackProcessor& source, std::mt1993
 
 // Three host threads restore three different states at once, round after round; in each round the
 // first of them is held at one of its tellings, between reading the value and telling it, until
-// the others are done. Once all three have returned, the last value the host heard of each
-// parameter is the one the rack holds. Run under ThreadSanitizer.
+// the others are done, while the rack's timer passes run on a thread of their own. Once all three
+// have returned and one more pass has run, the last value the host heard of each parameter is the
+// one the rack holds. Run under ThreadSanitizer.
 TEST(FxRackStress, RestoresOnSeveralHostThreadsLeaveTheHostHoldingTheRacksValues)
 {
     constexpr int kThreads = 3;
@@ -277,7 +305,11 @@ TEST(FxRackStress, RestoresOnSeveralHostThreadsLeaveTheHostHoldingTheRacksValues
     std::vector<juce::String> faults;
     for (int round = 0; round < rounds; ++round) {
         const auto states = randomStates(source, random, kThreads);
-        restoreAtOnce(rack, states, static_cast<int>(random() % 40));
+        {
+            const PassesMeanwhile passes(rack);
+            restoreAtOnce(rack, states, static_cast<int>(random() % 40));
+        }
+        rack.parameters.tellHostAgain();
         addMismatches(rack, host, round, faults);
     }
     EXPECT_TRUE(faults.empty()) << faults.size() << " parameters of " << rounds
@@ -375,7 +407,8 @@ void holdThenSetBetween(int index)
 // three threads: in each round between the reading and the telling on the restoring thread held
 // for the others (up to 24 times in a row, past any fixed number of tellings), and on its own
 // while the restores run. From its callback it also writes another parameter back a few times. Once all
-// threads have returned the host holds what the rack holds, every parameter, every round.
+// threads have returned and the rack's pass has run, the host holds what the rack holds, every
+// parameter, every round.
 TEST(FxRackStress, AHostSettingFasterThanATellingEndsHoldingTheRacksValues)
 {
     constexpr int kThreads = 3;
@@ -406,6 +439,49 @@ TEST(FxRackStress, AHostSettingFasterThanATellingEndsHoldingTheRacksValues)
             setter.finish();
             fastHost = nullptr;
         }
+        rack.parameters.tellHostAgain();
+        addMismatches(rack, host, round, faults);
+    }
+    EXPECT_TRUE(faults.empty()) << faults.size() << " parameters of " << rounds
+                                << " rounds end with the host holding another value:" << listed(faults);
+}
+
+// Four host threads automate parameters without a pause (each its own quarter of them) while three
+// restore, round after round, as in RestoresOnSeveralHostThreads: each of the host's sets is
+// recorded in its project first and made to the parameter after, as two steps, so a telling can
+// reach the host between them. Once every thread is done and the rack's pass has run, the host
+// holds what the rack holds, every parameter, every round.
+TEST(FxRackStress, AHostThatRecordsBeforeItSetsEndsHoldingTheRacksValues)
+{
+    constexpr int kThreads = 3;
+    constexpr int kAutomators = 4;
+    const int rounds = soakChanges(300) / kThreads;
+    FxRackProcessor rack(&test::makeCounting), source(&test::makeCounting);
+    test::RecordingHost host(rack);
+    const ForcedRounds forced(&holdTheFirstTelling);
+
+    std::mt19937 random(101);
+    std::vector<juce::String> faults;
+    for (int round = 0; round < rounds; ++round) {
+        const auto states = randomStates(source, random, kThreads);
+        std::atomic<bool> restoring { true };
+        std::vector<std::thread> automation;
+        const unsigned seed = static_cast<unsigned>(random());
+        restoreAtOnce(rack, states, static_cast<int>(random() % 40), [&] {
+            for (int a = 0; a < kAutomators; ++a)
+                automation.emplace_back([&, a] {
+                    std::mt19937 values(seed + static_cast<unsigned>(a));
+                    while (restoring.load()) {
+                        const int index = a + kAutomators * static_cast<int>(values() % (FxRackParameters::kCount / kAutomators));
+                        host.set(index, static_cast<float>(values() % 1000) / 999.0f,
+                                 test::RecordingHost::Notice::afterRecording);
+                    }
+                });
+        });
+        restoring = false;
+        for (auto& thread : automation)
+            thread.join();
+        rack.parameters.tellHostAgain();
         addMismatches(rack, host, round, faults);
     }
     EXPECT_TRUE(faults.empty()) << faults.size() << " parameters of " << rounds

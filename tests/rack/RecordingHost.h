@@ -7,7 +7,8 @@
 // parameter change together, as one change under its lock; then the parameter's listeners have
 // the notice, and the host, which knows the value, takes no notice of its own change coming back
 // (the wrappers mark the thread while they pass a host's change on). It can also leave the notice
-// out, as a host that sets the parameter directly does.
+// out, as a host that sets the parameter directly does, or record the value first and change the
+// parameter after, outside its lock, as a host whose project model and plug-in are apart does.
 //
 // `onTold`, when set, runs in the callback after the told value is kept, outside the host's lock:
 // a host acting on what it hears (writing a value back, setting another parameter). Set it before
@@ -22,7 +23,7 @@ namespace orrery::test {
 
 class RecordingHost final : public juce::AudioProcessorListener {
 public:
-    enum class Notice { given, leftOut };
+    enum class Notice { given, leftOut, afterRecording };
 
     explicit RecordingHost(juce::AudioProcessor& p) : processor(p)
     {
@@ -43,9 +44,12 @@ public:
             value = ranged->convertTo0to1(ranged->convertFrom0to1(value));
         {
             const std::lock_guard<std::mutex> hold(lock);
-            parameter->setValue(value);
+            if (notice != Notice::afterRecording)
+                parameter->setValue(value);
             told[static_cast<std::size_t>(index)].push_back(value);
         }
+        if (notice == Notice::afterRecording)
+            parameter->setValue(value);
         if (notice == Notice::leftOut)
             return;
         const RecordingHost* outer = settingHere;

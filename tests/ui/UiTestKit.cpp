@@ -233,7 +233,7 @@ UiFixture::UiFixture()
     : proc(std::make_unique<OrreryProcessor>())
 {
     juce::LookAndFeel::setDefaultLookAndFeel(&lookAndFeel);
-    ctx.processor = proc.get();
+    ctx.port = &port.emplace(*proc);
     ctx.notify = [this](const juce::String& message) { notices.add(message); };
     ctx.showPage = [this](const juce::String& page) { pagesShown.add(page); };
     menus.install(ctx);

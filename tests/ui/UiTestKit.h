@@ -11,6 +11,7 @@
 //  - HostRecorder listens to the processor as a host does: parameter values, gestures and
 //    requests to re-read the parameter list.
 // Pop-up windows need a display; everything else here runs headless.
+#include "engine/processor/EditorPort.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "fx/FxRegistry.h"
 #include "params/ParamLayout.h"
@@ -23,6 +24,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -160,6 +162,7 @@ protected:
     juce::ScopedJuceInitialiser_GUI gui;
     TempUserFolders folders;
     std::unique_ptr<OrreryProcessor> proc;
+    std::optional<EditorPort> port;  // the widgets' way into proc
     ui::OrreryLookAndFeel lookAndFeel;
     ui::UiContext ctx;
     MenuPicker menus;

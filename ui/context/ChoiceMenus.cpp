@@ -2,7 +2,7 @@
 #include "ui/context/ChoiceMenus.h"
 
 #include "dsp/filter/FilterTypes.h"
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "fx/FxRegistry.h"
 #include "params/ParamLayout.h"
 #include "params/ParamRead.h"
@@ -66,9 +66,9 @@ bool hasChoiceNames(const ParamDef& def)
     return def.choices != nullptr && !def.choices->empty();
 }
 
-void addWaves(juce::PopupMenu& menu, const OrreryProcessor& processor, int current)
+void addWaves(juce::PopupMenu& menu, const EditorPort& port, int current)
 {
-    const dsp::WavetableBank& bank = *processor.multi.waveBank;
+    const dsp::WavetableBank& bank = *port.multi().waveBank;
     GroupedItems groups;
     for (int i = 0; i < bank.getNumWaves(); ++i) {
         const dsp::WaveInfo& info = bank.getInfo(i);
@@ -77,7 +77,7 @@ void addWaves(juce::PopupMenu& menu, const OrreryProcessor& processor, int curre
     groups.appendTo(menu);
 }
 
-void addFilterTypes(juce::PopupMenu& menu, const OrreryProcessor&, int current)
+void addFilterTypes(juce::PopupMenu& menu, const EditorPort&, int current)
 {
     menu.addItem(1, "Off", true, current == 0);
     GroupedItems groups;
@@ -88,7 +88,7 @@ void addFilterTypes(juce::PopupMenu& menu, const OrreryProcessor&, int current)
     groups.appendTo(menu);
 }
 
-void addFxTypes(juce::PopupMenu& menu, const OrreryProcessor&, int current)
+void addFxTypes(juce::PopupMenu& menu, const EditorPort&, int current)
 {
     menu.addItem(1, "None", true, current == 0);
     for (const char* category : fx::kFxCategories) {
@@ -105,10 +105,10 @@ void addFxTypes(juce::PopupMenu& menu, const OrreryProcessor&, int current)
 
 // Destinations; the effect-parameter entries name what the edited part's racks hold now and are
 // left out where a slot holds no effect or fewer parameters.
-void addDestinations(juce::PopupMenu& menu, const OrreryProcessor& processor, int current)
+void addDestinations(juce::PopupMenu& menu, const EditorPort& port, int current)
 {
     const ParamLayout& layout = ParamLayout::get();
-    const int part = processor.editedPart.load();
+    const int part = port.editedPart();
     menu.addItem(1, "None", true, current == 0);
     GroupedItems groups;
     for (std::size_t i = 1; i < layout.modTargets.size(); ++i) {
@@ -118,7 +118,7 @@ void addDestinations(juce::PopupMenu& menu, const OrreryProcessor& processor, in
             const int rack = t.param / (kFxSlotsPerRack * fx::kMaxFxParams);
             const int slot = (t.param / fx::kMaxFxParams) % kFxSlotsPerRack;
             const int p = t.param % fx::kMaxFxParams;
-            const int type = static_cast<int>(loadParam(processor.multi.params, partFxParamIndex(part, rack, slot, 0)));
+            const int type = static_cast<int>(loadParam(port.multi().params, partFxParamIndex(part, rack, slot, 0)));
             const fx::FxTypeInfo& info = fx::getFxTypeInfo(type);
             if (type < 1 || p >= info.numParams)
                 continue;
@@ -130,7 +130,7 @@ void addDestinations(juce::PopupMenu& menu, const OrreryProcessor& processor, in
     groups.appendTo(menu);
 }
 
-void addSources(juce::PopupMenu& menu, const OrreryProcessor&, int current)
+void addSources(juce::PopupMenu& menu, const EditorPort&, int current)
 {
     menu.addItem(1, "None", true, current == 0);
     addSourceItems(menu, 1, current);
@@ -139,7 +139,7 @@ void addSources(juce::PopupMenu& menu, const OrreryProcessor&, int current)
 // The kinds whose menus list a table of their own rather than choice names or numbers.
 struct ListMenu {
     std::uint8_t kind;
-    void (*fill)(juce::PopupMenu&, const OrreryProcessor&, int current);
+    void (*fill)(juce::PopupMenu&, const EditorPort&, int current);
 };
 const ListMenu kListMenus[] = {
     { ParamKind::Wave, &addWaves },
@@ -179,8 +179,8 @@ void UiContext::fillChoiceMenu(juce::PopupMenu& menu, int paramIndex, int curren
 
     for (const ListMenu& list : kListMenus)
         if (list.kind == def.kind) {
-            if (processor != nullptr)
-                list.fill(menu, *processor, current);
+            if (port != nullptr)
+                list.fill(menu, *port, current);
             return;
         }
 

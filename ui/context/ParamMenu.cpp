@@ -2,7 +2,7 @@
 // reset, typed value, MIDI learn, host automation and, for modulation destinations, a new
 // modulation slot and the way to the MOD page.
 #include "engine/patch/NumberText.h"
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "params/ParamLayout.h"
 #include "params/ParamRead.h"
 #include "ui/context/ChoiceMenus.h"
@@ -52,7 +52,7 @@ juce::String numberText(float value)
 
 void UiContext::showParamMenu(int paramIndex, juce::Component* target)
 {
-    if (processor == nullptr || paramIndex < 0 || paramIndex >= kNumParams)
+    if (port == nullptr || paramIndex < 0 || paramIndex >= kNumParams)
         return;
     const ParamLayout& layout = ParamLayout::get();
 
@@ -62,12 +62,12 @@ void UiContext::showParamMenu(int paramIndex, juce::Component* target)
     menu.addItem(kEnterValue, "Enter Value...");
     menu.addSeparator();
 
-    const bool waiting = processor->armedMidiLearn() == paramIndex;
+    const bool waiting = port->armedMidiLearn() == paramIndex;
     menu.addItem(kLearn, waiting ? "MIDI Learn (waiting... move a controller)" : "MIDI Learn", true, waiting);
-    const int cc = learnedController(processor->multi, paramIndex);
+    const int cc = learnedController(port->multi(), paramIndex);
     if (cc >= 0)
         menu.addItem(kForget, "Forget MIDI Learn (CC " + juce::String(cc) + ")");
-    const int slot = processor->automationSlotOf(paramIndex);
+    const int slot = port->automationSlotOf(paramIndex);
     if (slot >= 0)
         menu.addItem(kRemove, "Remove Host Automation (Auto " + juce::String(slot + 1) + ")");
     else
@@ -88,7 +88,7 @@ void UiContext::showParamMenu(int paramIndex, juce::Component* target)
 
 void UiContext::runParamMenuItem(int paramIndex, int destination, int itemId)
 {
-    OrreryProcessor& proc = *processor;
+    EditorPort& proc = *port;
     const ParamDef& def = ParamLayout::get().def(paramIndex);
     const auto say = [this](const juce::String& message) {
         if (notify)
@@ -99,20 +99,24 @@ void UiContext::runParamMenuItem(int paramIndex, int destination, int itemId)
     case kReset:
         // A raw effect-unit value has no default of its own here: it is written back unchanged.
         proc.uiSetParam(paramIndex,
-                        def.kind == ParamKind::FxValue ? loadParam(proc.multi.params, paramIndex) : def.defaultValue);
+                        def.kind == ParamKind::FxValue ? loadParam(proc.multi().params, paramIndex) : def.defaultValue);
         return;
     case kEnterValue:
         enterValue(paramIndex);
         return;
     case kLearn:
         proc.armMidiLearn(paramIndex);
-        say("MIDI Learn: move a hardware control");
+        // Refused behind a restore that still reads its files: the processor's notice says why.
+        if (proc.armedMidiLearn() == paramIndex)
+            say("MIDI Learn: move a hardware control");
         return;
     case kForget:
         proc.forgetMidiLearn(paramIndex);
         return;
     case kAssign: {
         const int slot = proc.assignHostAutomation(paramIndex);
+        if (slot == EditorPort::kRefused)
+            return;  // the processor's notice says why
         say(slot >= 0 ? "Assigned to host automation slot Auto " + juce::String(slot + 1)
                       : juce::String("All automation slots are in use"));
         return;
@@ -135,13 +139,14 @@ void UiContext::runParamMenuItem(int paramIndex, int destination, int itemId)
         say("Added modulation in matrix slot " + juce::String(slot + 1));
         return;
     }
-    say("Mod matrix is full");
+    if (slot != EditorPort::kRefused)  // a refusal is told by the processor's notice
+        say("Mod matrix is full");
 }
 
 void UiContext::enterValue(int paramIndex)
 {
     const ParamLayout& layout = ParamLayout::get();
-    const float current = loadParam(processor->multi.params, paramIndex);
+    const float current = loadParam(port->multi().params, paramIndex);
     askForText("Enter Value", juce::String::fromUTF8(layout.displayName(paramIndex).c_str()),
                numberText(current), [this, paramIndex](const juce::String& entered) {
                    // The leading number of the text; text that is no number reads as 0.
@@ -152,11 +157,11 @@ void UiContext::enterValue(int paramIndex)
                    if (def.kind == ParamKind::FxValue) {
                        // The store keeps raw unit values as given, so the range is applied here:
                        // the effect parameter's, else the slot's nominal one.
-                       const fx::FxParamInfo* p = slotEffectParam(processor->multi.params, paramIndex);
+                       const fx::FxParamInfo* p = slotEffectParam(port->multi().params, paramIndex);
                        v = p != nullptr ? std::clamp(v, std::min(p->min, p->max), std::max(p->min, p->max))
                                         : std::clamp(v, def.min, def.max);
                    }
-                   processor->uiSetParam(paramIndex, v);
+                   port->uiSetParam(paramIndex, v);
                });
 }
 

@@ -1,6 +1,6 @@
 #include "ui/context/UiContext.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "fx/FxRegistry.h"
 #include "params/ParamLayout.h"
 
@@ -14,15 +14,15 @@ UiContext::~UiContext() = default;
 void UiContext::setFxType(int typeParam, int fxType) const
 {
     // Only a slot's type field may be given: the eight writes below land after it.
-    if (processor == nullptr || typeParam < 0 || typeParam >= kNumParams
+    if (port == nullptr || typeParam < 0 || typeParam >= kNumParams
         || ParamLayout::get().def(typeParam).kind != ParamKind::FxType)
         return;
 
-    processor->uiSetParam(typeParam, static_cast<float>(fxType));
+    port->uiSetParam(typeParam, static_cast<float>(fxType));
     const fx::FxTypeInfo& info = fx::getFxTypeInfo(fxType);
     for (int j = 0; j < fx::kMaxFxParams; ++j)
-        processor->uiSetParam(typeParam + 2 + j, j < info.numParams ? info.params[j].def : 0.0f);
-    processor->multi.syncResources();
+        port->uiSetParam(typeParam + 2 + j, j < info.numParams ? info.params[j].def : 0.0f);
+    port->syncResources();
 }
 
 int UiContext::modTargetFor(int paramIndex) const

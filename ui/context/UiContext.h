@@ -4,7 +4,7 @@
 //
 // In:   the processor (parameter values from its ParamStore, the edited part, MIDI learn, the
 //       automation slots) and the editor shell's callbacks.
-// Out:  parameter writes, always through OrreryProcessor::uiSetParam; the grouped choice menus,
+// Out:  parameter writes, always through EditorPort::uiSetParam; the grouped choice menus,
 //       the effect-type change of a rack slot, the modulation destination of a parameter and the
 //       parameter context menu that every widget shares.
 // Threads: message thread only. Parameter values are read without a lock (ParamRead.h); the
@@ -17,7 +17,7 @@
 #include <memory>
 
 namespace orrery {
-class OrreryProcessor;
+class EditorPort;
 }
 
 namespace orrery::ui {
@@ -28,7 +28,9 @@ struct UiContext {
     UiContext(const UiContext&) = delete;
     UiContext& operator=(const UiContext&) = delete;
 
-    OrreryProcessor* processor = nullptr;  // borrowed; outlives the editor
+    // The editor's way into the processor (borrowed; outlives the editor): views of what a restore
+    // replaces, and the edit entry points that change it.
+    EditorPort* port = nullptr;
     std::function<void()> refreshAll;      // every page, the bars and the side panel re-read the engine
     std::function<void(const juce::String&)> showPage;  // page key, such as "MOD"
     std::function<void(const juce::String&)> notify;    // a message for the status line

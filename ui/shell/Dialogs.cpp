@@ -44,12 +44,13 @@ void Dialogs::askToConfirm(const juce::String& title, const juce::String& messag
 void Dialogs::saveAs(const juce::String& title, const juce::File& chosen, const juce::String& extension,
                      std::function<void(const juce::File&)> write, std::function<void(const juce::String&)> say) const
 {
-    // The question is asked before saveChosenFile returns, while this is still there to ask it.
+    // The question is asked before saveChosenFile returns, while this is still there to ask it. A
+    // Cancel there is the user's own choice: nothing is said of it.
     saveChosenFile(
         title, chosen, extension,
         [this](const juce::String& t, const juce::String& message, const juce::String& okText, const juce::String& cancelText,
                std::function<void(int)> answer) { askToConfirm(t, message, okText, cancelText, std::move(answer)); },
-        std::move(write), say, say);
+        std::move(write), std::move(say));
 }
 
 } // namespace orrery::ui

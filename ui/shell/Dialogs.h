@@ -62,9 +62,10 @@ struct Dialogs {
     // The step after a save chooser answers, shared by every save through one (saveChosenFile),
     // asking through askToConfirm: the name chosen, trimmed and with "." + `extension`
     // ("orrmulti", lower case) added, is the file `write` gets, after one question when a file of
-    // that name is there; a name no file can have, a folder in the way and a Cancel write nothing,
-    // and `say` reports them. Returns at once; `write` and `say` may run later, so
-    // they must check that their owner still exists.
+    // that name is there; a name no file can have, a folder in the way and a Cancel write nothing.
+    // `say` reports the first two; a Cancel is the user's own choice and says nothing, the file
+    // staying as it was. Returns at once; `write` and `say` may run later, so they must check that
+    // their owner still exists.
     void saveAs(const juce::String& title, const juce::File& chosen, const juce::String& extension,
                 std::function<void(const juce::File&)> write, std::function<void(const juce::String&)> say) const;
 

@@ -1,7 +1,7 @@
 // The editor's 30 Hz tick and its status line.
 #include "ui/shell/OrreryEditor.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "params/ParamLayout.h"
 #include "params/ParamRead.h"
 #include "ui/shell/LayerMixer.h"
@@ -26,14 +26,27 @@ void OrreryEditor::notify(const juce::String& text)
 {
     statusText = text;
     statusTime = statusClock();
+    showingNotice = false;
     statusLine.setText(text, juce::dontSendNotification);
     statusLine.setVisible(text.isNotEmpty());
     statusLine.toFront(false);
 }
 
+void OrreryEditor::showWaitingNotice()
+{
+    if (waitingNotices.empty()
+        || (showingNotice && statusLine.isVisible() && statusClock() - statusTime < kNoticeReadMs))
+        return;
+    const juce::String next = waitingNotices.front();
+    waitingNotices.pop_front();
+    // How many follow, so the user knows to keep reading.
+    notify(waitingNotices.empty() ? next : next + "   (" + juce::String(waitingNotices.size()) + " more)");
+    showingNotice = true;
+}
+
 void OrreryEditor::tick()
 {
-    const ParamStore& store = processor.multi.params;
+    const ParamStore& store = port.multi().params;
 
     // Unsigned arithmetic keeps the age right across a wrap of the 32-bit counter.
     if (statusLine.isVisible() && statusClock() - statusTime > kStatusTimeoutMs)
@@ -46,30 +59,27 @@ void OrreryEditor::tick()
     juce::String restoredPage;
     std::vector<juce::String> takenBack;
     {
-        const auto edit = processor.editSession();
-        if (processor.restoredStates() != shownRestores) {
-            shownRestores = processor.restoredStates();
+        const auto edit = port.editSession();
+        if (port.restoredStates() != shownRestores) {
+            shownRestores = port.restoredStates();
             restoredPage = takeSessionPage();
         }
         // By the status line's own clock: words past their time there are not shown.
-        takenBack = processor.takeNotices(statusClock());
+        takenBack = port.takeNotices(statusClock());
     }
     if (restoredPage.isNotEmpty()) {
         presentPage(restoredPage);
         lastEditedPart = -1;
     }
-    // An action of the user's that a change arriving before it, applying later, took back.
-    if (!takenBack.empty()) {
-        juce::StringArray words;
-        for (const juce::String& w : takenBack)
-            words.add(w);
-        notify(words.joinIntoString("; "));
-    }
+    // An action of the user's that a change arriving before it, applying later, took back: told
+    // one at a time, in the order they were made.
+    waitingNotices.insert(waitingNotices.end(), takenBack.begin(), takenBack.end());
+    showWaitingNotice();
 
     // Another part, or another patch in it that the editor did not load itself (a host's program
     // change, a restored session): every view follows, as after the editor's own loads.
-    const int part = std::clamp(processor.editedPart.load(), 0, kNumParts - 1);
-    if (part != lastEditedPart || !processor.partRecords[static_cast<std::size_t>(part)].isSamePatch(shownRecord)) {
+    const int part = std::clamp(port.editedPart(), 0, kNumParts - 1);
+    if (part != lastEditedPart || !port.partRecords()[static_cast<std::size_t>(part)].isSamePatch(shownRecord)) {
         lastEditedPart = part;
         refreshAll();
     }
@@ -99,7 +109,7 @@ void OrreryEditor::tick()
 
     // While the part sounds, knobs with modulation show it moving: 15 repaints a second, and only
     // when some slot of the part has both a source and a target.
-    if ((t & 1) != 0 && shown != nullptr && processor.multi.parts[static_cast<std::size_t>(part)]->activeVoiceCount.load() > 0) {
+    if ((t & 1) != 0 && shown != nullptr && port.part(part).activeVoiceCount.load() > 0) {
         for (int slot = 0; slot < kModSlots; ++slot) {
             const int base = part * kParamsPerPart + kModMatrixBase + slot * kModSlotFields;
             if (loadParam(store, base + kModSourceField) >= 1.0f && loadParam(store, base + kModTargetField) >= 1.0f) {
@@ -118,10 +128,10 @@ void OrreryEditor::tick()
             keyboard->setMidiChannel(channel);  // releases the keys held on the old channel first
     }
 
-    const int learned = processor.multi.learnedIndex.exchange(-1);
+    const int learned = port.takeLearnedIndex();
     if (learned >= 0 && learned < kNumParams)
         notify("MIDI learned: " + juce::String(ParamLayout::get().displayName(learned)));
-    const int full = processor.multi.learnFullIndex.exchange(-1);
+    const int full = port.takeLearnFullIndex();
     if (full >= 0 && full < kNumParams)
         notify("All " + juce::String(kNumMidiMappings) + " MIDI learn slots are full: "
                + juce::String(ParamLayout::get().displayName(full)) + " wasn't mapped");

@@ -1,6 +1,6 @@
 #include "ui/shell/LayerMixer.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "params/ParamLayout.h"
 #include "params/ParamRead.h"
 #include "ui/look/Colours.h"
@@ -26,8 +26,8 @@ LayerMixer::LayerMixer(UiContext& ctx)
 LayerMixer::Shown LayerMixer::readShown() const
 {
     Shown now {};
-    now[0] = static_cast<float>(context.processor->editedPart.load());
-    const ParamStore& store = context.processor->multi.params;
+    now[0] = static_cast<float>(context.port->editedPart());
+    const ParamStore& store = context.port->multi().params;
     std::size_t i = 1;
     for (int layer = 0; layer < 4; ++layer)
         for (const int offset : { kOnOffset, kLinkOffset, kLevelOffset })
@@ -47,19 +47,19 @@ void LayerMixer::tick()
 
 int LayerMixer::index(int layer, int offset) const
 {
-    const int part = std::clamp(context.processor->editedPart.load(), 0, kNumParts - 1);
+    const int part = std::clamp(context.port->editedPart(), 0, kNumParts - 1);
     return part * kParamsPerPart + layer * kParamsPerLayer + offset;
 }
 
 bool LayerMixer::isOn(int layer, int offset) const
 {
-    return loadParam(context.processor->multi.params, index(layer, offset)) >= 0.5f;
+    return loadParam(context.port->multi().params, index(layer, offset)) >= 0.5f;
 }
 
 float LayerMixer::level01(int layer) const
 {
     const int i = index(layer, kLevelOffset);
-    return ParamLayout::get().def(i).toNormalised(loadParam(context.processor->multi.params, i));
+    return ParamLayout::get().def(i).toNormalised(loadParam(context.port->multi().params, i));
 }
 
 LayerMixer::Column LayerMixer::column(int c) const
@@ -117,7 +117,7 @@ void LayerMixer::paint(juce::Graphics& g)
 void LayerMixer::mouseDown(const juce::MouseEvent& e)
 {
     dragLayer = -1;
-    OrreryProcessor& proc = *context.processor;
+    EditorPort& proc = *context.port;
     const juce::Point<int> at = e.getPosition();
     for (int c = 0; c < 4; ++c) {
         const Column col = column(c);
@@ -162,7 +162,7 @@ void LayerMixer::mouseDrag(const juce::MouseEvent& e)
         float v = def.fromNormalised(std::clamp(dragStart[static_cast<std::size_t>(k)] + delta, 0.0f, 1.0f));
         if (!std::isfinite(v))
             v = def.defaultValue;
-        context.processor->uiSetParam(i, std::clamp(v, def.min, def.max));
+        context.port->uiSetParam(i, std::clamp(v, def.min, def.max));
     }
     repaint();
 }
@@ -170,7 +170,7 @@ void LayerMixer::mouseDrag(const juce::MouseEvent& e)
 void LayerMixer::mouseUp(const juce::MouseEvent&)
 {
     if (dragLayer >= 0)
-        context.processor->uiGesture(index(dragLayer, kLevelOffset), false);
+        context.port->uiGesture(index(dragLayer, kLevelOffset), false);
     dragLayer = -1;
 }
 

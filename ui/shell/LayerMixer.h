@@ -4,7 +4,7 @@
 // every linked layer by the same distance on the fader scale.
 //
 // Reads the edited part and the values at every paint and click; writes through
-// OrreryProcessor::uiSetParam; a level drag is one host gesture on the dragged layer's level.
+// EditorPort::uiSetParam; a level drag is one host gesture on the dragged layer's level.
 // Its tick, 10 times a second on the editor's tick, repaints when a value the strip shows has
 // changed, so changes made elsewhere appear. Message thread only.
 #include "ui/context/UiContext.h"

@@ -1,6 +1,6 @@
 #include "ui/shell/OrreryEditor.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "params/ParamLayout.h"
 #include "params/ParamRead.h"
 #include "ui/look/Colours.h"
@@ -48,16 +48,16 @@ int scaled(float scale, int base)
 
 } // namespace
 
-OrreryEditor::OrreryEditor(OrreryProcessor& owner)
-    : juce::AudioProcessorEditor(owner)
-    , processor(owner)
+OrreryEditor::OrreryEditor(EditorPort owner)
+    : juce::AudioProcessorEditor(owner.hostProcessor())
+    , port(owner)
     , tooltips(*this, kTooltipDelayMs)
-    , audition(owner.uiMidi)
+    , audition(port.uiMidi())
 {
     setLookAndFeel(&lookAndFeel);
     juce::LookAndFeel::setDefaultLookAndFeel(&lookAndFeel);
 
-    context.processor = &processor;
+    context.port = &port;
     context.showPage = [this](const juce::String& key) { showPage(key == "MULTI" ? juce::String("MIXER") : key); };
     context.refreshAll = [this] { refreshAll(); };
     context.notify = [this](const juce::String& text) { notify(text); };
@@ -104,10 +104,10 @@ OrreryEditor::OrreryEditor(OrreryProcessor& owner)
     float zoom = 1.0f;
     juce::String opening;
     {
-        const auto edit = processor.editSession();
-        zoom = processor.zoom;
+        const auto edit = port.editSession();
+        zoom = port.zoom();
         opening = takeSessionPage();
-        shownRestores = processor.restoredStates();
+        shownRestores = port.restoredStates();
     }
     const float scale = std::isfinite(zoom) ? std::clamp(zoom, kMinZoom, kMaxZoom) : 1.0f;
     setBounds(getX(), getY(), scaled(scale, kBaseWidth), scaled(scale, kBaseHeight));
@@ -115,14 +115,14 @@ OrreryEditor::OrreryEditor(OrreryProcessor& owner)
     ready = true;
     presentPage(opening);
     // What the library set aside when it was first read is told once, by the first editor opened.
-    if (const juce::String setAside = processor.library->takeStartNotice(); setAside.isNotEmpty())
+    if (const juce::String setAside = port.library().takeStartNotice(); setAside.isNotEmpty())
         notify(setAside);
-    processor.addTickListener(this);
+    port.addTickListener(this);
 }
 
 OrreryEditor::~OrreryEditor()
 {
-    processor.removeTickListener(this);
+    port.removeTickListener(this);
     // No note is left hanging: the audition chord and any key held on the on-screen keyboard are
     // released before the view goes (clearing the key mappings releases the keys in use).
     audition.release();
@@ -145,9 +145,7 @@ void OrreryEditor::resized()
     // to nothing while it takes it down must not leave that as the zoom the next session opens at.
     constexpr float kRounding = 0.01f;
     if (ready && scale >= kMinZoom - kRounding && scale <= kMaxZoom + kRounding) {
-        const auto edit = processor.editSession();
-        processor.zoom = std::clamp(scale, kMinZoom, kMaxZoom);
-        processor.viewEdited();
+        port.editView(ViewEdit::zoomField, [scale](ViewEdit& view) { view.zoom = std::clamp(scale, kMinZoom, kMaxZoom); });
     }
     content.setTransform(juce::AffineTransform::scale(scale));
     patchPanel->setBounds(0, 0, kSideWidth, kBaseHeight);
@@ -166,21 +164,20 @@ void OrreryEditor::showPage(const juce::String& key)
 {
     if (page(key) == nullptr)
         return;
-    {
-        const auto edit = processor.editSession();
+    port.editView(ViewEdit::pageField, [this, &key](ViewEdit& view) {
         if (key == "BROWSER" && currentPage.isNotEmpty() && currentPage != key)
-            processor.pageBeforeBrowser = currentPage;
-        processor.pageName = key;
-        processor.viewEdited();
-    }
+            view.pageBeforeBrowser = currentPage;
+        view.page = key;
+    });
     presentPage(key);
 }
 
 juce::String OrreryEditor::takeSessionPage()
 {
-    const juce::String key = pages.count(processor.pageName) != 0 ? processor.pageName : juce::String("MAIN");
-    processor.pageName = key;
-    return key;
+    if (pages.count(port.pageName()) != 0)
+        return port.pageName();
+    port.editView(ViewEdit::pageField, [](ViewEdit& view) { view.page = "MAIN"; });
+    return "MAIN";
 }
 
 void OrreryEditor::presentPage(const juce::String& key)
@@ -203,12 +200,12 @@ void OrreryEditor::presentPage(const juce::String& key)
 
 void OrreryEditor::leaveBrowser()
 {
-    showPage(isPartPage(processor.pageBeforeBrowser) ? processor.pageBeforeBrowser : juce::String("MAIN"));
+    showPage(isPartPage(port.pageBeforeBrowser()) ? port.pageBeforeBrowser() : juce::String("MAIN"));
 }
 
 void OrreryEditor::refreshAll()
 {
-    shownRecord = processor.partRecords[static_cast<std::size_t>(std::clamp(processor.editedPart.load(), 0, kNumParts - 1))];
+    shownRecord = port.partRecords()[static_cast<std::size_t>(std::clamp(port.editedPart(), 0, kNumParts - 1))];
     for (auto& [key, p] : pages)
         p->refresh();
     brandBand->update(currentPage);
@@ -230,7 +227,7 @@ void OrreryEditor::layoutPages()
     layerMixer->setBounds(kSideWidth, kMixerTop, kFrameWidth, kMixerHeight);
 
     const int bottom = mixer ? kMixerTop : kBaseHeight;
-    showKeyboard(processor.keyboardVisible);
+    showKeyboard(port.keyboardVisible());
     if (keyboard != nullptr) {
         keyboard->setBounds(kSideWidth, bottom - kKeyboardHeight, kFrameWidth, kKeyboardHeight);
         keyboard->setKeyWidth(kKeyWidth);
@@ -238,7 +235,7 @@ void OrreryEditor::layoutPages()
         keyboard->toFront(false);
     }
 
-    const int statusBottom = processor.keyboardVisible ? bottom - kKeyboardHeight : bottom;
+    const int statusBottom = port.keyboardVisible() ? bottom - kKeyboardHeight : bottom;
     statusLine.setBounds(kSideWidth, statusBottom - kStatusHeight, kFrameWidth, kStatusHeight);
     statusLine.toFront(false);
 }
@@ -246,7 +243,7 @@ void OrreryEditor::layoutPages()
 void OrreryEditor::showKeyboard(bool shown)
 {
     if (shown && keyboard == nullptr) {
-        keyboard = std::make_unique<juce::MidiKeyboardComponent>(processor.keyboardState,
+        keyboard = std::make_unique<juce::MidiKeyboardComponent>(port.keyboardState(),
                                                                  juce::MidiKeyboardComponent::horizontalKeyboard);
         keyboard->setAvailableRange(kLowestKey, kHighestKey);
         keyboard->setOctaveForMiddleC(3);
@@ -263,8 +260,8 @@ void OrreryEditor::showKeyboard(bool shown)
 
 int OrreryEditor::keyboardChannel() const
 {
-    const int part = std::clamp(processor.editedPart.load(), 0, kNumParts - 1);
-    const float m = loadParam(processor.multi.params, part * kParamsPerPart + kMidiChannelOffset);
+    const int part = std::clamp(port.editedPart(), 0, kNumParts - 1);
+    const float m = loadParam(port.multi().params, part * kParamsPerPart + kMidiChannelOffset);
     return std::clamp(std::isfinite(m) ? static_cast<int>(m) : 1, 1, 16);
 }
 

@@ -5,7 +5,7 @@
 //       the view state it keeps for the editor (page, zoom, keyboard, multi name), the part
 //       records, the library, the patch lock and the variations, meters, load, voice counts and
 //       MIDI-learn results.
-// Out:  parameter writes (always OrreryProcessor::uiSetParam), whole-patch and multi operations,
+// Out:  parameter writes (always EditorPort::uiSetParam), whole-patch and multi operations,
 //       MIDI from the on-screen keyboard and the audition chord, the view state.
 // Threads: message thread only; the host creates the editor when it shows the view and deletes
 //       it when it closes it, any number of times in an instance's life.
@@ -24,6 +24,7 @@
 // destruction): the open editor has no timer of its own, so it never wakes the message thread
 // at moments of its own.
 #include "engine/patch/PatchData.h"
+#include "engine/processor/EditorPort.h"
 #include "engine/processor/TickListener.h"
 #include "ui/context/UiContext.h"
 #include "ui/look/OrreryLookAndFeel.h"
@@ -36,13 +37,10 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
-
-namespace orrery {
-class OrreryProcessor;
-}
 
 namespace orrery::ui {
 
@@ -58,8 +56,10 @@ public:
     static constexpr float kMinZoom = 0.55f;
     static constexpr float kMaxZoom = 2.0f;
     static constexpr juce::uint32 kStatusTimeoutMs = 6000;
+    // How long the status line shows one of the processor's notices before the next waiting one.
+    static constexpr juce::uint32 kNoticeReadMs = 3000;
 
-    explicit OrreryEditor(OrreryProcessor& owner);
+    explicit OrreryEditor(EditorPort owner);
     ~OrreryEditor() override;
 
     void paint(juce::Graphics& g) override;
@@ -96,11 +96,26 @@ public:
 
     // ---- utility menu, file actions and dialogs -------------------------------------------------
     void showUtilityMenu();
-    // Runs one utility menu id; 0 and unknown ids do nothing.
+    // The part a menu names as it opens: the part shown, and the load it plays then
+    // (partLoads). A patch action chosen from the menu acts on that part, and only while the part
+    // still plays that load: once a restore, a program or a load replaced it while the menu was
+    // open, the action does nothing and the status line says so.
+    struct NamedPart {
+        int part = 0;
+        std::uint64_t load = 0;
+    };
+    NamedPart namePartShown();
+    // Inside an edit of the session: true while `named` still plays the load the menu named; else
+    // the status line says the action (`action`: "pasted", "reset", ...) was not made, and false.
+    bool stillNamed(const NamedPart& named, const juce::String& action);
+    // Runs one utility menu id; 0 and unknown ids do nothing. The patch actions act on `named`,
+    // else on the part shown now.
     void utilityAction(int id);
-    // "Save Patch As...": the form for the edited part, whose sound is taken as it opens; saving
-    // happens on its answer.
+    void utilityAction(int id, const NamedPart& named);
+    // "Save Patch As...": the form for the named part (else the part shown), whose sound is taken
+    // as it opens; saving happens on its answer.
     void savePatchDialog();
+    void savePatchDialog(const NamedPart& named);
     // Opens a file chooser (or the stand-in in dialogs.chooseFile); the answer runs only while this
     // editor still exists.
     void chooseFile(const Dialogs::FileRequest& request, Dialogs::FileAnswer answer);
@@ -120,7 +135,7 @@ public:
     // a file that is not a multi changes nothing and says so in the status line.
     bool openMultiFile(const juce::File& file);
 
-    OrreryProcessor& processor;
+    EditorPort port;
     OrreryLookAndFeel lookAndFeel;
     UiContext context;
     Dialogs dialogs;
@@ -138,9 +153,14 @@ public:
     juce::String statusText;
     juce::uint32 statusTime = 0;
     // The millisecond counter the status line times its messages and the processor's notices by
-    // (OrreryProcessor::takeNotices): the framework's, unless a test sets a clock of its own.
+    // (EditorPort::takeNotices): the framework's, unless a test sets a clock of its own.
     std::function<juce::uint32()> statusClock = [] { return juce::Time::getMillisecondCounter(); };
     juce::Label statusLine;
+    // The processor's notices waiting for the status line, oldest first: each shows whole, on its
+    // own, for kNoticeReadMs (or until the line's timeout), then the next, so none is lost while
+    // the editor is open. The editor's own messages do not hold them back.
+    std::deque<juce::String> waitingNotices;
+    bool showingNotice = false;  // the status line shows one of them
     int lastChangeCount = 0;
     int lastEditedPart = -1;
     int shownRestores = 0;  // the processor's restored states the editor has shown
@@ -155,6 +175,8 @@ public:
 
 private:
     void processorTicked() override { tick(); }
+    // The next waiting notice into the status line once the words it shows had their time.
+    void showWaitingNotice();
     // Inside an edit of the session: the page it names, MAIN when that is no page (which the
     // session then names too).
     juce::String takeSessionPage();
@@ -168,11 +190,11 @@ private:
     // The edited part's MIDI channel, 1..16 (omni plays on the first).
     int keyboardChannel() const;
     // The patch actions on the part the editor edits.
-    void initPatch();
-    void importPatch();
-    void exportPatch();
-    void copyPatch();
-    void pastePatch();
+    void initPatch(const NamedPart& named);
+    void importPatch(const NamedPart& named);
+    void exportPatch(const NamedPart& named);
+    void copyPatch(const NamedPart& named);
+    void pastePatch(const NamedPart& named);
     void initMulti();
     void saveMulti();
     void loadMulti();

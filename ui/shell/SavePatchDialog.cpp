@@ -13,7 +13,7 @@
 
 #include "engine/patch/PatchFile.h"
 #include "engine/patch/PatchIO.h"
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 
 #include <memory>
 #include <utility>
@@ -56,11 +56,11 @@ void showForm(const Dialogs::PatchForm& form, Dialogs::FormAnswer answer)
 }
 
 // Writes the part the form opened on (`opened`) under the form's names, as the user hears it now
-// unless a load replaced it since (OrreryProcessor::capturePartAtAnswer); the part's record becomes
+// unless a load replaced it since (EditorPort::capturePartAtAnswer); the part's record becomes
 // the patch saved while the part still plays the load `opened` was read from.
-void savePatch(OrreryEditor& editor, const Dialogs::PatchForm& form, const OrreryProcessor::PartCapture& opened)
+void savePatch(OrreryEditor& editor, const Dialogs::PatchForm& form, const EditorPort::PartCapture& opened)
 {
-    OrreryProcessor& processor = editor.processor;
+    EditorPort& port = editor.port;
     const juce::String name = form.name.trim();
     if (name.isEmpty())
         return;
@@ -77,7 +77,7 @@ void savePatch(OrreryEditor& editor, const Dialogs::PatchForm& form, const Orrer
             return;
         }
 
-    const OrreryProcessor::PartCapture captured = processor.capturePartAtAnswer(opened);
+    const EditorPort::PartCapture captured = port.capturePartAtAnswer(opened);
     const int part = captured.part;
     PatchData data = captured.sound;
     // Saved again under its name and category, the patch replaces the file it was read from.
@@ -88,21 +88,21 @@ void savePatch(OrreryEditor& editor, const Dialogs::PatchForm& form, const Orrer
     data.tags = tags;
 
     juce::String why;
-    const int entry = processor.library->saveUserPatch(data, &why);
+    const int entry = port.library().saveUserPatch(data, &why);
     if (entry < 0) {
         editor.notify("Could not save \"" + name + "\" in \"" + form.category + "\": "
                       + (why.isNotEmpty() ? why : juce::String("the file could not be written")));
         return;
     }
-    const std::string written = (*processor.library)[entry].filePath;
-    processor.fileWorkDone();
+    const std::string written = (port.library())[entry].filePath;
+    port.fileWorkDone();
     // The part is named after the file only while it plays the sound saved: a state a host
     // restored, a program or a patch loaded into it since the form opened (or while the file was
     // being written) keeps its own names.
     data.library = "User";
     // The record knows its file, so Revert finds this patch and not another of its name.
     data.filePath = written;
-    const bool named = processor.namePart(part, data, opened.load);
+    const bool named = port.namePart(part, data, opened.load);
     editor.refreshAll();
     if (!named)
         editor.notify(Dialogs::savedBeforeALoad("Part " + juce::String(part + 1), juce::File(str(written)), true));
@@ -112,9 +112,20 @@ void savePatch(OrreryEditor& editor, const Dialogs::PatchForm& form, const Orrer
 
 void OrreryEditor::savePatchDialog()
 {
+    savePatchDialog(namePartShown());
+}
+
+void OrreryEditor::savePatchDialog(const NamedPart& named)
+{
     // The part, its sound, its names and the load it plays are read together when the form opens;
     // Save reads the sound again unless a load replaced the part meanwhile (savePatch).
-    auto opened = std::make_shared<const OrreryProcessor::PartCapture>(processor.captureEditedPart());
+    std::shared_ptr<const EditorPort::PartCapture> opened;
+    {
+        const auto edit = port.editSession();
+        if (!stillNamed(named, "saved"))
+            return;
+        opened = std::make_shared<const EditorPort::PartCapture>(port.capturePart(named.part));
+    }
     const PatchData& record = opened->record;
 
     Dialogs::PatchForm form;

@@ -19,7 +19,7 @@
 #include "engine/library/UserFolders.h"
 #include "engine/patch/MultiFile.h"
 #include "engine/patch/PatchIO.h"
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "engine/processor/Version.h"
 #include "fx/FxRegistry.h"
 #include "ui/shell/FileBrowser.h"
@@ -67,7 +67,8 @@ juce::String legalName(const juce::String& name, const juce::String& fallback)
 
 void OrreryEditor::showUtilityMenu()
 {
-    const int part = std::clamp(processor.editedPart.load(), 0, kNumParts - 1);
+    const NamedPart named = namePartShown();
+    const int part = named.part;
     juce::PopupMenu menu;
     bool first = true;
     for (const MenuRow& row : kUtilityMenu) {
@@ -77,27 +78,47 @@ void OrreryEditor::showUtilityMenu()
             menu.addSectionHeader(first ? "Patch (Part " + juce::String(part + 1) + ")" : juce::String(row.text));
             first = false;
         } else if (row.id == kKeyboardId) {
-            menu.addItem(row.id, processor.keyboardVisible ? "Hide Keyboard" : "Show Keyboard");
+            menu.addItem(row.id, port.keyboardVisible() ? "Hide Keyboard" : "Show Keyboard");
         } else {
             menu.addItem(row.id, row.text, row.id != kPasteId || patchClipboard != nullptr);
         }
     }
-    context.showMenu(menu, nullptr, 0, [this](int id) { utilityAction(id); });
+    context.showMenu(menu, nullptr, 0, [this, named](int id) { utilityAction(id, named); });
+}
+
+OrreryEditor::NamedPart OrreryEditor::namePartShown()
+{
+    // The part shown as the user acts, and the load it plays once what a host thread parked is
+    // taken over.
+    const EditorPort::PartEdit edit = port.editEditedPart();
+    return { edit.part, port.partLoad(edit.part) };
+}
+
+bool OrreryEditor::stillNamed(const NamedPart& named, const juce::String& action)
+{
+    if (port.partLoad(named.part) == named.load)
+        return true;
+    notify("Not " + action + ": Part " + juce::String(named.part + 1) + " changed while the menu was open");
+    return false;
 }
 
 void OrreryEditor::utilityAction(int id)
 {
-    // A patch action acts on the part shown as the user chose it (OrreryProcessor::shownPart),
-    // read before a state a host thread restored since the last tick is taken over: the part the
-    // menu names. It then reads that part in an edit of the session, which takes such a state
-    // over, so the sound and the names it proposes are those the engine plays.
+    utilityAction(id, namePartShown());
+}
+
+void OrreryEditor::utilityAction(int id, const NamedPart& named)
+{
+    // A patch action acts on the part the menu named, read in an edit of the session, which takes
+    // a state a host thread parked over, so the sound and the names it proposes are those the
+    // engine plays.
     switch (id) {
-    case 1: initPatch(); break;
-    case 2: savePatchDialog(); break;
-    case 3: importPatch(); break;
-    case 4: exportPatch(); break;
-    case 5: copyPatch(); break;
-    case 6: pastePatch(); break;
+    case 1: initPatch(named); break;
+    case 2: savePatchDialog(named); break;
+    case 3: importPatch(named); break;
+    case 4: exportPatch(named); break;
+    case 5: copyPatch(named); break;
+    case 6: pastePatch(named); break;
     case 10: initMulti(); break;
     case 11: saveMulti(); break;
     case 12: loadMulti(); break;
@@ -114,36 +135,37 @@ void OrreryEditor::utilityAction(int id)
 
 void OrreryEditor::toggleKeyboard()
 {
-    {
-        const auto edit = processor.editSession();
-        processor.keyboardVisible = !processor.keyboardVisible;
-        processor.viewEdited();
-    }
+    port.editView(ViewEdit::keyboardField, [](ViewEdit& view) { view.keyboardVisible = !view.keyboardVisible; });
     layoutPages();
 }
 
-void OrreryEditor::initPatch()
+void OrreryEditor::initPatch(const NamedPart& named)
 {
-    // Into the part shown, whenever the reset goes in.
-    processor.initEditedPart();
+    // Into the part named, whenever the reset goes in (it reads no files).
+    {
+        const auto edit = port.editSession();
+        if (!stillNamed(named, "reset"))
+            return;
+        port.initPart(named.part);
+    }
     refreshAll();
 }
 
-void OrreryEditor::importPatch()
+void OrreryEditor::importPatch(const NamedPart& named)
 {
-    int part = 0;
-    std::uint64_t load = 0;
     {
-        const OrreryProcessor::PartEdit edit = processor.editEditedPart();
-        part = edit.part;
-        load = processor.partLoads[static_cast<std::size_t>(part)];
+        const auto edit = port.editSession();
+        if (!stillNamed(named, "imported"))
+            return;
     }
+    const int part = named.part;
+    const std::uint64_t load = named.load;
     chooseFile({ "Import Patch", PatchIO::userPatchFolder(), "*.orrpatch", false }, [this, part, load](const juce::File& r) {
         if (r.getFullPathName().isEmpty() || !r.existsAsFile())
             return;
         PatchData data;
         PatchIO::ReadReport report;
-        if (!PatchIO::loadFromFile(r, processor.multi, data, &report)) {
+        if (!port.readPatchFile(r, data, &report)) {
             notify(report.error);
             return;
         }
@@ -151,7 +173,7 @@ void OrreryEditor::importPatch()
         // restored, a program or a patch loaded into the part while the chooser was open is not
         // replaced by a file chosen for what the part played before, neither now nor when such a
         // change that arrived before the import applies after it.
-        if (juce::String why; !processor.loadPatchIfUnchanged(part, data, load, "imported", "while the file was chosen",
+        if (juce::String why; !port.loadPatchIfUnchanged(part, data, load, "imported", "while the file was chosen",
                                                               SoundLock {}, &why)) {
             notify(why);
             return;
@@ -160,16 +182,22 @@ void OrreryEditor::importPatch()
     });
 }
 
-void OrreryEditor::exportPatch()
+void OrreryEditor::exportPatch(const NamedPart& named)
 {
     // The part as the chooser opens on it; the answer writes it as the user hears it then, or as it
     // was here when a state a host restored or a load replaced it meanwhile, never another sound
     // under these names.
-    auto opened = std::make_shared<const OrreryProcessor::PartCapture>(processor.captureEditedPart());
+    std::shared_ptr<const EditorPort::PartCapture> opened;
+    {
+        const auto edit = port.editSession();
+        if (!stillNamed(named, "exported"))
+            return;
+        opened = std::make_shared<const EditorPort::PartCapture>(port.capturePart(named.part));
+    }
     const juce::File proposed
         = PatchIO::userPatchFolder().getChildFile(legalName(str(opened->record.name), "Patch") + PatchIO::kPatchExtension);
     chooseFileToSave({ "Export Patch", proposed, "*.orrpatch", true }, "orrpatch", [this, opened](const juce::File& file) {
-        const OrreryProcessor::PartCapture captured = processor.capturePartAtAnswer(*opened);
+        const EditorPort::PartCapture captured = port.capturePartAtAnswer(*opened);
         PatchData data = captured.sound;
         const PatchData& rec = captured.record;
         data.name = rec.name;
@@ -177,34 +205,47 @@ void OrreryEditor::exportPatch()
         data.tags = rec.tags;
         data.description = rec.description;
         const juce::String part = "Part " + juce::String(captured.part + 1);
-        if (juce::String why; !PatchIO::saveToFile(data, processor.multi, file, &why))
+        if (juce::String why; !port.writePatchFile(data, file, &why))
             notify(Dialogs::notSaved(part, file, why));
         else if (captured.replaced)
             notify(Dialogs::savedBeforeALoad(part, file, false));
     });
 }
 
-void OrreryEditor::copyPatch()
+void OrreryEditor::copyPatch(const NamedPart& named)
 {
-    OrreryProcessor::PartCapture captured = processor.captureEditedPart();
+    EditorPort::PartCapture captured;
+    {
+        const auto edit = port.editSession();
+        if (!stillNamed(named, "copied"))
+            return;
+        captured = port.capturePart(named.part);
+    }
     auto clip = std::make_unique<PatchData>(std::move(captured.sound));
     // The copy stays the patch it was (library and file too), so Revert after a paste finds it.
     clip->takeMetadata(captured.record);
     patchClipboard = std::move(clip);
 }
 
-void OrreryEditor::pastePatch()
+void OrreryEditor::pastePatch(const NamedPart& named)
 {
     if (patchClipboard == nullptr)
         return;
-    // The whole copied patch replaces the part shown, whatever the patch lock holds.
-    processor.loadPatchIntoEditedPart(*patchClipboard, SoundLock {});
+    // The whole copied patch replaces the part named, whatever the patch lock holds, while that
+    // part still plays what the menu named when the user chooses; then in its turn, whatever a
+    // change that arrived before it and applies later does.
+    {
+        const auto edit = port.editSession();
+        if (!stillNamed(named, "pasted"))
+            return;
+    }
+    port.loadPatch(named.part, *patchClipboard, SoundLock {});
     refreshAll();
 }
 
 void OrreryEditor::initMulti()
 {
-    processor.resetMulti();
+    port.resetMulti();
     refreshAll();
 }
 
@@ -215,14 +256,14 @@ void OrreryEditor::saveMulti()
     // restored, a multi loaded, a new multi) replaced it meanwhile. It is proposed where it came
     // from (two folders may hold multis of one name), so accepting replaces that file; a multi of
     // no file, or whose folder is gone, goes to the top.
-    auto captured = std::make_shared<const OrreryProcessor::MultiCapture>(processor.captureMulti());
+    auto captured = std::make_shared<const EditorPort::MultiCapture>(port.captureMulti());
     const juce::File from = PatchIO::loadedMultiFile(captured->name, captured->file);
     const juce::File proposed
         = from != juce::File() && from.getParentDirectory().isDirectory()
               ? from
               : PatchIO::userMultiFolder().getChildFile(legalName(captured->name, "Multi") + PatchIO::kMultiExtension);
     chooseFileToSave({ "Save Multi", proposed, "*.orrmulti", true }, "orrmulti", [this, captured](const juce::File& file) {
-        const OrreryProcessor::SaveResult saved = processor.saveMultiFile(file, *captured);
+        const EditorPort::SaveResult saved = port.saveMultiFile(file, *captured);
         if (!saved) {
             notify(Dialogs::notSaved("the multi", file, saved.why));
             return;
@@ -243,7 +284,7 @@ void OrreryEditor::loadMulti()
 bool OrreryEditor::openMultiFile(const juce::File& file)
 {
     PatchIO::ReadReport report;
-    if (!processor.loadMultiFile(file, report)) {
+    if (!port.loadMultiFile(file, report)) {
         notify(report.error);
         return false;
     }
@@ -253,7 +294,7 @@ bool OrreryEditor::openMultiFile(const juce::File& file)
 
 void OrreryEditor::rescanUserPatches()
 {
-    const juce::String skipped = processor.library->rescanUser();
+    const juce::String skipped = port.library().rescanUser();
     refreshAll();
     if (skipped.isNotEmpty())
         notify("User patches rescanned - " + skipped);
@@ -261,12 +302,12 @@ void OrreryEditor::rescanUserPatches()
 
 void OrreryEditor::showAbout()
 {
-    const juce::String format = juce::AudioProcessor::getWrapperTypeDescription(processor.wrapperType);
+    const juce::String format = juce::AudioProcessor::getWrapperTypeDescription(port.wrapperType());
     const juce::String text = juce::String(kProductName) + " " + versionString() + "\n"
                               + "Hybrid synthesizer / sampler " + format + "\n\n"
-                              + juce::String(processor.library->size()) + " patches, "
-                              + juce::String(processor.multi.waveBank->getNumWaves()) + " DSP waveforms, "
-                              + juce::String(processor.multi.sourceLibrary->numSources()) + " sample sources, "
+                              + juce::String(port.library().size()) + " patches, "
+                              + juce::String(port.multi().waveBank->getNumWaves()) + " DSP waveforms, "
+                              + juce::String(port.multi().sourceLibrary->numSources()) + " sample sources, "
                               + juce::String(fx::fxTypeCount() - 1) + " FX units, 68 filter types.";
     if (dialogs.showMessage) {
         dialogs.showMessage(kProductName, text);

@@ -1,6 +1,6 @@
 #include "ui/widgets/ChoiceBox.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "fx/FxRegistry.h"
 #include "params/ParamLayout.h"
 #include "params/ParamRead.h"
@@ -28,7 +28,7 @@ juce::String ChoiceBox::currentText() const
     const ParamDef& d = definition(i);
 
     if (d.kind == ParamKind::Wave) {
-        const dsp::WavetableBank& bank = *ctx.processor->multi.waveBank;
+        const dsp::WavetableBank& bank = *ctx.port->multi().waveBank;
         if (v < 0 || v >= bank.getNumWaves())
             return "-";
         return juce::String::fromUTF8(bank.getInfo(v).name.c_str());
@@ -43,7 +43,7 @@ juce::String ChoiceBox::currentText() const
                 const int slotIndex = t.param / fx::kMaxFxParams;  // rack * 4 + slot
                 const int k = t.param % fx::kMaxFxParams;
                 const int type = static_cast<int>(loadParam(
-                    ctx.processor->multi.params, part * kParamsPerPart + kFxRackBase + slotIndex * kFxSlotParams));
+                    ctx.port->multi().params, part * kParamsPerPart + kFxRackBase + slotIndex * kFxSlotParams));
                 const fx::FxTypeInfo& info = fx::getFxTypeInfo(type);
                 if (type > 0 && k < info.numParams)
                     return juce::String(info.name) + ": " + info.params[k].name;
@@ -89,7 +89,7 @@ void ChoiceBox::mouseDown(const juce::MouseEvent& e)
         if (d.kind == ParamKind::FxType)
             box->ctx.setFxType(i, itemId - 1);
         else
-            box->ctx.processor->uiSetParam(i, choiceValueForItem(d, itemId));
+            box->ctx.port->uiSetParam(i, choiceValueForItem(d, itemId));
         if (box != nullptr && box->onChange)
             box->onChange();
         if (box != nullptr)

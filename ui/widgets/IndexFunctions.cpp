@@ -1,6 +1,6 @@
 #include "ui/widgets/IndexFunctions.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "params/ParamIndex.h"
 #include "ui/context/UiContext.h"
 
@@ -12,9 +12,9 @@ namespace {
 std::function<int()> editedPartParam(UiContext& ctx, int offset)
 {
     return [context = &ctx, offset] {
-        if (context->processor == nullptr)
+        if (context->port == nullptr)
             return -1;
-        return context->processor->editedPart.load() * kParamsPerPart + offset;
+        return context->port->editedPart() * kParamsPerPart + offset;
     };
 }
 

@@ -1,6 +1,6 @@
 #include "ui/widgets/Knob.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "fx/FxUnit.h"
 #include "params/ParamLayout.h"
 #include "params/ParamRead.h"
@@ -101,7 +101,7 @@ Knob::Range Knob::range() const
         return { .min = d.min, .max = d.max, .def = d.defaultValue, .skew = d.skew, .bipolar = d.bipolar,
                  .stepped = !ParamKind::keepsFractions(d.kind) };
 
-    const fx::FxParamInfo* p = slotEffectParam(ctx.processor->multi.params, i);
+    const fx::FxParamInfo* p = slotEffectParam(ctx.port->multi().params, i);
     if (p == nullptr)
         return {};
     return { .min = p->min, .max = p->max, .def = p->def, .skew = effectSkewExponent(*p),
@@ -313,8 +313,7 @@ void Knob::paintModulation(juce::Graphics& g, int index, float n, float cx, floa
             }
 
     const int part = index / kParamsPerPart;
-    const ParamStore& store = ctx.processor->multi.params;
-    Part& partState = *ctx.processor->multi.parts[static_cast<std::size_t>(part)];
+    const ParamStore& store = ctx.port->multi().params;
     float depth = 0.0f;
     float live = 0.0f;
     for (int s = 0; s < kModSlots; ++s) {
@@ -326,7 +325,7 @@ void Knob::paintModulation(juce::Graphics& g, int index, float n, float cx, floa
         if (loadParam(store, modSlotParamIndex(part, s, kSlotSource)) >= 1.0f)
             depth += std::abs(loadParam(store, modSlotParamIndex(part, s, kSlotDepth)));
         // Published by the audio thread for display; one frame may mix two blocks.
-        live += std::atomic_ref<float>(partState.liveMod[s]).load(std::memory_order_relaxed);
+        live += ctx.port->liveMod(part, s);
     }
     if (!(depth > 0.0f))
         return;

@@ -1,7 +1,7 @@
 #include "ui/widgets/ParamSlider.h"
 
 #include "ui/context/SlotParam.h"
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "ui/look/Colours.h"
 #include "ui/look/Font.h"
 
@@ -36,7 +36,7 @@ float ParamSlider::normalised() const
     const ParamDef& d = definition(i);
     if (d.kind != ParamKind::FxValue)
         return d.toNormalised(storedValue(i));
-    const fx::FxParamInfo* p = slotEffectParam(ctx.processor->multi.params, i);
+    const fx::FxParamInfo* p = slotEffectParam(ctx.port->multi().params, i);
     if (p == nullptr)
         return 0.0f;
     const float n = (storedValue(i) - p->min) / std::max(p->max - p->min, 0.000001f);
@@ -54,7 +54,7 @@ void ParamSlider::setNormalised(float x)
         write(i, d.fromNormalised(x));
         return;
     }
-    if (const fx::FxParamInfo* p = slotEffectParam(ctx.processor->multi.params, i))
+    if (const fx::FxParamInfo* p = slotEffectParam(ctx.port->multi().params, i))
         write(i, p->min + (p->max - p->min) * x);
 }
 

@@ -1,6 +1,6 @@
 #include "ui/widgets/ParamWidget.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "params/ParamLayout.h"
 #include "params/ParamRead.h"
 
@@ -14,7 +14,7 @@ ParamWidget::ParamWidget(UiContext& context, std::function<int()> index)
 
 int ParamWidget::currentIndex() const
 {
-    if (!indexFn || ctx.processor == nullptr)
+    if (!indexFn || ctx.port == nullptr)
         return -1;
     const int i = indexFn();
     return i >= 0 && i < kNumParams ? i : -1;
@@ -22,7 +22,7 @@ int ParamWidget::currentIndex() const
 
 float ParamWidget::storedValue(int index) const
 {
-    return loadParam(ctx.processor->multi.params, index);
+    return loadParam(ctx.port->multi().params, index);
 }
 
 const ParamDef& ParamWidget::definition(int index)
@@ -43,12 +43,12 @@ bool ParamWidget::pressIsNotAnEdit(const juce::MouseEvent& e, int index)
 
 void ParamWidget::write(int index, float plainValue) const
 {
-    ctx.processor->uiSetParam(index, plainValue);
+    ctx.port->uiSetParam(index, plainValue);
 }
 
 void ParamWidget::gesture(int index, bool begin) const
 {
-    ctx.processor->uiGesture(index, begin);
+    ctx.port->uiGesture(index, begin);
 }
 
 } // namespace orrery::ui

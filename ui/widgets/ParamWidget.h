@@ -4,8 +4,8 @@
 // A parameter widget never stores a flat index: it calls its index function again at every
 // paint and mouse event, so a widget built once follows the edited part (and whatever else the
 // function reads) with nothing but a repaint. It reads the plain value straight from the
-// processor's ParamStore and writes only through OrreryProcessor::uiSetParam; drags are
-// bracketed by OrreryProcessor::uiGesture. A right-click or ctrl-click opens the parameter
+// processor's ParamStore and writes only through EditorPort::uiSetParam; drags are
+// bracketed by EditorPort::uiGesture. A right-click or ctrl-click opens the parameter
 // context menu and changes nothing.
 //
 // Threads: message thread only; values are read without a lock while the audio thread may write

@@ -2,7 +2,9 @@
 // the old file stays byte for byte, nothing is left beside it and the write reports failure; with
 // room the file is the whole new one. What cannot be replaced is left alone, a replaced file keeps
 // its permissions, and a stream lent to a writer that seeks back (as an audio writer completes its
-// header) ends as the bytes it was given. A write that fails says why in a user's words.
+// header) ends as the bytes it was given. A write that fails says why in a user's words. A
+// process that ends mid-write leaves no temporary: one ended by a signal removes it, and one
+// killed outright leaves one that a later start clears, never touching a live writer's.
 #include "engine/patch/WholeFileWriter.h"
 #include "engine/patch/XmlFile.h"
 #include "tests/support/FileSizeLimit.h"
@@ -12,7 +14,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace orrery::test {
 namespace {
@@ -246,6 +251,139 @@ TEST_F(WholeFileWriterTest, ALinkAtThePathGivesWayToTheFile)
     EXPECT_FALSE(link.isSymbolicLink());
     EXPECT_TRUE(bytesOf(link) == fresh);
     EXPECT_EQ(led.loadFileAsString(), "kept");
+}
+
+// The writer's temporaries in `folder`.
+juce::StringArray temporariesIn(const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const juce::String& name : folderEntries(folder))
+        if (name.startsWith(".tessella-") && name.endsWith(".tmp"))
+            names.add(name);
+    return names;
+}
+
+// In a child process: a writer of `target` that writes `bytes`, then tells the parent through
+// `ready` and waits for a byte from `go`; then commits (`commit`) or is killed outright. Its exit
+// status says whether the commit held.
+pid_t childWriter(const juce::File& target, const juce::MemoryBlock& bytes, int ready, int go, bool commit)
+{
+    const pid_t pid = ::fork();
+    if (pid != 0)
+        return pid;
+    WholeFileWriter out(target);
+    const bool wrote = out.openedOk() && out.write(bytes.getData(), bytes.getSize());
+    out.flush();
+    const char one = wrote ? 1 : 0;
+    (void) !::write(ready, &one, 1);
+    char ignored = 0;
+    (void) !::read(go, &ignored, 1);
+    if (!commit)
+        (void) ::raise(SIGKILL);
+    ::_exit(out.commit() ? 0 : 1);
+}
+
+// A process killed while it wrote (SIGKILL: no handler runs) leaves its temporary; a start clears
+// it, and only it: the temporary of a writer still writing, in another process or in this one,
+// stays and is committed whole; names that only look like the writer's, a folder and a link of its
+// names, stay too.
+TEST_F(WholeFileWriterTest, AStartClearsTheTemporariesOfKilledWritersOnly)
+{
+    const juce::File killedTarget = folder.getChildFile("Tessella.settings");
+    const juce::File liveTarget = folder.getChildFile("Tessella FX Rack.settings");
+    const juce::File ownTarget = folder.getChildFile("Set.orrmulti");
+    const juce::MemoryBlock old = pattern(3000, 8), fresh = pattern(200'000, 9), own = pattern(5000, 10);
+    ASSERT_TRUE(killedTarget.replaceWithData(old.getData(), old.getSize()));
+    const char* lookalikes[] = { ".tessella-0123abcd.tmp.keep", "tessella-0123abcd.tmp", ".tessella-0123ABCD.tmp",
+                                 ".tessella-0123abc.tmp", ".tessella-0123abcdef.tmp" };
+    for (const char* name : lookalikes)
+        ASSERT_TRUE(folder.getChildFile(name).replaceWithText("someone's"));
+    ASSERT_TRUE(folder.getChildFile(".tessella-00000000.tmp").createDirectory().wasOk());
+    ASSERT_TRUE(killedTarget.createSymbolicLink(folder.getChildFile(".tessella-11111111.tmp"), false));
+
+    // One killed mid-write, one writing on in another process.
+    int killedReady[2], killedGo[2], liveReady[2], liveGo[2];
+    ASSERT_EQ(::pipe(killedReady), 0);
+    ASSERT_EQ(::pipe(killedGo), 0);
+    ASSERT_EQ(::pipe(liveReady), 0);
+    ASSERT_EQ(::pipe(liveGo), 0);
+    const pid_t killed = childWriter(killedTarget, fresh, killedReady[1], killedGo[0], false);
+    const pid_t live = childWriter(liveTarget, fresh, liveReady[1], liveGo[0], true);
+    ASSERT_GT(killed, 0);
+    ASSERT_GT(live, 0);
+    char wrote = 0;
+    ASSERT_EQ(::read(killedReady[0], &wrote, 1), 1);
+    EXPECT_EQ(wrote, 1);
+    ASSERT_EQ(::read(liveReady[0], &wrote, 1), 1);
+    EXPECT_EQ(wrote, 1);
+    ASSERT_EQ(::write(killedGo[1], "k", 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    const juce::StringArray left = temporariesIn(folder);
+
+    // One writing on in this process.
+    WholeFileWriter ownWriter(ownTarget);
+    ASSERT_TRUE(ownWriter.write(own.getData(), own.getSize()));
+    ownWriter.flush();
+    const juce::StringArray before = temporariesIn(folder);
+    ASSERT_EQ(before.size(), left.size() + 1);
+
+    EXPECT_EQ(clearStaleTemporaries(folder), 1);
+    juce::StringArray after = temporariesIn(folder);
+    EXPECT_EQ(after.size(), before.size() - 1);
+    for (const char* name : lookalikes)
+        EXPECT_EQ(folder.getChildFile(name).loadFileAsString(), "someone's") << name;
+    EXPECT_TRUE(folder.getChildFile(".tessella-00000000.tmp").isDirectory());
+    EXPECT_TRUE(folder.getChildFile(".tessella-11111111.tmp").isSymbolicLink());
+    EXPECT_TRUE(bytesOf(killedTarget) == old) << "the killed writer's target stays as it was";
+
+    // The live writers commit whole, and nothing of theirs is left.
+    ASSERT_EQ(::write(liveGo[1], "c", 1), 1);
+    ASSERT_EQ(::waitpid(live, &status, 0), live);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process's commit held";
+    EXPECT_TRUE(bytesOf(liveTarget) == fresh);
+    EXPECT_TRUE(ownWriter.commit());
+    EXPECT_TRUE(bytesOf(ownTarget) == own);
+    juce::StringArray othersOnly { ".tessella-0123ABCD.tmp", ".tessella-0123abc.tmp", ".tessella-0123abcdef.tmp",
+                                   ".tessella-00000000.tmp", ".tessella-11111111.tmp" };
+    othersOnly.sort(false);
+    after = temporariesIn(folder);
+    after.sort(false);
+    EXPECT_EQ(after, othersOnly);
+    EXPECT_EQ(clearStaleTemporaries(folder), 0);
+    for (int* ends : { killedReady, killedGo, liveReady, liveGo })
+        for (int i : { 0, 1 })
+            ::close(ends[i]);
+}
+
+// A process that a signal ends in the middle of writes removes their temporaries first, as its
+// handler does: none is left, the targets stay as they were, and the writers' commits fail.
+TEST_F(WholeFileWriterTest, TheTemporariesBeingWrittenAreRemovedForAProcessThatEndsAtOnce)
+{
+    const juce::File first = folder.getChildFile("Tessella.settings");
+    const juce::File second = folder.getChildFile("Set.orrmulti");
+    const juce::MemoryBlock old = pattern(3000, 11), fresh = pattern(100'000, 12);
+    ASSERT_TRUE(first.replaceWithData(old.getData(), old.getSize()));
+    WholeFileWriter a(first), b(second);
+    ASSERT_TRUE(a.write(fresh.getData(), fresh.getSize()));
+    ASSERT_TRUE(b.write(fresh.getData(), 10));
+    EXPECT_EQ(temporariesIn(folder).size(), 2);
+
+    removeTemporariesNow();
+    EXPECT_EQ(temporariesIn(folder), juce::StringArray());
+    EXPECT_FALSE(a.commit());
+    EXPECT_FALSE(b.commit());
+    EXPECT_TRUE(bytesOf(first) == old);
+    EXPECT_FALSE(second.exists());
+
+    // The writers after them are kept apart from them: the next one is removed alone.
+    WholeFileWriter c(second);
+    ASSERT_TRUE(c.write(fresh.getData(), 10));
+    EXPECT_TRUE(writeWholeFile(first, fresh.getData(), fresh.getSize()));
+    removeTemporariesNow();
+    EXPECT_EQ(folderEntries(folder), juce::StringArray("Tessella.settings"));
+    EXPECT_TRUE(bytesOf(first) == fresh);
 }
 
 } // namespace

@@ -269,6 +269,25 @@ TEST_F(HeldTableEdits, WhatTheUserDidToTheTablesWhileARestoreReadsItsFilesStaysA
     run(all);
 }
 
+// A controller moved while a restore is held, which applies before the message thread takes the
+// mapping the audio thread learned: the mapping takes its place as it reaches the message thread,
+// on the table the restore left, and stays beside the restored one.
+TEST_F(HeldTableEdits, AMappingLearnedJustBeforeARestoreAppliesIsKeptWhenTheMessageThreadTakesIt)
+{
+    liveSessionPartThreeShown();
+    held.hold(restoring());
+    choose(kSymmetry, "MIDI Learn");
+    controller(30, 64);
+    held.letGo();  // the restore rewrites the table before the timer's next pass
+    proc->timerCallback();
+
+    const std::vector<LearnEntry> learned = mappingsOf(kSymmetry);
+    ASSERT_EQ(learned.size(), 1u);
+    EXPECT_EQ(learned[0].cc, 30);
+    ASSERT_EQ(mappingsOf(kActedShape).size(), 1u) << "the restored mapping stays";
+    EXPECT_EQ(mappingsOf(kActedShape)[0].cc, 20);
+}
+
 // Past the bound of what the editor keeps behind a held restore, one more paste, or one more edit
 // of a table, is refused with words and changes nothing; a host's program change chosen then is
 // never refused: it plays, in the part the restored state shows, and the host reads it back. The
@@ -285,8 +304,19 @@ TEST_F(HeldTableEdits, TheEditorsPastesAreBoundedBehindARestoreAndAHostsProgramC
     EXPECT_EQ(refused[0], "Not loaded: Part 3 - 128 changes already wait for one that arrived before them and still "
                           "reads its files");
 
+    editor->notify({});
     choose(kActedShape, "LFO 1 (A)", "Modulate with / LFOs");
     EXPECT_FLOAT_EQ(value(mod(0, 0)), 0.0f) << "the refused route changed nothing";
+    EXPECT_EQ(status(), "") << "not \"Mod matrix is full\": the matrix is not";
+    choose(kSymmetry, "MIDI Learn");
+    EXPECT_EQ(proc->armedMidiLearn(), -1);
+    EXPECT_EQ(status(), "") << "nothing was armed";
+    (void) notices();
+    choose(kActedShape, "Assign Host Automation");
+    EXPECT_EQ(status(), "") << "not \"All automation slots are in use\"";
+    EXPECT_EQ(proc->automationSlotOf(kActedShape), -1);
+    (void) notices();
+    choose(kActedShape, "LFO 1 (A)", "Modulate with / LFOs");
     EXPECT_EQ(notices(), std::vector<juce::String> { "Not added: 128 changes already wait for one that arrived before "
                                                      "them and still reads its files" });
 
@@ -335,6 +365,28 @@ TEST_F(HeldTableEdits, ASavesNameTheRestoreReplacesIsTold)
 // Names and the view kept behind a restore: a paste into part 3 and then a save that names it
 // after its file, the page and the zoom the user chose. Once the restore applies the paste is
 // made again, and the name the save gave the paste's load stays; so do the page and the zoom.
+// A page chosen while a restore reads its files is the page alone: the zoom and keyboard the user
+// had set before the restore arrived give way to the restored ones, as when the page is chosen
+// after it applied.
+TEST_F(HeldTableEdits, APageChosenBehindARestoreLeavesItsZoomAndKeyboard)
+{
+    liveSessionPartThreeShown();
+    const float restoredZoom = proc->zoom;
+    const bool restoredKeyboard = proc->keyboardVisible;
+    editor->context.setZoom(restoredZoom + 0.25f);
+    editor->toggleKeyboard();
+    ASSERT_NE(proc->keyboardVisible, restoredKeyboard);
+
+    held.hold(restoring());
+    editor->showPage("MIXER");
+    held.letGo();
+    proc->timerCallback();
+
+    EXPECT_EQ(proc->pageName, "MIXER");
+    EXPECT_FLOAT_EQ(proc->zoom, restoredZoom);
+    EXPECT_EQ(proc->keyboardVisible, restoredKeyboard);
+}
+
 TEST_F(HeldTableEdits, ASavesNameOfWhatTheRestoreMakesAgainAndTheViewStay)
 {
     liveSessionPartThreeShown();

@@ -325,7 +325,7 @@ TEST_F(ParamMenu, EmptyCallbacksSkipTheMessageButNotTheAction)
 TEST_F(ParamMenu, AnAnswerAfterTheEditorClosedDoesNothing)
 {
     auto context = std::make_unique<ui::UiContext>();
-    context->processor = proc.get();
+    context->port = ctx.port;
     menus.install(*context);
     prompt.install(*context);
     ui::Knob own(*context, [this] { return cutoff; }, "K", juce::Colours::white);

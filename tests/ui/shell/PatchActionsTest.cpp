@@ -224,9 +224,10 @@ TEST_F(PatchActions, SavingOverAnotherFileByItsBareNameAsksFirst)
         EXPECT_EQ(dialogs.questions[0],
                   juce::String(c.title) + ": \"Live Set" + c.extension + "\" already exists. Replace it? [Replace/Cancel]");
         dialogs.questions.clear();
+        const juce::String statusBefore = editor->statusLine.getText();
         dialogs.answerConfirm(0);
         EXPECT_EQ(bytesOf(existing), keptBytes);
-        EXPECT_EQ(editor->statusLine.getText(), "Not saved: \"Live Set" + juce::String(c.extension) + "\" already exists");
+        EXPECT_EQ(editor->statusLine.getText(), statusBefore) << "Cancel is the user's own choice: nothing is said";
         EXPECT_EQ(proc->multiName, "Evening");
 
         // An answer after the editor closed writes nothing.
@@ -363,8 +364,9 @@ TEST_F(PatchActions, SavesThroughAChooserKeepTheNameTypedAndAskAboutTheFileWritt
             expectedFiles.addIfNotAlreadyThere(expand(c.written));
             dialogs.questions.clear();
             if (c.asks) {
-                // Cancel: the file stays byte for byte, and the status line names it (with its
-                // folder, which lies outside the user folders).
+                // Cancel: the file stays byte for byte, and nothing is said of the user's own
+                // choice; the question named the file with its folder, which lies outside the user
+                // folders.
                 const juce::String nameBefore = a.nameKept ? a.nameKept() : juce::String();
                 const juce::String shown = "\"" + written.getFileName() + "\" in \"" + folder.getFileName() + "\"";
                 dialogs.queuedFiles.push_back(folder.getChildFile(expand(c.typed)));
@@ -373,9 +375,10 @@ TEST_F(PatchActions, SavesThroughAChooserKeepTheNameTypedAndAskAboutTheFileWritt
                 EXPECT_EQ(dialogs.questions[0],
                           juce::String(a.title) + ": " + shown + " already exists. Replace it? [Replace/Cancel]");
                 dialogs.questions.clear();
+                const juce::String statusBefore = editor->statusText;
                 dialogs.answerConfirm(0);
                 EXPECT_EQ(bytesOf(written), keptBytes);
-                EXPECT_EQ(editor->statusText, "Not saved: " + shown + " already exists");
+                EXPECT_EQ(editor->statusText, statusBefore);
                 if (a.nameKept) {
                     EXPECT_EQ(a.nameKept(), nameBefore);
                 }

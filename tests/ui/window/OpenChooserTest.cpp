@@ -28,15 +28,6 @@ using ui::FileChooserWindow;
 
 constexpr int kOpenFiles = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
 
-// Runs the message loop until `done` holds; a hang guard of some ten seconds (the chooser reads
-// its folder on a thread of its own; the desktop's program is a process of its own).
-bool pumpUntil(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 1000 && !done(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-    return done();
-}
-
 // A stand-in desktop chooser program is installed for every test here.
 class Choosers : private WindowManagerAtomsFirst, public ::testing::Test {
 protected:
@@ -79,7 +70,7 @@ protected:
         juce::TextButton* button = driver.button(buttonText);
         ASSERT_NE(button, nullptr) << buttonText;
         driver.click(*button);
-        EXPECT_TRUE(pumpUntil([&] { return answer.has_value(); })) << "the chooser did not answer";
+        EXPECT_TRUE(dispatchUntil([&] { return answer.has_value(); })) << "the chooser did not answer";
     }
 
     DesktopChooserStandIn standIn;
@@ -130,7 +121,7 @@ TEST_F(OpenChooser, OpensTheFileTheBoxNamesOrNone)
         SCOPED_TRACE(c.typed);
         ChooserDriver driver = launch(first);
         ASSERT_TRUE(driver.waitForRow(first));
-        ASSERT_TRUE(pumpUntil([&] { return driver.browser().getHighlightedFile() == first; }));
+        ASSERT_TRUE(dispatchUntil([&] { return driver.browser().getHighlightedFile() == first; }));
         EXPECT_EQ(driver.fileBox().getText(), "first.orrstate");
 
         driver.typeName(c.typed);
@@ -150,10 +141,10 @@ TEST_F(OpenChooser, ARowPickedAfterTypingIsTheFileOpened)
     {
         ChooserDriver driver = launch(first);
         ASSERT_TRUE(driver.waitForRow(first));
-        ASSERT_TRUE(pumpUntil([&] { return driver.browser().getHighlightedFile() == first; }));
+        ASSERT_TRUE(dispatchUntil([&] { return driver.browser().getHighlightedFile() == first; }));
         driver.typeName("text.orrstate");
         driver.click(*driver.row(first));
-        EXPECT_TRUE(pumpUntil([&] { return driver.fileBox().getText() == "first.orrstate"; })) << driver.fileBox().getText();
+        EXPECT_TRUE(dispatchUntil([&] { return driver.fileBox().getText() == "first.orrstate"; })) << driver.fileBox().getText();
         clickAndWait(driver, "Open");
         EXPECT_EQ(answer.value_or(juce::File()), first);
     }
@@ -162,21 +153,21 @@ TEST_F(OpenChooser, ARowPickedAfterTypingIsTheFileOpened)
         ASSERT_TRUE(driver.waitForRow(text));
         driver.typeName("missing.orrstate");
         driver.click(*driver.row(text), 2);
-        EXPECT_TRUE(pumpUntil([&] { return answer.has_value(); }));
+        EXPECT_TRUE(dispatchUntil([&] { return answer.has_value(); }));
         EXPECT_EQ(answer.value_or(juce::File()), text);
     }
     {
         // Return where the list has the keyboard (Tab moves it there) opens the highlighted row.
         ChooserDriver driver = launch(first);
         ASSERT_TRUE(driver.waitForRow(first));
-        ASSERT_TRUE(pumpUntil([&] { return driver.browser().getHighlightedFile() == first; }));
+        ASSERT_TRUE(dispatchUntil([&] { return driver.browser().getHighlightedFile() == first; }));
         driver.typeName("text.orrstate");
         auto* list = dynamic_cast<juce::Component*>(driver.browser().getDisplayComponent());
         ASSERT_NE(list, nullptr);
         list->grabKeyboardFocus();
         ASSERT_TRUE(list->hasKeyboardFocus(true));
         driver.pressKey(juce::KeyPress(juce::KeyPress::returnKey));
-        EXPECT_TRUE(pumpUntil([&] { return answer.has_value(); }));
+        EXPECT_TRUE(dispatchUntil([&] { return answer.has_value(); }));
         EXPECT_EQ(answer.value_or(juce::File()), first);
     }
     {
@@ -188,8 +179,7 @@ TEST_F(OpenChooser, ARowPickedAfterTypingIsTheFileOpened)
         driver.typeName("missing.orrstate");
         driver.pickRow(inner);
         driver.pressKey(juce::KeyPress(juce::KeyPress::downKey));
-        ChooserDriver::settle();
-        EXPECT_EQ(driver.fileBox().getText(), "next.orrstate");
+        EXPECT_TRUE(dispatchUntil([&] { return driver.fileBox().getText() == "next.orrstate"; })) << driver.fileBox().getText();
         clickAndWait(driver, "Open");
         EXPECT_EQ(answer.value_or(juce::File()), below);
     }
@@ -205,7 +195,7 @@ TEST_F(OpenChooser, ARowTheListHighlightsByItselfNamesNothing)
     ASSERT_TRUE(driver.waitForRow(other));
     driver.typeName("text.orrstate");
     driver.browser().getDisplayComponent()->setSelectedFile(other);
-    EXPECT_TRUE(pumpUntil([&] { return driver.browser().getHighlightedFile() == other; }));
+    EXPECT_TRUE(dispatchUntil([&] { return driver.browser().getHighlightedFile() == other; }));
     // What the highlight left waiting in the message loop has run, and the box names what was typed.
     ASSERT_TRUE(dispatchPosted());
     EXPECT_EQ(driver.fileBox().getText(), "text.orrstate");
@@ -238,7 +228,7 @@ TEST_F(OpenChooser, FolderAndSaveChoosersTakeTheNameTyped)
         ChooserDriver driver = launch(folder, c.flags);
         ASSERT_TRUE(driver.waitForRow(folder.getChildFile("Sub")));
         driver.click(*driver.row(folder.getChildFile("Sub")));
-        ChooserDriver::settle();
+        ASSERT_TRUE(dispatchUntil([&] { return driver.browser().getHighlightedFile() == folder.getChildFile("Sub"); }));
         driver.typeName(c.typed);
         const bool save = (c.flags & juce::FileBrowserComponent::saveMode) != 0;
         clickAndWait(driver, save ? "Save" : "Open");
@@ -291,7 +281,7 @@ TEST_F(DesktopChooser, AnswersWhatTheProgramAnswersAndOpensTheFrameworksChooserW
         const int runs = standIn.runs();
         ::testing::internal::CaptureStderr();
         start(first);
-        EXPECT_TRUE(pumpUntil([&] { return answer.has_value() || ChooserDriver::openChooser() != nullptr; }));
+        EXPECT_TRUE(dispatchUntil([&] { return answer.has_value() || ChooserDriver::openChooser() != nullptr; }));
         const std::string err = ::testing::internal::GetCapturedStderr();
 
         EXPECT_EQ(standIn.runs(), runs + 1);
@@ -321,7 +311,7 @@ TEST_F(DesktopChooser, ClosedByItsOwnerItAnswersNothing)
 {
     standIn.reply(DesktopChooserStandIn::Reply::waits);
     start(first);
-    ASSERT_TRUE(pumpUntil([&] { return standIn.runs() == 1; }));
+    ASSERT_TRUE(dispatchUntil([&] { return standIn.runs() == 1; }));
     chooser.reset();
     juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
     EXPECT_FALSE(answer.has_value());
@@ -406,11 +396,11 @@ TEST_F(EditorOpenChooser, LoadMultiLoadsTheMultiTyped)
     ChooserDriver driver(*box);
     ASSERT_TRUE(driver.waitForRow(folder.getChildFile("Clicked.orrmulti")));
     driver.click(*driver.row(folder.getChildFile("Clicked.orrmulti")));
-    ChooserDriver::settle();
+    ASSERT_TRUE(dispatchUntil([&] { return driver.browser().getHighlightedFile() == folder.getChildFile("Clicked.orrmulti"); }));
     driver.typeName("Typed.orrmulti");
     driver.click(*driver.button("Open"));
 
-    EXPECT_TRUE(pumpUntil([&] { return proc->multiName != "Before"; }));
+    EXPECT_TRUE(dispatchUntil([&] { return proc->multiName != "Before"; }));
     EXPECT_EQ(proc->multiName, "Typed");
 }
 

@@ -6,6 +6,7 @@
 #include "engine/library/UserFolders.h"
 #include "tests/support/AlertWindows.h"
 #include "tests/support/DesktopChoosers.h"
+#include "tests/support/MessageLoop.h"
 #include "tests/support/WindowManagerAtoms.h"
 #include "tests/ui/shell/EditorTestKit.h"
 #include "ui/chooser/FileChooserWindow.h"
@@ -37,15 +38,6 @@ juce::TextButton* buttonNamed(juce::Component& parent, const juce::String& text)
             return deeper;
     }
     return nullptr;
-}
-
-// Runs the message loop until `done` holds, for at most about five seconds (the chooser reads
-// its folder on a thread of its own).
-bool pumpUntil(const std::function<bool()>& done)
-{
-    for (int i = 0; i < 500 && !done(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
-    return done();
 }
 
 class SaveChoosers : private WindowManagerAtomsFirst, public EditorFixture {
@@ -121,7 +113,7 @@ TEST_F(SaveChoosers, ListTheFilesOfTheirKindAndReplaceAPickedOneAfterOneQuestion
             list->deselectAllRows();
             return shown;
         };
-        EXPECT_TRUE(pumpUntil([&] { return rows().contains(taken); })) << "the existing file is not listed";
+        EXPECT_TRUE(dispatchUntil([&] { return rows().contains(taken); })) << "the existing file is not listed";
         const juce::Array<juce::File> shown = rows();
         EXPECT_TRUE(shown.contains(a.folder.getChildFile("Sub")));
         EXPECT_FALSE(shown.contains(a.folder.getChildFile("Other.txt")));
@@ -138,16 +130,18 @@ TEST_F(SaveChoosers, ListTheFilesOfTheirKindAndReplaceAPickedOneAfterOneQuestion
         juce::TextButton* save = buttonNamed(*box, "Save");
         ASSERT_NE(save, nullptr);
         Mouse(*save).click(5, 5);
-        EXPECT_TRUE(pumpUntil([&] { return !dialogs.questions.isEmpty(); }));
+        EXPECT_TRUE(dispatchUntil([&] { return !dialogs.questions.isEmpty(); }));
         EXPECT_EQ(openAlertWindow(), nullptr) << "the chooser asked a question of its own";
         ASSERT_EQ(dialogs.questions.size(), 1);
         EXPECT_EQ(dialogs.questions[0],
                   juce::String(a.title) + ": \"" + taken.getFileName() + "\" already exists. Replace it? [Replace/Cancel]");
+        // Cancel: the file stays, and the user's own choice says nothing.
+        const juce::String statusBefore = editor->statusText;
         dialogs.answerConfirm(0);
         juce::MemoryBlock now;
         EXPECT_TRUE(taken.loadFileAsData(now));
         EXPECT_EQ(now, keptBytes);
-        EXPECT_EQ(editor->statusText, "Not saved: \"" + taken.getFileName() + "\" already exists");
+        EXPECT_EQ(editor->statusText, statusBefore);
 
         // Whatever happened, no window of this case stays open for the next.
         if (auto* alert = openAlertWindow())

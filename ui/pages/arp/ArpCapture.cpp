@@ -3,7 +3,7 @@
 
 #include "engine/library/UserFolders.h"
 #include "engine/patch/WholeFileWriter.h"
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "params/ChoiceLists.h"
 #include "params/ParamIndex.h"
 #include "params/ParamRead.h"
@@ -339,11 +339,11 @@ juce::File ArpIO::writeCapture(UiContext& ctx, juce::String& message, juce::Time
 {
     float arp[kNumArpParams] {};
     double bpm = 120.0;
-    if (ctx.processor != nullptr) {
-        const int first = ctx.processor->editedPart.load(std::memory_order_acquire) * kParamsPerPart + kArpBase;
+    if (ctx.port != nullptr) {
+        const int first = ctx.port->editedPart() * kParamsPerPart + kArpBase;
         for (int a = 0; a < kNumArpParams; ++a)
-            arp[a] = first + a >= 0 && first + a < kNumParams ? loadParam(ctx.processor->multi.params, first + a) : 0.0f;
-        bpm = ctx.processor->hostBpm.load();
+            arp[a] = first + a >= 0 && first + a < kNumParams ? loadParam(ctx.port->multi().params, first + a) : 0.0f;
+        bpm = ctx.port->hostBpm();
     }
     const Render clip = render(arp, bpm);
 

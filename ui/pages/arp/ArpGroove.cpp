@@ -3,7 +3,7 @@
 #include "ui/pages/arp/ArpIO.h"
 
 #include "engine/patch/OutsideFile.h"
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "params/ParamIndex.h"
 
 #include <algorithm>
@@ -143,7 +143,7 @@ std::optional<std::vector<Hit>> readNoteOns(const void* file, std::size_t fileBy
 juce::String ArpIO::loadGroove(UiContext& ctx, const juce::File& file)
 {
     juce::MemoryBlock data;
-    if (ctx.processor == nullptr || readOutsideFile(file, kMaxGrooveFileBytes, data) != OutsideRead::ok)
+    if (ctx.port == nullptr || readOutsideFile(file, kMaxGrooveFileBytes, data) != OutsideRead::ok)
         return "Groove Match: could not read " + file.getFileName();
     return loadGroove(ctx, data.getData(), data.getSize(), file.getFileName());
 }
@@ -152,7 +152,7 @@ juce::String ArpIO::loadGroove(UiContext& ctx, const void* data, std::size_t siz
 {
     short format = 0;
     std::optional<std::vector<Hit>> read;
-    if (ctx.processor != nullptr && size <= static_cast<std::size_t>(kMaxGrooveFileBytes))
+    if (ctx.port != nullptr && size <= static_cast<std::size_t>(kMaxGrooveFileBytes))
         read = readNoteOns(data, size, format);
     if (!read)
         return "Groove Match: could not read " + fileName;
@@ -202,10 +202,10 @@ juce::String ArpIO::loadGroove(UiContext& ctx, const void* data, std::size_t siz
 
     const double mean = std::max(sum / count, 0.01);
     const bool twoBars = highest >= kSlotsPerBar;
-    const int first = ctx.processor->editedPart.load(std::memory_order_acquire) * kParamsPerPart + kArpBase;
+    const int first = ctx.port->editedPart() * kParamsPerPart + kArpBase;
     const auto write = [&](int a, double v) {
         if (first + a >= 0)
-            ctx.processor->uiSetParam(first + a, static_cast<float>(v));
+            ctx.port->uiSetParam(first + a, static_cast<float>(v));
     };
     for (int k = 0; k < kSlots; ++k) {
         const int slot = twoBars ? k : k % kSlotsPerBar;

@@ -8,7 +8,7 @@
 // completely where it can. Nothing is recorded from the engine.
 //
 // Threads: message thread. Parameter values are read once, without a lock; writes go through
-// OrreryProcessor::uiSetParam.
+// EditorPort::uiSetParam.
 #include "ui/context/UiContext.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

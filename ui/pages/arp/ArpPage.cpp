@@ -1,7 +1,7 @@
 #include "ui/pages/arp/ArpPage.h"
 
 #include "engine/part/Part.h"
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "params/ChoiceLists.h"
 #include "params/ParamIndex.h"
 #include "params/ParamLayout.h"
@@ -91,25 +91,25 @@ ArpPage::~ArpPage() = default;
 
 int ArpPage::editedPart() const
 {
-    return ctx.processor != nullptr ? ctx.processor->editedPart.load(std::memory_order_acquire) : 0;
+    return ctx.port != nullptr ? ctx.port->editedPart() : 0;
 }
 
 int ArpPage::arpIndex(int a) const
 {
-    return ctx.processor != nullptr ? editedPart() * kParamsPerPart + kArpBase + a : -1;
+    return ctx.port != nullptr ? editedPart() * kParamsPerPart + kArpBase + a : -1;
 }
 
 float ArpPage::arpValue(int a) const
 {
     const int index = arpIndex(a);
-    return index >= 0 && index < kNumParams ? loadParam(ctx.processor->multi.params, index) : 0.0f;
+    return index >= 0 && index < kNumParams ? loadParam(ctx.port->multi().params, index) : 0.0f;
 }
 
 void ArpPage::writeArp(int a, float v) const
 {
     const int index = arpIndex(a);
     if (index >= 0)
-        ctx.processor->uiSetParam(index, v);
+        ctx.port->uiSetParam(index, v);
 }
 
 void ArpPage::post(const juce::String& text) const
@@ -127,7 +127,7 @@ void ArpPage::refresh()
 
 void ArpPage::randomize()
 {
-    if (ctx.processor == nullptr)
+    if (ctx.port == nullptr)
         return;
     juce::Random random = makeRandom();
     // The first step of every pass through the pattern always sounds.
@@ -163,14 +163,14 @@ void ArpPage::randomize()
 
 void ArpPage::clear()
 {
-    if (ctx.processor == nullptr)
+    if (ctx.port == nullptr)
         return;
     const ParamLayout& layout = ParamLayout::get();
     for (int s = 0; s < StepEditor::kNumSteps; ++s)
         for (int f = 0; f < kStepFields; ++f) {
             const int index = arpIndex(kFirstStep + kStepFields * s + f);
             if (index >= 0)
-                ctx.processor->uiSetParam(index, layout.def(index).defaultValue);
+                ctx.port->uiSetParam(index, layout.def(index).defaultValue);
         }
     post("Cleared the arp pattern");
     repaint();
@@ -180,12 +180,12 @@ void ArpPage::clear()
 
 void ArpPage::tick()
 {
-    if (ctx.processor == nullptr)
+    if (ctx.port == nullptr)
         return;
     const int part = editedPart();
-    if (part < 0 || part >= static_cast<int>(ctx.processor->multi.parts.size()))
+    if (part < 0 || part >= static_cast<int>(ctx.port->multi().parts.size()))
         return;
-    const Part& p = *ctx.processor->multi.parts[static_cast<std::size_t>(part)];
+    const Part& p = ctx.port->part(part);
     const int current = p.arp.arpStep.load(std::memory_order_relaxed);
     const bool active = p.arp.on.load(std::memory_order_relaxed);
     const bool sounding = p.activeVoiceCount.load(std::memory_order_relaxed) > 0;
@@ -311,9 +311,9 @@ juce::String ArpPage::statusText() const
 
 juce::Colour ArpPage::statusColour() const
 {
-    if (arpValue(kOn) < 0.5f || ctx.processor == nullptr)
+    if (arpValue(kOn) < 0.5f || ctx.port == nullptr)
         return Colours::textDim;
-    const Part& p = *ctx.processor->multi.parts[static_cast<std::size_t>(std::clamp(editedPart(), 0, kNumParts - 1))];
+    const Part& p = ctx.port->part(editedPart());
     const bool isRunning = p.arp.on.load(std::memory_order_relaxed) && p.activeVoiceCount.load(std::memory_order_relaxed) > 0;
     return isRunning ? Colours::good : Colours::accent;
 }

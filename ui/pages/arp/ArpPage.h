@@ -6,7 +6,7 @@
 //
 // In:   the edited part's arpeggiator parameters and its published step, on-state and voice
 //       count; pattern and MIDI files the user chooses.
-// Out:  parameter writes through OrreryProcessor::uiSetParam; pattern files, rendered MIDI
+// Out:  parameter writes through EditorPort::uiSetParam; pattern files, rendered MIDI
 //       files; messages through the context.
 // Threads: message thread. Menu and file-chooser answers arrive later and do nothing once the
 //       page is gone.

@@ -129,7 +129,7 @@ void ArpPage::writePatternFile(const juce::File& file)
 {
     const std::unique_ptr<juce::XmlElement> xml = ArpIO::toXml(ctx, file.getFileNameWithoutExtension());
     juce::String why;
-    if (ctx.processor != nullptr && writeXmlFile(*xml, file, &why)) {
+    if (ctx.port != nullptr && writeXmlFile(*xml, file, &why)) {
         patternName = file.getFileNameWithoutExtension();
         post("Saved arp pattern to \"" + file.getFileName() + "\"");
     } else {

@@ -6,7 +6,7 @@
 #include "engine/patch/KeptText.h"
 #include "engine/patch/NumberText.h"
 #include "engine/patch/XmlFile.h"
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "params/ParamIndex.h"
 #include "params/ParamRead.h"
 
@@ -34,13 +34,13 @@ constexpr Setting kSettings[] = {
 
 int firstArpIndex(const UiContext& ctx)
 {
-    return ctx.processor->editedPart.load(std::memory_order_acquire) * kParamsPerPart + kArpBase;
+    return ctx.port->editedPart() * kParamsPerPart + kArpBase;
 }
 
 float readArp(const UiContext& ctx, int a)
 {
     const int index = firstArpIndex(ctx) + a;
-    return index >= 0 && index < kNumParams ? loadParam(ctx.processor->multi.params, index) : 0.0f;
+    return index >= 0 && index < kNumParams ? loadParam(ctx.port->multi().params, index) : 0.0f;
 }
 
 // A number that no parameter holds arrives as NaN, which the store turns into the default.
@@ -48,7 +48,7 @@ void writeArp(UiContext& ctx, int a, double value)
 {
     const int index = firstArpIndex(ctx) + a;
     if (index >= 0)
-        ctx.processor->uiSetParam(index, toFloatOrNaN(value));
+        ctx.port->uiSetParam(index, toFloatOrNaN(value));
 }
 
 // The integer a text begins with (0 when it begins with none). Texts of absurd length cannot
@@ -88,7 +88,7 @@ std::unique_ptr<juce::XmlElement> ArpIO::toXml(UiContext& ctx, const juce::Strin
     auto root = std::make_unique<juce::XmlElement>("OrreryArpPattern");
     root->setAttribute("version", 1);
     root->setAttribute("name", name);
-    if (ctx.processor == nullptr)
+    if (ctx.port == nullptr)
         return root;
     for (const Setting& s : kSettings)
         root->setAttribute(s.attribute, static_cast<double>(readArp(ctx, s.arp)));
@@ -111,7 +111,7 @@ std::unique_ptr<juce::XmlElement> ArpIO::toXml(UiContext& ctx, const juce::Strin
 
 bool ArpIO::readPattern(UiContext& ctx, const juce::File& file, juce::String& name)
 {
-    if (ctx.processor == nullptr)
+    if (ctx.port == nullptr)
         return false;
     juce::String error;
     const std::unique_ptr<juce::XmlElement> root = parseXmlFile(file, kMaxPatternFileBytes, error);

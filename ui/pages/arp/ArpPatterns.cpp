@@ -1,6 +1,6 @@
 #include "ui/pages/arp/ArpPatterns.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "params/ParamIndex.h"
 
 #include <algorithm>
@@ -78,12 +78,12 @@ char at(const char* text, int q)
 
 void apply(UiContext& ctx, const FactoryPattern& pattern)
 {
-    if (ctx.processor == nullptr)
+    if (ctx.port == nullptr)
         return;
     const auto write = [&ctx](int a, float v) {
-        const int index = ctx.processor->editedPart.load(std::memory_order_acquire) * kParamsPerPart + kArpBase + a;
+        const int index = ctx.port->editedPart() * kParamsPerPart + kArpBase + a;
         if (index >= 0)
-            ctx.processor->uiSetParam(index, v);
+            ctx.port->uiSetParam(index, v);
     };
     const int n = std::clamp(static_cast<int>(std::strlen(pattern.steps)), 1, kNumSteps);
     juce::StringArray transposes;

@@ -1,6 +1,6 @@
 #include "ui/pages/arp/StepEditor.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "params/ParamIndex.h"
 #include "params/ParamLayout.h"
 #include "params/ParamRead.h"
@@ -50,14 +50,14 @@ StepEditor::StepEditor(UiContext& context)
 StepEditor::~StepEditor()
 {
     for (int index : openGestures)
-        ctx.processor->uiGesture(index, false);
+        ctx.port->uiGesture(index, false);
 }
 
 int StepEditor::arpIndex(int a) const
 {
-    if (ctx.processor == nullptr)
+    if (ctx.port == nullptr)
         return -1;
-    return ctx.processor->editedPart.load(std::memory_order_acquire) * kParamsPerPart + kArpBase + a;
+    return ctx.port->editedPart() * kParamsPerPart + kArpBase + a;
 }
 
 int StepEditor::stepIndex(int step, int field) const
@@ -69,13 +69,13 @@ float StepEditor::value(int index) const
 {
     if (index < 0 || index >= kNumParams)
         return 0.0f;
-    return loadParam(ctx.processor->multi.params, index);
+    return loadParam(ctx.port->multi().params, index);
 }
 
 void StepEditor::write(int index, float v) const
 {
     if (index >= 0)
-        ctx.processor->uiSetParam(index, v);
+        ctx.port->uiSetParam(index, v);
 }
 
 void StepEditor::touch(int index)
@@ -83,7 +83,7 @@ void StepEditor::touch(int index)
     if (index < 0 || openGestures.contains(index))
         return;
     openGestures.add(index);
-    ctx.processor->uiGesture(index, true);
+    ctx.port->uiGesture(index, true);
 }
 
 void StepEditor::resized()
@@ -138,7 +138,7 @@ float StepEditor::velocityAt(float y) const
 void StepEditor::mouseDown(const juce::MouseEvent& e)
 {
     const Hit hit = hitTest(e.position);
-    if (hit.lane < 0 || ctx.processor == nullptr) {
+    if (hit.lane < 0 || ctx.port == nullptr) {
         activeLane = -1;
         return;
     }
@@ -176,9 +176,9 @@ void StepEditor::mouseDown(const juce::MouseEvent& e)
                                                 : ((t + 1) % kNumTypes + kNumTypes) % kNumTypes;
         const int index = stepIndex(s, typeField);
         if (index >= 0) {
-            ctx.processor->uiGesture(index, true);
+            ctx.port->uiGesture(index, true);
             write(index, static_cast<float>(next));
-            ctx.processor->uiGesture(index, false);
+            ctx.port->uiGesture(index, false);
         }
         break;
     }
@@ -217,7 +217,7 @@ void StepEditor::mouseDown(const juce::MouseEvent& e)
 
 void StepEditor::mouseDrag(const juce::MouseEvent& e)
 {
-    if (activeLane < 0 || ctx.processor == nullptr)
+    if (activeLane < 0 || ctx.port == nullptr)
         return;
     if (juce::roundToInt(e.position.getDistanceFrom(e.mouseDownPosition)) > 2)
         moved = true;
@@ -266,12 +266,12 @@ void StepEditor::mouseDrag(const juce::MouseEvent& e)
 
 void StepEditor::mouseUp(const juce::MouseEvent&)
 {
-    if (activeLane == ratchetLane && !moved && ctx.processor != nullptr) {
+    if (activeLane == ratchetLane && !moved && ctx.port != nullptr) {
         const int index = stepIndex(pressedStep, ratchetField);
         write(index, static_cast<float>((static_cast<int>(value(index)) % 8 + 8) % 8 + 1));
     }
     for (int index : openGestures)
-        ctx.processor->uiGesture(index, false);
+        ctx.port->uiGesture(index, false);
     openGestures.clear();
     activeLane = -1;
     repaint();
@@ -280,7 +280,7 @@ void StepEditor::mouseUp(const juce::MouseEvent&)
 void StepEditor::mouseDoubleClick(const juce::MouseEvent& e)
 {
     const Hit hit = hitTest(e.position);
-    if (ctx.processor == nullptr)
+    if (ctx.port == nullptr)
         return;
     const int field = hit.lane == velocityLane ? velocityField
                       : hit.lane == ratchetLane ? ratchetField
@@ -332,9 +332,9 @@ void StepEditor::showTypeMenu(int step)
     const juce::Rectangle<int> cell = cellOf(step, typeLane).getSmallestIntegerContainer();
     ctx.showMenuAt(menu, this, cell, [weak = juce::Component::SafePointer<StepEditor>(this), step](int result) {
         StepEditor* editor = weak.getComponent();
-        if (result == 0 || editor == nullptr || editor->ctx.processor == nullptr)
+        if (result == 0 || editor == nullptr || editor->ctx.port == nullptr)
             return;
-        OrreryProcessor& proc = *editor->ctx.processor;
+        EditorPort& proc = *editor->ctx.port;
         if (result >= 1 && result <= kNumTypes) {
             const int index = editor->stepIndex(step, typeField);
             if (index >= 0) {
@@ -368,7 +368,7 @@ void StepEditor::showTransposeMenu(int step)
     const juce::Rectangle<int> cell = cellOf(step, transposeLane).getSmallestIntegerContainer();
     ctx.showMenuAt(menu, this, cell, [weak = juce::Component::SafePointer<StepEditor>(this), step](int result) {
         StepEditor* editor = weak.getComponent();
-        if (result <= 0 || editor == nullptr || editor->ctx.processor == nullptr)
+        if (result <= 0 || editor == nullptr || editor->ctx.port == nullptr)
             return;
         editor->write(editor->stepIndex(step, transposeField), static_cast<float>(result - 100));
         editor->repaint();
@@ -385,7 +385,7 @@ juce::String StepEditor::getTooltip()
 juce::String StepEditor::tooltipAt(juce::Point<int> at) const
 {
     const Hit hit = hitTest(at.toFloat());
-    if (hit.lane < 0 || ctx.processor == nullptr)
+    if (hit.lane < 0 || ctx.port == nullptr)
         return {};
     const juce::String n(hit.step + 1);
     if (hit.lane == stepLane)

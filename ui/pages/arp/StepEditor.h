@@ -6,7 +6,7 @@
 // the pattern and the running step's highlight, which the ARP page animates.
 //
 // In:   the edited part's arpeggiator parameters, read at every paint and event.
-// Out:  writes through OrreryProcessor::uiSetParam; one host gesture per touched parameter and
+// Out:  writes through EditorPort::uiSetParam; one host gesture per touched parameter and
 //       press; the step menus through the context.
 // Threads: message thread.
 #include "ui/context/UiContext.h"

@@ -84,7 +84,7 @@ void paintGlyph(juce::Graphics& g, int type, juce::Rectangle<float> cell, juce::
 
 void StepEditor::paint(juce::Graphics& g)
 {
-    if (ctx.processor == nullptr)
+    if (ctx.port == nullptr)
         return;
     const int length = std::clamp(static_cast<int>(value(arpIndex(kLength))), 1, kNumSteps);
     const int groove = static_cast<int>(value(arpIndex(kGroove)));

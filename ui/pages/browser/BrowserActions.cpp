@@ -3,7 +3,7 @@
 // and the patch lock.
 #include "ui/pages/browser/BrowserPage.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "ui/look/Colours.h"
 #include "ui/look/Font.h"
 
@@ -39,7 +39,27 @@ void BrowserPage::load(int libraryIndex)
     // The processor's own load: the patch under a copy of the lock as it is now, then the part's
     // record becomes the patch without its values.
     processor().loadPatchIntoEditedPart(libraryIndex);
+    loaded();
+}
 
+void BrowserPage::loadIntoNamedPart(int libraryIndex, int part, std::uint64_t partLoad)
+{
+    if (libraryIndex < 0 || libraryIndex >= library().size())
+        return;
+    {
+        const auto edit = processor().editSession();
+        if (processor().partLoad(part) != partLoad) {
+            if (ctx.notify)
+                ctx.notify("Not loaded: Part " + juce::String(part + 1) + " changed while the menu was open");
+            return;
+        }
+    }
+    processor().loadPatch(part, library()[libraryIndex]);
+    loaded();
+}
+
+void BrowserPage::loaded()
+{
     resultList.repaint();
     matchList.list.repaint();
     repaint(bannerPanel);
@@ -60,7 +80,7 @@ bool BrowserPage::isLoaded(const PatchData& patch) const
 int BrowserPage::infoIndex() const
 {
     const PatchLibrary& lib = library();
-    const int part = processor().editedPart.load(std::memory_order_acquire);
+    const int part = processor().editedPart();
     const std::string key = record().key();
     if (part == info.part && lib.size() == info.size && key == info.key) {
         // An entry can be replaced without the count changing (a user patch saved over its file):
@@ -123,7 +143,7 @@ void BrowserPage::hide(int libraryIndex, bool hidden)
 
 void BrowserPage::findSimilar()
 {
-    OrreryProcessor::PartCapture captured = processor().captureEditedPart();
+    EditorPort::PartCapture captured = processor().captureEditedPart();
     const PatchData& r = captured.record;
     PatchData probe = std::move(captured.sound);
     probe.name = r.name;
@@ -145,7 +165,15 @@ void BrowserPage::showRowMenu(int row)
     const int rating = lib.getRating(index);
     juce::PopupMenu menu;
     menu.addSectionHeader(text(lib[index].name));
-    menu.addItem(kLoadItem, "Load into Part " + juce::String(processor().editedPart.load(std::memory_order_acquire) + 1));
+    // The part the menu names, and what it plays as the menu opens.
+    int part = 0;
+    std::uint64_t partLoad = 0;
+    {
+        const EditorPort::PartEdit edit = processor().editEditedPart();
+        part = edit.part;
+        partLoad = processor().partLoad(part);
+    }
+    menu.addItem(kLoadItem, "Load into Part " + juce::String(part + 1));
     juce::PopupMenu ratings;
     ratings.addItem(kRatingBase, "No Rating", true, rating == 0);
     const juce::String star = juce::String::fromUTF8("\xe2\x98\x85");
@@ -156,18 +184,18 @@ void BrowserPage::showRowMenu(int row)
     menu.addItem(kSimilarItem, "Find patches similar to this one");
 
     ctx.showMenu(menu, resultList.getComponentForRowNumber(row), 0,
-                 [page = juce::Component::SafePointer<BrowserPage>(this), index](int result) {
+                 [page = juce::Component::SafePointer<BrowserPage>(this), index, part, partLoad](int result) {
                      if (page != nullptr)
-                         page->rowMenuChosen(index, result);
+                         page->rowMenuChosen(index, result, part, partLoad);
                  });
 }
 
-void BrowserPage::rowMenuChosen(int index, int result)
+void BrowserPage::rowMenuChosen(int index, int result, int part, std::uint64_t partLoad)
 {
     if (result == 0 || index < 0 || index >= library().size())
         return;
     if (result == kLoadItem) {
-        load(index);
+        loadIntoNamedPart(index, part, partLoad);
     } else if (result == kHideItem) {
         hide(index, !library().isHidden(index));
     } else if (result == kSimilarItem) {
@@ -256,7 +284,7 @@ void BrowserPage::paintInfo(juce::Graphics& g) const
     g.setFont(font(11.0f, false));
     g.drawFittedText(where, take(16), juce::Justification::centredLeft, 1, 0.8f);
 
-    juce::String about = "Part " + juce::String(processor().editedPart.load(std::memory_order_acquire) + 1);
+    juce::String about = "Part " + juce::String(processor().editedPart() + 1);
     if (!shown.author.empty())
         about << "   |   by " << text(shown.author);
     if (hidden)
@@ -301,7 +329,7 @@ void BrowserPage::paintInfo(juce::Graphics& g) const
 
 void BrowserPage::paintLockText(juce::Graphics& g) const
 {
-    const SoundLock& lock = processor().soundLock;
+    const SoundLock& lock = processor().soundLock();
     const bool any = std::any_of(std::begin(kSoundLockFlags), std::end(kSoundLockFlags),
                                  [&](const SoundLockFlag& f) { return lock.*(f.flag); });
     g.setFont(font(10.0f, false));

@@ -2,7 +2,7 @@
 #include "ui/pages/browser/BrowserPage.h"
 
 #include "dsp/Fnv1a.h"
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 
 #include <map>
 #include <utility>

@@ -3,7 +3,7 @@
 // in BrowserDirectory.cpp.
 #include "ui/pages/browser/BrowserPage.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "ui/look/Colours.h"
 #include "ui/look/DrawPanel.h"
 #include "ui/look/Font.h"
@@ -124,9 +124,9 @@ BrowserPage::BrowserPage(UiContext& context)
     };
     for (const Lock& lock : kLocks) {
         auto* toggle = lockToggles.add(new FlagToggle(
-            lock.label, [this, f = lock.flag] { return processor().soundLock.*f; },
+            lock.label, [this, f = lock.flag] { return processor().soundLock().*f; },
             [this, f = lock.flag](bool on) {
-                SoundLock changed = processor().soundLock;
+                SoundLock changed = processor().soundLock();
                 changed.*f = on;
                 processor().setSoundLock(changed);
             },
@@ -148,19 +148,19 @@ BrowserPage::~BrowserPage()
     resultList.setModel(nullptr);
 }
 
-OrreryProcessor& BrowserPage::processor() const
+EditorPort& BrowserPage::processor() const
 {
-    return *ctx.processor;
+    return *ctx.port;
 }
 
 PatchLibrary& BrowserPage::library() const
 {
-    return *ctx.processor->library;
+    return ctx.port->library();
 }
 
 const PatchData& BrowserPage::record() const
 {
-    return processor().partRecords[static_cast<std::size_t>(processor().editedPart.load(std::memory_order_acquire))];
+    return processor().partRecords()[static_cast<std::size_t>(processor().editedPart())];
 }
 
 int BrowserPage::indexAt(int row) const

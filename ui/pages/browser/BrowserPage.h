@@ -29,7 +29,7 @@
 #include <vector>
 
 namespace orrery {
-class OrreryProcessor;
+class EditorPort;
 class PatchLibrary;
 struct PatchData;
 }
@@ -65,6 +65,9 @@ public:
     void rebuildDirectory(bool force);
     // Library patch into the edited part under the patch lock; the caller selects its row.
     void load(int libraryIndex);
+    // The same into the part a row menu named, while it still plays the load `partLoad` it played
+    // when the menu opened; else nothing changes and the status line says so.
+    void loadIntoNamedPart(int libraryIndex, int part, std::uint64_t partLoad);
     // True when the patch is the one recorded as loaded in the edited part.
     bool isLoaded(const PatchData& patch) const;
     // Library index of the patch loaded in the edited part, -1 when the record matches none.
@@ -83,7 +86,7 @@ public:
 
     // The library index shown at a row, -1 outside the list.
     int indexAt(int row) const;
-    OrreryProcessor& processor() const;
+    EditorPort& processor() const;
     PatchLibrary& library() const;
     const PatchData& record() const;
 
@@ -123,7 +126,11 @@ private:
     void directoryChosen(const DirFilter& filter);
     // Lays the tree's items out now, at a vertical scroll position.
     void layOutTreeNow(int scrollY);
-    void rowMenuChosen(int libraryIndex, int result);
+    // A row menu's answer; "Load into Part N" goes into part `part` (the part shown as it opened),
+    // as loadIntoNamedPart.
+    // What a load leaves to repaint and refresh.
+    void loaded();
+    void rowMenuChosen(int libraryIndex, int result, int part, std::uint64_t partLoad);
     void selectAndLoad(int row);
     void loadSelectedOrFirst();
     // Changes with anything the tree or the tag lists show: entries' places, tags and hidden flags,

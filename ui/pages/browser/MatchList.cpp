@@ -1,6 +1,6 @@
 #include "ui/pages/browser/MatchList.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "ui/context/UiContext.h"
 #include "ui/look/Colours.h"
 #include "ui/look/Font.h"
@@ -32,14 +32,14 @@ int MatchList::getNumRows()
 
 void MatchList::paintListBoxItem(int row, juce::Graphics& g, int w, int h, bool)
 {
-    const PatchLibrary& library = *ctx.processor->library;
+    const PatchLibrary& library = ctx.port->library();
     if (row < 0 || row >= getNumRows())
         return;
     const int index = matches[static_cast<std::size_t>(row)];
     if (index < 0 || index >= library.size())
         return;
     const PatchData& patch = library[index];
-    const PatchData& record = ctx.processor->partRecords[static_cast<std::size_t>(ctx.processor->editedPart.load(std::memory_order_acquire))];
+    const PatchData& record = ctx.port->partRecords()[static_cast<std::size_t>(ctx.port->editedPart())];
     const bool current = patch.name == record.name && patch.library == record.library;
 
     if (current)

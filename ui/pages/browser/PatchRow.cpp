@@ -1,6 +1,6 @@
 #include "ui/pages/browser/PatchRow.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "ui/look/Colours.h"
 #include "ui/look/Font.h"
 #include "ui/pages/browser/BrowserPage.h"

@@ -1,6 +1,6 @@
 #include "ui/pages/fx/FlowView.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "ui/context/UiContext.h"
 #include "ui/look/Colours.h"
 #include "ui/look/DrawPanel.h"
@@ -122,7 +122,7 @@ void FlowView::paint(juce::Graphics& g)
     g.drawRoundedRectangle(partBox.toFloat(), 4.0f, 1.0f);
     g.setColour(Colours::textDim);
     g.setFont(font(10.5f, true));
-    g.drawText("PART " + juce::String(ctx.processor->editedPart.load() + 1), partBox, juce::Justification::centred);
+    g.drawText("PART " + juce::String(ctx.port->editedPart() + 1), partBox, juce::Justification::centred);
 
     g.setColour(Colours::textDim.withAlpha(static_cast<juce::uint8>(0xcc)));
     g.setFont(font(9.0f, false));

@@ -1,6 +1,6 @@
 #include "ui/pages/fx/FxChoice.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "fx/FxUnit.h"
 #include "ui/context/SlotParam.h"
 #include "ui/look/Colours.h"
@@ -22,7 +22,7 @@ const fx::FxParamInfo* FxChoice::info() const
     const int i = currentIndex();
     if (i < 0)
         return nullptr;
-    return slotEffectParam(ctx.processor->multi.params, i);
+    return slotEffectParam(ctx.port->multi().params, i);
 }
 
 int FxChoice::currentChoice() const

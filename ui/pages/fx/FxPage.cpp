@@ -1,6 +1,6 @@
 #include "ui/pages/fx/FxPage.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "params/ParamIndex.h"
 #include "ui/look/Colours.h"
 #include "ui/look/DrawPanel.h"
@@ -16,7 +16,7 @@ namespace {
 
 int editedPart(const UiContext& ctx)
 {
-    return std::clamp(ctx.processor->editedPart.load(), 0, kNumParts - 1);
+    return std::clamp(ctx.port->editedPart(), 0, kNumParts - 1);
 }
 
 std::function<int()> noParam()
@@ -152,22 +152,23 @@ void FxPage::showRackEdit(const juce::String& message)
 
 void FxPage::moveUnit(int slot, int direction)
 {
-    if (!ctx.processor->moveRackUnit(rackBase(), slot, direction))
+    if (!ctx.port->moveRackUnit(rackBase(), slot, direction))
         return;
     showRackEdit("Moved unit " + juce::String(slot + 1) + (direction < 0 ? " up" : " down"));
 }
 
 void FxPage::copyRack()
 {
-    ctx.processor->copyRack(rackBase());
+    ctx.port->copyRack(rackBase());
     if (ctx.notify)
         ctx.notify("Copied " + rackName(currentRack, editedPart(ctx)) + " rack");
 }
 
 void FxPage::pasteRack()
 {
-    if (!ctx.processor->pasteRack(rackBase())) {
-        if (ctx.notify)
+    if (!ctx.port->pasteRack(rackBase())) {
+        // With a rack copied, the paste was refused behind a restore: the processor's notice says why.
+        if (ctx.notify && !ctx.port->rackCopied())
             ctx.notify("Nothing to paste - copy a rack first");
         return;
     }
@@ -176,7 +177,7 @@ void FxPage::pasteRack()
 
 void FxPage::clearRack()
 {
-    ctx.processor->clearRack(rackBase());
+    ctx.port->clearRack(rackBase());
     showRackEdit({});
 }
 

@@ -1,6 +1,6 @@
 #include "ui/pages/fx/FxRacks.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "params/ParamIndex.h"
 #include "params/ParamRead.h"
 #include "ui/context/UiContext.h"
@@ -18,13 +18,13 @@ int rackFieldIndex(const UiContext& ctx, int rack, int slot, int field)
     const int within = slot * kFxSlotParams + field;
     if (rack >= kFirstMultiRack)
         return kMultiFxBase + (rack - kFirstMultiRack) * kFxParamsPerRack + within;
-    const int part = std::clamp(ctx.processor->editedPart.load(), 0, kNumParts - 1);
+    const int part = std::clamp(ctx.port->editedPart(), 0, kNumParts - 1);
     return part * kParamsPerPart + kFxRackBase + rack * kFxParamsPerRack + within;
 }
 
 float rackFieldValue(const UiContext& ctx, int rack, int slot, int field)
 {
-    return loadParam(ctx.processor->multi.params, rackFieldIndex(ctx, rack, slot, field));
+    return loadParam(ctx.port->multi().params, rackFieldIndex(ctx, rack, slot, field));
 }
 
 int slotType(const UiContext& ctx, int rack, int slot)

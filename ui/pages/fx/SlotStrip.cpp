@@ -1,6 +1,6 @@
 #include "ui/pages/fx/SlotStrip.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "fx/FxRegistry.h"
 #include "params/ParamRead.h"
 #include "ui/look/Colours.h"
@@ -28,7 +28,7 @@ void showFxTypeMenu(UiContext& ctx, int typeIndex, juce::Component* target, std:
 {
     if (typeIndex < 0)
         return;
-    const int current = static_cast<int>(std::lround(loadParam(ctx.processor->multi.params, typeIndex)));
+    const int current = static_cast<int>(std::lround(loadParam(ctx.port->multi().params, typeIndex)));
     juce::PopupMenu menu;
     ctx.fillChoiceMenu(menu, typeIndex, current);
     juce::Component::SafePointer<juce::Component> safeTarget(target);

@@ -5,6 +5,7 @@
 #include "ui/pages/help/HelpTopics.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace orrery::ui {
 
@@ -15,6 +16,26 @@ constexpr juce::uint32 kDimText = 0xff98a0ae;
 constexpr juce::uint32 kText = 0xffdde2ea;
 constexpr juce::uint32 kSelectedRow = 0xff1d6f99;
 const char* const kNoMatch = "No topic matches your search.";
+
+// A row of the topic list: the category at kRowMargin, the title at kTitleX, and the row's margin
+// kept clear on the right as on the left.
+constexpr int kRowMargin = 8;
+constexpr int kTitleX = 100;
+constexpr int kNarrowestList = 300;  // the list panel's width when every title fits in it
+constexpr int kListInset = 16;       // the list panel's width less the list's
+
+juce::Font titleFont() { return font(12.5f, false); }
+
+// The list panel's width at which the widest title, at its full width, ends the row's margin short
+// of the list's right edge, its scroll bar beside it.
+int listPanelWidthForTitles(int scrollBarWidth)
+{
+    float widest = 0.0f;
+    for (const HelpTopic& topic : kTopics)
+        widest = std::max(widest, titleFont().getStringWidthFloat(topic.title));
+    const int needed = kTitleX + static_cast<int>(std::ceil(widest)) + kRowMargin + scrollBarWidth + kListInset;
+    return std::max(kNarrowestList, needed);
+}
 
 } // namespace
 
@@ -97,10 +118,12 @@ void HelpPage::paintListBoxItem(int row, juce::Graphics& g, int width, int heigh
         g.fillAll(juce::Colour(kSelectedRow));
     g.setColour(juce::Colour(kDimText));
     g.setFont(font(9.5f, true));
-    g.drawText(juce::String(topic.category).toUpperCase(), 8, 0, 90, height, juce::Justification::centredLeft, true);
+    g.drawText(juce::String(topic.category).toUpperCase(), kRowMargin, 0, kTitleX - 2 - kRowMargin, height,
+               juce::Justification::centredLeft, true);
     g.setColour(rowIsSelected ? juce::Colours::white : juce::Colour(kText));
-    g.setFont(font(12.5f, false));
-    g.drawFittedText(topic.title, 100, 0, std::max(0, width - 104), height, juce::Justification::centredLeft, 1, 0.8f);
+    g.setFont(titleFont());
+    g.drawFittedText(topic.title, kTitleX, 0, std::max(0, width - kTitleX - kRowMargin), height, juce::Justification::centredLeft,
+                     1, 0.8f);
 }
 
 void HelpPage::paint(juce::Graphics& g)
@@ -116,7 +139,9 @@ void HelpPage::resized()
 {
     const int A = std::max(0, getWidth() - 12);
     const int B = std::max(0, getHeight() - 12);
-    const int listWidth = std::min(A, 300);
+    // The list is as wide as its longest title needs (never narrower than kNarrowestList), so that
+    // every title reads whole; the body takes the rest.
+    const int listWidth = std::min(A, listPanelWidthForTitles(topicList.getViewport()->getScrollBarThickness()));
     listPanel = { 6, 6, listWidth, B };
     const int g = std::min(A - listWidth, 6);
     bodyPanel = { 6 + listWidth + g, 6, A - listWidth - g, B };

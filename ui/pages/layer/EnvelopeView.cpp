@@ -1,6 +1,6 @@
 #include "ui/pages/layer/EnvelopeView.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "engine/voice/LayerEnvelope.h"
 #include "params/ParamRead.h"
 #include "ui/context/UiContext.h"
@@ -61,9 +61,9 @@ EnvelopeView::EnvelopeView(UiContext& context, int layerIndex)
 
 int EnvelopeView::base() const
 {
-    if (ctx.processor == nullptr)
+    if (ctx.port == nullptr)
         return -1;
-    const int part = ctx.processor->editedPart.load(std::memory_order_acquire);
+    const int part = ctx.port->editedPart();
     if (part < 0 || part >= kNumParts)
         return -1;
     return part * kParamsPerPart + layer * kParamsPerLayer + kEnvBlockBase + envparam::blockSize * envelope;
@@ -74,13 +74,13 @@ float EnvelopeView::value(int offset) const
     const int b = base();
     if (b < 0)
         return 0.0f;
-    return loadParam(ctx.processor->multi.params, b + offset);
+    return loadParam(ctx.port->multi().params, b + offset);
 }
 
 void EnvelopeView::write(int offset, float v) const
 {
     if (const int b = base(); b >= 0)
-        ctx.processor->uiSetParam(b + offset, v);
+        ctx.port->uiSetParam(b + offset, v);
 }
 
 bool EnvelopeView::breakpointMode() const
@@ -355,10 +355,10 @@ EnvelopeView::Hint EnvelopeView::hint() const
 
 void EnvelopeView::gesture(bool begin)
 {
-    if (ctx.processor == nullptr)
+    if (ctx.port == nullptr)
         return;
     for (const int index : gestureParams)
-        ctx.processor->uiGesture(index, begin);
+        ctx.port->uiGesture(index, begin);
 }
 
 void EnvelopeView::mouseDown(const juce::MouseEvent& e)

@@ -1,7 +1,7 @@
 #include "ui/pages/layer/LayerPage.h"
 
 #include "dsp/filter/FilterTypes.h"
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "params/ParamRead.h"
 #include "ui/look/Colours.h"
 #include "ui/look/DrawPanel.h"
@@ -160,7 +160,7 @@ LayerPage::LayerPage(UiContext& context, int layerNumber)
         }
         // The variant knob is named after what it does for the type chosen now.
         row.knobs[kVariantKnob]->labelFn = [this, f] {
-            const float t = loadParam(ctx.processor->multi.params, layerIndex(kFilterType[f]));
+            const float t = loadParam(ctx.port->multi().params, layerIndex(kFilterType[f]));
             if (t >= 1.0f) {
                 const int type = static_cast<int>(std::min(t, 1.0e6f));
                 const char* label = dsp::detail::filterTypeAt(type).variantLabel;
@@ -223,7 +223,7 @@ LayerPage::LayerPage(UiContext& context, int layerNumber)
 
 int LayerPage::layerIndex(int offset) const
 {
-    return ctx.processor->editedPart.load(std::memory_order_acquire) * kParamsPerPart + layer * kParamsPerLayer
+    return ctx.port->editedPart() * kParamsPerPart + layer * kParamsPerLayer
            + offset;
 }
 
@@ -273,7 +273,7 @@ void LayerPage::selectLfo(int lfo)
 
 void LayerPage::autoZoom()
 {
-    const ParamStore& store = ctx.processor->multi.params;
+    const ParamStore& store = ctx.port->multi().params;
     if (loadParam(store, layerIndex(kMode)) >= 0.5f) {
         if (currentSection <= harmony) {
             if (loadParam(store, layerIndex(kGrainOn)) >= 0.5f)

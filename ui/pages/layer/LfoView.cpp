@@ -1,7 +1,7 @@
 #include "ui/pages/layer/LfoView.h"
 
 #include "engine/part/Lfo.h"
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "params/ParamRead.h"
 #include "ui/context/UiContext.h"
 #include "ui/look/Colours.h"
@@ -69,9 +69,9 @@ std::array<float, LfoView::kNumPoints> LfoView::shape(const float* lfoParams)
 std::array<juce::Point<float>, LfoView::kNumPoints> LfoView::points() const
 {
     float params[kLfoStride] {};
-    if (ctx.processor != nullptr) {
-        const int part = ctx.processor->editedPart.load(std::memory_order_acquire);
-        loadParams(ctx.processor->multi.params,
+    if (ctx.port != nullptr) {
+        const int part = ctx.port->editedPart();
+        loadParams(ctx.port->multi().params,
                    part * kParamsPerPart + layer * kParamsPerLayer + kLfoBase + kLfoStride * lfo, kLfoStride, params);
     }
     const std::array<float, kNumPoints> values = shape(params);

@@ -1,6 +1,6 @@
 #include "ui/pages/layer/QuadzoneView.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "ui/look/Colours.h"
 #include "ui/look/Font.h"
 #include "ui/pages/layer/LayerSources.h"
@@ -41,7 +41,7 @@ QuadzoneView::QuadzoneView(UiContext& context, int layerIndex, juce::Colour acce
 juce::StringArray QuadzoneView::cornerLabels() const
 {
     juce::StringArray texts;
-    const int part = ctx.processor != nullptr ? ctx.processor->editedPart.load(std::memory_order_acquire) : 0;
+    const int part = ctx.port != nullptr ? ctx.port->editedPart() : 0;
     for (int zone = 0; zone < kLayerZones; ++zone) {
         const int source = layerSourceIndex(ctx, part, layer, zone);
         texts.add(juce::String(zone + 1) + ": " + (source < 0 ? juce::String("-") : sourceName(ctx, source)));

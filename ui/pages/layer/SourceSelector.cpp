@@ -1,7 +1,7 @@
 #include "ui/pages/layer/SourceSelector.h"
 
 #include "engine/audio/SampleImport.h"
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "params/ParamRead.h"
 #include "ui/chooser/FileChooserWindow.h"
 #include "ui/context/UiContext.h"
@@ -30,7 +30,7 @@ constexpr const char* kImportPatterns = "*.wav;*.aif;*.aiff;*.flac;*.mp3";
 
 int editedPart(const UiContext& ctx)
 {
-    return ctx.processor != nullptr ? ctx.processor->editedPart.load(std::memory_order_acquire) : 0;
+    return ctx.port != nullptr ? ctx.port->editedPart() : 0;
 }
 
 } // namespace
@@ -46,10 +46,10 @@ bool SourceSelector::choosesSources() const
 {
     if (zone >= 1)
         return true;
-    if (ctx.processor == nullptr)
+    if (ctx.port == nullptr)
         return false;
     const int index = editedPart(ctx) * kParamsPerPart + layer * kParamsPerLayer + kModeOffset;
-    return loadParam(ctx.processor->multi.params, index) >= 0.5f;
+    return loadParam(ctx.port->multi().params, index) >= 0.5f;
 }
 
 juce::String SourceSelector::caption() const
@@ -107,21 +107,21 @@ void SourceSelector::mouseDown(const juce::MouseEvent& e)
 
 void SourceSelector::step(int direction)
 {
-    if (ctx.processor == nullptr)
+    if (ctx.port == nullptr)
         return;
     const int part = editedPart(ctx);
     if (choosesSources()) {
-        const int n = ctx.processor->multi.sourceLibrary->numSources();
+        const int n = ctx.port->multi().sourceLibrary->numSources();
         if (n == 0)
             return;
         const int current = layerSourceIndex(ctx, part, layer, zone);
         const int next = current < 0 ? 0 : (n + current + direction) % n;
         assignLayerSource(ctx, part, layer, zone, next);
     } else {
-        const int m = ctx.processor->multi.waveBank->getNumWaves();
+        const int m = ctx.port->multi().waveBank->getNumWaves();
         const int index = part * kParamsPerPart + layer * kParamsPerLayer + kWaveOffset;
-        const int current = static_cast<int>(loadParam(ctx.processor->multi.params, index));
-        ctx.processor->uiSetParam(index, static_cast<float>(((m + current + direction) % m + m) % m));
+        const int current = static_cast<int>(loadParam(ctx.port->multi().params, index));
+        ctx.port->uiSetParam(index, static_cast<float>(((m + current + direction) % m + m) % m));
     }
     chose();
 }
@@ -135,7 +135,7 @@ void SourceSelector::chose()
 
 void SourceSelector::openMenu()
 {
-    if (ctx.processor == nullptr)
+    if (ctx.port == nullptr)
         return;
     const int part = editedPart(ctx);
     juce::Component::SafePointer<SourceSelector> safe(this);
@@ -143,15 +143,15 @@ void SourceSelector::openMenu()
     if (!choosesSources()) {
         // The wave menu: its parameter is fixed when it opens.
         const int index = part * kParamsPerPart + layer * kParamsPerLayer + kWaveOffset;
-        const float v = loadParam(ctx.processor->multi.params, index);
-        const int m = ctx.processor->multi.waveBank->getNumWaves();
+        const float v = loadParam(ctx.port->multi().params, index);
+        const int m = ctx.port->multi().waveBank->getNumWaves();
         const int current = v > -1.0f && v < static_cast<float>(m) ? static_cast<int>(v) : 0;
         juce::PopupMenu menu;
         ctx.fillChoiceMenu(menu, index, current);
         ctx.showMenu(menu, this, 3, [safe, index](int n) {
             if (safe == nullptr || n < 1)
                 return;
-            safe->ctx.processor->uiSetParam(index, static_cast<float>(n - 1));
+            safe->ctx.port->uiSetParam(index, static_cast<float>(n - 1));
             safe->chose();
         });
         return;
@@ -159,7 +159,7 @@ void SourceSelector::openMenu()
 
     // The source menu: one sub-menu per category, in the order the categories first appear.
     const int current = layerSourceIndex(ctx, part, layer, zone);
-    const dsp::SoundSourceLibrary& library = *ctx.processor->multi.sourceLibrary;
+    const dsp::SoundSourceLibrary& library = *ctx.port->multi().sourceLibrary;
     std::vector<std::pair<juce::String, juce::PopupMenu>> categories;
     const int n = library.numSources();
     for (int i = 0; i < n; ++i) {
@@ -226,11 +226,11 @@ void SourceSelector::openImportChooser(bool folder, int part)
 
 void SourceSelector::importChosen(const juce::File& chosen, bool folder, int part)
 {
-    if (chosen.getFullPathName().isEmpty() || ctx.processor == nullptr)
+    if (chosen.getFullPathName().isEmpty() || ctx.port == nullptr)
         return;  // cancelled
-    Multi& multi = ctx.processor->multi;
+    EditorPort& port = *ctx.port;
     ImportReport report;
-    const int source = folder ? multi.importMultisampleFolder(chosen, &report) : multi.importAudioFile(chosen, &report);
+    const int source = folder ? port.importMultisampleFolder(chosen, &report) : port.importAudioFile(chosen, &report);
     if (source < 0) {
         if (ctx.notify)
             ctx.notify("Could not import " + chosen.getFileName());

@@ -2,7 +2,7 @@
 
 #include "engine/audio/SampleImport.h"
 #include "engine/patch/OutsideFile.h"
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "params/ParamRead.h"
 #include "ui/context/UiContext.h"
 #include "ui/look/Colours.h"
@@ -43,8 +43,8 @@ WaveView::WaveView(UiContext& context, int layerIndex)
 
 float WaveView::layerValue(int offset) const
 {
-    const int part = ctx.processor->editedPart.load(std::memory_order_acquire);
-    return loadParam(ctx.processor->multi.params, part * kParamsPerPart + layer * kParamsPerLayer + offset);
+    const int part = ctx.port->editedPart();
+    return loadParam(ctx.port->multi().params, part * kParamsPerPart + layer * kParamsPerLayer + offset);
 }
 
 bool WaveView::isSampleLayer() const
@@ -55,7 +55,7 @@ bool WaveView::isSampleLayer() const
 const dsp::Wavetable* WaveView::builtTable() const
 {
     const float v = layerValue(kWaveOffset);
-    const dsp::WavetableBank& bank = *ctx.processor->multi.waveBank;
+    const dsp::WavetableBank& bank = *ctx.port->multi().waveBank;
     if (!(v > -1.0f && v < static_cast<float>(bank.getNumWaves())))
         return nullptr;
     return bank.getTable(static_cast<int>(v));
@@ -63,14 +63,14 @@ const dsp::Wavetable* WaveView::builtTable() const
 
 WaveView::Showing WaveView::showing() const
 {
-    if (ctx.processor == nullptr)
+    if (ctx.port == nullptr)
         return {};
     if (!isSampleLayer())
         return { builtTable(), -1 };
-    const int part = ctx.processor->editedPart.load(std::memory_order_acquire);
+    const int part = ctx.port->editedPart();
     if (part < 0 || part >= kNumParts)
         return {};
-    return { ctx.processor->multi.parts[static_cast<std::size_t>(part)]->sources[layer][0].load(std::memory_order_acquire),
+    return { ctx.port->part(part).sources[layer][0].load(std::memory_order_acquire),
              layerSourceIndex(ctx, part, layer, 0) };
 }
 
@@ -85,7 +85,7 @@ void WaveView::followSource()
 
 std::vector<juce::Point<float>> WaveView::cyclePoints() const
 {
-    if (ctx.processor == nullptr || isSampleLayer())
+    if (ctx.port == nullptr || isSampleLayer())
         return {};
     const dsp::Wavetable* table = builtTable();
     if (table == nullptr)
@@ -115,11 +115,11 @@ std::vector<juce::Point<float>> WaveView::cyclePoints() const
 
 void WaveView::updatePeaks()
 {
-    const int part = ctx.processor->editedPart.load(std::memory_order_acquire);
+    const int part = ctx.port->editedPart();
     if (part < 0 || part >= kNumParts)
         return;
     const dsp::SoundSource* source =
-        ctx.processor->multi.parts[static_cast<std::size_t>(part)]->sources[layer][0].load(std::memory_order_acquire);
+        ctx.port->part(part).sources[layer][0].load(std::memory_order_acquire);
     if (source == cachedSource)
         return;
     cachedSource = source;
@@ -150,7 +150,7 @@ void WaveView::updatePeaks()
 
 const std::vector<float>& WaveView::samplePeaks()
 {
-    if (ctx.processor == nullptr || !isSampleLayer()) {
+    if (ctx.port == nullptr || !isSampleLayer()) {
         static const std::vector<float> none;
         return none;
     }
@@ -160,13 +160,13 @@ const std::vector<float>& WaveView::samplePeaks()
 
 juce::String WaveView::emptyStateText()
 {
-    if (ctx.processor == nullptr)
+    if (ctx.port == nullptr)
         return {};
     if (!isSampleLayer())
         return cyclePoints().empty() ? juce::String("building wavetables...") : juce::String();
     if (!samplePeaks().empty())
         return {};
-    const int part = ctx.processor->editedPart.load(std::memory_order_acquire);
+    const int part = ctx.port->editedPart();
     if (layerSourceIndex(ctx, part, layer, 0) < 0)
         return "Drop audio files or a folder here,\nor pick a source";
     return "loading source...";
@@ -203,7 +203,7 @@ void WaveView::paint(juce::Graphics& g)
     if (w > 0.0f)
         g.fillRect(0.5f, std::floor(h / 2.0f + 0.5f), w, 1.0f);
 
-    if (ctx.processor != nullptr) {
+    if (ctx.port != nullptr) {
         const juce::String empty = emptyStateText();
         if (empty.isNotEmpty()) {
             g.setColour(Colours::textDim);
@@ -290,9 +290,9 @@ void WaveView::fileDragExit(const juce::StringArray&)
 void WaveView::filesDropped(const juce::StringArray& files, int, int)
 {
     dragHover = false;
-    if (ctx.processor == nullptr)
+    if (ctx.port == nullptr)
         return;
-    const int part = ctx.processor->editedPart.load(std::memory_order_acquire);
+    const int part = ctx.port->editedPart();
 
     // One item is imported: the first one the drop was accepted for. A folder is read as a
     // multisample set, a file as one recording.
@@ -306,9 +306,9 @@ void WaveView::filesDropped(const juce::StringArray& files, int, int)
         path = files.isEmpty() ? juce::String() : files[0];
     const juce::File item = juce::File::isAbsolutePath(path) ? juce::File(path) : juce::File();
 
-    Multi& multi = ctx.processor->multi;
+    EditorPort& port = *ctx.port;
     ImportReport report;
-    const int source = item.isDirectory() ? multi.importMultisampleFolder(item, &report) : multi.importAudioFile(item, &report);
+    const int source = item.isDirectory() ? port.importMultisampleFolder(item, &report) : port.importAudioFile(item, &report);
     if (source < 0) {
         if (ctx.notify)
             ctx.notify("Could not import " + (item == juce::File() ? path : item.getFileName()));
@@ -317,8 +317,8 @@ void WaveView::filesDropped(const juce::StringArray& files, int, int)
     }
 
     const int base = part * kParamsPerPart + layer * kParamsPerLayer;
-    ctx.processor->uiSetParam(base + kModeOffset, 1.0f);
-    ctx.processor->uiSetParam(base + kOnOffset, 1.0f);
+    ctx.port->uiSetParam(base + kModeOffset, 1.0f);
+    ctx.port->uiSetParam(base + kOnOffset, 1.0f);
     assignLayerSource(ctx, part, layer, 0, source);
     if (ctx.notify) {
         const juce::String cut = report.cutNote();

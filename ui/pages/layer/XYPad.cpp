@@ -1,6 +1,6 @@
 #include "ui/pages/layer/XYPad.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "params/ParamRead.h"
 #include "ui/context/UiContext.h"
 #include "ui/look/Colours.h"
@@ -104,9 +104,9 @@ XYPad::XYPad(UiContext& context, std::function<int()> x, std::function<int()> y,
 float XYPad::valueAt(const std::function<int()>& index) const
 {
     const int i = indexOf(index);
-    if (i < 0 || ctx.processor == nullptr)
+    if (i < 0 || ctx.port == nullptr)
         return 0.0f;
-    return loadParam(ctx.processor->multi.params, i);
+    return loadParam(ctx.port->multi().params, i);
 }
 
 juce::StringArray XYPad::currentLabels() const
@@ -199,12 +199,12 @@ void XYPad::mouseDown(const juce::MouseEvent& e)
             ctx.showParamMenu(x, this);
         return;
     }
-    if (ctx.processor == nullptr)
+    if (ctx.port == nullptr)
         return;
     if (const int x = indexOf(xIndex); x >= 0)
-        ctx.processor->uiGesture(x, true);
+        ctx.port->uiGesture(x, true);
     if (const int y = indexOf(yIndex); y >= 0)
-        ctx.processor->uiGesture(y, true);
+        ctx.port->uiGesture(y, true);
     setFrom(e.position);
 }
 
@@ -216,14 +216,14 @@ void XYPad::mouseDrag(const juce::MouseEvent& e)
 
 void XYPad::mouseUp(const juce::MouseEvent&)
 {
-    if (popupPress || ctx.processor == nullptr) {
+    if (popupPress || ctx.port == nullptr) {
         popupPress = false;
         return;
     }
     if (const int x = indexOf(xIndex); x >= 0)
-        ctx.processor->uiGesture(x, false);
+        ctx.port->uiGesture(x, false);
     if (const int y = indexOf(yIndex); y >= 0)
-        ctx.processor->uiGesture(y, false);
+        ctx.port->uiGesture(y, false);
 }
 
 void XYPad::setFrom(juce::Point<float> p)
@@ -231,12 +231,12 @@ void XYPad::setFrom(juce::Point<float> p)
     // A pad without room for the point has no position to offer: dividing by the field's size
     // would write NaN, which the store turns into the defaults.
     const juce::Rectangle<float> f = field();
-    if (f.getWidth() <= 0.0f || f.getHeight() <= 0.0f || ctx.processor == nullptr)
+    if (f.getWidth() <= 0.0f || f.getHeight() <= 0.0f || ctx.port == nullptr)
         return;
     if (const int x = indexOf(xIndex); x >= 0)
-        ctx.processor->uiSetParam(x, std::clamp((p.x - f.getX()) / f.getWidth(), 0.0f, 1.0f));
+        ctx.port->uiSetParam(x, std::clamp((p.x - f.getX()) / f.getWidth(), 0.0f, 1.0f));
     if (const int y = indexOf(yIndex); y >= 0)
-        ctx.processor->uiSetParam(y, std::clamp((f.getBottom() - p.y) / f.getHeight(), 0.0f, 1.0f));
+        ctx.port->uiSetParam(y, std::clamp((f.getBottom() - p.y) / f.getHeight(), 0.0f, 1.0f));
     repaint();
 }
 

@@ -1,6 +1,6 @@
 #include "ui/pages/live/LivePage.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "params/ParamIndex.h"
 #include "params/ParamRead.h"
 #include "ui/look/Colours.h"
@@ -55,28 +55,28 @@ LivePage::LivePage(UiContext& context)
 
 void LivePage::focusPart(int n)
 {
-    if (ctx.processor == nullptr)
+    if (ctx.port == nullptr)
         return;
-    ctx.processor->uiSetParam(kFocusPartIndex, static_cast<float>(n));
-    ctx.processor->setEditedPart(n);
+    ctx.port->uiSetParam(kFocusPartIndex, static_cast<float>(n));
+    ctx.port->setEditedPart(n);
     if (ctx.refreshAll)
         ctx.refreshAll();
 }
 
 void LivePage::stopAll()
 {
-    if (ctx.processor == nullptr)
+    if (ctx.port == nullptr)
         return;
     for (int channel = 1; channel <= kNumChannels; ++channel) {
         juce::MidiMessage m = juce::MidiMessage::controllerEvent(channel, kAllNotesOff, 0);
         m.setTimeStamp(juce::Time::getMillisecondCounterHiRes() * 0.001);
-        ctx.processor->uiMidi.addMessageToQueue(m);
+        ctx.port->uiMidi().addMessageToQueue(m);
     }
 }
 
 int LivePage::focusedPart() const
 {
-    return ctx.processor != nullptr ? static_cast<int>(loadParam(ctx.processor->multi.params, kFocusPartIndex)) : -1;
+    return ctx.port != nullptr ? static_cast<int>(loadParam(ctx.port->multi().params, kFocusPartIndex)) : -1;
 }
 
 void LivePage::tick()
@@ -89,8 +89,8 @@ void LivePage::tick()
         shownFocus = focused;
         changed = true;
     }
-    for (int n = 0; n < kNumParts && ctx.processor != nullptr; ++n) {
-        const std::string& name = ctx.processor->partRecords[static_cast<std::size_t>(n)].name;
+    for (int n = 0; n < kNumParts && ctx.port != nullptr; ++n) {
+        const std::string& name = ctx.port->partRecords()[static_cast<std::size_t>(n)].name;
         if (name != shownNames[static_cast<std::size_t>(n)]) {
             shownNames[static_cast<std::size_t>(n)] = name;
             changed = true;
@@ -165,8 +165,8 @@ void LivePage::paint(juce::Graphics& g)
         g.setColour(juce::Colour(on ? kFocusedFill : kRowFill));
         g.fillRoundedRectangle(b.toFloat(), 5.0f);
         const juce::String name =
-            ctx.processor != nullptr
-                ? juce::String::fromUTF8(ctx.processor->partRecords[static_cast<std::size_t>(n)].name.c_str())
+            ctx.port != nullptr
+                ? juce::String::fromUTF8(ctx.port->partRecords()[static_cast<std::size_t>(n)].name.c_str())
                 : juce::String();
         g.setColour(juce::Colour(on ? kFocusedText : kRowAccent));
         g.setFont(font(16.0f, true));

@@ -1,6 +1,6 @@
 #include "ui/pages/main/GlobalView.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "params/ParamIndex.h"
 #include "ui/look/Colours.h"
 #include "ui/pages/main/SectionBar.h"
@@ -61,7 +61,7 @@ GlobalView::GlobalView(UiContext& context)
     // The envelope controls read the tab choice at every use.
     auto envelopeParam = [this](int k) {
         return [this, k] {
-            return ctx.processor->editedPart.load() * kParamsPerPart + kPatchParamBase
+            return ctx.port->editedPart() * kParamsPerPart + kPatchParamBase
                    + (envFilter ? kFilterEnvelope : kAmpEnvelope) + k;
         };
     };

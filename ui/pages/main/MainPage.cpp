@@ -1,6 +1,6 @@
 #include "ui/pages/main/MainPage.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "params/ParamIndex.h"
 #include "ui/look/Colours.h"
 #include "ui/look/DrawPanel.h"
@@ -31,7 +31,7 @@ constexpr int kSolo = 3;
 // A fixed offset inside the edited part, read at every call.
 std::function<int()> partOffset(UiContext& ctx, int offset)
 {
-    return [context = &ctx, offset] { return context->processor->editedPart.load() * kParamsPerPart + offset; };
+    return [context = &ctx, offset] { return context->port->editedPart() * kParamsPerPart + offset; };
 }
 
 juce::Rectangle<int> box(int x, int y, int w, int h) { return { x, y, std::max(w, 0), std::max(h, 0) }; }

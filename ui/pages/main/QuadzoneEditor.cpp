@@ -1,6 +1,6 @@
 #include "ui/pages/main/QuadzoneEditor.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "params/ParamIndex.h"
 #include "params/ParamRead.h"
 #include "ui/context/UiContext.h"
@@ -31,19 +31,19 @@ QuadzoneEditor::QuadzoneEditor(UiContext& context)
 
 int QuadzoneEditor::axis() const
 {
-    const int part = ctx.processor->editedPart.load();
-    const float mode = loadParam(ctx.processor->multi.params, patchParamIndex(part, kZoneMixMode));
+    const int part = ctx.port->editedPart();
+    const float mode = loadParam(ctx.port->multi().params, patchParamIndex(part, kZoneMixMode));
     return std::clamp(static_cast<int>(mode), 0, 2);
 }
 
 int QuadzoneEditor::cornerIndex(int layer, int k) const
 {
-    return layerParamIndex(ctx.processor->editedPart.load(), layer, kCornerBase + 4 * axis() + k);
+    return layerParamIndex(ctx.port->editedPart(), layer, kCornerBase + 4 * axis() + k);
 }
 
 float QuadzoneEditor::corner(int layer, int k) const
 {
-    return loadParam(ctx.processor->multi.params, cornerIndex(layer, k));
+    return loadParam(ctx.port->multi().params, cornerIndex(layer, k));
 }
 
 float QuadzoneEditor::xOf(float v) const
@@ -128,7 +128,7 @@ void QuadzoneEditor::mouseDrag(const juce::MouseEvent& e)
         v = std::max(v, corner(l, k - 1));
     if (k < 3)
         v = std::min(v, corner(l, k + 1));
-    ctx.processor->uiSetParam(cornerIndex(l, k), v);
+    ctx.port->uiSetParam(cornerIndex(l, k), v);
     repaint();
 }
 
@@ -143,7 +143,7 @@ void QuadzoneEditor::mouseDoubleClick(const juce::MouseEvent& e)
         if (py < lane.getY() || py >= lane.getBottom())
             continue;
         for (int k = 0; k < 4; ++k)
-            ctx.processor->uiSetParam(cornerIndex(l, k), kFullRange[k]);
+            ctx.port->uiSetParam(cornerIndex(l, k), kFullRange[k]);
     }
     dragCorner = -1;
     choosingAmongEqual = false;
@@ -152,8 +152,8 @@ void QuadzoneEditor::mouseDoubleClick(const juce::MouseEvent& e)
 
 void QuadzoneEditor::paint(juce::Graphics& g)
 {
-    const int part = ctx.processor->editedPart.load();
-    const ParamStore& store = ctx.processor->multi.params;
+    const int part = ctx.port->editedPart();
+    const ParamStore& store = ctx.port->multi().params;
     const int H = getHeight();
 
     // Scale labels.

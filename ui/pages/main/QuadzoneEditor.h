@@ -11,7 +11,7 @@
 // lane gives the layer the full range (0, 0, 127, 127).
 //
 // Nothing is kept but the picked corner: values are read from the parameter store at every paint
-// and written through OrreryProcessor::uiSetParam, one write per changed corner.
+// and written through EditorPort::uiSetParam, one write per changed corner.
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace orrery::ui {

@@ -1,6 +1,6 @@
 #include "ui/pages/mixer/KeyRangeEditor.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "params/ParamIndex.h"
 #include "params/ParamRead.h"
 #include "ui/context/UiContext.h"
@@ -106,12 +106,12 @@ int KeyRangeEditor::rowAt(float y) const
 
 int KeyRangeEditor::keyLow(int part) const
 {
-    return static_cast<int>(loadParam(ctx.processor->multi.params, mixIndex(part, kKeyLowOffset)));
+    return static_cast<int>(loadParam(ctx.port->multi().params, mixIndex(part, kKeyLowOffset)));
 }
 
 int KeyRangeEditor::keyHigh(int part) const
 {
-    return static_cast<int>(loadParam(ctx.processor->multi.params, mixIndex(part, kKeyHighOffset)));
+    return static_cast<int>(loadParam(ctx.port->multi().params, mixIndex(part, kKeyHighOffset)));
 }
 
 void KeyRangeEditor::mouseMove(const juce::MouseEvent& e)
@@ -176,8 +176,8 @@ void KeyRangeEditor::mouseDown(const juce::MouseEvent& e)
     } else {
         dragMode = x < x1 ? 0 : 1;
     }
-    ctx.processor->uiGesture(loParam, true);
-    ctx.processor->uiGesture(hiParam, true);
+    ctx.port->uiGesture(loParam, true);
+    ctx.port->uiGesture(hiParam, true);
     apply(e);
     selectEditedPart(ctx, p);
 }
@@ -196,9 +196,9 @@ void KeyRangeEditor::apply(const juce::MouseEvent& e)
         hi = startHi + (lo - startLo);
     }
     if (loParam >= 0)
-        ctx.processor->uiSetParam(loParam, static_cast<float>(lo));
+        ctx.port->uiSetParam(loParam, static_cast<float>(lo));
     if (hiParam >= 0)
-        ctx.processor->uiSetParam(hiParam, static_cast<float>(hi));
+        ctx.port->uiSetParam(hiParam, static_cast<float>(hi));
     repaint();
 }
 
@@ -213,9 +213,9 @@ void KeyRangeEditor::mouseUp(const juce::MouseEvent&)
     if (dragPart < 0)
         return;
     if (loParam >= 0)
-        ctx.processor->uiGesture(loParam, false);
+        ctx.port->uiGesture(loParam, false);
     if (hiParam >= 0)
-        ctx.processor->uiGesture(hiParam, false);
+        ctx.port->uiGesture(hiParam, false);
     dragPart = -1;
 }
 
@@ -224,8 +224,8 @@ void KeyRangeEditor::mouseDoubleClick(const juce::MouseEvent& e)
     if (!inRows(e.position.y) || isPopupClick(e.mods))
         return;
     const int p = rowAt(e.position.y);
-    ctx.processor->uiSetParam(mixIndex(p, kKeyLowOffset), 0.0f);
-    ctx.processor->uiSetParam(mixIndex(p, kKeyHighOffset), 127.0f);
+    ctx.port->uiSetParam(mixIndex(p, kKeyLowOffset), 0.0f);
+    ctx.port->uiSetParam(mixIndex(p, kKeyHighOffset), 127.0f);
     repaint();
 }
 
@@ -238,7 +238,7 @@ void KeyRangeEditor::applyPreset(int item, int part)
     case 2: hi = 59; break;
     case 3: lo = 60; break;
     case 4:
-        lo = ctx.processor->multi.lastPlayedNote.load();
+        lo = ctx.port->multi().lastPlayedNote.load();
         if (lo < 0) {
             if (ctx.notify)
                 ctx.notify("Play a note first to set the split point");
@@ -247,8 +247,8 @@ void KeyRangeEditor::applyPreset(int item, int part)
         break;
     default: return;
     }
-    ctx.processor->uiSetParam(mixIndex(part, kKeyLowOffset), static_cast<float>(lo));
-    ctx.processor->uiSetParam(mixIndex(part, kKeyHighOffset), static_cast<float>(hi));
+    ctx.port->uiSetParam(mixIndex(part, kKeyLowOffset), static_cast<float>(lo));
+    ctx.port->uiSetParam(mixIndex(part, kKeyHighOffset), static_cast<float>(hi));
     repaint();
 }
 
@@ -258,8 +258,8 @@ void KeyRangeEditor::paint(juce::Graphics& g)
     const float h = static_cast<float>(getHeight());
     const float rh = std::max(rowHeight(), 0.0f);
     const float ww = whiteWidth();
-    const ParamStore& store = ctx.processor->multi.params;
-    const int edited = ctx.processor->editedPart.load();
+    const ParamStore& store = ctx.port->multi().params;
+    const int edited = ctx.port->editedPart();
     const bool focusMode = loadParam(store, kGlobalBase + 5) >= 0.5f;
     const int focusPart = static_cast<int>(loadParam(store, kGlobalBase + 6));
 

@@ -12,7 +12,7 @@
 #include "engine/library/UserFolders.h"
 #include "engine/patch/MultiFile.h"
 #include "engine/patch/PatchIO.h"
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "ui/shell/OrreryEditor.h"
 
 #include <memory>
@@ -50,7 +50,7 @@ void MultiPage::initMulti()
     auto answer = [self](int result) {
         if (result != 1 || self == nullptr)
             return;
-        self->ctx.processor->resetMulti();
+        self->ctx.port->resetMulti();
         if (self->ctx.refreshAll)
             self->ctx.refreshAll();
         if (self->ctx.notify)
@@ -68,7 +68,7 @@ void MultiPage::saveMulti()
     // patches loaded into its parts meanwhile included, or as it was here when another multi (a
     // state a host restored, a multi loaded, a new multi) replaced it meanwhile, and names the
     // multi after the file only while no other multi replaced it since.
-    auto captured = std::make_shared<const OrreryProcessor::MultiCapture>(ctx.processor->captureMulti());
+    auto captured = std::make_shared<const EditorPort::MultiCapture>(ctx.port->captureMulti());
     chooseFile("Save Multi", PatchIO::userMultiFolder().getChildFile("My Multi.orrmulti"), true, [this, captured](const juce::File& r) {
         // A question before replacing another file answers later: both outcomes check the page again.
         juce::Component::SafePointer<MultiPage> self(this);
@@ -76,7 +76,7 @@ void MultiPage::saveMulti()
             if (self == nullptr)
                 return;
             UiContext& c = self->ctx;
-            const OrreryProcessor::SaveResult saved = c.processor->saveMultiFile(file, *captured);
+            const EditorPort::SaveResult saved = c.port->saveMultiFile(file, *captured);
             if (!saved) {
                 if (c.notify)
                     c.notify(Dialogs::notSaved("the multi", file, saved.why));
@@ -105,7 +105,7 @@ void MultiPage::loadMulti()
         // Checks the file before anything changes: a foreign or broken file leaves every part
         // playing, and what is no regular file (a FIFO, a device) is not even opened. The status
         // line says why, as every other place that reads a multi does.
-        if (!ctx.processor->loadMultiFile(file, report)) {
+        if (!ctx.port->loadMultiFile(file, report)) {
             if (ctx.notify)
                 ctx.notify(report.error);
             return;
@@ -119,7 +119,7 @@ void MultiPage::loadMulti()
 
 void MultiPage::copyPart()
 {
-    OrreryProcessor::PartCapture captured = ctx.processor->captureEditedPart();
+    EditorPort::PartCapture captured = ctx.port->captureEditedPart();
     const int d = captured.part;
     clipboard = std::make_unique<PatchData>(std::move(captured.sound));
     clipboard->takeMetadata(captured.record);
@@ -133,7 +133,7 @@ void MultiPage::pastePart()
 {
     if (clipboard == nullptr)
         return;
-    OrreryProcessor& proc = *ctx.processor;
+    EditorPort& proc = *ctx.port;
     // The whole copied patch replaces the part shown, whatever the patch lock holds; that part
     // keeps it when a restore that arrived before applies after it.
     const std::optional<int> d = proc.loadPatchIntoEditedPart(*clipboard, SoundLock {});

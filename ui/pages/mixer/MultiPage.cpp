@@ -1,6 +1,6 @@
 #include "ui/pages/mixer/MultiPage.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "fx/FxRegistry.h"
 #include "params/ParamIndex.h"
 #include "params/ParamRead.h"
@@ -77,9 +77,9 @@ MultiPage::MultiPage(UiContext& context)
         b->caption = juce::String(k + 1);
         b->colour = kPartColours[k];
         b->onClick = [this, k] {
-            ctx.processor->uiGesture(kFocusPartIndex, true);
-            ctx.processor->uiSetParam(kFocusPartIndex, static_cast<float>(k));
-            ctx.processor->uiGesture(kFocusPartIndex, false);
+            ctx.port->uiGesture(kFocusPartIndex, true);
+            ctx.port->uiSetParam(kFocusPartIndex, static_cast<float>(k));
+            ctx.port->uiGesture(kFocusPartIndex, false);
             updateLiveButtons();
             keyRanges.repaint();
         };
@@ -272,7 +272,7 @@ juce::String MultiPage::chainText(int multiRack, const juce::String& whenEmpty) 
     const int count = fx::fxTypeCount();
     for (int s = 0; s < 4; ++s) {
         const int t = static_cast<int>(
-            loadParam(ctx.processor->multi.params, kMultiFxBase + multiRack * kFxParamsPerRack + s * kFxSlotParams));
+            loadParam(ctx.port->multi().params, kMultiFxBase + multiRack * kFxParamsPerRack + s * kFxSlotParams));
         if (t > 0 && t < count)
             names.add(fx::getFxTypeInfo(t).name);
     }
@@ -281,7 +281,7 @@ juce::String MultiPage::chainText(int multiRack, const juce::String& whenEmpty) 
 
 juce::String MultiPage::statusText() const
 {
-    const ParamStore& store = ctx.processor->multi.params;
+    const ParamStore& store = ctx.port->multi().params;
     if (loadParam(store, kFocusModeIndex) >= 0.5f)
         return "Focus: only part " + juce::String(static_cast<int>(loadParam(store, kFocusPartIndex)) + 1)
                + " receives MIDI; held notes of other parts ring out.";
@@ -324,7 +324,7 @@ void MultiPage::paint(juce::Graphics& g)
     g.setFont(font(9.5f, true));
     g.drawText("FOCUS PART", focusLabelArea, juce::Justification::centredLeft);
 
-    const ParamStore& store = ctx.processor->multi.params;
+    const ParamStore& store = ctx.port->multi().params;
     const bool active = loadParam(store, kFocusModeIndex) >= 0.5f || loadParam(store, kSplitModeIndex) >= 0.5f;
     g.setColour(juce::Colour(active ? 0xe64cc3f5 : 0xff98a0ae));
     g.setFont(font(9.5f, false));
@@ -336,7 +336,7 @@ void MultiPage::paint(juce::Graphics& g)
     for (int c = 0; c < 4; ++c)
         g.drawText(headers[c], headerAreas[static_cast<std::size_t>(c)], juce::Justification::centred);
 
-    const int edited = ctx.processor->editedPart.load();
+    const int edited = ctx.port->editedPart();
     for (int p = 0; p < 8; ++p) {
         const juce::Rectangle<int> row = partRowAreas[static_cast<std::size_t>(p)];
         const juce::Colour c = kPartColours[p];
@@ -353,7 +353,7 @@ void MultiPage::paint(juce::Graphics& g)
         g.drawText(juce::String(p + 1), nx, row.getY(), 12, row.getHeight(), juce::Justification::centredLeft);
         g.setColour(juce::Colour(p == edited ? 0xffffffff : 0xd9dde2ea));
         g.setFont(font(10.0f, false));
-        g.drawFittedText(juce::String::fromUTF8(ctx.processor->partRecords[static_cast<std::size_t>(p)].name.c_str()),
+        g.drawFittedText(juce::String::fromUTF8(ctx.port->partRecords()[static_cast<std::size_t>(p)].name.c_str()),
                          nx + 12, row.getY(), std::max(row.getRight() - nx - 12, 0), row.getHeight(),
                          juce::Justification::centredLeft, 1, 0.75f);
     }
@@ -370,7 +370,7 @@ void MultiPage::mouseDown(const juce::MouseEvent& e)
 
 void MultiPage::refresh()
 {
-    const int edited = ctx.processor->editedPart.load();
+    const int edited = ctx.port->editedPart();
     for (auto& strip : strips) {
         strip->nameButton.repaint();
         strip->partButton->on = strip->part == edited;
@@ -383,7 +383,7 @@ void MultiPage::refresh()
 
 void MultiPage::tick()
 {
-    Multi& multi = ctx.processor->multi;
+    const Multi& multi = ctx.port->multi();
     for (auto& strip : strips) {
         const Part& part = *multi.parts[static_cast<std::size_t>(strip->part)];
         strip->meter.setLevels(part.peakLeft.load(std::memory_order_relaxed), part.peakRight.load(std::memory_order_relaxed));
@@ -414,7 +414,7 @@ void MultiPage::tick()
 
 void MultiPage::updateLiveButtons()
 {
-    const ParamStore& store = ctx.processor->multi.params;
+    const ParamStore& store = ctx.port->multi().params;
     const bool focusMode = loadParam(store, kFocusModeIndex) >= 0.5f;
     const int focusPart = static_cast<int>(loadParam(store, kFocusPartIndex));
     for (int k = 0; k < 8; ++k) {

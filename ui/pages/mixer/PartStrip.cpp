@@ -1,6 +1,6 @@
 #include "ui/pages/mixer/PartStrip.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "ui/look/Colours.h"
 #include "ui/look/DrawPanel.h"
 #include "ui/look/Font.h"
@@ -13,9 +13,9 @@ namespace orrery::ui {
 
 void selectEditedPart(UiContext& ctx, int part)
 {
-    if (ctx.processor->editedPart.load() == part)
+    if (ctx.port->editedPart() == part)
         return;
-    ctx.processor->setEditedPart(part);
+    ctx.port->setEditedPart(part);
     if (ctx.refreshAll)
         ctx.refreshAll();
 }
@@ -45,7 +45,7 @@ void NameButton::paint(juce::Graphics& g)
     g.setColour(hover ? kPartColours[part].withAlpha(static_cast<juce::uint8>(0xcc)) : juce::Colour(0xff4b4f5a));
     g.drawRoundedRectangle(box, 3.0f, 1.0f);
 
-    const PatchData& record = ctx.processor->partRecords[static_cast<std::size_t>(part)];
+    const PatchData& record = ctx.port->partRecords()[static_cast<std::size_t>(part)];
     const int h4 = std::max(h - 4, 0);
     const int hn = h4 * 3 / 5;
     g.setColour(Colours::text);
@@ -144,7 +144,7 @@ void PartStrip::paint(juce::Graphics& g)
     const int w = getWidth();
     const int h = getHeight();
     const juce::Colour colour = kPartColours[part];
-    const bool edited = ctx.processor->editedPart.load() == part;
+    const bool edited = ctx.port->editedPart() == part;
     drawPanel(g, getLocalBounds(), {}, Colours::text);
     if (edited) {
         g.setColour(colour.withAlpha(static_cast<juce::uint8>(0x12)));

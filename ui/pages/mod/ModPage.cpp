@@ -1,6 +1,6 @@
 #include "ui/pages/mod/ModPage.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "params/ParamIndex.h"
 #include "params/ParamLayout.h"
 #include "params/ParamRead.h"
@@ -68,7 +68,7 @@ void ModPage::setSort(ModSort mode)
 
 void ModPage::applySort()
 {
-    order = modDisplayOrder(ctx.processor->multi.params, ctx.processor->editedPart.load(), sort);
+    order = modDisplayOrder(ctx.port->multi().params, ctx.port->editedPart(), sort);
     const int width = rows.getWidth();
     for (int i = 0; i < kModSlotCount; ++i) {
         ModRow& row = *modRows[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])];
@@ -105,7 +105,7 @@ void ModPage::tick()
 
 bool ModPage::offersUndo() const
 {
-    return !snapshot.empty() && snapshotPart == ctx.processor->editedPart.load();
+    return !snapshot.empty() && snapshotPart == ctx.port->editedPart();
 }
 
 void ModPage::updateClearButton()
@@ -121,13 +121,13 @@ void ModPage::updateClearButton()
 
 void ModPage::clearAllOrUndo()
 {
-    OrreryProcessor& proc = *ctx.processor;
-    const int part = proc.editedPart.load();
+    EditorPort& proc = *ctx.port;
+    const int part = proc.editedPart();
     const int first = modSlotParamIndex(part, 0, 0);
     if (!offersUndo()) {
-        const int used = usedModSlots(proc.multi.params, part);
+        const int used = usedModSlots(proc.multi().params, part);
         snapshot.resize(kMatrixSize);
-        loadParams(proc.multi.params, first, kMatrixSize, snapshot.data());
+        loadParams(proc.multi().params, first, kMatrixSize, snapshot.data());
         snapshotPart = part;
         const ParamLayout& layout = ParamLayout::get();
         for (int i = 0; i < kMatrixSize; ++i)
@@ -162,8 +162,8 @@ void ModPage::mouseDown(const juce::MouseEvent& e)
 
 void ModPage::paint(juce::Graphics& g)
 {
-    const int part = ctx.processor->editedPart.load();
-    const ParamStore& store = ctx.processor->multi.params;
+    const int part = ctx.port->editedPart();
+    const ParamStore& store = ctx.port->multi().params;
 
     g.fillAll(Colours::background);
     // The top bar shares the title strip: the title keeps to its left end, the summary, the

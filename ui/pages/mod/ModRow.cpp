@@ -1,6 +1,6 @@
 #include "ui/pages/mod/ModRow.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "params/ParamIndex.h"
 #include "params/ParamLayout.h"
 #include "params/ParamRead.h"
@@ -63,7 +63,7 @@ ModRow::ModRow(UiContext& context, int slotNumber)
 
 std::function<int()> ModRow::field(int k) const
 {
-    return [context = &ctx, s = slot, k] { return modSlotParamIndex(context->processor->editedPart.load(), s, k); };
+    return [context = &ctx, s = slot, k] { return modSlotParamIndex(context->port->editedPart(), s, k); };
 }
 
 std::array<juce::Rectangle<int>, ModRow::numColumns> ModRow::columns(int width, int height)
@@ -85,18 +85,18 @@ std::array<juce::Rectangle<int>, ModRow::numColumns> ModRow::columns(int width, 
 
 void ModRow::clearSlot()
 {
-    const int part = ctx.processor->editedPart.load();
+    const int part = ctx.port->editedPart();
     const ParamLayout& layout = ParamLayout::get();
     for (int k = 0; k < kModSlotFields; ++k) {
         const int index = modSlotParamIndex(part, slot, k);
-        ctx.processor->uiSetParam(index, layout.def(index).defaultValue);
+        ctx.port->uiSetParam(index, layout.def(index).defaultValue);
     }
 }
 
 void ModRow::tick()
 {
-    const int part = ctx.processor->editedPart.load();
-    const ParamStore& store = ctx.processor->multi.params;
+    const int part = ctx.port->editedPart();
+    const ParamStore& store = ctx.port->multi().params;
     const bool used = modSlotUsed(store, part, slot);
     const bool slotOn = modSlotOn(store, part, slot);
 
@@ -117,9 +117,7 @@ void ModRow::tick()
 
     float v = 0.0f;
     if (used && slotOn) {
-        Part& p = *ctx.processor->multi.parts[static_cast<std::size_t>(part)];
-        // Published by the audio thread for display only.
-        v = std::atomic_ref<float>(p.liveMod[slot]).load(std::memory_order_relaxed);
+        v = ctx.port->liveMod(part, slot);
         if (!std::isfinite(v))
             v = 0.0f;
     }
@@ -134,8 +132,8 @@ void ModRow::tick()
 
 void ModRow::paint(juce::Graphics& g)
 {
-    const int part = ctx.processor->editedPart.load();
-    const ParamStore& store = ctx.processor->multi.params;
+    const int part = ctx.port->editedPart();
+    const ParamStore& store = ctx.port->multi().params;
     const bool used = modSlotUsed(store, part, slot);
     const int h = getHeight();
 

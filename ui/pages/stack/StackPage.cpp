@@ -1,6 +1,6 @@
 #include "ui/pages/stack/StackPage.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "params/ParamIndex.h"
 #include "params/ParamRead.h"
 #include "ui/look/Colours.h"
@@ -58,13 +58,13 @@ int StackLanes::highParam(int part) const
 
 float StackLanes::value(int index) const
 {
-    return context->processor != nullptr ? loadParam(context->processor->multi.params, index) : 0.0f;
+    return context->port != nullptr ? loadParam(context->port->multi().params, index) : 0.0f;
 }
 
 void StackLanes::set(int index, float v) const
 {
-    if (context->processor != nullptr)
-        context->processor->uiSetParam(index, v);
+    if (context->port != nullptr)
+        context->port->uiSetParam(index, v);
 }
 
 float StackLanes::rowAreaHeight() const
@@ -154,7 +154,7 @@ void StackLanes::paint(juce::Graphics& g)
             g.fillRect(std::trunc(W * 12.0f * static_cast<float>(k) / 127.0f), 0.0f, 1.0f, area);
     }
 
-    const OrreryProcessor* proc = context->processor;
+    const EditorPort* proc = context->port;
     const float L = area * 0.125f;
     for (int p = 0; p < kNumParts; ++p) {
         const float lo = value(lowParam(p));
@@ -168,7 +168,7 @@ void StackLanes::paint(juce::Graphics& g)
         g.setColour(juce::Colour(0xff6fd3f7));
         g.drawRect(bar, 1.4f);
         const juce::String name =
-            proc != nullptr ? juce::String::fromUTF8(proc->partRecords[static_cast<std::size_t>(p)].name.c_str())
+            proc != nullptr ? juce::String::fromUTF8(proc->partRecords()[static_cast<std::size_t>(p)].name.c_str())
                             : juce::String();
         g.setColour(juce::Colours::white);
         g.setFont(font(12.5f, true));
@@ -180,7 +180,7 @@ void StackLanes::paint(juce::Graphics& g)
         return;
 
     // The last played note across the rows: every bar it crosses is a part that takes it.
-    const int last = proc->multi.lastPlayedNote.load(std::memory_order_acquire);
+    const int last = proc->multi().lastPlayedNote.load(std::memory_order_acquire);
     const float u = W / 128.0f;
     if (last >= 0 && last < 128 && area > 0.0f) {
         const float lx = (static_cast<float>(last) + 0.5f) / 128.0f * W;
@@ -191,7 +191,7 @@ void StackLanes::paint(juce::Graphics& g)
     const float k = std::min(H, 40.0f);
     for (int n = 0; n < 128; ++n) {
         const bool black = isBlackKey(n);
-        const bool held = proc->multi.keyHeld[n].load(std::memory_order_relaxed) > 0;
+        const bool held = proc->multi().keyHeld[n].load(std::memory_order_relaxed) > 0;
         g.setColour(held ? juce::Colour(0xff4cc3f5) : juce::Colour(black ? 0xff15171b : 0xffe6e8ec));
         g.fillRect(u * static_cast<float>(n) + 0.3f, H - k, std::max(u - 0.6f, 0.0f), black ? k * 0.62f : k);
         if (n == last) {
@@ -239,25 +239,25 @@ juce::String StackPage::noteName(int note)
 
 juce::String StackPage::lastNoteText() const
 {
-    const int last = ctx.processor != nullptr ? ctx.processor->multi.lastPlayedNote.load(std::memory_order_acquire) : -1;
+    const int last = ctx.port != nullptr ? ctx.port->multi().lastPlayedNote.load(std::memory_order_acquire) : -1;
     return last >= 0 ? noteName(last) + "  (" + juce::String(last) + ")" : juce::String("-");
 }
 
 StackLanes::Shown StackLanes::readShown() const
 {
     Shown now;
-    const OrreryProcessor* proc = context->processor;
+    const EditorPort* proc = context->port;
     if (proc == nullptr)
         return now;
     for (int p = 0; p < kNumParts; ++p) {
         const auto i = static_cast<std::size_t>(p);
         now.low[i] = value(lowParam(p));
         now.high[i] = value(highParam(p));
-        now.names[i] = proc->partRecords[i].name;
+        now.names[i] = proc->partRecords()[i].name;
     }
-    now.lastNote = proc->multi.lastPlayedNote.load(std::memory_order_acquire);
+    now.lastNote = proc->multi().lastPlayedNote.load(std::memory_order_acquire);
     for (int n = 0; n < 128; ++n)
-        now.held[static_cast<std::size_t>(n)] = proc->multi.keyHeld[n].load(std::memory_order_relaxed) > 0;
+        now.held[static_cast<std::size_t>(n)] = proc->multi().keyHeld[n].load(std::memory_order_relaxed) > 0;
     return now;
 }
 
@@ -277,7 +277,7 @@ void StackLanes::update()
 void StackPage::tick()
 {
     lanes.update();
-    const int last = ctx.processor != nullptr ? ctx.processor->multi.lastPlayedNote.load(std::memory_order_acquire) : -1;
+    const int last = ctx.port != nullptr ? ctx.port->multi().lastPlayedNote.load(std::memory_order_acquire) : -1;
     if (last != shownLastNote) {
         shownLastNote = last;
         repaint(lastNoteArea);

@@ -1,6 +1,6 @@
 #include "ui/pages/system/AutomationList.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "params/ParamIndex.h"
 #include "params/ParamLayout.h"
 #include "ui/context/UiContext.h"
@@ -50,7 +50,7 @@ int AutomationList::getNumRows()
 
 int AutomationList::boundIndex(int slot) const
 {
-    return ctx.processor != nullptr ? ctx.processor->automationBinding(slot) : -1;
+    return ctx.port != nullptr ? ctx.port->automationBinding(slot) : -1;
 }
 
 bool AutomationList::unbind(int slot)
@@ -58,13 +58,13 @@ bool AutomationList::unbind(int slot)
     // The clicked slot itself, not the first slot holding the same index: a restored state may
     // bind one parameter to two slots.
     const int bound = boundIndex(slot);
-    return bound >= 0 && ctx.processor->unbindAutomationSlot(slot, bound);
+    return bound >= 0 && ctx.port->unbindAutomationSlot(slot, bound);
 }
 
 void AutomationList::clearAll()
 {
-    if (ctx.processor != nullptr)
-        ctx.processor->clearHostAutomation();
+    if (ctx.port != nullptr)
+        ctx.port->clearHostAutomation();
     list.repaint();
 }
 
@@ -80,12 +80,10 @@ int AutomationList::usedSlots() const
 std::uint64_t AutomationList::slotHash() const
 {
     std::uint64_t h = kHashStart;
-    if (ctx.processor == nullptr)
+    if (ctx.port == nullptr)
         return h;
-    for (const BridgeParam* p : ctx.processor->autoParams) {
-        if (p == nullptr)
-            continue;
-        const auto bound = static_cast<std::int64_t>(p->boundIndex.load(std::memory_order_acquire)) + 2;
+    for (int slot = 0; slot < ctx.port->automationSlots(); ++slot) {
+        const auto bound = static_cast<std::int64_t>(ctx.port->automationBinding(slot)) + 2;
         h = (h ^ static_cast<std::uint64_t>(bound)) * kHashPrime;
     }
     return h;

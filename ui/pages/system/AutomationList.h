@@ -5,7 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace orrery {
-class OrreryProcessor;
+class EditorPort;
 }
 
 namespace orrery::ui {

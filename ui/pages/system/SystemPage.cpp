@@ -3,7 +3,7 @@
 #include "dsp/filter/FilterTypes.h"
 #include "engine/audio/FlowCapture.h"
 #include "engine/library/UserFolders.h"
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "engine/processor/Version.h"
 #include "fx/FxRegistry.h"
 #include "params/ParamIndex.h"
@@ -92,7 +92,7 @@ void VelocityCurveView::paint(juce::Graphics& g)
     g.setColour(juce::Colours::white.withAlpha(0.15f));
     g.drawLine(left, yb, left + pw, top, 1.0f);
 
-    const float curve = ctx.processor != nullptr ? loadParam(ctx.processor->multi.params, kGlobalBase + kVelCurve) : 0.0f;
+    const float curve = ctx.port != nullptr ? loadParam(ctx.port->multi().params, kGlobalBase + kVelCurve) : 0.0f;
     const float p = exponentFor(curve);
     juce::Path path;
     path.startNewSubPath(left, yb - std::pow(0.0f, p) * ph);
@@ -224,7 +224,7 @@ std::unique_ptr<Page> createSystemPage(UiContext& ctx)
 
 int SystemPage::editedPart() const
 {
-    return ctx.processor != nullptr ? std::clamp(ctx.processor->editedPart.load(std::memory_order_acquire), 0, kNumParts - 1)
+    return ctx.port != nullptr ? std::clamp(ctx.port->editedPart(), 0, kNumParts - 1)
                                     : 0;
 }
 
@@ -454,7 +454,7 @@ void SystemPage::paint(juce::Graphics& g)
     drawPanel(g, midiPanel, "MIDI Learn / Hardware", Colours::text);
     drawPanel(g, automationPanel, "Host Automation", Colours::text);
 
-    const bool mpe = ctx.processor != nullptr && loadParam(ctx.processor->multi.params, kGlobalBase + kMpeOn) >= 0.5f;
+    const bool mpe = ctx.port != nullptr && loadParam(ctx.port->multi().params, kGlobalBase + kMpeOn) >= 0.5f;
     g.setFont(font(9.5f, false));
     if (mpe) {
         g.setColour(Colours::accent.withAlpha(0.9f));
@@ -475,7 +475,7 @@ void SystemPage::paint(juce::Graphics& g)
     paintProfilePreview(g);
     paintLearnList(g);
 
-    if (ctx.processor != nullptr) {
+    if (ctx.port != nullptr) {
         g.setColour(Colours::textDim);
         g.setFont(font(9.5f, false));
         g.drawFittedText(juce::String(automationList.usedSlots()) + " of " + juce::String(AutomationList::kNumSlots)
@@ -546,7 +546,7 @@ void SystemPage::paintLearnList(juce::Graphics& g) const
                          juce::Justification::centred, 4);
     }
 
-    const int armed = ctx.processor != nullptr ? ctx.processor->armedMidiLearn() : -1;
+    const int armed = ctx.port != nullptr ? ctx.port->armedMidiLearn() : -1;
     g.setFont(font(10.0f, false));
     const juce::Rectangle<int> note = learnNoteArea;
     if (armed >= 0 && armed < kNumParams) {
@@ -564,7 +564,7 @@ void SystemPage::paintLearnList(juce::Graphics& g) const
 
 juce::String SystemPage::loadText() const
 {
-    const int voices = ctx.processor != nullptr ? ctx.processor->multi.voiceCount.load(std::memory_order_acquire) : 0;
+    const int voices = ctx.port != nullptr ? ctx.port->multi().voiceCount.load(std::memory_order_acquire) : 0;
     return juce::String(cpuSmoothed * 100.0f, 1) + "%  " + juce::String(voices) + "v";
 }
 
@@ -587,13 +587,13 @@ void SystemPage::paintInterface(juce::Graphics& g) const
     g.drawFittedText(userPath, userPathArea, juce::Justification::centredLeft, 2, 0.8f);
     g.drawFittedText(capturesPath, capturesPathArea, juce::Justification::centredLeft, 2, 0.8f);
 
-    if (ctx.processor == nullptr)
+    if (ctx.port == nullptr)
         return;
-    OrreryProcessor& proc = *ctx.processor;
+    EditorPort& proc = *ctx.port;
     const std::pair<const char*, int> stats[] = {
-        { "Patches", proc.library != nullptr ? proc.library->size() : 0 },
-        { "DSP Waveforms", proc.multi.waveBank->getNumWaves() },
-        { "Sample sources", factorySourceCount(*proc.multi.sourceLibrary) },
+        { "Patches", proc.hasLibrary() ? proc.library().size() : 0 },
+        { "DSP Waveforms", proc.multi().waveBank->getNumWaves() },
+        { "Sample sources", factorySourceCount(*proc.multi().sourceLibrary) },
         { "FX Units", fx::fxTypeCount() - 1 },
         { "Filter Types", dsp::detail::kNumFilterTypes - 1 },
     };
@@ -612,13 +612,13 @@ void SystemPage::paintInterface(juce::Graphics& g) const
     g.setFont(font(13.0f, true));
     g.drawText(versionText(), versionArea, juce::Justification::centredLeft, true);
     // The engine's published rate: a host may be preparing on its own thread meanwhile.
-    const double rate = proc.multi.preparedRate.load(std::memory_order_acquire);
+    const double rate = proc.multi().preparedRate.load(std::memory_order_acquire);
     g.setColour(Colours::textDim);
     g.setFont(font(9.5f, false));
     // The plug-in format actually loaded; none when the processor runs outside a plug-in wrapper.
-    const juce::String format = proc.wrapperType == juce::AudioProcessor::wrapperType_Undefined
+    const juce::String format = proc.wrapperType() == juce::AudioProcessor::wrapperType_Undefined
                                     ? juce::String()
-                                    : juce::String(juce::AudioProcessor::getWrapperTypeDescription(proc.wrapperType)) + "  |  ";
+                                    : juce::String(juce::AudioProcessor::getWrapperTypeDescription(proc.wrapperType())) + "  |  ";
     g.drawText(format + juce::String(rate / 1000.0, 1) + " kHz", versionArea, juce::Justification::centredRight, true);
 
     const juce::Rectangle<int> c = cpuArea;
@@ -664,9 +664,9 @@ void SystemPage::refresh()
 
 void SystemPage::tick()
 {
-    if (ctx.processor == nullptr)
+    if (ctx.port == nullptr)
         return;
-    Multi& multi = ctx.processor->multi;
+    const Multi& multi = ctx.port->multi();
     ++tickCount;
     cpuSmoothed = cpuSmoothed * 0.8f + multi.cpuLoad.load(std::memory_order_acquire) * 0.2f;
     // The text carries the load to a tenth of a percent, finer than the bar's pixels: an
@@ -711,7 +711,7 @@ void SystemPage::zoomTo(float scale)
 
 void SystemPage::updateZoomSelection()
 {
-    const float stored = ctx.processor != nullptr ? ctx.processor->zoom : 1.0f;
+    const float stored = ctx.port != nullptr ? ctx.port->zoom() : 1.0f;
     for (std::size_t i = 0; i < zoomButtons.size(); ++i) {
         const bool on = std::abs(stored - zoomScales[i]) < kZoomTolerance;
         if (zoomButtons[i]->on != on) {
@@ -743,13 +743,13 @@ void SystemPage::revealCapturesFolder()
 
 void SystemPage::rescanLibrary()
 {
-    if (ctx.processor == nullptr || ctx.processor->library == nullptr)
+    if (ctx.port == nullptr || !ctx.port->hasLibrary())
         return;
-    const juce::String skipped = ctx.processor->library->rescanUser();
+    const juce::String skipped = ctx.port->library().rescanUser();
     if (ctx.refreshAll)
         ctx.refreshAll();
     if (ctx.notify)
-        ctx.notify("User library rescanned: " + juce::String(ctx.processor->library->size()) + " patches"
+        ctx.notify("User library rescanned: " + juce::String(ctx.port->library().size()) + " patches"
                    + (skipped.isEmpty() ? juce::String() : " - " + skipped));
 }
 

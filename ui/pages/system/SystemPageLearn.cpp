@@ -3,7 +3,7 @@
 #include "ui/pages/system/CcStopWarning.h"
 #include "ui/pages/system/SystemPage.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "params/ParamIndex.h"
 #include "params/ParamRead.h"
 
@@ -32,9 +32,9 @@ bool sameList(const std::vector<LearnEntry>& a, const std::vector<LearnEntry>& b
 
 void SystemPage::syncMappings(bool force)
 {
-    if (ctx.processor == nullptr)
+    if (ctx.port == nullptr)
         return;
-    const LearnLayout table = readLearnTable(ctx.processor->multi);
+    const LearnLayout table = readLearnTable(ctx.port->multi());
     std::vector<LearnEntry> list;
     for (const LearnEntry& e : table)
         if (e.active())
@@ -60,22 +60,22 @@ void SystemPage::syncMappings(bool force)
 
 void SystemPage::commitMappings()
 {
-    if (ctx.processor == nullptr)
+    if (ctx.port == nullptr)
         return;
     // Each row that changed is one edit: its mapping as it was, replaced by the row's. The rows
     // stand in the order of the table's active entries when they were listed.
     const std::vector<LearnEntry> listed = activeEntries(syncedTable);
     for (std::size_t i = 0; i < mappings.size() && i < listed.size(); ++i)
         if (!listed[i].sameAs(mappings[i]))
-            ctx.processor->editMidiMapping(listed[i], mappings[i]);
+            ctx.port->editMidiMapping(listed[i], mappings[i]);
     syncedTable = placeMappings(mappings);
 }
 
 void SystemPage::removeMapping(int i)
 {
-    if (ctx.processor == nullptr || i < 0 || i >= static_cast<int>(mappings.size()))
+    if (ctx.port == nullptr || i < 0 || i >= static_cast<int>(mappings.size()))
         return;
-    ctx.processor->editMidiMapping(mappings[static_cast<std::size_t>(i)], std::nullopt);
+    ctx.port->editMidiMapping(mappings[static_cast<std::size_t>(i)], std::nullopt);
     std::vector<LearnEntry> rest = mappings;
     rest.erase(rest.begin() + i);
     syncedTable = placeMappings(rest);
@@ -88,9 +88,9 @@ void SystemPage::removeMapping(int i)
 
 void SystemPage::clearMappings()
 {
-    if (ctx.processor == nullptr)
+    if (ctx.port == nullptr)
         return;
-    ctx.processor->clearMidiLearn();
+    ctx.port->clearMidiLearn();
     syncMappings(true);
     profileResult.clear();
     profileResult.setVisible(false);
@@ -101,8 +101,8 @@ void SystemPage::clearMappings()
 
 void SystemPage::cancelLearn()
 {
-    if (ctx.processor != nullptr)
-        ctx.processor->armMidiLearn(-1);
+    if (ctx.port != nullptr)
+        ctx.port->armMidiLearn(-1);
 }
 
 // ---- hardware profiles ------------------------------------------------------------------------
@@ -126,9 +126,9 @@ void SystemPage::onProfileChanged()
 void SystemPage::updateProfileWarning()
 {
     juce::String text;
-    if (const Profile* profile = selectedProfile(); profile != nullptr && ctx.processor != nullptr) {
+    if (const Profile* profile = selectedProfile(); profile != nullptr && ctx.port != nullptr) {
         const std::vector<LearnEntry> replaced = mappingsReplacedBy(
-            activeMappings(ctx.processor->multi), profile->ccs, profileParams(*profile, editedPart()));
+            activeMappings(ctx.port->multi()), profile->ccs, profileParams(*profile, editedPart()));
         if (!replaced.empty())
             text = juce::String("APPLY PROFILE replaces your mapping") + (replaced.size() > 1 ? "s " : " ")
                    + describeMappings(replaced, 3);
@@ -141,12 +141,12 @@ void SystemPage::updateProfileWarning()
 void SystemPage::applyProfile()
 {
     const Profile* profile = selectedProfile();
-    if (profile == nullptr || ctx.processor == nullptr)
+    if (profile == nullptr || ctx.port == nullptr)
         return;
-    OrreryProcessor& proc = *ctx.processor;
+    EditorPort& proc = *ctx.port;
     const int part = editedPart();
     const std::vector<int> params = profileParams(*profile, part);
-    const std::vector<LearnEntry> replaced = mappingsReplacedBy(activeMappings(proc.multi), profile->ccs, params);
+    const std::vector<LearnEntry> replaced = mappingsReplacedBy(activeMappings(proc.multi()), profile->ccs, params);
     const int k = proc.applyControllerProfile(profile->ccs, params);
     const int n = static_cast<int>(profile->ccs.size());
 
@@ -185,13 +185,13 @@ void SystemPage::applyProfile()
 
 void SystemPage::updateCcStopWarning()
 {
-    if (ctx.processor == nullptr)
+    if (ctx.port == nullptr)
         return;
-    const ParamStore& store = ctx.processor->multi.params;
+    const ParamStore& store = ctx.port->multi().params;
     const bool mpe = loadParam(store, kMpeOnIndex) >= 0.5f;
 
     std::vector<std::pair<int, int>> sources;
-    for (const LearnEntry& e : activeMappings(ctx.processor->multi))
+    for (const LearnEntry& e : activeMappings(ctx.port->multi()))
         sources.emplace_back(e.cc, e.channel);
 
     const juce::String text = ccStopWarningText(sources, selectedProfile(), store, mpe);

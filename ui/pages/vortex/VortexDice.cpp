@@ -1,7 +1,7 @@
 // DICE of the VORTEX page: random, musically safe Vortex routings for the edited part.
 #include "ui/pages/vortex/VortexPage.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "fx/FxRegistry.h"
 #include "params/ParamIndex.h"
 #include "params/ParamLayout.h"
@@ -58,10 +58,10 @@ bool VortexPage::isMixLikeName(const juce::String& name)
 
 void VortexPage::dice()
 {
-    if (ctx.processor == nullptr)
+    if (ctx.port == nullptr)
         return;
     const int part = editedPart();
-    const ParamStore& store = ctx.processor->multi.params;
+    const ParamStore& store = ctx.port->multi().params;
     const auto value = [&](int index) { return loadParam(store, index); };
 
     std::vector<Candidate> candidates;
@@ -152,11 +152,11 @@ void VortexPage::dice()
             descriptions.add(juce::String(axes[axis]) + " > "
                              + juce::String::fromUTF8(targets[static_cast<std::size_t>(destination)].name.c_str()));
         }
-        ctx.processor->uiSetParam(base, static_cast<float>(axis));
-        ctx.processor->uiSetParam(base + 1, static_cast<float>(destination));
-        ctx.processor->uiSetParam(base + 2, depth);
+        ctx.port->uiSetParam(base, static_cast<float>(axis));
+        ctx.port->uiSetParam(base + 1, static_cast<float>(destination));
+        ctx.port->uiSetParam(base + 2, depth);
     }
-    ctx.processor->uiSetParam(vortexParamIndex(part, kVortexOn), 1.0f);
+    ctx.port->uiSetParam(vortexParamIndex(part, kVortexOn), 1.0f);
 
     diceReport = "Dice assigned " + juce::String(count) + " destinations from " + juce::String(static_cast<int>(candidates.size()))
                  + " candidates.";

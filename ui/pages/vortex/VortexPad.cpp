@@ -1,7 +1,7 @@
 #include "ui/pages/vortex/VortexPad.h"
 
 #include "engine/part/Part.h"
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "params/ParamIndex.h"
 #include "params/ParamRead.h"
 #include "ui/look/Colours.h"
@@ -53,9 +53,9 @@ double VortexPad::now() const
 
 int VortexPad::param(int i) const
 {
-    if (ctx.processor == nullptr)
+    if (ctx.port == nullptr)
         return -1;
-    return ctx.processor->editedPart.load(std::memory_order_acquire) * kParamsPerPart + kVortexBase + i;
+    return ctx.port->editedPart() * kParamsPerPart + kVortexBase + i;
 }
 
 float VortexPad::read(int i) const
@@ -63,14 +63,14 @@ float VortexPad::read(int i) const
     const int index = param(i);
     if (index < 0 || index >= kNumParams)
         return 0.0f;
-    return loadParam(ctx.processor->multi.params, index);
+    return loadParam(ctx.port->multi().params, index);
 }
 
 void VortexPad::write(int i, float value) const
 {
     const int index = param(i);
     if (index >= 0)
-        ctx.processor->uiSetParam(index, value);
+        ctx.port->uiSetParam(index, value);
 }
 
 void VortexPad::resized()
@@ -116,7 +116,7 @@ void VortexPad::openGesture()
     gestureIndices[1] = param(kY);
     for (int index : gestureIndices)
         if (index >= 0)
-            ctx.processor->uiGesture(index, true);
+            ctx.port->uiGesture(index, true);
     gestureOpen = true;
 }
 
@@ -126,7 +126,7 @@ void VortexPad::closeGesture()
         return;
     for (int index : gestureIndices)
         if (index >= 0)
-            ctx.processor->uiGesture(index, false);
+            ctx.port->uiGesture(index, false);
     gestureOpen = false;
 }
 
@@ -141,7 +141,7 @@ void VortexPad::setRecordState(int state)
 
 void VortexPad::mouseDown(const juce::MouseEvent& e)
 {
-    if (ctx.processor == nullptr || e.position.getDistanceFrom(centre) > 1.25f * std::max(radius, 1.0f))
+    if (ctx.port == nullptr || e.position.getDistanceFrom(centre) > 1.25f * std::max(radius, 1.0f))
         return;
     if (read(kPlay) >= 0.5f) {
         write(kPlay, 0.0f);
@@ -211,7 +211,7 @@ void VortexPad::mouseUp(const juce::MouseEvent&)
 
 void VortexPad::mouseDoubleClick(const juce::MouseEvent&)
 {
-    if (ctx.processor == nullptr)
+    if (ctx.port == nullptr)
         return;
     flinging = false;
     openGesture();
@@ -305,10 +305,10 @@ bool VortexPad::playing() const
 
 juce::Point<float> VortexPad::shownTarget() const
 {
-    if (playing() && !dragging && ctx.processor != nullptr) {
-        const int part = ctx.processor->editedPart.load(std::memory_order_acquire);
-        if (part >= 0 && part < static_cast<int>(ctx.processor->multi.parts.size())) {
-            const auto [x, y] = ctx.processor->multi.parts[static_cast<std::size_t>(part)]->shownVortex();
+    if (playing() && !dragging && ctx.port != nullptr) {
+        const int part = ctx.port->editedPart();
+        if (part >= 0 && part < static_cast<int>(ctx.port->multi().parts.size())) {
+            const auto [x, y] = ctx.port->part(part).shownVortex();
             return { x, y };
         }
     }

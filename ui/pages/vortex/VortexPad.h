@@ -8,7 +8,7 @@
 //
 // In:   "Vortex X"/"Vortex Y", "Inertia", "Play Motion", "Path Length" and the path points of
 //       the edited part; the part's published Vortex position.
-// Out:  writes through OrreryProcessor::uiSetParam; the drag and the fling after it are one
+// Out:  writes through EditorPort::uiSetParam; the drag and the fling after it are one
 //       host gesture on X and Y.
 // Threads: message thread. The page drives the time-based steps (fling, recording, shown
 //       position) from its 30 Hz tick.

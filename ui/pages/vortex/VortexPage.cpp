@@ -1,6 +1,6 @@
 #include "ui/pages/vortex/VortexPage.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "params/ParamIndex.h"
 #include "params/ParamLayout.h"
 #include "params/ParamRead.h"
@@ -79,7 +79,7 @@ VortexPage::~VortexPage()
 
 int VortexPage::editedPart() const
 {
-    return ctx.processor != nullptr ? ctx.processor->editedPart.load(std::memory_order_acquire) : 0;
+    return ctx.port != nullptr ? ctx.port->editedPart() : 0;
 }
 
 void VortexPage::post(const juce::String& text) const
@@ -121,12 +121,12 @@ void VortexPage::clearMotion()
 
 void VortexPage::clearSlots()
 {
-    if (ctx.processor != nullptr) {
+    if (ctx.port != nullptr) {
         const ParamLayout& layout = ParamLayout::get();
         for (int s = 0; s < kNumSlots; ++s)
             for (int k = 0; k < kSlotFields; ++k) {
                 const int index = vortexParamIndex(editedPart(), kFirstSlot + kSlotFields * s + k);
-                ctx.processor->uiSetParam(index, layout.def(index).defaultValue);
+                ctx.port->uiSetParam(index, layout.def(index).defaultValue);
             }
     }
     diceReport.clear();
@@ -194,7 +194,7 @@ void VortexPage::tickSlotRow(VortexSlotRow& row)
 
     float v = 0.0f;
     if (active && pad.read(kOn) >= 0.5f) {
-        const ParamStore& store = ctx.processor->multi.params;
+        const ParamStore& store = ctx.port->multi().params;
         const float x = pad.shownX, y = pad.shownY;
         const float axis = loadParam(store, row.field(0)());
         float source = 0.0f;

@@ -7,7 +7,7 @@
 //
 // In:   the edited part's Vortex parameters, its layers' and racks' settings (for DICE) and the
 //       Vortex position the engine publishes.
-// Out:  parameter writes through OrreryProcessor::uiSetParam; messages through the context.
+// Out:  parameter writes through EditorPort::uiSetParam; messages through the context.
 // Threads: message thread. The editor calls tick 30 times a second while the page shows.
 #include "ui/pagekit/ActionButton.h"
 #include "ui/pages/vortex/VortexPad.h"

@@ -1,6 +1,6 @@
 #include "ui/pages/vortex/VortexSlotRow.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "params/ParamIndex.h"
 #include "params/ParamRead.h"
 #include "ui/look/Colours.h"
@@ -34,17 +34,17 @@ VortexSlotRow::VortexSlotRow(UiContext& context, int slotNumber)
 std::function<int()> VortexSlotRow::field(int k) const
 {
     return [context = &ctx, offset = kVortexBase + kFirstSlot + kSlotFields * slot + k] {
-        if (context->processor == nullptr)
+        if (context->port == nullptr)
             return -1;
-        return context->processor->editedPart.load(std::memory_order_acquire) * kParamsPerPart + offset;
+        return context->port->editedPart() * kParamsPerPart + offset;
     };
 }
 
 bool VortexSlotRow::isActive() const
 {
-    if (ctx.processor == nullptr)
+    if (ctx.port == nullptr)
         return false;
-    const ParamStore& store = ctx.processor->multi.params;
+    const ParamStore& store = ctx.port->multi().params;
     return loadParam(store, field(1)()) >= 1.0f && std::abs(loadParam(store, field(2)())) > 0.0001f;
 }
 

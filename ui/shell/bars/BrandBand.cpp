@@ -1,6 +1,6 @@
 #include "ui/shell/bars/BrandBand.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "params/ParamRead.h"
 #include "ui/look/Colours.h"
 #include "ui/look/Font.h"
@@ -142,14 +142,14 @@ void BrandBand::update(const juce::String& page)
 
 const PatchData& BrandBand::editedRecord() const
 {
-    const int p = std::clamp(editor.processor.editedPart.load(), 0, kNumParts - 1);
-    return editor.processor.partRecords[static_cast<std::size_t>(p)];
+    const int p = std::clamp(editor.port.editedPart(), 0, kNumParts - 1);
+    return editor.port.partRecords()[static_cast<std::size_t>(p)];
 }
 
 void BrandBand::updateUnderlines()
 {
-    const int p = editor.processor.editedPart.load();
-    const ParamStore& store = editor.processor.multi.params;
+    const int p = editor.port.editedPart();
+    const ParamStore& store = editor.port.multi().params;
     auto v = [&](int offset) { return loadParam(store, p * kParamsPerPart + offset); };
 
     for (std::size_t i = 0; i < partTabs.size(); ++i) {

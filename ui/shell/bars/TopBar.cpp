@@ -1,7 +1,7 @@
 #include "ui/shell/bars/TopBar.h"
 
 #include "engine/library/UserFolders.h"
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "params/ParamDef.h"
 #include "params/ParamRead.h"
 #include "ui/look/Colours.h"
@@ -94,7 +94,7 @@ void TopBar::resized()
 
 juce::String TopBar::modeText() const
 {
-    const ParamStore& store = editor.processor.multi.params;
+    const ParamStore& store = editor.port.multi().params;
     juce::StringArray modes;
     if (loadParam(store, kMpe) >= 0.5f)
         modes.add("MPE");
@@ -122,7 +122,7 @@ juce::String TopBar::readoutText(float peakLeft, float peakRight, float cpuLoad,
 
 juce::String TopBar::readoutText() const
 {
-    const Multi& m = editor.processor.multi;
+    const Multi& m = editor.port.multi();
     return readoutText(m.outputPeakLeft.load(std::memory_order_acquire), m.outputPeakRight.load(std::memory_order_acquire),
                        m.cpuLoad.load(std::memory_order_acquire), m.voiceCount.load(std::memory_order_acquire));
 }
@@ -146,7 +146,7 @@ void TopBar::paint(juce::Graphics& g)
     g.fillRoundedRectangle(multiBox.toFloat(), 3.0f);
     g.setColour(Colours::accent);
     g.setFont(font(13.5f, false));
-    g.drawText(editor.processor.multiName, nameArea, juce::Justification::centred, true);
+    g.drawText(editor.port.multiName(), nameArea, juce::Justification::centred, true);
 
     g.setColour(Colours::text);
     const float n = static_cast<float>(multiBox.getRight() - 14);
@@ -185,8 +185,8 @@ void TopBar::stepMulti(int step)
         editor.notify("No saved multis yet - use Menu > Save Multi");
         return;
     }
-    const OrreryProcessor& proc = editor.processor;
-    const Loaded loaded { proc.multiName, proc.multiFile };
+    const EditorPort& proc = editor.port;
+    const Loaded loaded { proc.multiName(), proc.multiFile() };
     // Steps go from file to file: two folders may hold multis of one name. The loaded multi's own
     // file is known when the editor loaded or saved it, and steps go on from where it stood when it
     // is gone since; otherwise the last file of its name.
@@ -205,22 +205,22 @@ void TopBar::stepMulti(int step)
 
 void TopBar::tick()
 {
-    const bool keyboard = editor.processor.keyboardVisible;
+    const bool keyboard = editor.port.keyboardVisible();
     if (keyboard != shown.keyboard || keyboard != keyboardButton.on) {
         shown.keyboard = keyboardButton.on = keyboard;
         keyboardButton.repaint();
     }
     const int masterIndex = masterSlider.currentIndex();
-    const float master = masterIndex >= 0 ? loadParam(editor.processor.multi.params, masterIndex) : 0.0f;
+    const float master = masterIndex >= 0 ? loadParam(editor.port.multi().params, masterIndex) : 0.0f;
     if (master != shown.master) {
         shown.master = master;
         masterSlider.repaint();
     }
     // The bar's gradient is costly to fill: a changing meter repaints its readout alone.
     juce::String modes = modeText();
-    if (modes != shown.modes || editor.processor.multiName != shown.multiName) {
+    if (modes != shown.modes || editor.port.multiName() != shown.multiName) {
         shown.modes = std::move(modes);
-        shown.multiName = editor.processor.multiName;
+        shown.multiName = editor.port.multiName();
         repaint();
     }
     juce::String readout = readoutText();
@@ -233,7 +233,7 @@ void TopBar::tick()
 void TopBar::setModeHighlight(const juce::String& page)
 {
     const bool multiPage = isMultiPage(editor.currentPage);
-    const int edited = editor.processor.editedPart.load();
+    const int edited = editor.port.editedPart();
     for (int i = 0; i < 8; ++i) {
         TabButton& b = *partButtons[static_cast<std::size_t>(i)];
         b.on = !multiPage && page != "SYSTEM" && edited == i;
@@ -249,11 +249,11 @@ void TopBar::selectPart(int part)
 {
     // On BROWSER the edited part's button is lit: it leads back to the part's pages. Another part
     // button chooses that part and stays, so several parts can be filled from the browser.
-    if (editor.currentPage == "BROWSER" && part == editor.processor.editedPart.load()) {
+    if (editor.currentPage == "BROWSER" && part == editor.port.editedPart()) {
         editor.leaveBrowser();
         return;
     }
-    editor.processor.setEditedPart(part);
+    editor.port.setEditedPart(part);
     editor.showPage(leavesForMain(editor.currentPage) ? juce::String("MAIN") : editor.currentPage);
     if (context.refreshAll)
         context.refreshAll();
@@ -265,7 +265,7 @@ void TopBar::zoomMenu()
     for (std::size_t i = 0; i < kZooms.size(); ++i) {
         const int percent = juce::roundToInt(kZooms[i] * 100.0f);
         menu.addItem(static_cast<int>(i) + 1, juce::String(percent) + " %", true,
-                     std::abs(editor.processor.zoom - kZooms[i]) < 0.02f);
+                     std::abs(editor.port.zoom() - kZooms[i]) < 0.02f);
     }
     context.showMenu(menu, &zoomButton, 0, [this](int r) {
         if (r >= 1 && r <= static_cast<int>(kZooms.size()) && context.setZoom)
@@ -276,7 +276,7 @@ void TopBar::zoomMenu()
 void TopBar::exportCapture()
 {
     const CaptureExport::Outcome outcome
-        = CaptureExport::save(editor.processor.multi.capture, FlowCapture::userFolder(), juce::Time::getCurrentTime());
+        = CaptureExport::save(editor.port.capture(), FlowCapture::userFolder(), juce::Time::getCurrentTime());
     if (outcome.folderMade && outcome.wavWritten && outcome.midiWritten)
         editor.reveal(outcome.folder);
     editor.notify(outcome.message());

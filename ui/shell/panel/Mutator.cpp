@@ -88,7 +88,7 @@ int pick(const std::vector<int>& candidates, float u)
 
 } // namespace
 
-PatchData Mutator::mutate(const PatchData& base, float amount, unsigned seed, Multi& multi, const SoundLock& lock)
+PatchData Mutator::mutate(const PatchData& base, float amount, unsigned seed, const Multi& multi, const SoundLock& lock)
 {
     const ParamLayout& layout = ParamLayout::get();
     const float a = std::min(amount, 1.0f);

@@ -4,7 +4,7 @@
 #include "engine/patch/MultiFile.h"
 #include "engine/patch/PatchFile.h"
 #include "engine/patch/PatchIO.h"
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "params/ParamRead.h"
 #include "ui/context/UiContext.h"
 #include "ui/look/Colours.h"
@@ -157,9 +157,9 @@ PatchPanel::~PatchPanel()
     list.setModel(nullptr);
 }
 
-OrreryProcessor& PatchPanel::processor() const
+EditorPort& PatchPanel::processor() const
 {
-    return editor.processor;
+    return editor.port;
 }
 
 bool PatchPanel::onMultiPage() const
@@ -255,7 +255,7 @@ void PatchPanel::rebuildCategories()
         return;
     }
 
-    const PatchLibrary& library = *processor().library;
+    const PatchLibrary& library = processor().library();
     juce::StringArray libraries;
     for (const PatchData& p : library.entries())
         if (!p.library.empty())
@@ -280,7 +280,7 @@ void PatchPanel::runQuery()
     nameShared.clear();
     multiFiles.clear();
     multiPlaces.clear();
-    OrreryProcessor& proc = processor();
+    EditorPort& proc = processor();
 
     if (onMultiPage()) {
         FolderScan scan = PatchIO::scanUserMultis();
@@ -294,14 +294,14 @@ void PatchPanel::runQuery()
                 editor.notify("Multis listed - " + skipped);
         }
     } else if (mode == 2) {
-        OrreryProcessor::PartCapture captured = proc.captureEditedPart();
+        EditorPort::PartCapture captured = proc.captureEditedPart();
         const PatchData& record = captured.record;
         PatchData probe = std::move(captured.sound);
         probe.name = record.name;
         probe.category = record.category;
         probe.library = record.library;
         probe.tags = record.tags;
-        rows = proc.library->soundMatch(probe, kMatchCount);
+        rows = proc.library().soundMatch(probe, kMatchCount);
     } else {
         PatchLibrary::Query q;
         q.library = filterOf(directoryBox);
@@ -309,16 +309,16 @@ void PatchPanel::runQuery()
         if (mode == 1)
             q.search = searchField.getText().toStdString();
         q.sort = sortMode;
-        rows = proc.library->query(q);
+        rows = proc.library().query(q);
     }
     // Rows of one name show where each patch lies.
     patchFolders = PatchIO::userFolders("Patches");
     std::set<std::string> seen, shared;
     for (int entry : rows)
-        if (const std::string& name = (*proc.library)[entry].name; !seen.insert(name).second)
+        if (const std::string& name = (proc.library())[entry].name; !seen.insert(name).second)
             shared.insert(name);
     for (int entry : rows)
-        nameShared.push_back(shared.count((*proc.library)[entry].name) > 0);
+        nameShared.push_back(shared.count((proc.library())[entry].name) > 0);
     list.updateContent();
     showCurrent();
     list.repaint();
@@ -329,7 +329,7 @@ void PatchPanel::runQuery()
 int PatchPanel::currentRow() const
 {
     if (onMultiPage())
-        return PatchIO::loadedMultiIndex(multiFiles, processor().multiName, processor().multiFile);
+        return PatchIO::loadedMultiIndex(multiFiles, processor().multiName(), processor().multiFile());
     if (currentEntry < 0)
         return -1;
     const auto found = std::find(rows.begin(), rows.end(), currentEntry);
@@ -338,12 +338,12 @@ int PatchPanel::currentRow() const
 
 void PatchPanel::showCurrent()
 {
-    OrreryProcessor& proc = processor();
-    const int part = std::clamp(proc.editedPart.load(), 0, kNumParts - 1);
-    currentEntry = onMultiPage() ? -1 : proc.library->indexOf(proc.partRecords[static_cast<std::size_t>(part)]);
+    EditorPort& proc = processor();
+    const int part = std::clamp(proc.editedPart(), 0, kNumParts - 1);
+    currentEntry = onMultiPage() ? -1 : proc.library().indexOf(proc.partRecords()[static_cast<std::size_t>(part)]);
     // The list keeps a selection by row number, which a changed list gives to another patch.
     const int row = currentRow();
-    const juce::String shown = onMultiPage() ? "multi " + juce::String(row) + " " + proc.multiName
+    const juce::String shown = onMultiPage() ? "multi " + juce::String(row) + " " + proc.multiName()
                                              : "patch " + juce::String(currentEntry);
     if (row < 0) {
         list.deselectAllRows();
@@ -368,7 +368,7 @@ juce::String PatchPanel::rowPlace(int row) const
         return multiPlaces[row];
     if (row < 0 || row >= static_cast<int>(rows.size()) || !nameShared[static_cast<std::size_t>(row)])
         return {};
-    const PatchData& patch = (*processor().library)[rows[static_cast<std::size_t>(row)]];
+    const PatchData& patch = (processor().library())[rows[static_cast<std::size_t>(row)]];
     if (patch.factory || patch.filePath.empty())
         return str(patch.library) + " / " + str(patch.category);
     const juce::File file(str(PatchIO::resolvePatchPath(patch.filePath)));
@@ -381,7 +381,7 @@ juce::String PatchPanel::rowText(int row) const
         return row >= 0 && row < multiFiles.size() ? multiFiles[row].getFileNameWithoutExtension() : juce::String();
     if (row < 0 || row >= static_cast<int>(rows.size()))
         return {};
-    return str((*processor().library)[rows[static_cast<std::size_t>(row)]].name);
+    return str((processor().library())[rows[static_cast<std::size_t>(row)]].name);
 }
 
 void PatchPanel::paintListBoxItem(int row, juce::Graphics& g, int width, int height, bool selected)
@@ -427,7 +427,7 @@ void PatchPanel::returnKeyPressed(int row)
 
 void PatchPanel::loadRow(int row)
 {
-    OrreryProcessor& proc = processor();
+    EditorPort& proc = processor();
     if (onMultiPage()) {
         if (row >= 0 && row < multiFiles.size())
             editor.openMultiFile(multiFiles[row]);
@@ -458,8 +458,8 @@ void PatchPanel::step(int delta)
     }
     if (j < 0 && onMultiPage()) {
         // A multi whose file is gone since steps on from where that file stood.
-        const OrreryProcessor& proc = processor();
-        const juce::File from = PatchIO::loadedMultiPlace(multiFiles, proc.multiName, proc.multiFile);
+        const EditorPort& proc = processor();
+        const juce::File from = PatchIO::loadedMultiPlace(multiFiles, proc.multiName(), proc.multiFile());
         if (const int k = PatchIO::steppedIndex(multiFiles, from, delta); k >= 0) {
             selectAndLoad(k);
             return;
@@ -479,22 +479,22 @@ void PatchPanel::randomRow()
 
 void PatchPanel::revert()
 {
-    OrreryProcessor& proc = processor();
+    EditorPort& proc = processor();
     int part = 0;
     PatchData record;
     std::uint64_t load = 0;
     {
         // The part shown, its record and the load it plays as they stand after any state a host
         // thread restored, read together.
-        const OrreryProcessor::PartEdit edit = proc.editEditedPart();
+        const EditorPort::PartEdit edit = proc.editEditedPart();
         part = edit.part;
-        record = proc.partRecords[static_cast<std::size_t>(part)];
-        load = proc.partLoads[static_cast<std::size_t>(part)];
+        record = proc.partRecords()[static_cast<std::size_t>(part)];
+        load = proc.partLoads()[static_cast<std::size_t>(part)];
     }
     // Exactly the saved patch the record came from, or nothing: its file when it has one (also
     // after a paste, a variation or a reload), else the only patch of its name, library and
     // category. Anything else changes nothing and says why.
-    const PatchLibrary::Saved saved = proc.library->findSaved(record);
+    const PatchLibrary::Saved saved = proc.library().findSaved(record);
     const juce::String where = str(record.library) + " / " + str(record.category);
     for (const RevertRefusal& r : kRevertRefusals)
         if (r.found == saved.outcome) {
@@ -515,9 +515,9 @@ void PatchPanel::revert()
 
 void PatchPanel::audition()
 {
-    OrreryProcessor& proc = processor();
-    const int part = std::clamp(proc.editedPart.load(), 0, kNumParts - 1);
-    editor.audition.start(Audition::channelFor(loadParam(proc.multi.params, part * kParamsPerPart + kMidiChannelOffset)));
+    EditorPort& proc = processor();
+    const int part = std::clamp(proc.editedPart(), 0, kNumParts - 1);
+    editor.audition.start(Audition::channelFor(loadParam(proc.multi().params, part * kParamsPerPart + kMidiChannelOffset)));
 }
 
 void PatchPanel::sortMenu()
@@ -542,8 +542,8 @@ juce::String PatchPanel::cardText() const
         return directoryBox.getText();
     if (onMultiPage())
         return "Multis";
-    const int part = std::clamp(processor().editedPart.load(), 0, kNumParts - 1);
-    return str(processor().partRecords[static_cast<std::size_t>(part)].library);
+    const int part = std::clamp(processor().editedPart(), 0, kNumParts - 1);
+    return str(processor().partRecords()[static_cast<std::size_t>(part)].library);
 }
 
 void PatchPanel::paint(juce::Graphics& g)

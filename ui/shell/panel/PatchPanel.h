@@ -15,6 +15,7 @@
 // the row of the patch the part plays (the multi on multi pages), or none when it is not listed,
 // so Next, Previous and the list's arrow keys step from it. The lock button is lit while any flag
 // of the processor's patch lock is set, wherever it was set, checked on every tick.
+#include "ui/shell/OrreryEditor.h"
 #include "ui/shell/bars/IconButton.h"
 #include "ui/widgets/TabButton.h"
 
@@ -23,7 +24,7 @@
 #include <vector>
 
 namespace orrery {
-class OrreryProcessor;
+class EditorPort;
 }
 
 namespace orrery::ui {
@@ -65,10 +66,15 @@ public:
     // The editor's 30 Hz tick: the lock button follows locks set elsewhere (the BROWSER page, a
     // restored session).
     void tick() { showLock(); }
-    void variationChosen(int id);
-    // Makes a variation of the edited part at a strength's amount with a given seed; false (with a
-    // status message) when its file could not be written, and then nothing changes.
+    // The variations menu's answer, for the part shown when it opened (OrreryEditor::NamedPart): a
+    // history entry goes into that part, a new variation is made of it, only while it still plays
+    // what it played then; else nothing changes and the status line says so.
+    void variationChosen(int id, const OrreryEditor::NamedPart& named);
+    // Makes a variation of the edited part (or the part a menu named) at a strength's amount with
+    // a given seed; false (with a status message) when its file could not be written or the named
+    // part was replaced, and then nothing changes.
     bool makeVariation(int strength, unsigned seed);
+    bool makeVariation(int strength, unsigned seed, const OrreryEditor::NamedPart& named);
 
     bool onMultiPage() const;
     // The browser button opens BROWSER and, pressed again there, leaves it for the part page it
@@ -139,7 +145,7 @@ private:
     // What the multi list last said it left out, so every rebuild of the same list does not say
     // it again.
     juce::String shownSkipped;
-    OrreryProcessor& processor() const;
+    EditorPort& processor() const;
 };
 
 } // namespace orrery::ui

@@ -4,7 +4,7 @@
 // last 50; any of them can be applied again).
 #include "ui/shell/panel/PatchPanel.h"
 
-#include "engine/processor/OrreryProcessor.h"
+#include "engine/processor/EditorPort.h"
 #include "ui/context/UiContext.h"
 #include "ui/shell/OrreryEditor.h"
 #include "ui/shell/panel/Mutator.h"
@@ -27,7 +27,7 @@ constexpr std::size_t kMaxHistory = 50;
 
 void PatchPanel::lockMenu()
 {
-    const SoundLock& lock = editor.processor.soundLock;
+    const SoundLock& lock = editor.port.soundLock();
     juce::PopupMenu menu;
     menu.addSectionHeader("Patch Lock - keep while browsing");
     for (std::size_t i = 0; i < std::size(kSoundLockFlags); ++i)
@@ -44,17 +44,17 @@ void PatchPanel::lockChosen(int id)
         return;
     SoundLock lock;
     if (id <= lockFlags) {
-        lock = editor.processor.soundLock;
+        lock = editor.port.soundLock();
         bool& flag = lock.*(kSoundLockFlags[static_cast<std::size_t>(id - 1)].flag);
         flag = !flag;
     }
-    editor.processor.setSoundLock(lock);
+    editor.port.setSoundLock(lock);
     showLock();
 }
 
 void PatchPanel::showLock()
 {
-    const SoundLock& lock = editor.processor.soundLock;
+    const SoundLock& lock = editor.port.soundLock();
     bool any = false;
     for (const SoundLockFlag& f : kSoundLockFlags)
         any = any || lock.*(f.flag);
@@ -69,40 +69,58 @@ void PatchPanel::mutateMenu()
     juce::PopupMenu menu;
     for (std::size_t i = 0; i < std::size(Mutator::kStrengths); ++i)
         menu.addItem(static_cast<int>(i) + 1, juce::String(Mutator::kStrengths[i].label) + " Variation");
-    const std::vector<PatchData>& history = editor.processor.variations;
+    const std::vector<PatchData>& history = editor.port.variations();
     if (!history.empty()) {
         juce::PopupMenu sub;
         for (std::size_t k = 0; k < history.size(); ++k)
             sub.addItem(kHistoryBase + static_cast<int>(k), juce::String::fromUTF8(history[k].name.c_str()));
         menu.addSubMenu("History", sub);
     }
-    context.showMenu(menu, &varyButton, 0, [this](int id) { variationChosen(id); });
+    const OrreryEditor::NamedPart named = editor.namePartShown();
+    context.showMenu(menu, &varyButton, 0, [this, named](int id) { variationChosen(id, named); });
 }
 
-void PatchPanel::variationChosen(int id)
+void PatchPanel::variationChosen(int id, const OrreryEditor::NamedPart& named)
 {
-    OrreryProcessor& proc = editor.processor;
+    EditorPort& proc = editor.port;
     if (id >= kHistoryBase) {
         const auto k = static_cast<std::size_t>(id - kHistoryBase);
-        if (k >= proc.variations.size())
+        if (k >= proc.variations().size())
             return;
-        const PatchData entry = proc.variations[k];
-        // An entry is applied whole, whatever the lock says now, into the part shown.
-        proc.loadPatchIntoEditedPart(entry, SoundLock {});
+        const PatchData entry = proc.variations()[k];
+        // An entry is applied whole, whatever the lock says now, into the part the menu opened on,
+        // while it still plays what it played then.
+        {
+            const auto edit = proc.editSession();
+            if (!editor.stillNamed(named, "applied"))
+                return;
+        }
+        proc.loadPatch(named.part, entry, SoundLock {});
         if (context.refreshAll)
             context.refreshAll();
         return;
     }
     if (id >= 1 && id <= static_cast<int>(std::size(Mutator::kStrengths)))
-        makeVariation(id - 1, static_cast<unsigned>(juce::Random::getSystemRandom().nextInt()));
+        makeVariation(id - 1, static_cast<unsigned>(juce::Random::getSystemRandom().nextInt()), named);
 }
 
 bool PatchPanel::makeVariation(int strength, unsigned seed)
 {
-    OrreryProcessor& proc = editor.processor;
+    return makeVariation(strength, seed, editor.namePartShown());
+}
+
+bool PatchPanel::makeVariation(int strength, unsigned seed, const OrreryEditor::NamedPart& named)
+{
+    EditorPort& proc = editor.port;
     const Mutator::Strength& s = Mutator::kStrengths[static_cast<std::size_t>(strength)];
     // The part, its sound and its names are read together, after any state a host thread restored.
-    OrreryProcessor::PartCapture captured = proc.captureEditedPart();
+    EditorPort::PartCapture captured;
+    {
+        const auto edit = proc.editSession();
+        if (!editor.stillNamed(named, "varied"))
+            return false;
+        captured = proc.capturePart(named.part);
+    }
     const int part = captured.part;
     const PatchData& record = captured.record;
 
@@ -112,24 +130,24 @@ bool PatchPanel::makeVariation(int strength, unsigned seed)
     base.subCategory = record.subCategory;
     base.tags = record.tags;
 
-    PatchData varied = Mutator::mutate(base, s.amount, seed, proc.multi, proc.soundLock);
+    PatchData varied = Mutator::mutate(base, s.amount, seed, proc.multi(), proc.soundLock());
     varied.name = record.name + " (" + s.label + " Variation)";
 
     // The file comes first: a variation that cannot be written is not made, so nothing is listed,
     // played or named that is not on disk.
     juce::String why;
-    const int filed = proc.library->saveVariation(varied, &why);
+    const int filed = proc.library().saveVariation(varied, &why);
     if (filed < 0) {
         editor.notify("Could not write the variation \"" + juce::String::fromUTF8(varied.name.c_str())
                       + "\" into the Variations folder: " + (why.isNotEmpty() ? why : juce::String("it could not be written")));
         return false;
     }
     // The part (and the history entry) know the file, so Revert reloads this variation.
-    varied.library = (*proc.library)[filed].library;
-    varied.filePath = (*proc.library)[filed].filePath;
-    proc.variations.push_back(varied);
-    if (proc.variations.size() > kMaxHistory)
-        proc.variations.erase(proc.variations.begin());
+    varied.library = (proc.library())[filed].library;
+    varied.filePath = (proc.library())[filed].filePath;
+    proc.variations().push_back(varied);
+    if (proc.variations().size() > kMaxHistory)
+        proc.variations().erase(proc.variations().begin());
     proc.fileWorkDone();
     // Played only while the part still plays the sound it was made from: a state a host restored,
     // a program or a patch loaded into the part during the write stays (also when it arrived

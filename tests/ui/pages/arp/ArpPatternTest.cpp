@@ -314,9 +314,10 @@ TEST_F(PatternFiles, SavingKeepsTheNameTypedAndAsksBeforeReplacingAFile)
         ASSERT_EQ(dialogs.questions.size(), 1);
         EXPECT_EQ(dialogs.questions[0], "Save Arp Pattern: \"Groove Test.xml\" already exists. Replace it? [Replace/Cancel]");
         dialogs.questions.clear();
+        const juce::String noticeBefore = lastNotice();
         dialogs.answerConfirm(0);
         EXPECT_EQ(written.loadFileAsString(), "<OrreryArpPattern name=\"Keep Me\"/>");
-        EXPECT_EQ(lastNotice(), "Not saved: \"Groove Test.xml\" already exists");
+        EXPECT_EQ(lastNotice(), noticeBefore) << "Cancel is the user's own choice: nothing is said";
         EXPECT_EQ(page().patternName, "Other");
     }
     // Replace: the file now holds this pattern.

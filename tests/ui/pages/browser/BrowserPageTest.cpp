@@ -205,7 +205,7 @@ TEST_F(BrowserPageTest, RatingsAndHiddenFlagsSetInTheListSurviveARescanAndAResta
     page.reset();
     proc->removeListener(&host);
     proc = std::make_unique<OrreryProcessor>();
-    ctx.processor = proc.get();
+    ctx.port = &port.emplace(*proc);
     proc->addListener(&host);
     proc->library->setFactoryPatches(generatedPatches(kPatches));
     proc->library->rescanUser();

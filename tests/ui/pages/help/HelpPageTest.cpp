@@ -1,12 +1,14 @@
 // The HELP page: its 26 topics, each with its own text that matches what the instrument has
 // (its pages, counts and menus), the search as a user types it, and picking a topic.
 #include "tests/ui/UiTestKit.h"
+#include "tests/ui/render/Ink.h"
 #include "tests/ui/shell/EditorTestKit.h"
 #include "ui/pagekit/ActionButton.h"
 #include "ui/pages/browser/FlagToggle.h"
 #include "ui/pages/browser/PlainSegmented.h"
 #include "ui/pages/help/HelpPage.h"
 #include "ui/pages/help/HelpTopics.h"
+#include "ui/look/Font.h"
 #include "ui/pages/main/GlobalView.h"
 #include "ui/widgets/ChoiceBox.h"
 #include "ui/widgets/IndexFunctions.h"
@@ -167,6 +169,33 @@ TEST_F(HelpPageTest, SearchMatchesEveryWordAnywhereInAnyCase)
     EXPECT_EQ(page.getNumRows(), 26);
     EXPECT_EQ(page.selected, 0);
     EXPECT_EQ(page.topicList.getSelectedRow(), 0);
+}
+
+// Every topic's title fits its row of the list as the page lays it out: at its full width, not
+// squeezed, and drawn clear of the list's right edge by the margin the rows keep on their left.
+TEST_F(HelpPageTest, EveryTitleFitsItsRowWhole)
+{
+    constexpr int kMargin = 8;
+    const juce::Colour ground(0xff121417);
+    juce::ListBox& list = page.topicList;
+    ASSERT_EQ(page.getNumRows(), ui::kNumHelpTopics);
+    const int width = list.getVisibleRowWidth();
+    const int height = list.getRowHeight();
+    ASSERT_GT(width, 0);
+    for (int t = 0; t < ui::kNumHelpTopics; ++t) {
+        SCOPED_TRACE(ui::kTopics[t].title);
+        for (const bool selected : { false, true }) {
+            juce::Image row(juce::Image::ARGB, width, height, true);
+            juce::Graphics g(row);
+            g.fillAll(ground);
+            page.paintListBoxItem(t, g, width, height, selected);
+            const juce::Rectangle<int> ink = boundsOf(inkOver(row, selected ? juce::Colour(0xff1d6f99) : ground));
+            EXPECT_LE(ink.getRight(), width - kMargin) << "the row's text reaches " << ink.getRight() << " of " << width;
+        }
+        // The title starts at 100: at its full width it ends the margin short of the edge.
+        EXPECT_LE(ui::font(12.5f, false).getStringWidthFloat(ui::kTopics[t].title), static_cast<float>(width - kMargin - 100))
+            << "the title is squeezed to fit";
+    }
 }
 
 TEST_F(HelpPageTest, ClickingATopicShowsIt)

@@ -117,9 +117,11 @@ TEST_F(MultiActions, SaveAsksBeforeReplacingAFile)
     ASSERT_EQ(dialogs.questions.size(), 1);
     EXPECT_EQ(dialogs.questions[0],
               "Save Multi: \"Live Set.orrmulti\" in \"multis\" already exists. Replace it? [Replace/Cancel]");
+    // Cancel: the file stays, and the user's own choice says nothing.
+    const juce::String statusBefore = status();
     dialogs.answerConfirm(0);
     EXPECT_EQ(existing.loadFileAsString(), "<OrreryMulti kept=\"1\"/>");
-    EXPECT_EQ(status(), "Not saved: \"Live Set.orrmulti\" in \"multis\" already exists");
+    EXPECT_EQ(status(), statusBefore);
     EXPECT_EQ(proc->multiName, "Evening");
 
     dialogs.queuedFiles.push_back(dir.getChildFile("Live Set"));
@@ -131,8 +133,8 @@ TEST_F(MultiActions, SaveAsksBeforeReplacingAFile)
     EXPECT_EQ(dialogs.questions.size(), 2);
 }
 
-// Files of one name read apart in the question before a save replaces one and in what Cancel
-// says: a file in a user folder by its path below it, one at the top by its name alone, one
+// Files of one name read apart in the question before a save replaces one (a Cancel says
+// nothing): a file in a user folder by its path below it, one at the top by its name alone, one
 // elsewhere (beside the user folders too) by its name and its folder's.
 TEST_F(MultiActions, SaveNamesTheFileItWouldReplaceByWhereItLies)
 {
@@ -159,8 +161,9 @@ TEST_F(MultiActions, SaveNamesTheFileItWouldReplaceByWhereItLies)
         click(page().saveMultiButton);
         ASSERT_EQ(dialogs.questions.size(), 1);
         EXPECT_EQ(dialogs.questions[0], "Save Multi: " + juce::String(c.shown) + " already exists. Replace it? [Replace/Cancel]");
+        const juce::String statusBefore = status();
         dialogs.answerConfirm(0);
-        EXPECT_EQ(status(), "Not saved: " + juce::String(c.shown) + " already exists");
+        EXPECT_EQ(status(), statusBefore);
         EXPECT_EQ(c.file.loadFileAsString(), "<OrreryMulti kept=\"1\"/>");
     }
 }

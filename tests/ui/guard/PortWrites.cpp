@@ -1,0 +1,36 @@
+// What the editor can do through its port: read everything, edit through the entry points. Each
+// ORRERY_PORT_WRITE_<what> adds one write past the entry points of something a restore replaces;
+// the build guard expects each of those to fail to compile, and this file without any to compile.
+#include "engine/processor/EditorPort.h"
+#include "params/ParamRead.h"
+
+namespace orrery {
+
+float readsAndEditsThroughThePort(EditorPort& port)
+{
+    const float cutoff = loadParam(port.params(), 0);
+    port.uiSetParam(0, cutoff);
+    port.setEditedPart(port.editedPart());
+    port.editView(ViewEdit::keyboardField, [](ViewEdit& view) { view.keyboardVisible = !view.keyboardVisible; });
+    port.variations().clear();  // the side panel's history: no restore replaces it
+    const PatchData record = port.partRecords()[0];
+
+#if defined(ORRERY_PORT_WRITE_VALUE)
+    port.multi().params.set(0, 0.5f);
+#elif defined(ORRERY_PORT_WRITE_RECORD)
+    port.partRecords()[0] = record;
+#elif defined(ORRERY_PORT_WRITE_LEARN)
+    port.multi().midiLearn[0].cc.store(20);
+#elif defined(ORRERY_PORT_WRITE_LEARN_TABLE)
+    writeMappings(port.multi(), {});
+#elif defined(ORRERY_PORT_WRITE_LOCK)
+    port.soundLock() = SoundLock {};
+#elif defined(ORRERY_PORT_WRITE_PAGE)
+    port.pageName() = "MOD";
+#elif defined(ORRERY_PORT_WRITE_LOADS)
+    port.partLoads()[0] = 0;
+#endif
+    return cutoff + static_cast<float>(record.name.size());
+}
+
+} // namespace orrery
