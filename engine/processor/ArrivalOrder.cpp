@@ -8,13 +8,35 @@
 
 namespace orrery {
 
-// What applied while a change that arrived before it still ran: a whole change (kept only to
-// drop the earlier ones), a part change as its last application left it, or an edit. Its ticket,
-// kind, change and edit never change; the rest is read and written only inside the session's lock.
+// What applied while a change that arrived before it still ran: a whole change (to drop the
+// earlier ones it replaces, and to be made again after those it leaves something of), a part
+// change as its last application left it, or an edit. Its ticket, kind, change and edit never
+// change; the rest is read and written only inside the session's lock.
 struct ArrivalOrder::Kept {
     enum class Kind { whole, part, edit };
     Kind kind = Kind::edit;
     std::uint64_t ticket = 0;
+
+    // A whole change: made again (empty for one that replaces the whole session), the part shown it
+    // sets, and the session's part shown, lock and loads as it found them at its last application.
+    std::function<void(Session&)> again;
+    std::optional<int> shownPart;
+    int foundShown = 0;
+    SoundLock foundLock;
+    std::array<std::uint64_t, kNumParts> foundLoads {};
+    std::uint64_t foundMultiLoad = 0;
+    bool replacesAll() const noexcept { return kind == Kind::whole && !again; }
+    void found(const Session& session)
+    {
+        foundShown = session.editedPart;
+        foundLock = session.soundLock;
+        foundLoads = session.partLoads;
+        foundMultiLoad = session.multiLoad;
+    }
+
+    // A part change, or an edit that reads a part's sound and changes it (a route, a rack's
+    // units): the part's sound as it found it at its last application.
+    std::shared_ptr<const PartSound> before;
 
     PartChange change;
     // false while a change that arrived before it takes it back (a save's names: while the part
@@ -83,6 +105,20 @@ bool readByNoChange(const UserEdit& edit)
 bool readsValues(const UserEdit& edit)
 {
     return std::holds_alternative<ModRouteEdit>(edit) || std::holds_alternative<RackEdit>(edit);
+}
+
+// An edit made again on a part's sound as it finds it (a route, a rack's units): the part whose
+// sound it changes, kNoPart for none.
+int soundPartOf(const UserEdit& edit)
+{
+    const int part = editedPartOf(edit);
+    return readsValues(edit) && part >= 0 ? part : kNoPart;
+}
+
+bool locksAnything(const SoundLock& lock)
+{
+    return std::any_of(std::begin(kSoundLockFlags), std::end(kSoundLockFlags),
+                       [&](const SoundLockFlag& f) { return lock.*f.flag; });
 }
 
 // An edit that leaves what a host's program change did alone for what comes after it: it reads
@@ -217,7 +253,19 @@ juce::String namesReplacedWords(const UserEdit& edit, const juce::String& cause)
 
 void ArrivalOrder::Kept::applyAgain(Target& target, Session& session, const juce::String& cause, bool afterWhole)
 {
+    if (kind == Kind::whole) {
+        // Only one that leaves something of the session is ever applied again: one that replaces
+        // it all drops whatever arrived before it.
+        found(session);
+        if (again)
+            again(session);
+        session.multiLoad = ticket;
+        session.partLoads.fill(ticket);
+        return;
+    }
     if (kind == Kind::edit) {
+        if (const int p = soundPartOf(edit); p != kNoPart)
+            before = target.partSound(p);
         if (applyEdit(target, session, edit))
             applies = true;
         else if (std::exchange(applies, false))
@@ -239,6 +287,7 @@ void ArrivalOrder::Kept::applyAgain(Target& target, Session& session, const juce
     if (!std::exchange(applies, true))
         target.tell(change.afterAllWords(cause, p));
     lock = l;
+    before = target.partSound(p);
     target.put(session, p, change, l);
     session.partLoads[slot(p)] = gave;
 }
@@ -249,13 +298,27 @@ struct ArrivalOrder::AtPlace {
     int shownPart = 0;
     SoundLock lock;
     std::array<std::uint64_t, kNumParts> partLoads {};
+    std::uint64_t multiLoad = 0;
 
     AtPlace(const Session& session, const std::vector<std::shared_ptr<Kept>>& later)
-        : shownPart(session.editedPart), lock(session.soundLock), partLoads(session.partLoads)
+        : shownPart(session.editedPart), lock(session.soundLock), partLoads(session.partLoads),
+          multiLoad(session.multiLoad)
     {
         bool shownSeen = false, lockSeen = false;
         std::array<bool, kNumParts> loadSeen {};
         for (const auto& k : later) {
+            if (k->kind == Kept::Kind::whole) {
+                // What it found is what stood here, for all no earlier one of these changed.
+                if (!shownSeen)
+                    shownPart = k->foundShown;
+                if (!lockSeen)
+                    lock = k->foundLock;
+                for (int p = 0; p < kNumParts; ++p)
+                    if (!loadSeen[slot(p)])
+                        partLoads[slot(p)] = k->foundLoads[slot(p)];
+                multiLoad = k->foundMultiLoad;
+                return;
+            }
             if (k->kind == Kept::Kind::part && !std::exchange(loadSeen[slot(k->part)], true))
                 partLoads[slot(k->part)] = k->from;
             if (k->kind != Kept::Kind::edit)
@@ -284,8 +347,12 @@ ArrivalOrder::Outcome ArrivalOrder::apply(const Place& place, Session& session, 
     }
     const AtPlace at(session, later);
     const int asked = partChange != nullptr ? clampPart(partChange->part.value_or(at.shownPart)) : 0;
-    if (std::any_of(later.begin(), later.end(), [](const auto& k) { return k->kind == Kept::Kind::whole; })) {
-        // A whole change that arrived after it stays.
+    if (std::any_of(later.begin(), later.end(),
+                    [&](const auto& k) { return partChange != nullptr ? k->kind == Kept::Kind::whole : k->replacesAll(); })) {
+        // A change that arrived after it and replaced all it would leave stays. One whose
+        // condition failed at its place would not have applied in its turn either.
+        if (partChange != nullptr && partChange->onlyFrom && at.partLoads[slot(asked)] != *partChange->onlyFrom)
+            return { Outcome::Why::changed, asked };
         tellWhatItWouldTakeBack(later, at, place.ticket, partChange, wholeChange, target);
         return { Outcome::Why::overtaken, asked };
     }
@@ -315,6 +382,19 @@ ArrivalOrder::Outcome ArrivalOrder::apply(const Place& place, Session& session, 
             }
             return { Outcome::Why::changed, p };
         }
+        // What the lock keeps is the part's sound as it stood at this change's place: the sound
+        // the first later change of it found (the edits of single values before that one are made
+        // again below).
+        if (locksAnything(entry->lock)) {
+            const auto first = std::find_if(later.begin(), later.end(), [&](const auto& k) {
+                return k->before != nullptr
+                       && (k->kind == Kept::Kind::part ? k->part == p : soundPartOf(k->edit) == p);
+            });
+            if (first != later.end())
+                target.putPartSound(p, *(*first)->before);
+        }
+        if (earlierRuns)
+            entry->before = target.partSound(p);
         target.put(session, p, entry->change, entry->lock);
         session.partLoads[slot(p)] = place.ticket;
         // Only what went into this part, and what read a part that changed so (a paste of a rack
@@ -339,8 +419,13 @@ ArrivalOrder::Outcome ArrivalOrder::apply(const Place& place, Session& session, 
         }
     } else {
         entry->kind = Kept::Kind::whole;
+        entry->again = wholeChange->again;
+        entry->shownPart = wholeChange->shownPart;
         session.editedPart = at.shownPart;
         session.soundLock = at.lock;
+        session.partLoads = at.partLoads;
+        session.multiLoad = at.multiLoad;
+        entry->found(session);
         wholeChange->apply(session);
         session.multiLoad = place.ticket;
         session.partLoads.fill(place.ticket);
@@ -363,26 +448,37 @@ void ArrivalOrder::tellWhatItWouldTakeBack(const std::vector<std::shared_ptr<Kep
                                            std::uint64_t ticket, const PartChange* partChange,
                                            const WholeChange* wholeChange, Target& target)
 {
-    // The parts' loads and the part shown as they would have gone, from this change's place
-    // up to the first whole change after it, which replaced whatever they left.
+    // The parts' and the multi's loads and the part shown as they would have gone, from this
+    // change's place up to the first change after it that replaced the whole session.
     std::array<std::uint64_t, kNumParts> loads = at.partLoads;
+    std::uint64_t multiLoad = at.multiLoad;
     int shown = at.shownPart;
     if (partChange != nullptr) {
-        const int p = clampPart(partChange->part.value_or(shown));
-        if (partChange->onlyFrom && loads[slot(p)] != *partChange->onlyFrom)
-            return;  // it would not have applied either
-        loads[slot(p)] = ticket;
+        loads[slot(clampPart(partChange->part.value_or(shown)))] = ticket;
     } else {
         loads.fill(ticket);
+        multiLoad = ticket;
         shown = wholeChange->shownPart.value_or(shown);
     }
     const juce::String& cause = partChange != nullptr ? partChange->what : wholeChange->what;
     for (const auto& k : later) {
-        if (k->kind == Kept::Kind::whole)
+        if (k->replacesAll())
             break;
+        if (k->kind == Kept::Kind::whole) {
+            loads.fill(k->ticket);
+            multiLoad = k->ticket;
+            shown = k->shownPart.value_or(shown);
+            continue;
+        }
         if (k->kind == Kept::Kind::edit) {
             if (const auto* e = std::get_if<ShownPartEdit>(&k->edit))
                 shown = clampPart(e->part);
+            // A save's names go with the load the save wrote.
+            const auto* n = std::get_if<NameEdit>(&k->edit);
+            const auto* m = std::get_if<MultiNameEdit>(&k->edit);
+            if ((n != nullptr && loads[slot(n->part)] != n->onlyFrom) || (m != nullptr && multiLoad != m->onlyFrom))
+                if (std::exchange(k->applies, false))
+                    target.tell(namesReplacedWords(k->edit, cause));
             continue;
         }
         const int q = clampPart(k->change.part.value_or(shown));
@@ -395,7 +491,7 @@ void ArrivalOrder::tellWhatItWouldTakeBack(const std::vector<std::shared_ptr<Kep
     }
 }
 
-void ArrivalOrder::edited(const UserEdit& edit)
+void ArrivalOrder::edited(const UserEdit& edit, std::shared_ptr<const PartSound> before)
 {
     std::vector<std::shared_ptr<Kept>> dropped;  // let go of after the lock is
     const std::lock_guard<std::mutex> lock(mutex);
@@ -406,20 +502,21 @@ void ArrivalOrder::edited(const UserEdit& edit)
     entry->ticket = ++lastTicket;
     entry->edit = edit;
     entry->key = editKey(edit);
+    entry->before = std::move(before);
     const auto latest = replaceable(edit) ? latestEdit.find(entry->key) : latestEdit.end();
     if (latest != latestEdit.end()) {
-        const std::uint64_t before = latest->second;
+        const std::uint64_t previous = latest->second;
         const auto between = [&] {
-            const bool changeBetween = std::any_of(kept.upper_bound(before), kept.end(),
+            const bool changeBetween = std::any_of(kept.upper_bound(previous), kept.end(),
                                                    [](const auto& k) { return k.second->kind != Kept::Kind::edit; });
-            return changeBetween || std::any_of(running.begin(), running.end(), [&](std::uint64_t t) { return t > before; });
+            return changeBetween || std::any_of(running.begin(), running.end(), [&](std::uint64_t t) { return t > previous; });
         };
         const auto valuesReadBetween = [&] {
-            return std::any_of(kept.upper_bound(before), kept.end(), [](const auto& k) {
+            return std::any_of(kept.upper_bound(previous), kept.end(), [](const auto& k) {
                 return k.second->kind == Kept::Kind::edit && readsValues(k.second->edit);
             });
         };
-        if (const auto old = kept.find(before);
+        if (const auto old = kept.find(previous);
             old != kept.end() && (readByNoChange(edit) ? !valuesReadBetween() : !between())) {
             // Replaced in place of both: what stood before the first is what a change that arrived
             // before them finds.
@@ -432,6 +529,12 @@ void ArrivalOrder::edited(const UserEdit& edit)
         }
     }
     keep(entry, dropped);
+}
+
+bool ArrivalOrder::keeping() const
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    return !running.empty();
 }
 
 bool ArrivalOrder::editorFull() const
@@ -474,9 +577,10 @@ ArrivalOrder::KeptList::iterator ArrivalOrder::forget(KeptList::iterator it)
 
 void ArrivalOrder::prune(std::vector<std::shared_ptr<Kept>>& dropped)
 {
-    // A change still running applies again only what arrived after it, and is dropped for a whole
-    // change after it, reading nothing past that one: what stands after a kept whole change, with
-    // no running change between, is read by none.
+    // A change still running applies again only what arrived after it, and is dropped for a change
+    // after it that replaces the whole session, reading nothing past that one: what stands after
+    // such a kept change, with no running change between, is read by none. (A multi load leaves
+    // some of the session: a restore before it still applies, and reads on.)
     std::vector<std::uint64_t> runs = running;
     std::sort(runs.begin(), runs.end());
     std::size_t r = 0;
@@ -489,7 +593,7 @@ void ArrivalOrder::prune(std::vector<std::shared_ptr<Kept>>& dropped)
             it = forget(it);
             continue;
         }
-        afterWhole = it->second->kind == Kept::Kind::whole;
+        afterWhole = it->second->replacesAll();
         ++it;
     }
 }
@@ -508,6 +612,7 @@ void ArrivalOrder::dropMootProgram(Kept& entry, std::vector<std::shared_ptr<Kept
         if (k.kind == Kept::Kind::part && isHostProgram(k.change) && k.part == entry.part && !runsBetween) {
             // The part's load at the place of the one let go of is what a change before both finds.
             entry.from = k.from;
+            entry.before = k.before;
             dropped.push_back(it->second);
             forget(it);
         }

@@ -10,10 +10,15 @@
 // the edits that read what is there, below) apply at once and take their place as they are made. While a change that arrived earlier still runs, what
 // applied after it is kept, an edit as what it set. When a change applies after changes that
 // arrived after it:
-//   - it is dropped when a whole change of the session (a restore, a multi load, a new multi)
-//     that arrived after it has applied already: that one replaced whatever it would have left;
+//   - it is dropped when a change that replaces all it would leave and arrived after it has
+//     applied already: a part change, for any whole change (a restore, a multi load, a new
+//     multi); a whole change, for a restore. A multi load or a new multi leaves the MIDI-learn
+//     table, the automation slots, the part shown, the lock and the view alone: a restore that
+//     arrived before one still applies, and the multi load is applied again after it;
 //   - otherwise it applies to the session as it stood at its place (the part shown and the lock
-//     as they were before the later edits), and what arrived after it is applied again on top in
+//     as they were before the later edits; under a lock, what the lock keeps of its part as the
+//     part held it there, not what a later change it takes back put in), and what arrived after
+//     it is applied again on top in
 //     its own order, each to the session the one before left: after a whole change everything,
 //     after a part change what went into that part. An editor action goes into the part it names
 //     under the lock it names; a host's program change into the part the session edits where it
@@ -23,8 +28,10 @@
 //     ticket, and gives it again when applied again, so whatever named that load (a condition, a
 //     save) still names it. An edit applies again as it was made, on the part it was made on.
 //   - a change that is dropped still tells what it would have taken back had it applied in its
-//     turn: an action on a condition that it, or a program change it would have moved, kept from
-//     applying.
+//     turn, reckoned from the session at its place: an action on a condition, or a save's names,
+//     that it, or a program change it would have moved, kept from applying. One whose condition
+//     failed at its place is told so, whatever overtook it; one that would have applied says
+//     nothing.
 //   - an edit that reads what is there (a MIDI-learn mapping, a host automation slot, a route into
 //     the first free matrix slot, a rack's units moved, copied, pasted or cleared) runs again as
 //     the operation the user asked for, on what is there then; after a part change, so does
@@ -60,6 +67,13 @@
 #include <vector>
 
 namespace orrery {
+
+// What a part's sound holds: its patch values (flat offsets 0..kPatchParamEnd) and its layer
+// zones' sources.
+struct PartSound {
+    std::vector<float> values;
+    std::vector<int> sources;
+};
 
 class ArrivalOrder {
 public:
@@ -98,6 +112,9 @@ public:
         // An edit that reads what is there (LearnEdit, AutomationEdit, ModRouteEdit, RackEdit) made
         // again on what is there now. A target without such tables has nothing to make.
         virtual void redo(const UserEdit& edit) { (void) edit; }
+        // A part's sound as it is now, and put back as it was. A target without sounds keeps none.
+        virtual std::shared_ptr<const PartSound> partSound(int part) { (void) part; return nullptr; }
+        virtual void putPartSound(int part, const PartSound& sound) { (void) part, (void) sound; }
         // The status line's words for a change that cannot apply in its turn.
         virtual void tell(const juce::String& words) = 0;
 
@@ -114,6 +131,11 @@ public:
         // goes: known before it applies.
         std::optional<int> shownPart;
         std::function<void(Session&)> apply;  // the engine and `session`, every part
+        // Set for a change that leaves the MIDI-learn table, the automation slots, the part shown,
+        // the lock and the view as they are (a multi load, a new multi): the change made again,
+        // owning all it reads, after a whole change that arrived before it applies late. Empty for
+        // one that replaces the whole session (a restore): a change before it is dropped.
+        std::function<void(Session&)> again;
     };
     // Inside the session's lock: `change` replaces every part of `session`, every part's load and
     // the multi's become its ticket (Session::partLoads, multiLoad), and what arrived later and
@@ -138,8 +160,11 @@ public:
     Outcome applyPart(const Place& place, Session& session, Target& target, const PartChange& change);
 
     // Inside the session's lock, once the edit is made in the engine and the session: kept while
-    // a change that arrived before it still runs.
-    void edited(const UserEdit& edit);
+    // a change that arrived before it still runs. An edit that reads what is there and changes a
+    // part's sound (a route, a rack's units) comes with the part's sound before it (partSound).
+    void edited(const UserEdit& edit, std::shared_ptr<const PartSound> before = nullptr);
+    // True while a change still runs: an edit made now is kept (and wants the sound before it).
+    bool keeping() const;
     // True while one more of the editor's changes or edits that read what is there would be
     // refused: kMaxKeptChanges of them wait already behind a change that still runs. Asked inside
     // the session's lock, before the edit is made.

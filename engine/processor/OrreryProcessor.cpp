@@ -76,6 +76,21 @@ public:
     void setSource(const SourceEdit& e) override { proc.multi.setLayerSource(e.part, e.layer, e.zone, e.source); }
     void redo(const UserEdit& edit) override { proc.redoTableEdit(edit); }
     void tell(const juce::String& words) override { proc.tell(words); }
+    std::shared_ptr<const PartSound> partSound(int part) override { return proc.partSound(part); }
+
+    void putPartSound(int part, const PartSound& sound) override
+    {
+        // As a load writes the store: each value one atomic store, the audio thread reading.
+        const int base = part * kParamsPerPart;
+        for (int i = 0; i < kPatchParamEnd && i < static_cast<int>(sound.values.size()); ++i)
+            std::atomic_ref<float>(proc.multi.params.values[base + i])
+                .store(sound.values[static_cast<std::size_t>(i)], std::memory_order_relaxed);
+        std::size_t k = 0;
+        for (int l = 0; l < kNumLayers; ++l)
+            for (int z = 0; z < kLayerZones; ++z, ++k)
+                if (k < sound.sources.size())
+                    proc.multi.setLayerSource(part, l, z, sound.sources[k]);
+    }
 
 private:
     OrreryProcessor& proc;
@@ -418,11 +433,12 @@ std::optional<int> OrreryProcessor::applyPartInTurn(ArrivalOrder::Place place, c
         putSession(std::move(session), false);
         return outcome.part;
     }
-    // A load a whole change overtook says nothing: that change arrived later, and plays.
+    // A load a whole change overtook says nothing: that change arrived later, and plays. One whose
+    // part had changed at its place says so.
     juce::String words;
     if (outcome.why == Why::full)
         words = change.waitingWords(outcome.part, ArrivalOrder::kMaxKeptChanges);
-    else if (change.onlyFrom)
+    else if (outcome.why == Why::changed)
         words = change.changedWords(outcome.part);
     if (why != nullptr)
         *why = words;
@@ -434,22 +450,27 @@ std::optional<int> OrreryProcessor::applyPartInTurn(ArrivalOrder::Place place, c
 bool OrreryProcessor::loadMultiFile(const juce::File& file, PatchIO::ReadReport& report)
 {
     ArrivalOrder::Place place = arrive();
-    const std::unique_ptr<juce::XmlElement> xml = PatchIO::readMultiFile(file, &report);
+    const std::shared_ptr<const juce::XmlElement> xml = PatchIO::readMultiFile(file, &report);
     if (xml == nullptr)
         return false;
     importUserSources(*xml);
     fileWorkDone();
-    const auto hold = holdSession();
-    const bool applied = applyWholeInTurn(place, false, { .what = "a multi load", .apply = [&](Session& session) {
-        // A multi says what every part plays: none keeps sounding with what it played before.
+    // A multi says what every part plays: none keeps sounding with what it played before. Made
+    // again after a restore that arrived before it and applies late, with nothing reported.
+    auto load = [this, xml, file](Session& session, PatchIO::ReadReport* read) {
         for (const std::unique_ptr<Part>& part : multi.parts)
             part->requestSilence();
-        PatchIO::multiFromXml(multi, *xml, session.partRecords, &report);
+        PatchIO::multiFromXml(multi, *xml, session.partRecords, read);
         for (PatchData& record : session.partRecords)
             record.values.clear();
         session.multiName = file.getFileNameWithoutExtension();
         session.multiFile = file;
-    } });
+    };
+    const auto hold = holdSession();
+    const bool applied = applyWholeInTurn(place, false,
+                                          { .what = "a multi load",
+                                            .apply = [&](Session& session) { load(session, &report); },
+                                            .again = [load](Session& session) { load(session, nullptr); } });
     if (!applied)
         report.error = "Not loaded: the multi changed while " + PatchIO::shownFile(file) + " was read";
     return applied;
@@ -594,9 +615,27 @@ void OrreryProcessor::viewEdited(std::uint8_t fields)
     edited(ViewEdit { pageName, pageBeforeBrowser, zoom, keyboardVisible, fields });
 }
 
-void OrreryProcessor::edited(const UserEdit& edit)
+void OrreryProcessor::edited(const UserEdit& edit, std::shared_ptr<const PartSound> before)
 {
-    arrivals.edited(edit);
+    arrivals.edited(edit, std::move(before));
+}
+
+std::shared_ptr<const PartSound> OrreryProcessor::partSound(int part) const
+{
+    auto sound = std::make_shared<PartSound>();
+    const int base = part * kParamsPerPart;
+    sound->values.reserve(kPatchParamEnd);
+    for (int i = 0; i < kPatchParamEnd; ++i)
+        sound->values.push_back(loadParam(multi.params, base + i));
+    for (int l = 0; l < kNumLayers; ++l)
+        for (int z = 0; z < kLayerZones; ++z)
+            sound->sources.push_back(multi.requestedSource[part][l][z].load(std::memory_order_acquire));
+    return sound;
+}
+
+std::shared_ptr<const PartSound> OrreryProcessor::soundBeforeEdit(int part) const
+{
+    return part >= 0 && part < kNumParts && arrivals.keeping() ? partSound(part) : nullptr;
 }
 
 void OrreryProcessor::tell(const juce::String& words)
@@ -820,14 +859,15 @@ void OrreryProcessor::resetMulti()
     ArrivalOrder::Place place = arrive();
     {
         const auto hold = holdSession();
-        applyWholeInTurn(place, false, { .what = "a new multi", .apply = [this](Session& session) {
+        auto init = [this](Session& session) {
             for (const std::unique_ptr<Part>& part : multi.parts)
                 part->requestSilence();
             multi.initMulti();
             session.partRecords.fill(initRecord());
             session.multiName = "New Multi";
             session.multiFile = juce::File();
-        } });
+        };
+        applyWholeInTurn(place, false, { .what = "a new multi", .apply = init, .again = init });
     }
     multi.syncResources();
 }

@@ -446,8 +446,13 @@ private:
     };
     std::vector<Notice> notices;  // for the editor's status line (session's lock), oldest first
     void tell(const juce::String& words);  // inside the session's lock
-    // Inside the session's lock: `edit`, made, takes its place in the order.
-    void edited(const UserEdit& edit);
+    // Inside the session's lock: `edit`, made, takes its place in the order (a route or a rack
+    // edit with its part's sound before it, soundBeforeEdit).
+    void edited(const UserEdit& edit, std::shared_ptr<const PartSound> before = nullptr);
+    // A part's sound as it stands (values and sources); and the same, before an edit of it that
+    // the order keeps (none while no change runs, or for no part).
+    std::shared_ptr<const PartSound> partSound(int part) const;
+    std::shared_ptr<const PartSound> soundBeforeEdit(int part) const;
 
     // The table edits as they run, at once and again (TableEdits.cpp), inside the session's lock.
     // The indices of the values they write go into `written` (none: not collected), for the host.

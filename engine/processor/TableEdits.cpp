@@ -399,9 +399,10 @@ int OrreryProcessor::addModRoute(int part, int source, int destination)
         const auto edit = editSession();
         if (refusedEdit("added"))
             return kRefused;
+        auto before = soundBeforeEdit(part);
         slot = routeInto(part, source, destination, &written);
         if (slot >= 0)
-            edited(ModRouteEdit { part, source, destination });
+            edited(ModRouteEdit { part, source, destination }, std::move(before));
     }
     tellHost(written);
     return slot;
@@ -419,8 +420,10 @@ bool OrreryProcessor::moveRackUnit(int rackBase, int slot, int direction)
         const auto edit = editSession();
         if (refusedEdit("moved"))
             return false;
+        auto before = soundBeforeEdit(partOfIndex(rackBase));
         swapUnits(rackBase, slot, other, &written);
-        edited(RackEdit { .kind = RackEdit::Kind::move, .rackBase = rackBase, .slot = slot, .direction = direction });
+        edited(RackEdit { .kind = RackEdit::Kind::move, .rackBase = rackBase, .slot = slot, .direction = direction },
+               std::move(before));
     }
     multi.syncResources();
     tellHost(written);
@@ -450,8 +453,10 @@ bool OrreryProcessor::pasteRack(int rackBase)
         const auto edit = editSession();
         if (!rackCopied() || refusedEdit("pasted"))
             return false;
+        auto before = soundBeforeEdit(partOfIndex(rackBase));
         pasteRackFrom(rackBase, *rackClipboard, &written);
-        edited(RackEdit { .kind = RackEdit::Kind::paste, .rackBase = rackBase, .clipboard = rackClipboard });
+        edited(RackEdit { .kind = RackEdit::Kind::paste, .rackBase = rackBase, .clipboard = rackClipboard },
+               std::move(before));
     }
     multi.syncResources();
     tellHost(written);
@@ -467,8 +472,9 @@ void OrreryProcessor::clearRack(int rackBase)
         const auto edit = editSession();
         if (refusedEdit("cleared"))
             return;
+        auto before = soundBeforeEdit(partOfIndex(rackBase));
         emptyRack(rackBase, &written);
-        edited(RackEdit { .kind = RackEdit::Kind::clear, .rackBase = rackBase });
+        edited(RackEdit { .kind = RackEdit::Kind::clear, .rackBase = rackBase }, std::move(before));
     }
     multi.syncResources();
     tellHost(written);

@@ -1,4 +1,5 @@
 #include "engine/processor/ArrivalOrder.h"
+#include "engine/processor/EditorPort.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "dsp/sample/SoundSourceLibrary.h"
 #include "dsp/wavetable/WavetableBank.h"
@@ -937,15 +938,15 @@ private:
         case Act::page:
         case Act::zoom:
         case Act::keyboard: {
-            // As the editor shows a page, takes a size or toggles the keyboard.
-            const auto edit = proc->editSession();
+            // As the editor shows a page, takes a size or toggles the keyboard: the field the user
+            // set, through the editor's port.
+            EditorPort port(*proc);
             if (s.act == Act::page)
-                proc->pageName = s.page;
+                port.editView(ViewEdit::pageField, [&](ViewEdit& v) { v.page = s.page; });
             else if (s.act == Act::zoom)
-                proc->zoom = s.value;
+                port.editView(ViewEdit::zoomField, [&](ViewEdit& v) { v.zoom = s.value; });
             else
-                proc->keyboardVisible = !proc->keyboardVisible;
-            proc->viewEdited();
+                port.editView(ViewEdit::keyboardField, [](ViewEdit& v) { v.keyboardVisible = !v.keyboardVisible; });
             break;
         }
         case Act::modulate: proc->addModRoute(s.part, s.source, s.param); break;
@@ -1099,6 +1100,10 @@ const ModelScript kModelScripts[] = {
     // A multi load replaces the parts, the levels and the multi's values, not the tables, the part
     // shown or the lock: a restore that arrived before it leaves those.
     { "a restore, then a multi load that applies first", { restore(), multiLoad() } },
+    { "a restore, then a multi load and a program change into the part the restore shows",
+      { restore(), multiLoad(), program(kBell), learn(flat(1, kShape), 40) } },
+    { "a row under the route lock reads longer than a route into its part",
+      { lock(routes()), held(row(kBell)), modulate(kShown, 5, 9) } },
     // The editor's view: a page, a size or the keyboard changes only what the user changed.
     { "a page shown", { restore(), page("MAIN") } },
     { "the editor resized, then the keyboard shown", { restore(), zoom(1.25f), keyboard() } },
