@@ -219,10 +219,9 @@ std::unique_ptr<juce::XmlElement> toXml(OrreryProcessor& processor)
 }
 
 // Restores a parsed document whose root the caller has checked; `place` was taken when the
-// restore arrived. Nothing changes when a whole change of the session (another restore, a multi
-// load) that arrived later has applied already; the part loads and program changes that arrived
-// later and applied already are applied again after it, the program changes into the part the
-// restored state edits.
+// restore arrived. Nothing changes when another restore that arrived later has applied already;
+// what arrived later and applied already (a multi load, part loads, program changes, edits) is
+// applied again after it, the program changes into the part the restored state edits.
 static void restoreXml(OrreryProcessor& processor, const juce::XmlElement& state, const ArrivalOrder::Place& place)
 {
     Multi& multi = processor.multi;
@@ -260,9 +259,9 @@ static void restoreXml(OrreryProcessor& processor, const juce::XmlElement& state
         bringHostParamsInStep(processor);
     };
     {
-        // A restore that arrived before another whole change already applied (it read its samples
-        // longer) is dropped, and loads that arrived after it are applied again on top: what the
-        // host gave last stays.
+        // A restore that arrived before another restore already applied (it read its samples
+        // longer) is dropped; what arrived after it is applied again on top: what the host gave
+        // last stays.
         const auto hold = processor.holdSession();
         const auto* ui = firstChild(state, "UI");
         const ArrivalOrder::WholeChange change { .what = "a restore",

@@ -354,10 +354,10 @@ public:
     // restore, a program change, a patch or multi load and a new multi take their place as they
     // arrive (any thread but the audio thread), before any file work. Inside holdSession(),
     // applyWholeInTurn applies `change`, a change of every part, to the session as a save sees it
-    // and makes the result the session (putSession; `restored` as there): unless a whole change
-    // that arrived later applied already, which leaves everything as it is and returns false.
-    // What arrived later and applied already (part changes, the user's edits) is applied again
-    // after it. `change` says what it is (ArrivalOrder::WholeChange).
+    // and makes the result the session (putSession; `restored` as there): unless a restore that
+    // arrived later applied already, which leaves everything as it is and returns false. What
+    // arrived later and applied already (a multi load or a new multi, part changes, the user's
+    // edits) is applied again after it. `change` says what it is (ArrivalOrder::WholeChange).
     ArrivalOrder::Place arrive();
     // What the order keeps now for changes that still run (ArrivalOrder::keptCount).
     std::size_t keptChanges() const { return arrivals.keptCount(); }
