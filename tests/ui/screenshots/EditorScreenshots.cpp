@@ -180,17 +180,17 @@ int main(int argc, char** argv)
 
         // The status line with the longest words the order of changes gives it, each as MAIN shows
         // it, stacked: a load refused while too many wait, an action a restore took back, one
-        // applied after all, and two and three told at once.
+        // applied after all, the first of three told at once (each is shown whole in turn), and a
+        // save's names a restore then replaced.
         {
             const juce::String taken = "Not varied: a restore replaced Part 3 while \"Evening Choir Pad (Subtle Variation)\" was "
                                        "written; it is in the history";
-            const juce::String reverted = "Not reverted: a program change replaced Part 5 while its saved patch was read";
             const juce::String words[] = {
                 "Not loaded: Part 3 - 128 changes already wait for one that arrived before them and still reads its files",
                 taken,
                 "Varied after all: a restore put back what Part 3 played",
-                taken + "; " + reverted,
-                taken + "; " + reverted + "; Not imported: a restore replaced Part 2 while the file was chosen",
+                taken + "   (2 more)",
+                "A restore replaced Part 3 after it was saved as \"Evening Choir Pad (Subtle Variation)\"; the file is saved",
             };
             editor.showPage("MAIN");
             std::vector<juce::Image> lines;
