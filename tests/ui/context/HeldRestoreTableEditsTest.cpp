@@ -65,6 +65,16 @@ protected:
         proc->uiSetParam(mod(0, 4), depth);
         proc->uiSetParam(mod(0, 7), source > 0 ? 1.0f : 0.0f);
     }
+    // Save Patch As... from the utility menu, answered with `patchName` and the rest as proposed.
+    void savePatchAs(const char* patchName)
+    {
+        menu("Save Patch As...");
+        ASSERT_TRUE(dialogs.formOpen);
+        ui::Dialogs::PatchForm form = dialogs.form;
+        form.name = patchName;
+        dialogs.answerForm(1, form);
+        ASSERT_EQ(name(kActedOn), patchName);
+    }
     void setTypes(int rack, int first, int second)
     {
         proc->uiSetParam(typeOf(rack, 0), static_cast<float>(first));
@@ -346,12 +356,9 @@ TEST_F(HeldTableEdits, ASavesNameTheRestoreReplacesIsTold)
     dialogs.queuedFiles.push_back(multiFile);
     menu("Save Multi...");
     ASSERT_EQ(proc->multiName, "Probe");
-    menu("Save Patch As...");
-    ASSERT_TRUE(dialogs.formOpen);
-    ui::Dialogs::PatchForm form = dialogs.form;
-    form.name = "ProbeHeld";
-    dialogs.answerForm(1, form);
-    ASSERT_EQ(name(kActedOn), "ProbeHeld");
+    savePatchAs("ProbeHeld");
+    if (HasFatalFailure())
+        return;
     held.letGo();
 
     EXPECT_EQ(notices(), (std::vector<juce::String> {
@@ -394,12 +401,9 @@ TEST_F(HeldTableEdits, ASavesNameOfWhatTheRestoreMakesAgainAndTheViewStay)
     menu("Copy Patch");
     held.hold(restoring());
     menu("Paste Patch");
-    menu("Save Patch As...");
-    ASSERT_TRUE(dialogs.formOpen);
-    ui::Dialogs::PatchForm form = dialogs.form;
-    form.name = "ProbeKept";
-    dialogs.answerForm(1, form);
-    ASSERT_EQ(name(kActedOn), "ProbeKept");
+    savePatchAs("ProbeKept");
+    if (HasFatalFailure())
+        return;
     editor->showPage("MIXER");
     editor->context.setZoom(1.25f);
     held.letGo();
