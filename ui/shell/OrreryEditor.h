@@ -41,6 +41,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace orrery::ui {
 
@@ -108,6 +109,9 @@ public:
     // Inside an edit of the session: true while `named` still plays the load the menu named; else
     // the status line says the action (`action`: "pasted", "reset", ...) was not made, and false.
     bool stillNamed(const NamedPart& named, const juce::String& action);
+    // In an edit of the session of its own: the named part's sound, names and load while it still
+    // plays the load the menu named; else none, the status line saying why (stillNamed).
+    std::optional<EditorPort::PartCapture> captureNamed(const NamedPart& named, const juce::String& action);
     // Runs one utility menu id; 0 and unknown ids do nothing. The patch actions act on `named`,
     // else on the part shown now.
     void utilityAction(int id);

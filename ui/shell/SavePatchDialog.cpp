@@ -119,13 +119,10 @@ void OrreryEditor::savePatchDialog(const NamedPart& named)
 {
     // The part, its sound, its names and the load it plays are read together when the form opens;
     // Save reads the sound again unless a load replaced the part meanwhile (savePatch).
-    std::shared_ptr<const EditorPort::PartCapture> opened;
-    {
-        const auto edit = port.editSession();
-        if (!stillNamed(named, "saved"))
-            return;
-        opened = std::make_shared<const EditorPort::PartCapture>(port.capturePart(named.part));
-    }
+    auto captured = captureNamed(named, "saved");
+    if (!captured)
+        return;
+    const auto opened = std::make_shared<const EditorPort::PartCapture>(std::move(*captured));
     const PatchData& record = opened->record;
 
     Dialogs::PatchForm form;

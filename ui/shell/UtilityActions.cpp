@@ -102,6 +102,14 @@ bool OrreryEditor::stillNamed(const NamedPart& named, const juce::String& action
     return false;
 }
 
+std::optional<EditorPort::PartCapture> OrreryEditor::captureNamed(const NamedPart& named, const juce::String& action)
+{
+    const auto edit = port.editSession();
+    if (!stillNamed(named, action))
+        return std::nullopt;
+    return port.capturePart(named.part);
+}
+
 void OrreryEditor::utilityAction(int id)
 {
     utilityAction(id, namePartShown());
@@ -187,13 +195,10 @@ void OrreryEditor::exportPatch(const NamedPart& named)
     // The part as the chooser opens on it; the answer writes it as the user hears it then, or as it
     // was here when a state a host restored or a load replaced it meanwhile, never another sound
     // under these names.
-    std::shared_ptr<const EditorPort::PartCapture> opened;
-    {
-        const auto edit = port.editSession();
-        if (!stillNamed(named, "exported"))
-            return;
-        opened = std::make_shared<const EditorPort::PartCapture>(port.capturePart(named.part));
-    }
+    auto atOpen = captureNamed(named, "exported");
+    if (!atOpen)
+        return;
+    const auto opened = std::make_shared<const EditorPort::PartCapture>(std::move(*atOpen));
     const juce::File proposed
         = PatchIO::userPatchFolder().getChildFile(legalName(str(opened->record.name), "Patch") + PatchIO::kPatchExtension);
     chooseFileToSave({ "Export Patch", proposed, "*.orrpatch", true }, "orrpatch", [this, opened](const juce::File& file) {
@@ -214,16 +219,12 @@ void OrreryEditor::exportPatch(const NamedPart& named)
 
 void OrreryEditor::copyPatch(const NamedPart& named)
 {
-    EditorPort::PartCapture captured;
-    {
-        const auto edit = port.editSession();
-        if (!stillNamed(named, "copied"))
-            return;
-        captured = port.capturePart(named.part);
-    }
-    auto clip = std::make_unique<PatchData>(std::move(captured.sound));
+    auto captured = captureNamed(named, "copied");
+    if (!captured)
+        return;
+    auto clip = std::make_unique<PatchData>(std::move(captured->sound));
     // The copy stays the patch it was (library and file too), so Revert after a paste finds it.
-    clip->takeMetadata(captured.record);
+    clip->takeMetadata(captured->record);
     patchClipboard = std::move(clip);
 }
 

@@ -25,8 +25,9 @@ protected:
 
 // The utility menu opened on part 3 reads "Patch (Part 3)"; VARY opened there. A host restore
 // that shows part 1 applies while the menu is open. Paste Patch, Init Patch, Copy Patch, a
-// history entry or a new variation then leaves part 1 as restored and part 3 as restored, and
-// the status line says the part changed while the menu was open.
+// history entry, a new variation, Save Patch As or Export Patch File then leaves part 1 as
+// restored and part 3 as restored, opens no dialog, and the status line says the part changed
+// while the menu was open.
 TEST_F(MenusNameTheirPart, AnActionChosenAfterARestoreReplacedItsPartDoesNothingAndSaysWhy)
 {
     bellInTheClipboardsAndTheHistory();
@@ -65,6 +66,10 @@ TEST_F(MenusNameTheirPart, AnActionChosenAfterARestoreReplacedItsPartDoesNothing
           "Not reset: Part 3 changed while the menu was open" },
         { "Copy Patch", openUtility, [&] { menus.chooseText("Copy Patch"); },
           "Not copied: Part 3 changed while the menu was open" },
+        { "Save Patch As", openUtility, [&] { menus.chooseText("Save Patch As..."); },
+          "Not saved: Part 3 changed while the menu was open" },
+        { "Export Patch File", openUtility, [&] { menus.chooseText("Export Patch File..."); },
+          "Not exported: Part 3 changed while the menu was open" },
         { "Load into Part 3 on BROWSER", openBrowserRow, [&] { menus.chooseText("Load into Part 3"); },
           "Not loaded: Part 3 changed while the menu was open" },
         { "a history entry", openVary, [&] { menus.chooseText("Bell (Subtle Variation)", "History"); },
@@ -76,6 +81,7 @@ TEST_F(MenusNameTheirPart, AnActionChosenAfterARestoreReplacedItsPartDoesNothing
         SCOPED_TRACE(c.action);
         leadOnPartThreeShown();
         const std::size_t history = proc->variations.size();
+        const std::size_t requests = dialogs.fileRequests.size();
 
         c.open();
         restoreWhileTheMenuIsOpen();
@@ -87,6 +93,8 @@ TEST_F(MenusNameTheirPart, AnActionChosenAfterARestoreReplacedItsPartDoesNothing
         EXPECT_FLOAT_EQ(value(kActedShape), 0.9f);
         EXPECT_EQ(status(), c.said);
         EXPECT_EQ(proc->variations.size(), history) << "no variation is made of a part the menu no longer names";
+        EXPECT_FALSE(dialogs.formOpen) << "no form for a part the menu no longer names";
+        EXPECT_EQ(dialogs.fileRequests.size(), requests) << "no chooser for a part the menu no longer names";
     }
 
     // Copy refused: the clipboard still holds "Bell", which a menu opened now pastes into part 3.
