@@ -269,14 +269,7 @@ TEST_F(HeldTableEdits, WhatTheUserDidToTheTablesWhileARestoreReadsItsFilesStaysA
             EXPECT_EQ(proc->automationBinding(0), kSymmetry) << "Auto 1 as restored";
         }
     };
-    std::vector<const Case*> all;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.edit);
-        run({ &c });
-        all.push_back(&c);
-    }
-    SCOPED_TRACE("all of them, one after another");
-    run(all);
+    eachAloneThenAll(cases, run);
 }
 
 // A controller moved while a restore is held, which applies before the message thread takes the

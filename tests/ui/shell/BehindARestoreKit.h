@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace orrery::test {
 
@@ -145,5 +146,19 @@ protected:
     juce::MemoryBlock state;
     HeldChange held { *proc };
 };
+
+// Each case alone, then all of them one after another: `run` gets the cases it makes, in order.
+template <class Case, class Run>
+void eachAloneThenAll(const std::vector<Case>& cases, Run run)
+{
+    std::vector<const Case*> all;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        run(std::vector<const Case*> { &c });
+        all.push_back(&c);
+    }
+    SCOPED_TRACE("all of them, one after another");
+    run(all);
+}
 
 } // namespace orrery::test

@@ -112,14 +112,7 @@ TEST_F(EditsBehindARestore, WhatTheUserEditsWhileARestoreReadsItsFilesStays)
             EXPECT_EQ(proc->editedPart.load(), 0) << "the restored state's part shows";
         }
     };
-    std::vector<const Case*> all;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.edit);
-        run({ &c });
-        all.push_back(&c);
-    }
-    SCOPED_TRACE("all of them, one after another");
-    run(all);
+    eachAloneThenAll(cases, run);
 }
 
 // Edits made after a change that the restore, applying late, applies again: a program the host
