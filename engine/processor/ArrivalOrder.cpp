@@ -198,7 +198,7 @@ namespace {
 // An edit made again: the engine's value or source, or the session's part shown, lock, names
 // (while the part or the multi plays the load they were given for) or view; an edit that reads
 // what is there, by the target on what is there now. False for names whose load went.
-bool applyEdit(ArrivalOrder::Target& target, Session& session, const UserEdit& edit)
+bool applyEdit(ArrivalOrder::Target& target, Session& session, const UserEdit& edit, const juce::String& cause)
 {
     return std::visit(
         [&](const auto& e) {
@@ -230,7 +230,7 @@ bool applyEdit(ArrivalOrder::Target& target, Session& session, const UserEdit& e
                 if ((e.fields & ViewEdit::keyboardField) != 0)
                     session.keyboardVisible = e.keyboardVisible;
             } else {
-                target.redo(edit);
+                target.redo(edit, cause);
             }
             return true;
         },
@@ -266,7 +266,7 @@ void ArrivalOrder::Kept::applyAgain(Target& target, Session& session, const juce
     if (kind == Kind::edit) {
         if (const int p = soundPartOf(edit); p != kNoPart)
             before = target.partSound(p);
-        if (applyEdit(target, session, edit))
+        if (applyEdit(target, session, edit, cause))
             applies = true;
         else if (std::exchange(applies, false))
             target.tell(namesReplacedWords(edit, cause));
@@ -535,6 +535,18 @@ bool ArrivalOrder::keeping() const
 {
     const std::lock_guard<std::mutex> lock(mutex);
     return !running.empty();
+}
+
+std::uint64_t ArrivalOrder::mark() const
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    return lastTicket;
+}
+
+bool ArrivalOrder::runsSince(std::uint64_t marked) const
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    return std::any_of(running.begin(), running.end(), [marked](std::uint64_t t) { return t > marked; });
 }
 
 bool ArrivalOrder::editorFull() const

@@ -110,8 +110,9 @@ public:
         virtual void setValue(int index, float value) = 0;
         virtual void setSource(const SourceEdit& edit) = 0;
         // An edit that reads what is there (LearnEdit, AutomationEdit, ModRouteEdit, RackEdit) made
-        // again on what is there now. A target without such tables has nothing to make.
-        virtual void redo(const UserEdit& edit) { (void) edit; }
+        // again on what is there now, after `cause` ("a restore"), a change that arrived before it,
+        // applied late. A target without such tables has nothing to make.
+        virtual void redo(const UserEdit& edit, const juce::String& cause) { (void) edit, (void) cause; }
         // A part's sound as it is now, and put back as it was. A target without sounds keeps none.
         virtual std::shared_ptr<const PartSound> partSound(int part) { (void) part; return nullptr; }
         virtual void putPartSound(int part, const PartSound& sound) { (void) part, (void) sound; }
@@ -172,6 +173,12 @@ public:
 
     // What is kept now (changes and edits), bounded as told above.
     std::size_t keptCount() const;
+
+    // A mark of the order as it stands (the latest place taken), and whether a change that arrived
+    // after that mark still runs: what a question named as it was asked may yet be replaced before
+    // its answer's place.
+    std::uint64_t mark() const;
+    bool runsSince(std::uint64_t marked) const;
 
 private:
     struct Kept;

@@ -59,6 +59,9 @@ public:
     std::uint64_t partLoad(int part) const noexcept;
     std::uint64_t multiLoad() const noexcept { return owner.multiLoad; }
     int restoredStates() const noexcept { return owner.restoredStates(); }
+    // A mark of the arrival order, and whether a change that arrived after it still runs.
+    std::uint64_t arrivalMark() const { return owner.arrivalMark(); }
+    bool changeRunsSince(std::uint64_t mark) const { return owner.changeRunsSince(mark); }
     double hostBpm() const noexcept { return owner.hostBpm.load(); }
     int automationSlotOf(int param) const noexcept { return owner.automationSlotOf(param); }
     int automationBinding(int slot) const noexcept { return owner.automationBinding(slot); }
@@ -103,6 +106,12 @@ public:
     void editView(std::uint8_t fields, const std::function<void(ViewEdit&)>& change);
     void resetMulti() { owner.resetMulti(); }
 
+    // An answer's check and act in one edit of the session (OrreryProcessor::editIfStill).
+    bool editIfStill(const std::function<bool()>& check, const std::function<void()>& act)
+    {
+        return owner.editIfStill(check, act);
+    }
+
     void armMidiLearn(int param) { owner.armMidiLearn(param); }
     bool editMidiMapping(std::optional<LearnEntry> before, std::optional<LearnEntry> after)
     {
@@ -132,6 +141,11 @@ public:
                               juce::String* why = nullptr)
     {
         return owner.loadPatchIfUnchanged(part, patch, partLoad, action, during, std::move(lock), why);
+    }
+    bool loadPatchIfStill(int part, const PatchData& patch, std::optional<SoundLock> lock,
+                          const std::function<bool()>& check)
+    {
+        return owner.loadPatchIfStill(part, patch, std::move(lock), check);
     }
     void loadPatchIntoEditedPart(int index) { owner.loadPatchIntoEditedPart(index); }
     std::optional<int> loadPatchIntoEditedPart(const PatchData& patch) { return owner.loadPatchIntoEditedPart(patch); }

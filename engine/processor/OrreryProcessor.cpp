@@ -74,7 +74,7 @@ public:
 
     void setValue(int index, float value) override { proc.multi.params.set(index, value); }
     void setSource(const SourceEdit& e) override { proc.multi.setLayerSource(e.part, e.layer, e.zone, e.source); }
-    void redo(const UserEdit& edit) override { proc.redoTableEdit(edit); }
+    void redo(const UserEdit& edit, const juce::String& cause) override { proc.redoTableEdit(edit, cause); }
     void tell(const juce::String& words) override { proc.tell(words); }
     std::shared_ptr<const PartSound> partSound(int part) override { return proc.partSound(part); }
 
@@ -382,6 +382,21 @@ bool OrreryProcessor::loadPatchIfUnchanged(int part, const PatchData& patch, std
                              .action = action, .during = during },
                            why)
         .has_value();
+}
+
+bool OrreryProcessor::loadPatchIfStill(int part, const PatchData& patch, std::optional<SoundLock> lock,
+                                       const std::function<bool()>& check)
+{
+    if (part < 0 || part >= kNumParts)
+        return false;
+    ArrivalOrder::Place place;
+    {
+        const auto edit = editSession();
+        if (!check())
+            return false;
+        place = arrive();
+    }
+    return applyPartInTurn(std::move(place), { .patch = patch, .part = part, .lock = std::move(lock) }).has_value();
 }
 
 std::optional<int> OrreryProcessor::initEditedPart()
@@ -840,6 +855,10 @@ void OrreryProcessor::uiSetParam(int index, float plainValue)
         edited(ValueEdit { index, plainValue });
     }
     // Told with the session free: a host may save or restore from inside its callback.
+    if (tellingLater > 0) {
+        untoldValues.push_back(index);
+        return;
+    }
     if (BridgeParam* p = findHostParam(index))
         p->setValueNotifyingHost(ParamLayout::get().def(index).toNormalised(loadParam(multi.params, index)));
 }

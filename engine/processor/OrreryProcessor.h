@@ -116,6 +116,12 @@ public:
     // multi ("New Multi", of no file), resources synchronised.
     void resetMulti();
 
+    // The editor's answer to a question it asked earlier (a menu's item, a prompt's text, an undo
+    // offer): `check`, and while it holds `act`, in one edit of the session, so that no change
+    // applies between the two; the host hears of the values and automation slots `act` changed once
+    // the session is free. True when `act` ran.
+    bool editIfStill(const std::function<bool()>& check, const std::function<void()>& act);
+
     // The edits of the tables and routes a restore replaces, kept as what the user asked (message
     // thread): the MIDI-learn table, the host automation slots, a part's modulation matrix and
     // the order of a rack's units. Each takes its place in the arrival order as the operation the
@@ -200,6 +206,12 @@ public:
     bool loadPatchIfUnchanged(int part, const PatchData& patch, std::uint64_t partLoad, const juce::String& action,
                               const juce::String& during, std::optional<SoundLock> lock = std::nullopt,
                               juce::String* why = nullptr);
+    // The editor's load as the answer to a question (message thread): `check` and the load's place
+    // among the session's changes taken in one edit of the session, so no change applies between
+    // the two; then the load as loadPatch makes it (under `lock`, else the patch lock where it
+    // stands). False when `check` failed or the load did not apply.
+    bool loadPatchIfStill(int part, const PatchData& patch, std::optional<SoundLock> lock,
+                          const std::function<bool()>& check);
     // The editor's loads (message thread): into the part the editor shows as the user acts
     // (shownPart), under the given lock or the patch lock the user sees then, whatever a state a
     // host thread restores meanwhile edits or locks. The part it went into; none when a whole
@@ -361,6 +373,10 @@ public:
     ArrivalOrder::Place arrive();
     // What the order keeps now for changes that still run (ArrivalOrder::keptCount).
     std::size_t keptChanges() const { return arrivals.keptCount(); }
+    // A mark of the arrival order as it stands, and whether a change that arrived after it still
+    // runs (ArrivalOrder::mark, runsSince): a question bound to what it named asks both.
+    std::uint64_t arrivalMark() const { return arrivals.mark(); }
+    bool changeRunsSince(std::uint64_t mark) const { return arrivals.runsSince(mark); }
     bool applyWholeInTurn(const ArrivalOrder::Place& place, bool restored, const ArrivalOrder::WholeChange& change);
     // Where an operation has done its file work and is about to apply it in the session, with
     // nothing held (a restore once it read the user samples its state names; a multi save, a
@@ -465,8 +481,9 @@ private:
     void copyRackInto(int rackBase, RackClipboard& clipboard) const;
     void pasteRackFrom(int rackBase, const RackClipboard& clipboard, std::vector<int>* written);
     void emptyRack(int rackBase, std::vector<int>* written);
-    // An edit that reads what is there, made again (the order's target).
-    void redoTableEdit(const UserEdit& edit);
+    // An edit that reads what is there, made again after `cause` applied late (the order's target);
+    // an outcome that differs from what the user read at the click is told.
+    void redoTableEdit(const UserEdit& edit, const juce::String& cause);
     // Inside the session's lock: true, the user told why, while the editor's bound is reached.
     bool refusedEdit(const juce::String& action);
     // With nothing held: the host told the values written, and that the automation slots changed,
@@ -474,6 +491,9 @@ private:
     void tellHost(const std::vector<int>& written);
     void tellHostOfSlots();
     std::atomic<int> hostInfoChanges { 0 };
+    // Inside editIfStill (message thread): the values written, told the host once it returns.
+    int tellingLater = 0;
+    std::vector<int> untoldValues;
     // The mapping the audio thread learned for the armed parameter, taken as the user's edit
     // (timer, inside the session's lock): the parameter armed, its mapping when armed, the ticks
     // waited since the audio thread took the request.

@@ -39,6 +39,52 @@ bool isRackBase(int index)
     return within >= 0 && within < kFxRacksPerPart * kFxParamsPerRack && within % kFxParamsPerRack == 0;
 }
 
+juce::String paramName(int index)
+{
+    return juce::String::fromUTF8(ParamLayout::get().displayName(index).c_str());
+}
+
+juce::String partName(int part)
+{
+    return "Part " + juce::String(part + 1);
+}
+
+// What the user reads when an edit made again after `cause` ended otherwise than the click said:
+// `now` is the outcome at its place, `said` what the click said (-1: no slot, a full table).
+juce::String automationOutcomeWords(int param, int now, int said, const juce::String& cause)
+{
+    const juce::String after = " after " + cause + " that arrived before it";
+    if (now < 0)
+        return "Not assigned: " + paramName(param) + " found every host automation slot in use" + after;
+    const juce::String slot = "host automation slot Auto " + juce::String(now + 1);
+    if (said < 0)
+        return paramName(param) + " is in " + slot + " after all: " + cause + " that arrived before it left a slot free";
+    return paramName(param) + " is in " + slot + ", not Auto " + juce::String(said + 1) + "," + after;
+}
+
+juce::String routeOutcomeWords(int part, int now, int said, const juce::String& cause)
+{
+    const juce::String after = " after " + cause + " that arrived before it";
+    if (now < 0)
+        return "Not added: the mod matrix of " + partName(part) + " is full" + after;
+    const juce::String slot = "matrix slot " + juce::String(now + 1) + " of " + partName(part);
+    if (said < 0)
+        return "Added modulation in " + slot + " after all: " + cause + " that arrived before it left room";
+    return "The modulation is in " + slot + ", not slot " + juce::String(said + 1) + "," + after;
+}
+
+juce::String profileOutcomeWords(const std::vector<int>& params, int now, int said, const juce::String& cause)
+{
+    const int n = static_cast<int>(params.size());
+    juce::String words = "APPLY PROFILE: " + juce::String(now) + " of " + juce::String(n) + " controls mapped";
+    if (!params.empty() && partOfIndex(params.front()) >= 0)
+        words << " to " << partName(partOfIndex(params.front()));
+    words << ", not " << juce::String(said) << ", after " << cause << " that arrived before it";
+    if (now < n)
+        words << ", because all " << kNumMidiMappings << " MIDI learn slots are in use";
+    return words;
+}
+
 } // namespace
 
 // ---- the edits as they run, now and again (inside the session's lock) -----------------------------
@@ -159,21 +205,32 @@ void OrreryProcessor::emptyRack(int rackBase, std::vector<int>* written)
     }
 }
 
-void OrreryProcessor::redoTableEdit(const UserEdit& edit)
+void OrreryProcessor::redoTableEdit(const UserEdit& edit, const juce::String& cause)
 {
+    // The outcome at the edit's place, told when it is not what the user last read.
+    const auto told = [this](const std::shared_ptr<int>& said, int now, const auto& words) {
+        if (said == nullptr || *said == now)
+            return;
+        tell(words(*said));
+        *said = now;
+    };
     std::visit(
-        [this](const auto& e) {
+        [&](const auto& e) {
             using E = std::decay_t<decltype(e)>;
             if constexpr (std::is_same_v<E, LearnEdit>) {
                 if (e.kind == LearnEdit::Kind::place)
                     replaceMapping(multi, e.before, e.after);
                 else if (e.kind == LearnEdit::Kind::clear)
                     writeMappings(multi, {});
-                else
-                    applyProfile(e.ccs, e.params);
+                else {
+                    const int mapped = applyProfile(e.ccs, e.params);
+                    told(e.said, mapped, [&](int said) { return profileOutcomeWords(e.params, mapped, said, cause); });
+                }
             } else if constexpr (std::is_same_v<E, AutomationEdit>) {
-                if (e.kind == AutomationEdit::Kind::assign)
-                    bindAutomation(e.param);
+                if (e.kind == AutomationEdit::Kind::assign) {
+                    const int slot = bindAutomation(e.param);
+                    told(e.said, slot, [&](int said) { return automationOutcomeWords(e.param, slot, said, cause); });
+                }
                 else if (e.kind == AutomationEdit::Kind::remove)
                     unbindSlot(automationSlotOf(e.param), e.param);
                 else if (e.kind == AutomationEdit::Kind::unbind)
@@ -182,7 +239,8 @@ void OrreryProcessor::redoTableEdit(const UserEdit& edit)
                     for (int s = 0; s < static_cast<int>(autoParams.size()); ++s)
                         unbindSlot(s, automationBinding(s));
             } else if constexpr (std::is_same_v<E, ModRouteEdit>) {
-                routeInto(e.part, e.source, e.destination, nullptr);
+                const int slot = routeInto(e.part, e.source, e.destination, nullptr);
+                told(e.said, slot, [&](int said) { return routeOutcomeWords(e.part, slot, said, cause); });
             } else if constexpr (std::is_same_v<E, RackEdit>) {
                 if (e.kind == RackEdit::Kind::move)
                     swapUnits(e.rackBase, e.slot, e.slot + e.direction, nullptr);
@@ -205,8 +263,33 @@ bool OrreryProcessor::refusedEdit(const juce::String& action)
     return true;
 }
 
+bool OrreryProcessor::editIfStill(const std::function<bool()>& check, const std::function<void()>& act)
+{
+    {
+        const auto edit = editSession();
+        if (!check())
+            return false;
+        ++tellingLater;
+        const struct Told {
+            int& depth;
+            ~Told() { --depth; }
+        } told { tellingLater };
+        act();
+    }
+    if (tellingLater == 0) {
+        std::vector<int> written;
+        written.swap(untoldValues);
+        tellHost(written);
+    }
+    return true;
+}
+
 void OrreryProcessor::tellHost(const std::vector<int>& written)
 {
+    if (tellingLater > 0) {
+        untoldValues.insert(untoldValues.end(), written.begin(), written.end());
+        return;
+    }
     const ParamLayout& layout = ParamLayout::get();
     for (const int index : written)
         if (BridgeParam* p = findHostParam(index))
@@ -216,6 +299,8 @@ void OrreryProcessor::tellHost(const std::vector<int>& written)
 
 void OrreryProcessor::tellHostOfSlots()
 {
+    if (tellingLater > 0)
+        return;  // editIfStill tells them once the session is free
     // Once for each slot bound or unbound, as the slot changed.
     for (int n = hostInfoChanges.exchange(0, std::memory_order_acq_rel); n > 0; --n)
         updateHostDisplay(juce::AudioProcessor::ChangeDetails().withParameterInfoChanged(true));
@@ -306,7 +391,7 @@ int OrreryProcessor::applyControllerProfile(const std::vector<int>& ccs, const s
     if (refusedEdit("applied"))
         return 0;
     const int mapped = applyProfile(ccs, params);
-    edited(LearnEdit { .kind = LearnEdit::Kind::profile, .ccs = ccs, .params = params });
+    edited(LearnEdit { .kind = LearnEdit::Kind::profile, .ccs = ccs, .params = params, .said = saidAtClick(mapped) });
     return mapped;
 }
 
@@ -340,8 +425,8 @@ int OrreryProcessor::assignHostAutomation(int param)
         if (refusedEdit("assigned"))
             return kRefused;
         slot = bindAutomation(param);
-        if (slot >= 0)
-            edited(AutomationEdit { .kind = AutomationEdit::Kind::assign, .param = param });
+        // Kept when every slot is in use too: a change that arrived before it may leave one free.
+        edited(AutomationEdit { .kind = AutomationEdit::Kind::assign, .param = param, .said = saidAtClick(slot) });
     }
     tellHostOfSlots();
     return slot;
@@ -401,8 +486,8 @@ int OrreryProcessor::addModRoute(int part, int source, int destination)
             return kRefused;
         auto before = soundBeforeEdit(part);
         slot = routeInto(part, source, destination, &written);
-        if (slot >= 0)
-            edited(ModRouteEdit { part, source, destination }, std::move(before));
+        // Kept when the matrix is full too: a change that arrived before it may leave room.
+        edited(ModRouteEdit { part, source, destination, saidAtClick(slot) }, std::move(before));
     }
     tellHost(written);
     return slot;

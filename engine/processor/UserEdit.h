@@ -74,6 +74,15 @@ struct MultiNameEdit {
     std::uint64_t onlyFrom = 0;
 };
 
+// What the user read of an edit whose outcome depends on what is there (a slot, a route, a count)
+// as it was made: shared by the kept edit and its copies, so that, made again on what a change that
+// arrived before it left, the outcome is told once it differs from what the user last read, and
+// then becomes what the user read.
+inline std::shared_ptr<int> saidAtClick(int outcome)
+{
+    return std::make_shared<int>(outcome);
+}
+
 // An edit of the MIDI-learn table: `before`'s mapping freed and `after` placed, as the table
 // places mappings (a mapping edited, placed, forgotten, or learned from a controller); every
 // mapping removed; or a hardware profile applied (replaceMapping, applyControllerProfile).
@@ -82,6 +91,8 @@ struct LearnEdit {
     Kind kind = Kind::place;
     std::optional<LearnEntry> before, after;
     std::vector<int> ccs, params;
+    // A profile: how many of its controls the user last read were mapped (saidAtClick).
+    std::shared_ptr<int> said;
 };
 
 // An edit of the host automation slots: `param` into the first free slot unless a slot holds it;
@@ -92,6 +103,8 @@ struct AutomationEdit {
     Kind kind = Kind::assign;
     int param = -1;
     int slot = -1;
+    // An assign: the slot the user last read it went to, -1 for none (saidAtClick).
+    std::shared_ptr<int> said;
 };
 
 // "Modulate with": a route from `source` to `destination` of part `part` in the first slot of the
@@ -100,6 +113,8 @@ struct ModRouteEdit {
     int part = 0;
     int source = 0;
     int destination = 0;
+    // The matrix slot the user last read the route went to, -1 for a full matrix (saidAtClick).
+    std::shared_ptr<int> said;
 };
 
 // The rack clipboard (one per instance): the raw values of a rack's four units, and the part whose

@@ -82,8 +82,12 @@ void UiContext::showParamMenu(int paramIndex, juce::Component* target)
         menu.addItem(kShowInMatrix, "Show in Mod Matrix");
     }
 
+    // The parameter of the load it belongs to as the menu opens: a restore or a load that replaces
+    // it while the menu is open leaves the answer undone, in words.
     showMenu(menu, target, 0,
-             [this, paramIndex, destination](int itemId) { runParamMenuItem(paramIndex, destination, itemId); });
+             editAnswer<int>(nameParam(paramIndex), "changed", [this, paramIndex, destination](int itemId) {
+                 runParamMenuItem(paramIndex, destination, itemId);
+             }));
 }
 
 void UiContext::runParamMenuItem(int paramIndex, int destination, int itemId)
@@ -147,8 +151,8 @@ void UiContext::enterValue(int paramIndex)
 {
     const ParamLayout& layout = ParamLayout::get();
     const float current = loadParam(port->multi().params, paramIndex);
-    askForText("Enter Value", juce::String::fromUTF8(layout.displayName(paramIndex).c_str()),
-               numberText(current), [this, paramIndex](const juce::String& entered) {
+    askForText("Enter Value", juce::String::fromUTF8(layout.displayName(paramIndex).c_str()), numberText(current),
+               editAnswer<juce::String>(nameParam(paramIndex), "changed", [this, paramIndex](const juce::String& entered) {
                    // The leading number of the text; text that is no number reads as 0.
                    float v = toFloatOrNaN(readDouble(entered));
                    if (!std::isfinite(v))
@@ -162,7 +166,7 @@ void UiContext::enterValue(int paramIndex)
                                         : std::clamp(v, def.min, def.max);
                    }
                    port->uiSetParam(paramIndex, v);
-               });
+               }));
 }
 
 } // namespace orrery::ui

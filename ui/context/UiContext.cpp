@@ -1,5 +1,6 @@
 #include "ui/context/UiContext.h"
 
+#include "engine/multi/LearnTable.h"
 #include "engine/processor/EditorPort.h"
 #include "fx/FxRegistry.h"
 #include "params/ParamLayout.h"
@@ -66,26 +67,107 @@ int UiContext::modTargetFor(int paramIndex) const
     return 0;
 }
 
-void UiContext::showMenu(const juce::PopupMenu& menu, juce::Component* target, int maxColumns,
-                         std::function<void(int)> onResult)
+Named UiContext::named(Named::Kind kind, int part, const juce::String& subject)
+{
+    Named n;
+    n.kind = kind;
+    n.part = part;
+    n.subject = subject;
+    if (port == nullptr || kind == Named::Kind::nothing)
+        return n;
+    const auto edit = port->editSession();
+    n.load = kind == Named::Kind::part ? port->partLoad(part) : port->multiLoad();
+    n.mark = port->arrivalMark();
+    return n;
+}
+
+Named UiContext::namePart(int part)
+{
+    part = std::clamp(part, 0, kNumParts - 1);
+    return named(Named::Kind::part, part, "Part " + juce::String(part + 1));
+}
+
+Named UiContext::nameParam(int index)
+{
+    const int part = index >= 0 && index < kGlobalBase ? index / kParamsPerPart : -1;
+    if (part >= 0 && index % kParamsPerPart < kPatchParamEnd)
+        return namePart(part);
+    return named(Named::Kind::multi, 0, "the multi");
+}
+
+Named UiContext::nameMapping(const LearnEntry& mapping)
+{
+    Named n = named(Named::Kind::mapping, 0, "the mapping of CC " + juce::String(mapping.cc));
+    n.mapping = mapping;
+    return n;
+}
+
+Named UiContext::nameNothing()
+{
+    return {};
+}
+
+bool UiContext::stillNamed(const Named& n, const juce::String& action, const juce::String& during)
+{
+    if (port == nullptr || n.kind == Named::Kind::nothing)
+        return true;
+    juce::String why;
+    if (port->changeRunsSince(n.mark)) {
+        why = "a change that arrived " + during + " may still replace " + n.subject;
+    } else {
+        bool same = false;
+        if (n.kind == Named::Kind::part) {
+            same = port->partLoad(n.part) == n.load;
+        } else if (n.kind == Named::Kind::multi) {
+            same = port->multiLoad() == n.load;
+        } else {
+            const std::vector<LearnEntry> now = activeMappings(port->multi());
+            same = std::any_of(now.begin(), now.end(), [&](const LearnEntry& e) { return e.sameAs(n.mapping); });
+        }
+        if (!same)
+            why = n.subject + " changed " + during;
+    }
+    if (why.isEmpty())
+        return true;
+    if (notify)
+        notify("Not " + action + ": " + why);
+    return false;
+}
+
+bool UiContext::actOn(const Named& n, const juce::String& action, const juce::String& during,
+                      const std::function<void()>& act)
+{
+    if (port == nullptr) {
+        act();
+        return true;
+    }
+    return port->editIfStill([&] { return stillNamed(n, action, during); }, act);
+}
+
+bool UiContext::loadOn(const Named& n, const juce::String& action, const juce::String& during, const PatchData& patch,
+                       std::optional<SoundLock> lock)
+{
+    if (port == nullptr || n.kind != Named::Kind::part)
+        return false;
+    return port->loadPatchIfStill(n.part, patch, std::move(lock), [&] { return stillNamed(n, action, during); });
+}
+
+void UiContext::showMenu(const juce::PopupMenu& menu, juce::Component* target, int maxColumns, Answer<int> answer)
 {
     presentAt(menu, target, target != nullptr ? target->getLocalBounds() : juce::Rectangle<int>(), false, maxColumns,
-              std::move(onResult));
+              std::move(answer));
 }
 
 void UiContext::showMenuAt(const juce::PopupMenu& menu, juce::Component* target, juce::Rectangle<int> area,
-                           std::function<void(int)> onResult)
+                           Answer<int> answer)
 {
-    presentAt(menu, target, area, true, 0, std::move(onResult));
+    presentAt(menu, target, area, true, 0, std::move(answer));
 }
 
 void UiContext::presentAt(const juce::PopupMenu& menu, juce::Component* target, juce::Rectangle<int> area,
-                          bool atArea, int maxColumns, std::function<void(int)> onResult)
+                          bool atArea, int maxColumns, Answer<int> answer)
 {
-    auto answer = [token = std::weak_ptr<int>(alive), onResult = std::move(onResult)](int result) {
-        if (!token.expired() && onResult)
-            onResult(result);
-    };
+    auto onResult = [answer = std::move(answer)](int result) { answer.give(result, "while the menu was open"); };
     auto options = juce::PopupMenu::Options().withTargetComponent(target);
     // The screen area follows the editor's zoom, as the target's own bounds do.
     if (atArea && target != nullptr)
@@ -93,19 +175,18 @@ void UiContext::presentAt(const juce::PopupMenu& menu, juce::Component* target, 
     if (maxColumns > 0)
         options = options.withMaximumNumColumns(maxColumns);
     if (presentMenu) {
-        presentMenu(menu, options, std::move(answer));
+        presentMenu(menu, options, std::move(onResult));
         return;
     }
     juce::PopupMenu shown(menu);
-    shown.showMenuAsync(options, std::move(answer));
+    shown.showMenuAsync(options, std::move(onResult));
 }
 
 void UiContext::askForText(const juce::String& title, const juce::String& message, const juce::String& text,
-                           std::function<void(const juce::String&)> onOk)
+                           Answer<juce::String> answer)
 {
-    auto confirmed = [token = std::weak_ptr<int>(alive), onOk = std::move(onOk)](const juce::String& entered) {
-        if (!token.expired() && onOk)
-            onOk(entered);
+    auto confirmed = [answer = std::move(answer)](const juce::String& entered) {
+        answer.give(entered, "while the value was typed");
     };
     if (promptText) {
         promptText(title, message, text, std::move(confirmed));

@@ -11,10 +11,19 @@
 //       edited part with an atomic load. Menus are built afresh at every click from the current
 //       engine state and answered asynchronously; an answer that arrives after the context is
 //       gone does nothing.
+//
+// Questions: every menu, prompt, chooser and confirmation of the editor is asked about a Named
+// and answered through an Answer this context makes (Named.h): at the answer it acts only while
+// what it named is still there, or says why not.
+#include "engine/patch/PatchData.h"
+#include "engine/patch/SoundLock.h"
+#include "ui/context/Named.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace orrery {
 class EditorPort;
@@ -69,19 +78,55 @@ struct UiContext {
     // at `target`; returns before the user chooses. Does nothing for an index outside the layout.
     void showParamMenu(int paramIndex, juce::Component* target);
 
+    // ---- what a question names, and its answer ------------------------------------------------
+    // Read as the question is asked, in one edit of the session (what a host thread parked taken
+    // over first): part `part` and the load it plays; the parameter `index` of the load that holds
+    // it (its part's patch, else the multi: a part's mix, the globals, the multi racks); a mapping
+    // of the MIDI-learn table; nothing a restore replaces.
+    Named namePart(int part);
+    Named nameParam(int index);
+    Named nameMapping(const LearnEntry& mapping);
+    static Named nameNothing();
+    // Inside an edit of the session: true while `named` is still what it named: the part or the
+    // multi plays the same load, the table holds the mapping, and no change that arrived since it
+    // was asked still runs (one that may yet replace it before the answer's place). Else the status
+    // line says the action (`action`: "pasted", "changed", ...) was not made, and why, `during`
+    // naming the question ("while the menu was open"), and false.
+    bool stillNamed(const Named& named, const juce::String& action, const juce::String& during);
+    // `act` in one edit of the session while stillNamed; true when it ran.
+    bool actOn(const Named& named, const juce::String& action, const juce::String& during,
+               const std::function<void()>& act);
+    // A patch loaded into the part `named` names, while stillNamed: the check and the load's place
+    // among the session's changes taken in one step (EditorPort::loadPatchIfStill), under `lock`
+    // (none: the patch lock where it stands). True when it applied.
+    bool loadOn(const Named& named, const juce::String& action, const juce::String& during, const PatchData& patch,
+                std::optional<SoundLock> lock = std::nullopt);
+    // An answer that edits what it named: `edit` gets the answer inside one edit of the session
+    // while stillNamed (else the status line says why). No answer (isNoAnswer) reaches it at once,
+    // nothing held, and must change nothing. Nothing runs once the context is gone.
+    template <class T>
+    Answer<T> editAnswer(const Named& named, const juce::String& action, std::function<void(const T&)> edit);
+    // An answer whose work reads or writes files or loads a patch, which no edit of the session may
+    // hold: `work` gets the answer, `named` and the question's words with nothing held, and acts on
+    // what it named only through actOn (or captureNamed), or through a load on the condition that
+    // the part still plays `named.load` (EditorPort::loadPatchIfUnchanged), which the arrival order
+    // checks at the load's place. Nothing runs once the context is gone.
+    template <class T>
+    Answer<T> workAnswer(const Named& named,
+                         std::function<void(const T&, const Named&, const juce::String& during)> work);
+
     // Shows `menu` at `target` (at most `maxColumns` columns, 0 for the framework's choice) and
-    // calls onResult with the chosen item id, 0 when dismissed, unless the context is gone by then.
-    void showMenu(const juce::PopupMenu& menu, juce::Component* target, int maxColumns,
-                  std::function<void(int)> onResult);
+    // gives `answer` the chosen item id, 0 when dismissed.
+    void showMenu(const juce::PopupMenu& menu, juce::Component* target, int maxColumns, Answer<int> answer);
     // The same, opening at `area` of the target (in the target's coordinates): a control made of
     // cells opens a cell's menu at that cell.
     void showMenuAt(const juce::PopupMenu& menu, juce::Component* target, juce::Rectangle<int> area,
-                    std::function<void(int)> onResult);
+                    Answer<int> answer);
 
-    // Asks for a line of text (field "v", OK on Return, Cancel on Escape) and calls onOk with it
-    // when the user confirms, unless the context is gone by then.
+    // Asks for a line of text (field "v", OK on Return, Cancel on Escape) and gives `answer` the
+    // text when the user confirms.
     void askForText(const juce::String& title, const juce::String& message, const juce::String& text,
-                    std::function<void(const juce::String&)> onOk);
+                    Answer<juce::String> answer);
 
 private:
     // What the context menu's chosen item does; `destination` is the modulation destination the
@@ -89,10 +134,36 @@ private:
     void runParamMenuItem(int paramIndex, int destination, int itemId);
     void enterValue(int paramIndex);
     void presentAt(const juce::PopupMenu& menu, juce::Component* target, juce::Rectangle<int> area, bool atArea,
-                   int maxColumns, std::function<void(int)> onResult);
+                   int maxColumns, Answer<int> answer);
+    Named named(Named::Kind kind, int part, const juce::String& subject);
 
     // Expires with the context: late menu and prompt answers check it before touching anything.
     std::shared_ptr<int> alive = std::make_shared<int>(0);
 };
+
+template <class T>
+Answer<T> UiContext::editAnswer(const Named& named, const juce::String& action, std::function<void(const T&)> edit)
+{
+    return Answer<T>([this, token = std::weak_ptr<int>(alive), named, action, edit = std::move(edit)](
+                         const T& value, const juce::String& during) {
+        if (token.expired() || !edit)
+            return;
+        if (isNoAnswer(value))
+            edit(value);
+        else
+            actOn(named, action, during, [&] { edit(value); });
+    });
+}
+
+template <class T>
+Answer<T> UiContext::workAnswer(const Named& named,
+                                std::function<void(const T&, const Named&, const juce::String& during)> work)
+{
+    return Answer<T>([token = std::weak_ptr<int>(alive), named, work = std::move(work)](const T& value,
+                                                                                       const juce::String& during) {
+        if (!token.expired() && work)
+            work(value, named, during);
+    });
+}
 
 } // namespace orrery::ui

@@ -22,13 +22,16 @@ public:
         for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
             if (it.getItem().itemID != 0)
                 it.getItem().isTicked = it.getItem().itemID == selected;
-        ctx.showMenu(menu, this, 1, [safe = juce::Component::SafePointer<MenuComboBox>(this)](int id) {
-            if (safe == nullptr)
-                return;
-            safe->hidePopup();
-            if (id > 0)
-                safe->setSelectedId(id, juce::sendNotificationSync);
-        });
+        // Its items choose the box's own selection, which no restore replaces.
+        ctx.showMenu(menu, this, 1,
+                     ctx.editAnswer<int>(UiContext::nameNothing(), "chosen",
+                                         [safe = juce::Component::SafePointer<MenuComboBox>(this)](int id) {
+                                             if (safe == nullptr)
+                                                 return;
+                                             safe->hidePopup();
+                                             if (id > 0)
+                                                 safe->setSelectedId(id, juce::sendNotificationSync);
+                                         }));
     }
 
     UiContext& ctx;

@@ -23,22 +23,43 @@ juce::String Dialogs::multiSaved(const juce::File& file, bool named)
                        + " as the multi was before another multi replaced it; the multi playing now keeps its own name";
 }
 
-void Dialogs::openChooser(std::unique_ptr<FileChooserWindow>& holder, const FileRequest& request, FileAnswer answer)
+namespace {
+
+constexpr const char* kWhileChosen = "while the file was chosen";
+
+int chooserFlags(const Dialogs::FileRequest& request)
+{
+    return (request.save ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode)
+           | (request.folders ? juce::FileBrowserComponent::canSelectDirectories
+                              : juce::FileBrowserComponent::canSelectFiles);
+}
+
+} // namespace
+
+void Dialogs::openChooser(std::unique_ptr<FileChooserWindow>& holder, const FileRequest& request,
+                          Answer<juce::File> answer)
 {
     holder = std::make_unique<FileChooserWindow>(request.title, request.initial, request.pattern);
-    const int flags = (request.save ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode)
-                      | juce::FileBrowserComponent::canSelectFiles;
-    holder->launch(flags, std::move(answer));
+    holder->launch(chooserFlags(request), [answer = std::move(answer)](const juce::File& f) { answer.give(f, kWhileChosen); });
+}
+
+void Dialogs::openChooser(const FileRequest& request, Answer<juce::File> answer)
+{
+    // The chooser is shared with its own answer, so it lives until the answer has run.
+    auto chooser = std::make_shared<FileChooserWindow>(request.title, request.initial, request.pattern);
+    chooser->launch(chooserFlags(request),
+                    [chooser, answer = std::move(answer)](const juce::File& f) { answer.give(f, kWhileChosen); });
 }
 
 void Dialogs::askToConfirm(const juce::String& title, const juce::String& message, const juce::String& okText,
-                           const juce::String& cancelText, std::function<void(int)> answer) const
+                           const juce::String& cancelText, Answer<int> answer) const
 {
+    auto given = [answer = std::move(answer)](int result) { answer.give(result, "while the question was open"); };
     if (confirm) {
-        confirm(title, message, okText, cancelText, std::move(answer));
+        confirm(title, message, okText, cancelText, std::move(given));
         return;
     }
-    askWithAlert(title, message, okText, cancelText, std::move(answer));
+    askWithAlert(title, message, okText, cancelText, std::move(given));
 }
 
 void Dialogs::saveAs(const juce::String& title, const juce::File& chosen, const juce::String& extension,
@@ -49,7 +70,11 @@ void Dialogs::saveAs(const juce::String& title, const juce::File& chosen, const 
     saveChosenFile(
         title, chosen, extension,
         [this](const juce::String& t, const juce::String& message, const juce::String& okText, const juce::String& cancelText,
-               std::function<void(int)> answer) { askToConfirm(t, message, okText, cancelText, std::move(answer)); },
+               std::function<void(int)> answer) {
+            // A follow-up of the save's own question: it names the file chosen, which `write` acts on.
+            askToConfirm(t, message, okText, cancelText,
+                         Answer<int>([answer = std::move(answer)](int result, const juce::String&) { answer(result); }));
+        },
         std::move(write), std::move(say));
 }
 

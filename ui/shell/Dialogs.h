@@ -7,6 +7,7 @@
 // window's completion would do; the editor tests install stand-ins, since these windows need a
 // display. Answers that arrive after the editor is gone do nothing.
 #include "ui/chooser/FileChooserWindow.h"
+#include "ui/context/Named.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -21,6 +22,7 @@ struct Dialogs {
         juce::File initial;     // folder to open in, or the file proposed for saving
         juce::String pattern;   // "*.orrpatch": the files the chooser lists
         bool save = false;      // save (saveAs asks before a file is replaced); otherwise open
+        bool folders = false;   // an open chooser that picks a folder
     };
     // The chosen file; an empty File when the chooser was cancelled.
     using FileAnswer = std::function<void(const juce::File&)>;
@@ -52,12 +54,15 @@ struct Dialogs {
     // save choosers alike list the folders and the files of the request's pattern, so a save shows
     // which names are taken and a click on one picks it. The chooser itself never asks before a
     // file is replaced: saveAs does, once.
-    static void openChooser(std::unique_ptr<FileChooserWindow>& holder, const FileRequest& request, FileAnswer answer);
+    static void openChooser(std::unique_ptr<FileChooserWindow>& holder, const FileRequest& request,
+                            Answer<juce::File> answer);
+    // The same, for a chooser kept only by its own answer.
+    static void openChooser(const FileRequest& request, Answer<juce::File> answer);
 
     // Asks an OK/Cancel question through `confirm`, or the framework's alert window when it is
     // empty; returns at once, the answer comes later.
     void askToConfirm(const juce::String& title, const juce::String& message, const juce::String& okText,
-                      const juce::String& cancelText, std::function<void(int)> answer) const;
+                      const juce::String& cancelText, Answer<int> answer) const;
 
     // The step after a save chooser answers, shared by every save through one (saveChosenFile),
     // asking through askToConfirm: the name chosen, trimmed and with "." + `extension`

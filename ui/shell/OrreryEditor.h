@@ -101,13 +101,11 @@ public:
     // (partLoads). A patch action chosen from the menu acts on that part, and only while the part
     // still plays that load: once a restore, a program or a load replaced it while the menu was
     // open, the action does nothing and the status line says so.
-    struct NamedPart {
-        int part = 0;
-        std::uint64_t load = 0;
-    };
+    using NamedPart = Named;
     NamedPart namePartShown();
-    // Inside an edit of the session: true while `named` still plays the load the menu named; else
-    // the status line says the action (`action`: "pasted", "reset", ...) was not made, and false.
+    // Inside an edit of the session: true while `named` is still what the menu named
+    // (UiContext::stillNamed); else the status line says the action (`action`: "pasted", "reset",
+    // ...) was not made, and false.
     bool stillNamed(const NamedPart& named, const juce::String& action);
     // In an edit of the session of its own: the named part's sound, names and load while it still
     // plays the load the menu named; else none, the status line saying why (stillNamed).
@@ -122,7 +120,7 @@ public:
     void savePatchDialog(const NamedPart& named);
     // Opens a file chooser (or the stand-in in dialogs.chooseFile); the answer runs only while this
     // editor still exists.
-    void chooseFile(const Dialogs::FileRequest& request, Dialogs::FileAnswer answer);
+    void chooseFile(const Dialogs::FileRequest& request, Answer<juce::File> answer);
     // A save chooser (request.save) whose answer goes through Dialogs::saveAs: `write` gets the
     // name chosen with `extension` added unless it ends with it, after the user agreed to replace
     // a file of that name; a kept file is reported in the status line. Nothing runs once the

@@ -83,7 +83,10 @@ void OrreryEditor::showUtilityMenu()
             menu.addItem(row.id, row.text, row.id != kPasteId || patchClipboard != nullptr);
         }
     }
-    context.showMenu(menu, nullptr, 0, [this, named](int id) { utilityAction(id, named); });
+    // Each patch action checks the part it names itself: the multi's, the tools' and the page items
+    // name nothing a restore replaces.
+    context.showMenu(menu, nullptr, 0,
+                     context.workAnswer<int>(named, [this](int id, const Named& n, const juce::String&) { utilityAction(id, n); }));
 }
 
 OrreryEditor::NamedPart OrreryEditor::namePartShown()
@@ -91,15 +94,12 @@ OrreryEditor::NamedPart OrreryEditor::namePartShown()
     // The part shown as the user acts, and the load it plays once what a host thread parked is
     // taken over.
     const EditorPort::PartEdit edit = port.editEditedPart();
-    return { edit.part, port.partLoad(edit.part) };
+    return context.namePart(edit.part);
 }
 
 bool OrreryEditor::stillNamed(const NamedPart& named, const juce::String& action)
 {
-    if (port.partLoad(named.part) == named.load)
-        return true;
-    notify("Not " + action + ": Part " + juce::String(named.part + 1) + " changed while the menu was open");
-    return false;
+    return context.stillNamed(named, action, "while the menu was open");
 }
 
 std::optional<EditorPort::PartCapture> OrreryEditor::captureNamed(const NamedPart& named, const juce::String& action)
@@ -166,9 +166,10 @@ void OrreryEditor::importPatch(const NamedPart& named)
         if (!stillNamed(named, "imported"))
             return;
     }
-    const int part = named.part;
-    const std::uint64_t load = named.load;
-    chooseFile({ "Import Patch", PatchIO::userPatchFolder(), "*.orrpatch", false }, [this, part, load](const juce::File& r) {
+    chooseFile({ "Import Patch", PatchIO::userPatchFolder(), "*.orrpatch", false },
+               context.workAnswer<juce::File>(named, [this](const juce::File& r, const Named& n, const juce::String&) {
+        const int part = n.part;
+        const std::uint64_t load = n.load;
         if (r.getFullPathName().isEmpty() || !r.existsAsFile())
             return;
         PatchData data;
@@ -187,7 +188,7 @@ void OrreryEditor::importPatch(const NamedPart& named)
             return;
         }
         refreshAll();
-    });
+    }));
 }
 
 void OrreryEditor::exportPatch(const NamedPart& named)
@@ -235,13 +236,8 @@ void OrreryEditor::pastePatch(const NamedPart& named)
     // The whole copied patch replaces the part named, whatever the patch lock holds, while that
     // part still plays what the menu named when the user chooses; then in its turn, whatever a
     // change that arrived before it and applies later does.
-    {
-        const auto edit = port.editSession();
-        if (!stillNamed(named, "pasted"))
-            return;
-    }
-    port.loadPatch(named.part, *patchClipboard, SoundLock {});
-    refreshAll();
+    if (context.loadOn(named, "pasted", "while the menu was open", *patchClipboard, SoundLock {}))
+        refreshAll();
 }
 
 void OrreryEditor::initMulti()
@@ -276,10 +272,12 @@ void OrreryEditor::saveMulti()
 
 void OrreryEditor::loadMulti()
 {
-    chooseFile({ "Load Multi", PatchIO::userMultiFolder(), "*.orrmulti", false }, [this](const juce::File& r) {
+    // A multi replaces everything: it names nothing a restore could take from it.
+    chooseFile({ "Load Multi", PatchIO::userMultiFolder(), "*.orrmulti", false },
+               context.workAnswer<juce::File>(UiContext::nameNothing(), [this](const juce::File& r, const Named&, const juce::String&) {
         if (r.getFullPathName().isNotEmpty())
             openMultiFile(r);
-    });
+    }));
 }
 
 bool OrreryEditor::openMultiFile(const juce::File& file)
@@ -319,25 +317,26 @@ void OrreryEditor::showAbout()
 
 // ---- windows ------------------------------------------------------------------------------------
 
-void OrreryEditor::chooseFile(const Dialogs::FileRequest& request, Dialogs::FileAnswer answer)
+void OrreryEditor::chooseFile(const Dialogs::FileRequest& request, Answer<juce::File> answer)
 {
-    auto guarded = [token = std::weak_ptr<int>(alive), answer = std::move(answer)](const juce::File& f) {
-        if (!token.expired() && answer)
-            answer(f);
-    };
     if (dialogs.chooseFile) {
-        dialogs.chooseFile(request, std::move(guarded));
+        dialogs.chooseFile(request, [token = std::weak_ptr<int>(alive), answer](const juce::File& f) {
+            if (!token.expired())
+                answer.give(f, "while the file was chosen");
+        });
         return;
     }
     // A new chooser replaces the previous one; the editor's end destroys an open chooser, whose
     // answer then never runs.
-    Dialogs::openChooser(fileChooser, request, std::move(guarded));
+    Dialogs::openChooser(fileChooser, request, std::move(answer));
 }
 
 void OrreryEditor::chooseFileToSave(const Dialogs::FileRequest& request, const juce::String& extension,
                                     std::function<void(const juce::File&)> write)
 {
-    chooseFile(request, [this, title = request.title, extension, write = std::move(write)](const juce::File& chosen) {
+    // What a save writes is what it captured as it opened, checked again by `write` at the answer
+    // (EditorPort::capturePartAtAnswer, captureMulti): the chooser names nothing else.
+    chooseFile(request, context.workAnswer<juce::File>(UiContext::nameNothing(), [this, title = request.title, extension, write = std::move(write)](const juce::File& chosen, const Named&, const juce::String&) {
         // The question before a replace answers later still: both outcomes check the editor again.
         dialogs.saveAs(
             title, chosen, extension,
@@ -349,7 +348,7 @@ void OrreryEditor::chooseFileToSave(const Dialogs::FileRequest& request, const j
                 if (!token.expired())
                     notify(text);
             });
-    });
+    }));
 }
 
 void OrreryEditor::reveal(const juce::File& folder)

@@ -82,7 +82,8 @@ void ChoiceBox::mouseDown(const juce::MouseEvent& e)
 
     juce::PopupMenu menu;
     ctx.fillChoiceMenu(menu, i, static_cast<int>(roundParamValue(storedValue(i))));
-    ctx.showMenu(menu, this, 3, [box = juce::Component::SafePointer<ChoiceBox>(this), i](int itemId) {
+    // The parameter of the load it belongs to as the menu opens (UiContext::nameParam).
+    ctx.showMenu(menu, this, 3, ctx.editAnswer<int>(ctx.nameParam(i), "changed", [box = juce::Component::SafePointer<ChoiceBox>(this), i](int itemId) {
         if (box == nullptr || itemId < 1)
             return;
         const ParamDef& d = ParamLayout::get().def(i);
@@ -94,7 +95,7 @@ void ChoiceBox::mouseDown(const juce::MouseEvent& e)
             box->onChange();
         if (box != nullptr)
             box->repaint();
-    });
+    }));
 }
 
 void ChoiceBox::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)

@@ -11,6 +11,7 @@
 #include "fx/FxRegistry.h"
 #include "ui/pages/fx/FxPage.h"
 #include "ui/pages/fx/MultiFxPage.h"
+#include "ui/pages/system/HardwareProfiles.h"
 #include "ui/pages/system/SystemPage.h"
 
 #include <vector>
@@ -437,6 +438,130 @@ TEST_F(HeldTableEdits, AChangeWhoseOwnFileWorkRunsLongerThanALaterClickLandsWher
         EXPECT_EQ(proc->editedPart.load(), 1);
         EXPECT_FLOAT_EQ(value(mixParamIndex(kActedOn, 0)), -6.0f);
     }
+}
+
+// Words said at the click of an edit whose outcome depends on what is there, made while a restore
+// reads its files, are corrected where the outcome is decided, once the restore applies: against a
+// restored state that differs (Auto 1 and matrix slot 1 taken) and one that is full (every automation
+// slot, every slot of part 3's matrix and the whole learn table in use). A route refused at the
+// click because the live matrix is full is kept, and lands once the restore leaves room.
+class HeldTableWords : public HeldTableEdits {
+protected:
+    juce::String shapeName() const { return juce::String::fromUTF8(ParamLayout::get().displayName(kActedShape).c_str()); }
+    const ui::Profile& profile() const { return ui::profiles().front(); }
+    int profileCount() const { return static_cast<int>(profile().ccs.size()); }
+    // Every automation slot bound, every slot of part 3's matrix routed, the learn table full on
+    // channel 1 (no profile's mapping on any channel replaces one).
+    void fillTables()
+    {
+        for (int s = 0; s < static_cast<int>(proc->autoParams.size()); ++s)
+            proc->assignHostAutomation(s);
+        fillMatrix();
+        for (int i = 0; i < kNumMidiMappings; ++i)
+            proc->editMidiMapping(std::nullopt, LearnEntry { i % 128, 1 + i / 128, i, 0.0f, 1.0f });
+        ASSERT_EQ(static_cast<int>(activeMappings(proc->multi).size()), kNumMidiMappings);
+    }
+    void fillMatrix()
+    {
+        for (int s = 0; s < kModSlots; ++s) {
+            proc->uiSetParam(mod(s, 0), 1.0f);
+            proc->uiSetParam(mod(s, 3), 1.0f);
+        }
+    }
+    // The live session, its automation slots and learn table emptied, part 3 shown, SYSTEM's
+    // profile box on the first profile; then the restore held.
+    void liveAndHeld()
+    {
+        liveSessionPartThreeShown();
+        proc->clearHostAutomation();
+        proc->clearMidiLearn();
+        auto& system = *dynamic_cast<ui::SystemPage*>(editor->page("SYSTEM"));
+        editor->showPage("SYSTEM");
+        Mouse(system.profileBox).click(10.0f, 10.0f);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+        menus.chooseText(profile().name);
+        editor->showPage("MAIN");
+        held.hold(restoring());
+    }
+    void assignAndModulate(const juce::String& assigned, const juce::String& added)
+    {
+        choose(kActedShape, "Assign Host Automation");
+        EXPECT_EQ(status(), assigned);
+        choose(kActedShape, "LFO 1 (A)", "Modulate with / LFOs");
+        EXPECT_EQ(status(), added);
+    }
+    void applyProfile()
+    {
+        auto& system = *dynamic_cast<ui::SystemPage*>(editor->page("SYSTEM"));
+        editor->showPage("SYSTEM");
+        Mouse(system.applyProfileButton).click(10.0f, 10.0f);
+        EXPECT_TRUE(status().startsWith("Applied " + juce::String(profile().name) + ": " + juce::String(profileCount())
+                                        + " controls mapped to Part 3"))
+            << status();
+    }
+    int profileMapped()
+    {
+        int n = 0;
+        for (const LearnEntry& e : activeMappings(proc->multi))
+            n += e.channel == 0 && std::find(profile().ccs.begin(), profile().ccs.end(), e.cc) != profile().ccs.end() ? 1 : 0;
+        return n;
+    }
+    juce::String after() const { return " after a restore that arrived before it"; }
+};
+
+TEST_F(HeldTableWords, WhatTheClickSaidIsCorrectedWhereARestoredTableThatDiffersDecides)
+{
+    liveAndHeld();
+    assignAndModulate("Assigned to host automation slot Auto 1", "Added modulation in matrix slot 1");
+    held.letGo();
+
+    EXPECT_EQ(notices(), (std::vector<juce::String> {
+                             shapeName() + " is in host automation slot Auto 2, not Auto 1," + after(),
+                             "The modulation is in matrix slot 2 of Part 3, not slot 1," + after() }));
+    EXPECT_EQ(proc->automationSlotOf(kActedShape), 1);
+    EXPECT_EQ(proc->automationBinding(0), kSymmetry);
+    EXPECT_FLOAT_EQ(value(mod(1, 0)), 1.0f);
+    EXPECT_FLOAT_EQ(value(mod(0, 3)), static_cast<float>(kRouteTarget));
+}
+
+TEST_F(HeldTableWords, WhatTheClickSaidIsCorrectedWhereAFullRestoredTableDecides)
+{
+    fillTables();
+    if (HasFatalFailure())
+        return;
+    proc->getStateInformation(state);
+    liveAndHeld();
+    assignAndModulate("Assigned to host automation slot Auto 1", "Added modulation in matrix slot 1");
+    applyProfile();
+    held.letGo();
+
+    EXPECT_EQ(notices(),
+              (std::vector<juce::String> {
+                  "Not assigned: " + shapeName() + " found every host automation slot in use" + after(),
+                  "Not added: the mod matrix of Part 3 is full" + after(),
+                  "APPLY PROFILE: 0 of " + juce::String(profileCount()) + " controls mapped to Part 3, not "
+                      + juce::String(profileCount()) + "," + after() + ", because all 128 MIDI learn slots are in use" }));
+    EXPECT_EQ(proc->automationSlotOf(kActedShape), -1);
+    EXPECT_EQ(profileMapped(), 0);
+    for (int s = 0; s < kModSlots; ++s)
+        EXPECT_FLOAT_EQ(value(mod(s, 0)), 1.0f) << "slot " << s + 1 << " as restored";
+}
+
+TEST_F(HeldTableWords, ARouteRefusedForAFullLiveMatrixLandsWhereTheRestoreLeavesRoom)
+{
+    liveSessionPartThreeShown();
+    fillMatrix();
+    held.hold(restoring());
+    choose(kActedShape, "LFO 1 (A)", "Modulate with / LFOs");
+    EXPECT_EQ(status(), "Mod matrix is full");
+    held.letGo();
+
+    EXPECT_EQ(notices(), std::vector<juce::String> { "Added modulation in matrix slot 2 of Part 3 after all: a restore "
+                                                     "that arrived before it left room" });
+    EXPECT_FLOAT_EQ(value(mod(0, 3)), static_cast<float>(kRouteTarget)) << "the restored route stays";
+    EXPECT_FLOAT_EQ(value(mod(1, 0)), 1.0f);
+    EXPECT_FLOAT_EQ(value(mod(1, 4)), OrreryProcessor::kNewModDepth);
+    EXPECT_FLOAT_EQ(value(mod(2, 0)), 0.0f);
 }
 
 } // namespace

@@ -140,15 +140,15 @@ std::optional<std::vector<Hit>> readNoteOns(const void* file, std::size_t fileBy
 
 } // namespace
 
-juce::String ArpIO::loadGroove(UiContext& ctx, const juce::File& file)
+juce::String ArpIO::loadGroove(UiContext& ctx, const juce::File& file, int part)
 {
     juce::MemoryBlock data;
     if (ctx.port == nullptr || readOutsideFile(file, kMaxGrooveFileBytes, data) != OutsideRead::ok)
         return "Groove Match: could not read " + file.getFileName();
-    return loadGroove(ctx, data.getData(), data.getSize(), file.getFileName());
+    return loadGroove(ctx, data.getData(), data.getSize(), file.getFileName(), part);
 }
 
-juce::String ArpIO::loadGroove(UiContext& ctx, const void* data, std::size_t size, const juce::String& fileName)
+juce::String ArpIO::loadGroove(UiContext& ctx, const void* data, std::size_t size, const juce::String& fileName, int part)
 {
     short format = 0;
     std::optional<std::vector<Hit>> read;
@@ -202,7 +202,7 @@ juce::String ArpIO::loadGroove(UiContext& ctx, const void* data, std::size_t siz
 
     const double mean = std::max(sum / count, 0.01);
     const bool twoBars = highest >= kSlotsPerBar;
-    const int first = ctx.port->editedPart() * kParamsPerPart + kArpBase;
+    const int first = (part >= 0 && part < kNumParts ? part : ctx.port->editedPart()) * kParamsPerPart + kArpBase;
     const auto write = [&](int a, double v) {
         if (first + a >= 0)
             ctx.port->uiSetParam(first + a, static_cast<float>(v));

@@ -1,7 +1,7 @@
 #pragma once
 // The ARP page's files: the MIDI render of the pattern (dragged into the host or just saved),
 // pattern files ("ArpPatterns", root OrreryArpPattern) and the groove taken from a MIDI file.
-// All of them work on the edited part's 242 arpeggiator parameters.
+// All of them work on one part's 242 arpeggiator parameters: the edited part's unless given another.
 //
 // The render plays the pattern offline, as if a C minor triad from middle C were held, at the
 // tempo of the last audio block, for a whole number of bars chosen so the pattern repeats
@@ -58,21 +58,28 @@ struct ArpIO {
 
     // "ArpPatterns" in the user data folder, created when missing.
     static juce::File patternFolder();
-    // The edited part's pattern as an OrreryArpPattern element named `name`.
-    static std::unique_ptr<juce::XmlElement> toXml(UiContext& ctx, const juce::String& name);
-    // Reads a pattern file into the edited part. False (nothing written) when the file is not
-    // a readable pattern; otherwise `name` becomes the pattern's name (the file's when it names
-    // none), its longest beginning of at most kMaxNameBytes.
-    static bool readPattern(UiContext& ctx, const juce::File& file, juce::String& name);
+    // `part`'s pattern (-1: the edited part's) as an OrreryArpPattern element named `name`.
+    static std::unique_ptr<juce::XmlElement> toXml(UiContext& ctx, const juce::String& name, int part = -1);
+    // Reads a pattern file into `part` (-1: the edited part). False (nothing written) when the file
+    // is not a readable pattern; otherwise `name` becomes the pattern's name (the file's when it
+    // names none), its longest beginning of at most kMaxNameBytes.
+    static bool readPattern(UiContext& ctx, const juce::File& file, juce::String& name, int part = -1);
+    // The same in two steps: the file read (none when it is no readable pattern), with nothing of
+    // the session held; then what it read written into `part`, named after `file` when it names
+    // no pattern.
+    static std::unique_ptr<juce::XmlElement> readPatternFile(const juce::File& file);
+    static void writePattern(UiContext& ctx, const juce::XmlElement& pattern, const juce::File& file,
+                             juce::String& name, int part);
 
     // ---- groove match ---------------------------------------------------------------------
 
     // Takes the timing and accents of the first two bars of a MIDI file's note-ons into the
     // edited part's groove tables and selects "Groove Match (MIDI)". The status message.
-    static juce::String loadGroove(UiContext& ctx, const juce::File& file);
+    static juce::String loadGroove(UiContext& ctx, const juce::File& file, int part = -1);
     // The same for the bytes of a MIDI file, named `fileName` in the message; more than
     // kMaxGrooveFileBytes of them are refused, as a file of that size is.
-    static juce::String loadGroove(UiContext& ctx, const void* data, std::size_t size, const juce::String& fileName);
+    static juce::String loadGroove(UiContext& ctx, const void* data, std::size_t size, const juce::String& fileName,
+                                   int part = -1);
 };
 
 } // namespace orrery::ui

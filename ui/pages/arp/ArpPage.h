@@ -38,13 +38,20 @@ public:
 
     // The pattern menu: factory patterns by category, the user's pattern files, the folder.
     void showPresetMenu();
-    // What a pattern menu item does (0 and unknown items nothing).
+    // What a pattern menu item does (0 and unknown items nothing), for the part shown now or the
+    // part `named` (the part shown as the menu opened), while it plays what it played then.
     void presetChosen(int result);
+    void presetChosen(int result, const Named& named, const juce::String& during);
     void applyFactoryPattern(int row);
+    void applyFactoryPattern(int row, const Named& named, const juce::String& during);
     void savePattern();
     void loadPattern();
-    // Reads a pattern file into the edited part, or says it is not one.
+    // Reads a pattern file into the edited part (or the part `named`, as above), or says it is
+    // not one.
     void loadPatternFile(const juce::File& file);
+    void loadPatternFile(const juce::File& file, const Named& named, const juce::String& during);
+    // The part shown, bound as a question is asked (UiContext::namePart).
+    Named namePartShown();
     void loadGroove();
     void randomize();
     void clear();
@@ -76,12 +83,12 @@ private:
     float arpValue(int a) const;
     void writeArp(int a, float v) const;
     void post(const juce::String& text) const;
-    void savePatternTo(const juce::File& chosen);
+    void savePatternTo(const juce::File& chosen, const Named& named);
     // Writes the pattern to the file (replacing it) and names the pattern after it.
-    void writePatternFile(const juce::File& file);
+    void writePatternFile(const juce::File& file, const Named& named);
     // A file chooser: the editor's (whose stand-ins answer in tests) when the page sits in one,
     // else the page's own. The answer runs only while the page exists.
-    void chooseFile(const Dialogs::FileRequest& request, std::function<void(ArpPage&, const juce::File&)> answer);
+    void chooseFile(const Dialogs::FileRequest& request, Answer<juce::File> answer);
     void reveal(const juce::File& folder);
 };
 

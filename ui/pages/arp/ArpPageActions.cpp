@@ -13,18 +13,22 @@
 
 namespace orrery::ui {
 
-void ArpPage::chooseFile(const Dialogs::FileRequest& request, std::function<void(ArpPage&, const juce::File&)> answer)
+void ArpPage::chooseFile(const Dialogs::FileRequest& request, Answer<juce::File> answer)
 {
-    auto guarded = [weak = juce::Component::SafePointer<ArpPage>(this), answer = std::move(answer)](const juce::File& f) {
-        if (ArpPage* page = weak.getComponent())
-            answer(*page, f);
-    };
     if (auto* editor = findParentComponentOfClass<OrreryEditor>()) {
-        editor->chooseFile(request, std::move(guarded));
+        editor->chooseFile(request, std::move(answer));
         return;
     }
     // A new chooser replaces (and closes) the previous one.
-    Dialogs::openChooser(fileChooser, request, std::move(guarded));
+    Dialogs::openChooser(fileChooser, request, std::move(answer));
+}
+
+Named ArpPage::namePartShown()
+{
+    if (ctx.port == nullptr)
+        return UiContext::nameNothing();
+    const EditorPort::PartEdit edit = ctx.port->editEditedPart();
+    return ctx.namePart(edit.part);
 }
 
 void ArpPage::reveal(const juce::File& folder)
@@ -63,28 +67,42 @@ void ArpPage::showPresetMenu()
     menu.addSubMenu("User Patterns", user);
     menu.addItem(998, "Open Pattern Folder");
 
-    ctx.showMenu(menu, patternsButton.get(), 0, [weak = juce::Component::SafePointer<ArpPage>(this)](int result) {
-        if (ArpPage* page = weak.getComponent())
-            page->presetChosen(result);
-    });
+    // Its items go into the part shown as it opens, while that part plays what it played then.
+    ctx.showMenu(menu, patternsButton.get(), 0,
+                 ctx.workAnswer<int>(namePartShown(), [weak = juce::Component::SafePointer<ArpPage>(this)](
+                                                          int result, const Named& named, const juce::String& during) {
+                     if (ArpPage* page = weak.getComponent())
+                         page->presetChosen(result, named, during);
+                 }));
 }
 
 void ArpPage::presetChosen(int result)
 {
+    presetChosen(result, namePartShown(), "while the menu was open");
+}
+
+void ArpPage::presetChosen(int result, const Named& named, const juce::String& during)
+{
     if (result >= 1 && result <= arppatterns::kNumFactory)
-        applyFactoryPattern(result - 1);
+        applyFactoryPattern(result - 1, named, during);
     else if (result == 998)
         reveal(ArpIO::patternFolder());
     else if (result >= 1000 && result - 1000 < userPatterns.size())
-        loadPatternFile(userPatterns[result - 1000]);
+        loadPatternFile(userPatterns[result - 1000], named, during);
 }
 
 void ArpPage::applyFactoryPattern(int row)
 {
+    applyFactoryPattern(row, namePartShown(), "while the menu was open");
+}
+
+void ArpPage::applyFactoryPattern(int row, const Named& named, const juce::String& during)
+{
     if (row < 0 || row >= arppatterns::kNumFactory)
         return;
     const arppatterns::FactoryPattern& pattern = arppatterns::kFactory[static_cast<std::size_t>(row)];
-    arppatterns::apply(ctx, pattern);
+    if (!ctx.actOn(named, "applied", during, [&] { arppatterns::apply(ctx, pattern, named.part); }))
+        return;
     patternName = pattern.name;
     post("Arp pattern: " + patternName);
     repaint();
@@ -99,13 +117,15 @@ void ArpPage::savePattern()
     if (fileName.trim().isEmpty())
         fileName = "My Pattern";
     const juce::File proposed = ArpIO::patternFolder().getChildFile(fileName + ".xml");
-    chooseFile({ "Save Arp Pattern", proposed, "*.xml", true }, [](ArpPage& page, const juce::File& chosen) {
-        if (chosen.getFullPathName().isNotEmpty())
-            page.savePatternTo(chosen);
-    });
+    chooseFile({ "Save Arp Pattern", proposed, "*.xml", true },
+               ctx.workAnswer<juce::File>(namePartShown(), [weak = juce::Component::SafePointer<ArpPage>(this)](
+                                                               const juce::File& chosen, const Named& named, const juce::String&) {
+                   if (ArpPage* page = weak.getComponent(); page != nullptr && chosen.getFullPathName().isNotEmpty())
+                       page->savePatternTo(chosen, named);
+               }));
 }
 
-void ArpPage::savePatternTo(const juce::File& chosen)
+void ArpPage::savePatternTo(const juce::File& chosen, const Named& named)
 {
     // A question before replacing another file answers later: both outcomes check the page again.
     const juce::Component::SafePointer<ArpPage> self(this);
@@ -113,9 +133,9 @@ void ArpPage::savePatternTo(const juce::File& chosen)
     (editor != nullptr ? editor->dialogs : Dialogs {})
         .saveAs(
             "Save Arp Pattern", chosen, "xml",
-            [self](const juce::File& file) {
+            [self, named](const juce::File& file) {
                 if (ArpPage* page = self.getComponent())
-                    page->writePatternFile(file);
+                    page->writePatternFile(file, named);
             },
             [self](const juce::String& text) {
                 if (ArpPage* page = self.getComponent()) {
@@ -125,9 +145,16 @@ void ArpPage::savePatternTo(const juce::File& chosen)
             });
 }
 
-void ArpPage::writePatternFile(const juce::File& file)
+void ArpPage::writePatternFile(const juce::File& file, const Named& named)
 {
-    const std::unique_ptr<juce::XmlElement> xml = ArpIO::toXml(ctx, file.getFileNameWithoutExtension());
+    // The pattern of the part the chooser opened on, read while it plays what it played then; the
+    // file is written with nothing held.
+    std::unique_ptr<juce::XmlElement> xml;
+    if (!ctx.actOn(named, "saved", "while the file was chosen",
+                   [&] { xml = ArpIO::toXml(ctx, file.getFileNameWithoutExtension(), named.part); })) {
+        repaint();
+        return;
+    }
     juce::String why;
     if (ctx.port != nullptr && writeXmlFile(*xml, file, &why)) {
         patternName = file.getFileNameWithoutExtension();
@@ -140,16 +167,25 @@ void ArpPage::writePatternFile(const juce::File& file)
 
 void ArpPage::loadPattern()
 {
-    chooseFile({ "Load Arp Pattern", ArpIO::patternFolder(), "*.xml", false }, [](ArpPage& page, const juce::File& chosen) {
-        if (chosen.existsAsFile())
-            page.loadPatternFile(chosen);
-    });
+    chooseFile({ "Load Arp Pattern", ArpIO::patternFolder(), "*.xml", false },
+               ctx.workAnswer<juce::File>(namePartShown(), [weak = juce::Component::SafePointer<ArpPage>(this)](
+                                                               const juce::File& chosen, const Named& named, const juce::String& during) {
+                   if (ArpPage* page = weak.getComponent(); page != nullptr && chosen.existsAsFile())
+                       page->loadPatternFile(chosen, named, during);
+               }));
 }
 
 void ArpPage::loadPatternFile(const juce::File& file)
 {
-    juce::String name;
-    if (!ArpIO::readPattern(ctx, file, name)) {
+    loadPatternFile(file, namePartShown(), "while the menu was open");
+}
+
+void ArpPage::loadPatternFile(const juce::File& file, const Named& named, const juce::String& during)
+{
+    // The file is read with nothing held; what it holds goes into the part the question named,
+    // while that part plays what it played then.
+    const std::unique_ptr<juce::XmlElement> read = ArpIO::readPatternFile(file);
+    if (read == nullptr) {
         // A file gone since the menu listed it is named as gone. What is no regular file (a FIFO,
         // a device) was not opened, so nothing is known of it.
         if (!file.exists())
@@ -157,6 +193,11 @@ void ArpPage::loadPatternFile(const juce::File& file)
         else
             post(isRegularFile(file) ? "Not a Tessella arp pattern: " + file.getFileName()
                                      : refusalText(OutsideRead::unreadable, file));
+        repaint();
+        return;
+    }
+    juce::String name;
+    if (!ctx.actOn(named, "loaded", during, [&] { ArpIO::writePattern(ctx, *read, file, name, named.part); })) {
         repaint();
         return;
     }
@@ -170,12 +211,24 @@ void ArpPage::loadPatternFile(const juce::File& file)
 void ArpPage::loadGroove()
 {
     chooseFile({ "Groove Match: choose a MIDI file", PatchIO::musicFolder(), "*.mid;*.midi;*.smf", false },
-               [](ArpPage& page, const juce::File& chosen) {
-                   if (!chosen.existsAsFile())
+               ctx.workAnswer<juce::File>(namePartShown(), [weak = juce::Component::SafePointer<ArpPage>(this)](
+                                                               const juce::File& chosen, const Named& named, const juce::String& during) {
+                   ArpPage* page = weak.getComponent();
+                   if (page == nullptr || !chosen.existsAsFile())
                        return;
-                   page.post(ArpIO::loadGroove(page.ctx, chosen));
-                   page.repaint();
-               });
+                   // The file is read with nothing held; its groove goes into the part named.
+                   juce::MemoryBlock data;
+                   if (readOutsideFile(chosen, ArpIO::kMaxGrooveFileBytes, data) != OutsideRead::ok) {
+                       page->post("Groove Match: could not read " + chosen.getFileName());
+                   } else {
+                       juce::String said;
+                       if (page->ctx.actOn(named, "matched", during, [&] {
+                               said = ArpIO::loadGroove(page->ctx, data.getData(), data.getSize(), chosen.getFileName(), named.part);
+                           }))
+                           page->post(said);
+                   }
+                   page->repaint();
+               }));
 }
 
 } // namespace orrery::ui

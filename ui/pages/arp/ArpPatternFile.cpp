@@ -32,21 +32,21 @@ constexpr Setting kSettings[] = {
     { 12, "inversion" }, { 13, "velMode" }, { 14, "groove" }, { 15, "grooveAmt" }, { 17, "speed" },
 };
 
-int firstArpIndex(const UiContext& ctx)
+int firstArpIndex(const UiContext& ctx, int part)
 {
-    return ctx.port->editedPart() * kParamsPerPart + kArpBase;
+    return (part >= 0 && part < kNumParts ? part : ctx.port->editedPart()) * kParamsPerPart + kArpBase;
 }
 
-float readArp(const UiContext& ctx, int a)
+float readArp(const UiContext& ctx, int part, int a)
 {
-    const int index = firstArpIndex(ctx) + a;
+    const int index = firstArpIndex(ctx, part) + a;
     return index >= 0 && index < kNumParams ? loadParam(ctx.port->multi().params, index) : 0.0f;
 }
 
 // A number that no parameter holds arrives as NaN, which the store turns into the default.
-void writeArp(UiContext& ctx, int a, double value)
+void writeArp(UiContext& ctx, int part, int a, double value)
 {
-    const int index = firstArpIndex(ctx) + a;
+    const int index = firstArpIndex(ctx, part) + a;
     if (index >= 0)
         ctx.port->uiSetParam(index, toFloatOrNaN(value));
 }
@@ -65,11 +65,11 @@ int intAttribute(const juce::XmlElement& e, const char* name, int fallback)
     return e.hasAttribute(name) ? intOf(e.getStringAttribute(name)) : fallback;
 }
 
-juce::String joinFourDecimals(const UiContext& ctx, int first)
+juce::String joinFourDecimals(const UiContext& ctx, int part, int first)
 {
     juce::StringArray values;
     for (int j = 0; j < kNumSteps; ++j)
-        values.add(juce::String(readArp(ctx, first + j), 4));
+        values.add(juce::String(readArp(ctx, part, first + j), 4));
     return values.joinIntoString(",");
 }
 
@@ -83,7 +83,7 @@ juce::File ArpIO::patternFolder()
     return folder;
 }
 
-std::unique_ptr<juce::XmlElement> ArpIO::toXml(UiContext& ctx, const juce::String& name)
+std::unique_ptr<juce::XmlElement> ArpIO::toXml(UiContext& ctx, const juce::String& name, int part)
 {
     auto root = std::make_unique<juce::XmlElement>("OrreryArpPattern");
     root->setAttribute("version", 1);
@@ -91,36 +91,51 @@ std::unique_ptr<juce::XmlElement> ArpIO::toXml(UiContext& ctx, const juce::Strin
     if (ctx.port == nullptr)
         return root;
     for (const Setting& s : kSettings)
-        root->setAttribute(s.attribute, static_cast<double>(readArp(ctx, s.arp)));
+        root->setAttribute(s.attribute, static_cast<double>(readArp(ctx, part, s.arp)));
 
     for (int s = 0; s < kNumSteps; ++s) {
         const int a = kFirstStep + kStepFields * s;
         auto* step = root->createNewChildElement("Step");
         step->setAttribute("index", s);
-        step->setAttribute("type", static_cast<int>(readArp(ctx, a)));
-        step->setAttribute("vel", static_cast<double>(readArp(ctx, a + 1)));
-        step->setAttribute("ratchet", static_cast<int>(readArp(ctx, a + 2)));
-        step->setAttribute("slide", readArp(ctx, a + 3) >= 0.5f ? 1 : 0);
-        step->setAttribute("transpose", static_cast<int>(readArp(ctx, a + 4)));
+        step->setAttribute("type", static_cast<int>(readArp(ctx, part, a)));
+        step->setAttribute("vel", static_cast<double>(readArp(ctx, part, a + 1)));
+        step->setAttribute("ratchet", static_cast<int>(readArp(ctx, part, a + 2)));
+        step->setAttribute("slide", readArp(ctx, part, a + 3) >= 0.5f ? 1 : 0);
+        step->setAttribute("transpose", static_cast<int>(readArp(ctx, part, a + 4)));
     }
     auto* groove = root->createNewChildElement("GrooveLock");
-    groove->setAttribute("timing", joinFourDecimals(ctx, kGrooveTimingFirst));
-    groove->setAttribute("velocity", joinFourDecimals(ctx, kGrooveVelocityFirst));
+    groove->setAttribute("timing", joinFourDecimals(ctx, part, kGrooveTimingFirst));
+    groove->setAttribute("velocity", joinFourDecimals(ctx, part, kGrooveVelocityFirst));
     return root;
 }
 
-bool ArpIO::readPattern(UiContext& ctx, const juce::File& file, juce::String& name)
+bool ArpIO::readPattern(UiContext& ctx, const juce::File& file, juce::String& name, int part)
 {
     if (ctx.port == nullptr)
         return false;
-    juce::String error;
-    const std::unique_ptr<juce::XmlElement> root = parseXmlFile(file, kMaxPatternFileBytes, error);
-    if (root == nullptr || !hasTag(*root, "OrreryArpPattern"))
+    const std::unique_ptr<juce::XmlElement> root = readPatternFile(file);
+    if (root == nullptr)
         return false;
+    writePattern(ctx, *root, file, name, part);
+    return true;
+}
 
+std::unique_ptr<juce::XmlElement> ArpIO::readPatternFile(const juce::File& file)
+{
+    juce::String error;
+    std::unique_ptr<juce::XmlElement> root = parseXmlFile(file, kMaxPatternFileBytes, error);
+    if (root == nullptr || !hasTag(*root, "OrreryArpPattern"))
+        return nullptr;
+    return root;
+}
+
+void ArpIO::writePattern(UiContext& ctx, const juce::XmlElement& pattern, const juce::File& file, juce::String& name,
+                         int part)
+{
+    const juce::XmlElement* const root = &pattern;
     for (const Setting& s : kSettings)
         if (root->hasAttribute(s.attribute))
-            writeArp(ctx, s.arp, doubleAttribute(*root, s.attribute));
+            writeArp(ctx, part, s.arp, doubleAttribute(*root, s.attribute));
 
     for (const juce::XmlElement* step : childrenWithTag(*root, "Step")) {
         if (!step->hasAttribute("index"))
@@ -129,11 +144,11 @@ bool ArpIO::readPattern(UiContext& ctx, const juce::File& file, juce::String& na
         if (i < 0 || i >= kNumSteps)
             continue;
         const int a = kFirstStep + kStepFields * i;
-        writeArp(ctx, a, intAttribute(*step, "type", 0));
-        writeArp(ctx, a + 1, doubleAttribute(*step, "vel", 0.75));
-        writeArp(ctx, a + 2, intAttribute(*step, "ratchet", 1));
-        writeArp(ctx, a + 3, intAttribute(*step, "slide", 0));
-        writeArp(ctx, a + 4, intAttribute(*step, "transpose", 0));
+        writeArp(ctx, part, a, intAttribute(*step, "type", 0));
+        writeArp(ctx, part, a + 1, doubleAttribute(*step, "vel", 0.75));
+        writeArp(ctx, part, a + 2, intAttribute(*step, "ratchet", 1));
+        writeArp(ctx, part, a + 3, intAttribute(*step, "slide", 0));
+        writeArp(ctx, part, a + 4, intAttribute(*step, "transpose", 0));
     }
 
     if (const juce::XmlElement* groove = firstChild(*root, "GrooveLock")) {
@@ -141,9 +156,9 @@ bool ArpIO::readPattern(UiContext& ctx, const juce::File& file, juce::String& na
         const auto velocity = juce::StringArray::fromTokens(groove->getStringAttribute("velocity"), ",", "");
         for (int j = 0; j < kNumSteps; ++j) {
             if (j < timing.size())
-                writeArp(ctx, kGrooveTimingFirst + j, readDouble(timing[j]));
+                writeArp(ctx, part, kGrooveTimingFirst + j, readDouble(timing[j]));
             if (j < velocity.size())
-                writeArp(ctx, kGrooveVelocityFirst + j, readDouble(velocity[j]));
+                writeArp(ctx, part, kGrooveVelocityFirst + j, readDouble(velocity[j]));
         }
     }
 
@@ -151,7 +166,6 @@ bool ArpIO::readPattern(UiContext& ctx, const juce::File& file, juce::String& na
     // user gives a name.
     name = keptText(root->hasAttribute("name") ? root->getStringAttribute("name") : file.getFileNameWithoutExtension(),
                     kMaxNameBytes);
-    return true;
 }
 
 } // namespace orrery::ui

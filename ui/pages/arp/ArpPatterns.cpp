@@ -76,12 +76,13 @@ char at(const char* text, int q)
 
 } // namespace
 
-void apply(UiContext& ctx, const FactoryPattern& pattern)
+void apply(UiContext& ctx, const FactoryPattern& pattern, int part)
 {
     if (ctx.port == nullptr)
         return;
-    const auto write = [&ctx](int a, float v) {
-        const int index = ctx.port->editedPart() * kParamsPerPart + kArpBase + a;
+    const int into = part >= 0 && part < kNumParts ? part : ctx.port->editedPart();
+    const auto write = [&ctx, into](int a, float v) {
+        const int index = into * kParamsPerPart + kArpBase + a;
         if (index >= 0)
             ctx.port->uiSetParam(index, v);
     };

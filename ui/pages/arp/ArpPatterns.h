@@ -28,6 +28,6 @@ inline constexpr const char* kCategories[] = { "Basic", "Rhythmic", "Melodic", "
 
 // Writes the pattern's steps (repeated over all 32) and its length, rate, mode, octaves, gate
 // and swing into the edited part. Everything else, the groove tables included, stays.
-void apply(UiContext& ctx, const FactoryPattern& pattern);
+void apply(UiContext& ctx, const FactoryPattern& pattern, int part = -1);
 
 } // namespace orrery::ui::arppatterns

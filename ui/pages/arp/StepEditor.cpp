@@ -330,31 +330,32 @@ void StepEditor::showTypeMenu(int step)
 
     // It opens at the step's cell, by the step it edits.
     const juce::Rectangle<int> cell = cellOf(step, typeLane).getSmallestIntegerContainer();
-    ctx.showMenuAt(menu, this, cell, [weak = juce::Component::SafePointer<StepEditor>(this), step](int result) {
+    // The answer goes into the part the menu opened on, while it plays what it played then.
+    const Named named = ctx.namePart(ctx.port != nullptr ? ctx.port->editedPart() : 0);
+    const auto at = [part = named.part](int s, int f) { return part * kParamsPerPart + kArpBase + kFirstStep + kNumFields * s + f; };
+    ctx.showMenuAt(menu, this, cell, ctx.editAnswer<int>(named, "changed", [weak = juce::Component::SafePointer<StepEditor>(this), step, at](int result) {
         StepEditor* editor = weak.getComponent();
         if (result == 0 || editor == nullptr || editor->ctx.port == nullptr)
             return;
         EditorPort& proc = *editor->ctx.port;
         if (result >= 1 && result <= kNumTypes) {
-            const int index = editor->stepIndex(step, typeField);
-            if (index >= 0) {
-                proc.uiGesture(index, true);
-                proc.uiSetParam(index, static_cast<float>(result - 1));
-                proc.uiGesture(index, false);
-            }
+            const int index = at(step, typeField);
+            proc.uiGesture(index, true);
+            proc.uiSetParam(index, static_cast<float>(result - 1));
+            proc.uiGesture(index, false);
         } else if (result == 100) {
             for (int s = 0; s < kNumSteps; ++s)
-                editor->write(editor->stepIndex(s, typeField), 0.0f);
+                editor->write(at(s, typeField), 0.0f);
         } else if (result == 101) {
             float fields[kNumFields];
             for (int f = 0; f < kNumFields; ++f)
-                fields[f] = editor->value(editor->stepIndex(step, f));
+                fields[f] = editor->value(at(step, f));
             for (int s = 0; s < kNumSteps; ++s)
                 for (int f = 0; f < kNumFields; ++f)
-                    editor->write(editor->stepIndex(s, f), fields[f]);
+                    editor->write(at(s, f), fields[f]);
         }
         editor->repaint();
-    });
+    }));
 }
 
 void StepEditor::showTransposeMenu(int step)
@@ -366,13 +367,14 @@ void StepEditor::showTransposeMenu(int step)
         menu.addItem(v + 100, signedText(v) + " st", true, current == v);
 
     const juce::Rectangle<int> cell = cellOf(step, transposeLane).getSmallestIntegerContainer();
-    ctx.showMenuAt(menu, this, cell, [weak = juce::Component::SafePointer<StepEditor>(this), step](int result) {
+    const int index = stepIndex(step, transposeField);
+    ctx.showMenuAt(menu, this, cell, ctx.editAnswer<int>(ctx.nameParam(index), "changed", [weak = juce::Component::SafePointer<StepEditor>(this), index](int result) {
         StepEditor* editor = weak.getComponent();
         if (result <= 0 || editor == nullptr || editor->ctx.port == nullptr)
             return;
-        editor->write(editor->stepIndex(step, transposeField), static_cast<float>(result - 100));
+        editor->write(index, static_cast<float>(result - 100));
         editor->repaint();
-    });
+    }));
 }
 
 // ---- tooltip ----------------------------------------------------------------------------------

@@ -42,20 +42,12 @@ void BrowserPage::load(int libraryIndex)
     loaded();
 }
 
-void BrowserPage::loadIntoNamedPart(int libraryIndex, int part, std::uint64_t partLoad)
+void BrowserPage::loadIntoNamedPart(int libraryIndex, const Named& named)
 {
     if (libraryIndex < 0 || libraryIndex >= library().size())
         return;
-    {
-        const auto edit = processor().editSession();
-        if (processor().partLoad(part) != partLoad) {
-            if (ctx.notify)
-                ctx.notify("Not loaded: Part " + juce::String(part + 1) + " changed while the menu was open");
-            return;
-        }
-    }
-    processor().loadPatch(part, library()[libraryIndex]);
-    loaded();
+    if (ctx.loadOn(named, "loaded", "while the menu was open", library()[libraryIndex]))
+        loaded();
 }
 
 void BrowserPage::loaded()
@@ -166,14 +158,12 @@ void BrowserPage::showRowMenu(int row)
     juce::PopupMenu menu;
     menu.addSectionHeader(text(lib[index].name));
     // The part the menu names, and what it plays as the menu opens.
-    int part = 0;
-    std::uint64_t partLoad = 0;
+    Named named;
     {
         const EditorPort::PartEdit edit = processor().editEditedPart();
-        part = edit.part;
-        partLoad = processor().partLoad(part);
+        named = ctx.namePart(edit.part);
     }
-    menu.addItem(kLoadItem, "Load into Part " + juce::String(part + 1));
+    menu.addItem(kLoadItem, "Load into Part " + juce::String(named.part + 1));
     juce::PopupMenu ratings;
     ratings.addItem(kRatingBase, "No Rating", true, rating == 0);
     const juce::String star = juce::String::fromUTF8("\xe2\x98\x85");
@@ -183,19 +173,21 @@ void BrowserPage::showRowMenu(int row)
     menu.addItem(kHideItem, lib.isHidden(index) ? "Unhide" : "Hide");
     menu.addItem(kSimilarItem, "Find patches similar to this one");
 
+    // Its load names the part; its other items name the library, which no restore replaces.
     ctx.showMenu(menu, resultList.getComponentForRowNumber(row), 0,
-                 [page = juce::Component::SafePointer<BrowserPage>(this), index, part, partLoad](int result) {
+                 ctx.workAnswer<int>(named, [page = juce::Component::SafePointer<BrowserPage>(this), index](
+                                                int result, const Named& n, const juce::String&) {
                      if (page != nullptr)
-                         page->rowMenuChosen(index, result, part, partLoad);
-                 });
+                         page->rowMenuChosen(index, result, n);
+                 }));
 }
 
-void BrowserPage::rowMenuChosen(int index, int result, int part, std::uint64_t partLoad)
+void BrowserPage::rowMenuChosen(int index, int result, const Named& named)
 {
     if (result == 0 || index < 0 || index >= library().size())
         return;
     if (result == kLoadItem) {
-        loadIntoNamedPart(index, part, partLoad);
+        loadIntoNamedPart(index, named);
     } else if (result == kHideItem) {
         hide(index, !library().isHidden(index));
     } else if (result == kSimilarItem) {

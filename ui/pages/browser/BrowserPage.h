@@ -65,9 +65,9 @@ public:
     void rebuildDirectory(bool force);
     // Library patch into the edited part under the patch lock; the caller selects its row.
     void load(int libraryIndex);
-    // The same into the part a row menu named, while it still plays the load `partLoad` it played
-    // when the menu opened; else nothing changes and the status line says so.
-    void loadIntoNamedPart(int libraryIndex, int part, std::uint64_t partLoad);
+    // The same into the part a row menu named, while it still plays the load it played when the
+    // menu opened (UiContext::loadOn); else nothing changes and the status line says so.
+    void loadIntoNamedPart(int libraryIndex, const Named& named);
     // True when the patch is the one recorded as loaded in the edited part.
     bool isLoaded(const PatchData& patch) const;
     // Library index of the patch loaded in the edited part, -1 when the record matches none.
@@ -126,11 +126,11 @@ private:
     void directoryChosen(const DirFilter& filter);
     // Lays the tree's items out now, at a vertical scroll position.
     void layOutTreeNow(int scrollY);
-    // A row menu's answer; "Load into Part N" goes into part `part` (the part shown as it opened),
-    // as loadIntoNamedPart.
+    // A row menu's answer; "Load into Part N" goes into the part `named` (the part shown as it
+    // opened), as loadIntoNamedPart.
     // What a load leaves to repaint and refresh.
     void loaded();
-    void rowMenuChosen(int libraryIndex, int result, int part, std::uint64_t partLoad);
+    void rowMenuChosen(int libraryIndex, int result, const Named& named);
     void selectAndLoad(int row);
     void loadSelectedOrFirst();
     // Changes with anything the tree or the tag lists show: entries' places, tags and hidden flags,

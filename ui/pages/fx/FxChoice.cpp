@@ -62,12 +62,12 @@ void FxChoice::mouseDown(const juce::MouseEvent& e)
         menu.addItem(k + 1, named ? juce::String(p->choices[k]) : juce::String(k), true, k == c);
     }
     juce::Component::SafePointer<FxChoice> self(this);
-    ctx.showMenu(menu, this, 0, [self, i](int r) {
+    ctx.showMenu(menu, this, 0, ctx.editAnswer<int>(ctx.nameParam(i), "changed", [self, i](int r) {
         if (r <= 0 || self == nullptr)
             return;
         self->write(i, static_cast<float>(r - 1));
         self->repaint();
-    });
+    }));
 }
 
 void FxChoice::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)

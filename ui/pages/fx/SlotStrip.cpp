@@ -33,13 +33,15 @@ void showFxTypeMenu(UiContext& ctx, int typeIndex, juce::Component* target, std:
     ctx.fillChoiceMenu(menu, typeIndex, current);
     juce::Component::SafePointer<juce::Component> safeTarget(target);
     UiContext* context = &ctx;
-    ctx.showMenu(menu, target, 3, [context, typeIndex, safeTarget, onChosen = std::move(onChosen)](int r) {
-        if (r <= 0 || safeTarget == nullptr)
-            return;
-        context->setFxType(typeIndex, r - 1);
-        if (onChosen)
-            onChosen();
-    });
+    ctx.showMenu(menu, target, 3,
+                 ctx.editAnswer<int>(ctx.nameParam(typeIndex), "changed",
+                                     [context, typeIndex, safeTarget, onChosen = std::move(onChosen)](int r) {
+                                         if (r <= 0 || safeTarget == nullptr)
+                                             return;
+                                         context->setFxType(typeIndex, r - 1);
+                                         if (onChosen)
+                                             onChosen();
+                                     }));
 }
 
 SlotStrip::SlotStrip(UiContext& context, const int& shownRack, int slotNumber, std::function<void(int, int)> move)

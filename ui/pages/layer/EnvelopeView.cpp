@@ -378,7 +378,7 @@ void EnvelopeView::mouseDown(const juce::MouseEvent& e)
     if (breakpoints && isPopupClick(e.mods)) {
         if (dragIndex >= 0) {
             const int point = dragIndex;
-            const int n = pointCount();
+            const int at = base();
             dragIndex = -1;
             juce::PopupMenu menu;
             menu.addItem(kDeletePoint, "Delete Point", value(envparam::numPoints) > 2.0f && point != 0);
@@ -386,10 +386,11 @@ void EnvelopeView::mouseDown(const juce::MouseEvent& e)
             menu.addItem(kLoopEndHere, "Set Loop End Here");
             menu.addItem(kClearLoop, "Clear Loop");
             juce::Component::SafePointer<EnvelopeView> safe(this);
-            ctx.showMenu(menu, this, 0, [safe, point, n](int item) {
+            // The envelope of the part shown as it opens, while that part plays what it played then.
+            ctx.showMenu(menu, this, 0, ctx.editAnswer<int>(ctx.nameParam(at), "changed", [safe, point, at](int item) {
                 if (safe != nullptr && item > 0)
-                    safe->applyPointMenu(item, point, n);
-            });
+                    safe->applyPointMenu(item, point, at);
+            }));
         }
         repaint();
         return;
@@ -502,24 +503,30 @@ void EnvelopeView::mouseDoubleClick(const juce::MouseEvent& e)
     repaint();
 }
 
-void EnvelopeView::applyPointMenu(int item, int point, int count)
+void EnvelopeView::applyPointMenu(int item, int point, int at)
 {
+    if (at < 0 || ctx.port == nullptr)
+        return;
+    const auto get = [&](int offset) { return loadParam(ctx.port->multi().params, at + offset); };
+    const auto set = [&](int offset, float v) { ctx.port->uiSetParam(at + offset, v); };
     if (item == kDeletePoint) {
-        if (point >= 1 && count > 2) {
+        const float stored = get(envparam::numPoints);
+        const int count = stored >= 2.0f ? std::min(static_cast<int>(stored), kMaxPoints) : 2;
+        if (point >= 1 && point < count && count > 2) {
             for (int i = point; i <= count - 2; ++i) {
-                write(pointTime(i), value(pointTime(i + 1)));
-                write(pointLevel(i), value(pointLevel(i + 1)));
-                write(pointCurve(i), value(pointCurve(i + 1)));
+                set(pointTime(i), get(pointTime(i + 1)));
+                set(pointLevel(i), get(pointLevel(i + 1)));
+                set(pointCurve(i), get(pointCurve(i + 1)));
             }
-            write(envparam::numPoints, static_cast<float>(count - 1));
+            set(envparam::numPoints, static_cast<float>(count - 1));
         }
     } else if (item == kLoopStartHere) {
-        write(envparam::loopStart, static_cast<float>(point));
+        set(envparam::loopStart, static_cast<float>(point));
     } else if (item == kLoopEndHere) {
-        write(envparam::loopEnd, static_cast<float>(point));
+        set(envparam::loopEnd, static_cast<float>(point));
     } else if (item == kClearLoop) {
-        write(envparam::loopStart, 0.0f);
-        write(envparam::loopEnd, 0.0f);
+        set(envparam::loopStart, 0.0f);
+        set(envparam::loopEnd, 0.0f);
     }
     repaint();
 }

@@ -59,8 +59,8 @@ public:
     void mouseDoubleClick(const juce::MouseEvent&) override;
 
     // What the point menu's item does (1 delete, 2 loop start, 3 loop end, 4 clear loop) for the
-    // point and the count captured when the menu opened.
-    void applyPointMenu(int item, int point, int count);
+    // point of the envelope whose first parameter is `at` (the one shown when the menu opened).
+    void applyPointMenu(int item, int point, int at);
 
     UiContext& ctx;
     const int layer;

@@ -3,7 +3,7 @@
 #include "engine/audio/SampleImport.h"
 #include "engine/processor/EditorPort.h"
 #include "params/ParamRead.h"
-#include "ui/chooser/FileChooserWindow.h"
+#include "ui/shell/Dialogs.h"
 #include "ui/context/UiContext.h"
 #include "ui/look/Colours.h"
 #include "ui/look/Font.h"
@@ -148,12 +148,12 @@ void SourceSelector::openMenu()
         const int current = v > -1.0f && v < static_cast<float>(m) ? static_cast<int>(v) : 0;
         juce::PopupMenu menu;
         ctx.fillChoiceMenu(menu, index, current);
-        ctx.showMenu(menu, this, 3, [safe, index](int n) {
+        ctx.showMenu(menu, this, 3, ctx.editAnswer<int>(ctx.nameParam(index), "changed", [safe, index](int n) {
             if (safe == nullptr || n < 1)
                 return;
             safe->ctx.port->uiSetParam(index, static_cast<float>(n - 1));
             safe->chose();
-        });
+        }));
         return;
     }
 
@@ -180,26 +180,30 @@ void SourceSelector::openMenu()
     menu.addItem(kImportFileItem, "Import Audio File...");
     menu.addItem(kImportFolderItem, "Import Multisample Folder...");
     menu.addItem(kClearItem, "Clear Source");
-    ctx.showMenu(menu, this, 3, [safe, part](int result) {
+    // A source of the part shown as it opens, while that part plays what it played then; an import
+    // reads its files first (nothing held) and then places the source on the same condition.
+    ctx.showMenu(menu, this, 3, ctx.workAnswer<int>(ctx.namePart(part), [safe](int result, const Named& named, const juce::String& during) {
         if (safe != nullptr)
-            safe->applySourceMenuResult(result, part);
-    });
+            safe->applySourceMenuResult(result, named, during);
+    }));
 }
 
-void SourceSelector::applySourceMenuResult(int result, int part)
+void SourceSelector::applySourceMenuResult(int result, const Named& named, const juce::String& during)
 {
+    const int part = named.part;
     if (result >= 1) {
-        assignLayerSource(ctx, part, layer, zone, result - 1);
-        chose();
+        if (ctx.actOn(named, "changed", during, [&] { assignLayerSource(ctx, part, layer, zone, result - 1); }))
+            chose();
     } else if (result == kClearItem) {
-        clearLayerSource(ctx, part, layer, zone);
-        chose();
+        if (ctx.actOn(named, "changed", during, [&] { clearLayerSource(ctx, part, layer, zone); }))
+            chose();
     } else if (result == kImportFileItem || result == kImportFolderItem) {
-        openImportChooser(result == kImportFolderItem, part);
+        if (ctx.actOn(named, "imported", during, [] {}))
+            openImportChooser(result == kImportFolderItem, named);
     }
 }
 
-void SourceSelector::openImportChooser(bool folder, int part)
+void SourceSelector::openImportChooser(bool folder, const Named& named)
 {
     ImportRequest request;
     request.title = folder ? "Choose a folder of samples" : "Import audio";
@@ -208,24 +212,20 @@ void SourceSelector::openImportChooser(bool folder, int part)
     request.folder = folder;
 
     juce::Component::SafePointer<SourceSelector> safe(this);
-    ImportAnswer answer = [safe, folder, part](const juce::File& chosen) {
+    auto answer = ctx.workAnswer<juce::File>(named, [safe, folder](const juce::File& chosen, const Named& n, const juce::String& during) {
         if (safe != nullptr)
-            safe->importChosen(chosen, folder, part);
-    };
+            safe->importChosen(chosen, folder, n, during);
+    });
     if (chooseImport) {
-        chooseImport(request, std::move(answer));
+        chooseImport(request, [answer](const juce::File& chosen) { answer.give(chosen, "while the file was chosen"); });
         return;
     }
-    // The chooser is shared with its own answer, so it lives until the answer has run.
-    auto chooser = std::make_shared<FileChooserWindow>(request.title, request.initial, request.patterns);
-    const int mode = juce::FileBrowserComponent::openMode
-                     | (folder ? juce::FileBrowserComponent::canSelectDirectories
-                               : juce::FileBrowserComponent::canSelectFiles);
-    chooser->launch(mode, [chooser, answer = std::move(answer)](const juce::File& chosen) { answer(chosen); });
+    Dialogs::openChooser({ request.title, request.initial, request.patterns, false, folder }, std::move(answer));
 }
 
-void SourceSelector::importChosen(const juce::File& chosen, bool folder, int part)
+void SourceSelector::importChosen(const juce::File& chosen, bool folder, const Named& named, const juce::String& during)
 {
+    const int part = named.part;
     if (chosen.getFullPathName().isEmpty() || ctx.port == nullptr)
         return;  // cancelled
     EditorPort& port = *ctx.port;
@@ -236,7 +236,10 @@ void SourceSelector::importChosen(const juce::File& chosen, bool folder, int par
             ctx.notify("Could not import " + chosen.getFileName());
         return;
     }
-    assignLayerSource(ctx, part, layer, zone, source);
+    // The samples stay in the library; the source goes into the part the menu named only while it
+    // plays what it played then.
+    if (!ctx.actOn(named, "assigned", during, [&] { assignLayerSource(ctx, part, layer, zone, source); }))
+        return;
     if (ctx.notify && report.filesCut > 0)
         ctx.notify("Imported " + chosen.getFileName() + ", " + report.cutNote());
     chose();

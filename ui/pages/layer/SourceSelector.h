@@ -13,6 +13,8 @@
 // Shared by the LAYER pages (zone 0 above the wave view, zones 1..3 in the morph section) and the
 // MAIN page. Construct with the context, the layer (0..3) and the zone (0..3); it keeps no state
 // of its own and paints what the parameters and the source table hold.
+#include "ui/context/Named.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -55,7 +57,7 @@ public:
     // Opens the wave or source menu.
     void openMenu();
     // What a source-menu answer does, for the part that was edited when the menu opened.
-    void applySourceMenuResult(int result, int part);
+    void applySourceMenuResult(int result, const Named& named, const juce::String& during);
 
     UiContext& ctx;
     const int layer;
@@ -64,8 +66,8 @@ public:
 private:
     // Shows a choice just made: the selector's own name, and whoever follows it.
     void chose();
-    void openImportChooser(bool folder, int part);
-    void importChosen(const juce::File& chosen, bool folder, int part);
+    void openImportChooser(bool folder, const Named& named);
+    void importChosen(const juce::File& chosen, bool folder, const Named& named, const juce::String& during);
 };
 
 } // namespace orrery::ui

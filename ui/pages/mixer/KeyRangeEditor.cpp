@@ -151,10 +151,10 @@ void KeyRangeEditor::mouseDown(const juce::MouseEvent& e)
         menu.addItem(3, "Upper Half (C3 - G8)");
         menu.addItem(4, "Split at Last Played Note");
         juce::Component::SafePointer<KeyRangeEditor> self(this);
-        ctx.showMenu(menu, this, 0, [self, p](int r) {
+        ctx.showMenu(menu, this, 0, ctx.editAnswer<int>(ctx.nameParam(loParam), "changed", [self, p](int r) {
             if (self != nullptr)
                 self->applyPreset(r, p);
-        });
+        }));
         dragPart = -1;
         return;
     }

@@ -32,11 +32,14 @@ juce::String quoted(const juce::String& s)
 void MultiPage::chooseFile(const juce::String& title, const juce::File& initial, bool save,
                            std::function<void(const juce::File&)> answer)
 {
+    // A multi's save writes what it captured as the chooser opened (checked again at the write),
+    // a multi's load replaces everything: the chooser names nothing a restore replaces.
     juce::Component::SafePointer<MultiPage> self(this);
-    auto guarded = [self, answer = std::move(answer)](const juce::File& f) {
+    auto guarded = ctx.workAnswer<juce::File>(UiContext::nameNothing(), [self, answer = std::move(answer)](
+                                                                            const juce::File& f, const Named&, const juce::String&) {
         if (self != nullptr)
             answer(f);
-    };
+    });
     if (auto* editor = findParentComponentOfClass<OrreryEditor>()) {
         editor->chooseFile({ title, initial, "*.orrmulti", save }, std::move(guarded));
         return;
@@ -59,7 +62,8 @@ void MultiPage::initMulti()
     const juce::String title = "Init Multi";
     const juce::String message = "Reset all 8 parts, the mixer and the multi effects?";
     const auto* editor = findParentComponentOfClass<OrreryEditor>();
-    (editor != nullptr ? editor->dialogs : Dialogs {}).askToConfirm(title, message, "Init", "Cancel", std::move(answer));
+    (editor != nullptr ? editor->dialogs : Dialogs {})
+        .askToConfirm(title, message, "Init", "Cancel", ctx.editAnswer<int>(UiContext::nameNothing(), "initialised", std::move(answer)));
 }
 
 void MultiPage::saveMulti()

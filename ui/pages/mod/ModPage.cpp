@@ -96,16 +96,22 @@ void ModPage::tick()
     for (auto& row : modRows)
         if (row->getBounds().intersects(visible))
             row->tick();
-    if (countdown > 0 && --countdown == 0) {
-        snapshot.clear();
-        snapshotPart = -1;
-    }
+    if (countdown > 0 && --countdown == 0)
+        withdrawUndo();
     updateClearButton();
+}
+
+void ModPage::withdrawUndo()
+{
+    snapshot.clear();
+    cleared = {};
+    countdown = 0;
 }
 
 bool ModPage::offersUndo() const
 {
-    return !snapshot.empty() && snapshotPart == ctx.port->editedPart();
+    return !snapshot.empty() && cleared.kind == Named::Kind::part && cleared.part == ctx.port->editedPart()
+           && ctx.port->partLoad(cleared.part) == cleared.load;
 }
 
 void ModPage::updateClearButton()
@@ -122,28 +128,38 @@ void ModPage::updateClearButton()
 void ModPage::clearAllOrUndo()
 {
     EditorPort& proc = *ctx.port;
-    const int part = proc.editedPart();
-    const int first = modSlotParamIndex(part, 0, 0);
-    if (!offersUndo()) {
-        const int used = usedModSlots(proc.multi().params, part);
-        snapshot.resize(kMatrixSize);
-        loadParams(proc.multi().params, first, kMatrixSize, snapshot.data());
-        snapshotPart = part;
-        const ParamLayout& layout = ParamLayout::get();
-        for (int i = 0; i < kMatrixSize; ++i)
-            proc.uiSetParam(first + i, layout.def(first + i).defaultValue);
+    // What the button offered as it was clicked (the tick keeps it in step with the part shown).
+    if (clearAll.hasColour && !snapshot.empty()) {
+        // The offer is an answer to the Clear All it follows: it puts the matrix back only while
+        // the part plays the load that was cleared, checked and done in one step.
+        const Named named = cleared;
+        const std::vector<float> values = snapshot;
+        withdrawUndo();
+        const int first = modSlotParamIndex(named.part, 0, 0);
+        if (ctx.actOn(named, "restored", "since Clear All", [&] {
+                for (int i = 0; i < kMatrixSize; ++i)
+                    proc.uiSetParam(first + i, values[static_cast<std::size_t>(i)]);
+            })
+            && ctx.notify)
+            ctx.notify("Restored the mod matrix");
+    } else {
+        const int part = proc.editedPart();
+        const int first = modSlotParamIndex(part, 0, 0);
+        // The matrix read and cleared in one edit of the session, which names the load cleared.
+        int used = 0;
+        ctx.actOn(UiContext::nameNothing(), "cleared", {}, [&] {
+            cleared = ctx.namePart(part);
+            used = usedModSlots(proc.multi().params, part);
+            snapshot.resize(kMatrixSize);
+            loadParams(proc.multi().params, first, kMatrixSize, snapshot.data());
+            const ParamLayout& layout = ParamLayout::get();
+            for (int i = 0; i < kMatrixSize; ++i)
+                proc.uiSetParam(first + i, layout.def(first + i).defaultValue);
+        });
         countdown = kUndoTicks;
         if (ctx.notify)
             ctx.notify("Cleared " + juce::String(used) + " modulation slot" + (used == 1 ? "" : "s")
                        + " - click Undo Clear to restore");
-    } else {
-        for (int i = 0; i < kMatrixSize; ++i)
-            proc.uiSetParam(first + i, snapshot[static_cast<std::size_t>(i)]);
-        snapshot.clear();
-        snapshotPart = -1;
-        countdown = 0;
-        if (ctx.notify)
-            ctx.notify("Restored the mod matrix");
     }
     updateClearButton();
     applySort();

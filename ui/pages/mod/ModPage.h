@@ -10,6 +10,7 @@
 // page (6 s while it is shown) the button offers "Undo Clear", which puts it back. The kept copy
 // belongs to the part it came from: while another part is edited the button reads "Clear All"
 // and clears that part, and nothing is ever restored into a part it was not taken from.
+#include "ui/context/Named.h"
 #include "ui/pages/mod/ModRow.h"
 #include "ui/pages/mod/ModSlots.h"
 #include "ui/pagekit/ActionButton.h"
@@ -49,11 +50,14 @@ public:
     juce::Rectangle<int> panel, topBar, titleArea, header, summary, strip;
     ModSort sort = ModSort::slotOrder;
     std::vector<float> snapshot;  // the cleared matrix, 48 x 8 values in index order
-    int snapshotPart = -1;
+    // The part cleared and the load it played: the offer stands only while the part shown is that
+    // part and it still plays that load.
+    Named cleared;
     int countdown = 0;
 
 private:
     void updateClearButton();
+    void withdrawUndo();
 };
 
 } // namespace orrery::ui

@@ -1,5 +1,6 @@
 #include "ui/pages/system/MappingRow.h"
 
+#include "engine/processor/EditorPort.h"
 #include "params/ParamIndex.h"
 #include "params/ParamLayout.h"
 #include "ui/context/UiContext.h"
@@ -220,16 +221,26 @@ void MappingRow::showChannelMenu()
     menu.addItem(1, "Any channel", true, channel < 1);
     for (int k = 1; k <= kNumChannels; ++k)
         menu.addItem(k + 1, "Channel " + juce::String(k), true, channel == k);
+    // The mapping this row shows as the menu opens: the answer changes it in the table while the
+    // table still holds it, whether or not the row is still there (the page lists the table again).
+    const LearnEntry shown = mapping();
     const std::weak_ptr<int> rowAlive = alive;
-    ctx.showMenu(menu, &channelButton, 0, [this, rowAlive](int result) {
-        if (rowAlive.expired() || result <= 0)
+    UiContext* context = &ctx;
+    ctx.showMenu(menu, &channelButton, 0, ctx.editAnswer<int>(ctx.nameMapping(shown), "changed", [this, rowAlive, context, shown](int result) {
+        if (result <= 0)
             return;
+        if (rowAlive.expired()) {
+            LearnEntry changed = shown;
+            changed.channel = result - 1;
+            context->port->editMidiMapping(shown, changed);
+            return;
+        }
         mapping().channel = result - 1;
         channelButton.label = channelText(result - 1);
         channelButton.repaint();
         if (onChange)
             onChange();
-    });
+    }));
 }
 
 void MappingRow::resized()

@@ -267,10 +267,11 @@ void TopBar::zoomMenu()
         menu.addItem(static_cast<int>(i) + 1, juce::String(percent) + " %", true,
                      std::abs(editor.port.zoom() - kZooms[i]) < 0.02f);
     }
-    context.showMenu(menu, &zoomButton, 0, [this](int r) {
+    // A zoom is the user's own edit of the view, whatever a restore set meanwhile.
+    context.showMenu(menu, &zoomButton, 0, context.editAnswer<int>(UiContext::nameNothing(), "zoomed", [this](int r) {
         if (r >= 1 && r <= static_cast<int>(kZooms.size()) && context.setZoom)
             context.setZoom(kZooms[static_cast<std::size_t>(r - 1)]);
-    });
+    }));
 }
 
 void TopBar::exportCapture()

@@ -526,12 +526,12 @@ void PatchPanel::sortMenu()
     const char* names[] = { "Name", "Category", "Rating", "Library" };
     for (int i = 0; i < 4; ++i)
         menu.addItem(i + 1, names[i], true, sortMode == i);
-    context.showMenu(menu, &sortButton, 0, [this](int id) {
+    context.showMenu(menu, &sortButton, 0, context.editAnswer<int>(UiContext::nameNothing(), "sorted", [this](int id) {
         if (id >= 1 && id <= 4) {
             sortMode = id - 1;
             runQuery();
         }
-    });
+    }));
 }
 
 // ---- painting ---------------------------------------------------------------------------------------

@@ -59,7 +59,7 @@ public:
     // The patch lock menu and the variations menu (PatchPanelMenus.cpp).
     void lockMenu();
     void mutateMenu();
-    void lockChosen(int id);
+    void lockChosen(int id, const SoundLock& shown);
     // Lights the lock button while any flag of the processor's patch lock is set (repainting it
     // only when that changes).
     void showLock();

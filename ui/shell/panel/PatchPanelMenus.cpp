@@ -34,19 +34,22 @@ void PatchPanel::lockMenu()
         menu.addItem(static_cast<int>(i) + 1, kLockTexts[i], true, lock.*(kSoundLockFlags[i].flag));
     menu.addSeparator();
     menu.addItem(kUnlockAll, "Unlock All");
-    context.showMenu(menu, &lockButton, 0, [this](int id) { lockChosen(id); });
+    // An item sets its group to the opposite of what the menu showed, on the lock as it stands at
+    // the answer: the user's own edit of the lock, whatever a restore put there meanwhile.
+    context.showMenu(menu, &lockButton, 0,
+                     context.editAnswer<int>(UiContext::nameNothing(), "locked", [this, shown = lock](int id) { lockChosen(id, shown); }));
 }
 
-void PatchPanel::lockChosen(int id)
+void PatchPanel::lockChosen(int id, const SoundLock& shown)
 {
     const int lockFlags = static_cast<int>(std::size(kSoundLockFlags));
     if (id < 1 || (id > lockFlags && id != kUnlockAll))
         return;
     SoundLock lock;
     if (id <= lockFlags) {
+        const auto flag = kSoundLockFlags[static_cast<std::size_t>(id - 1)].flag;
         lock = editor.port.soundLock();
-        bool& flag = lock.*(kSoundLockFlags[static_cast<std::size_t>(id - 1)].flag);
-        flag = !flag;
+        lock.*flag = !(shown.*flag);
     }
     editor.port.setSoundLock(lock);
     showLock();
@@ -76,8 +79,9 @@ void PatchPanel::mutateMenu()
             sub.addItem(kHistoryBase + static_cast<int>(k), juce::String::fromUTF8(history[k].name.c_str()));
         menu.addSubMenu("History", sub);
     }
-    const OrreryEditor::NamedPart named = editor.namePartShown();
-    context.showMenu(menu, &varyButton, 0, [this, named](int id) { variationChosen(id, named); });
+    context.showMenu(menu, &varyButton, 0, context.workAnswer<int>(editor.namePartShown(), [this](int id, const Named& named, const juce::String&) {
+                         variationChosen(id, named);
+                     }));
 }
 
 void PatchPanel::variationChosen(int id, const OrreryEditor::NamedPart& named)
@@ -89,13 +93,9 @@ void PatchPanel::variationChosen(int id, const OrreryEditor::NamedPart& named)
             return;
         const PatchData entry = proc.variations()[k];
         // An entry is applied whole, whatever the lock says now, into the part the menu opened on,
-        // while it still plays what it played then.
-        {
-            const auto edit = proc.editSession();
-            if (!editor.stillNamed(named, "applied"))
-                return;
-        }
-        proc.loadPatch(named.part, entry, SoundLock {});
+        // while it still plays what it played then (checked and placed in one step).
+        if (!context.loadOn(named, "applied", "while the menu was open", entry, SoundLock {}))
+            return;
         if (context.refreshAll)
             context.refreshAll();
         return;
