@@ -161,7 +161,7 @@ TEST_F(AnswersNameTheirQuestion, AQuestionAnsweredAfterARestoreLeavesWhatTheRest
         breakpoints(kEnv, { 0.0f, 1.0f, 0.6f, 0.3f, 0.0f });
         proc->clearMidiLearn();
         proc->editMidiMapping(std::nullopt, LearnEntry { kLiveCc, 0, kActedShape, 0.0f, 1.0f });
-        ASSERT_TRUE(writeXmlFile(*ui::ArpIO::toXml(editor->context, "Probe", kActedOn), pattern));
+        ASSERT_TRUE(writeXmlFile(*ui::ArpIO::toXml(editor->context, "Probe"), pattern));
         ticks(1);
 
         c.open();
