@@ -180,8 +180,9 @@ int main(int argc, char** argv)
 
         // The status line with the longest words the order of changes gives it, each as MAIN shows
         // it, stacked: a load refused while too many wait, an action a restore took back, one
-        // applied after all, the first of three told at once (each is shown whole in turn), and a
-        // save's names a restore then replaced.
+        // applied after all, the first of three told at once (each is shown whole in turn), a
+        // save's names a restore then replaced, a profile's count corrected where a restore decided
+        // it, and an answer whose question a change still running may replace.
         {
             const juce::String taken = "Not varied: a restore replaced Part 3 while \"Evening Choir Pad (Subtle Variation)\" was "
                                        "written; it is in the history";
@@ -191,6 +192,9 @@ int main(int argc, char** argv)
                 "Varied after all: a restore put back what Part 3 played",
                 taken + "   (2 more)",
                 "A restore replaced Part 3 after it was saved as \"Evening Choir Pad (Subtle Variation)\"; the file is saved",
+                "APPLY PROFILE: 0 of 8 controls mapped to Part 3, not 8, after a restore that arrived before it, because all "
+                "128 MIDI learn slots are in use",
+                "Not changed: a change that arrived while the menu was open may still replace the mapping of CC 21",
             };
             editor.showPage("MAIN");
             std::vector<juce::Image> lines;
