@@ -29,7 +29,7 @@ TEST_F(AlertBoxes, IconsSitWholeInsideTheBoxWithTheTextBesideThem)
         { "Replace question",
           [this] {
               editor->dialogs.askToConfirm("Save Multi", "\"Live Set.orrmulti\" already exists. Replace it?", "Replace",
-                                           "Cancel", [](int) {});
+                                           "Cancel", editor->context.editAnswer<int>(ui::UiContext::nameNothing(), "replaced", [](int) {}));
           } },
     };
     for (const Case& c : cases) {
