@@ -866,6 +866,12 @@ public:
             seen[i] = proc->partLoads;
         }
         for (const juce::String& words : proc->takeNotices(began)) {
+            // What corrects the outcome an edit of a table said at its click (a slot, a route, a
+            // profile's count) once a late change decided it otherwise is no step's undoing: the
+            // editor's held-table tests pin those words.
+            if (words.contains("host automation slot") || words.contains("matrix slot") || words.contains("mod matrix of")
+                || words.startsWith("APPLY PROFILE"))
+                continue;
             // A variation's words name it by its action; a save's names by the name it gave.
             const int step = (words.containsIgnoreCase("step ") ? words.fromFirstOccurrenceOf("step ", false, true)
                                                       : words.fromFirstOccurrenceOf("\"Saved ", false, false))
