@@ -488,6 +488,33 @@ TEST_F(WINDOW_TEST, AlertsShowTheirIconWholeBesideTheirText)
     }
 }
 
+// The question before "Save current state..." replaces a file wraps its text only where the box
+// has no room for it: the words that go to a line of their own ("it?") would not fit beside the
+// line above them.
+TEST_F(WINDOW_TEST, TheReplaceQuestionWrapsOnlyWhereTheBoxHasNoRoom)
+{
+    const juce::File documents = folder.getChildFile("Documents");
+    ASSERT_TRUE(documents.createDirectory().wasOk());
+    for (const char* name : { "Kept", "Tessella", "Tessella FX Rack", "Tessella FX Rack (2)", "Evening Set for the Long Tour" }) {
+        SCOPED_TRACE(name);
+        const juce::File file = documents.getChildFile(juce::String(name) + ".orrstate");
+        ASSERT_TRUE(file.replaceWithText("kept"));
+        choose("Save current state...", file);
+        ASSERT_TRUE(dispatchUntil([] { return openAlert() != nullptr; })) << "no question was asked";
+        juce::AlertWindow& alert = *openAlert();
+        EXPECT_TRUE(alertText().endsWith("already exists. Replace it?")) << alertText();
+        const AlertPicture p = pictureOf(alert);
+        ASSERT_GE(p.textLines.size(), 2u) << "the title and the question";
+        const int room = alert.getWidth() - 20;   // the text's margin at the right, as at the left
+        for (std::size_t i = 2; i < p.textLines.size(); ++i)
+            EXPECT_GT(p.textLines[i - 1].getRight() + 6 + p.textLines[i].getWidth(), room)
+                << "line " << i << " (" << p.textLines[i].toString() << ") fits beside the one above it ("
+                << p.textLines[i - 1].toString() << ") in a box " << alert.getWidth() << " wide";
+        answerQuestion("Cancel");
+        EXPECT_EQ(file.loadFileAsString(), "kept");
+    }
+}
+
 TEST_F(WINDOW_TEST, AResetDoesNotTellTheStartAgain)
 {
     // Ratings the library cannot read: the instrument's first editor tells it as the program starts.

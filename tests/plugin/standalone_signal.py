@@ -181,15 +181,15 @@ def main():
             for marker in ("JUCE Assertion", "Leaked objects", "Segmentation"):
                 check(marker not in err, "no '%s' in the program's output" % marker)
             # What the terminal is told (nothing, where it reads nothing), each on a short line.
-            told = "Ctrl+C (SIGINT)" if numbers[0] == signal.SIGINT else "SIG" + signal_names[0]
-            lines = [("%s: %s: quitting; saving the session and the settings." % (name, told),
+            told = ["Ctrl+C (SIGINT)" if n == "INT" else "SIG" + n for n in signal_names]
+            lines = [("%s: %s: quitting; saving the session and the settings." % (name, told[0]),
                       "the terminal is told the first signal quits"),
                      ("%s: a third signal ends it at once, without saving." % name, "and what a third does")]
             if len(numbers) > 1:
-                lines.append(("%s: SIG%s: still quitting; a third signal ends it at once." % (name, signal_names[1]),
+                lines.append(("%s: %s: still quitting; a third signal ends it at once." % (name, told[1]),
                               "the terminal is told the second signal changes nothing"))
             if ends_at_once:
-                lines.append(("%s: SIG%s: ended at once, without saving." % (name, signal_names[2]),
+                lines.append(("%s: %s: ended at once, without saving." % (name, told[2]),
                               "the terminal is told it ended at once"))
             for line, what in lines:
                 check(stopped_reader or line in err.splitlines(), what)

@@ -6,5 +6,8 @@
 namespace orrery::test {
 
 juce::Image rackEditorSnapshot();
+// The question before the FX Rack's program replaces a state file, in the rack's look, over its
+// editor; an invalid image when no alert opened (no X display).
+juce::Image rackReplaceQuestionSnapshot();
 
 } // namespace orrery::test

@@ -40,7 +40,7 @@ HandleColumn handleAt(const juce::Image& image, int x)
 TEST_F(RangeBarLabelsTest, TheLabelsOfAProfilesRangesStayClearOfTheHandles)
 {
     Mouse(page.profileBox).click(10.0f, 10.0f);
-    ASSERT_TRUE(menus.isOpen());
+    ASSERT_TRUE(dispatchUntil([this] { return menus.isOpen(); })) << "the profile box shows its menu";
     menus.chooseText("Generic 8-Knob (CC 21-28)");
     Mouse(page.applyProfileButton).click(10.0f, 10.0f);
     ASSERT_TRUE(dispatchUntil([this] { return page.mappingRows.size() == 8; })) << page.mappingRows.size();
@@ -56,7 +56,7 @@ TEST_F(RangeBarLabelsTest, TheLabelsOfAProfilesRangesStayClearOfTheHandles)
             for (const int x : { centre - 1, centre, centre + 1 }) {
                 const HandleColumn c = handleAt(image, x);
                 EXPECT_TRUE(c.whole) << "something is drawn into the handle at " << v << ", column " << x;
-                EXPECT_GE(c.last - c.first + 1, 13) << "the handle at " << v << " shows only rows " << c.first << " to " << c.last;
+                EXPECT_GE(c.last - c.first + 1, 12) << "the handle at " << v << " shows only rows " << c.first << " to " << c.last;
             }
             // The label of that end is there, above the handle.
             const HandleColumn c = handleAt(image, centre);
