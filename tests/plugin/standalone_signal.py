@@ -67,10 +67,25 @@ def temporaries(folder):
     return sorted(e for e in os.listdir(folder) if e.startswith(".tessella-") and e.endswith(".tmp"))
 
 
+def pending(pid, number):
+    """Whether the signal waits to be delivered to the process (the kernel keeps one of each kind
+    waiting: another sent then is lost in it)."""
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("ShdPnd:"):
+                    return bool(int(line.split()[1], 16) & (1 << (number - 1)))
+    except OSError:
+        pass
+    return False
+
+
 def send_in_a_row(proc, folder, numbers):
     """Sends the first signal, and the others as soon as the settings are being written (their
-    temporary is there). True when each of the others was sent while the write was under way: the
-    temporary there, the program running, before and after it was sent."""
+    temporary is there), each once the one before it was delivered. True when each of the others
+    was delivered while the write was under way: the temporary there, the program running, before
+    it was sent and after it was delivered (a third, which ends the program and removes the
+    temporary, is checked by the settings file it leaves)."""
     proc.send_signal(numbers[0])
     if len(numbers) == 1:
         return True
@@ -78,10 +93,12 @@ def send_in_a_row(proc, folder, numbers):
     while time.time() < end and proc.poll() is None and not temporaries(folder):
         pass
     in_write = True
-    for number in numbers[1:]:
+    for at, number in enumerate(numbers[1:], 1):
         before = proc.poll() is None and bool(temporaries(folder))
         proc.send_signal(number)
-        in_write = in_write and before and bool(temporaries(folder))
+        while time.time() < end and proc.poll() is None and pending(proc.pid, number):
+            pass
+        in_write = in_write and before and (at >= 2 or bool(temporaries(folder)))
     return in_write
 
 
@@ -168,8 +185,12 @@ def main():
             if pipe:
                 os.close(pipe[0])
             err = ((out or b"") + (err or b"")).decode(errors="replace")
+            if ends_at_once:
+                # The third ended the write before the settings took its file's place.
+                with open(settings, "rb") as f:
+                    in_write = in_write and f.read() == old_bytes
             print("      stderr: " + err.strip().replace("\n", "\n              "))
-            if in_write or attempt == IN_WRITE_ATTEMPTS:
+            if in_write or not ended or attempt == IN_WRITE_ATTEMPTS:
                 break
             print("      a signal came after the settings were written (attempt %d): again" % attempt)
             check(temporaries(config) == [], "no temporary file is left beside the settings (%s)" % ", ".join(temporaries(config)))

@@ -73,7 +73,7 @@ def in_a_terminal(dpy, program, home, name):
     print("      the terminal: " + text.strip().replace("\n", "\n                    "))
     first = "%s: Ctrl+C (SIGINT): quitting; saving the session and the settings." % name
     check("^C\n" + first + "\n" in text, "the first line starts on a line of its own after the terminal's ^C")
-    told = [line for line in text.split("\n") if line.startswith(name + ": ") and "quit" in line and "\"" not in line]
+    told = [line for line in text.split("\n") if line.startswith(name + ": ") and "\"" not in line]
     check(len(told) >= 2, "the terminal is told the quit and what a third signal does (%d lines)" % len(told))
     for line in told:
         check(len(line) < 90, "a short line: %s (%d characters)" % (line, len(line)))
