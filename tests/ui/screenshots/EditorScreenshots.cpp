@@ -150,9 +150,10 @@ int main(int argc, char** argv)
             ++failures;
         }
         // The question before Save Multi replaces a multi at the top of the user's Multis folder.
-        orrery::ui::saveChosenFile(
-            "Save Multi", orrery::PatchIO::userMultiFolder().getChildFile("Evening.orrmulti"), ".orrmulti",
-            &orrery::ui::askWithAlert, [](const juce::File&) {}, [](const juce::String&) {});
+        orrery::ui::askWithAlert("Save Multi",
+                                 orrery::PatchIO::shownFileInFolder(orrery::PatchIO::userMultiFolder().getChildFile("Evening.orrmulti"))
+                                     + " already exists. Replace it?",
+                                 "Replace", "Cancel", [](int) {});
         if (const juce::Image image = withOpenAlert(main); image.isValid())
             write(image, "REPLACE QUESTION");
 
@@ -253,7 +254,7 @@ int main(int argc, char** argv)
         write(snapshot("MAIN"), "HEADER MODES");
     }
     write(orrery::test::rackEditorSnapshot(), "FX RACK");
-    if (const juce::Image image = orrery::test::rackReplaceQuestionSnapshot(); image.isValid())
+    if (const juce::Image image = orrery::test::rackReplaceQuestionSnapshot(withOpenAlert); image.isValid())
         write(image, "FX RACK REPLACE QUESTION");
 
     orrery::PatchIO::setBaseFolders({}, {});

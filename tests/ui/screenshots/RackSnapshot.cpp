@@ -3,7 +3,6 @@
 #include "fx/FxRegistry.h"
 #include "rack/FxRackEditor.h"
 #include "rack/FxRackProcessor.h"
-#include "tests/support/AlertWindows.h"
 #include "ui/chooser/SaveChosenFile.h"
 
 namespace orrery::test {
@@ -25,25 +24,14 @@ juce::Image rackEditorSnapshot()
     return editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f);
 }
 
-juce::Image rackReplaceQuestionSnapshot()
+juce::Image rackReplaceQuestionSnapshot(const std::function<juce::Image(const juce::Image&)>& withOpenAlert)
 {
     FxRackProcessor rack;
     std::unique_ptr<juce::AudioProcessorEditor> editor(rack.createEditor());
     const juce::Image under = editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f);
     ui::askWithAlert("Save current state", "\"Tessella FX Rack.orrstate\" in \"Documents\" already exists. Replace it?",
                      "Replace", "Cancel", [](int) {});
-    juce::AlertWindow* alert = openAlertWindow();
-    if (alert == nullptr)
-        return {};
-    juce::Image image = under.createCopy();
-    {
-        juce::Graphics g(image);
-        g.drawImageAt(alert->createComponentSnapshot(alert->getLocalBounds(), true, 1.0f),
-                      (image.getWidth() - alert->getWidth()) / 2, (image.getHeight() - alert->getHeight()) / 2);
-    }
-    alert->exitModalState(0);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);  // the box deletes itself
-    return image;
+    return withOpenAlert(under);
 }
 
 } // namespace orrery::test
