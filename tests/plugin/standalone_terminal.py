@@ -21,7 +21,6 @@ import sys
 import tempfile
 import termios
 import threading
-import time
 
 from xdisplay import act_as_window_manager, check, finish, move_window, open_display, start_program
 
