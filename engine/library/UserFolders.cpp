@@ -4,6 +4,7 @@
 #include "engine/patch/OutsideFile.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace orrery::PatchIO {
 
@@ -188,7 +189,11 @@ juce::String subfolderPath(const juce::File& file, const juce::Array<juce::File>
     return {};
 }
 
-juce::String pathInUserFolder(const juce::File& file)
+namespace {
+
+// The user folder `file` lies in ("Multis") and its path below it ("Live/Set.orrmulti"), or two
+// empty texts.
+std::pair<juce::String, juce::String> placeInUserFolder(const juce::File& file)
 {
     for (const juce::File& product : userFoldersAsTheyAre({}))
         if (file.isAChildOf(product)) {
@@ -197,20 +202,39 @@ juce::String pathInUserFolder(const juce::File& file)
             // The first name is the user folder; a file beside the user folders lies in none.
             if (names.size() < 2)
                 return {};
+            const juce::String folder = names[0];
             names.remove(0);
-            return names.joinIntoString("/");
+            return { folder, names.joinIntoString("/") };
         }
     return {};
 }
 
+juce::String quoted(const juce::String& name)
+{
+    return "\"" + name + "\"";
+}
+
+} // namespace
+
+juce::String pathInUserFolder(const juce::File& file)
+{
+    return placeInUserFolder(file).second;
+}
+
 juce::String shownFile(const juce::File& file)
 {
-    auto quoted = [](const juce::String& name) { return "\"" + name + "\""; };
     if (const juce::String path = pathInUserFolder(file); path.isNotEmpty())
         return quoted(path);
     const juce::File folder = file.getParentDirectory();
     const juce::String folderName = folder.getFileName().isNotEmpty() ? folder.getFileName() : folder.getFullPathName();
     return quoted(file.getFileName()) + " in " + quoted(folderName);
+}
+
+juce::String shownFileInFolder(const juce::File& file)
+{
+    if (const auto [folder, path] = placeInUserFolder(file); path.isNotEmpty())
+        return quoted(path) + " in " + quoted(folder);
+    return shownFile(file);
 }
 
 juce::File userPatchFolder()

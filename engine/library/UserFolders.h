@@ -80,6 +80,10 @@ juce::String pathInUserFolder(const juce::File& file);
 // one name read apart: by pathInUserFolder ("Live/Set.orrmulti"), else by its name and the folder
 // it lies in ("Set.orrmulti" in "Exports").
 juce::String shownFile(const juce::File& file);
+// A file as the question before a save replaces it names it: as shownFile does, with the user
+// folder's name too for a file in one ("Set.orrmulti" in "Multis"), as a file elsewhere is named
+// with its folder's.
+juce::String shownFileInFolder(const juce::File& file);
 // "Patches" and "Multis" inside userDataFolder(), created when missing.
 juce::File userPatchFolder();
 juce::File userMultiFolder();

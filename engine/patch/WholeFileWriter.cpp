@@ -1,11 +1,13 @@
 #include "engine/patch/WholeFileWriter.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -57,6 +59,7 @@ constexpr Reason kReasons[] = {
     { ENOENT, "its folder is not there" },
     { ENAMETOOLONG, "its name is too long" },
     { EIO, "the disk reported an error" },
+    { kTemporaryRemoved, "another program removed it while it was written" },
     { EMFILE, "too many files are open" },
     { ENFILE, "too many files are open" },
 };
@@ -206,36 +209,67 @@ WholeFileWriter::WholeFileWriter(const juce::File& targetFile)
 int WholeFileWriter::makeTemporary(const juce::File& candidate)
 {
     const char* path = candidate.getFullPathName().toRawUTF8();
+    // Made without a name, locked, then given its name (linked through /proc, which needs no
+    // rights beyond the folder's): no start ever sees it unlocked.
+    const juce::String folder = candidate.getParentDirectory().getFullPathName();
+    if (int made = ::open(folder.toRawUTF8(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode); made >= 0) {
+        const int locked = lock(made);
+        const std::string madePath = "/proc/self/fd/" + std::to_string(made);
+        if (::linkat(AT_FDCWD, madePath.c_str(), AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0) {
+            keep(made, locked, candidate);
+            return 0;
+        }
+        const int error = errno;
+        closeBoth(made, locked);
+        if (error == EEXIST)
+            return EEXIST;
+        // No /proc, or a file system that cannot link such a file: made under its name below.
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        return errno;   // the folder is not there, cannot be written, ...
+    }
+
+    // Made under its name, then locked: a start clearing the folder may take the file away in
+    // between (or hold its lock for a moment as it does), and the writer then draws another name.
     const int made = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
     if (made < 0)
         return errno;
-    // The lock is taken on an open file of its own, made before the file's permissions are set
-    // (a file replaced may keep bits that let no one read it). A file system without locks leaves
-    // the temporary unlocked: no start clears a temporary whose lock it cannot take.
-    const int locked = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (locked >= 0 && ::flock(locked, LOCK_EX | LOCK_NB) != 0) {
-        const int error = errno;
-        (void) ::close(locked);
-        if (error == EWOULDBLOCK) {
-            // A start clearing its folder holds it for a moment, and removes it: another name.
-            (void) ::close(made);
-            return EEXIST;
-        }
-    } else if (locked >= 0) {
-        // A start that cleared the name between its making and the lock leaves no file, or another
-        // writer's, there: another name.
-        struct stat mine {}, held {}, there {};
-        if (::fstat(made, &mine) != 0 || ::fstat(locked, &held) != 0 || ::stat(path, &there) != 0 || !sameFile(mine, held)
-            || !sameFile(mine, there)) {
-            (void) ::close(locked);
-            (void) ::close(made);
-            return EEXIST;
-        }
-        lockFd = locked;
+    const int locked = lock(made);
+    struct stat mine {}, there {};
+    if (locked == -EWOULDBLOCK || ::fstat(made, &mine) != 0 || ::stat(path, &there) != 0 || !sameFile(mine, there)) {
+        closeBoth(made, locked);
+        return EEXIST;
     }
-    fd = made;
-    temporary = candidate;
+    keep(made, locked, candidate);
     return 0;
+}
+
+int WholeFileWriter::lock(int made) noexcept
+{
+    // The lock's own descriptor of the file, so that the lock stays held while `fd` closes, up to
+    // the rename. A file system without locks leaves the temporary unlocked: no start clears a
+    // temporary whose lock it cannot take.
+    const int locked = ::fcntl(made, F_DUPFD_CLOEXEC, 0);
+    if (locked < 0)
+        return -1;
+    if (::flock(locked, LOCK_EX | LOCK_NB) == 0)
+        return locked;
+    const int error = errno;
+    (void) ::close(locked);
+    return error == EWOULDBLOCK ? -EWOULDBLOCK : -1;
+}
+
+void WholeFileWriter::keep(int made, int locked, const juce::File& candidate)
+{
+    fd = made;
+    lockFd = std::max(locked, -1);
+    temporary = candidate;
+}
+
+void WholeFileWriter::closeBoth(int made, int locked) noexcept
+{
+    if (locked >= 0)
+        (void) ::close(locked);
+    (void) ::close(made);
 }
 
 void WholeFileWriter::closeLock() noexcept
@@ -351,7 +385,7 @@ bool WholeFileWriter::commit()
         error = errno;
     fd = -1;
     if (error == 0 && ::rename(temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
-        error = errno;
+        error = errno == ENOENT && target.getParentDirectory().isDirectory() ? kTemporaryRemoved : errno;
     if (error != 0) {
         fail(error);
         discard();

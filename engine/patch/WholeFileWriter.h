@@ -2,15 +2,15 @@
 // Writes a user's file whole or not at all: patches, multis, patterns, the ratings file, the
 // standalone programs' settings and states, captured audio and MIDI.
 //
-// The bytes go to a temporary file of a short name of its own beside the target (made with
-// O_EXCL, so it is never someone else's file), written with the system's own calls: every short
-// write is carried on, and a write that stops (a full disk, a file size limit, an I/O error) marks
-// the whole write failed. Only when every byte went out, the file reached the disk (fsync) and
-// closed without an error does the temporary take the target's name, in one rename: the target is
-// then either the old file, untouched, or the whole new one. On any failure the temporary is
-// removed and the caller is told, so no cut file takes a user's file's place and none is left
-// beside it. The framework's FileOutputStream cannot serve: it records no error when the write of
-// its last buffer stops short, and its file would replace the old one.
+// The bytes go to a temporary file of a short name of its own beside the target (named only where
+// no file has that name, so it is never someone else's file), written with the system's own
+// calls: every short write is carried on, and a write that stops (a full disk, a file size limit,
+// an I/O error) marks the whole write failed. Only when every byte went out, the file reached the
+// disk (fsync) and closed without an error does the temporary take the target's name, in one
+// rename: the target is then either the old file, untouched, or the whole new one. On any failure
+// the temporary is removed and the caller is told, so no cut file takes a user's file's place and
+// none is left beside it. The framework's FileOutputStream cannot serve: it records no error when
+// the write of its last buffer stops short, and its file would replace the old one.
 //
 // A process that ends in the middle of a write leaves no temporary either, whichever way it ends:
 // - ended by a signal it handles: its handler calls removeTemporariesNow(), which removes every
@@ -18,7 +18,10 @@
 // - killed outright (SIGKILL, a power cut): the writer holds a lock (flock) on its temporary while
 //   it writes, which the system lets go with the process, and clearStaleTemporaries() at a later
 //   start removes the temporaries of a folder whose lock it can take: those of no live writer. One
-//   a live writer holds, in this process or another, is never touched.
+//   a live writer holds, in this process or another, is never touched. The temporary is made
+//   without a name, locked, and only then named (O_TMPFILE), so that no start sees it unlocked;
+//   where the file system cannot, it is made under its name and locked at once, and a writer whose
+//   temporary a start took in between draws another name.
 //
 // The path given is what is replaced: a link there gives way to the new file (a caller that keeps
 // a link resolves it first). A file replaced keeps its permission bits; a new one is made with
@@ -81,6 +84,11 @@ private:
     // Makes the temporary of this name, locked, in `fd` and `lockFd`: 0, EEXIST when the name is
     // taken (or was cleared away as it was made: another name is drawn), or the system's error.
     int makeTemporary(const juce::File& candidate);
+    // The lock's descriptor of the file `made`, locked: -EWOULDBLOCK when another holds its lock,
+    // -1 when the file system has none.
+    static int lock(int made) noexcept;
+    void keep(int made, int locked, const juce::File& candidate);
+    static void closeBoth(int made, int locked) noexcept;
     void closeLock() noexcept;
 
     juce::File target;
@@ -106,6 +114,10 @@ bool writeWholeFile(const juce::File& target, const void* data, std::size_t size
 // the step that failed (ENOTDIR where something that is no folder stands in the way of one), for
 // whyNotWritten.
 int makeFolders(const juce::File& folder);
+
+// error() when something other than a writer removed the temporary before it took the target's
+// name (the target's folder still there): no error number of the system says that.
+constexpr int kTemporaryRemoved = -1;
 
 // Why a file could not be written, in a user's words, from the system's error number: "there is
 // no room left on the disk", "the folder cannot be written", "a folder of that name is in the

@@ -7,7 +7,8 @@
 // revert takes its place as it arrives (any thread but the audio thread), reads what it must read
 // with nothing held, and then applies inside the session's lock. The user's edits (a knob, a
 // source, the part shown, the patch lock, the names a save gives a part or the multi, the view,
-// the edits that read what is there, below) apply at once and take their place as they are made. While a change that arrived earlier still runs, what
+// the edits that read what is there, below) apply at once and take their place as they are made.
+// While a change that arrived earlier still runs, what
 // applied after it is kept, an edit as what it set. When a change applies after changes that
 // arrived after it:
 //   - it is dropped when a change that replaces all it would leave and arrived after it has
@@ -37,7 +38,7 @@
 //     the operation the user asked for, on what is there then; after a part change, so does
 //     whatever read that part later (a paste of a rack copied from it), and what changed the part
 //     it went into in turn.
-//   - a save's names (a part's, the multi's) that a change applying late replaced are told: the
+//   - a save's names (a part's, the multi's) that a change applying late replaced are told:
 //     the file holds what was saved, and the part or the multi bears the name the change gave it.
 // What is kept stays bounded:
 //   - an edit of a value, a source or the view replaces the kept edit of the same thing (no later

@@ -1,6 +1,7 @@
 #include "plugin/standalone/QuitSignals.h"
 
 #include "engine/patch/WholeFileWriter.h"
+#include "plugin/standalone/StderrLine.h"
 
 #include <juce_events/juce_events.h>
 
@@ -29,12 +30,26 @@ constexpr std::array<Taken, 3> kSignals = { { { SIGINT, "Ctrl+C (SIGINT)" }, { S
 // The signal that ends the program at once, counting from the first.
 constexpr int kEndingSignal = 3;
 
+// Whether each signal was ignored as the process started (SIGHUP under nohup, SIGINT in a script's
+// background job): read as the program is loaded, before main(), since the framework's start puts
+// a handler of its own on SIGINT.
+const std::array<bool, kSignals.size()> ignoredAtStart = [] {
+    std::array<bool, kSignals.size()> ignored {};
+    for (std::size_t i = 0; i < kSignals.size(); ++i) {
+        struct sigaction now {};
+        ignored[i] = ::sigaction(kSignals[i].signal, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
+    }
+    return ignored;
+}();
+
 // What the handler reads: set before it is installed, cleared after it is taken away.
 std::atomic<int> signalPipe { -1 };
 // The signals taken since the handler was installed.
 std::atomic<int> signalsTaken { 0 };
 // The program's name, for the lines the handler tells.
 char programName[128] = {};
+// Whether stderr is the terminal, where Ctrl+C shows as "^C" with no line's end after it.
+bool stderrIsTerminal = false;
 std::array<struct sigaction, kSignals.size()> previous {};
 std::array<bool, kSignals.size()> installed {};
 struct sigaction previousPipe {};
@@ -42,7 +57,7 @@ struct sigaction previousPipe {};
 static_assert(std::atomic<int>::is_always_lock_free, "the handler reads the pipe and the count without a lock");
 
 // A line for stderr, made without allocating (the handler may not): pieces appended to a buffer,
-// cut where it is full.
+// cut where it is full, written without waiting (StderrLine).
 class Line {
 public:
     Line& operator<<(const char* text) noexcept
@@ -54,15 +69,7 @@ public:
     void tell() noexcept
     {
         bytes[length++] = '\n';
-        std::size_t at = 0;
-        while (at < length) {
-            const ssize_t n = ::write(STDERR_FILENO, bytes + at, length - at);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return;
-            at += static_cast<std::size_t>(n);
-        }
+        writeOnStderrNow(bytes, length);
     }
 
 private:
@@ -80,14 +87,14 @@ const char* nameOf(int signal) noexcept
 
 // Ends the program as the signal does by default, the temporaries of the files being written
 // removed first.
-[[noreturn]] void endAtOnce(int signal) noexcept
+[[noreturn]] void endAtOnce(int signal, const char* lineStart) noexcept
 {
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
     sigemptyset(&byDefault.sa_mask);
     (void) ::sigaction(signal, &byDefault, nullptr);
     removeTemporariesNow();
-    (Line() << programName << ": " << nameOf(signal) << ": ended at once; the session and the settings were not kept.").tell();
+    (Line() << lineStart << programName << ": " << nameOf(signal) << ": ended at once, without saving.").tell();
     // The handler's own signal is held while it runs: let it through, now that it ends the program.
     sigset_t own;
     sigemptyset(&own);
@@ -97,24 +104,23 @@ const char* nameOf(int signal) noexcept
     ::_exit(QuitSignals::exitStatus(signal));
 }
 
-void onQuitSignal(int signal)
+void onQuitSignal(int signal, siginfo_t* info, void*)
 {
     const int savedErrno = errno;
+    // Ctrl+C pressed in the terminal (the kernel sent it) left "^C" where the cursor was: the
+    // line starts on a line of its own.
+    const char* lineStart = stderrIsTerminal && info != nullptr && info->si_code == SI_KERNEL ? "\n" : "";
     const int count = signalsTaken.fetch_add(1) + 1;
     if (count >= kEndingSignal)
-        endAtOnce(signal);
+        endAtOnce(signal, lineStart);
     if (count == 1) {
         const auto number = static_cast<unsigned char>(signal);
         (void) !::write(signalPipe.load(std::memory_order_relaxed), &number, 1);
-        (Line() << programName << ": " << nameOf(signal)
-                << ": quitting as closing the window does, keeping the session and the settings. A second signal changes "
-                   "nothing; a third ends "
-                << programName << " at once, without keeping them.")
+        (Line() << lineStart << programName << ": " << nameOf(signal) << ": quitting; saving the session and the settings.")
             .tell();
+        (Line() << programName << ": a third signal ends it at once, without saving.").tell();
     } else {
-        (Line() << programName << ": " << nameOf(signal)
-                << ": still quitting and keeping the session and the settings. One more signal ends " << programName
-                << " at once, without keeping them.")
+        (Line() << lineStart << programName << ": " << nameOf(signal) << ": still quitting; a third signal ends it at once.")
             .tell();
     }
     errno = savedErrno;
@@ -130,6 +136,8 @@ QuitSignals::QuitSignals(const juce::String& name, std::function<void(int)> onQu
         return;
     }
     (void) name.copyToUTF8(programName, sizeof(programName));
+    prepareStderrLines();
+    stderrIsTerminal = ::isatty(STDERR_FILENO) == 1;
     signalsTaken.store(0);
     signalPipe.store(pipeEnds[1]);
     juce::LinuxEventLoop::registerFdCallback(pipeEnds[0], [this](int) { take(); });
@@ -140,16 +148,19 @@ QuitSignals::QuitSignals(const juce::String& name, std::function<void(int)> onQu
     (void) ::sigaction(SIGPIPE, &ignore, &previousPipe);
 
     struct sigaction handler {};
-    handler.sa_handler = &onQuitSignal;
+    handler.sa_sigaction = &onQuitSignal;
     sigemptyset(&handler.sa_mask);
     // While one signal is handled the others wait, so the count and the lines keep their order.
     for (const Taken& t : kSignals)
         sigaddset(&handler.sa_mask, t.signal);
     // A system call the signal breaks into goes on.
-    handler.sa_flags = SA_RESTART;
+    handler.sa_flags = SA_RESTART | SA_SIGINFO;
     for (std::size_t i = 0; i < kSignals.size(); ++i) {
-        installed[i] = ::sigaction(kSignals[i].signal, nullptr, &previous[i]) == 0 && previous[i].sa_handler != SIG_IGN
-                       && ::sigaction(kSignals[i].signal, &handler, nullptr) == 0;
+        // One ignored at start stays so, whatever handler the framework put there since.
+        if (ignoredAtStart[i])
+            (void) ::sigaction(kSignals[i].signal, &ignore, nullptr);
+        else
+            installed[i] = ::sigaction(kSignals[i].signal, &handler, &previous[i]) == 0;
     }
 }
 

@@ -6,21 +6,25 @@
 // quit on SIGINT without the plug-in's state, and be ended by SIGTERM or SIGHUP with nothing kept.
 //
 // A signal handler may do almost nothing safely, so the one here only writes the signal's number
-// into a pipe (write() is async-signal-safe, and the pipe never blocks it) and a line on stderr;
-// the message thread's event loop watches the pipe's other end and runs the quit there, as a click
-// on the window's close button runs it.
+// into a pipe (write() is async-signal-safe, and the pipe never blocks it) and its lines on stderr,
+// which never wait either (StderrLine: a terminal that stops reading never holds a quit); the
+// message thread's event loop watches the pipe's other end and runs the quit there, as a click on
+// the window's close button runs it.
 //
-// What each signal does, as the terminal is told at each:
-// - the first quits, keeping the session;
+// What each signal does, as the terminal is told at each (in short lines, each on a line of its
+// own after the "^C" a terminal shows for Ctrl+C):
+// - the first quits, saving the session as the window's close does; whether it could is told as
+//   the quit ends (StandaloneApp);
 // - the second, while that quit runs, changes nothing: Ctrl+C pressed twice in haste, or SIGTERM
 //   then SIGHUP from a session manager, keeps the session as one signal does;
 // - the third ends the program at once, as the signal does by default, without keeping the
 //   session, so that a quit that does not end can still be ended from the terminal. The temporary
 //   of a file being written then is removed first (removeTemporariesNow), so none is left.
 // A signal the program was started ignoring (SIGHUP under nohup, SIGINT in a script's background
-// job) stays ignored. SIGPIPE is ignored while the handlers are installed: a line written to a
-// stderr whose reader is gone (the terminal's `| tee` closed with it) must not end the program in
-// the middle of its quit.
+// job) stays ignored: how each was set is read as the program is loaded, before the framework's
+// start puts its own handler on SIGINT. SIGPIPE is ignored while the handlers are installed: a
+// line written to a stderr whose reader is gone (the terminal's `| tee` closed with it) must not
+// end the program in the middle of its quit.
 //
 // Threads: made, used and destroyed on the message thread; the handler runs on any thread.
 #include <juce_core/juce_core.h>

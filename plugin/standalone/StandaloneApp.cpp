@@ -50,7 +50,8 @@ public:
     {
         window = nullptr;
         if (settings != nullptr && !settings->save())
-            tellOnStderr(getApplicationName() + ": the settings could not be saved to \"" + settings->file().getFullPathName() + "\"");
+            tellOnStderr(getApplicationName() + ": the session and the settings could not be saved to \""
+                         + settings->file().getFullPathName() + "\"");
         else if (settings != nullptr && quitBySignal)
             // The terminal was told the quit began: it hears that it ended.
             tellOnStderr(getApplicationName() + ": quit; the session and the settings are kept in \""

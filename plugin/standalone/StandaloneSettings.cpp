@@ -33,7 +33,7 @@ namespace {
 // Where the settings are written: a settings file kept as a link (into a dotfiles folder, say)
 // stays one, and the file it leads to is replaced; a link's own path otherwise. A link that leads
 // nowhere is set aside by load() before anything is saved.
-juce::File writtenFile(const juce::File& settingsFile)
+juce::File fileWrittenFor(const juce::File& settingsFile)
 {
     if (!settingsFile.isSymbolicLink())
         return settingsFile;
@@ -51,7 +51,7 @@ juce::File writtenFile(const juce::File& settingsFile)
 // (root's too), as the write itself will be.
 int folderError(const juce::File& settingsFile)
 {
-    juce::File folder = writtenFile(settingsFile).getParentDirectory();
+    juce::File folder = fileWrittenFor(settingsFile).getParentDirectory();
     while (!folder.exists() && !folder.isSymbolicLink() && folder.getParentDirectory() != folder)
         folder = folder.getParentDirectory();
     if (!folder.isDirectory())
@@ -886,6 +886,11 @@ StandaloneSettings::LoadResult StandaloneSettings::load()
     return result;
 }
 
+juce::File StandaloneSettings::writtenFile() const
+{
+    return fileWrittenFor(settingsFile);
+}
+
 bool StandaloneSettings::save()
 {
     if (!mayWrite)
@@ -907,7 +912,7 @@ bool StandaloneSettings::save()
             value->setAttribute("val", values.getAllValues()[i]);
         }
     }
-    if (!writeXmlFile(doc, writtenFile(settingsFile)))
+    if (!writeXmlFile(doc, writtenFile()))
         return false;
     changed = false;
     return true;

@@ -86,6 +86,9 @@ public:
     bool save();
 
     const juce::File& file() const noexcept { return settingsFile; }
+    // The file save() writes: the file a settings file kept as a link leads to, which is replaced
+    // in its own folder, or file().
+    juce::File writtenFile() const;
 
     // What a user reads about a load (empty when there is nothing to tell): a file set aside, one
     // that could not be, values left out, settings that cannot be saved. Files are named by a

@@ -1,12 +1,14 @@
 // A host state handed to the instrument's restore (what setStateInformation calls), then a few
 // blocks rendered with a chord: every sample must be finite. What the instrument saves after a
-// state it restored must be a state it restores, and saves again byte for byte the same.
+// state it restored must be a state a new instrument restores, and saves again byte for byte the
+// same.
 #include "engine/patch/PluginState.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "tests/fuzz/FuzzKit.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 using namespace orrery;
 
@@ -19,16 +21,18 @@ juce::MemoryBlock saved(OrreryProcessor& processor)
     return block;
 }
 
-// The state saved after a restore, restored and saved again.
+// The state saved after a restore, restored into a new instrument (where nothing of the one that
+// saved it can stand in for what the restore dropped) and saved again.
 void checkWriteBack(OrreryProcessor& processor)
 {
     const juce::MemoryBlock first = saved(processor);
+    const auto fresh = std::make_unique<OrreryProcessor>();
     juce::String error;
-    if (!PluginState::restore(processor, first.getData(), static_cast<int>(first.getSize()), &error)) {
+    if (!PluginState::restore(*fresh, first.getData(), static_cast<int>(first.getSize()), &error)) {
         std::fprintf(stderr, "the state saved after a restore (%zu bytes) %s\n", first.getSize(), error.toRawUTF8());
         std::abort();
     }
-    if (saved(processor) != first) {
+    if (saved(*fresh) != first) {
         std::fprintf(stderr, "the state saved after a restore restores to another state\n");
         std::abort();
     }

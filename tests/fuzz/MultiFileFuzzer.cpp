@@ -1,7 +1,7 @@
 // A multi file's bytes through the multi reader (as PatchIO::loadMultiFromFile reads them after
 // the file checks), into the engine and the part records. The multi is then written as a save
-// writes it: that file must be within the reader's cap, read back, and be written again byte for
-// byte the same.
+// writes it: that file must be within the reader's cap, read back into a new multi, and be written
+// again byte for byte the same.
 #include "engine/multi/Multi.h"
 #include "engine/patch/MultiFile.h"
 #include "engine/patch/PatchIO.h"
@@ -11,18 +11,22 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 using namespace orrery;
 
 namespace {
 
-// The multi's file as a save writes it, read back and written again.
-void checkWriteBack(Multi& multi, std::array<PatchData, kNumParts>& records)
+// The multi's file as a save writes it, read back into a new multi and new records (where nothing
+// of the ones that wrote it can stand in for what the reader dropped) and written again.
+void checkWriteBack(Multi& multi, const std::array<PatchData, kNumParts>& records)
 {
     const juce::String written = PatchIO::multiToXml(multi, records)->toString();
     const auto xml = fuzz::readBackOrStop(written, PatchIO::kMaxMultiFileBytes, PatchIO::kMultiTag, "multi file");
-    PatchIO::multiFromXml(multi, *xml, records);
-    if (PatchIO::multiToXml(multi, records)->toString() != written) {
+    const auto fresh = std::make_unique<Multi>();
+    const auto freshRecords = std::make_unique<std::array<PatchData, kNumParts>>();
+    PatchIO::multiFromXml(*fresh, *xml, *freshRecords);
+    if (PatchIO::multiToXml(*fresh, *freshRecords)->toString() != written) {
         std::fprintf(stderr, "the multi file written after a read reads back as another multi\n");
         std::abort();
     }

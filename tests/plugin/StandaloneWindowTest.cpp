@@ -118,8 +118,7 @@ protected:
     WINDOW_TEST() { openWindow(); }
     ~WINDOW_TEST() override
     {
-        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        settle();
+        closeAlerts();
         window = nullptr;
         (void) folder.deleteRecursively();
     }
@@ -156,8 +155,6 @@ protected:
         return file;
     }
 
-    static void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil(20); }
-
     // Clicks the title bar's Options button and chooses the item with this text from the menu
     // that opens; the chooser that item opens (if any) is answered with `file`.
     void choose(const juce::String& item, const juce::File& file = {})
@@ -170,9 +167,7 @@ protected:
                 options = button;
         ASSERT_NE(options, nullptr);
         options->triggerClick();
-        for (int i = 0; i < 100 && window->chooseFromMenu == nullptr; ++i)
-            settle();
-        ASSERT_NE(window->chooseFromMenu, nullptr) << "the Options button shows a menu";
+        ASSERT_TRUE(dispatchUntil([this] { return window->chooseFromMenu != nullptr; })) << "the Options button shows a menu";
         int id = 0;
         for (juce::PopupMenu::MenuItemIterator it(window->shownMenu); it.next();)
             if (it.getItem().text == item)
@@ -207,10 +202,11 @@ protected:
                 return alert;
         return nullptr;
     }
+    // Closes the alerts open, as their windows go once the modal loop has let them go.
     static void closeAlerts()
     {
         juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        settle();
+        EXPECT_TRUE(dispatchUntil([] { return openAlert() == nullptr; })) << "an alert stays";
     }
     // What the user was told of a refused file: the alert's message (the alert is closed then).
     // The status line, which lets a message go after 6 s, stays as it was.
@@ -492,6 +488,33 @@ TEST_F(WINDOW_TEST, AlertsShowTheirIconWholeBesideTheirText)
     }
 }
 
+// The question before "Save current state..." replaces a file wraps its text only where the box
+// has no room for it: the words that go to a line of their own ("it?") would not fit beside the
+// line above them.
+TEST_F(WINDOW_TEST, TheReplaceQuestionWrapsOnlyWhereTheBoxHasNoRoom)
+{
+    const juce::File documents = folder.getChildFile("Documents");
+    ASSERT_TRUE(documents.createDirectory().wasOk());
+    for (const char* name : { "Kept", "Tessella", "Tessella FX Rack", "Tessella FX Rack (2)", "Evening Set for the Long Tour" }) {
+        SCOPED_TRACE(name);
+        const juce::File file = documents.getChildFile(juce::String(name) + ".orrstate");
+        ASSERT_TRUE(file.replaceWithText("kept"));
+        choose("Save current state...", file);
+        ASSERT_TRUE(dispatchUntil([] { return openAlert() != nullptr; })) << "no question was asked";
+        juce::AlertWindow& alert = *openAlert();
+        EXPECT_TRUE(alertText().endsWith("already exists. Replace it?")) << alertText();
+        const AlertPicture p = pictureOf(alert);
+        ASSERT_GE(p.textLines.size(), 2u) << "the title and the question";
+        const int room = alert.getWidth() - 20;   // the text's margin at the right, as at the left
+        for (std::size_t i = 2; i < p.textLines.size(); ++i)
+            EXPECT_GT(p.textLines[i - 1].getRight() + 6 + p.textLines[i].getWidth(), room)
+                << "line " << i << " (" << p.textLines[i].toString() << ") fits beside the one above it ("
+                << p.textLines[i - 1].toString() << ") in a box " << alert.getWidth() << " wide";
+        answerQuestion("Cancel");
+        EXPECT_EQ(file.loadFileAsString(), "kept");
+    }
+}
+
 TEST_F(WINDOW_TEST, AResetDoesNotTellTheStartAgain)
 {
     // Ratings the library cannot read: the instrument's first editor tells it as the program starts.
@@ -506,6 +529,37 @@ TEST_F(WINDOW_TEST, AResetDoesNotTellTheStartAgain)
     choose("Reset to default state");
     EXPECT_NE(hostParam().getValue(), kValue) << "a new plug-in in its default state";
     EXPECT_EQ(statusLine(), "");
+    EXPECT_EQ(alertText(), "");
+}
+
+// A start removes the temporaries that a program killed in the middle of a save left beside the
+// settings and, for a settings file kept as a link, beside the file it leads to, where the saves
+// are written; the terminal is told where.
+TEST_F(WINDOW_TEST, AStartClearsWhatAKilledSaveLeftWhereTheSettingsAreWritten)
+{
+    const juce::File file = settingsFile();
+    const juce::File dotfiles = folder.getChildFile("dotfiles");
+    const juce::File led = dotfiles.getChildFile(file.getFileName());
+    ASSERT_TRUE(dotfiles.createDirectory().wasOk());
+    ASSERT_TRUE(file.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE(led.replaceWithText("<PROPERTIES/>"));
+    ASSERT_TRUE(led.createSymbolicLink(file, false));
+    const juce::File besideLink = file.getSiblingFile(".tessella-0badf00d.tmp");
+    const juce::File besideFile = dotfiles.getChildFile(".tessella-00c0ffee.tmp");
+    for (const juce::File& left : { besideLink, besideFile })
+        ASSERT_TRUE(left.replaceWithText("<PROPERTIES><VALUE name=\"cut"));
+
+    ::testing::internal::CaptureStderr();
+    start();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(besideLink.exists());
+    EXPECT_FALSE(besideFile.exists());
+    for (const juce::File& where : { file.getParentDirectory(), dotfiles })
+        EXPECT_NE(err.find(std::string(kProgram) + ": removed 1 unfinished file that a program ended in the middle of a save left in \""
+                           + where.getFullPathName().toStdString() + "\""),
+                  std::string::npos)
+            << err;
+    EXPECT_TRUE(file.isSymbolicLink());
     EXPECT_EQ(alertText(), "");
 }
 
@@ -528,16 +582,14 @@ TEST_F(WINDOW_TEST, TheSettingsNoticeStaysUntilTheUserClosesIt)
         ::testing::internal::CaptureStderr();
         start();
         const std::string err = ::testing::internal::GetCapturedStderr();
-        settle();
-        EXPECT_EQ(alertText(), "Settings set aside. " + notice);
+        EXPECT_TRUE(dispatchUntil([&] { return alertText() == "Settings set aside. " + notice; })) << alertText();
         EXPECT_NE(err.find(std::string(kProgram) + ": \"" + file.getFileName().toStdString() + "\" is damaged"), std::string::npos) << err;
         EXPECT_NE(err.find(aside.getFullPathName().toStdString()), std::string::npos) << err;
         EXPECT_TRUE(aside.existsAsFile());
 #if ORRERY_STANDALONE_TEST_INSTRUMENT
         EXPECT_EQ(statusLine().startsWith("At start: ratings and hidden patches not read"), ratingsTold) << statusLine();
 #endif
-        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-        settle();
+        closeAlerts();
         EXPECT_EQ(alertText(), "") << "closed";
         ASSERT_TRUE(aside.deleteFile());
         ASSERT_TRUE(ratings.deleteFile() || !ratingsTold);
@@ -584,7 +636,8 @@ TEST_F(WINDOW_TEST, ManyKeysBesideTheProgramsOwnKeepThePlaceTheAudioSetupAndTheL
     ::testing::internal::CaptureStderr();
     start();
     const std::string err = ::testing::internal::GetCapturedStderr();
-    settle();
+    // An alert the start opened is there once what it posted has been delivered.
+    EXPECT_TRUE(dispatchPosted());
     EXPECT_EQ(err.find("set aside"), std::string::npos) << err;
     EXPECT_EQ(alertText(), "");
     EXPECT_EQ(window->getPosition(), place);

@@ -70,8 +70,12 @@ def main():
         err = run_once(dpy, program, home, SECOND_PLACE, True, by_signal)
         if err is not None:
             print("      stderr: " + err.strip())
-            check("%s: the settings could not be saved to \"%s\"" % (name, settings) in err,
+            check("%s: the session and the settings could not be saved to \"%s\"" % (name, settings) in err,
                   "stderr says the settings could not be saved")
+            if by_signal:
+                check("%s: SIGTERM: quitting; saving the session and the settings." % name in err.splitlines()
+                      and "kept" not in err and "keeping" not in err,
+                      "the line SIGTERM is told at says what the quit tries, and none says what it could not do")
             with open(settings, "rb") as f:
                 check(f.read() == kept, "the settings file keeps its bytes")
             check(sorted(os.listdir(config)) == entries,

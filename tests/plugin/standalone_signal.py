@@ -8,14 +8,19 @@ every setting the close keeps, then ends with the status a shell gives a program
 the next start opens the window where the quit by signal left it.
 
 Signals in a row: a second one while the quit runs (Ctrl+C pressed twice in haste, SIGTERM then
-SIGHUP from a session manager) changes nothing, even while the settings are being written (the
-settings then hold another program's 9 MB value, so the write takes a while); a third ends the
-program at once, during that write, and leaves no temporary file beside the settings; the settings
-file is then the old one or the whole new one. The terminal is told what each signal does. The
-next start removes a temporary a killed program left beside the settings, but not one that a live
-program holds.
+SIGHUP from a session manager) changes nothing; a third ends the program at once and leaves no
+temporary file beside the settings; the settings file is then the old one or the whole new one.
+Each signal after the first is sent while the settings are being written (they then hold another
+program's 9 MB value, so the write takes a while): the case is run again until each came while
+their temporary was there, and fails if that never happens. The terminal is told what each signal
+does. The next start removes a temporary a killed program left beside the settings, but not one
+that a live program holds.
 
-Usage: standalone_signal.py PATH-TO-STANDALONE SIGNALS
+With "full-pipe", stderr is a pipe that already holds all it can and that nobody reads (a pager
+left waiting, a log reader stopped): the quit never waits on it, and a third signal still ends the
+program at once.
+
+Usage: standalone_signal.py PATH-TO-STANDALONE SIGNALS [full-pipe]
 SIGNALS is INT, TERM or HUP, or several of them joined by commas (INT,INT: Ctrl+C twice). The
 program gets a fresh HOME, so no settings of this machine are read or written."""
 import fcntl
@@ -37,7 +42,7 @@ CLOSED_PLACE = (150, 90)
 SIGNALLED_PLACE = (260, 170)
 LAST_STATE_FILE = "/home/user/states/Live & loud.orrstate"
 OTHER_VALUE_BYTES = 9 * 1024 * 1024
-THIRD_SIGNAL_ATTEMPTS = 5
+IN_WRITE_ATTEMPTS = 5
 NAMES = {"INT": signal.SIGINT, "TERM": signal.SIGTERM, "HUP": signal.SIGHUP}
 
 
@@ -62,27 +67,72 @@ def temporaries(folder):
     return sorted(e for e in os.listdir(folder) if e.startswith(".tessella-") and e.endswith(".tmp"))
 
 
+def pending(pid, number):
+    """Whether the signal waits to be delivered to the process (the kernel keeps one of each kind
+    waiting: another sent then is lost in it)."""
+    try:
+        with open("/proc/%d/status" % pid) as f:
+            for line in f:
+                if line.startswith("ShdPnd:"):
+                    return bool(int(line.split()[1], 16) & (1 << (number - 1)))
+    except OSError:
+        pass
+    return False
+
+
 def send_in_a_row(proc, folder, numbers):
-    """Sends the signals: the second 50 ms after the first; a third as soon as the settings are being
-    written (their temporary is there), so it ends the program in the middle of the write. True when
-    the third found the write under way."""
+    """Sends the first signal, and the others as soon as the settings are being written (their
+    temporary is there), each once the one before it was delivered. True when each of the others
+    was delivered while the write was under way: the temporary there, the program running, before
+    it was sent and after it was delivered (a third, which ends the program and removes the
+    temporary, is checked by the settings file it leaves)."""
     proc.send_signal(numbers[0])
-    during_write = False
-    if len(numbers) > 1:
-        time.sleep(0.05)
-        proc.send_signal(numbers[1])
-    if len(numbers) > 2:
-        end = time.time() + QUIT_SECONDS
-        while time.time() < end and proc.poll() is None and not temporaries(folder):
+    if len(numbers) == 1:
+        return True
+    end = time.time() + QUIT_SECONDS
+    while time.time() < end and proc.poll() is None and not temporaries(folder):
+        pass
+    in_write = True
+    for at, number in enumerate(numbers[1:], 1):
+        before = proc.poll() is None and bool(temporaries(folder))
+        proc.send_signal(number)
+        while time.time() < end and proc.poll() is None and pending(proc.pid, number):
             pass
-        during_write = proc.poll() is None and bool(temporaries(folder))
-        for number in numbers[2:]:
-            proc.send_signal(number)
-    return during_write
+        in_write = in_write and before and (at >= 2 or bool(temporaries(folder)))
+    return in_write
+
+
+def fill(write_end):
+    """Fills the pipe through an open file of its own that does not wait, so that the writing end
+    the program has still waits as a pipe's does."""
+    filler = os.open("/proc/self/fd/%d" % write_end, os.O_WRONLY | os.O_NONBLOCK)
+    for piece in (4096, 1):
+        try:
+            while True:
+                os.write(filler, b"x" * piece)
+        except BlockingIOError:
+            pass
+    os.close(filler)
+
+
+def drain(read_end):
+    """What the pipe holds, read without waiting."""
+    os.set_blocking(read_end, False)
+    got = b""
+    try:
+        while True:
+            piece = os.read(read_end, 65536)
+            if not piece:
+                break
+            got += piece
+    except BlockingIOError:
+        pass
+    return got
 
 
 def main():
     program, signal_names = sys.argv[1], sys.argv[2].split(",")
+    stopped_reader = sys.argv[3:] == ["full-pipe"]
     numbers = [NAMES[n] for n in signal_names]
     said = "SIG" + " then SIG".join(signal_names)
     ends_at_once = len(numbers) >= 3
@@ -109,15 +159,21 @@ def main():
         with open(settings, "rb") as f:
             old_bytes = f.read()
 
-        # The same by the signals, the window moved elsewhere. A third signal sent as the settings
-        # write is seen may still come after the quit ended, on a loaded machine: then the program
-        # runs again, until the third signal comes while the quit runs.
-        for attempt in range(1, THIRD_SIGNAL_ATTEMPTS + 1):
-            proc, win = start_program(dpy, program, home, START_SECONDS)
+        # The same by the signals, the window moved elsewhere. A signal sent as the settings write
+        # is seen may still come after the write ended, on a loaded machine: then the program runs
+        # again, until each signal after the first comes while the settings are written.
+        for attempt in range(1, IN_WRITE_ATTEMPTS + 1):
+            pipe = os.pipe() if stopped_reader else None
+            popen = dict(stderr=pipe[1], stdout=subprocess.DEVNULL) if pipe else {}
+            proc, win = start_program(dpy, program, home, START_SECONDS, **popen)
             if win is None:
                 break
             check(move_window(dpy, win, *SIGNALLED_PLACE), "the window moves to %d, %d" % SIGNALLED_PLACE)
-            during_write = send_in_a_row(proc, config, numbers)
+            if pipe:
+                drain(pipe[0])
+                fill(pipe[1])
+                os.close(pipe[1])
+            in_write = send_in_a_row(proc, config, numbers)
             try:
                 out, err = proc.communicate(timeout=QUIT_SECONDS)
                 ended = True
@@ -125,30 +181,45 @@ def main():
                 proc.kill()
                 out, err = proc.communicate()
                 ended = False
-            check(ended, "%s ends the program" % said)
-            err = (out + err).decode(errors="replace")
+            check(ended, "%s ends the program%s" % (said, " while stderr is full" if pipe else ""))
+            if pipe:
+                os.close(pipe[0])
+            err = ((out or b"") + (err or b"")).decode(errors="replace")
+            if ends_at_once:
+                # The third ended the write before the settings took its file's place.
+                with open(settings, "rb") as f:
+                    in_write = in_write and f.read() == old_bytes
             print("      stderr: " + err.strip().replace("\n", "\n              "))
-            if not ends_at_once or attempt == THIRD_SIGNAL_ATTEMPTS or "quit; the session and the settings are kept" not in err:
+            if in_write or not ended or attempt == IN_WRITE_ATTEMPTS:
                 break
-            print("      the third signal came after the quit ended (attempt %d): again" % attempt)
+            print("      a signal came after the settings were written (attempt %d): again" % attempt)
             check(temporaries(config) == [], "no temporary file is left beside the settings (%s)" % ", ".join(temporaries(config)))
             os.remove(settings)
             write_settings(settings, large)
+        if win is not None and len(numbers) > 1:
+            check(in_write, "the signals after the first came while the settings were written (in %d attempts)" % attempt)
         if win is not None:
             for marker in ("JUCE Assertion", "Leaked objects", "Segmentation"):
                 check(marker not in err, "no '%s' in the program's output" % marker)
-            check("%s: %s: quitting as closing the window does, keeping the session and the settings. A second signal "
-                  "changes nothing; a third ends %s at once, without keeping them." % (name, "Ctrl+C (SIGINT)" if numbers[0] == signal.SIGINT else "SIG" + signal_names[0], name) in err,
-                  "the terminal is told the first signal quits and what more signals do")
+            # What the terminal is told (nothing, where it reads nothing), each on a short line.
+            told = ["Ctrl+C (SIGINT)" if n == "INT" else "SIG" + n for n in signal_names]
+            lines = [("%s: %s: quitting; saving the session and the settings." % (name, told[0]),
+                      "the terminal is told the first signal quits"),
+                     ("%s: a third signal ends it at once, without saving." % name, "and what a third does")]
             if len(numbers) > 1:
-                check("still quitting and keeping the session and the settings. One more signal ends %s at once, without "
-                      "keeping them." % name in err, "the terminal is told the second signal changes nothing")
+                lines.append(("%s: %s: still quitting; a third signal ends it at once." % (name, told[1]),
+                              "the terminal is told the second signal changes nothing"))
+            if ends_at_once:
+                lines.append(("%s: %s: ended at once, without saving." % (name, told[2]),
+                              "the terminal is told it ended at once"))
+            for line, what in lines:
+                check(stopped_reader or line in err.splitlines(), what)
+                check(len(line) < 90, "a short line (%d characters)" % len(line))
+            check("keeping" not in err, "no line promises what may not be kept")
             check(temporaries(config) == [], "no temporary file is left beside the settings (%s)" % ", ".join(temporaries(config)))
             if ends_at_once:
                 check(proc.returncode in (-numbers[2], 128 + numbers[2]),
                       "the third signal ends the program at once, as SIG%s does (%d)" % (signal_names[2], proc.returncode))
-                check("ended at once; the session and the settings were not kept." in err, "the terminal is told it ended at once")
-                print("      the third signal came %s the settings were written" % ("while" if during_write else "before or after"))
                 with open(settings, "rb") as f:
                     now = f.read()
                 whole = now == old_bytes
@@ -161,7 +232,7 @@ def main():
             else:
                 check(proc.returncode == 128 + numbers[0],
                       "it ends with status %d, as a shell tells a program SIG%s ended (%d)" % (128 + numbers[0], signal_names[0], proc.returncode))
-                check("%s: quit; the session and the settings are kept in \"%s\"" % (name, settings) in err,
+                check(stopped_reader or "%s: quit; the session and the settings are kept in \"%s\"" % (name, settings) in err,
                       "the terminal is told the session is kept")
                 signalled = settings_of(settings) if os.path.isfile(settings) else {}
                 check(sorted(signalled) == sorted(closed),

@@ -129,17 +129,18 @@ def wait_for_window(dpy, name, timeout):
 
 
 def start_program(dpy, program, home, timeout, **popen):
-    """Starts the program with HOME at `home` (its stdout and stderr piped; `popen` goes to Popen)
-    and waits for its window; returns the process and the window that stays, or the process and
-    None, after ending it and printing its stderr, when no window showed."""
+    """Starts the program with HOME at `home` (its stdout and stderr piped unless `popen`, which goes
+    to Popen, says otherwise) and waits for its window; returns the process and the window that
+    stays, or the process and None, after ending it and printing its stderr, when no window showed."""
     name = os.path.basename(program)
-    proc = subprocess.Popen([program], env=dict(os.environ, HOME=home), stdout=subprocess.PIPE, stderr=subprocess.PIPE, **popen)
+    popen = dict(dict(stdout=subprocess.PIPE, stderr=subprocess.PIPE), **popen)
+    proc = subprocess.Popen([program], env=dict(os.environ, HOME=home), **popen)
     begun = time.time()
     win = find_window(dpy, name.encode(), timeout)
     check(win is not None, "%s opens its window (after %.1f s)" % (name, time.time() - begun))
     if win is None:
         proc.kill()
-        print(proc.communicate()[1].decode(errors="replace"))
+        print((proc.communicate()[1] or b"").decode(errors="replace"))
         return proc, None
     # The framework may replace its first window while the program starts: the one that stays.
     return proc, wait_for_window(dpy, name.encode(), timeout) or win

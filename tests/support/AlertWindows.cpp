@@ -24,14 +24,22 @@ AlertPicture pictureOf(juce::AlertWindow& alert)
     AlertPicture p;
     int textLeft = image.getWidth();
     for (int y = 0; y < buttonsTop; ++y) {
+        juce::Rectangle<int> row;
         for (int x = 0; x < image.getWidth(); ++x) {
             const juce::Colour c = image.getPixelAt(x, y);
             const int r = c.getRed(), g = c.getGreen(), b = c.getBlue();
-            if (std::max({ r, g, b }) - std::min({ r, g, b }) > 60)
+            if (std::max({ r, g, b }) - std::min({ r, g, b }) > 60) {
                 p.icon = p.icon.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1) : p.icon.getUnion({ x, y, 1, 1 });
-            else if (r > 170 && g > 170 && b > 170)
+            } else if (r > 170 && g > 170 && b > 170) {
                 textLeft = std::min(textLeft, x);
+                row = row.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1) : row.getUnion({ x, y, 1, 1 });
+            }
         }
+        // A gap of a row or two lies inside a line (between an "i" and its dot), not between lines.
+        if (!row.isEmpty() && !p.textLines.empty() && y - p.textLines.back().getBottom() <= 2)
+            p.textLines.back() = p.textLines.back().getUnion(row);
+        else if (!row.isEmpty())
+            p.textLines.push_back(row);
     }
     p.textLeft = textLeft < image.getWidth() ? textLeft : -1;
     p.paintsItsCorners = true;

@@ -1,4 +1,5 @@
 #include "tests/support/ChooserDriver.h"
+#include "tests/support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -106,11 +107,6 @@ void ChooserDriver::click(juce::Component& target, int clicks)
     }
 }
 
-void ChooserDriver::settle()
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-}
-
 void ChooserDriver::pressKey(const juce::KeyPress& key) const
 {
     juce::ComponentPeer* peer = box.getPeer();
@@ -126,7 +122,7 @@ void ChooserDriver::pickRow(const juce::File& file) const
         juce::Component* item = row(file);
         ASSERT_NE(item, nullptr) << "the list shows no row of " << file.getFullPathName();
         click(*item);
-        settle();
+        EXPECT_TRUE(dispatchPosted());
     }
     ASSERT_TRUE(list->hasKeyboardFocus(true)) << "a click on a row gives the list the keyboard";
     EXPECT_EQ(browserComponent->getHighlightedFile(), file);
@@ -141,15 +137,15 @@ void ChooserDriver::typeName(const juce::String& text) const
         click(*nameBox);
         if (nameBox->hasKeyboardFocus(false))
             break;
-        settle();
+        EXPECT_TRUE(dispatchPosted());
     }
     ASSERT_TRUE(nameBox->hasKeyboardFocus(false)) << "a click into the file box gives it the keyboard";
     pressKey(juce::KeyPress('a', juce::ModifierKeys::commandModifier, 0));
     for (const juce::juce_wchar c : text)
         pressKey(juce::KeyPress(static_cast<int>(c), {}, c));
     EXPECT_EQ(nameBox->getText(), text);
-    // The box tells the dialog of the change by a message of its own.
-    settle();
+    // The box tells the dialog of the change by a message of its own, posted by now.
+    EXPECT_TRUE(dispatchPosted());
 }
 
 } // namespace orrery::test

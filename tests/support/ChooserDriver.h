@@ -26,13 +26,13 @@ public:
     juce::Component* row(const juce::File& file) const;
 
     // A click of the left button at the component's centre (two for a double click), on any
-    // window; what it starts runs once the message loop runs (settle).
+    // window; what it starts runs once the message loop delivers what it posted (dispatchPosted).
     static void click(juce::Component& target, int clicks = 1);
-    static void settle();
     void pressKey(const juce::KeyPress& key) const;
-    // Clicks the file's row until the list has the keyboard (see typeName), then settles.
+    // Clicks the file's row until the list has the keyboard (see typeName).
     void pickRow(const juce::File& file) const;
-    // Clicks into the "file:" box, selects all it holds and types `text`, key by key, then settles.
+    // Clicks into the "file:" box, selects all it holds and types `text`, key by key, until the
+    // dialog has taken in the change.
     void typeName(const juce::String& text) const;
 
 private:

@@ -94,9 +94,9 @@ void saveChosenFile(const juce::String& title, const juce::File& chosen, const j
         if (result == 1)
             write(target);
         else if (declined)
-            declined("Not saved: " + PatchIO::shownFile(target) + " already exists");
+            declined("Not saved: " + PatchIO::shownFileInFolder(target) + " already exists");
     };
-    ask(title, PatchIO::shownFile(target) + " already exists. Replace it?", "Replace", "Cancel", std::move(answer));
+    ask(title, PatchIO::shownFileInFolder(target) + " already exists. Replace it?", "Replace", "Cancel", std::move(answer));
 }
 
 } // namespace orrery::ui

@@ -28,7 +28,8 @@ void askWithAlert(const juce::String& title, const juce::String& message, const 
 // When a file of the name is there, `ask` asks the user first, naming exactly the one file that is
 // written over ("Replace" / "Cancel", under `title`): the spelling chosen when it is there, else
 // the one of the name written, else the other (PatchIO::fileSavedOver). Another spelling on disk
-// beside it is another file, and stays as it is. The question names the file as PatchIO::shownFile does.
+// beside it is another file, and stays as it is. The question names the file as
+// PatchIO::shownFileInFolder does.
 // A folder of the name is no file to replace: nothing is asked or written, and `say` reports it.
 // `write` gets the file to write; after Cancel the existing file stays as it was and `declined`
 // (when given) reports it, named as the question named it: the user's own choice, which `say`,

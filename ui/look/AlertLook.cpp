@@ -14,6 +14,8 @@ namespace {
 // the title.
 constexpr int kAlertIconSpace = 80;
 constexpr int kAlertTextTop = 30;
+// What the text leaves free at the window's right edge (and at its left, without an icon).
+constexpr int kAlertTextSide = 16;
 const juce::Rectangle<float> kAlertIcon { 16.0f, 22.0f, 48.0f, 48.0f };
 
 } // namespace
@@ -57,10 +59,24 @@ void AlertLook::drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert, const 
         textX = kAlertIconSpace;
     }
 
-    g.setColour(alert.findColour(juce::AlertWindow::textColourId));
-    textLayout.draw(g, juce::Rectangle<int>(textX, kAlertTextTop, std::max(bounds.getWidth() - textX, 0),
-                                            std::max(bounds.getHeight() - getAlertWindowButtonHeight() - 20, 0))
-                           .toFloat());
+    // The framework lays the text out narrower than the box it then sizes around it, and of the
+    // narrower widths it tries keeps the one that leaves the last line shortest ("it?" alone): the
+    // text is laid out again at the width the box gives it, where that takes no more lines.
+    const int left = type == juce::MessageBoxIconType::NoIcon ? kAlertTextSide : textX;
+    const juce::Rectangle<int> area(left, kAlertTextTop, std::max(bounds.getWidth() - left - kAlertTextSide, 0),
+                                    std::max(bounds.getHeight() - getAlertWindowButtonHeight() - 20, 0));
+    // The window keeps its message only in what it tells accessibility clients: "title. message".
+    const juce::String message = alert.getDescription().fromFirstOccurrenceOf(alert.getName() + ". ", false, false);
+    juce::AttributedString text;
+    text.append(alert.getName(), getAlertWindowTitleFont());
+    if (message.isNotEmpty())
+        text.append("\n\n" + message, getAlertWindowMessageFont());
+    text.setColour(alert.findColour(juce::AlertWindow::textColourId));
+    text.setJustification(type == juce::MessageBoxIconType::NoIcon ? juce::Justification::centredTop
+                                                                   : juce::Justification::topLeft);
+    juce::TextLayout fitted;
+    fitted.createLayout(text, static_cast<float>(area.getWidth()));
+    (fitted.getNumLines() <= textLayout.getNumLines() ? fitted : textLayout).draw(g, area.toFloat());
 }
 
 } // namespace orrery::ui

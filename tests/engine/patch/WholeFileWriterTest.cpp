@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -236,6 +238,18 @@ TEST_F(WholeFileWriterTest, AFailedWriteSaysWhyInAUsersWords)
         EXPECT_EQ(folderEntries(c.file.getParentDirectory()), before);
     }
     ASSERT_EQ(::chmod(locked.getFullPathName().toRawUTF8(), 0755), 0);
+
+    // Its temporary taken away by another program while it was written: the words say so, not
+    // that the folder is missing.
+    const juce::File file = folder.getChildFile("Set.orrmulti");
+    WholeFileWriter out(file);
+    ASSERT_TRUE(out.write("<multi/>", 8));
+    for (const juce::String& name : folderEntries(folder))
+        if (name.startsWith(".tessella-"))
+            ASSERT_TRUE(folder.getChildFile(name).deleteFile());
+    EXPECT_FALSE(out.commit());
+    EXPECT_EQ(whyNotWritten(out.error()), "another program removed it while it was written");
+    EXPECT_FALSE(file.exists());
 }
 
 // The path given is what is replaced: a link there gives way to the file, and the file it led to
@@ -357,13 +371,52 @@ TEST_F(WholeFileWriterTest, AStartClearsTheTemporariesOfKilledWritersOnly)
             ::close(ends[i]);
 }
 
+// A writer saving over and over while a start clears the same folder over and over (two programs
+// sharing the settings folder, one quitting as the other starts): no save fails, and the clearing
+// never removes a temporary, which a live writer holds from before it has its name.
+TEST_F(WholeFileWriterTest, ALiveWriterLosesNoSaveToAStartClearingItsFolder)
+{
+    constexpr int kSaves = 1500;
+    const juce::File file = folder.getChildFile("Tessella.settings");
+    std::atomic<bool> writing { true };
+    std::atomic<int> cleared { 0 };
+    std::thread start([&] {
+        while (writing.load())
+            cleared += clearStaleTemporaries(folder);
+    });
+    int failed = 0;
+    juce::StringArray why;
+    for (int i = 0; i < kSaves; ++i) {
+        const juce::MemoryBlock bytes = pattern(64 + static_cast<std::size_t>(i % 7), i);
+        juce::String reason;
+        if (!writeWholeFile(file, bytes.getData(), bytes.getSize(), &reason)) {
+            ++failed;
+            why.addIfNotAlreadyThere(reason);
+        }
+    }
+    writing = false;
+    start.join();
+    EXPECT_EQ(failed, 0) << why.joinIntoString("; ");
+    EXPECT_EQ(cleared.load(), 0);
+    EXPECT_TRUE(bytesOf(file) == pattern(64 + (kSaves - 1) % 7, kSaves - 1));
+    EXPECT_EQ(folderEntries(folder), juce::StringArray("Tessella.settings"));
+}
+
 // A process that a signal ends in the middle of writes removes their temporaries first, as its
-// handler does: none is left, the targets stay as they were, and the writers' commits fail.
+// handler does: none is left, the targets stay as they were, and the writers' commits fail. Many
+// saves before them, committed or not, leave their places free for the writers after them.
 TEST_F(WholeFileWriterTest, TheTemporariesBeingWrittenAreRemovedForAProcessThatEndsAtOnce)
 {
     const juce::File first = folder.getChildFile("Tessella.settings");
     const juce::File second = folder.getChildFile("Set.orrmulti");
     const juce::MemoryBlock old = pattern(3000, 11), fresh = pattern(100'000, 12);
+    const juce::File earlier = folder.getChildFile("Earlier.orrmulti");
+    for (int i = 0; i < 40; ++i) {
+        ASSERT_TRUE(writeWholeFile(earlier, fresh.getData(), 100));
+        WholeFileWriter dropped(earlier);
+        ASSERT_TRUE(dropped.write(fresh.getData(), 100));
+    }
+    ASSERT_TRUE(earlier.deleteFile());
     ASSERT_TRUE(first.replaceWithData(old.getData(), old.getSize()));
     WholeFileWriter a(first), b(second);
     ASSERT_TRUE(a.write(fresh.getData(), fresh.getSize()));

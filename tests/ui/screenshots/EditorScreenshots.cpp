@@ -2,7 +2,9 @@
 // files for people to look at: editor_screenshots OUT writes OUT/<PAGE>.png ("LAYER A.png", ...),
 // OUT/FX RACK.png, OUT/HEADER MODES.png (the MAIN page with the header at its fullest: MPE, Focus
 // and Split on, a multi name longer than its box), OUT/ABOUT.png (the About box over the MAIN
-// page, where it opens), OUT/PATCH INFO.png (MAIN with the patch information call-out open),
+// page, where it opens), OUT/REPLACE QUESTION.png and OUT/FX RACK REPLACE QUESTION.png (the
+// question before a save replaces a file, in each editor's look), OUT/SYSTEM MAPPED.png (SYSTEM
+// with a profile's controllers learned), OUT/PATCH INFO.png (MAIN with the patch information call-out open),
 // OUT/LAYER MORPH.png (LAYER A's zone morph view with four named zones, at zoom 0.55, 1 and 2 side
 // by side) and OUT/STATUS LINE.png (the status line with its longest words, one message a row).
 //
@@ -24,7 +26,10 @@
 #include "tests/support/WindowManagerAtoms.h"
 #include "tests/ui/screenshots/RackSnapshot.h"
 #include "ui/pages/layer/LayerPage.h"
+#include "ui/chooser/SaveChosenFile.h"
 #include "ui/pages/layer/LayerSources.h"
+#include "ui/pages/system/HardwareProfiles.h"
+#include "ui/pages/system/SystemPage.h"
 #include "ui/shell/OrreryEditor.h"
 #include "ui/shell/PageTable.h"
 #include "ui/shell/bars/BrandBand.h"
@@ -44,6 +49,24 @@ bool writePng(const juce::Image& image, const juce::File& file)
     return out.openedOk() && juce::PNGImageFormat().writeImageToStream(image, out);
 }
 
+
+// The alert open on the desktop drawn in the middle of `under`, or an invalid image when none is
+// open; the alert is closed.
+juce::Image withOpenAlert(const juce::Image& under)
+{
+    juce::AlertWindow* alert = orrery::test::openAlertWindow();
+    if (alert == nullptr)
+        return {};
+    juce::Image image = under.createCopy();
+    {
+        juce::Graphics g(image);
+        g.drawImageAt(alert->createComponentSnapshot(alert->getLocalBounds(), true, 1.0f),
+                      (image.getWidth() - alert->getWidth()) / 2, (image.getHeight() - alert->getHeight()) / 2);
+    }
+    alert->exitModalState(0);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);  // the box deletes itself
+    return image;
+}
 
 // Closes the call-outs open in `parent` as a click elsewhere does, and lets the framework delete them.
 void closeCallOuts(juce::Component& parent)
@@ -120,19 +143,29 @@ int main(int argc, char** argv)
         closeCallOuts(editor.content);
 
         editor.utilityAction(30);  // "About Tessella"
-        if (juce::AlertWindow* about = orrery::test::openAlertWindow()) {
-            juce::Image image = main.createCopy();
-            {
-                juce::Graphics g(image);
-                g.drawImageAt(about->createComponentSnapshot(about->getLocalBounds(), true, 1.0f),
-                              (image.getWidth() - about->getWidth()) / 2, (image.getHeight() - about->getHeight()) / 2);
-            }
+        if (const juce::Image image = withOpenAlert(main); image.isValid()) {
             write(image, "ABOUT");
-            about->exitModalState(0);
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(100);  // the box deletes itself
         } else {
             std::cerr << "the About box did not open (is there an X display?)\n";
             ++failures;
+        }
+        // The question before Save Multi replaces a multi at the top of the user's Multis folder.
+        orrery::ui::askWithAlert("Save Multi",
+                                 orrery::PatchIO::shownFileInFolder(orrery::PatchIO::userMultiFolder().getChildFile("Evening.orrmulti"))
+                                     + " already exists. Replace it?",
+                                 "Replace", "Cancel", [](int) {});
+        if (const juce::Image image = withOpenAlert(main); image.isValid())
+            write(image, "REPLACE QUESTION");
+
+        // SYSTEM with the controllers of a profile learned, their range bars filled.
+        if (auto* system = dynamic_cast<orrery::ui::SystemPage*>(editor.page("SYSTEM"))) {
+            const auto& list = orrery::ui::profiles();
+            for (std::size_t i = 0; i < list.size(); ++i)
+                if (juce::String(list[i].name).startsWith("Generic 8-Knob"))
+                    system->profileBox.setSelectedId(static_cast<int>(i) + 1, juce::sendNotificationSync);
+            system->applyProfile();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(100);  // the rows follow the table
+            write(snapshot("SYSTEM"), "SYSTEM MAPPED");
         }
 
         // The zone morph view with a source in every zone and the point off-centre, at the smallest,
@@ -225,6 +258,8 @@ int main(int argc, char** argv)
         write(snapshot("MAIN"), "HEADER MODES");
     }
     write(orrery::test::rackEditorSnapshot(), "FX RACK");
+    if (const juce::Image image = orrery::test::rackReplaceQuestionSnapshot(withOpenAlert); image.isValid())
+        write(image, "FX RACK REPLACE QUESTION");
 
     orrery::PatchIO::setBaseFolders({}, {});
     (void) home.deleteRecursively();

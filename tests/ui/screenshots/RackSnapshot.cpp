@@ -3,6 +3,7 @@
 #include "fx/FxRegistry.h"
 #include "rack/FxRackEditor.h"
 #include "rack/FxRackProcessor.h"
+#include "ui/chooser/SaveChosenFile.h"
 
 namespace orrery::test {
 
@@ -21,6 +22,16 @@ juce::Image rackEditorSnapshot()
     if (auto* rackEditor = dynamic_cast<FxRackEditor*>(editor.get()))
         rackEditor->refreshFromParameters();
     return editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f);
+}
+
+juce::Image rackReplaceQuestionSnapshot(const std::function<juce::Image(const juce::Image&)>& withOpenAlert)
+{
+    FxRackProcessor rack;
+    std::unique_ptr<juce::AudioProcessorEditor> editor(rack.createEditor());
+    const juce::Image under = editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f);
+    ui::askWithAlert("Save current state", "\"Tessella FX Rack.orrstate\" in \"Documents\" already exists. Replace it?",
+                     "Replace", "Cancel", [](int) {});
+    return withOpenAlert(under);
 }
 
 } // namespace orrery::test

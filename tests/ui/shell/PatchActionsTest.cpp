@@ -221,8 +221,8 @@ TEST_F(PatchActions, SavingOverAnotherFileByItsBareNameAsksFirst)
         menu(c.item);
         dialogs.answerFile(c.folder.getChildFile("Live Set"));
         ASSERT_EQ(dialogs.questions.size(), 1);
-        EXPECT_EQ(dialogs.questions[0],
-                  juce::String(c.title) + ": \"Live Set" + c.extension + "\" already exists. Replace it? [Replace/Cancel]");
+        EXPECT_EQ(dialogs.questions[0], juce::String(c.title) + ": \"Live Set" + c.extension + "\" in \"" + c.folder.getFileName()
+                                            + "\" already exists. Replace it? [Replace/Cancel]");
         dialogs.questions.clear();
         const juce::String statusBefore = editor->statusLine.getText();
         dialogs.answerConfirm(0);
@@ -596,8 +596,8 @@ TEST_F(PatchActions, AFileWithItsExtensionInCapitalsIsTheFileOfThatNameWhenSavin
             dialogs.questions.clear();
             a.start();
             dialogs.answerFile(a.typed != nullptr ? a.folder.getChildFile(a.typed) : dialogs.fileRequests.back().initial);
-            EXPECT_EQ(dialogs.questions, juce::StringArray(juce::String(a.title) + ": \"" + a.existing
-                                                           + "\" already exists. Replace it? [Replace/Cancel]"));
+            EXPECT_EQ(dialogs.questions, juce::StringArray(juce::String(a.title) + ": \"" + a.existing + "\" in \""
+                                                           + a.folder.getFileName() + "\" already exists. Replace it? [Replace/Cancel]"));
             dialogs.answerConfirm(answer);
             EXPECT_EQ(filesNamedLike(a.folder, a.existing), juce::StringArray(a.existing));
             EXPECT_EQ(bytesOf(existing) == before, answer == 0);
@@ -607,7 +607,7 @@ TEST_F(PatchActions, AFileWithItsExtensionInCapitalsIsTheFileOfThatNameWhenSavin
         // Both spellings there: two files, which may hold different things.
         const juce::File lower = existing.withFileExtension(existing.getFileExtension().toLowerCase());
         const auto question = [&](const juce::File& named) {
-            return juce::StringArray(juce::String(a.title) + ": \"" + named.getFileName()
+            return juce::StringArray(juce::String(a.title) + ": \"" + named.getFileName() + "\" in \"" + a.folder.getFileName()
                                      + "\" already exists. Replace it? [Replace/Cancel]");
         };
         const juce::StringArray both(juce::String(a.existing), lower.getFileName());

@@ -301,7 +301,7 @@ TEST_F(MultiArrows, SaveMultiProposesTheFileTheMultiCameFrom)
     ASSERT_EQ(dialogs.fileRequests.back().initial, live);
     dialogs.answerFile(dialogs.fileRequests.back().initial);
     EXPECT_EQ(dialogs.questions,
-              juce::StringArray("Save Multi: \"Live/Set.orrmulti\" already exists. Replace it? [Replace/Cancel]"));
+              juce::StringArray("Save Multi: \"Live/Set.orrmulti\" in \"Multis\" already exists. Replace it? [Replace/Cancel]"));
     dialogs.answerConfirm(1);
     EXPECT_FALSE(folder.getChildFile("Set.orrmulti").exists());
     juce::MemoryBlock after;

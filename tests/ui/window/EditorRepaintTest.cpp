@@ -6,6 +6,7 @@
 // note moves the meters and keys that show it; while a part sounds, its modulation keeps
 // repainting the knob it moves, and when the part falls silent the knob rests too. The tooltip
 // window is there only while the mouse is over the editor.
+#include "tests/support/MessageLoop.h"
 #include "tests/support/PointerMotion.h"
 #include "tests/support/RepaintRecorder.h"
 #include "tests/support/WindowManagerAtoms.h"
@@ -42,14 +43,12 @@ protected:
     }
 
     // Runs the message loop, as the window's program does, until the editor has ticked n more
-    // times (every other timer runs meanwhile at its own rate).
+    // times (every other timer runs meanwhile at its own rate); the hang guard counts the loop's
+    // passes, never the time they take.
     void runTicks(int n)
     {
         const int until = editor->tickCount + n;
-        const double giveUp = juce::Time::getMillisecondCounterHiRes() + 200.0 * n + 2000.0;
-        while (editor->tickCount < until && juce::Time::getMillisecondCounterHiRes() < giveUp)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-        ASSERT_GE(editor->tickCount, until) << "the editor did not tick";
+        ASSERT_TRUE(dispatchUntil([&] { return editor->tickCount >= until; })) << "the editor did not tick";
     }
 
     // What was asked for, named by the component at the middle of each rectangle.
@@ -277,10 +276,7 @@ TEST_F(EditorRepaint, TipsShowUnderTheMouseAndNothingLooksForThemOnceItLeaves)
     ASSERT_EQ(slider.getTooltip(), "Master volume");
     const juce::Point<int> over = slider.getScreenBounds().getCentre();
     movePointerTo(over.x, over.y);
-    const double giveUp = juce::Time::getMillisecondCounterHiRes() + 5000.0;
-    while (!(editor->tooltips.window() != nullptr && editor->tooltips.window()->isVisible())
-           && juce::Time::getMillisecondCounterHiRes() < giveUp)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    (void) dispatchUntil([this] { return editor->tooltips.window() != nullptr && editor->tooltips.window()->isVisible(); });
     ASSERT_NE(editor->tooltips.window(), nullptr) << "no tooltip window while the mouse is over the editor";
     EXPECT_TRUE(editor->tooltips.window()->isVisible()) << "the master fader's tip did not show";
 

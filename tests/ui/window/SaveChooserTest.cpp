@@ -133,8 +133,9 @@ TEST_F(SaveChoosers, ListTheFilesOfTheirKindAndReplaceAPickedOneAfterOneQuestion
         EXPECT_TRUE(dispatchUntil([&] { return !dialogs.questions.isEmpty(); }));
         EXPECT_EQ(openAlertWindow(), nullptr) << "the chooser asked a question of its own";
         ASSERT_EQ(dialogs.questions.size(), 1);
-        EXPECT_EQ(dialogs.questions[0],
-                  juce::String(a.title) + ": \"" + taken.getFileName() + "\" already exists. Replace it? [Replace/Cancel]");
+        EXPECT_EQ(dialogs.questions[0], juce::String(a.title) + ": \"" + taken.getFileName() + "\" in \""
+                                            + taken.getParentDirectory().getFileName()
+                                            + "\" already exists. Replace it? [Replace/Cancel]");
         // Cancel: the file stays, and the user's own choice says nothing.
         const juce::String statusBefore = editor->statusText;
         dialogs.answerConfirm(0);

@@ -16,6 +16,7 @@ namespace {
 
 constexpr int kCcPixelsPerStep = 4;
 constexpr float kTrackLeft = 5.0f;
+constexpr int kLabelHeight = 9;
 constexpr juce::uint32 kHandleColour = 0xffd8dde6;
 constexpr int kNumChannels = 16;
 
@@ -145,7 +146,9 @@ void RangeBar::paint(juce::Graphics& g)
 {
     const float w = static_cast<float>(getWidth());
     const float tw = w - 2.0f * kTrackLeft;
-    const float ty = static_cast<float>((std::max(getHeight(), 0) - 6) / 2);
+    // The labels have the top of the bar to themselves; the track and its handles sit below them.
+    const int below = std::max(getHeight() - kLabelHeight, 0);
+    const float ty = static_cast<float>(kLabelHeight + (below - 6) / 2 + 1);
     g.setColour(Colours::knobTrack);
     g.fillRoundedRectangle(kTrackLeft, ty, std::max(tw, 0.0f), 6.0f, 3.0f);
 
@@ -160,7 +163,7 @@ void RangeBar::paint(juce::Graphics& g)
 
     g.setColour(Colours::textDim);
     g.setFont(font(8.5f, false));
-    const juce::Rectangle<int> top(0, 0, getWidth(), 9);
+    const juce::Rectangle<int> top(0, 0, getWidth(), kLabelHeight);
     g.drawText(juce::String(juce::roundToInt(lo * 100.0f)) + "%", top, juce::Justification::topLeft, false);
     g.drawText(juce::String(juce::roundToInt(hi * 100.0f)) + "%", top, juce::Justification::topRight, false);
 }

@@ -312,7 +312,8 @@ TEST_F(PatternFiles, SavingKeepsTheNameTypedAndAsksBeforeReplacingAFile)
         dialogs.queuedFiles.push_back(folder.getChildFile(typed));
         click(*page().saveButton);
         ASSERT_EQ(dialogs.questions.size(), 1);
-        EXPECT_EQ(dialogs.questions[0], "Save Arp Pattern: \"Groove Test.xml\" already exists. Replace it? [Replace/Cancel]");
+        EXPECT_EQ(dialogs.questions[0], "Save Arp Pattern: \"Groove Test.xml\" in \"" + folder.getFileName()
+                                            + "\" already exists. Replace it? [Replace/Cancel]");
         dialogs.questions.clear();
         const juce::String noticeBefore = lastNotice();
         dialogs.answerConfirm(0);

@@ -134,8 +134,8 @@ TEST_F(MultiActions, SaveAsksBeforeReplacingAFile)
 }
 
 // Files of one name read apart in the question before a save replaces one (a Cancel says
-// nothing): a file in a user folder by its path below it, one at the top by its name alone, one
-// elsewhere (beside the user folders too) by its name and its folder's.
+// nothing): a file in a user folder by its path below it and the user folder's name (at the top
+// too), one elsewhere (beside the user folders too) by its name and its folder's.
 TEST_F(MultiActions, SaveNamesTheFileItWouldReplaceByWhereItLies)
 {
     struct Case {
@@ -145,10 +145,10 @@ TEST_F(MultiActions, SaveNamesTheFileItWouldReplaceByWhereItLies)
     };
     const juce::File multis = PatchIO::userMultiFolder();
     const Case cases[] = {
-        { "in a subfolder", multis.getChildFile("Live/Set.orrmulti"), "\"Live/Set.orrmulti\"" },
-        { "in a subfolder's subfolder", multis.getChildFile("Studio/Old/Set.orrmulti"), "\"Studio/Old/Set.orrmulti\"" },
-        { "at the top", multis.getChildFile("Set.orrmulti"), "\"Set.orrmulti\"" },
-        { "in the patch folder", PatchIO::userPatchFolder().getChildFile("Keys/Set.orrmulti"), "\"Keys/Set.orrmulti\"" },
+        { "in a subfolder", multis.getChildFile("Live/Set.orrmulti"), "\"Live/Set.orrmulti\" in \"Multis\"" },
+        { "in a subfolder's subfolder", multis.getChildFile("Studio/Old/Set.orrmulti"), "\"Studio/Old/Set.orrmulti\" in \"Multis\"" },
+        { "at the top", multis.getChildFile("Set.orrmulti"), "\"Set.orrmulti\" in \"Multis\"" },
+        { "in the patch folder", PatchIO::userPatchFolder().getChildFile("Keys/Set.orrmulti"), "\"Keys/Set.orrmulti\" in \"Patches\"" },
         { "beside the user folders", folders.product().getChildFile("Set.orrmulti"), "\"Set.orrmulti\" in \"Tessella\"" },
         { "elsewhere", folders.root.getChildFile("Exports/Set.orrmulti"), "\"Set.orrmulti\" in \"Exports\"" },
     };
