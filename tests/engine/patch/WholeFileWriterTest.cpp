@@ -244,9 +244,11 @@ TEST_F(WholeFileWriterTest, AFailedWriteSaysWhyInAUsersWords)
     const juce::File file = folder.getChildFile("Set.orrmulti");
     WholeFileWriter out(file);
     ASSERT_TRUE(out.write("<multi/>", 8));
-    for (const juce::String& name : folderEntries(folder))
-        if (name.startsWith(".tessella-"))
+    for (const juce::String& name : folderEntries(folder)) {
+        if (name.startsWith(".tessella-")) {
             ASSERT_TRUE(folder.getChildFile(name).deleteFile());
+        }
+    }
     EXPECT_FALSE(out.commit());
     EXPECT_EQ(whyNotWritten(out.error()), "another program removed it while it was written");
     EXPECT_FALSE(file.exists());
