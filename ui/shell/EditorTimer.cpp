@@ -36,9 +36,12 @@ void OrreryEditor::putStatus(const juce::String& text, juce::uint32 since)
 void OrreryEditor::notify(const juce::String& text)
 {
     const juce::uint32 now = statusClock();
-    // A notice these words interrupt keeps the rest of its time.
-    if (std::exchange(showingNotice, false))
+    // A notice these words interrupt keeps the rest of its time; one the line is cleared of is read.
+    if (std::exchange(showingNotice, false)) {
         noticeReadMs += now - statusTime;
+        if (text.isEmpty())
+            port.noticeShown(noticeId);
+    }
     putStatus(text, now);
 }
 

@@ -91,8 +91,9 @@ public:
     // (5 Hz) and side panel, modulation repaints, audition release, keyboard channel, MIDI-learn
     // messages, and the tooltip window's end once the mouse has left.
     void tick();
-    // Shows a message in the status line until the next one or for 6 s (empty text hides it); a
-    // notice of the processor's waits kNoticeReadMs behind it.
+    // Shows a message in the status line until the next one or for 6 s; a notice of the
+    // processor's waits kNoticeReadMs behind it. Empty text clears the line: a notice it showed
+    // counts as read.
     void notify(const juce::String& text);
 
     // ---- utility menu, file actions and dialogs -------------------------------------------------

@@ -477,7 +477,7 @@ TEST_F(HeldTableEdits, AThousandRefusedEditsLeaveABoundedQueueAndTheHostsProgram
     EXPECT_EQ(status(), "Not added: " + waiting);
     now += ui::OrreryEditor::kNoticeReadMs;
     ticks(1);
-    EXPECT_FALSE(proc->nextNotice(now).has_value()) << "nothing more waits";
+    EXPECT_TRUE(proc->takeNotices(now).empty()) << "nothing more waits";
 
     held.letGo();
     proc->timerCallback();

@@ -102,7 +102,7 @@ TEST_F(StatusLineNotices, NoticesNotYetShownOutliveTheEditorsClose)
     EXPECT_EQ(shown, (std::vector<juce::String> { made[0] + "   (2 more)", made[1] + "   (1 more)", made[2] }));
     run(ui::OrreryEditor::kStatusTimeoutMs);
     EXPECT_FALSE(editor->statusLine.isVisible());
-    EXPECT_FALSE(proc->nextNotice(now).has_value());
+    EXPECT_TRUE(proc->takeNotices(now).empty());
 }
 
 } // namespace
