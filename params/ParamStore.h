@@ -40,7 +40,7 @@ public:
     // The flat array of values; its constness is the store's.
     class Values {
     public:
-        explicit Values(float* first) noexcept : first(first) {}
+        explicit Values(float* array) noexcept : first(array) {}
         Values(const Values&) = delete;
         Values& operator=(const Values&) = delete;
         template <std::integral Index>
