@@ -5,18 +5,32 @@
 
 namespace orrery {
 
+namespace {
+
+int addCounts(int a, int b) noexcept
+{
+    return std::min(a, std::numeric_limits<int>::max() - b) + b;
+}
+
+} // namespace
+
 void NoticeQueue::tell(const juce::String& words, juce::uint32 nowMs, bool held)
 {
     const auto same = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.words == words; });
     if (same != entries.end()) {
-        same->times = std::min(same->times, std::numeric_limits<int>::max() - 1) + 1;
+        same->times = addCounts(same->times, 1);
         same->madeMs = nowMs;
         same->held = same->held || held;
         return;
     }
-    if (entries.size() >= kMaxNotices)
-        entries.pop_front();
-    entries.push_back({ ++lastId, nowMs, words, 1, held });
+    if (entries.size() >= kMaxNotices) {
+        // The line keeps what it shows; the notice after the one that goes counts it.
+        auto gone = entries.begin() + (entries.front().id == offered ? 1 : 0);
+        const int count = addCounts(gone->times, gone->unshown);
+        const auto following = entries.erase(gone);
+        following->unshown = addCounts(following->unshown, count);
+    }
+    entries.push_back({ ++lastId, nowMs, words, 1, 0, held });
 }
 
 void NoticeQueue::dropExpired(juce::uint32 nowMs)
@@ -37,7 +51,8 @@ std::optional<NoticeQueue::Notice> NoticeQueue::next(juce::uint32 nowMs)
     if (entries.empty())
         return std::nullopt;
     const Entry& oldest = entries.front();
-    return Notice { oldest.id, oldest.words, oldest.times, entries.size() - 1 };
+    offered = oldest.id;
+    return Notice { oldest.id, oldest.words, oldest.times, oldest.unshown, entries.size() - 1 };
 }
 
 void NoticeQueue::shown(std::uint64_t id)

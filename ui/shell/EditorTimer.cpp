@@ -22,6 +22,19 @@ namespace {
 constexpr int kModSourceField = 0;
 constexpr int kModTargetField = 3;
 
+// A notice as the status line shows it: how often it was told while it waited, how many before it
+// went unshown and how many follow, so the user knows to keep reading.
+juce::String noticeText(const NoticeQueue::Notice& notice)
+{
+    juce::StringArray counts;
+    if (notice.unshown > 0)
+        counts.add(juce::String(notice.unshown) + " earlier not shown");
+    if (notice.after > 0)
+        counts.add(juce::String(static_cast<juce::int64>(notice.after)) + " more");
+    return notice.words + (notice.times > 1 ? " (" + juce::String(notice.times) + " times)" : juce::String())
+           + (counts.isEmpty() ? juce::String() : "   (" + counts.joinIntoString(", ") + ")");
+}
+
 } // namespace
 
 void OrreryEditor::putStatus(const juce::String& text, juce::uint32 since)
@@ -60,10 +73,7 @@ void OrreryEditor::showWaitingNotice()
         if (!next)
             return;
     }
-    // How often it was told while it waited, and how many follow, so the user knows to keep reading.
-    const juce::String text = next->words + (next->times > 1 ? " (" + juce::String(next->times) + " times)" : juce::String())
-                              + (next->after > 0 ? "   (" + juce::String(static_cast<juce::int64>(next->after)) + " more)"
-                                                 : juce::String());
+    const juce::String text = noticeText(*next);
     if (showingNotice && next->id == noticeId) {
         if (text != statusText)
             putStatus(text, statusTime);  // told again meanwhile: the count moves, its time runs on

@@ -162,10 +162,10 @@ public:
     std::function<juce::uint32()> statusClock = [] { return juce::Time::getMillisecondCounter(); };
     juce::Label statusLine;
     // The processor's notices for the status line wait in the processor (EditorPort::nextNotice),
-    // so none is lost when the editor closes: each shows on its own, with how often it was told and
-    // how many follow, for kNoticeReadMs in all, then the next. Words of the user's own (notify)
-    // have their kNoticeReadMs before a waiting notice follows them; one they interrupted shows
-    // again for the rest of its time.
+    // so none is lost when the editor closes: each shows on its own, with how often it was told, how
+    // many before it went unshown and how many follow, for kNoticeReadMs in all, then the next.
+    // Words of the user's own (notify) have their kNoticeReadMs before a waiting notice follows
+    // them; one they interrupted shows again for the rest of its time.
     bool showingNotice = false;      // the status line shows the notice `noticeId`
     std::uint64_t noticeId = 0;      // the notice last shown
     juce::uint32 noticeReadMs = 0;   // how long notice `noticeId` showed before it was interrupted

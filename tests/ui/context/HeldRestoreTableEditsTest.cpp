@@ -439,12 +439,6 @@ TEST_F(HeldTableEdits, AChangeWhoseOwnFileWorkRunsLongerThanALaterClickLandsWher
     }
 }
 
-} // namespace
-} // namespace orrery::test
-
-namespace orrery::test {
-namespace {
-
 // Behind a held restore the editor pastes 127 times while the host chooses a program between each
 // two pastes: the host's programs are not what the bound counts, so a 128th paste still waits.
 // Then a thousand more pastes and a route are refused: the status line tells each kind once, with

@@ -25,7 +25,7 @@ float readsAndEditsThroughThePort(EditorPort& port)
 #elif defined(ORRERY_PORT_WRITE_VALUES_DATA)
     port.multi().params.values.data()[0] = 0.5f;
 #elif defined(ORRERY_PORT_WRITE_PART)
-    port.multi().parts[0]->silenceRequested.store(true);
+    port.multi().parts[0]->requestSilence();
 #elif defined(ORRERY_PORT_WRITE_PART_VIEW)
     port.part(0).activeVoiceCount.store(0);
 #elif defined(ORRERY_PORT_WRITE_RECORD)

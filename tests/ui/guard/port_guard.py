@@ -9,7 +9,8 @@
                          member returns a writable reference or pointer, no alias names one, no
                          conversion operator or deduced return type hides one.
   planted CASE ROOT DIR  A copy of the file a case names, one line planted in it, is refused by the
-                         scan above, at the planted line; the tree as it is passes (positive control).
+                         scan above, at the planted line and nowhere else (the tree as it is passes
+                         both scans: their own tests are the positive control).
   compile CASE BUILD SRC The build of PortWrites.cpp with ORRERY_PORT_WRITE_<CASE> fails with an
                          error at that case's line of SRC (NONE: builds).
 Each prints what it found and exits 1 when the check fails.
@@ -123,13 +124,8 @@ def scan(kind, files):
 
 
 def planted(case, root, work):
-    root = pathlib.Path(root)
-    if case == "NONE":
-        found = scan_header(root / "engine/processor/EditorPort.h") + scan_sources(editor_sources(root))
-        print("\n".join(found) or "the tree passes")
-        return not found
     relative, after, plant, kind = PLANTS[case]
-    lines = (root / relative).read_text().splitlines()
+    lines = (pathlib.Path(root) / relative).read_text().splitlines()
     at = next(i for i, line in enumerate(lines) if after in line) + 1
     lines.insert(at, plant)
     copy = pathlib.Path(work) / f"{case}{pathlib.Path(relative).suffix}"

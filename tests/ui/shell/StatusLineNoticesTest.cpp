@@ -1,10 +1,10 @@
 // The status line while notices of the processor wait (actions a restore took back): the user's
 // own words keep their reading time and the notice they interrupted keeps the rest of its own;
-// what the editor has not shown outlives its close; words told again are counted, not queued. Time
-// is the status line's own clock, set by the test; the editor is ticked as the processor ticks it.
+// what the editor has not shown outlives its close; past the bound of what waits, the line says how
+// many went unshown. Time is the status line's own clock, set by the test; the editor is ticked as
+// the processor ticks it.
 #include "tests/ui/shell/BehindARestoreKit.h"
 
-#include "engine/processor/NoticeQueue.h"
 #include "ui/pages/mod/ModPage.h"
 
 namespace orrery::test {
@@ -103,6 +103,33 @@ TEST_F(StatusLineNotices, NoticesNotYetShownOutliveTheEditorsClose)
     run(ui::OrreryEditor::kStatusTimeoutMs);
     EXPECT_FALSE(editor->statusLine.isVisible());
     EXPECT_TRUE(proc->takeNotices(now).empty());
+}
+
+// One notice on the status line, then 32 more of different words, one past what waits: the line
+// keeps the notice it shows, the oldest behind it goes, and the notice after that one says so.
+TEST_F(StatusLineNotices, PastTheBoundTheOldestWaitingGoesAndTheLineSaysSo)
+{
+    const auto takenBack = [this](int round) {
+        proc->loadPatch(kActedOn, kLead);
+        held.hold(restoring());
+        ASSERT_TRUE(proc->loadPatchIfUnchanged(kActedOn, (*proc->library)[kBell], proc->partLoads[kActedOn],
+                                               "varied " + juce::String(round), {}, SoundLock {}));
+        held.letGo();
+    };
+    const auto words = [](int round) { return "Not varied " + juce::String(round) + ": a restore replaced Part 3"; };
+    editor->notify({});
+    takenBack(0);
+    ticks(1);
+    ASSERT_EQ(status(), words(0));
+
+    const int more = static_cast<int>(OrreryProcessor::kMaxNotices);
+    for (int round = 1; round <= more; ++round)
+        takenBack(round);
+    ticks(1);
+    EXPECT_EQ(status(), words(0) + "   (" + juce::String(more - 1) + " more)") << "the line keeps what it shows";
+    now += ui::OrreryEditor::kNoticeReadMs;
+    ticks(1);
+    EXPECT_EQ(status(), words(2) + "   (1 earlier not shown, " + juce::String(more - 2) + " more)");
 }
 
 } // namespace
