@@ -10,13 +10,13 @@ namespace orrery {
 
 inline float loadParam(const ParamStore& store, int index) noexcept
 {
-    return std::atomic_ref<float>(store.values[index]).load(std::memory_order_relaxed);
+    return store.load(index);
 }
 
 inline void loadParams(const ParamStore& store, int first, int count, float* out) noexcept
 {
     for (int i = 0; i < count; ++i)
-        out[i] = std::atomic_ref<float>(store.values[first + i]).load(std::memory_order_relaxed);
+        out[i] = store.load(first + i);
 }
 
 } // namespace orrery

@@ -3,14 +3,16 @@
 //
 // In:   writes from the audio thread (host automation at the start of a block, MIDI-learn
 //       values) and the message thread (editor edits, patch and multi loading, resets).
-// Out:  `values`, read directly by index on every thread, and `changeCount`, which readers
-//       compare with the value they saw last to learn that something was written.
+// Out:  `values`, read directly by index on every thread (writable only through a writable
+//       store: a const store's values are const), and `changeCount`, which readers compare with
+//       the value they saw last to learn that something was written.
 // Threads: no lock. Each element is one aligned float written with a single store, so a reader
 //       sees the old or the new value; a multi-element update (a patch load) is not atomic as a
 //       whole. set() allocates nothing and takes no lock once the parameter table exists.
 #include "params/ParamIndex.h"
 
 #include <atomic>
+#include <concepts>
 #include <memory>
 
 namespace orrery {
@@ -35,11 +37,38 @@ public:
     // counts one change, also for an empty range.
     void resetRange(int first, int end) noexcept;
 
+    // The flat array of values; its constness is the store's.
+    class Values {
+    public:
+        explicit Values(float* array) noexcept : first(array) {}
+        Values(const Values&) = delete;
+        Values& operator=(const Values&) = delete;
+        template <std::integral Index>
+        float& operator[](Index i) noexcept
+        {
+            return first[i];
+        }
+        template <std::integral Index>
+        const float& operator[](Index i) const noexcept
+        {
+            return first[i];
+        }
+        float* data() noexcept { return first; }
+        const float* data() const noexcept { return first; }
+
+    private:
+        float* const first;
+    };
+
+    // Value `index` read through an atomic view, as another thread may write it meanwhile
+    // (ParamRead.h).
+    float load(int index) const noexcept { return std::atomic_ref<float>(storage[index]).load(std::memory_order_relaxed); }
+
 private:
     std::unique_ptr<float[]> storage;  // declared first: `values` points into it
 
 public:
-    float* const values;                  // values[i] is the plain value of flat index i
+    Values values;                        // values[i] is the plain value of flat index i
     std::atomic<int> changeCount { 0 };   // +1 per stored set() and per resetRange()
 };
 

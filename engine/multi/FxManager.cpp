@@ -48,7 +48,7 @@ void FxManager::publish(FxSlotRuntime& slot, int index)
 void FxManager::sync(FxRackRuntime& rack, const ParamStore& store, int base)
 {
     for (int s = 0; s < kRackSlots; ++s) {
-        const float raw = std::atomic_ref<float>(store.values[base + s * kSlotValues]).load(std::memory_order_relaxed);
+        const float raw = store.load(base + s * kSlotValues);
         const int wanted = static_cast<int>(raw);
         const FxUnitHolder* held = rack.slots[s].holder.load(std::memory_order_acquire);
         const int heldType = held != nullptr ? held->typeIndex : 0;

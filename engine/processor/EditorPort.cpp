@@ -16,9 +16,9 @@ std::size_t partSlot(int part) noexcept
 
 } // namespace
 
-const Part& EditorPort::part(int index) const noexcept
+PartView EditorPort::part(int index) const noexcept
 {
-    return *owner.multi.parts[partSlot(index)];
+    return PartView(*owner.multi.parts[partSlot(index)]);
 }
 
 float EditorPort::liveMod(int part, int slot) const noexcept

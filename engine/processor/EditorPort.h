@@ -3,17 +3,20 @@
 // entry points.
 //
 // In:   the processor the editor was opened on, held privately.
-// Out:  const views of everything a restore, a program change or a load replaces (the engine's
-//       values and MIDI-learn table, the part records, the patch lock, the part shown, the view,
-//       the multi's name and file, the part loads, the automation slots), and the edit entry
-//       points that change them, each of which takes its place in the arrival order as what the
-//       user asked; writable access only to what no restore replaces (the on-screen keyboard's
-//       state, the editor's MIDI collector, the patch library, the variation history, the audio
-//       capture's history).
+// Out:  views, const all the way down, of everything a restore, a program change or a load
+//       replaces (the engine's values, parts and MIDI-learn table through EngineView, the part
+//       records, the patch lock, the part shown, the view, the multi's name and file, the part
+//       loads, the automation slots), and the edit entry points that change them, each of which
+//       takes its place in the arrival order as what the user asked; writable access only to what
+//       no restore replaces (the on-screen keyboard's state, the editor's MIDI collector, the
+//       patch library, the variation history, the audio capture's history), and the framework's
+//       editor base made on the processor (EditorBase), whose own handles on it it keeps.
 // Threads: message thread, as the processor's editor entry points.
 //
 // The editor and every widget hold this port, never the processor: an edit of what a restore
-// replaces that does not go through an entry point here does not compile.
+// replaces that does not go through an entry point here does not compile. A scan of this header
+// (tests/ui/guard) refuses a member that hands out anything writable but the exceptions above.
+#include "engine/processor/EngineView.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "engine/processor/UserEdit.h"
 
@@ -32,15 +35,24 @@ public:
     using SaveResult = OrreryProcessor::SaveResult;
     static constexpr float kNewModDepth = OrreryProcessor::kNewModDepth;
 
-    // The framework's editor base class is made on this; nothing else uses it.
-    juce::AudioProcessor& hostProcessor() const noexcept { return owner; }
+    // The framework's editor base class, made on the processor the port reaches: the editor
+    // derives from it. The framework's handles on the processor (processor, getAudioProcessor) are
+    // the framework's own: they are private here, so the editor cannot name them.
+    class EditorBase : public juce::AudioProcessorEditor {
+    protected:
+        explicit EditorBase(const EditorPort& port) : juce::AudioProcessorEditor(port.owner) {}
+
+    private:
+        using juce::AudioProcessorEditor::getAudioProcessor;
+        using juce::AudioProcessorEditor::processor;
+    };
     juce::AudioProcessor::WrapperType wrapperType() const noexcept { return owner.wrapperType; }
 
     // ---- views ------------------------------------------------------------------------------
-    const Multi& multi() const noexcept { return owner.multi; }
+    MultiView multi() const noexcept { return MultiView(owner.multi); }
     const ParamStore& params() const noexcept { return owner.multi.params; }
-    // One part's engine state (meters, voices, sources as played); 0..7.
-    const Part& part(int index) const noexcept;
+    // One part's engine state (meters, voices, the arpeggiator's step); 0..7.
+    PartView part(int index) const noexcept;
     // What the audio thread last published of a part's modulation slot, for display.
     float liveMod(int part, int slot) const noexcept;
     const std::array<PatchData, kNumParts>& partRecords() const noexcept { return owner.partRecords; }
@@ -70,6 +82,9 @@ public:
     // What assignHostAutomation and addModRoute answer when refused behind a change that still runs.
     static constexpr int kRefused = OrreryProcessor::kRefused;
     bool rackCopied() const noexcept { return owner.rackCopied(); }
+    // The MIDI-learn table as it stands, entry by entry; its active mappings in table order.
+    LearnLayout learnTable() const { return readLearnTable(owner.multi); }
+    std::vector<LearnEntry> learnMappings() const { return activeMappings(owner.multi); }
 
     // ---- what no restore replaces -----------------------------------------------------------
     juce::MidiKeyboardState& keyboardState() noexcept { return owner.keyboardState; }
@@ -163,7 +178,12 @@ public:
     PartCapture captureEditedPart() { return owner.captureEditedPart(); }
     PartCapture capturePartAtAnswer(const PartCapture& opened) { return owner.capturePartAtAnswer(opened); }
 
-    std::vector<juce::String> takeNotices(juce::uint32 nowMs) { return owner.takeNotices(nowMs); }
+    // The processor's notices for the status line, shown one at a time: the oldest waiting, and
+    // the word that the status line gave it its time (OrreryProcessor::nextNotice).
+    std::optional<NoticeQueue::Notice> nextNotice(juce::uint32 nowMs) { return owner.nextNotice(nowMs); }
+    void noticeShown(std::uint64_t id) { owner.noticeShown(id); }
+    // What gave a part the load it plays, in the user's words ("a restore").
+    juce::String whatLoaded(int part) { return owner.whatLoaded(part); }
     // The session held for reads that belong together (what a host thread parked taken over
     // first); the port's edits may be made inside it.
     [[nodiscard]] std::unique_lock<std::recursive_mutex> editSession() { return owner.editSession(); }

@@ -438,6 +438,7 @@ std::optional<int> OrreryProcessor::applyPartInTurn(ArrivalOrder::Place place, c
         fileWorkDone();
     }
     const auto hold = holdSession();
+    keepLoadCause(place.number(), change.what);
     // The session as it stands: a state restored on a host thread and not yet taken by the
     // message thread names the edited part and the lock.
     Session session = sessionToSave();
@@ -655,10 +656,25 @@ std::shared_ptr<const PartSound> OrreryProcessor::soundBeforeEdit(int part) cons
 
 void OrreryProcessor::tell(const juce::String& words)
 {
-    // An open editor takes them all at its next tick.
-    if (!listened.load(std::memory_order_acquire) && notices.size() >= kMaxNotices)
-        notices.erase(notices.begin());
-    notices.push_back({ juce::Time::getMillisecondCounter(), words });
+    notices.tell(words, juce::Time::getMillisecondCounter(), listened.load(std::memory_order_acquire));
+}
+
+void OrreryProcessor::keepLoadCause(std::uint64_t ticket, const juce::String& what)
+{
+    loadCauses[ticket] = what;
+    const auto named = [this](std::uint64_t t) {
+        const auto in = [t](const auto& loads) { return std::find(loads.begin(), loads.end(), t) != loads.end(); };
+        return in(partLoads) || t == multiLoad
+               || (parkedSession && (in(parkedSession->partLoads) || t == parkedSession->multiLoad));
+    };
+    std::erase_if(loadCauses, [&](const auto& cause) { return cause.first != ticket && !named(cause.first); });
+}
+
+juce::String OrreryProcessor::whatLoaded(int part)
+{
+    const auto edit = editSession();
+    const auto cause = loadCauses.find(partLoads[static_cast<std::size_t>(std::clamp(part, 0, kNumParts - 1))]);
+    return cause != loadCauses.end() ? cause->second : PartChange {}.what;
 }
 
 bool OrreryProcessor::onMessageThread()
@@ -717,6 +733,7 @@ void OrreryProcessor::fileWorkDone() const
 bool OrreryProcessor::applyWholeInTurn(const ArrivalOrder::Place& place, bool restored,
                                        const ArrivalOrder::WholeChange& change)
 {
+    keepLoadCause(place.number(), change.what);
     // The session as it stands: a state restored on a host thread and not yet taken by the
     // message thread is what this one replaces.
     Session session = sessionToSave();
@@ -727,19 +744,22 @@ bool OrreryProcessor::applyWholeInTurn(const ArrivalOrder::Place& place, bool re
     return true;
 }
 
-std::vector<juce::String> OrreryProcessor::takeNotices(juce::uint32 now)
+std::optional<NoticeQueue::Notice> OrreryProcessor::nextNotice(juce::uint32 nowMs)
 {
     const auto hold = holdSession();
-    std::vector<juce::String> words;
-    for (Notice& n : notices) {
-        // Unsigned arithmetic keeps the age right across a wrap of the counter; an age past half
-        // the counter's range is a notice made after `now` was read, which is fresh.
-        const auto age = static_cast<juce::uint32>(now - n.madeMs);
-        if (age <= kNoticeLifeMs || age > 0x80000000u)
-            words.push_back(std::move(n.words));
-    }
-    notices.clear();
-    return words;
+    return notices.next(nowMs);
+}
+
+void OrreryProcessor::noticeShown(std::uint64_t id)
+{
+    const auto hold = holdSession();
+    notices.shown(id);
+}
+
+std::vector<juce::String> OrreryProcessor::takeNotices(juce::uint32 nowMs)
+{
+    const auto hold = holdSession();
+    return notices.takeAll(nowMs);
 }
 
 void OrreryProcessor::takeParkedSession()
@@ -808,6 +828,11 @@ void OrreryProcessor::removeTickListener(TickListener* listener)
 {
     tickListeners.erase(std::remove(tickListeners.begin(), tickListeners.end(), listener), tickListeners.end());
     listened.store(!tickListeners.empty(), std::memory_order_release);
+    // What the closed editor had not shown waits for the next one, a while.
+    if (tickListeners.empty()) {
+        const auto hold = holdSession();
+        notices.release(juce::Time::getMillisecondCounter());
+    }
 }
 
 void OrreryProcessor::echoToHost()

@@ -31,6 +31,7 @@
 #include "engine/patch/PatchFile.h"
 #include "engine/library/PatchLibrary.h"
 #include "engine/patch/SoundLock.h"
+#include "engine/processor/NoticeQueue.h"
 #include "engine/processor/ProcessorTimer.h"
 #include "engine/processor/Session.h"
 #include "engine/processor/TickListener.h"
@@ -42,6 +43,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -231,17 +233,22 @@ public:
     // stands; with a condition only while the part still plays the load it names; the user's edits
     // made after it applied again in their turn.
 
-    // The status line's words for the changes taken back or refused since the editor last asked
-    // (message thread): an import, a variation or a revert that applied while a change that arrived
-    // before it still read its files, and was taken back when that one replaced its part; an
-    // action or an edit refused; a save's names that a change applying late replaced. While an
-    // editor is open
-    // (a tick listener takes them at each tick) none is lost; while none is, the latest
-    // kMaxNotices are kept, each only while the status line would still show it (kNoticeLifeMs):
-    // an editor opened later does not show what the user missed long ago.
+    // The status line's words for the changes taken back or refused (message thread): an import,
+    // a variation or a revert that applied while a change that arrived before it still read its
+    // files, and was taken back when that one replaced its part; an action or an edit refused; a
+    // save's names that a change applying late replaced. They wait in the processor (NoticeQueue)
+    // until an open editor's status line has given each its time: the oldest (nextNotice), then,
+    // once shown, the next (noticeShown). Words told again while they wait are counted, not
+    // repeated, and what waits while no editor is open is kept only a while.
+    std::optional<NoticeQueue::Notice> nextNotice(juce::uint32 nowMs = juce::Time::getMillisecondCounter());
+    void noticeShown(std::uint64_t id);
+    // Every notice still waiting, its words once for each time they were told, oldest first.
     std::vector<juce::String> takeNotices(juce::uint32 nowMs = juce::Time::getMillisecondCounter());
-    static constexpr std::size_t kMaxNotices = 32;
-    static constexpr juce::uint32 kNoticeLifeMs = 6000;
+    static constexpr std::size_t kMaxNotices = NoticeQueue::kMaxNotices;
+    static constexpr juce::uint32 kNoticeLifeMs = NoticeQueue::kLifeMs;
+    // What gave `part` the load it plays, in the user's words ("a restore", "a program change",
+    // "a patch load"): what replaced a part that an answer named (message thread).
+    juce::String whatLoaded(int part);
 
     // Loads a multi file (any thread but the audio thread): the file and the user samples its parts
     // name are read first; then, in one change of the session, every part falls silent and the
@@ -456,11 +463,11 @@ private:
     std::uint64_t programTicket = 0;  // the arrival of the program in currentProgram (session's lock)
     std::optional<Session> parkedSession;
     bool parkedRestore = false;  // the parked session holds a restored state
-    struct Notice {
-        juce::uint32 madeMs = 0;  // juce::Time::getMillisecondCounter()
-        juce::String words;
-    };
-    std::vector<Notice> notices;  // for the editor's status line (session's lock), oldest first
+    NoticeQueue notices;  // for the editor's status line (session's lock)
+    // The words of the changes that gave the loads the session names (Session::partLoads,
+    // multiLoad, the parked session's too), by their ticket (session's lock).
+    std::map<std::uint64_t, juce::String> loadCauses;
+    void keepLoadCause(std::uint64_t ticket, const juce::String& what);
     void tell(const juce::String& words);  // inside the session's lock
     // Inside the session's lock: `edit`, made, takes its place in the order (a route or a rack
     // edit with its part's sound before it, soundBeforeEdit).

@@ -343,7 +343,7 @@ public:
     InstrumentState state()
     {
         InstrumentState s;
-        s.values.assign(store().values, store().values + kNumParams);
+        s.values.assign(store().values.data(), store().values.data() + kNumParams);
         for (const PatchData& r : proc->partRecords)
             s.records.push_back(r.name + "|" + r.category + "|" + r.library + "|" + r.filePath);
         for (int i = 0; i < proc->library->size(); ++i) {

@@ -28,7 +28,7 @@ enum ItemId {
 };
 
 // The controller of the last learned entry that maps the index, or -1.
-int learnedController(const Multi& multi, int paramIndex)
+int learnedController(const MultiView& multi, int paramIndex)
 {
     int cc = -1;
     for (const MidiMapping& m : multi.midiLearn) {

@@ -121,7 +121,7 @@ bool UiContext::stillNamed(const Named& n, const juce::String& action, const juc
         } else if (n.kind == Named::Kind::multi) {
             same = port->multiLoad() == n.load;
         } else {
-            const std::vector<LearnEntry> now = activeMappings(port->multi());
+            const std::vector<LearnEntry> now = port->learnMappings();
             same = std::any_of(now.begin(), now.end(), [&](const LearnEntry& e) { return e.sameAs(n.mapping); });
         }
         if (!same)

@@ -10,9 +10,10 @@ juce::String Dialogs::notSaved(const juce::String& what, const juce::File& file,
     return "Could not save " + what + " to " + PatchIO::shownFile(file) + ": " + why;
 }
 
-juce::String Dialogs::savedBeforeALoad(const juce::String& what, const juce::File& file, bool namesIt)
+juce::String Dialogs::savedBeforeReplaced(const juce::String& what, const juce::File& file, const juce::String& cause,
+                                          bool namesIt)
 {
-    return "Saved " + PatchIO::shownFile(file) + " as " + what + " was before a load replaced it"
+    return "Saved " + PatchIO::shownFile(file) + " as " + what + " was before " + cause + " replaced it"
            + (namesIt ? "; what plays now keeps its own name" : "");
 }
 

@@ -77,12 +77,14 @@ struct Dialogs {
     // The status texts of a save to `file`, naming it as PatchIO::shownFile does
     // ("Live/Set.orrmulti"). A write that failed: "Could not save " + what + " to " + the file +
     // ": " + why ("there is no room left on the disk", ...). A part's patch written with what the
-    // dialog was opened for, since a load into the part replaced it while the dialog was open (or
+    // dialog was opened for, since a change into the part replaced it while the dialog was open (or
     // what played at the answer, replaced while it was being written): "Saved " + the file + " as "
-    // + what + " was before a load replaced it", and for a save that names what it saved after the
-    // file, "; what plays now keeps its own name" (`namesIt`).
+    // + what + " was before " + `cause` (EditorPort::whatLoaded: "a restore", "a program change",
+    // "a patch load") + " replaced it", and for a save that names what it saved after the file,
+    // "; what plays now keeps its own name" (`namesIt`).
     static juce::String notSaved(const juce::String& what, const juce::File& file, const juce::String& why);
-    static juce::String savedBeforeALoad(const juce::String& what, const juce::File& file, bool namesIt);
+    static juce::String savedBeforeReplaced(const juce::String& what, const juce::File& file, const juce::String& cause,
+                                            bool namesIt);
     // What a multi save written to `file` says, from the menu and from MIXER alike: "Saved the
     // multi to " + the file once the multi took its name (`named`); otherwise, since another multi
     // (a restored project, a multi loaded, a new multi) replaced the one saved, "Saved " + the file

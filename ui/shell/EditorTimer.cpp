@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace orrery::ui {
@@ -20,28 +22,69 @@ namespace {
 constexpr int kModSourceField = 0;
 constexpr int kModTargetField = 3;
 
+// A notice as the status line shows it: how often it was told while it waited, how many before it
+// went unshown and how many follow, so the user knows to keep reading.
+juce::String noticeText(const NoticeQueue::Notice& notice)
+{
+    juce::StringArray counts;
+    if (notice.unshown > 0)
+        counts.add(juce::String(notice.unshown) + " earlier not shown");
+    if (notice.after > 0)
+        counts.add(juce::String(static_cast<juce::int64>(notice.after)) + " more");
+    return notice.words + (notice.times > 1 ? " (" + juce::String(notice.times) + " times)" : juce::String())
+           + (counts.isEmpty() ? juce::String() : "   (" + counts.joinIntoString(", ") + ")");
+}
+
 } // namespace
 
-void OrreryEditor::notify(const juce::String& text)
+void OrreryEditor::putStatus(const juce::String& text, juce::uint32 since)
 {
     statusText = text;
-    statusTime = statusClock();
-    showingNotice = false;
+    statusTime = since;
     statusLine.setText(text, juce::dontSendNotification);
     statusLine.setVisible(text.isNotEmpty());
     statusLine.toFront(false);
 }
 
+void OrreryEditor::notify(const juce::String& text)
+{
+    const juce::uint32 now = statusClock();
+    // A notice these words interrupt keeps the rest of its time; one the line is cleared of is read.
+    if (std::exchange(showingNotice, false)) {
+        noticeReadMs += now - statusTime;
+        if (text.isEmpty())
+            port.noticeShown(noticeId);
+    }
+    putStatus(text, now);
+}
+
 void OrreryEditor::showWaitingNotice()
 {
-    if (waitingNotices.empty()
-        || (showingNotice && statusLine.isVisible() && statusClock() - statusTime < kNoticeReadMs))
+    const juce::uint32 now = statusClock();
+    std::optional<NoticeQueue::Notice> next = port.nextNotice(now);
+    if (!next)
         return;
-    const juce::String next = waitingNotices.front();
-    waitingNotices.pop_front();
-    // How many follow, so the user knows to keep reading.
-    notify(waitingNotices.empty() ? next : next + "   (" + juce::String(waitingNotices.size()) + " more)");
+    const juce::uint32 shownFor = now - statusTime;
+    if (!showingNotice && statusLine.isVisible() && shownFor < kNoticeReadMs)
+        return;  // the user's own words have their time first
+    if (next->id == noticeId && noticeReadMs + (showingNotice ? shownFor : 0u) >= kNoticeReadMs) {
+        port.noticeShown(noticeId);
+        next = port.nextNotice(now);
+        if (!next)
+            return;
+    }
+    const juce::String text = noticeText(*next);
+    if (showingNotice && next->id == noticeId) {
+        if (text != statusText)
+            putStatus(text, statusTime);  // told again meanwhile: the count moves, its time runs on
+        return;
+    }
+    if (next->id != noticeId) {
+        noticeId = next->id;
+        noticeReadMs = 0;
+    }
     showingNotice = true;
+    putStatus(text, now);
 }
 
 void OrreryEditor::tick()
@@ -57,23 +100,19 @@ void OrreryEditor::tick()
     // page is read in the edit that takes the restore over, so a state a host thread restores
     // after the processor's own take-over this tick is not shown with the page of the one before.
     juce::String restoredPage;
-    std::vector<juce::String> takenBack;
     {
         const auto edit = port.editSession();
         if (port.restoredStates() != shownRestores) {
             shownRestores = port.restoredStates();
             restoredPage = takeSessionPage();
         }
-        // By the status line's own clock: words past their time there are not shown.
-        takenBack = port.takeNotices(statusClock());
     }
     if (restoredPage.isNotEmpty()) {
         presentPage(restoredPage);
         lastEditedPart = -1;
     }
     // An action of the user's that a change arriving before it, applying later, took back: told
-    // one at a time, in the order they were made.
-    waitingNotices.insert(waitingNotices.end(), takenBack.begin(), takenBack.end());
+    // one at a time, in the order they were made, by the status line's own clock.
     showWaitingNotice();
 
     // Another part, or another patch in it that the editor did not load itself (a host's program

@@ -49,7 +49,7 @@ int scaled(float scale, int base)
 } // namespace
 
 OrreryEditor::OrreryEditor(EditorPort owner)
-    : juce::AudioProcessorEditor(owner.hostProcessor())
+    : EditorPort::EditorBase(owner)
     , port(owner)
     , tooltips(*this, kTooltipDelayMs)
     , audition(port.uiMidi())

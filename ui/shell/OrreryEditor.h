@@ -37,7 +37,6 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -50,7 +49,7 @@ class BrandBand;
 class PatchPanel;
 class LayerMixer;
 
-class OrreryEditor : public juce::AudioProcessorEditor, private TickListener {
+class OrreryEditor : public EditorPort::EditorBase, private TickListener {
 public:
     static constexpr int kBaseWidth = 1400;
     static constexpr int kBaseHeight = 860;
@@ -92,7 +91,9 @@ public:
     // (5 Hz) and side panel, modulation repaints, audition release, keyboard channel, MIDI-learn
     // messages, and the tooltip window's end once the mouse has left.
     void tick();
-    // Shows a message in the status line until the next one or for 6 s (empty text hides it).
+    // Shows a message in the status line until the next one or for 6 s; a notice of the
+    // processor's waits kNoticeReadMs behind it. Empty text clears the line: a notice it showed
+    // counts as read.
     void notify(const juce::String& text);
 
     // ---- utility menu, file actions and dialogs -------------------------------------------------
@@ -155,14 +156,17 @@ public:
     juce::String statusText;
     juce::uint32 statusTime = 0;
     // The millisecond counter the status line times its messages and the processor's notices by
-    // (EditorPort::takeNotices): the framework's, unless a test sets a clock of its own.
+    // (EditorPort::nextNotice): the framework's, unless a test sets a clock of its own.
     std::function<juce::uint32()> statusClock = [] { return juce::Time::getMillisecondCounter(); };
     juce::Label statusLine;
-    // The processor's notices waiting for the status line, oldest first: each shows whole, on its
-    // own, for kNoticeReadMs (or until the line's timeout), then the next, so none is lost while
-    // the editor is open. The editor's own messages do not hold them back.
-    std::deque<juce::String> waitingNotices;
-    bool showingNotice = false;  // the status line shows one of them
+    // The processor's notices for the status line wait in the processor (EditorPort::nextNotice),
+    // so none is lost when the editor closes: each shows on its own, with how often it was told, how
+    // many before it went unshown and how many follow, for kNoticeReadMs in all, then the next.
+    // Words of the user's own (notify) have their kNoticeReadMs before a waiting notice follows
+    // them; one they interrupted shows again for the rest of its time.
+    bool showingNotice = false;      // the status line shows the notice `noticeId`
+    std::uint64_t noticeId = 0;      // the notice last shown
+    juce::uint32 noticeReadMs = 0;   // how long notice `noticeId` showed before it was interrupted
     int lastChangeCount = 0;
     int lastEditedPart = -1;
     int shownRestores = 0;  // the processor's restored states the editor has shown
@@ -179,6 +183,8 @@ private:
     void processorTicked() override { tick(); }
     // The next waiting notice into the status line once the words it shows had their time.
     void showWaitingNotice();
+    // `text` into the status line, shown from `since`.
+    void putStatus(const juce::String& text, juce::uint32 since);
     // Inside an edit of the session: the page it names, MAIN when that is no page (which the
     // session then names too).
     juce::String takeSessionPage();

@@ -105,7 +105,8 @@ void savePatch(OrreryEditor& editor, const Dialogs::PatchForm& form, const Edito
     const bool named = port.namePart(part, data, opened.load);
     editor.refreshAll();
     if (!named)
-        editor.notify(Dialogs::savedBeforeALoad("Part " + juce::String(part + 1), juce::File(str(written)), true));
+        editor.notify(Dialogs::savedBeforeReplaced("Part " + juce::String(part + 1), juce::File(str(written)),
+                                                    port.whatLoaded(part), true));
 }
 
 } // namespace

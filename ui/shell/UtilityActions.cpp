@@ -214,7 +214,7 @@ void OrreryEditor::exportPatch(const NamedPart& named)
         if (juce::String why; !port.writePatchFile(data, file, &why))
             notify(Dialogs::notSaved(part, file, why));
         else if (captured.replaced)
-            notify(Dialogs::savedBeforeALoad(part, file, false));
+            notify(Dialogs::savedBeforeReplaced(part, file, port.whatLoaded(captured.part), false));
     });
 }
 

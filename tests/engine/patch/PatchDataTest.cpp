@@ -106,8 +106,8 @@ TEST_F(PatchIOTest, CaptureThenApplyReproducesThePartAndLeavesItsMixAlone)
     auto other = std::make_unique<Multi>();
     randomizePatch(*other, 5, 13);
     randomize(*other, 5 * kParamsPerPart + kPartMixBase, 6 * kParamsPerPart, 14);
-    std::vector<float> mixBefore(other->params.values + 5 * kParamsPerPart + kPartMixBase,
-                                 other->params.values + 6 * kParamsPerPart);
+    std::vector<float> mixBefore(other->params.values.data() + 5 * kParamsPerPart + kPartMixBase,
+                                 other->params.values.data() + 6 * kParamsPerPart);
     PatchIO::apply(*other, 5, patch, SoundLock {});
 
     for (int i = 0; i < kPatchParamEnd; ++i)
@@ -145,8 +145,8 @@ TEST_F(PatchIOTest, EachLockFlagKeepsItsGroupWhileTheRestFollowsThePatch)
         SCOPED_TRACE(f.name);
         randomizePatch(*multi, 4, 32);
         multi->setLayerSourceById(4, 0, kept, 0);
-        std::vector<float> before(multi->params.values + 4 * kParamsPerPart,
-                                  multi->params.values + 4 * kParamsPerPart + kPatchParamEnd);
+        std::vector<float> before(multi->params.values.data() + 4 * kParamsPerPart,
+                                  multi->params.values.data() + 4 * kParamsPerPart + kPatchParamEnd);
         SoundLock lock;
         lock.*f.flag = true;
         PatchIO::apply(*multi, 4, patch, lock);

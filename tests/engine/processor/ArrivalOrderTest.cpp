@@ -707,7 +707,7 @@ private:
 ModelSession read(OrreryProcessor& proc)
 {
     ModelSession s;
-    s.values.assign(proc.multi.params.values, proc.multi.params.values + kNumParams);
+    s.values.assign(proc.multi.params.values.data(), proc.multi.params.values.data() + kNumParams);
     for (int p = 0; p < kNumParts; ++p)
         for (int l = 0; l < kNumLayers; ++l)
             for (int z = 0; z < kLayerZones; ++z)

@@ -564,5 +564,45 @@ TEST_F(HeldTableWords, ARouteRefusedForAFullLiveMatrixLandsWhereTheRestoreLeaves
     EXPECT_FLOAT_EQ(value(mod(2, 0)), 0.0f);
 }
 
+// Behind a held restore the editor pastes 127 times while the host chooses a program between each
+// two pastes: the host's programs are not what the bound counts, so a 128th paste still waits.
+// Then a thousand more pastes and a route are refused: the status line tells each kind once, with
+// how many times, and how many kinds follow, and what waits for it stays two notices.
+TEST_F(HeldTableEdits, AThousandRefusedEditsLeaveABoundedQueueAndTheHostsProgramsAreNotCounted)
+{
+    juce::uint32 now = juce::Time::getMillisecondCounter();
+    editor->statusClock = [&now] { return now; };
+    liveSessionPartThreeShown();
+    menu("Copy Patch");
+    held.hold(restoring());
+    for (std::size_t i = 0; i + 1 < ArrivalOrder::kMaxKeptChanges; ++i) {
+        menu("Paste Patch");
+        programFromAHostThread(i % 2 == 0 ? kLead : kBell);
+    }
+    menu("Paste Patch");
+    ticks(1);
+    EXPECT_EQ(status(), "") << "the editor's 128th change waits";
+
+    const juce::String waiting = "128 changes already wait for one that arrived before them and still reads its files";
+    for (int i = 0; i < 1000; ++i) {
+        if (i == 500)
+            choose(kActedShape, "LFO 1 (A)", "Modulate with / LFOs");
+        menu("Paste Patch");
+    }
+    ticks(1);
+    EXPECT_EQ(status(), "Not loaded: Part 3 - " + waiting + " (1000 times)   (1 more)");
+    now += ui::OrreryEditor::kNoticeReadMs;
+    ticks(1);
+    EXPECT_EQ(status(), "Not added: " + waiting);
+    now += ui::OrreryEditor::kNoticeReadMs;
+    ticks(1);
+    EXPECT_TRUE(proc->takeNotices(now).empty()) << "nothing more waits";
+
+    held.letGo();
+    proc->timerCallback();
+    EXPECT_EQ(name(kActedOn), "Pad X") << "the pastes that waited are in";
+    EXPECT_EQ(proc->keptChanges(), 0u);
+}
+
 } // namespace
 } // namespace orrery::test

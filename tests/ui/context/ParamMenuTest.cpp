@@ -25,7 +25,7 @@ protected:
         menus.chooseText(text, path);
     }
     // Every value of the store, to see that an item changed nothing else.
-    std::vector<float> snapshot() { return std::vector<float>(store().values, store().values + kNumParams); }
+    std::vector<float> snapshot() { return std::vector<float>(store().values.data(), store().values.data() + kNumParams); }
     std::vector<int> changedIndices(const std::vector<float>& before)
     {
         std::vector<int> out;

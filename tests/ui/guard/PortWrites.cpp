@@ -1,6 +1,7 @@
 // What the editor can do through its port: read everything, edit through the entry points. Each
-// ORRERY_PORT_WRITE_<what> adds one write past the entry points of something a restore replaces;
-// the build guard expects each of those to fail to compile, and this file without any to compile.
+// ORRERY_PORT_WRITE_<what> adds one write past the entry points of something a restore replaces,
+// on the line after its #if: the build guard expects each of those to fail to compile there, and
+// this file without any to compile.
 #include "engine/processor/EditorPort.h"
 #include "params/ParamRead.h"
 
@@ -14,9 +15,19 @@ float readsAndEditsThroughThePort(EditorPort& port)
     port.editView(ViewEdit::keyboardField, [](ViewEdit& view) { view.keyboardVisible = !view.keyboardVisible; });
     port.variations().clear();  // the side panel's history: no restore replaces it
     const PatchData record = port.partRecords()[0];
+    const float shown = port.params().values[1] + static_cast<float>(port.part(0).activeVoiceCount.load());
+    const int mapped = static_cast<int>(port.learnMappings().size()) + port.multi().midiLearn[0].cc.load();
 
 #if defined(ORRERY_PORT_WRITE_VALUE)
     port.multi().params.set(0, 0.5f);
+#elif defined(ORRERY_PORT_WRITE_VALUES)
+    port.params().values[0] = 0.5f;
+#elif defined(ORRERY_PORT_WRITE_VALUES_DATA)
+    port.multi().params.values.data()[0] = 0.5f;
+#elif defined(ORRERY_PORT_WRITE_PART)
+    port.multi().parts[0]->requestSilence();
+#elif defined(ORRERY_PORT_WRITE_PART_VIEW)
+    port.part(0).activeVoiceCount.store(0);
 #elif defined(ORRERY_PORT_WRITE_RECORD)
     port.partRecords()[0] = record;
 #elif defined(ORRERY_PORT_WRITE_LEARN)
@@ -29,8 +40,14 @@ float readsAndEditsThroughThePort(EditorPort& port)
     port.pageName() = "MOD";
 #elif defined(ORRERY_PORT_WRITE_LOADS)
     port.partLoads()[0] = 0;
+#elif defined(ORRERY_PORT_WRITE_HOST)
+    port.hostProcessor().setCurrentProgram(0);
+#elif defined(ORRERY_PORT_WRITE_EDITOR_PROCESSOR)
+    struct Editor : EditorPort::EditorBase { explicit Editor(const EditorPort& p) : EditorBase(p) { processor.setCurrentProgram(0); } };
+#elif defined(ORRERY_PORT_WRITE_EDITOR_GET_PROCESSOR)
+    struct Editor : EditorPort::EditorBase { explicit Editor(const EditorPort& p) : EditorBase(p) { getAudioProcessor()->setCurrentProgram(0); } };
 #endif
-    return cutoff + static_cast<float>(record.name.size());
+    return cutoff + shown + static_cast<float>(record.name.size() + mapped);
 }
 
 } // namespace orrery

@@ -15,7 +15,7 @@
 
 namespace orrery::test {
 
-inline std::vector<float> copyOfStore(const ParamStore& store) { return { store.values, store.values + kNumParams }; }
+inline std::vector<float> copyOfStore(const ParamStore& store) { return { store.values.data(), store.values.data() + kNumParams }; }
 
 inline std::set<int> changedSince(const ParamStore& store, const std::vector<float>& before)
 {

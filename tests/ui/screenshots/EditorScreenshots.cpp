@@ -212,19 +212,25 @@ int main(int argc, char** argv)
         }
 
         // The status line with the longest words the order of changes gives it, each as MAIN shows
-        // it, stacked: a load refused while too many wait, an action a restore took back, one
-        // applied after all, the first of three told at once (each is shown whole in turn), a
-        // save's names a restore then replaced, a profile's count corrected where a restore decided
-        // it, and an answer whose question a change still running may replace.
+        // it, stacked: a load refused while too many wait, the same refused a thousand times with
+        // another notice after it, an action a restore took back, one applied after all, the first
+        // of three told at once (each is shown whole in turn), a save's names a restore then
+        // replaced, a save whose part a restore replaced while the form was open, a profile's count
+        // corrected where a restore decided it, and an answer whose question a change still running
+        // may replace.
         {
             const juce::String taken = "Not varied: a restore replaced Part 3 while \"Evening Choir Pad (Subtle Variation)\" was "
                                        "written; it is in the history";
             const juce::String words[] = {
                 "Not loaded: Part 3 - 128 changes already wait for one that arrived before them and still reads its files",
+                "Not loaded: Part 3 - 128 changes already wait for one that arrived before them and still reads its files "
+                "(1000 times)   (1 more)",
                 taken,
                 "Varied after all: a restore put back what Part 3 played",
                 taken + "   (2 more)",
                 "A restore replaced Part 3 after it was saved as \"Evening Choir Pad (Subtle Variation)\"; the file is saved",
+                "Saved \"Pads/Evening Choir Pad (Subtle Variation).orrpatch\" as Part 3 was before a restore replaced it; what "
+                "plays now keeps its own name",
                 "APPLY PROFILE: 0 of 8 controls mapped to Part 3, not 8, after a restore that arrived before it, because all "
                 "128 MIDI learn slots are in use",
                 "Not changed: a change that arrived while the menu was open may still replace the mapping of CC 21",

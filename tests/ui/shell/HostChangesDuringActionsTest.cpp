@@ -239,7 +239,7 @@ TEST_F(HostChangesDuringActions, WhatTheHostPutsInWhileASaveIsWrittenStaysOutOfT
           "name" },
         { "Save Patch As, a program chosen", [&] { menu("Save Patch As..."); }, [&] { dialogs.answerForm(1, dialogs.form); },
           choosingProgram(kPad), [&] { return inPatch(lead, kShape); }, "New Multi",
-          "Saved \"Keys/Lead.orrpatch\" as Part 1 was before a load replaced it; what plays now keeps its own name" },
+          "Saved \"Keys/Lead.orrpatch\" as Part 1 was before a program change replaced it; what plays now keeps its own name" },
     };
     for (const Action& action : actions) {
         SCOPED_TRACE(action.what);
@@ -284,8 +284,11 @@ TEST_F(HostChangesDuringActions, APartChangedWhileItsDialogIsOpenKeepsWhatTheHos
     struct Change {
         const char* what;
         std::function<void()> act;
+        juce::String replaced;  // how the status line names it
     };
-    const Change changes[] = { { "a state restored", restoring(state) }, { "a program chosen", choosingProgram(kPad) } };
+    const Change changes[] = { { "a state restored", restoring(state), "a restore" },
+                               { "a program chosen", choosingProgram(kPad), "a program change" } };
+    const Change* change = nullptr;
     struct Action {
         const char* what;
         std::function<void()> open;
@@ -307,22 +310,23 @@ TEST_F(HostChangesDuringActions, APartChangedWhileItsDialogIsOpenKeepsWhatTheHos
               EXPECT_FLOAT_EQ(back.get(kShape), 0.3f) << "the sound the form was opened on";
               EXPECT_GE(proc->library->indexOf(back), 0) << "listed";
               EXPECT_TRUE(lead.deleteFile());
-              EXPECT_EQ(status(),
-                        "Saved \"Keys/Lead.orrpatch\" as Part 1 was before a load replaced it; what plays now keeps its own name");
+              EXPECT_EQ(status(), "Saved \"Keys/Lead.orrpatch\" as Part 1 was before " + change->replaced
+                                      + " replaced it; what plays now keeps its own name");
           } },
         { "Export Patch File", [&] { menu("Export Patch File..."); }, [&] { dialogs.answerFile(exported); },
           [&] {
               EXPECT_FLOAT_EQ(inPatch(exported, kShape), 0.3f) << "the sound the chooser was opened on";
               EXPECT_TRUE(exported.deleteFile());
               EXPECT_EQ(status(), "Saved \"Exported.orrpatch\" in " + ("\"" + folders.root.getFileName() + "\"")
-                                      + " as Part 1 was before a load replaced it");
+                                      + " as Part 1 was before " + change->replaced + " replaced it");
           } },
         { "Import Patch File", [&] { menu("Import Patch File..."); }, [&] { dialogs.answerFile(imported); },
           [&] { EXPECT_EQ(status(), "Not imported: Part 1 changed while the file was chosen"); } },
     };
     for (const Action& action : actions)
-        for (const Change& change : changes) {
-            SCOPED_TRACE(juce::String(action.what) + ", " + change.what);
+        for (const Change& c : changes) {
+            change = &c;
+            SCOPED_TRACE(juce::String(action.what) + ", " + c.what);
             proc->loadPatch(0, kLead);
             proc->uiSetParam(kShape, 0.3f);
             ticks(1);
@@ -330,7 +334,7 @@ TEST_F(HostChangesDuringActions, APartChangedWhileItsDialogIsOpenKeepsWhatTheHos
 
             action.open();
             proc->uiSetParam(kShape, 0.35f);
-            onAHostThread(change.act);
+            onAHostThread(c.act);
             action.answer();
             proc->timerCallback();
 

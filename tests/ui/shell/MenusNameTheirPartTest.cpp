@@ -140,10 +140,12 @@ TEST_F(MenusNameTheirPart, AnActionGoesIntoThePartTheMenuNamed)
     }
 }
 
-// Ten notices of actions a restore took back, made in two rounds (the second while the first is
-// still being read): the status line shows each one whole and on its own, in the order they were
-// made, each for its reading time, and none is lost.
-TEST_F(MenusNameTheirPart, EachNoticeShowsWholeInOrderAndNoneIsLost)
+// Ten notices of actions a restore took back, made in two rounds of the same five words (the
+// second while the first round's second notice is being read, the line cleared as it begins): the
+// status line shows each one whole and on its own, in the order they were made, each for its
+// reading time, with how many follow. Words told again while they wait are counted where they
+// wait, not queued again; words told again after they were read wait at the end.
+TEST_F(MenusNameTheirPart, EachNoticeShowsWholeInOrderAndRepeatsAreCounted)
 {
     juce::uint32 now = juce::Time::getMillisecondCounter();
     editor->statusClock = [&now] { return now; };
@@ -165,22 +167,27 @@ TEST_F(MenusNameTheirPart, EachNoticeShowsWholeInOrderAndNoneIsLost)
     now += ui::OrreryEditor::kNoticeReadMs;
     ticks(1);
     shown.push_back(status());
-    round(5);  // while the second notice is being read
+    round(5);  // while the second notice is being read: the same five words again
     for (int step = 0; step < 40; ++step) {
-        now += ui::OrreryEditor::kNoticeReadMs / 2;
-        ticks(1);
         if (status() != shown.back() && editor->statusLine.isVisible())
             shown.push_back(status());
+        now += ui::OrreryEditor::kNoticeReadMs / 2;
+        ticks(1);
     }
 
     ASSERT_EQ(made.size(), 10u);
-    ASSERT_EQ(shown.size(), made.size()) << juce::StringArray(shown.data(), static_cast<int>(shown.size())).joinIntoString("\n");
-    for (std::size_t i = 0; i < made.size(); ++i) {
-        SCOPED_TRACE(static_cast<int>(i));
-        EXPECT_TRUE(shown[i].startsWith(made[i])) << shown[i];
-        EXPECT_FALSE(shown[i].substring(1).contains("Not varied")) << "one notice at a time";
-    }
-    EXPECT_FALSE(shown.back().contains("more"));
+    for (std::size_t i = 0; i < 5; ++i)
+        ASSERT_EQ(made[i], made[i + 5]);
+    const std::vector<juce::String> expected {
+        made[0] + "   (4 more)",
+        made[1] + "   (3 more)",  // read: the second round begins with the line cleared
+        made[2] + " (2 times)   (4 more)",
+        made[3] + " (2 times)   (3 more)",
+        made[4] + " (2 times)   (2 more)",
+        made[0] + "   (1 more)",  // told again after they were read
+        made[1],
+    };
+    EXPECT_EQ(shown, expected) << juce::StringArray(shown.data(), static_cast<int>(shown.size())).joinIntoString("\n");
 }
 
 } // namespace

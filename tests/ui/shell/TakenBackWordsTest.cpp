@@ -70,9 +70,11 @@ TEST_F(TakenBackWords, AnActionTakenBackNamesTheChangeThatReplacedItsPart)
 // it; while the variation is written the host chooses program "Bell", which goes into part 3, so
 // the variation is refused. Once the restore applies, it sends the program to part 1, the part it
 // edits, and part 3 plays "Init Patch" again: the variation applies after all, and the status line
-// says so.
+// says so once the words said at the click had their time.
 TEST_F(TakenBackWords, ARefusedActionAppliesAfterAllWhenTheRestoreGivesItsPartBack)
 {
+    juce::uint32 now = juce::Time::getMillisecondCounter();
+    editor->statusClock = [&now] { return now; };
     leadOnPartThreeShown();
     held.hold(restoring());
     menu("Init Patch");
@@ -85,6 +87,8 @@ TEST_F(TakenBackWords, ARefusedActionAppliesAfterAllWhenTheRestoreGivesItsPartBa
     held.letGo();
     proc->timerCallback();
 
+    now += ui::OrreryEditor::kNoticeReadMs;  // the user's words had their time
+    ticks(1);
     EXPECT_EQ(status(), "Varied after all: a restore put back what Part 3 played");
     EXPECT_EQ(name(kActedOn), "Init Patch (Subtle Variation)");
     EXPECT_EQ(name(0), "Bell");

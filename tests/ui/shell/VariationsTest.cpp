@@ -62,7 +62,7 @@ protected:
     ui::PatchPanel& panel() { return *editor->patchPanel; }
     PatchData mutate(const PatchData& base, float amount, unsigned seed, const SoundLock& lock = {})
     {
-        return Mutator::mutate(base, amount, seed, proc->multi, lock);
+        return Mutator::mutate(base, amount, seed, MultiView(proc->multi), lock);
     }
 };
 

@@ -183,11 +183,11 @@ void ArpPage::tick()
     if (ctx.port == nullptr)
         return;
     const int part = editedPart();
-    if (part < 0 || part >= static_cast<int>(ctx.port->multi().parts.size()))
+    if (part < 0 || part >= kNumParts)
         return;
-    const Part& p = ctx.port->part(part);
-    const int current = p.arp.arpStep.load(std::memory_order_relaxed);
-    const bool active = p.arp.on.load(std::memory_order_relaxed);
+    const PartView p = ctx.port->part(part);
+    const int current = p.arpStep.load(std::memory_order_relaxed);
+    const bool active = p.arpOn.load(std::memory_order_relaxed);
     const bool sounding = p.activeVoiceCount.load(std::memory_order_relaxed) > 0;
 
     bool fresh = true;
@@ -313,8 +313,8 @@ juce::Colour ArpPage::statusColour() const
 {
     if (arpValue(kOn) < 0.5f || ctx.port == nullptr)
         return Colours::textDim;
-    const Part& p = ctx.port->part(editedPart());
-    const bool isRunning = p.arp.on.load(std::memory_order_relaxed) && p.activeVoiceCount.load(std::memory_order_relaxed) > 0;
+    const PartView p = ctx.port->part(editedPart());
+    const bool isRunning = p.arpOn.load(std::memory_order_relaxed) && p.activeVoiceCount.load(std::memory_order_relaxed) > 0;
     return isRunning ? Colours::good : Colours::accent;
 }
 

@@ -383,9 +383,9 @@ void MultiPage::refresh()
 
 void MultiPage::tick()
 {
-    const Multi& multi = ctx.port->multi();
+    const MultiView multi = ctx.port->multi();
     for (auto& strip : strips) {
-        const Part& part = *multi.parts[static_cast<std::size_t>(strip->part)];
+        const PartView part = ctx.port->part(strip->part);
         strip->meter.setLevels(part.peakLeft.load(std::memory_order_relaxed), part.peakRight.load(std::memory_order_relaxed));
         const int v = part.activeVoiceCount.load(std::memory_order_relaxed);
         if (v != strip->voices) {

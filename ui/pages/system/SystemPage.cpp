@@ -666,7 +666,7 @@ void SystemPage::tick()
 {
     if (ctx.port == nullptr)
         return;
-    const Multi& multi = ctx.port->multi();
+    const MultiView multi = ctx.port->multi();
     ++tickCount;
     cpuSmoothed = cpuSmoothed * 0.8f + multi.cpuLoad.load(std::memory_order_acquire) * 0.2f;
     // The text carries the load to a tenth of a percent, finer than the bar's pixels: an

@@ -34,7 +34,7 @@ void SystemPage::syncMappings(bool force)
 {
     if (ctx.port == nullptr)
         return;
-    const LearnLayout table = readLearnTable(ctx.port->multi());
+    const LearnLayout table = ctx.port->learnTable();
     std::vector<LearnEntry> list;
     for (const LearnEntry& e : table)
         if (e.active())
@@ -128,7 +128,7 @@ void SystemPage::updateProfileWarning()
     juce::String text;
     if (const Profile* profile = selectedProfile(); profile != nullptr && ctx.port != nullptr) {
         const std::vector<LearnEntry> replaced = mappingsReplacedBy(
-            activeMappings(ctx.port->multi()), profile->ccs, profileParams(*profile, editedPart()));
+            ctx.port->learnMappings(), profile->ccs, profileParams(*profile, editedPart()));
         if (!replaced.empty())
             text = juce::String("APPLY PROFILE replaces your mapping") + (replaced.size() > 1 ? "s " : " ")
                    + describeMappings(replaced, 3);
@@ -146,7 +146,7 @@ void SystemPage::applyProfile()
     EditorPort& proc = *ctx.port;
     const int part = editedPart();
     const std::vector<int> params = profileParams(*profile, part);
-    const std::vector<LearnEntry> replaced = mappingsReplacedBy(activeMappings(proc.multi()), profile->ccs, params);
+    const std::vector<LearnEntry> replaced = mappingsReplacedBy(proc.learnMappings(), profile->ccs, params);
     const int k = proc.applyControllerProfile(profile->ccs, params);
     const int n = static_cast<int>(profile->ccs.size());
 
@@ -191,7 +191,7 @@ void SystemPage::updateCcStopWarning()
     const bool mpe = loadParam(store, kMpeOnIndex) >= 0.5f;
 
     std::vector<std::pair<int, int>> sources;
-    for (const LearnEntry& e : activeMappings(ctx.port->multi()))
+    for (const LearnEntry& e : ctx.port->learnMappings())
         sources.emplace_back(e.cc, e.channel);
 
     const juce::String text = ccStopWarningText(sources, selectedProfile(), store, mpe);

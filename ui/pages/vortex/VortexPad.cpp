@@ -307,7 +307,7 @@ juce::Point<float> VortexPad::shownTarget() const
 {
     if (playing() && !dragging && ctx.port != nullptr) {
         const int part = ctx.port->editedPart();
-        if (part >= 0 && part < static_cast<int>(ctx.port->multi().parts.size())) {
+        if (part >= 0 && part < kNumParts) {
             const auto [x, y] = ctx.port->part(part).shownVortex();
             return { x, y };
         }

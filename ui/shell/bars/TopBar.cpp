@@ -122,7 +122,7 @@ juce::String TopBar::readoutText(float peakLeft, float peakRight, float cpuLoad,
 
 juce::String TopBar::readoutText() const
 {
-    const Multi& m = editor.port.multi();
+    const MultiView m = editor.port.multi();
     return readoutText(m.outputPeakLeft.load(std::memory_order_acquire), m.outputPeakRight.load(std::memory_order_acquire),
                        m.cpuLoad.load(std::memory_order_acquire), m.voiceCount.load(std::memory_order_acquire));
 }

@@ -3,7 +3,7 @@
 #include "dsp/XorShift32.h"
 #include "dsp/filter/FilterTypes.h"
 #include "engine/multi/FxRackRuntime.h"
-#include "engine/multi/Multi.h"
+#include "engine/processor/EngineView.h"
 #include "fx/FxRegistry.h"
 #include "params/ChoiceLists.h"
 #include "params/ParamLayout.h"
@@ -88,7 +88,7 @@ int pick(const std::vector<int>& candidates, float u)
 
 } // namespace
 
-PatchData Mutator::mutate(const PatchData& base, float amount, unsigned seed, const Multi& multi, const SoundLock& lock)
+PatchData Mutator::mutate(const PatchData& base, float amount, unsigned seed, const MultiView& multi, const SoundLock& lock)
 {
     const ParamLayout& layout = ParamLayout::get();
     const float a = std::min(amount, 1.0f);

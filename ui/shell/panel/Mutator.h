@@ -16,7 +16,7 @@
 
 namespace orrery {
 
-class Multi;
+class MultiView;
 
 struct Mutator {
     // The strengths of the variations menu.
@@ -28,7 +28,7 @@ struct Mutator {
 
     // base varied by `amount` (0..1; the probability that a parameter moves is 0.25 + 0.55 x
     // amount); base's name and metadata stay.
-    static PatchData mutate(const PatchData& base, float amount, unsigned seed, const Multi& multi, const SoundLock& lock);
+    static PatchData mutate(const PatchData& base, float amount, unsigned seed, const MultiView& multi, const SoundLock& lock);
 };
 
 } // namespace orrery
