@@ -28,7 +28,7 @@
 #include "engine/multi/FxManager.h"
 #include "engine/multi/FxRackRuntime.h"
 #include "engine/part/HostInfo.h"
-#include "engine/multi/MidiMapping.h"
+#include "engine/multi/LearnTable.h"
 #include "engine/processor/OutputBuses.h"
 #include "engine/part/Part.h"
 #include "engine/part/PartEvent.h"
@@ -144,7 +144,8 @@ public:
     std::vector<std::unique_ptr<Part>> parts;
     FxRackRuntime multiRacks[kNumMultiRacks];  // Aux 1..4, Master
     FxManager fxManager;
-    MidiMapping midiLearn[kNumMidiMappings];
+    // The MIDI-learn table (LearnTable says how it is handed to this thread).
+    LearnTable midiLearn { blockCounter, processing };
     // The last 120 seconds of master output and MIDI; fed by the audio thread, drained by
     // syncResources.
     FlowCapture capture;
@@ -157,7 +158,9 @@ public:
     int partEventCount[kNumParts] {};
 
     // MIDI learn: the index the editor wants learned (-1 none); results the editor takes by
-    // exchanging them with -1 (learned, or refused because the table is full).
+    // exchanging them with -1 (learned, or refused because the table is full). A learned mapping
+    // plays at once, from the entry it is placed in, until the processor takes it over into the
+    // table or the table changes first (LearnedAside below).
     std::atomic<int> learnRequest { -1 };
     std::atomic<int> learnedIndex { -1 };
     // The controller the last request was learned from, written before learnedIndex; the
@@ -205,6 +208,15 @@ private:
     void route(const PartEvent& event, int rawVelocity) noexcept;
     // True when the controller was learned or mapped (it then goes no further).
     bool applyMidiLearn(int controller, int channel, float value) noexcept;
+
+    // The audio thread's own: the mapping it learned, which stands in entry `entry` of the table
+    // of serial `serial` while that is the table (-1: none).
+    struct LearnedAside {
+        std::uint64_t serial = 0;
+        int entry = -1;
+        LearnEntry mapping;
+    };
+    LearnedAside learnedAside;
     void deliverPendingNoteOffs() noexcept;
 
     Routing routing;

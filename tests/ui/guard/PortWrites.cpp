@@ -20,7 +20,7 @@ float readsAndEditsThroughThePort(EditorPort& port)
 #elif defined(ORRERY_PORT_WRITE_RECORD)
     port.partRecords()[0] = record;
 #elif defined(ORRERY_PORT_WRITE_LEARN)
-    port.multi().midiLearn[0].cc.store(20);
+    port.multi().midiLearn.publish({});
 #elif defined(ORRERY_PORT_WRITE_LEARN_TABLE)
     writeMappings(port.multi(), {});
 #elif defined(ORRERY_PORT_WRITE_LOCK)
