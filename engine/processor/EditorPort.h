@@ -101,7 +101,7 @@ public:
     // a host thread parked), and what it leaves becomes the view; the fields the user set
     // (ViewEdit::Field) are kept as the user's edit.
     void editView(std::uint8_t fields, const std::function<void(ViewEdit&)>& change);
-    void resetMulti() { owner.resetMulti(); }
+    bool resetMulti() { return owner.resetMulti(); }
 
     void armMidiLearn(int param) { owner.armMidiLearn(param); }
     bool editMidiMapping(std::optional<LearnEntry> before, std::optional<LearnEntry> after)
