@@ -208,6 +208,7 @@ private:
     void route(const PartEvent& event, int rawVelocity) noexcept;
     // True when the controller was learned or mapped (it then goes no further).
     bool applyMidiLearn(int controller, int channel, float value) noexcept;
+    void deliverPendingNoteOffs() noexcept;
 
     // The audio thread's own: the mapping it learned, which stands in entry `entry` of the table
     // of serial `serial` while that is the table (-1: none).
@@ -217,7 +218,6 @@ private:
         LearnEntry mapping;
     };
     LearnedAside learnedAside;
-    void deliverPendingNoteOffs() noexcept;
 
     Routing routing;
     bool anySolo = false;

@@ -146,8 +146,9 @@ void Multi::handleMidi(const std::uint8_t* data, int numBytes, int offset) noexc
 
 bool Multi::applyMidiLearn(int controller, int channel, float value) noexcept
 {
-    // One whole table for the message; one the processor replaced since the learning holds the
-    // learned mapping itself, or the learning takes its place after the replacement.
+    // One whole table for the message. A mapping learned aside stands in the table it was learned
+    // on: once the processor replaced that table, the new one holds the mapping (taken over) or the
+    // mapping is placed on it when taken over (a restore came first).
     const LearnTable::Published& table = midiLearn.live();
     if (learnedAside.serial != table.serial)
         learnedAside.entry = -1;

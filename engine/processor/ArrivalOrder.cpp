@@ -685,7 +685,7 @@ void ArrivalOrder::dropMootProgram(Kept& entry, std::vector<std::shared_ptr<Kept
             return;  // the editor's change into the part reads its load or its sound
         // A save's names go with it only while its part is fixed: else, where it applies again into
         // another part, the names find their part changed and say so.
-        const bool partFixed = !shownBetween && names.empty() ? true : pinnedBy(it, &setsShownPart);
+        const bool partFixed = (!shownBetween && names.empty()) || pinnedBy(it, &setsShownPart);
         if (sameLock(k.lock, entry.lock) && partFixed && (!lockBetween || pinnedBy(it, &setsLock))) {
             // What a change before both finds at this place, the part's load and sound, the first
             // change into the part after it now holds.

@@ -47,8 +47,9 @@
 //     nothing between the two reads what that one left, whatever edits stand between (clicks on a
 //     part and changes of the lock too, once the part and the lock each finds are fixed by the
 //     edits before it; the save's names its load bears go with it), and no whole change and no
-//     running change stand between: the host's calls are never refused, and what they keep is a
-//     program change for each part and lock between two of the editor's changes;
+//     running change stand between: the host's calls are never refused, and however many come,
+//     what they keep is a few for each part and lock between two of the editor's changes that
+//     read the part;
 //   - what no running change will apply again or read is let go of: everything before the oldest
 //     running change, and what stands after a whole change with no running change between;
 //   - what the editor adds (its multi loads and new multis, its part changes and the edits that

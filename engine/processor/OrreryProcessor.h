@@ -358,9 +358,9 @@ public:
     // applyWholeInTurn applies `change`, a change of every part, to the session as a save sees it
     // and makes the result the session (putSession; `restored` as there): unless a restore that
     // arrived later applied already, or the editor's change is refused, which leaves everything as
-    // it is (ArrivalOrder::applyWhole says how it went). What
-    // arrived later and applied already (a multi load or a new multi, part changes, the user's
-    // edits) is applied again after it. `change` says what it is (ArrivalOrder::WholeChange).
+    // it is (ArrivalOrder::applyWhole says how it went). What arrived later and applied already (a
+    // multi load or a new multi, part changes, the user's edits) is applied again after it.
+    // `change` says what it is (ArrivalOrder::WholeChange).
     ArrivalOrder::Place arrive();
     // What the order keeps now for changes that still run (ArrivalOrder::keptCount).
     std::size_t keptChanges() const { return arrivals.keptCount(); }
