@@ -24,7 +24,7 @@ bool LearnEntry::sameAs(const LearnEntry& other) const noexcept
 }
 
 LearnTable::LearnTable(const std::atomic<std::uint64_t>& blockCounter, const std::atomic<bool>& processingFlag)
-    : blocks(blockCounter), processing(processingFlag), current(new Published { {}, ++lastSerial })
+    : blocks(blockCounter), processing(processingFlag), current(new LearnLayout {})
 {
 }
 
@@ -39,7 +39,7 @@ LearnTable::~LearnTable()
 LearnLayout LearnTable::read() const
 {
     const std::lock_guard<std::mutex> hold(lock);
-    return current.load(std::memory_order_acquire)->entries;
+    return *current.load(std::memory_order_acquire);
 }
 
 void LearnTable::publish(const LearnLayout& layout)
@@ -50,10 +50,9 @@ void LearnTable::publish(const LearnLayout& layout)
 
 void LearnTable::publishHeld(const LearnLayout& layout)
 {
-    const Published* now = current.load(std::memory_order_acquire);
-    if (layout == now->entries)
+    if (layout == *current.load(std::memory_order_acquire))
         return;  // the table the audio thread reads already
-    const Published* old = current.exchange(new Published { layout, ++lastSerial }, std::memory_order_seq_cst);
+    const LearnLayout* old = current.exchange(new LearnLayout(layout), std::memory_order_seq_cst);
     // Only a block that was running at the exchange can still hold the old layout.
     retired.push_back({ old, blocks.load(std::memory_order_seq_cst) });
     collectHeld();

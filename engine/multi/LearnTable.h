@@ -14,8 +14,8 @@
 //       block runs.
 // Threads: read, publish, edit and the free functions on any thread but the audio thread, under
 //       a lock of the table's own; live on the audio thread, with no lock and no allocation. The
-//       audio thread never writes the table: a controller it learns is kept aside until the
-//       processor takes it over as the user's edit (Multi::applyMidiLearn).
+//       audio thread never writes the table: a controller it learns plays from aside until the
+//       processor has taken it over as the user's edit (Multi::applyMidiLearn).
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -48,12 +48,6 @@ using LearnLayout = std::array<LearnEntry, kNumMidiMappings>;
 
 class LearnTable {
 public:
-    // A published layout; `serial` tells two apart (a freed one's address may be taken again).
-    struct Published {
-        LearnLayout entries;
-        std::uint64_t serial = 0;
-    };
-
     LearnTable(const std::atomic<std::uint64_t>& blockCounter, const std::atomic<bool>& processing);
     ~LearnTable();
     LearnTable(const LearnTable&) = delete;
@@ -70,7 +64,7 @@ public:
     auto edit(Change&& change)
     {
         const std::lock_guard<std::mutex> hold(lock);
-        LearnLayout layout = current.load(std::memory_order_acquire)->entries;
+        LearnLayout layout = *current.load(std::memory_order_acquire);
         auto result = std::forward<Change>(change)(layout);
         publishHeld(layout);
         return result;
@@ -80,22 +74,21 @@ public:
     std::size_t retiredCount() const;
 
     // Audio thread: the table as it stands, valid until the end of the block that read it.
-    const Published& live() const noexcept { return *current.load(std::memory_order_acquire); }
+    const LearnLayout& live() const noexcept { return *current.load(std::memory_order_acquire); }
 
 private:
     void publishHeld(const LearnLayout& layout);  // inside `lock`
     void collectHeld();                          // inside `lock`
 
     struct Retired {
-        const Published* layout = nullptr;
+        const LearnLayout* layout = nullptr;
         std::uint64_t stamp = 0;  // the block counter read right after the exchange
     };
     const std::atomic<std::uint64_t>& blocks;
     const std::atomic<bool>& processing;
-    std::atomic<const Published*> current;
+    std::atomic<const LearnLayout*> current;
     mutable std::mutex lock;  // the writers and the copies; never the audio thread
     std::vector<Retired> retired;
-    std::uint64_t lastSerial = 0;
 };
 
 // The entry `param` is learned or placed into in `table`: the one that maps it, else the first

@@ -159,13 +159,13 @@ public:
 
     // MIDI learn: the index the editor wants learned (-1 none); results the editor takes by
     // exchanging them with -1 (learned, or refused because the table is full). A learned mapping
-    // plays at once, from the entry it is placed in, until the processor takes it over into the
-    // table or the table changes first (LearnedAside below).
+    // plays at once, from the entry the processor will place it in, until the processor has taken
+    // it over into the table (learnedAside below).
     std::atomic<int> learnRequest { -1 };
     std::atomic<int> learnedIndex { -1 };
     // The controller the last request was learned from, written before learnedIndex; the
-    // processor's timer takes it by exchanging it with -1, to keep the mapping as the user's edit
-    // even where a restore rewrote the table since.
+    // processor's timer takes it over, to keep the mapping as the user's edit even where a restore
+    // rewrote the table since, and sets it back to -1 once the table holds the mapping.
     std::atomic<int> learnedController { -1 };
     std::atomic<int> learnFullIndex { -1 };
 
@@ -210,14 +210,9 @@ private:
     bool applyMidiLearn(int controller, int channel, float value) noexcept;
     void deliverPendingNoteOffs() noexcept;
 
-    // The audio thread's own: the mapping it learned, which stands in entry `entry` of the table
-    // of serial `serial` while that is the table (-1: none).
-    struct LearnedAside {
-        std::uint64_t serial = 0;
-        int entry = -1;
-        LearnEntry mapping;
-    };
-    LearnedAside learnedAside;
+    // The audio thread's own: the mapping it learned, while learnedController still names its
+    // controller (none: inactive).
+    LearnEntry learnedAside;
 
     Routing routing;
     bool anySolo = false;

@@ -146,27 +146,28 @@ void Multi::handleMidi(const std::uint8_t* data, int numBytes, int offset) noexc
 
 bool Multi::applyMidiLearn(int controller, int channel, float value) noexcept
 {
-    // One whole table for the message. A mapping learned aside stands in the table it was learned
-    // on: once the processor replaced that table, the new one holds the mapping (taken over) or the
-    // mapping is placed on it when taken over (a restore came first).
-    const LearnTable::Published& table = midiLearn.live();
-    if (learnedAside.serial != table.serial)
-        learnedAside.entry = -1;
+    const LearnLayout& table = midiLearn.live();  // one whole table for the message
     if (int request = learnRequest.load(std::memory_order_acquire);
         request >= 0 && learnRequest.compare_exchange_strong(request, -1, std::memory_order_acq_rel)) {
-        if (const int entry = learnTarget(table.entries, request); entry >= 0) {
-            learnedAside = { table.serial, entry, { controller, 0, request, 0.0f, 1.0f } };
+        if (learnTarget(table, request) >= 0) {
+            learnedAside = { controller, 0, request, 0.0f, 1.0f };
             learnedController.store(controller, std::memory_order_release);
             learnedIndex.store(request, std::memory_order_release);
         } else {
             learnFullIndex.store(request, std::memory_order_release);
         }
     }
+    // The mapping learned aside plays from the entry the processor places it in when it takes it
+    // over, in whatever table stands meanwhile (a restore's, on which it then places it), until the
+    // table holds it.
+    if (learnedAside.active() && learnedController.load(std::memory_order_acquire) != learnedAside.cc)
+        learnedAside = {};
+    const int asideEntry = learnedAside.active() ? learnTarget(table, learnedAside.param) : -1;
 
     const ParamLayout& layout = ParamLayout::get();
     bool applied = false;
     for (int i = 0; i < kNumMidiMappings; ++i) {
-        const LearnEntry& m = i == learnedAside.entry ? learnedAside.mapping : table.entries[static_cast<std::size_t>(i)];
+        const LearnEntry& m = i == asideEntry ? learnedAside : table[static_cast<std::size_t>(i)];
         if (m.cc != controller || (m.channel != 0 && m.channel != channel) || m.param < 0 || m.param >= kNumParams)
             continue;
         const float x = std::clamp(m.min + (m.max - m.min) * value, 0.0f, 1.0f);

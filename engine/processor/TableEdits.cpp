@@ -244,15 +244,16 @@ void OrreryProcessor::takeLearnedMapping()
 {
     // The audio thread takes the request before it keeps the mapping aside, the controller last.
     // Each edit of the table takes it over first too: the learning came before the edit, and the
-    // audio thread keeps one mapping aside, for the table it learned on.
+    // audio thread keeps one mapping aside.
     if (learnArmed < 0 || multi.learnRequest.load(std::memory_order_acquire) == learnArmed)
         return;
-    if (const int cc = multi.learnedController.exchange(-1, std::memory_order_acq_rel); cc >= 0) {
-        // The mapping takes its place as it reaches this thread, placed as the audio thread placed
-        // it in the table it learned on: a restore that replaced the table after the controller
-        // moved came before it, so it is placed on what that left.
+    if (int cc = multi.learnedController.load(std::memory_order_acquire); cc >= 0) {
+        // The mapping takes its place as it reaches this thread: a restore that replaced the table
+        // after the controller moved came before it, so it is placed on what that left, in the
+        // entry the audio thread plays it from meanwhile. Only then does that stop.
         const LearnEntry learned { cc, 0, learnArmed, 0.0f, 1.0f };
         replaceMapping(multi, std::nullopt, learned);
+        multi.learnedController.compare_exchange_strong(cc, -1, std::memory_order_acq_rel);
         edited(LearnEdit { .kind = LearnEdit::Kind::place, .after = learned });
         learnArmed = -1;
         return;

@@ -156,9 +156,9 @@ TEST(LearnTable, ARestoreRacingControllersLearnedOnTheAudioThreadLeavesEveryEntr
     EXPECT_GE(table.size(), restoredTable.size());
 }
 
-// The audio thread learns into the entry the processor then places the mapping in, and matches
-// controllers against the table, the learned one included, without allocating; a table the
-// processor publishes meanwhile is read whole at the next message.
+// The audio thread learns without writing the table and plays the learned mapping, through a
+// table the processor publishes meanwhile (as a restore does), from the entry the processor then
+// places it in; it matches controllers against the table without allocating.
 TEST(LearnTable, TheAudioThreadLearnsAndMatchesWithoutAllocating)
 {
     auto proc = std::make_unique<OrreryProcessor>();
@@ -175,22 +175,29 @@ TEST(LearnTable, TheAudioThreadLearnsAndMatchesWithoutAllocating)
         proc->processBlock(buffer, midi);
         return scope.count();
     };
+    const ParamLayout& layout = ParamLayout::get();
+    auto at = [&](int index, float normalised) { return layout.def(index).fromNormalised(normalised); };
+
     proc->armMidiLearn(pan);
     EXPECT_EQ(play(30, 127), 0u);
-    EXPECT_EQ(play(30, 0), 0u);
     EXPECT_EQ(play(21, 127), 0u);
-    const ParamLayout& layout = ParamLayout::get();
-    EXPECT_FLOAT_EQ(proc->multi.params.values[pan], layout.def(pan).fromNormalised(0.0f));
-    EXPECT_FLOAT_EQ(proc->multi.params.values[volume], layout.def(volume).fromNormalised(1.0f));
+    EXPECT_FLOAT_EQ(proc->multi.params.values[pan], at(pan, 1.0f));
+    EXPECT_FLOAT_EQ(proc->multi.params.values[volume], at(volume, 1.0f));
+    EXPECT_TRUE(activeMappings(proc->multi).size() == 1) << "the audio thread writes no table";
+
+    writeMappings(proc->multi, { { 22, 0, volume } });
+    EXPECT_EQ(play(30, 0), 0u);
+    EXPECT_EQ(play(22, 0), 0u);
+    EXPECT_FLOAT_EQ(proc->multi.params.values[pan], at(pan, 0.0f)) << "the learned mapping plays on";
+    EXPECT_FLOAT_EQ(proc->multi.params.values[volume], at(volume, 0.0f));
 
     proc->timerCallback();
     const LearnLayout table = readLearnTable(proc->multi);
-    EXPECT_TRUE(sameEntry(table[1], { 30, 0, pan, 0.0f, 1.0f })) << "placed where the audio thread learned it";
-    writeMappings(proc->multi, { { 22, 0, volume } });
+    EXPECT_TRUE(sameEntry(table[0], { 22, 0, volume, 0.0f, 1.0f }));
+    EXPECT_TRUE(sameEntry(table[1], { 30, 0, pan, 0.0f, 1.0f })) << "taken over where it played from";
+    writeMappings(proc->multi, { { 23, 0, volume } });
     EXPECT_EQ(play(30, 127), 0u);
-    EXPECT_EQ(play(22, 0), 0u);
-    EXPECT_FLOAT_EQ(proc->multi.params.values[pan], layout.def(pan).fromNormalised(0.0f)) << "no longer mapped";
-    EXPECT_FLOAT_EQ(proc->multi.params.values[volume], layout.def(volume).fromNormalised(0.0f));
+    EXPECT_FLOAT_EQ(proc->multi.params.values[pan], at(pan, 0.0f)) << "no longer mapped";
     ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
 }
 
@@ -205,13 +212,13 @@ TEST(LearnTable, AReplacedLayoutIsFreedOnceNoBlockCanHoldIt)
     EXPECT_EQ(table.retiredCount(), 0u);
 
     processing = true;
-    const LearnTable::Published& held = table.live();
+    const LearnLayout& held = table.live();
     table.publish(placeMappings({ { 21, 0, 6 } }));
     table.publish(placeMappings({ { 22, 0, 7 } }));
     table.collectGarbage();
     EXPECT_EQ(table.retiredCount(), 2u);
-    EXPECT_EQ(held.entries[0].cc, 20) << "the running block's layout is whole";
-    EXPECT_NE(table.live().serial, held.serial);
+    EXPECT_EQ(held[0].cc, 20) << "the running block's layout is whole";
+    EXPECT_EQ(table.live()[0].cc, 22);
     table.publish(placeMappings({ { 22, 0, 7 } }));
     EXPECT_EQ(table.retiredCount(), 2u) << "the same layout again is no new one";
 
@@ -219,7 +226,7 @@ TEST(LearnTable, AReplacedLayoutIsFreedOnceNoBlockCanHoldIt)
     table.collectGarbage();
     EXPECT_EQ(table.retiredCount(), 0u);
     processing = false;
-    EXPECT_EQ(table.live().entries[0].cc, 22);
+    EXPECT_EQ(table.live()[0].cc, 22);
 }
 
 } // namespace
