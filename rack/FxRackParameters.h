@@ -15,22 +15,22 @@
 //   The host hears of a restore's changes once that lock is let go, never while it is held, each
 //   changed parameter once, whatever the host does from that callback: a restore's work is bounded.
 //   What the host sets from its callback, on that thread, of whichever parameter, is its own: it
-//   knows the value.
-//   What another thread sets while the host hears of a restore's value (or after it, while the
-//   host goes on setting) is told again later, by tellHostAgain on the message thread, until the
-//   parameter has been left alone for two of its passes in a row, and at most kMaxTellingsAgain
-//   times: the re-telling ends whatever the host does in its callbacks. So once no thread sets a
-//   parameter any more, the last value the host holds of it equals the parameter's after the first
-//   pass of tellHostAgain that no other telling of it overlaps (where no restore runs, the next
-//   pass), and stays so: for a host whose set changes the parameter no later than the host
-//   records the value (both under one lock, or the parameter first), unless sets from other threads
-//   kept overlapping the tellings for kMaxTellingsAgain passes (a host that answers every telling by
-//   having another thread set the parameter holds what it had set last, its own). A host that
-//   records a value and only later changes the parameter, as two steps, can be left holding a
-//   value the rack told in between when its change comes after two passes found the parameter
-//   quiet: nothing the rack sees tells that change from a later one of the host's own, which is
-//   never told back. Until that pass the host may hold an older value: a restore does not wait
-//   for it.
+//   knows the value. What another thread sets while the host hears of a restore's value (or after
+//   it, while the host goes on setting) is told again later, by tellHostAgain on the message
+//   thread, until the parameter has been left alone for two of its passes in a row, or has been
+//   told again kMaxTellingsAgain times in a row with a set coming from elsewhere during each
+//   telling (a host that answers each by having another thread set a value): the re-telling ends
+//   whatever the host does in its callbacks. So once no thread sets a parameter any more, the last
+//   value the host holds of it equals the parameter's after the first pass of tellHostAgain that no
+//   other telling of it overlaps (where no restore runs, the next pass), and stays so: for a host
+//   whose set changes the parameter no later than the host records the value (both under one lock,
+//   or the parameter first), unless sets from elsewhere came during kMaxTellingsAgain tellings of
+//   it in a row (a host that answers every telling by having another thread set the parameter holds
+//   what it set last, its own). A host that records a value and only later changes the parameter,
+//   as two steps, can be left holding a value the rack told in between when its change comes after
+//   two passes found the parameter quiet: nothing the rack sees tells that change from a later one
+//   of the host's own, which is never told back. Until that pass the host may hold an older value:
+//   a restore does not wait for it.
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -95,9 +95,9 @@ public:
     // found nothing set and nothing told, or once kMaxTellingsAgain tellings of it in a row have
     // each had a set of the rack come from elsewhere while they were told (a host that answers
     // each by having another thread set a value) since a restore's telling last found the host
-    // may have missed one. One telling per such parameter and pass: the
-    // host may answer each with a new value. The processor's timer calls it on the message thread;
-    // a call made while another runs (from the host's callback) does nothing.
+    // may have missed one. One telling per such parameter and pass: the host may answer each with
+    // a new value. The processor's timer calls it on the message thread; a call made while another
+    // runs (from the host's callback) does nothing.
     void tellHostAgain();
     static constexpr int kMaxTellingsAgain = 8;
 
