@@ -491,9 +491,9 @@ TEST(FxRackState, ARestoreReturnsWhenTheHostSetsFromAnotherThreadAtEachTelling)
 // A host that answers every telling it hears, the restore's and the rack's passes' alike, and does
 // nothing else: from its callback it sets the next parameter the restore changed to a new value, or
 // it has another of its threads set the parameter it heard of, or the next one, to a new value and
-// waits for that thread (recording the value as its own change). The rack's passes stop telling
-// within a bounded number of passes, those after tell nothing, and the host holds every value the
-// rack holds.
+// waits for that thread; either way it records the value as its own change. The rack's passes
+// stop telling within a bounded number of passes, those after tell nothing, and the host holds
+// every value the rack holds.
 TEST(FxRackState, TheRacksPassesEndWhateverTheHostAnswersFromItsCallback)
 {
     struct Case {
@@ -532,10 +532,13 @@ TEST(FxRackState, TheRacksPassesEndWhateverTheHostAnswersFromItsCallback)
             const int target = changed[(static_cast<std::size_t>(heard - changed.begin()) + static_cast<std::size_t>(c.next))
                                        % changed.size()];
             const float value = 0.0002f * static_cast<float>(++answers);
+            // Without the notice: from the callback, the parameters' listener locks taken in a
+            // ring would be the test host's own lock-order inversion.
+            const auto set = [&, target, value] { host.set(target, value, test::RecordingHost::Notice::leftOut); };
             if (c.fromAnotherThread)
-                std::thread([&, target, value] { host.set(target, value, test::RecordingHost::Notice::leftOut); }).join();
+                std::thread(set).join();
             else
-                host.set(target, value);
+                set();
         };
         rack.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
         ASSERT_GT(answers, 0) << c.what;

@@ -5,6 +5,7 @@
 #include "engine/processor/OrreryProcessor.h"
 #include "engine/voice/LayerOffsets.h"
 #include "params/ParamLayout.h"
+#include "params/ParamRead.h"
 #include "tests/engine/EngineTestKit.h"
 #include "tests/support/AllocCounter.h"
 
@@ -122,7 +123,7 @@ TEST(LearnTable, ARestoreRacingControllersLearnedOnTheAudioThreadLeavesEveryEntr
             // Each parameter where its controller put it, or where a restore put it back since.
             for (const int index : mapped) {
                 const ParamDef& def = layout.def(index);
-                const float now = proc->multi.params.values[index];
+                const float now = loadParam(proc->multi.params, index);
                 const float tolerance = 0.001f * std::abs(def.max - def.min);
                 if (std::abs(now - def.fromNormalised(high ? kHigh : kLow)) > tolerance
                     && std::abs(now - def.fromNormalised(0.5f)) > tolerance)
