@@ -43,8 +43,10 @@ public:
     Telling(const Telling&) = delete;
     Telling& operator=(const Telling&) = delete;
 
-    // The sets this thread made of the parameter since the rack's listener had the notice.
+    // The sets this thread made since the rack's listener had the notice: of the parameter, and of
+    // any parameter.
     std::uint32_t ownSetsSinceHeard() const noexcept { return ownSets; }
+    std::uint64_t ownSetsOfAnySinceHeard() const noexcept { return ownSetsOfAny; }
 
     // The rack's listener has a notice of the parameter: the innermost telling of it on this
     // thread not yet heard is. (A listener called before the rack's that sets the value notifies
@@ -58,12 +60,20 @@ public:
                 return;
             }
     }
-    // A set of the parameter made on this thread.
-    static void setOf(const std::atomic<std::uint64_t>& setCount) noexcept
+    // A set of the parameter made on this thread: counted for the tellings of it the host has
+    // heard. True when the host made it from its callback, hearing of any parameter.
+    static bool setOf(const std::atomic<std::uint64_t>& setCount) noexcept
     {
-        for (Telling* t = innermost; t != nullptr; t = t->outer)
-            if (t->sets == &setCount && t->heard)
+        bool fromCallback = false;
+        for (Telling* t = innermost; t != nullptr; t = t->outer) {
+            if (!t->heard)
+                continue;
+            if (t->sets == &setCount)
                 ++t->ownSets;
+            ++t->ownSetsOfAny;
+            fromCallback = true;
+        }
+        return fromCallback;
     }
 
 private:
@@ -73,30 +83,49 @@ private:
     Telling* outer;
     bool heard = false;
     std::uint32_t ownSets = 0;
+    std::uint64_t ownSetsOfAny = 0;
 };
 
 thread_local Telling* Telling::innermost = nullptr;
 
+// What a set of one parameter counts in: its sets, its watch and the tellings of it under way
+// (FxRackParameters::Entry's), and the sets of every parameter of the rack.
+struct SetCounts {
+    std::atomic<std::uint64_t>& sets;
+    std::atomic<std::uint64_t>& watch;
+    const std::atomic<std::uint32_t>& tellingsUnderWay;
+    std::atomic<std::uint64_t>& allSets;
+};
+
 // A parameter of the framework's kind `Base` whose sets are counted: each once its value is
 // stored, on the thread that made it, whoever made it (a restore, the editor, the host through the
-// plug-in's wrapper or directly).
+// plug-in's wrapper or directly). One the host makes from its callback while it hears of another
+// parameter is its own: the host knows the value it set, so a watch of the parameter counts it as
+// heard, unless a telling of the parameter is under way, which may still give the host an older
+// value (a telling that begins later reads this one).
 template <class Base, class Value>
 class CountedParameter final : public Base {
 public:
     template <class... Args>
-    explicit CountedParameter(std::atomic<std::uint64_t>& setCount, Args&&... args)
-        : Base(std::forward<Args>(args)...), sets(setCount)
+    explicit CountedParameter(SetCounts setCounts, Args&&... args)
+        : Base(std::forward<Args>(args)...), counts(setCounts)
     {
     }
 
 private:
     void valueChanged(Value) override
     {
-        Telling::setOf(sets);
-        sets.fetch_add(1);
+        const bool fromCallback = Telling::setOf(counts.sets);
+        const std::uint64_t mark = counts.sets.fetch_add(1) + 2;  // 1 + the sets known, this one included
+        counts.allSets.fetch_add(1);
+        if (!fromCallback || counts.tellingsUnderWay.load() != 0)
+            return;
+        std::uint64_t current = counts.watch.load();
+        while (current != 0 && current < mark && !counts.watch.compare_exchange_weak(current, mark)) {
+        }
     }
 
-    std::atomic<std::uint64_t>& sets;
+    SetCounts counts;
 };
 
 // A host's text for a slot value (a plain number from 0 to 1). The framework's own reading
@@ -213,8 +242,7 @@ juce::String idOf(int index)
     return k == 1 ? FxRackParameters::bypassId(slot) : FxRackParameters::valueId(slot, k - 2);
 }
 
-std::unique_ptr<juce::RangedAudioParameter> makeParameter(int index, const juce::StringArray& typeNames,
-                                                         std::atomic<std::uint64_t>& sets)
+std::unique_ptr<juce::RangedAudioParameter> makeParameter(int index, const juce::StringArray& typeNames, SetCounts sets)
 {
     const int slot = index / FxRackParameters::kPerSlot;
     const int k = index % FxRackParameters::kPerSlot;
@@ -255,7 +283,7 @@ FxRackParameters::FxRackParameters(juce::AudioProcessor& owner)
 
     for (int i = 0; i < kCount; ++i) {
         Entry& entry = entries[static_cast<std::size_t>(i)];
-        auto parameter = makeParameter(i, typeNames, entry.sets);
+        auto parameter = makeParameter(i, typeNames, { entry.sets, entry.watch, entry.tellingsUnderWay, allSets });
         entry.parameter = parameter.get();
         entry.plain.store(plainOf(entry));
         // Listening before the host can see it: no change goes unheard. As the first listener the
@@ -434,21 +462,25 @@ FxRackParameters::Told FxRackParameters::tellHost(int index)
     Entry& entry = entries[static_cast<std::size_t>(index)];
     const std::uint64_t begun = entry.tellingsBegun.fetch_add(1);
     const bool othersUnderWay = entry.tellingsUnderWay.fetch_add(1) != 0;
-    // The count before the value: a set this reading missed is not in the count yet.
+    // The counts before the value: a set this reading missed is not in them yet.
     const std::uint64_t setsBefore = entry.sets.load();
+    const std::uint64_t allBefore = allSets.load();
     const float told = entry.parameter->getValue();
     if (const BeforeTellingHook hook = beforeTelling.load())
         hook(index);
     std::uint32_t ownSets = 0;
+    std::uint64_t ownSetsOfAny = 0;
     {
         const Telling telling(entry.sets);
         entry.parameter->sendValueChangedMessageToListeners(told);
         ownSets = telling.ownSetsSinceHeard();
+        ownSetsOfAny = telling.ownSetsOfAnySinceHeard();
     }
+    const std::uint64_t allAfter = allSets.load();
     // A telling that overlapped this one, begun before or after, may have reached the host last.
     const bool alone = !othersUnderWay && entry.tellingsBegun.load() == begun + 1;
     entry.tellingsUnderWay.fetch_sub(1);
-    return { setsBefore + ownSets, alone };
+    return { setsBefore + ownSets, alone, allAfter - allBefore > ownSetsOfAny };
 }
 
 // The lowest count wins: of tellings that overlap, any may be the one the host heard last.
@@ -456,7 +488,11 @@ void FxRackParameters::watchFrom(Entry& entry, std::uint64_t knownSets) noexcept
 {
     const std::uint64_t mark = knownSets + 1;
     std::uint64_t current = entry.watch.load();
-    while ((current == 0 || current > mark) && !entry.watch.compare_exchange_weak(current, mark)) {
+    while (current == 0 || current > mark) {
+        if (entry.watch.compare_exchange_weak(current, mark)) {
+            entry.toldAgain.store(0);  // what the host may have missed is new: it has its tellings again
+            return;
+        }
     }
 }
 
@@ -464,7 +500,10 @@ void FxRackParameters::watchFrom(Entry& entry, std::uint64_t knownSets) noexcept
 // keep coming; the mark moves up to this telling's count only when no other telling overlapped it
 // (the host then heard this one last), and a restore's telling meanwhile can only lower it. The
 // watch ends at the second look in a row that finds no set past the mark and no telling begun:
-// a host that records a value and then sets the parameter has a whole pass between them.
+// a host that records a value and then sets the parameter has a whole pass between them. It ends
+// too after kMaxTellingsAgain tellings in a row during each of which a set of the rack came from
+// elsewhere: a host that answers each telling by having another thread set a parameter would keep
+// it going for ever, and then holds what it set last, its own.
 void FxRackParameters::tellHostAgain()
 {
     if (tellingAgain.exchange(true))
@@ -475,19 +514,25 @@ void FxRackParameters::tellHostAgain()
         if (mark == 0)
             continue;
         const std::uint64_t tellings = entry.tellingsBegun.load();
-        if (entry.sets.load() + 1 == mark && entry.tellingsUnderWay.load() == 0) {
-            if (entry.quiet && entry.quietTellings == tellings) {
-                entry.watch.compare_exchange_strong(mark, 0);
-                entry.quiet = false;
-            } else {
-                entry.quiet = true;
-                entry.quietTellings = tellings;
-            }
+        const bool quietNow = entry.sets.load() + 1 == mark && entry.tellingsUnderWay.load() == 0;
+        if (quietNow && !(entry.quiet && entry.quietTellings == tellings)) {
+            entry.quiet = true;
+            entry.quietTellings = tellings;
+            continue;
+        }
+        if (quietNow || entry.toldAgain.load() >= kMaxTellingsAgain) {
+            entry.quiet = false;
+            entry.watch.compare_exchange_strong(mark, 0);
             continue;
         }
         entry.quiet = false;
-        if (const Told told = tellHost(i); told.alone)
+        const Told told = tellHost(i);
+        if (told.alone)
             entry.watch.compare_exchange_strong(mark, told.knownSets + 1);
+        if (told.setMeanwhile)
+            entry.toldAgain.fetch_add(1);
+        else
+            entry.toldAgain.store(0);
     }
     tellingAgain.store(false);
 }

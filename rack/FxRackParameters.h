@@ -14,17 +14,23 @@
 //   may come from any thread: they are serialised by one lock, so a save never sees half a restore.
 //   The host hears of a restore's changes once that lock is let go, never while it is held, each
 //   changed parameter once, whatever the host does from that callback: a restore's work is bounded.
-//   What another thread sets while the host hears of a restore's value (or after it, while the
-//   host goes on setting) is told again later, by tellHostAgain on the message thread, until the
-//   parameter has been left alone for two of its passes in a row. So once no thread sets a
-//   parameter any more, the last value the host holds of it equals the parameter's after the first
-//   pass of tellHostAgain that no other telling of it overlaps (where no restore runs, the next
-//   pass), and stays so: for a host whose set changes the parameter no later than the host
-//   records the value (both under one lock, or the parameter first). A host that records a value
-//   and only later changes the parameter, as two steps, can be left holding a value the rack told
-//   in between when its change comes after two passes found the parameter quiet: nothing the rack
-//   sees tells that change from a later one of the host's own, which is never told back. Until
-//   that pass the host may hold an older value: a restore does not wait for it.
+//   What the host sets from its callback, on that thread, of whichever parameter, is its own: it
+//   knows the value. What another thread sets while the host hears of a restore's value (or after
+//   it, while the host goes on setting) is told again later, by tellHostAgain on the message
+//   thread, until the parameter has been left alone for two of its passes in a row, or has been
+//   told again kMaxTellingsAgain times in a row with a set coming from elsewhere during each
+//   telling (a host that answers each by having another thread set a value): the re-telling ends
+//   whatever the host does in its callbacks. So once no thread sets a parameter any more, the last
+//   value the host holds of it equals the parameter's after the first pass of tellHostAgain that no
+//   other telling of it overlaps (where no restore runs, the next pass), and stays so: for a host
+//   whose set changes the parameter no later than the host records the value (both under one lock,
+//   or the parameter first), unless sets from elsewhere came during kMaxTellingsAgain tellings of
+//   it in a row (a host that answers every telling by having another thread set the parameter holds
+//   what it set last, its own). A host that records a value and only later changes the parameter,
+//   as two steps, can be left holding a value the rack told in between when its change comes after
+//   two passes found the parameter quiet: nothing the rack sees tells that change from a later one
+//   of the host's own, which is never told back. Until that pass the host may hold an older value:
+//   a restore does not wait for it.
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -86,10 +92,14 @@ public:
 
     // Tells the host again of each parameter set since a restore told it while the host may not
     // have heard the set (see the map above), and forgets a parameter once two passes in a row
-    // found nothing set and nothing told. One telling per such parameter and pass: the host may
-    // answer each with a new value. The processor's timer calls it on the message thread; a call
-    // made while another runs (from the host's callback) does nothing.
+    // found nothing set and nothing told, or once kMaxTellingsAgain tellings of it in a row have
+    // each had a set of the rack come from elsewhere while they were told (a host that answers
+    // each by having another thread set a value) since a restore's telling last found the host
+    // may have missed one. One telling per such parameter and pass: the host may answer each with
+    // a new value. The processor's timer calls it on the message thread; a call made while another
+    // runs (from the host's callback) does nothing.
     void tellHostAgain();
+    static constexpr int kMaxTellingsAgain = 8;
 
     // Runs in a telling between reading a parameter's value and telling the host of it: the moment
     // another restore can change that value. Tests set it to make that happen; the rack sets none.
@@ -110,16 +120,21 @@ private:
         // have heard of (or made itself from its callback): a set past it may have come after the
         // host heard the value it replaced.
         std::atomic<std::uint64_t> watch { 0 };
+        // tellHostAgain's tellings of it in a row that a set of the rack from elsewhere came during,
+        // since a restore's telling last began or lowered the watch.
+        std::atomic<int> toldAgain { 0 };
         // tellHostAgain's own: whether its last look found nothing set since the host heard, and
         // the tellings begun by then.
         bool quiet = false;
         std::uint64_t quietTellings = 0;
     };
     // What a telling leaves known: the count of sets the host heard of or made from its callback,
-    // and whether no other telling of the parameter overlapped it, so the host heard it last.
+    // whether no other telling of the parameter overlapped it, so the host heard it last, and
+    // whether a set of any parameter came from elsewhere while it was told.
     struct Told {
         std::uint64_t knownSets = 0;
         bool alone = false;
+        bool setMeanwhile = false;
     };
 
     static int indexOf(juce::StringRef id) noexcept;
@@ -135,6 +150,7 @@ private:
     juce::CriticalSection stateLock;  // recursive: a host may ask for the state from a notification
     std::vector<std::pair<juce::Identifier, juce::String>> restoredAttributes;  // under stateLock
     std::atomic<bool> tellingAgain { false };  // a tellHostAgain pass runs
+    std::atomic<std::uint64_t> allSets { 0 };   // the sets of every parameter so far
 };
 
 } // namespace orrery

@@ -10,73 +10,97 @@ namespace {
 
 constexpr float kBoundTolerance = 0.000001f;
 
-bool sameBound(float a, float b)
+bool sameBound(float a, float b) noexcept
 {
     return std::abs(a - b) <= kBoundTolerance;
 }
 
-LearnEntry load(const MidiMapping& m)
-{
-    LearnEntry e;
-    e.cc = m.cc.load(std::memory_order_acquire);
-    e.channel = m.channel.load(std::memory_order_acquire);
-    e.param = m.paramIndex.load(std::memory_order_acquire);
-    e.min = m.min.load(std::memory_order_acquire);
-    e.max = m.max.load(std::memory_order_acquire);
-    return e;
-}
-
-// Identical as far as the audio thread can tell; a free entry equals any other free entry.
-bool sameEntry(const LearnEntry& a, const LearnEntry& b)
-{
-    if (!a.active() || !b.active())
-        return a.active() == b.active();
-    return a.sameAs(b);
-}
-
-void store(MidiMapping& m, const LearnEntry& e)
-{
-    m.cc.store(-1, std::memory_order_release);
-    m.channel.store(e.channel, std::memory_order_release);
-    m.paramIndex.store(e.param, std::memory_order_release);
-    m.min.store(e.min, std::memory_order_release);
-    m.max.store(e.max, std::memory_order_release);
-    m.cc.store(e.cc, std::memory_order_release);
-}
-
-void clear(MidiMapping& m)
-{
-    m.paramIndex.store(-1, std::memory_order_release);
-    m.cc.store(-1, std::memory_order_release);
-}
-
 } // namespace
 
-bool LearnEntry::sameAs(const LearnEntry& other) const
+bool LearnEntry::sameAs(const LearnEntry& other) const noexcept
 {
     return cc == other.cc && channel == other.channel && param == other.param && sameBound(min, other.min)
            && sameBound(max, other.max);
 }
 
+LearnTable::LearnTable(const std::atomic<std::uint64_t>& blockCounter, const std::atomic<bool>& processingFlag)
+    : blocks(blockCounter), processing(processingFlag), current(new LearnLayout {})
+{
+}
+
+LearnTable::~LearnTable()
+{
+    // Audio has stopped: everything goes at once.
+    for (const Retired& r : retired)
+        delete r.layout;
+    delete current.load();
+}
+
+LearnLayout LearnTable::read() const
+{
+    const std::lock_guard<std::mutex> hold(lock);
+    return *current.load(std::memory_order_acquire);
+}
+
+void LearnTable::publish(const LearnLayout& layout)
+{
+    const std::lock_guard<std::mutex> hold(lock);
+    publishHeld(layout);
+}
+
+void LearnTable::publishHeld(const LearnLayout& layout)
+{
+    if (layout == *current.load(std::memory_order_acquire))
+        return;  // the table the audio thread reads already
+    const LearnLayout* old = current.exchange(new LearnLayout(layout), std::memory_order_seq_cst);
+    // Only a block that was running at the exchange can still hold the old layout.
+    retired.push_back({ old, blocks.load(std::memory_order_seq_cst) });
+    collectHeld();
+}
+
+void LearnTable::collectGarbage()
+{
+    const std::lock_guard<std::mutex> hold(lock);
+    collectHeld();
+}
+
+void LearnTable::collectHeld()
+{
+    const std::uint64_t counter = blocks.load(std::memory_order_seq_cst);
+    const bool running = processing.load(std::memory_order_seq_cst);
+    std::erase_if(retired, [&](const Retired& r) {
+        if (running && r.stamp == counter)
+            return false;
+        delete r.layout;
+        return true;
+    });
+}
+
+std::size_t LearnTable::retiredCount() const
+{
+    const std::lock_guard<std::mutex> hold(lock);
+    return retired.size();
+}
+
+int learnTarget(const LearnLayout& table, int param) noexcept
+{
+    for (int i = 0; i < kNumMidiMappings; ++i)
+        if (table[static_cast<std::size_t>(i)].active() && table[static_cast<std::size_t>(i)].param == param)
+            return i;
+    for (int i = 0; i < kNumMidiMappings; ++i)
+        if (table[static_cast<std::size_t>(i)].cc < 0)
+            return i;
+    return -1;
+}
+
 LearnLayout readLearnTable(const Multi& multi)
 {
-    LearnLayout table;
-    for (int i = 0; i < kNumMidiMappings; ++i)
-        table[static_cast<std::size_t>(i)] = load(multi.midiLearn[i]);
-    return table;
+    return multi.midiLearn.read();
 }
 
 std::vector<LearnEntry> activeMappings(const Multi& multi)
 {
-    std::vector<LearnEntry> list;
-    for (const MidiMapping& m : multi.midiLearn) {
-        if (m.cc.load(std::memory_order_acquire) < 0 || m.paramIndex.load(std::memory_order_acquire) < 0)
-            continue;
-        const LearnEntry e = load(m);
-        if (e.active())
-            list.push_back(e);
-    }
-    return list;
+    return activeEntries(readLearnTable(multi));
 }
 
 std::vector<LearnEntry> activeEntries(const LearnLayout& table)
@@ -91,54 +115,24 @@ std::vector<LearnEntry> activeEntries(const LearnLayout& table)
 LearnLayout placeMappings(const std::vector<LearnEntry>& mappings)
 {
     LearnLayout table;
-    for (const LearnEntry& m : mappings) {
-        LearnEntry* target = nullptr;
-        for (LearnEntry& e : table)
-            if (e.cc >= 0 && e.param == m.param) {
-                target = &e;
-                break;
-            }
-        if (target == nullptr)
-            for (LearnEntry& e : table)
-                if (e.cc < 0) {
-                    target = &e;
-                    break;
-                }
-        if (target != nullptr)
-            *target = m;
-    }
+    for (const LearnEntry& m : mappings)
+        if (const int target = learnTarget(table, m.param); target >= 0)
+            table[static_cast<std::size_t>(target)] = m;
     return table;
 }
 
-void writeMappings(Multi& multi, const std::vector<LearnEntry>& mappings, const LearnLayout& before)
+void writeMappings(Multi& multi, const std::vector<LearnEntry>& mappings)
 {
-    const LearnLayout wanted = placeMappings(mappings);
-    // Placed entries first, lowest first: every move goes down the table, so its new place is
-    // written before its old place is overwritten or freed.
-    for (int i = 0; i < kNumMidiMappings; ++i) {
-        const LearnEntry& want = wanted[static_cast<std::size_t>(i)];
-        if (want.active() && !sameEntry(load(multi.midiLearn[i]), want))
-            store(multi.midiLearn[i], want);
-    }
-    for (int i = 0; i < kNumMidiMappings; ++i) {
-        if (wanted[static_cast<std::size_t>(i)].active())
-            continue;
-        const LearnEntry now = load(multi.midiLearn[i]);
-        // Learned by the audio thread after `before` was read: not ours to free.
-        if (now.active() && sameEntry(now, before[static_cast<std::size_t>(i)]))
-            clear(multi.midiLearn[i]);
-        else if (!now.active() && (now.cc >= 0 || now.param >= 0))
-            clear(multi.midiLearn[i]);
-    }
+    multi.midiLearn.publish(placeMappings(mappings));
 }
 
-bool replaceMapping(Multi& multi, const std::optional<LearnEntry>& before, const std::optional<LearnEntry>& after)
+bool replaceMapping(LearnLayout& table, const std::optional<LearnEntry>& before, const std::optional<LearnEntry>& after)
 {
     int freed = -1;
     if (before && before->param >= 0)
         for (int i = 0; i < kNumMidiMappings; ++i)
-            if (multi.midiLearn[i].paramIndex.load(std::memory_order_acquire) == before->param) {
-                clear(multi.midiLearn[i]);
+            if (LearnEntry& e = table[static_cast<std::size_t>(i)]; e.param == before->param) {
+                e = LearnEntry {};
                 if (freed < 0)
                     freed = i;
             }
@@ -146,22 +140,21 @@ bool replaceMapping(Multi& multi, const std::optional<LearnEntry>& before, const
         return true;
     int target = -1;
     for (int i = 0; i < kNumMidiMappings && target < 0; ++i)
-        if (load(multi.midiLearn[i]).active() && multi.midiLearn[i].paramIndex.load(std::memory_order_acquire) == after->param)
+        if (table[static_cast<std::size_t>(i)].active() && table[static_cast<std::size_t>(i)].param == after->param)
             target = i;
     if (target < 0)
         target = freed;
-    for (int i = 0; i < kNumMidiMappings && target < 0; ++i)
-        if (multi.midiLearn[i].cc.load(std::memory_order_acquire) < 0)
-            target = i;
+    if (target < 0)
+        target = learnTarget(table, after->param);
     if (target < 0)
         return false;
-    store(multi.midiLearn[target], *after);
+    table[static_cast<std::size_t>(target)] = *after;
     return true;
 }
 
-void writeMappings(Multi& multi, const std::vector<LearnEntry>& mappings)
+bool replaceMapping(Multi& multi, const std::optional<LearnEntry>& before, const std::optional<LearnEntry>& after)
 {
-    writeMappings(multi, mappings, readLearnTable(multi));
+    return multi.midiLearn.edit([&](LearnLayout& table) { return replaceMapping(table, before, after); });
 }
 
 } // namespace orrery

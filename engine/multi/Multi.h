@@ -28,7 +28,7 @@
 #include "engine/multi/FxManager.h"
 #include "engine/multi/FxRackRuntime.h"
 #include "engine/part/HostInfo.h"
-#include "engine/multi/MidiMapping.h"
+#include "engine/multi/LearnTable.h"
 #include "engine/processor/OutputBuses.h"
 #include "engine/part/Part.h"
 #include "engine/part/PartEvent.h"
@@ -144,7 +144,8 @@ public:
     std::vector<std::unique_ptr<Part>> parts;
     FxRackRuntime multiRacks[kNumMultiRacks];  // Aux 1..4, Master
     FxManager fxManager;
-    MidiMapping midiLearn[kNumMidiMappings];
+    // The MIDI-learn table (LearnTable says how it is handed to this thread).
+    LearnTable midiLearn { blockCounter, processing };
     // The last 120 seconds of master output and MIDI; fed by the audio thread, drained by
     // syncResources.
     FlowCapture capture;
@@ -157,12 +158,14 @@ public:
     int partEventCount[kNumParts] {};
 
     // MIDI learn: the index the editor wants learned (-1 none); results the editor takes by
-    // exchanging them with -1 (learned, or refused because the table is full).
+    // exchanging them with -1 (learned, or refused because the table is full). A learned mapping
+    // plays at once, from the entry the processor will place it in, until the processor has taken
+    // it over into the table (learnedAside below).
     std::atomic<int> learnRequest { -1 };
     std::atomic<int> learnedIndex { -1 };
     // The controller the last request was learned from, written before learnedIndex; the
-    // processor's timer takes it by exchanging it with -1, to keep the mapping as the user's edit
-    // even where a restore rewrote the table since.
+    // processor's timer takes it over, to keep the mapping as the user's edit even where a restore
+    // rewrote the table since, and sets it back to -1 once the table holds the mapping.
     std::atomic<int> learnedController { -1 };
     std::atomic<int> learnFullIndex { -1 };
 
@@ -206,6 +209,10 @@ private:
     // True when the controller was learned or mapped (it then goes no further).
     bool applyMidiLearn(int controller, int channel, float value) noexcept;
     void deliverPendingNoteOffs() noexcept;
+
+    // The audio thread's own: the mapping it learned, while learnedController still names its
+    // controller (none: inactive).
+    LearnEntry learnedAside;
 
     Routing routing;
     bool anySolo = false;

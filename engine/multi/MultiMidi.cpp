@@ -146,42 +146,32 @@ void Multi::handleMidi(const std::uint8_t* data, int numBytes, int offset) noexc
 
 bool Multi::applyMidiLearn(int controller, int channel, float value) noexcept
 {
-    const int request = learnRequest.load(std::memory_order_acquire);
-    if (request >= 0) {
-        MidiMapping* target = nullptr;
-        for (MidiMapping& m : midiLearn)
-            if (m.paramIndex.load(std::memory_order_acquire) == request || m.cc.load(std::memory_order_acquire) < 0) {
-                target = &m;
-                break;
-            }
-        learnRequest.store(-1, std::memory_order_release);
-        if (target != nullptr) {
-            target->cc.store(-1, std::memory_order_release);
-            target->channel.store(0, std::memory_order_release);
-            target->paramIndex.store(request, std::memory_order_release);
-            target->min.store(0.0f, std::memory_order_release);
-            target->max.store(1.0f, std::memory_order_release);
-            target->cc.store(controller, std::memory_order_release);
+    const LearnLayout& table = midiLearn.live();  // one whole table for the message
+    if (int request = learnRequest.load(std::memory_order_acquire);
+        request >= 0 && learnRequest.compare_exchange_strong(request, -1, std::memory_order_acq_rel)) {
+        if (learnTarget(table, request) >= 0) {
+            learnedAside = { controller, 0, request, 0.0f, 1.0f };
             learnedController.store(controller, std::memory_order_release);
             learnedIndex.store(request, std::memory_order_release);
         } else {
             learnFullIndex.store(request, std::memory_order_release);
         }
     }
+    // The mapping learned aside plays from the entry the processor places it in when it takes it
+    // over, in whatever table stands meanwhile (a restore's, on which it then places it), until the
+    // table holds it.
+    if (learnedAside.active() && learnedController.load(std::memory_order_acquire) != learnedAside.cc)
+        learnedAside = {};
+    const int asideEntry = learnedAside.active() ? learnTarget(table, learnedAside.param) : -1;
 
     const ParamLayout& layout = ParamLayout::get();
     bool applied = false;
-    for (MidiMapping& m : midiLearn) {
-        if (m.cc.load(std::memory_order_acquire) != controller)
+    for (int i = 0; i < kNumMidiMappings; ++i) {
+        const LearnEntry& m = i == asideEntry ? learnedAside : table[static_cast<std::size_t>(i)];
+        if (m.cc != controller || (m.channel != 0 && m.channel != channel) || m.param < 0 || m.param >= kNumParams)
             continue;
-        const int ch = m.channel.load(std::memory_order_acquire);
-        const int index = m.paramIndex.load(std::memory_order_acquire);
-        if ((ch != 0 && ch != channel) || index < 0 || index >= kNumParams)
-            continue;
-        const float lo = m.min.load(std::memory_order_acquire);
-        const float hi = m.max.load(std::memory_order_acquire);
-        const float x = std::clamp(lo + (hi - lo) * value, 0.0f, 1.0f);
-        params.set(index, layout.def(index).fromNormalised(x));
+        const float x = std::clamp(m.min + (m.max - m.min) * value, 0.0f, 1.0f);
+        params.set(m.param, layout.def(m.param).fromNormalised(x));
         applied = true;
     }
     return applied;

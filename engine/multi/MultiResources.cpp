@@ -70,6 +70,7 @@ void Multi::syncResources()
     const std::uint64_t counter = blockCounter.load(std::memory_order_seq_cst);
     const bool running = processing.load(std::memory_order_seq_cst);
     fxManager.collectGarbage(counter, running);
+    midiLearn.collectGarbage();
     capture.drain();
 }
 

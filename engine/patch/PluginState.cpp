@@ -56,14 +56,6 @@ float finiteOr(double value, float fallback)
     return std::isfinite(value) ? static_cast<float>(value) : fallback;
 }
 
-struct LearnMap {
-    int cc;
-    int channel;
-    int param;
-    float min;
-    float max;
-};
-
 // The part a state's view edits.
 int restoredPart(const juce::XmlElement& ui)
 {
@@ -113,13 +105,15 @@ void restoreAutomation(OrreryProcessor& processor, const juce::XmlElement* autom
     }
 }
 
+// The restored table is laid out whole and then published in one exchange: the audio thread
+// matches controllers against the table before or after it, never against one half rewritten.
 void restoreMidiLearn(OrreryProcessor& processor, const juce::XmlElement* learn)
 {
     const ParamLayout& layout = ParamLayout::get();
-    std::vector<LearnMap> maps;
+    std::vector<LearnEntry> maps;
     if (learn != nullptr)
         for (const auto* map : childrenWithTag(*learn, "Map")) {
-            LearnMap m;
+            LearnEntry m;
             m.cc = map->getIntAttribute("cc", -1);
             m.channel = map->getIntAttribute("ch", 0);
             m.param = map->hasAttribute("param") ? layout.findByFullId(map->getStringAttribute("param").toStdString()) : -1;
@@ -129,30 +123,7 @@ void restoreMidiLearn(OrreryProcessor& processor, const juce::XmlElement* learn)
             if (m.cc >= 0 && m.cc <= 127 && m.param >= 0 && m.channel >= 0 && m.channel <= 16)
                 maps.push_back(m);
         }
-
-    MidiMapping* table = processor.multi.midiLearn;
-    for (int e = 0; e < kNumMidiMappings; ++e) {
-        table[e].cc.store(-1, std::memory_order_release);
-        table[e].paramIndex.store(-1, std::memory_order_release);
-    }
-    for (const LearnMap& m : maps) {
-        int target = -1;
-        for (int e = 0; e < kNumMidiMappings && target < 0; ++e)
-            if (table[e].paramIndex.load(std::memory_order_relaxed) == m.param)
-                target = e;
-        for (int e = 0; e < kNumMidiMappings && target < 0; ++e)
-            if (table[e].cc.load(std::memory_order_relaxed) < 0)
-                target = e;
-        if (target < 0)
-            continue;
-        MidiMapping& entry = table[target];
-        entry.cc.store(-1, std::memory_order_release);
-        entry.channel.store(m.channel, std::memory_order_release);
-        entry.paramIndex.store(m.param, std::memory_order_release);
-        entry.min.store(m.min, std::memory_order_release);
-        entry.max.store(m.max, std::memory_order_release);
-        entry.cc.store(m.cc, std::memory_order_release);
-    }
+    writeMappings(processor.multi, maps);
 }
 
 } // namespace
@@ -203,17 +174,15 @@ std::unique_ptr<juce::XmlElement> toXml(OrreryProcessor& processor)
     }
 
     auto* learn = state->createNewChildElement("MidiLearn");
-    for (const MidiMapping& m : multi.midiLearn) {
-        const int cc = m.cc.load(std::memory_order_acquire);
-        const int param = m.paramIndex.load(std::memory_order_acquire);
-        if (cc < 0 || param < 0 || param >= kNumParams)
+    for (const LearnEntry& m : activeMappings(multi)) {
+        if (m.param >= kNumParams)
             continue;
         auto* map = learn->createNewChildElement("Map");
-        map->setAttribute("cc", cc);
-        map->setAttribute("ch", m.channel.load(std::memory_order_acquire));
-        map->setAttribute("param", juce::String(layout.fullId(param)));
-        map->setAttribute("min", static_cast<double>(m.min.load(std::memory_order_acquire)));
-        map->setAttribute("max", static_cast<double>(m.max.load(std::memory_order_acquire)));
+        map->setAttribute("cc", m.cc);
+        map->setAttribute("ch", m.channel);
+        map->setAttribute("param", juce::String(layout.fullId(m.param)));
+        map->setAttribute("min", static_cast<double>(m.min));
+        map->setAttribute("max", static_cast<double>(m.max));
     }
     return state;
 }
@@ -267,7 +236,7 @@ static void restoreXml(OrreryProcessor& processor, const juce::XmlElement& state
         const ArrivalOrder::WholeChange change { .what = "a restore",
                                                  .shownPart = ui != nullptr ? std::optional<int>(restoredPart(*ui)) : std::nullopt,
                                                  .apply = restoreInto };
-        if (!processor.applyWholeInTurn(place, true, change))
+        if (!processor.applyWholeInTurn(place, true, change).applied())
             return;
     }
     // Outside the session's lock: a host may call back into the processor from here.

@@ -15,8 +15,9 @@
 // restored records, lock, edited part and view to the processor as a new session, which the
 // message thread takes over (at once when it is the one restoring), so the editor never reads a
 // record while it is rewritten. Restoring asks every part to fall silent before the new multi is
-// written; the audio thread carries that out at its next block. MIDI-learn entries are written
-// with the controller number last, so the audio thread never matches a half-written entry.
+// written; the audio thread carries that out at its next block. The MIDI-learn table is laid out
+// whole and handed to the audio thread in one exchange (LearnTable), so it never matches a
+// half-written entry nor misses a mapping while the table is rewritten.
 #include <juce_core/juce_core.h>
 
 #include <cstdint>

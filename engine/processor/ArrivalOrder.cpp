@@ -11,7 +11,8 @@ namespace orrery {
 // What applied while a change that arrived before it still ran: a whole change (to drop the
 // earlier ones it replaces, and to be made again after those it leaves something of), a part
 // change as its last application left it, or an edit. Its ticket, kind, change and edit never
-// change; the rest is read and written only inside the session's lock.
+// change (but for the part shown or the lock an edit found, taken over from an earlier edit of
+// the same that it replaces); the rest is read and written only inside the session's lock.
 struct ArrivalOrder::Kept {
     enum class Kind { whole, part, edit };
     Kind kind = Kind::edit;
@@ -56,6 +57,16 @@ struct ArrivalOrder::Kept {
     // were).
     void applyAgain(Target& target, Session& session, const juce::String& cause, bool afterWhole);
 };
+
+// A kept edit that replaces an earlier one of the same thing stands in place of both: what stood
+// before the first is what a change that arrived before them finds.
+void ArrivalOrder::replaceEarlier(Kept& later, const Kept& earlier)
+{
+    if (auto* shown = std::get_if<ShownPartEdit>(&later.edit))
+        shown->was = std::get<ShownPartEdit>(earlier.edit).was;
+    if (auto* locked = std::get_if<LockEdit>(&later.edit))
+        locked->was = std::get<LockEdit>(earlier.edit).was;
+}
 
 namespace {
 
@@ -131,6 +142,22 @@ bool leavesProgramsAlone(const UserEdit& edit)
            || std::holds_alternative<AutomationEdit>(edit);
 }
 
+bool sameLock(const SoundLock& a, const SoundLock& b)
+{
+    return std::all_of(std::begin(kSoundLockFlags), std::end(kSoundLockFlags),
+                       [&](const SoundLockFlag& f) { return a.*f.flag == b.*f.flag; });
+}
+
+bool setsShownPart(const UserEdit& edit)
+{
+    return std::holds_alternative<ShownPartEdit>(edit);
+}
+
+bool setsLock(const UserEdit& edit)
+{
+    return std::holds_alternative<LockEdit>(edit);
+}
+
 // A host's program change: into the part the session edits, under its lock, on no condition.
 bool isHostProgram(const PartChange& change)
 {
@@ -183,9 +210,10 @@ ArrivalOrder::Place ArrivalOrder::arrive()
     return Place(*this, lastTicket);
 }
 
-bool ArrivalOrder::applyWhole(const Place& place, Session& session, Target& target, const WholeChange& change)
+ArrivalOrder::Outcome ArrivalOrder::applyWhole(const Place& place, Session& session, Target& target,
+                                               const WholeChange& change)
 {
-    return apply(place, session, target, nullptr, &change).applied();
+    return apply(place, session, target, nullptr, &change);
 }
 
 ArrivalOrder::Outcome ArrivalOrder::applyPart(const Place& place, Session& session, Target& target, const PartChange& change)
@@ -418,6 +446,8 @@ ArrivalOrder::Outcome ArrivalOrder::apply(const Place& place, Session& session, 
             }
         }
     } else {
+        if (earlierRuns && wholeChange->again && waiting >= kMaxKeptChanges)
+            return { Outcome::Why::full, 0 };
         entry->kind = Kept::Kind::whole;
         entry->again = wholeChange->again;
         entry->shownPart = wholeChange->shownPart;
@@ -518,12 +548,7 @@ void ArrivalOrder::edited(const UserEdit& edit, std::shared_ptr<const PartSound>
         };
         if (const auto old = kept.find(previous);
             old != kept.end() && (readByNoChange(edit) ? !valuesReadBetween() : !between())) {
-            // Replaced in place of both: what stood before the first is what a change that arrived
-            // before them finds.
-            if (auto* shown = std::get_if<ShownPartEdit>(&entry->edit))
-                shown->was = std::get<ShownPartEdit>(old->second->edit).was;
-            if (auto* locked = std::get_if<LockEdit>(&entry->edit))
-                locked->was = std::get<LockEdit>(old->second->edit).was;
+            replaceEarlier(*entry, *old->second);
             dropped.push_back(old->second);
             forget(old);
         }
@@ -563,7 +588,12 @@ std::size_t ArrivalOrder::keptCount() const
 
 bool ArrivalOrder::addedByEditor(const Kept& k)
 {
-    return k.kind == Kept::Kind::part ? k.change.part.has_value() : k.kind == Kept::Kind::edit && readsWhatIsThere(k.edit);
+    switch (k.kind) {
+    case Kept::Kind::whole: return static_cast<bool>(k.again);
+    case Kept::Kind::part: return k.change.part.has_value();
+    case Kept::Kind::edit: return readsWhatIsThere(k.edit);
+    }
+    return false;
 }
 
 void ArrivalOrder::keep(const std::shared_ptr<Kept>& entry, std::vector<std::shared_ptr<Kept>>& dropped)
@@ -610,25 +640,108 @@ void ArrivalOrder::prune(std::vector<std::shared_ptr<Kept>>& dropped)
     }
 }
 
-void ArrivalOrder::dropMootProgram(Kept& entry, std::vector<std::shared_ptr<Kept>>& dropped)
+bool ArrivalOrder::runsBetween(std::uint64_t after, std::uint64_t before) const
 {
-    auto it = kept.lower_bound(entry.ticket);
+    return std::any_of(running.begin(), running.end(), [&](std::uint64_t t) { return t > after && t < before; });
+}
+
+bool ArrivalOrder::pinnedBy(KeptList::const_iterator it, bool (*setter)(const UserEdit&)) const
+{
+    const std::uint64_t ticket = it->first;
     while (it != kept.begin()) {
         --it;
         const Kept& k = *it->second;
-        if (k.kind == Kept::Kind::edit && leavesProgramsAlone(k.edit))
+        if (k.kind == Kept::Kind::whole || runsBetween(k.ticket, ticket))
+            return false;
+        if (k.kind == Kept::Kind::edit && setter(k.edit))
+            return true;
+    }
+    return false;
+}
+
+void ArrivalOrder::dropMootProgram(Kept& entry, std::vector<std::shared_ptr<Kept>>& dropped)
+{
+    // Back from the new one to the kept program change it makes moot: one into the same part under
+    // the same lock, wherever the two apply again. Between them may stand what reads neither that
+    // part's sound nor its load: edits of values, sources, the view and the tables, clicks on a
+    // part and changes of the lock (with both program changes fixed to the part and the lock by
+    // the ones before them), the editor's changes and edits of other parts, and the host's program
+    // changes, into any part: a later one into that part under another lock keeps of it only what
+    // its lock keeps, which the new one's lock then decides again. A save's names of the part
+    // go with the program change whose load they name.
+    const int p = entry.part;
+    bool shownBetween = false, lockBetween = false;
+    std::vector<KeptList::iterator> names;  // of the part, for the load of the program change found
+    Kept* next = &entry;                    // the first change into the part after the one found
+    auto it = kept.lower_bound(entry.ticket);
+    while (it != kept.begin()) {
+        --it;
+        Kept& k = *it->second;
+        if (k.kind == Kept::Kind::whole || runsBetween(k.ticket, entry.ticket))
+            return;
+        if (k.kind == Kept::Kind::edit) {
+            const auto* named = std::get_if<NameEdit>(&k.edit);
+            if (named != nullptr && named->part == p)
+                names.push_back(it);
+            else if (std::holds_alternative<ShownPartEdit>(k.edit))
+                shownBetween = true;
+            else if (std::holds_alternative<LockEdit>(k.edit))
+                lockBetween = true;
+            else if (!leavesProgramsAlone(k.edit) && (soundPartOf(k.edit) == p || readPartOf(k.edit) == p))
+                return;
             continue;
-        const std::uint64_t before = k.ticket;
-        const bool runsBetween = std::any_of(running.begin(), running.end(),
-                                             [&](std::uint64_t t) { return t > before && t < entry.ticket; });
-        if (k.kind == Kept::Kind::part && isHostProgram(k.change) && k.part == entry.part && !runsBetween) {
-            // The part's load at the place of the one let go of is what a change before both finds.
-            entry.from = k.from;
-            entry.before = k.before;
+        }
+        if (k.part != p)
+            continue;
+        if (!isHostProgram(k.change))
+            return;  // the editor's change into the part reads its load or its sound
+        // A save's names go with it only while its part is fixed: else, where it applies again into
+        // another part, the names find their part changed and say so.
+        const bool partFixed = (!shownBetween && names.empty()) || pinnedBy(it, &setsShownPart);
+        if (sameLock(k.lock, entry.lock) && partFixed && (!lockBetween || pinnedBy(it, &setsLock))) {
+            // What a change before both finds at this place, the part's load and sound, the first
+            // change into the part after it now holds.
+            next->from = k.from;
+            next->before = k.before;
+            for (const KeptList::iterator& n : names) {
+                dropped.push_back(n->second);
+                forget(n);
+            }
             dropped.push_back(it->second);
             forget(it);
+            settleEdits(dropped);
+            return;
         }
-        return;
+        // Passed: the names it plays are its own.
+        std::erase_if(names, [&](const KeptList::iterator& n) { return std::get<NameEdit>(n->second->edit).onlyFrom == k.gave; });
+        next = &k;
+    }
+}
+
+void ArrivalOrder::settleEdits(std::vector<std::shared_ptr<Kept>>& dropped)
+{
+    // The later of two kept edits of the same thing that a change or a running change stood
+    // between replaces the earlier once nothing does, as it would have as it was made.
+    std::map<std::int64_t, KeptList::iterator> since;  // by what it sets, since the last change
+    std::vector<std::uint64_t> runs = running;
+    std::sort(runs.begin(), runs.end());
+    std::size_t r = 0;
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
+        for (; r < runs.size() && runs[r] < it->first; ++r)
+            since.clear();
+        Kept& k = *it->second;
+        if (k.kind != Kept::Kind::edit) {
+            since.clear();
+            continue;
+        }
+        if (!replaceable(k.edit) || readByNoChange(k.edit))
+            continue;
+        if (const auto earlier = since.find(k.key); earlier != since.end()) {
+            replaceEarlier(k, *earlier->second->second);
+            dropped.push_back(earlier->second->second);
+            forget(earlier->second);
+        }
+        since[k.key] = it;
     }
 }
 

@@ -44,15 +44,18 @@
 //   - an edit of a value, a source or the view replaces the kept edit of the same thing (no later
 //     change reads it) unless an edit that reads values (a route, a rack edit) stands between; one
 //     of the part shown, the lock or a part's or the multi's names while nothing stands between;
-//   - a host's program change replaces the kept program change before it when nothing between the
-//     two reads what that one left (only edits of values, sources, the view, the learn table or
-//     the automation slots stand between, and no change still runs between them): the host's calls
-//     are never refused;
+//   - a host's program change replaces the kept one into the same part under the same lock when
+//     nothing between the two reads what that one left, whatever edits stand between (clicks on a
+//     part and changes of the lock too, once the part and the lock each finds are fixed by the
+//     edits before it; the save's names its load bears go with it), and no whole change and no
+//     running change stand between: the host's calls are never refused, and however many come,
+//     what they keep is a few for each part and lock between two of the editor's changes that
+//     read the part;
 //   - what no running change will apply again or read is let go of: everything before the oldest
 //     running change, and what stands after a whole change with no running change between;
-//   - what the editor adds (its part changes and the edits that read what is there) counts: past
-//     kMaxKeptChanges kept behind a running change, one more is refused with the user's words and
-//     changes nothing.
+//   - what the editor adds (its multi loads and new multis, its part changes and the edits that
+//     read what is there) counts: past kMaxKeptChanges kept behind a running change, one more is
+//     refused with the user's words and changes nothing.
 #include "engine/processor/PartChange.h"
 #include "engine/processor/Session.h"
 #include "engine/processor/UserEdit.h"
@@ -139,24 +142,25 @@ public:
         // one that replaces the whole session (a restore): a change before it is dropped.
         std::function<void(Session&)> again;
     };
-    // Inside the session's lock: `change` replaces every part of `session`, every part's load and
-    // the multi's become its ticket (Session::partLoads, multiLoad), and what arrived later and
-    // applied already is applied again on top; false, with nothing changed, when a whole change
-    // that arrived after it has applied already.
-    bool applyWhole(const Place& place, Session& session, Target& target, const WholeChange& change);
-    // How a part change went: the part it went into, or was asked for when it did not apply, and
-    // why not.
+    // How a change went: for a part change the part it went into, or was asked for when it did
+    // not apply, and why not.
     struct Outcome {
         enum class Why {
             applied,
             overtaken,  // a whole change that arrived after it has applied already
             changed,    // the part does not play the load its condition names (at its place)
-            full        // kMaxKeptChanges of the editor's wait already behind an earlier change
+            full        // the editor's, and kMaxKeptChanges of the editor's wait behind an earlier change
         };
         Why why = Why::applied;
         int part = 0;
         bool applied() const noexcept { return why == Why::applied; }
     };
+    // Inside the session's lock: `change` replaces every part of `session`, every part's load and
+    // the multi's become its ticket (Session::partLoads, multiLoad), and what arrived later and
+    // applied already is applied again on top. Nothing changes when a whole change that arrived
+    // after it has applied already (overtaken), or, for the editor's (a multi load, a new multi),
+    // while kMaxKeptChanges of the editor's wait behind an earlier change (full).
+    Outcome applyWhole(const Place& place, Session& session, Target& target, const WholeChange& change);
     // Inside the session's lock: `change` into its part of `session`, then what arrived later
     // into that part applied again on top; nothing changed unless it applied.
     Outcome applyPart(const Place& place, Session& session, Target& target, const PartChange& change);
@@ -193,8 +197,9 @@ private:
                                         const WholeChange* wholeChange, Target& target);
     void leave(std::uint64_t ticket);
     using KeptList = std::map<std::uint64_t, std::shared_ptr<Kept>>;
-    // What the editor added: a part change that names its part (a host's program change names
-    // none) or an edit that reads what is there. Bounded by kMaxKeptChanges.
+    // What the editor added: a multi load or a new multi, a part change that names its part (a
+    // host's program change names none) or an edit that reads what is there. Bounded by
+    // kMaxKeptChanges.
     static bool addedByEditor(const Kept& k);
     // Inside `mutex`: into the list (what that leaves no change to read let go of, into
     // `dropped`), and out of it (the entry after).
@@ -202,8 +207,17 @@ private:
     KeptList::iterator forget(KeptList::iterator it);
     // Inside `mutex`: what stands after a kept whole change with no running change between.
     void prune(std::vector<std::shared_ptr<Kept>>& dropped);
-    // Inside `mutex`: the kept host program change that `entry`, one too, makes moot, let go of.
+    // Inside `mutex`: the kept host program change that `entry`, one too, makes moot, let go of,
+    // with the save's names that went with it; then the edits that it alone kept apart settled.
     void dropMootProgram(Kept& entry, std::vector<std::shared_ptr<Kept>>& dropped);
+    void settleEdits(std::vector<std::shared_ptr<Kept>>& dropped);
+    static void replaceEarlier(Kept& later, const Kept& earlier);
+    // Inside `mutex`: whether a change taken after `after` and before `before` still runs; whether
+    // the kept entry at `it` comes after an edit `setter` names, with no whole change and no
+    // running change between: the part shown or the lock it finds is that edit's wherever it
+    // applies again.
+    bool runsBetween(std::uint64_t after, std::uint64_t before) const;
+    bool pinnedBy(KeptList::const_iterator it, bool (*setter)(const UserEdit&)) const;
 
     mutable std::mutex mutex;  // the tickets and the lists below; never held across a change
     std::uint64_t lastTicket = 0;

@@ -119,7 +119,7 @@ public:
     // a host thread parked), and what it leaves becomes the view; the fields the user set
     // (ViewEdit::Field) are kept as the user's edit.
     void editView(std::uint8_t fields, const std::function<void(ViewEdit&)>& change);
-    void resetMulti() { owner.resetMulti(); }
+    bool resetMulti() { return owner.resetMulti(); }
 
     // An answer's check and act in one edit of the session (OrreryProcessor::editIfStill).
     bool editIfStill(const std::function<bool()>& check, const std::function<void()>& act)

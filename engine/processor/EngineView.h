@@ -73,7 +73,7 @@ public:
     const std::atomic<int>& lastPlayedNote;
     const std::atomic<int> (&keyHeld)[128];
     const std::atomic<int> (&requestedSource)[kNumParts][kNumLayers][kLayerZones];
-    const MidiMapping (&midiLearn)[kNumMidiMappings];
+    const LearnTable& midiLearn;  // read() copies it whole
 };
 
 } // namespace orrery

@@ -331,12 +331,16 @@ void OrreryProcessor::setCurrentProgram(int index)
         if (index < library->size())
             patch = (*library)[index];
     }
+    if (!patch)
+        return;
     // Into the part the session edits when it applies, under its lock: after a restore that
-    // arrived before it, the restored state's.
-    if (!patch || !applyPartInTurn(std::move(place), { .patch = std::move(patch), .what = "a program change" }))
-        return;  // a restore or a multi load that arrived after it applied first: it plays
-    // The host is told the program that plays: the one chosen last among those that applied, also
-    // when an earlier choice read its samples longer and applied after it.
+    // arrived before it, the restored state's. A host's program change is never refused; it is
+    // dropped only for a restore or a multi load that arrived after it and applied first.
+    applyPartInTurn(std::move(place), { .patch = std::move(patch), .what = "a program change" });
+    // The host reads back the program it chose last, as the choices applied one at a time in the
+    // order they arrived would leave it: neither a restore nor a multi load chooses a program, so
+    // one that overtook this choice leaves it the current one; an earlier choice that read its
+    // samples longer and came back after this one does not replace it.
     const auto hold = holdSession();
     if (ticket > programTicket) {
         programTicket = ticket;
@@ -483,13 +487,16 @@ bool OrreryProcessor::loadMultiFile(const juce::File& file, PatchIO::ReadReport&
         session.multiFile = file;
     };
     const auto hold = holdSession();
-    const bool applied = applyWholeInTurn(place, false,
-                                          { .what = "a multi load",
-                                            .apply = [&](Session& session) { load(session, &report); },
-                                            .again = [load](Session& session) { load(session, nullptr); } });
-    if (!applied)
+    const ArrivalOrder::Outcome outcome
+        = applyWholeInTurn(place, false,
+                           { .what = "a multi load",
+                             .apply = [&](Session& session) { load(session, &report); },
+                             .again = [load](Session& session) { load(session, nullptr); } });
+    if (outcome.why == ArrivalOrder::Outcome::Why::full)
+        report.error = waitingEditWords("loaded", ArrivalOrder::kMaxKeptChanges);
+    else if (!outcome.applied())
         report.error = "Not loaded: the multi changed while " + PatchIO::shownFile(file) + " was read";
-    return applied;
+    return outcome.applied();
 }
 
 OrreryProcessor::MultiCapture OrreryProcessor::captureMulti()
@@ -730,18 +737,18 @@ void OrreryProcessor::fileWorkDone() const
         afterFileWork();
 }
 
-bool OrreryProcessor::applyWholeInTurn(const ArrivalOrder::Place& place, bool restored,
-                                       const ArrivalOrder::WholeChange& change)
+ArrivalOrder::Outcome OrreryProcessor::applyWholeInTurn(const ArrivalOrder::Place& place, bool restored,
+                                                        const ArrivalOrder::WholeChange& change)
 {
     keepLoadCause(place.number(), change.what);
     // The session as it stands: a state restored on a host thread and not yet taken by the
     // message thread is what this one replaces.
     Session session = sessionToSave();
     OrderTarget target(*this);
-    if (!arrivals.applyWhole(place, session, target, change))
-        return false;
-    putSession(std::move(session), restored);
-    return true;
+    const ArrivalOrder::Outcome outcome = arrivals.applyWhole(place, session, target, change);
+    if (outcome.applied())
+        putSession(std::move(session), restored);
+    return outcome;
 }
 
 std::optional<NoticeQueue::Notice> OrreryProcessor::nextNotice(juce::uint32 nowMs)
@@ -898,9 +905,10 @@ void OrreryProcessor::uiGesture(int index, bool begin)
     }
 }
 
-void OrreryProcessor::resetMulti()
+bool OrreryProcessor::resetMulti()
 {
     ArrivalOrder::Place place = arrive();
+    bool applied = false;
     {
         const auto hold = holdSession();
         auto init = [this](Session& session) {
@@ -911,9 +919,14 @@ void OrreryProcessor::resetMulti()
             session.multiName = "New Multi";
             session.multiFile = juce::File();
         };
-        applyWholeInTurn(place, false, { .what = "a new multi", .apply = init, .again = init });
+        const ArrivalOrder::Outcome outcome
+            = applyWholeInTurn(place, false, { .what = "a new multi", .apply = init, .again = init });
+        if (outcome.why == ArrivalOrder::Outcome::Why::full)
+            tell(waitingEditWords("initialised", ArrivalOrder::kMaxKeptChanges));
+        applied = outcome.applied();
     }
     multi.syncResources();
+    return applied;
 }
 
 } // namespace orrery

@@ -115,8 +115,9 @@ public:
     // Begin (true) or end (false) of a drag on the host parameter bound to the index, if any.
     void uiGesture(int index, bool begin);
     // Every part silenced (through the audio thread), the engine back to its defaults, a new
-    // multi ("New Multi", of no file), resources synchronised.
-    void resetMulti();
+    // multi ("New Multi", of no file), resources synchronised. False, with nothing changed, when
+    // refused as the editor's loads are (the user is told why, takeNotices).
+    bool resetMulti();
 
     // The editor's answer to a question it asked earlier (a menu's item, a prompt's text, an undo
     // offer): `check`, and while it holds `act`, in one edit of the session, so that no change
@@ -254,8 +255,9 @@ public:
     // name are read first; then, in one change of the session, every part falls silent and the
     // engine, the part records, the multi's name and its file change. False, with `report.error`
     // saying why and nothing changed, for a file that is missing, too large, unreadable or not a
-    // multi, and for one overtaken while it was read: a change of the whole multi that arrived
-    // after it (a state a host restored) applied first and stays.
+    // multi, for one overtaken while it was read: a change of the whole multi that arrived after
+    // it (a state a host restored) applied first and stays, and for one refused as the editor's
+    // loads are (ArrivalOrder::kMaxKeptChanges of the editor's changes wait already).
     bool loadMultiFile(const juce::File& file, PatchIO::ReadReport& report);
     // The multi as a save writes it: the engine's values and the part records read in one edit of
     // the session (message thread), with the multi's name and file and the change of the whole
@@ -374,9 +376,10 @@ public:
     // arrive (any thread but the audio thread), before any file work. Inside holdSession(),
     // applyWholeInTurn applies `change`, a change of every part, to the session as a save sees it
     // and makes the result the session (putSession; `restored` as there): unless a restore that
-    // arrived later applied already, which leaves everything as it is and returns false. What
-    // arrived later and applied already (a multi load or a new multi, part changes, the user's
-    // edits) is applied again after it. `change` says what it is (ArrivalOrder::WholeChange).
+    // arrived later applied already, or the editor's change is refused, which leaves everything as
+    // it is (ArrivalOrder::applyWhole says how it went). What arrived later and applied already (a
+    // multi load or a new multi, part changes, the user's edits) is applied again after it.
+    // `change` says what it is (ArrivalOrder::WholeChange).
     ArrivalOrder::Place arrive();
     // What the order keeps now for changes that still run (ArrivalOrder::keptCount).
     std::size_t keptChanges() const { return arrivals.keptCount(); }
@@ -384,7 +387,8 @@ public:
     // runs (ArrivalOrder::mark, runsSince): a question bound to what it named asks both.
     std::uint64_t arrivalMark() const { return arrivals.mark(); }
     bool changeRunsSince(std::uint64_t mark) const { return arrivals.runsSince(mark); }
-    bool applyWholeInTurn(const ArrivalOrder::Place& place, bool restored, const ArrivalOrder::WholeChange& change);
+    ArrivalOrder::Outcome applyWholeInTurn(const ArrivalOrder::Place& place, bool restored,
+                                           const ArrivalOrder::WholeChange& change);
     // Where an operation has done its file work and is about to apply it in the session, with
     // nothing held (a restore once it read the user samples its state names; a multi save, a
     // patch save or a variation once its file is written): calls afterFileWork, which tests set
@@ -436,7 +440,8 @@ public:
     std::atomic<double> hostBpm { 120.0 };
     std::vector<BridgeParam*> fixedParams;  // not owning: the framework owns the parameters
     std::vector<BridgeParam*> autoParams;
-    // The program last chosen by the host among those that applied; set and read on any thread.
+    // The program the host chose last (in the order the choices arrived); set and read on any
+    // thread.
     std::atomic<int> currentProgram { 0 };
     double internalPpq = 0.0;  // the position the audio thread advances while the host gives none
 
@@ -502,11 +507,10 @@ private:
     int tellingLater = 0;
     std::vector<int> untoldValues;
     // The mapping the audio thread learned for the armed parameter, taken as the user's edit
-    // (timer, inside the session's lock): the parameter armed, its mapping when armed, the ticks
-    // waited since the audio thread took the request.
+    // (timer and the learn-table edits, inside the session's lock): the parameter armed, the
+    // ticks waited since the audio thread took the request.
     void takeLearnedMapping();
     int learnArmed = -1;
-    std::optional<LearnEntry> learnArmedWas;
     int learnWaited = 0;
     // The rack clipboard: none until the first copy; each copy fills one of its own, which the
     // pastes made from it keep (RackClipboard).

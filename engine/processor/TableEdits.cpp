@@ -127,20 +127,20 @@ bool OrreryProcessor::unbindSlot(int slot, int param)
 
 int OrreryProcessor::applyProfile(const std::vector<int>& ccs, const std::vector<int>& params)
 {
-    const LearnLayout table = readLearnTable(multi);
     const std::size_t n = std::min(ccs.size(), params.size());
     // What stays: everything but the mappings of the profile's controllers on any channel; then
     // the profile's controls, which take over a kept mapping of the same parameter.
-    std::vector<LearnEntry> next;
-    for (const LearnEntry& e : activeEntries(table))
-        if (!(e.channel == 0 && std::find(ccs.begin(), ccs.begin() + static_cast<std::ptrdiff_t>(n), e.cc)
-                                    != ccs.begin() + static_cast<std::ptrdiff_t>(n)))
-            next.push_back(e);
-    for (std::size_t i = 0; i < n; ++i)
-        next.push_back({ ccs[i], 0, params[i], 0.0f, 1.0f });
-    writeMappings(multi, next, table);
-
-    const std::vector<LearnEntry> after = activeMappings(multi);
+    const std::vector<LearnEntry> after = multi.midiLearn.edit([&](LearnLayout& table) {
+        std::vector<LearnEntry> next;
+        for (const LearnEntry& e : activeEntries(table))
+            if (!(e.channel == 0 && std::find(ccs.begin(), ccs.begin() + static_cast<std::ptrdiff_t>(n), e.cc)
+                                        != ccs.begin() + static_cast<std::ptrdiff_t>(n)))
+                next.push_back(e);
+        for (std::size_t i = 0; i < n; ++i)
+            next.push_back({ ccs[i], 0, params[i], 0.0f, 1.0f });
+        table = placeMappings(next);
+        return activeEntries(table);
+    });
     int mapped = 0;
     for (std::size_t i = 0; i < n; ++i)
         mapped += std::any_of(after.begin(), after.end(),
@@ -311,15 +311,12 @@ void OrreryProcessor::tellHostOfSlots()
 void OrreryProcessor::armMidiLearn(int param)
 {
     const auto edit = editSession();
+    takeLearnedMapping();
     const int armed = param >= 0 && param < kNumParams ? param : -1;
     if (armed >= 0 && refusedEdit("learned"))
         return;
     learnArmed = armed;
-    learnArmedWas.reset();
     learnWaited = 0;
-    for (const LearnEntry& e : activeMappings(multi))
-        if (e.param == armed)
-            learnArmedWas = e;
     multi.learnRequest.store(armed, std::memory_order_release);
 }
 
@@ -330,26 +327,21 @@ int OrreryProcessor::armedMidiLearn() const noexcept
 
 void OrreryProcessor::takeLearnedMapping()
 {
-    // The audio thread takes the request before it writes the entry, the controller last.
+    // The audio thread takes the request before it keeps the mapping aside, the controller last.
+    // Each edit of the table takes it over first too: the learning came before the edit, and the
+    // audio thread keeps one mapping aside.
     if (learnArmed < 0 || multi.learnRequest.load(std::memory_order_acquire) == learnArmed)
         return;
-    if (const int cc = multi.learnedController.exchange(-1, std::memory_order_acq_rel); cc >= 0) {
-        // The mapping takes its place as it reaches this thread: a restore that rewrote the table
-        // after the controller moved came before it, so it is placed again on what that left.
+    if (int cc = multi.learnedController.load(std::memory_order_acquire); cc >= 0) {
+        // The mapping takes its place as it reaches this thread: a restore that replaced the table
+        // after the controller moved came before it, so it is placed on what that left, in the
+        // entry the audio thread plays it from meanwhile. Only then does that stop.
         const LearnEntry learned { cc, 0, learnArmed, 0.0f, 1.0f };
-        const std::vector<LearnEntry> now = activeMappings(multi);
-        if (std::none_of(now.begin(), now.end(), [&](const LearnEntry& e) { return e.sameAs(learned); }))
-            replaceMapping(multi, std::nullopt, learned);
+        replaceMapping(multi, std::nullopt, learned);
+        multi.learnedController.compare_exchange_strong(cc, -1, std::memory_order_acq_rel);
         edited(LearnEdit { .kind = LearnEdit::Kind::place, .after = learned });
         learnArmed = -1;
         return;
-    }
-    for (const LearnEntry& e : activeMappings(multi)) {
-        if (e.param == learnArmed && !(learnArmedWas && e.sameAs(*learnArmedWas))) {
-            edited(LearnEdit { .kind = LearnEdit::Kind::place, .after = e });
-            learnArmed = -1;
-            return;
-        }
     }
     if (++learnWaited > kLearnWaitTicks)
         learnArmed = -1;
@@ -358,6 +350,7 @@ void OrreryProcessor::takeLearnedMapping()
 bool OrreryProcessor::editMidiMapping(std::optional<LearnEntry> before, std::optional<LearnEntry> after)
 {
     const auto edit = editSession();
+    takeLearnedMapping();
     if (refusedEdit(after ? "mapped" : "removed"))
         return false;
     const bool placed = replaceMapping(multi, before, after);
@@ -370,6 +363,7 @@ void OrreryProcessor::forgetMidiLearn(int param)
     LearnEntry mapping;
     mapping.param = param;
     const auto edit = editSession();
+    takeLearnedMapping();
     if (refusedEdit("forgotten"))
         return;
     replaceMapping(multi, mapping, std::nullopt);
@@ -379,6 +373,7 @@ void OrreryProcessor::forgetMidiLearn(int param)
 void OrreryProcessor::clearMidiLearn()
 {
     const auto edit = editSession();
+    takeLearnedMapping();
     if (refusedEdit("cleared"))
         return;
     writeMappings(multi, {});
@@ -388,6 +383,7 @@ void OrreryProcessor::clearMidiLearn()
 int OrreryProcessor::applyControllerProfile(const std::vector<int>& ccs, const std::vector<int>& params)
 {
     const auto edit = editSession();
+    takeLearnedMapping();
     if (refusedEdit("applied"))
         return 0;
     const int mapped = applyProfile(ccs, params);

@@ -322,8 +322,7 @@ public:
             proc->partRecords[static_cast<std::size_t>(p)].name = "Loaded " + std::to_string(p);
         proc->multiName = "Loaded Set";
         proc->autoParams[3]->boundIndex = 104;
-        proc->multi.midiLearn[0].paramIndex = 104;
-        proc->multi.midiLearn[0].cc = 74;
+        writeMappings(proc->multi, { { 74, 0, 104, 0.0f, 1.0f } });
         PatchData kept;
         kept.name = "Kept";
         kept.set(layerparam::level, -20.0f);
@@ -352,9 +351,9 @@ public:
         }
         for (BridgeParam* p : proc->autoParams)
             s.bindings.push_back(p->boundIndex.load());
-        for (const MidiMapping& m : proc->multi.midiLearn) {
-            s.learn.push_back(m.cc.load());
-            s.learn.push_back(m.paramIndex.load());
+        for (const LearnEntry& m : readLearnTable(proc->multi)) {
+            s.learn.push_back(m.cc);
+            s.learn.push_back(m.param);
         }
         s.multiName = proc->multiName;
         s.page = proc->pageName;
@@ -664,8 +663,7 @@ TEST(DamagedInputs, InstrumentStatesOnSetStateInformation)
             EXPECT_TRUE(log.has("Tessella: the host's state is damaged: ", expected.why))
                 << log.lines.joinIntoString("\n");
         }
-        in.proc->multi.midiLearn[0].paramIndex = 104;
-        in.proc->multi.midiLearn[0].cc = 74;
+        writeMappings(in.proc->multi, { { 74, 0, 104, 0.0f, 1.0f } });
     }
 }
 

@@ -396,9 +396,8 @@ int main(int argc, char** argv)
         for (int part = 0; part < kNumParts; ++part)
             processor.loadPatch(part, static_cast<int>(random() % static_cast<unsigned>(library.size())));
         processor.autoParams[static_cast<std::size_t>(m % 64)]->boundIndex = static_cast<int>(random() % kNumParams);
-        MidiMapping& map = processor.multi.midiLearn[m];
-        map.paramIndex = static_cast<int>(random() % kNumParams);
-        map.cc = m;
+        const int param = static_cast<int>(random() % kNumParams);
+        processor.multi.midiLearn.edit([&](LearnLayout& table) { return table[static_cast<std::size_t>(m)] = { m, 0, param }; });
         processor.editedPart = m % kNumParts;
         writeXml(corpus.getChildFile("multi"), juce::String(m) + ".orrmulti",
                  *PatchIO::multiToXml(processor.multi, processor.partRecords));

@@ -60,12 +60,7 @@ juce::MemoryBlock makeReferenceState()
     ref.soundLock.arp = true;
     ref.autoParams[0]->boundIndex = layout.findByFullId("p1.LA.F1Cutoff");
     ref.autoParams[9]->boundIndex = layout.findByFullId("g.MasterVol");
-    MidiMapping& map = m.midiLearn[0];
-    map.channel = 1;
-    map.paramIndex = layout.findByFullId("p1.LA.Level");
-    map.min = 0.2f;
-    map.max = 0.7f;
-    map.cc = 21;
+    writeMappings(m, { { 21, 1, layout.findByFullId("p1.LA.Level"), 0.2f, 0.7f } });
     juce::MemoryBlock chunk;
     ref.getStateInformation(chunk);
     return chunk;

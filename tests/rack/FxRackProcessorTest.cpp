@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -412,9 +413,9 @@ TEST(FxRackState, AHostActingFromItsCallbackHearsEachChangeOnce)
 // parameter's listener lock while the host hears, so no other thread can give one then) or does
 // not (a thread setting the parameter directly). The restore returns having told each changed
 // parameter once; the rack's passes tell again what was set meanwhile, one telling per parameter
-// and pass, for as long as the host goes on. Once it stops, the next pass leaves it holding every
-// value the rack holds, and the rack then stops watching: the passes after it tell nothing, not
-// even of a later set of the host's own.
+// and pass, while the host goes on (up to FxRackParameters::kMaxTellingsAgain passes). Once it
+// stops, the next pass leaves it holding every value the rack holds, and the rack then stops
+// watching: the passes after it tell nothing, not even of a later set of the host's own.
 TEST(FxRackState, ARestoreReturnsWhenTheHostSetsFromAnotherThreadAtEachTelling)
 {
     using SetBy = void (*)(test::RecordingHost& host, juce::AudioProcessorParameter& parameter, int index, float value);
@@ -484,6 +485,78 @@ TEST(FxRackState, ARestoreReturnsWhenTheHostSetsFromAnotherThreadAtEachTelling)
         rack.parameters.tellHostAgain();
         rack.parameters.tellHostAgain();
         EXPECT_EQ(tellings, 0) << c.what << ": the rack told again once the host had stopped";
+    }
+}
+
+// A host that answers every telling it hears, the restore's and the rack's passes' alike, and does
+// nothing else: from its callback it sets the next parameter the restore changed to a new value, or
+// it has another of its threads set the parameter it heard of, or the next one, to a new value and
+// waits for that thread; either way it records the value as its own change. The rack's passes
+// stop telling within a bounded number of passes, those after tell nothing, and the host holds
+// every value the rack holds.
+TEST(FxRackState, TheRacksPassesEndWhateverTheHostAnswersFromItsCallback)
+{
+    struct Case {
+        const char* what;
+        bool fromAnotherThread;
+        int next;  // 0: the parameter heard of; 1: the next one the restore changed
+    };
+    const Case cases[] = {
+        { "sets the next parameter from its callback", false, 1 },
+        { "has another thread set the parameter it heard of", true, 0 },
+        { "has another thread set the next parameter", true, 1 },
+    };
+    const char* const ids[] = { "slot1_p1", "slot1_p2", "slot3_p4", "slot6_p8" };
+    FxRackProcessor source(&test::makeProbe);
+    for (std::size_t k = 0; k < std::size(ids); ++k)
+        setPlain(source, ids[k], 0.2f * static_cast<float>(k + 1));
+    const auto block = saveState(source);
+    // A bound on the host's answers only, so a rack that tells again for each of them still ends.
+    constexpr int kMaxAnswers = 4000;
+    constexpr int kBoundedPasses = FxRackParameters::kMaxTellingsAgain + 2;
+
+    for (const Case& c : cases) {
+        FxRackProcessor rack(&test::makeProbe);
+        const auto& parameters = rack.getParameters();
+        std::vector<int> changed;
+        for (const char* id : ids)
+            changed.push_back(parameters.indexOf(rack.parameters.getParameter(id)));
+
+        test::RecordingHost host(rack);
+        int answers = 0, tellings = 0;
+        host.onTold = [&](int index, float) {
+            ++tellings;
+            const auto heard = std::find(changed.begin(), changed.end(), index);
+            if (heard == changed.end() || answers == kMaxAnswers)
+                return;
+            const int target = changed[(static_cast<std::size_t>(heard - changed.begin()) + static_cast<std::size_t>(c.next))
+                                       % changed.size()];
+            const float value = 0.0002f * static_cast<float>(++answers);
+            // Without the notice: from the callback, the parameters' listener locks taken in a
+            // ring would be the test host's own lock-order inversion.
+            const auto set = [&, target, value] { host.set(target, value, test::RecordingHost::Notice::leftOut); };
+            if (c.fromAnotherThread)
+                std::thread(set).join();
+            else
+                set();
+        };
+        rack.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+        ASSERT_GT(answers, 0) << c.what;
+
+        int passes = 0;
+        for (int before = -1; passes < 200 && before != tellings; ++passes) {
+            before = tellings;
+            rack.parameters.tellHostAgain();
+        }
+        EXPECT_LE(passes, kBoundedPasses) << c.what << ": the passes went on telling, answered " << answers << " times";
+        const int after = tellings;
+        for (int pass = 0; pass < 3; ++pass)
+            rack.parameters.tellHostAgain();
+        EXPECT_EQ(tellings, after) << c.what;
+        const auto told = host.takeTold();
+        for (int i = 0; i < parameters.size(); ++i)
+            EXPECT_EQ(told[static_cast<std::size_t>(i)].back(), parameters[i]->getValue())
+                << c.what << ": " << dynamic_cast<juce::AudioProcessorParameterWithID*>(parameters[i])->paramID;
     }
 }
 

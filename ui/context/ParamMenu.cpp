@@ -31,12 +31,9 @@ enum ItemId {
 int learnedController(const MultiView& multi, int paramIndex)
 {
     int cc = -1;
-    for (const MidiMapping& m : multi.midiLearn) {
-        const int c = m.cc.load();
-        const int p = m.paramIndex.load();
-        if (c >= 0 && p >= 0 && p == paramIndex)
-            cc = c;
-    }
+    for (const LearnEntry& e : activeEntries(multi.midiLearn.read()))
+        if (e.param == paramIndex)
+            cc = e.cc;
     return cc;
 }
 

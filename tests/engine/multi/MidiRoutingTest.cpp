@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace orrery {
 namespace {
@@ -186,16 +187,16 @@ TEST_F(MidiRouting, FreshEngineHasPlayedNoNote)
     EXPECT_EQ(multi->lastPlayedNote.load(), -1);
 }
 
+// The audio thread learns aside: the mapping plays at once, on any channel, and the table stays
+// the processor's to write until it takes the mapping over.
 TEST_F(MidiRouting, ALearnedControllerSetsItsParameterAndGoesNoFurther)
 {
     const int index = mixParamIndex(2, mix::pan);
     multi->learnRequest.store(index);
     send(*multi, { 0xB4, 7, 127 });  // controller 7 on channel 5
 
-    const MidiMapping& entry = multi->midiLearn[0];
-    EXPECT_EQ(entry.cc.load(), 7);
-    EXPECT_EQ(entry.channel.load(), 0);
-    EXPECT_EQ(entry.paramIndex.load(), index);
+    EXPECT_EQ(multi->learnedController.load(), 7);
+    EXPECT_TRUE(activeMappings(*multi).empty());
     EXPECT_EQ(multi->learnRequest.load(), -1);
     EXPECT_EQ(multi->learnedIndex.load(), index);
     EXPECT_FLOAT_EQ(multi->params.values[index], 1.0f);  // applied in the same sub-block
@@ -214,16 +215,8 @@ TEST_F(MidiRouting, MappingsScaleInvertFilterByChannelAndFanOut)
     const int volume = mixParamIndex(0, mix::volume);
     const int send1 = mixParamIndex(0, mix::send1);
     const ParamDef& volumeDef = ParamLayout::get().def(volume);
-    MidiMapping* m = multi->midiLearn;
-    m[0].paramIndex = volume;  // inverted range
-    m[0].min = 1.0f;
-    m[0].max = 0.0f;
-    m[0].cc = 20;
-    m[1].paramIndex = send1;  // channel 3 only, half range
-    m[1].channel = 3;
-    m[1].min = 0.0f;
-    m[1].max = 0.5f;
-    m[1].cc = 20;
+    writeMappings(*multi, { { 20, 0, volume, 1.0f, 0.0f },      // inverted range
+                            { 20, 3, send1, 0.0f, 0.5f } });    // channel 3 only, half range
 
     send(*multi, { 0xB0, 20, 127 });
     EXPECT_FLOAT_EQ(multi->params.values[volume], volumeDef.min);
@@ -237,10 +230,10 @@ TEST_F(MidiRouting, MappingsScaleInvertFilterByChannelAndFanOut)
 
 TEST_F(MidiRouting, LearningIntoAFullTableIsRefusedAndPublished)
 {
-    for (int i = 0; i < kNumMidiMappings; ++i) {
-        multi->midiLearn[i].paramIndex = i;
-        multi->midiLearn[i].cc = 30;
-    }
+    std::vector<LearnEntry> full;
+    for (int i = 0; i < kNumMidiMappings; ++i)
+        full.push_back({ 30, 0, i });
+    writeMappings(*multi, full);
     const int wanted = mixParamIndex(1, mix::pan);
     multi->learnRequest.store(wanted);
     send(*multi, { 0xB0, 31, 100 });
@@ -249,11 +242,16 @@ TEST_F(MidiRouting, LearningIntoAFullTableIsRefusedAndPublished)
     EXPECT_EQ(multi->learnedIndex.load(), -1);
     EXPECT_EQ(receivers(*multi), 0x01u);  // nothing maps 31: it goes on to the parts
 
-    // A request for a parameter the table already maps reuses that entry.
+    // A request for a parameter the table already maps reuses that entry: the new controller
+    // drives it, the old one no longer does.
     multi->learnRequest.store(5);
-    send(*multi, { 0xB0, 40, 100 });
-    EXPECT_EQ(multi->midiLearn[5].cc.load(), 40);
+    send(*multi, { 0xB0, 40, 127 });
     EXPECT_EQ(multi->learnedIndex.load(), 5);
+    EXPECT_EQ(multi->learnedController.load(), 40);
+    EXPECT_FLOAT_EQ(multi->params.values[5], ParamLayout::get().def(5).fromNormalised(1.0f));
+    send(*multi, { 0xB0, 30, 0 });
+    EXPECT_FLOAT_EQ(multi->params.values[5], ParamLayout::get().def(5).fromNormalised(1.0f));
+    EXPECT_FLOAT_EQ(multi->params.values[6], ParamLayout::get().def(6).fromNormalised(0.0f));
 }
 
 TEST_F(MidiRouting, APartTakesAtMost2048EventsButIsNeverShortOfANoteOff)

@@ -42,15 +42,11 @@ inline std::string fillToItsBounds(OrreryProcessor& p)
     std::stable_sort(longest.begin(), longest.end(), [&](int x, int y) { return layout.fullId(x).size() > layout.fullId(y).size(); });
     for (std::size_t s = 0; s < p.autoParams.size(); ++s)
         p.autoParams[s]->boundIndex = longest[s];
-    for (int e = 0; e < kNumMidiMappings; ++e) {
-        MidiMapping& m = p.multi.midiLearn[e];
-        m.cc = -1;  // a mapping is in use once its controller is set, last
-        m.channel = 16;
-        m.paramIndex = longest[static_cast<std::size_t>(e)];
-        m.min = 0.123456789f;
-        m.max = 0.987654321f;
-        m.cc = 127;
-    }
+    p.multi.midiLearn.edit([&](LearnLayout& table) {
+        for (std::size_t e = 0; e < table.size(); ++e)
+            table[e] = { 127, 16, longest[e], 0.123456789f, 0.987654321f };
+        return true;
+    });
     return source;
 }
 

@@ -100,8 +100,7 @@ TEST(PatchFuzz, MutatedStateChunksAreRestoredSafely)
     auto source = std::make_unique<OrreryProcessor>();
     randomize(source->multi, 0, kPatchParamBase, 73);
     source->autoParams[4]->boundIndex = 99;
-    source->multi.midiLearn[0].paramIndex = 5;
-    source->multi.midiLearn[0].cc = 7;
+    writeMappings(source->multi, { { 7, 0, 5 } });
     juce::MemoryBlock block;
     source->getStateInformation(block);
     const std::string seed(static_cast<const char*>(block.getData()), block.getSize());
@@ -113,11 +112,9 @@ TEST(PatchFuzz, MutatedStateChunksAreRestoredSafely)
         std::string chunk = mutate(seed, rng);
         target->setStateInformation(chunk.data(), static_cast<int>(chunk.size()));
         expectFinite(target->multi);
-        for (int e = 0; e < kNumMidiMappings; ++e) {
-            const MidiMapping& m = target->multi.midiLearn[e];
-            if (m.cc.load() >= 0) {
-                ASSERT_TRUE(m.paramIndex.load() >= 0 && m.paramIndex.load() < kNumParams && m.min.load() >= 0.0f
-                            && m.max.load() <= 1.0f);
+        for (const LearnEntry& m : readLearnTable(target->multi)) {
+            if (m.cc >= 0) {
+                ASSERT_TRUE(m.param >= 0 && m.param < kNumParams && m.min >= 0.0f && m.max <= 1.0f);
             }
         }
         ASSERT_GE(target->editedPart.load(), 0);

@@ -32,14 +32,9 @@ using namespace test;
 
 constexpr int kCutoff = 104;  // part 1 layer A filter 1 cutoff
 
-void setMap(MidiMapping& m, int cc, int channel, int param, float min, float max)
+void setMap(Multi& multi, int entry, const LearnEntry& mapping)
 {
-    m.cc = -1;
-    m.channel = channel;
-    m.paramIndex = param;
-    m.min = min;
-    m.max = max;
-    m.cc = cc;
+    multi.midiLearn.edit([&](LearnLayout& table) { return table[static_cast<std::size_t>(entry)] = mapping; });
 }
 
 juce::MemoryBlock chunkOf(const juce::String& xml)
@@ -69,8 +64,8 @@ protected:
         p.soundLock.vortex = true;
         p.autoParams[0]->boundIndex = kCutoff;
         p.autoParams[17]->boundIndex = kGlobalBase;
-        setMap(p.multi.midiLearn[0], 74, 0, kCutoff, 0.1f, 0.9f);
-        setMap(p.multi.midiLearn[1], 1, 3, kGlobalBase + 8, 1.0f, 0.0f);
+        setMap(p.multi, 0, { 74, 0, kCutoff, 0.1f, 0.9f });
+        setMap(p.multi, 1, { 1, 3, kGlobalBase + 8, 1.0f, 0.0f });
     }
 
     juce::MemoryBlock save(OrreryProcessor& p)
@@ -126,16 +121,17 @@ TEST_F(PluginStateTest, RestoringIntoAnotherInstanceGivesTheSameInstrument)
     }
     const float n = ParamLayout::get().def(kCutoff).toNormalised(b->multi.params.values[kCutoff]);
     EXPECT_EQ(b->autoParams[0]->getValue(), n);
-    for (int e = 0; e < kNumMidiMappings; ++e) {
-        const MidiMapping& x = a->multi.midiLearn[e];
-        const MidiMapping& y = b->multi.midiLearn[e];
-        ASSERT_EQ(y.cc.load(), x.cc.load()) << e;
-        if (x.cc.load() < 0)
+    const LearnLayout learnA = readLearnTable(a->multi), learnB = readLearnTable(b->multi);
+    for (std::size_t e = 0; e < learnA.size(); ++e) {
+        const LearnEntry& x = learnA[e];
+        const LearnEntry& y = learnB[e];
+        ASSERT_EQ(y.cc, x.cc) << e;
+        if (x.cc < 0)
             continue;
-        EXPECT_EQ(y.channel.load(), x.channel.load());
-        EXPECT_EQ(y.paramIndex.load(), x.paramIndex.load());
-        EXPECT_EQ(y.min.load(), x.min.load());
-        EXPECT_EQ(y.max.load(), x.max.load());
+        EXPECT_EQ(y.channel, x.channel);
+        EXPECT_EQ(y.param, x.param);
+        EXPECT_EQ(y.min, x.min);
+        EXPECT_EQ(y.max, x.max);
     }
     for (const auto& part : b->multi.parts)
         EXPECT_TRUE(part->silencePending());
@@ -317,16 +313,17 @@ TEST_F(PluginStateTest, ViewAutomationAndMidiLearnEdgeCases)
         EXPECT_EQ(b->autoParams[s]->boundIndex.load(), s == 3 ? 1 : -1) << s;
 
     const int level = ParamLayout::get().findByFullId("p1.LA.Level");
+    const LearnLayout table = readLearnTable(b->multi);
     int used = 0;
-    for (const MidiMapping& m : b->multi.midiLearn)
-        used += m.cc.load() >= 0 ? 1 : 0;
+    for (const LearnEntry& m : table)
+        used += m.cc >= 0 ? 1 : 0;
     EXPECT_EQ(used, 1);
-    const MidiMapping& m = b->multi.midiLearn[0];
-    EXPECT_EQ(m.cc.load(), 12);
-    EXPECT_EQ(m.channel.load(), 2);
-    EXPECT_EQ(m.paramIndex.load(), level);
-    EXPECT_EQ(m.min.load(), 0.0f);
-    EXPECT_EQ(m.max.load(), 1.0f);
+    const LearnEntry& m = table[0];
+    EXPECT_EQ(m.cc, 12);
+    EXPECT_EQ(m.channel, 2);
+    EXPECT_EQ(m.param, level);
+    EXPECT_EQ(m.min, 0.0f);
+    EXPECT_EQ(m.max, 1.0f);
 }
 
 TEST_F(PluginStateTest, ChunksThatAreNotOursChangeNothing)
@@ -360,8 +357,8 @@ TEST_F(PluginStateTest, WithoutAutomationOrMidiLearnTheyAreCleared)
     EXPECT_FALSE(b->soundLock.filt);
     for (BridgeParam* p : b->autoParams)
         EXPECT_EQ(p->boundIndex.load(), -1);
-    for (const MidiMapping& m : b->multi.midiLearn)
-        EXPECT_LT(m.cc.load(), 0);
+    for (const LearnEntry& m : readLearnTable(b->multi))
+        EXPECT_LT(m.cc, 0);
 }
 
 TEST_F(PluginStateTest, MoreMapsThanTheTableHoldsKeepTheFirst)
@@ -372,8 +369,9 @@ TEST_F(PluginStateTest, MoreMapsThanTheTableHoldsKeepTheFirst)
     xml << "</MidiLearn></OrreryState>";
     const juce::MemoryBlock block = chunkOf(xml);
     b->setStateInformation(block.getData(), static_cast<int>(block.getSize()));
+    const LearnLayout table = readLearnTable(b->multi);
     for (int e = 0; e < kNumMidiMappings; ++e)
-        EXPECT_EQ(b->multi.midiLearn[e].paramIndex.load(), e);
+        EXPECT_EQ(table[static_cast<std::size_t>(e)].param, e);
 }
 
 // Two host threads restore at once. The first to arrive is held once it read its samples (as a

@@ -400,6 +400,7 @@ struct EndState {
     std::string view;                // the page, the zoom and the on-screen keyboard
     std::vector<std::string> learn;  // the MIDI-learn mappings, by parameter
     std::vector<int> automation;     // each automation slot's parameter, -1 none
+    int program = 0;                 // the program the host reads back
     std::set<int> told;  // the steps the status line said did not stay (or did not apply)
 };
 
@@ -427,6 +428,8 @@ std::string differences(const EndState& a, const EndState& b)
         line() << "multi " << a.multiName << " vs " << b.multiName;
     if (a.view != b.view)
         line() << "view " << a.view << " vs " << b.view;
+    if (a.program != b.program)
+        line() << "current program " << a.program << " vs " << b.program;
     if (a.learn != b.learn) {
         std::ostream& out = line() << "learn";
         for (const std::string& m : a.learn)
@@ -454,7 +457,8 @@ std::string differences(const EndState& a, const EndState& b)
 // The session as the script alone says it stands: every value and layer zone's source, each
 // part's record name and the step whose load it plays (-1: the load it played as the script
 // started), the part shown, the lock, the multi's name, the editor's view, the MIDI-learn mappings
-// by parameter, the automation slots, the rack clipboard, and the variations that did not apply.
+// by parameter, the automation slots, the host's current program, the rack clipboard, and the
+// variations that did not apply.
 struct ModelSession {
     std::vector<float> values;
     std::vector<int> sources;
@@ -468,6 +472,7 @@ struct ModelSession {
     bool keyboard = false;
     std::map<int, LearnEntry> learn;
     std::vector<int> automation;
+    int program = 0;
     std::vector<float> clipboard;
     std::set<int> told;
 
@@ -475,7 +480,7 @@ struct ModelSession {
     {
         std::ostringstream view;
         view << "page " << page << " zoom " << zoom << " keyboard " << (keyboard ? "shown" : "hidden");
-        EndState s { values, sources, names, shown, lockText(lock), multiName, view.str(), {}, automation, told };
+        EndState s { values, sources, names, shown, lockText(lock), multiName, view.str(), {}, automation, program, told };
         for (const auto& [param, mapping] : learn)
             s.learn.push_back(mappingText(mapping));
         return s;
@@ -588,7 +593,9 @@ private:
         const auto part = static_cast<std::size_t>(std::clamp(s.part, 0, kNumParts - 1));
         switch (s.act) {
         case Act::restore: {
+            // A restore chooses no program: the host reads back the one it chose before.
             ModelSession next = fixtures.restored;
+            next.program = m.program;
             next.clipboard = std::move(m.clipboard);
             next.told = std::move(m.told);
             m = std::move(next);
@@ -602,7 +609,10 @@ private:
             m.multiName = fixtures.multi.multiName;
             m.loads.fill(static_cast<int>(i));
             break;
-        case Act::program: put(m, m.shown, fixtures.patches[static_cast<std::size_t>(s.patch)], m.lock, i); break;
+        case Act::program:
+            put(m, m.shown, fixtures.patches[static_cast<std::size_t>(s.patch)], m.lock, i);
+            m.program = s.patch;
+            break;
         case Act::paste: put(m, r.part, fixtures.patches[static_cast<std::size_t>(s.patch)], SoundLock {}, i); break;
         case Act::row: put(m, r.part, fixtures.patches[static_cast<std::size_t>(s.patch)], r.lock, i); break;
         case Act::init: reset(m, r.part, i); break;
@@ -725,6 +735,7 @@ ModelSession read(OrreryProcessor& proc)
         s.learn[e.param] = e;
     for (int slot = 0; slot < static_cast<int>(proc.autoParams.size()); ++slot)
         s.automation.push_back(proc.automationBinding(slot));
+    s.program = proc.getCurrentProgram();
     return s;
 }
 
@@ -864,7 +875,13 @@ public:
             else if (act())
                 told.insert(static_cast<int>(i));
             seen[i] = proc->partLoads;
+            // Behind the held change the order keeps at most one entry for each step after it.
+            if (i > holdAt && i < releaseBefore && proc->keptChanges() > i - holdAt)
+                keptFaults += "\n  " + std::to_string(proc->keptChanges()) + " kept after step " + std::to_string(i)
+                              + ", with " + std::to_string(i - holdAt) + " behind the held change";
         }
+        if (proc->keptChanges() != 0)
+            keptFaults += "\n  " + std::to_string(proc->keptChanges()) + " kept once every change returned";
         for (const juce::String& words : proc->takeNotices(began)) {
             // What corrects the outcome an edit of a table said at its click (a slot, a route, a
             // profile's count) once a late change decided it otherwise is no step's undoing: the
@@ -887,6 +904,8 @@ public:
     }
 
     Fixtures fixtures;
+    // What the order kept beyond its bound while the script played, in words.
+    std::string keptFaults;
 
 private:
     // The step through the entry point the host or the editor reaches; true when the user reads
@@ -1013,7 +1032,8 @@ std::string checkScript(const Scene& scene, const std::vector<Step>& steps)
         ModelRun run(scene);
         const EndState held = withoutReplacedNames(run.play(steps, *holdAt, release), steps);
         const std::string diff
-            = differences(held, withoutReplacedNames(Reference(run.fixtures, steps, *holdAt, release).end(), steps));
+            = differences(held, withoutReplacedNames(Reference(run.fixtures, steps, *holdAt, release).end(), steps))
+              + run.keptFaults;
         if (!diff.empty())
             failures += "\nthe held change applying before step " + std::to_string(release)
                         + " (processor vs model):" + diff;
@@ -1087,6 +1107,10 @@ const ModelScript kModelScripts[] = {
     { "a program change reads its samples longer than a click on part 2", { held(program(kBell)), show(1), knob(1, kShape, 0.7f) } },
     { "a program change reads its samples longer than the lock's change", { held(program(kBell)), lock(SoundLock {}) } },
     { "a program change behind a restore reads longer", { held(program(kPad)), restore(), program(kBell) } },
+    // A program change a later whole change overtook is still the host's choice: neither a restore
+    // nor a multi load chooses a program.
+    { "a program change overtaken by a restore", { held(program(kBell)), restore(), knob(0, kShape, 0.5f) } },
+    { "a program change overtaken by a multi load", { held(program(kPad)), multiLoad(), show(1) } },
     { "a paste reads its samples longer than a click on part 2", { held(paste(kBell)), show(1), paste(kPad), vary(kShown, 0) } },
     { "a row reads its samples longer than the lock's change", { held(row(kBell)), lock(filters()), row(kPad), knob(kShown, kShape, 0.7f) } },
     { "a variation reads longer than a paste into its part", { paste(kBell), held(vary(kShown, 0)), paste(kPad) } },
@@ -1126,11 +1150,14 @@ TEST(ArrivalOrder, ScriptsEndAsAppliedOneAtATimeInArrivalOrderWhereverTheHeldCha
     }
 }
 
-// Random scripts of every kind of step on a few parts, so that changes and edits meet on one part.
-std::vector<Step> randomScript(std::mt19937& random)
+// Random scripts of every kind of step on a few parts, so that changes and edits meet on one part;
+// or, longer, mostly the host's program changes with clicks on a part, lock changes and what reads
+// a part between them (a save's names, a variation, a route, a rack copied), where the order lets
+// one program change replace another.
+std::vector<Step> randomScript(std::mt19937& random, bool programs = false)
 {
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
-    const int count = 2 + pick(9);
+    const int count = programs ? 6 + pick(11) : 2 + pick(9);
     const int heldAt = pick(std::min(3, count));
     const int parts[] = { 0, 1, kShown };
     const SoundLock locks[] = { SoundLock {}, oscillators(), filters(), routes() };
@@ -1145,6 +1172,7 @@ std::vector<Step> randomScript(std::mt19937& random)
         return partChanges.empty() || pick(3) == 0 ? -1 : partChanges[static_cast<std::size_t>(pick(static_cast<int>(partChanges.size())))];
     };
     auto param = [&] { return params[pick(4)]; };
+    int at = 0;  // the step being made
     // The changes that can be held, then every kind of step by weight.
     const std::vector<std::pair<int, std::function<Step(int)>>> holdable = {
         { 8, [&](int) { return restore(); } },
@@ -1184,6 +1212,23 @@ std::vector<Step> randomScript(std::mt19937& random)
         { 1, [&](int) { return pick(2) == 0 ? zoom(pick(2) == 0 ? 1.25f : 1.0f) : keyboard(); } },
         { 1, [&](int) { return pick(2) == 0 ? restore() : multiLoad(); } },
     };
+    const std::vector<std::pair<int, std::function<Step(int)>>> programKinds = {
+        { 8, [&](int) { return program(pick(3)); } },
+        { 4, [&](int part) { return show(part); } },
+        { 4, [&](int) { return lock(locks[pick(2)]); } },
+        { 2, [&](int part) { return knob(part, kShape, shapes[pick(4)]); } },
+        { 1, [&](int part) { return source(part, pick(2), pick(3) - 1); } },
+        // A save of what the part plays as the user saves (a save's names refused at the click are
+        // not kept for a change that applies late to make them apply: left out here).
+        { 2, [&](int part) { return name(part, at - 1); } },
+        { 1, [&](int part) { return vary(part, on()); } },
+        { 1, [&](int) { return paste(pick(3)); } },
+        { 1, [&](int part) { return modulate(part, 1 + pick(3), 1 + pick(3)); } },
+        { 1, [&](int) { return copyRack(racks[2 + pick(2)]); } },
+        { 1, [&](int) { return pasteRack(racks[pick(4)]); } },
+        { 1, [&](int) { return learn(param(), 20 + pick(3)); } },
+        { 1, [&](int) { return pick(2) == 0 ? restore() : multiLoad(); } },
+    };
     auto choose = [&](const auto& table, int part) {
         int total = 0;
         for (const auto& k : table)
@@ -1196,8 +1241,9 @@ std::vector<Step> randomScript(std::mt19937& random)
     };
     std::vector<Step> steps;
     for (int i = 0; i < count; ++i) {
-        const int part = parts[pick(3)];
-        steps.push_back(i == heldAt ? held(choose(holdable, part)) : choose(kinds, part));
+        at = i;
+        const int part = parts[programs ? 1 + pick(2) : pick(3)];
+        steps.push_back(i == heldAt ? held(choose(holdable, part)) : choose(programs ? programKinds : kinds, part));
         const Act act = steps.back().act;
         if (act == Act::program || act == Act::paste || act == Act::init || act == Act::row || act == Act::vary)
             partChanges.push_back(i);
@@ -1205,9 +1251,9 @@ std::vector<Step> randomScript(std::mt19937& random)
     return steps;
 }
 
-// A few hundred random scripts in the suite; ORRERY_ORDER_SCRIPTS sets how many (thousands for a
-// longer search) and ORRERY_ORDER_SEED the first seed.
-TEST(ArrivalOrder, RandomScriptsEndAsAppliedOneAtATimeInArrivalOrder)
+// A few hundred random scripts of each kind in the suite; ORRERY_ORDER_SCRIPTS sets how many
+// (thousands for a longer search) and ORRERY_ORDER_SEED the first seed.
+void checkRandomScripts(bool programs)
 {
     const int scripts = std::max(1, juce::SystemStats::getEnvironmentVariable("ORRERY_ORDER_SCRIPTS", "200").getIntValue());
     const auto firstSeed = static_cast<unsigned>(juce::SystemStats::getEnvironmentVariable("ORRERY_ORDER_SEED", "1").getIntValue());
@@ -1217,12 +1263,22 @@ TEST(ArrivalOrder, RandomScriptsEndAsAppliedOneAtATimeInArrivalOrder)
     for (int n = 0; n < scripts && failed < 5; ++n) {
         const unsigned seed = firstSeed + static_cast<unsigned>(n);
         std::mt19937 random(seed);
-        const std::vector<Step> steps = randomScript(random);
+        const std::vector<Step> steps = randomScript(random, programs);
         const std::string failures = checkScript(scene, steps);
         if (!failures.empty())
             ++failed;
         EXPECT_TRUE(failures.empty()) << "seed " << seed << ": " << describe(steps) << failures;
     }
+}
+
+TEST(ArrivalOrder, RandomScriptsEndAsAppliedOneAtATimeInArrivalOrder)
+{
+    checkRandomScripts(false);
+}
+
+TEST(ArrivalOrder, RandomScriptsOfProgramChangesEndAsAppliedOneAtATimeInArrivalOrder)
+{
+    checkRandomScripts(true);
 }
 
 } // namespace

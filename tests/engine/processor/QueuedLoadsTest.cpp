@@ -2,8 +2,8 @@
 // restore, a program change, another load) is applied again once that change applies, as if the
 // two had applied in the order they arrived: an editor action into the part it went into, a
 // host's program change into the part the restored state edits; a conditional load only while the
-// part plays the load it names; what the host is told about programs and multi loads is what
-// plays.
+// part plays the load it names; what the host is told about programs is what it chose, and about
+// multi loads what plays.
 #include "engine/patch/MultiFile.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "fx/FxRegistry.h"
@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -222,6 +223,98 @@ TEST_F(QueuedLoads, LoadsBehindARunningRestoreAreBounded)
     EXPECT_FLOAT_EQ(shape(kOther), 0.999f);
 }
 
+// Behind a restore still reading its files, what the order keeps stays bounded whatever comes: the
+// editor's multi loads and new multis count toward its kMaxKeptChanges, one more refused with the
+// user's words and nothing changed; the host's program changes replace the kept one into the same
+// part under the same lock whatever edits stand between, here clicks on a part and changes of the
+// lock. Once the restore is in, nothing stays kept, and the last of each plays.
+TEST_F(QueuedLoads, WhatIsKeptBehindARunningRestoreStaysBoundedWhateverComes)
+{
+    const juce::File file = PatchIO::userMultiFolder().getChildFile("Set.orrmulti");
+    ASSERT_TRUE(PatchIO::saveMultiToFile(proc->multi, proc->partRecords, file));
+    const SoundLock locks[] = { SoundLock {}, SoundLock { .src = true }, SoundLock { .filt = true, .env = true } };
+    constexpr int kSteps = 2000;
+    const juce::String waiting = "128 changes already wait for one that arrived before them and still reads its files";
+    std::size_t mostKept = 0;
+    auto count = [&] { mostKept = std::max(mostKept, proc->keptChanges()); };
+
+    // The editor's multi loads.
+    held.hold(restoring());
+    int loaded = 0;
+    for (int i = 0; i < kSteps; ++i) {
+        PatchIO::ReadReport report;
+        loaded += proc->loadMultiFile(file, report) ? 1 : 0;
+        if (i == kSteps - 1) {
+            EXPECT_EQ(report.error, "Not loaded: " + waiting);
+        }
+        count();
+    }
+    EXPECT_EQ(loaded, static_cast<int>(ArrivalOrder::kMaxKeptChanges));
+    EXPECT_LE(mostKept, ArrivalOrder::kMaxKeptChanges) << "multi loads";
+    held.letGo();
+    EXPECT_EQ(proc->keptChanges(), 0u);
+    EXPECT_EQ(proc->multiName, "Set");
+
+    // New Multi.
+    mostKept = 0;
+    held.hold(restoring());
+    int made = 0;
+    for (int i = 0; i < kSteps; ++i) {
+        made += proc->resetMulti() ? 1 : 0;
+        count();
+    }
+    EXPECT_EQ(made, static_cast<int>(ArrivalOrder::kMaxKeptChanges));
+    EXPECT_LE(mostKept, ArrivalOrder::kMaxKeptChanges) << "new multis";
+    const std::vector<juce::String> notices = proc->takeNotices();
+    ASSERT_FALSE(notices.empty());
+    EXPECT_EQ(notices.back(), "Not initialised: " + waiting);
+    held.letGo();
+    EXPECT_EQ(proc->keptChanges(), 0u);
+    EXPECT_EQ(proc->multiName, "New Multi");
+
+    // A host's program changes with a click on a part, a change of the lock or both between each
+    // two: each program goes into the part shown under the lock set as it arrived.
+    struct Between {
+        const char* what;
+        bool clicks, lockChanges;
+    };
+    for (const Between& between : { Between { "part clicks", true, false }, Between { "lock changes", false, true },
+                                    Between { "part clicks and lock changes", true, true } }) {
+        mostKept = 0;
+        held.hold(restoring());
+        std::array<int, kNumParts> lastInto {};  // the program that went last into each part
+        lastInto.fill(-1);
+        int shown = 0;  // the restored state's, where the first one goes once the restore is in
+        std::size_t lock = 0;
+        for (int i = 0; i < kSteps; ++i) {
+            const int program = i % 3;
+            proc->setCurrentProgram(program);
+            lastInto[static_cast<std::size_t>(shown)] = program;
+            count();
+            if (between.clicks)
+                proc->setEditedPart(shown = (i * 5 + i / 7) % kNumParts);
+            if (between.lockChanges)
+                proc->setSoundLock(locks[lock = static_cast<std::size_t>(i + i / 5) % std::size(locks)]);
+            count();
+        }
+        // A program change for each part and lock it can go into (and one before the first click
+        // or lock change), a click and a lock change beside each: however many come.
+        const std::size_t programs = (between.clicks ? kNumParts : 1) * (between.lockChanges ? std::size(locks) : 1) + 1;
+        EXPECT_LE(mostKept, 3 * programs + 2) << between.what;
+        held.letGo();
+        EXPECT_EQ(proc->keptChanges(), 0u) << between.what;
+        EXPECT_EQ(proc->getCurrentProgram(), (kSteps - 1) % 3) << between.what;
+        EXPECT_EQ(proc->editedPart.load(), shown) << between.what;
+        EXPECT_EQ(proc->soundLock.src, locks[lock].src) << between.what;
+        EXPECT_EQ(proc->soundLock.env, locks[lock].env) << between.what;
+        for (int p = 0; p < kNumParts; ++p) {
+            if (const int last = lastInto[static_cast<std::size_t>(p)]; last >= 0) {
+                EXPECT_EQ(name(p), (*proc->library)[last].name) << between.what << ", part " << p + 1;
+            }
+        }
+    }
+}
+
 // The status line hears of what was taken back while it would still show it: an editor opened
 // long after does not show old words, and only the latest few are kept meanwhile.
 TEST_F(QueuedLoads, NoticesAreKeptOnlyWhileTheStatusLineWouldShowThem)
@@ -340,19 +433,37 @@ TEST_F(QueuedLoads, AConditionalLoadThatAppliesLateAsksOfThePartAsItArrived)
     EXPECT_TRUE(proc->takeNotices().empty());
 }
 
-// The host reads back the program that plays: not one a restore that arrived after it overtook,
-// and not an earlier choice that read its samples longer than a later one.
-TEST_F(QueuedLoads, TheCurrentProgramIsTheOneThatPlays)
+// The host reads back the program it chose last, as its choices applied one at a time in the
+// order they arrived leave it: a restore or a multi load that arrived after a choice and applied
+// before it overtakes what the choice would play, not the choice, as neither chooses a program; an
+// earlier choice that read its samples longer than a later one is not the current one.
+TEST_F(QueuedLoads, TheCurrentProgramIsTheOneTheHostChoseLast)
 {
     proc->setEditedPart(0);
-    proc->setCurrentProgram(kLead);
-    ASSERT_EQ(proc->getCurrentProgram(), kLead);
-
-    held.hold([&] { proc->setCurrentProgram(kBell); });
-    std::thread(restoring()).join();
-    held.letGo();
-    EXPECT_EQ(name(0), "Pad X");
-    EXPECT_EQ(proc->getCurrentProgram(), kLead) << "Bell never played";
+    proc->loadPatch(0, kPad);
+    const juce::File file = PatchIO::userMultiFolder().getChildFile("Set.orrmulti");
+    ASSERT_TRUE(PatchIO::saveMultiToFile(proc->multi, proc->partRecords, file));
+    struct Overtaker {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Overtaker overtakers[] = {
+        { "a restore", [&] { std::thread(restoring()).join(); } },
+        { "a multi load",
+          [&] {
+              PatchIO::ReadReport report;
+              EXPECT_TRUE(proc->loadMultiFile(file, report)) << report.error;
+          } },
+    };
+    for (const Overtaker& o : overtakers) {
+        proc->setCurrentProgram(kLead);
+        ASSERT_EQ(proc->getCurrentProgram(), kLead);
+        held.hold([&] { proc->setCurrentProgram(kBell); });
+        o.apply();
+        held.letGo();
+        EXPECT_EQ(name(0), "Pad X") << o.what << " overtook what Bell would play";
+        EXPECT_EQ(proc->getCurrentProgram(), kBell) << o.what;
+    }
 
     held.hold([&] { proc->setCurrentProgram(kBell); });
     proc->setCurrentProgram(kPad);

@@ -103,17 +103,14 @@ private:
     std::thread audio, host;
 };
 
-// MIDI learn as the editor's menus set it: the entry's controller number goes in last.
+// MIDI learn as the editor's menus set it: a request the audio thread takes, and a mapping placed
+// in the table, which the audio thread then reads whole.
 void learn(Multi& multi, std::mt19937& rng, int paramIndex)
 {
     multi.learnRequest.store(static_cast<int>(rng() % kNumParams));
-    MidiMapping& entry = multi.midiLearn[rng() % kNumMidiMappings];
-    entry.cc.store(-1, std::memory_order_release);
-    entry.channel.store(0, std::memory_order_release);
-    entry.paramIndex.store(paramIndex, std::memory_order_release);
-    entry.min.store(0.0f, std::memory_order_release);
-    entry.max.store(1.0f, std::memory_order_release);
-    entry.cc.store(static_cast<int>(rng() % 128), std::memory_order_release);
+    const auto entry = static_cast<std::size_t>(rng() % kNumMidiMappings);
+    const int cc = static_cast<int>(rng() % 128);
+    multi.midiLearn.edit([&](LearnLayout& table) { return table[entry] = { cc, 0, paramIndex, 0.0f, 1.0f }; });
     multi.learnedIndex.exchange(-1);
     multi.learnFullIndex.exchange(-1);
 }

@@ -206,8 +206,7 @@ TEST_F(ParamMenu, MidiLearnArmsTheRequestAndForgetClearsEveryMapping)
 
     // Two mappings of the parameter: the menu names the later controller; Forget clears both.
     auto map = [&](int entry, int cc, int index) {
-        proc->multi.midiLearn[entry].paramIndex.store(index);
-        proc->multi.midiLearn[entry].cc.store(cc);
+        proc->multi.midiLearn.edit([&](LearnLayout& t) { return t[static_cast<std::size_t>(entry)] = { cc, 0, index }; });
     };
     map(3, 20, cutoff);
     map(5, 33, other);
@@ -215,10 +214,11 @@ TEST_F(ParamMenu, MidiLearnArmsTheRequestAndForgetClearsEveryMapping)
     openMenuFor(cutoff);
     EXPECT_NE(menus.idOf("Forget MIDI Learn (CC 21)"), 0);
     menus.chooseText("Forget MIDI Learn (CC 21)");
-    EXPECT_EQ(proc->multi.midiLearn[3].cc.load(), -1);
-    EXPECT_EQ(proc->multi.midiLearn[3].paramIndex.load(), -1);
-    EXPECT_EQ(proc->multi.midiLearn[9].cc.load(), -1);
-    EXPECT_EQ(proc->multi.midiLearn[5].cc.load(), 33);  // another parameter's mapping stays
+    const LearnLayout table = readLearnTable(proc->multi);
+    EXPECT_EQ(table[3].cc, -1);
+    EXPECT_EQ(table[3].param, -1);
+    EXPECT_EQ(table[9].cc, -1);
+    EXPECT_EQ(table[5].cc, 33);  // another parameter's mapping stays
     openMenuFor(cutoff);
     EXPECT_FALSE(menus.topLevel().contains("Forget MIDI Learn (CC 21)"));
     menus.dismiss();

@@ -53,7 +53,9 @@ void MultiPage::initMulti()
     auto answer = [self](int result) {
         if (result != 1 || self == nullptr)
             return;
-        self->ctx.port->resetMulti();
+        // One refused says why in the status line (the processor's notices).
+        if (!self->ctx.port->resetMulti())
+            return;
         if (self->ctx.refreshAll)
             self->ctx.refreshAll();
         if (self->ctx.notify)

@@ -9,10 +9,10 @@
 //    instrument itself listens to;
 //  - "Host Automation": the 64 automation slots.
 //
-// The MIDI-learn table is shared with the audio thread without a lock (LearnTable.h says how it
-// is written). The page keeps a copy of the active entries that its rows edit in place; every
-// edit is written back at once, and the table is re-read three times a second (not while a row
-// is being dragged), so controllers learned meanwhile appear as rows.
+// The MIDI-learn table is handed to the audio thread whole (LearnTable.h says how). The page keeps
+// a copy of the active entries that its rows edit in place; every edit is written back at once,
+// and the table is re-read three times a second (not while a row is being dragged), so
+// controllers learned meanwhile appear as rows.
 #include "ui/pages/system/AutomationList.h"
 #include "ui/pages/system/HardwareProfiles.h"
 #include "ui/pages/system/MappingRow.h"

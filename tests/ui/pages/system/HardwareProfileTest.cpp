@@ -40,13 +40,7 @@ protected:
     void apply() { Mouse(page.applyProfileButton).click(10.0f, 10.0f); }
     void setEntry(int i, int cc, int channel, int param)
     {
-        MidiMapping& m = proc->multi.midiLearn[i];
-        m.cc = -1;
-        m.channel = channel;
-        m.paramIndex = param;
-        m.min = 0.0f;
-        m.max = 1.0f;
-        m.cc = cc;
+        proc->multi.midiLearn.edit([&](LearnLayout& t) { return t[static_cast<std::size_t>(i)] = { cc, channel, param, 0.0f, 1.0f }; });
     }
     std::vector<LearnEntry> table() { return activeMappings(proc->multi); }
     static juce::String name(int param) { return juce::String(ParamLayout::get().displayName(param)); }

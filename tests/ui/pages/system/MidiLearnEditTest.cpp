@@ -17,10 +17,13 @@ class MidiLearnEditTest : public UiFixture {
 protected:
     MidiLearnEditTest() { page.setBounds(0, 0, 1100, 678); }
 
+    // The processor's pass (which takes a learned mapping over into the table) and the page's.
     void ticks(int n)
     {
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
+            proc->timerCallback();
             page.tick();
+        }
     }
     void learnTuneFrom(int channel, int cc, int value)
     {
@@ -38,13 +41,7 @@ protected:
     ui::MappingRow& row(int i) { return *page.mappingRows.at(static_cast<std::size_t>(i)); }
     void setEntry(int i, int cc, int channel, int param, float lo, float hi)
     {
-        MidiMapping& m = proc->multi.midiLearn[i];
-        m.cc = -1;
-        m.channel = channel;
-        m.paramIndex = param;
-        m.min = lo;
-        m.max = hi;
-        m.cc = cc;
+        proc->multi.midiLearn.edit([&](LearnLayout& t) { return t[static_cast<std::size_t>(i)] = { cc, channel, param, lo, hi }; });
     }
 
     EngineDriver engine { *proc };
@@ -112,11 +109,11 @@ TEST_F(MidiLearnEditTest, AnEditNeverDropsAControllerLearnedMeanwhile)
     page.refresh();
     ASSERT_EQ(page.mappingRows.size(), 1u);
 
-    // The audio thread learns a second controller; the page has not re-read the table yet.
+    // The audio thread learns a second controller (as the processor's request asks); the page has
+    // not re-read the table yet, nor has the processor's pass taken the mapping over.
     const int voicesParam = kGlobalBase + 12;
-    proc->multi.learnRequest = voicesParam;
+    proc->armMidiLearn(voicesParam);
     engine.cc(1, 50, 64);
-    ASSERT_EQ(table().size(), 2u);
 
     Mouse(row(0).ccBox).wheel(1.0f);
     ASSERT_EQ(table().size(), 2u);
@@ -151,8 +148,8 @@ TEST_F(MidiLearnEditTest, ClearAllAndCancel)
     EXPECT_EQ(page.mappingRows.size(), 128u);
     Mouse(page.clearMappingsButton).click(5.0f, 5.0f);
     EXPECT_TRUE(table().empty());
-    for (const MidiMapping& m : proc->multi.midiLearn)
-        EXPECT_LT(m.cc.load(), 0);
+    for (const LearnEntry& m : readLearnTable(proc->multi))
+        EXPECT_LT(m.cc, 0);
     EXPECT_TRUE(page.mappingRows.empty());
     EXPECT_FALSE(page.profileResult.isVisible());
     EXPECT_EQ(notices.joinIntoString("|"), "All MIDI learn mappings removed");
