@@ -4,9 +4,9 @@
 //
 // In:   the multi and its parts, which the processor owns and which outlive every view.
 // Out:  of the multi, the value store (its values const), the meters, the keys held and played,
-//       the process-wide banks, the source each layer zone asks for and the MIDI-learn table;
-//       of a part, its meters, its voices, the arpeggiator's step, the sources its layers play
-//       and the vortex it plays.
+//       the process-wide banks and the source each layer zone asks for (the MIDI-learn table is
+//       read as a copy, EditorPort::learnTable); of a part, its meters, its voices, the
+//       arpeggiator's step, the sources its layers play and the vortex it plays.
 // Threads: as the fields they view: the atomics on any thread, the rest on the message thread.
 #include "engine/multi/Multi.h"
 #include "engine/part/Part.h"
@@ -57,7 +57,6 @@ public:
         , lastPlayedNote(viewed.lastPlayedNote)
         , keyHeld(viewed.keyHeld)
         , requestedSource(viewed.requestedSource)
-        , midiLearn(viewed.midiLearn)
     {
     }
 
@@ -73,7 +72,6 @@ public:
     const std::atomic<int>& lastPlayedNote;
     const std::atomic<int> (&keyHeld)[128];
     const std::atomic<int> (&requestedSource)[kNumParts][kNumLayers][kLayerZones];
-    const LearnTable& midiLearn;  // read() copies it whole
 };
 
 } // namespace orrery

@@ -28,10 +28,10 @@ enum ItemId {
 };
 
 // The controller of the last learned entry that maps the index, or -1.
-int learnedController(const MultiView& multi, int paramIndex)
+int learnedController(const EditorPort& port, int paramIndex)
 {
     int cc = -1;
-    for (const LearnEntry& e : activeEntries(multi.midiLearn.read()))
+    for (const LearnEntry& e : port.learnMappings())
         if (e.param == paramIndex)
             cc = e.cc;
     return cc;
@@ -61,7 +61,7 @@ void UiContext::showParamMenu(int paramIndex, juce::Component* target)
 
     const bool waiting = port->armedMidiLearn() == paramIndex;
     menu.addItem(kLearn, waiting ? "MIDI Learn (waiting... move a controller)" : "MIDI Learn", true, waiting);
-    const int cc = learnedController(port->multi(), paramIndex);
+    const int cc = learnedController(*port, paramIndex);
     if (cc >= 0)
         menu.addItem(kForget, "Forget MIDI Learn (CC " + juce::String(cc) + ")");
     const int slot = port->automationSlotOf(paramIndex);

@@ -16,7 +16,7 @@ float readsAndEditsThroughThePort(EditorPort& port)
     port.variations().clear();  // the side panel's history: no restore replaces it
     const PatchData record = port.partRecords()[0];
     const float shown = port.params().values[1] + static_cast<float>(port.part(0).activeVoiceCount.load());
-    const int mapped = static_cast<int>(port.learnMappings().size()) + port.multi().midiLearn.read()[0].cc;
+    const int mapped = static_cast<int>(port.learnMappings().size()) + port.learnTable()[0].cc;
 
 #if defined(ORRERY_PORT_WRITE_VALUE)
     port.multi().params.set(0, 0.5f);
