@@ -5,7 +5,7 @@
 //       values) and the message thread (editor edits, patch and multi loading, resets).
 // Out:  `values`, read directly by index on every thread (writable only through a writable
 //       store: a const store's values are const), and `changeCount`, which readers compare with
-//       the value they saw last to learn that something was written.
+//       the value they saw last to learn that a value changed.
 // Threads: no lock. Each element is one aligned float written with a single store, so a reader
 //       sees the old or the new value; a multi-element update (a patch load) is not atomic as a
 //       whole. set() allocates nothing and takes no lock once the parameter table exists.

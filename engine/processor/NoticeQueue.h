@@ -55,7 +55,7 @@ public:
 private:
     struct Entry {
         std::uint64_t id = 0;
-        juce::uint32 madeMs = 0;  // told, told again, or released (juce::Time::getMillisecondCounter)
+        juce::uint32 madeMs = 0;  // told, told again, or released (the processor's noticeClock)
         juce::String words;
         int times = 1;
         int unshown = 0;

@@ -663,7 +663,7 @@ std::shared_ptr<const PartSound> OrreryProcessor::soundBeforeEdit(int part) cons
 
 void OrreryProcessor::tell(const juce::String& words)
 {
-    notices.tell(words, juce::Time::getMillisecondCounter(), listened.load(std::memory_order_acquire));
+    notices.tell(words, noticeClock(), listened.load(std::memory_order_acquire));
 }
 
 void OrreryProcessor::keepLoadCause(std::uint64_t ticket, const juce::String& what)
@@ -838,7 +838,7 @@ void OrreryProcessor::removeTickListener(TickListener* listener)
     // What the closed editor had not shown waits for the next one, a while.
     if (tickListeners.empty()) {
         const auto hold = holdSession();
-        notices.release(juce::Time::getMillisecondCounter());
+        notices.release(noticeClock());
     }
 }
 

@@ -245,6 +245,9 @@ public:
     void noticeShown(std::uint64_t id);
     // Every notice still waiting, its words once for each time they were told, oldest first.
     std::vector<juce::String> takeNotices(juce::uint32 nowMs = juce::Time::getMillisecondCounter());
+    // The clock notices are told and released by, in milliseconds; a test sets one it moves
+    // itself, the same its editor's status line reads, so no notice's age depends on the machine.
+    std::function<juce::uint32()> noticeClock = [] { return juce::Time::getMillisecondCounter(); };
     static constexpr std::size_t kMaxNotices = NoticeQueue::kMaxNotices;
     static constexpr juce::uint32 kNoticeLifeMs = NoticeQueue::kLifeMs;
     // What gave `part` the load it plays, in the user's words ("a restore", "a program change",

@@ -243,7 +243,7 @@ TEST_F(MidiRouting, LearningIntoAFullTableIsRefusedAndPublished)
     EXPECT_EQ(receivers(*multi), 0x01u);  // nothing maps 31: it goes on to the parts
 
     // A request for a parameter the table already maps reuses that entry: the new controller
-    // drives it, the old one no longer does.
+    // drives it and the controller mapped there before drives nothing.
     multi->learnRequest.store(5);
     send(*multi, { 0xB0, 40, 127 });
     EXPECT_EQ(multi->learnedIndex.load(), 5);

@@ -239,7 +239,7 @@ TEST_F(WholeFileWriterTest, AFailedWriteSaysWhyInAUsersWords)
     }
     ASSERT_EQ(::chmod(locked.getFullPathName().toRawUTF8(), 0755), 0);
 
-    // Its temporary taken away by another program while it was written: the words say so, not
+    // Its temporary taken away by another program in the middle of the save: the words say so, not
     // that the folder is missing.
     const juce::File file = folder.getChildFile("Set.orrmulti");
     WholeFileWriter out(file);

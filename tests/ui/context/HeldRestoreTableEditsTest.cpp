@@ -570,8 +570,7 @@ TEST_F(HeldTableWords, ARouteRefusedForAFullLiveMatrixLandsWhereTheRestoreLeaves
 // how many times, and how many kinds follow, and what waits for it stays two notices.
 TEST_F(HeldTableEdits, AThousandRefusedEditsLeaveABoundedQueueAndTheHostsProgramsAreNotCounted)
 {
-    juce::uint32 now = juce::Time::getMillisecondCounter();
-    editor->statusClock = [&now] { return now; };
+    useTestClock();
     liveSessionPartThreeShown();
     menu("Copy Patch");
     held.hold(restoring());

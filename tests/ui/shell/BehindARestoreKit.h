@@ -13,7 +13,9 @@
 #include "ui/widgets/ParamWidget.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -143,8 +145,19 @@ protected:
         EXPECT_FLOAT_EQ(value(kShape), 0.9f);
     }
 
+    // The status line and the processor's notices on one clock the test alone moves (`now`), so
+    // no notice's age depends on how busy the machine is. The clock outlives the fixture: the
+    // editor's close, as the fixture ends, still reads it.
+    void useTestClock()
+    {
+        editor->statusClock = [c = clock] { return c->load(); };
+        proc->noticeClock = [c = clock] { return c->load(); };
+    }
+
     juce::MemoryBlock state;
     HeldChange held { *proc };
+    std::shared_ptr<std::atomic<juce::uint32>> clock = std::make_shared<std::atomic<juce::uint32>>(1'000'000);
+    std::atomic<juce::uint32>& now = *clock;
 };
 
 // Each case alone, then all of them one after another: `run` gets the cases it makes, in order.

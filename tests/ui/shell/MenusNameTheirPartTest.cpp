@@ -147,8 +147,7 @@ TEST_F(MenusNameTheirPart, AnActionGoesIntoThePartTheMenuNamed)
 // wait, not queued again; words told again after they were read wait at the end.
 TEST_F(MenusNameTheirPart, EachNoticeShowsWholeInOrderAndRepeatsAreCounted)
 {
-    juce::uint32 now = juce::Time::getMillisecondCounter();
-    editor->statusClock = [&now] { return now; };
+    useTestClock();
     std::vector<juce::String> made;
     const auto round = [&](int count) {
         leadOnPartThreeShown();

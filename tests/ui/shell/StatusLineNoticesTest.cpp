@@ -12,11 +12,7 @@ namespace {
 
 class StatusLineNotices : public BehindARestore {
 protected:
-    StatusLineNotices() { useClock(); }
-    void useClock()
-    {
-        editor->statusClock = [this] { return now; };
-    }
+    StatusLineNotices() { useTestClock(); }
     // Three variations of part 3 made while a restore reads its files, each taken back once it
     // applies: three notices, in the order made.
     std::vector<juce::String> threeTakenBack()
@@ -53,8 +49,6 @@ protected:
         }
         return shown;
     }
-
-    juce::uint32 now = juce::Time::getMillisecondCounter();
 };
 
 // The first of three notices has shown for a second when the user clears the MOD page's matrix:
@@ -97,7 +91,7 @@ TEST_F(StatusLineNotices, NoticesNotYetShownOutliveTheEditorsClose)
     run(1000);
 
     reopen();
-    useClock();
+    useTestClock();
     const std::vector<juce::String> shown = shownFromNow(4 * ui::OrreryEditor::kNoticeReadMs);
     EXPECT_EQ(shown, (std::vector<juce::String> { made[0] + "   (2 more)", made[1] + "   (1 more)", made[2] }));
     run(ui::OrreryEditor::kStatusTimeoutMs);

@@ -73,8 +73,7 @@ TEST_F(TakenBackWords, AnActionTakenBackNamesTheChangeThatReplacedItsPart)
 // says so once the words said at the click had their time.
 TEST_F(TakenBackWords, ARefusedActionAppliesAfterAllWhenTheRestoreGivesItsPartBack)
 {
-    juce::uint32 now = juce::Time::getMillisecondCounter();
-    editor->statusClock = [&now] { return now; };
+    useTestClock();
     leadOnPartThreeShown();
     held.hold(restoring());
     menu("Init Patch");
@@ -112,19 +111,18 @@ TEST_F(TakenBackWords, AnEditorOpenedLongAfterShowsNoOldWords)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.opened);
+        useTestClock();
         leadOnPartThreeShown();
         held.hold(restoring());
         vary("Subtle Variation");
         ASSERT_EQ(name(kActedOn), "Lead (Subtle Variation)");
         editor.reset();
 
-        // The words are made while the restore applies, between these two readings of the clock.
-        const juce::uint32 before = juce::Time::getMillisecondCounter();
+        // The words are made as the restore applies, at `now` on the test's clock.
         held.letGo();
-        const juce::uint32 after = juce::Time::getMillisecondCounter();
-        const juce::uint32 opened = c.late ? after + 60000 : before + 1000;
+        now += c.late ? 60000u : 1000u;
         reopen();
-        editor->statusClock = [opened] { return opened; };
+        useTestClock();
         proc->timerCallback();
 
         EXPECT_EQ(name(kActedOn), "Pad X");
