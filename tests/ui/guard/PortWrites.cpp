@@ -1,7 +1,9 @@
 // What the editor can do through its port: read everything, edit through the entry points. Each
 // ORRERY_PORT_WRITE_<what> adds one write past the entry points of something a restore replaces,
-// on the line after its #if: the build guard expects each of those to fail to compile there, and
-// this file without any to compile.
+// on the line after its #if: the build guard expects each of those to fail to compile there with
+// the error it is about, and this file without any to compile. ORRERY_PORT_WRITE_MISSPELT_<what>
+// is <what> with a name misspelt: it fails too, for a reason of its own, which the check of
+// <what> must refuse.
 #include "engine/processor/EditorPort.h"
 #include "params/ParamRead.h"
 
@@ -46,6 +48,12 @@ float readsAndEditsThroughThePort(EditorPort& port)
     struct Editor : EditorPort::EditorBase { explicit Editor(const EditorPort& p) : EditorBase(p) { processor.setCurrentProgram(0); } };
 #elif defined(ORRERY_PORT_WRITE_EDITOR_GET_PROCESSOR)
     struct Editor : EditorPort::EditorBase { explicit Editor(const EditorPort& p) : EditorBase(p) { getAudioProcessor()->setCurrentProgram(0); } };
+#elif defined(ORRERY_PORT_WRITE_MISSPELT_PART)
+    port.multi().prts[0]->requestSilence();
+#elif defined(ORRERY_PORT_WRITE_MISSPELT_LEARN)
+    port.multi().midiLaern.publish({});
+#elif defined(ORRERY_PORT_WRITE_MISSPELT_HOST)
+    port.hostProcesor().setCurrentProgram(0);
 #endif
     return cutoff + shown + static_cast<float>(record.name.size() + mapped);
 }

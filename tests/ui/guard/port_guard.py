@@ -419,17 +419,58 @@ def planted_line(source, case):
     raise SystemExit(f"no case {case} in {source}")
 
 
+# What each write's build must fail with, at its line: the error it is about, which names what
+# refuses it (a const view, a member the view does not offer, a private handle). A misspelt write
+# fails with an error of its own and is refused.
+EXPECTED = {
+    "VALUE": r"passing 'const orrery::ParamStore' as 'this' argument discards qualifiers",
+    "VALUES": r"assignment of read-only location .*orrery::EditorPort::params\(\)\.orrery::ParamStore::values\b",
+    "VALUES_DATA": r"assignment of read-only location .*orrery::MultiView::params\.orrery::ParamStore::values\b.*::data\(\)",
+    "PART": r"'class orrery::MultiView' has no member named 'parts'",
+    "PART_VIEW": r"passing 'const std::atomic<int>' as 'this' argument discards qualifiers",
+    "RECORD": r"passing 'const std::array<orrery::PatchData, 8>::value_type' .*as 'this' argument discards qualifiers",
+    "LEARN": r"'class orrery::MultiView' has no member named 'midiLearn'",
+    "LEARN_TABLE": r"invalid initialization of non-const reference of type 'orrery::Multi&' from an rvalue of type 'orrery::MultiView'",
+    "LOCK": r"passing 'const orrery::SoundLock' as 'this' argument discards qualifiers",
+    "PAGE": r"passing 'const juce::String' as 'this' argument discards qualifiers",
+    "LOADS": r"assignment of read-only location .*orrery::EditorPort::partLoads\(\)",
+    "HOST": r"'class orrery::EditorPort' has no member named 'hostProcessor'",
+    "EDITOR_PROCESSOR": r"'juce::AudioProcessor& juce::AudioProcessorEditor::processor' is private within this context",
+    "EDITOR_GET_PROCESSOR": r"'juce::AudioProcessor\* juce::AudioProcessorEditor::getAudioProcessor\(\) const' is private within this context",
+}
+
+
+def build_case(build, case):
+    """The build's exit code and its errors, in the compiler's plain words and quotes."""
+    env = dict(os.environ, LC_ALL="C", LANG="C")
+    run = subprocess.run(["cmake", "--build", build, "--target", f"port_write_{case}"], capture_output=True, text=True, env=env)
+    output = (run.stdout + run.stderr).replace("\u2018", "'").replace("\u2019", "'")
+    return run.returncode, output, [l for l in output.splitlines() if ": error:" in l]
+
+
+def errors_are(errors, source, line, expected):
+    """Every error is at `line` of `source`, and one says `expected` there."""
+    at = re.compile(rf"{re.escape(pathlib.Path(source).name)}:{line}:\d+: error: ")
+    return bool(errors) and all(at.search(e) for e in errors) and any(at.search(e) and re.search(expected, e) for e in errors)
+
+
 def compile_case(case, build, source):
-    run = subprocess.run(["cmake", "--build", build, "--target", f"port_write_{case}"], capture_output=True, text=True)
-    output = run.stdout + run.stderr
+    returncode, output, errors = build_case(build, case)
     if case == "NONE":
         print(output[-4000:])
-        return run.returncode == 0
-    line = planted_line(source, case)
-    at = re.compile(rf"{re.escape(pathlib.Path(source).name)}:{line}:\d+: error:")
-    errors = [l for l in output.splitlines() if ": error:" in l]
+        return returncode == 0
     print("\n".join(errors) or output[-4000:])
-    return run.returncode != 0 and any(at.search(l) for l in errors)
+    return returncode != 0 and errors_are(errors, source, planted_line(source, case), EXPECTED[case])
+
+
+def refused_case(case, like, build, source):
+    """The control: `case` fails to build with an error at its own line, which the check of `like`
+    refuses since it is not the error `like` is about."""
+    returncode, output, errors = build_case(build, case)
+    print("\n".join(errors) or output[-4000:])
+    line = planted_line(source, case)
+    failed_there = returncode != 0 and errors_are(errors, source, line, ".")
+    return failed_there and not errors_are(errors, source, line, EXPECTED[like])
 
 
 def main(argv):
@@ -442,6 +483,8 @@ def main(argv):
         return 0 if planted(argv[2], argv[3], argv[4]) else 1
     elif command == "compile":
         return 0 if compile_case(argv[2], argv[3], argv[4]) else 1
+    elif command == "refused":
+        return 0 if refused_case(argv[2], argv[3], argv[4], argv[5]) else 1
     else:
         raise SystemExit(__doc__)
     print("\n".join(found) or "nothing found")
