@@ -305,6 +305,8 @@ def scan_class(path, text, lines, name, begin, end, default_access, found):
                 scan_class(path, text, lines, nested.group(1), body_at, body_at + len(body),
                            "private" if code.startswith("class") else "public", found)
             continue
+        if re.search(r"\)\s*(?:const\s*)?(?:noexcept\s*)?=\s*delete$", code):
+            continue  # a deleted member hands out nothing
         if code.startswith("friend "):
             found.append(f"{where}a friend: {code}")
             continue
@@ -317,13 +319,13 @@ def scan_class(path, text, lines, name, begin, end, default_access, found):
             if access != "private":
                 found.append(f"{where}a base's member handed out: {code}")
             continue
+        if re.search(r"\boperator\b", code):
+            found.append(f"{where}an operator: {code}")
+            continue
         paren = code.find("(")
         array_reference = re.search(r"\(\s*&\s*\w+\s*\)\s*\[", code)
         if paren >= 0 and not array_reference and not re.match(r"[^(]*=", code):
             head = code[:paren].strip()
-            if re.search(r"\boperator\b", head):
-                found.append(f"{where}an operator: {code}")
-                continue
             named = re.search(r"(~?\w+)$", head)
             returns = head[: named.start()] if named else head
             trailing = re.search(r"\)\s*(?:const\s*)?(?:noexcept\s*)?->\s*(.*?)\s*(?:\{|$)", code)
@@ -349,6 +351,8 @@ def scan_header(path):
     for rule, why in BODY_RULES:
         for m in rule.finditer(text):
             found.append(f"{path}:{lines.of(m.start())}: {why}")
+    for number, code in enumerate(text.split("\n"), 1):
+        found += [f"{path}:{number}: a C-style cast to {typ} (only arithmetic types are listed)" for typ in c_style_casts(code)]
     for m in re.finditer(r"\b(class|struct)\s+(\w+)\s*(?:final\s*)?(?::[^;{]*)?\{", text):
         if text[: m.start()].count("{") - text[: m.start()].count("}") > 1:
             continue  # a nested class: scanned with its own
