@@ -8,7 +8,7 @@ whatever is not listed is refused at its line.
                          dynamic_cast and casts to a listed arithmetic type, copies or reinterprets
                          an object's bytes, aliases a writable reference or pointer, or indexes the
                          value store's raw array.
-  header FILE...         The port's header and its views hand out, and hold, only value copies of
+  header FILE            The port's header and its views hand out, and hold, only value copies of
                          listed types, const references to listed types and const pointers to const
                          listed types; the named exceptions (what no restore replaces, the port's
                          own processor) are listed by name and type. Member bodies cast nothing
@@ -82,7 +82,8 @@ class Lines:
 
 # ---- the editor's sources --------------------------------------------------------------------
 
-# The only types a C-style or functional cast of the editor's may name: arithmetic ones.
+# The only types a C-style cast of the editor's may name: arithmetic ones (a functional cast cannot
+# name a writable reference or pointer, since no alias of one is allowed).
 ARITHMETIC = re.compile(
     r"(?:void|bool|char|wchar_t|float|double|long double|short|int|long|long long|unsigned|signed|"
     r"(?:un)?signed (?:char|short|int|long|long long)|(?:unsigned )?long int|"
@@ -183,8 +184,9 @@ VALUE_TYPES = {
     "void", "bool", "int", "float", "double", "std::uint64_t", "juce::String", "juce::AudioProcessor::WrapperType",
     "ViewEdit", "MultiView", "PartView", "LearnLayout", "std::vector<LearnEntry>", "std::array<float, 2>",
     "std::optional<int>", "std::optional<NoticeQueue::Notice>", "std::unique_lock<std::recursive_mutex>",
-    "PartCapture", "PartEdit", "MultiCapture", "SaveResult",
+    "PartCapture", "PartEdit", "MultiCapture", "SaveResult", "ModClear",
     "OrreryProcessor::PartCapture", "OrreryProcessor::PartEdit", "OrreryProcessor::MultiCapture", "OrreryProcessor::SaveResult",
+    "OrreryProcessor::ModClear",
 }
 # ...const references to these...
 CONST_REF_TYPES = {
