@@ -6,6 +6,9 @@ cmake_minimum_required(VERSION 3.20)
 # files and the spellings listed below; any other spelling anywhere, or a listed one in another
 # file, is refused at its line. Comments and the text of string and character literals are not
 # code: they name nothing, and hide nothing after them.
+# The framework is built with its modal loops (JUCE_MODAL_LOOPS_PERMITTED), since the same switch
+# removes the message dispatch loop the tests wait on: this scan is what keeps every modal loop, and
+# every nested dispatch loop, out of the editor.
 #
 #   -DROOT=<source tree>                      scans ROOT/ui
 #   -DROOT=<tree> -DSOURCES=<files>            scans those files (their paths taken under ROOT)
@@ -16,9 +19,9 @@ cmake_minimum_required(VERSION 3.20)
 # calls that open or run one, and the editor's own raw stand-ins, which answer unbound.
 set(names
     "(new` +)?(juce`::)?(AlertWindow|NativeMessageBox|ScopedMessageBox|MessageBoxOptions|FileChooser|FileChooserDialogBox|FileBrowserComponent|DialogWindow|CallOutBox|ModalCallbackFunction|ModalComponentManager|PopupMenu`::Options)`(::[A-Za-z_]+`)?&?"
-    "[.>] *(show|showAt|showMenuAsync|showAsync|runModalLoop|enterModalState|exitModalState|launchAsync|launchAsynchronously|showDialog|showModalDialog|browseFor[A-Za-z]*|launch)` *\\("
+    "[.>] *(show|showAt|showMenuAsync|showAsync|runModalLoop|runDispatchLoop|runDispatchLoopUntil|enterModalState|exitModalState|launchAsync|launchAsynchronously|showDialog|showModalDialog|browseFor[A-Za-z]*|launch)` *\\("
     "[.>] *showMenu` *\\([^,]*\\) *,"
-    "(^|[^.>A-Za-z_:])(runModalLoop|enterModalState|showMessageBox[A-Za-z]*|showOkCancelBox|showYesNo[A-Za-z]*|showNativeDialogBox|showAsync)` *\\("
+    "(^|[^.>A-Za-z_:])(runModalLoop|runDispatchLoop|runDispatchLoopUntil|enterModalState|showMessageBox[A-Za-z]*|showOkCancelBox|showYesNo[A-Za-z]*|showNativeDialogBox|showAsync)` *\\("
     "make_(unique|shared)`<FileChooserWindow`>|new` +FileChooserWindow`"
     "(presentMenu|promptText|askWithAlert|dialogs`\\.(chooseFile|confirm|patchForm|saveAs|showMessage|showCallOut))` *\\(")
 
