@@ -2,6 +2,7 @@
 
 #include "dsp/filter/FilterTypes.h"
 #include "engine/multi/Multi.h"
+#include "engine/terminal/StderrLine.h"
 #include "fx/FxRegistry.h"
 #include "params/ParamLayout.h"
 
@@ -34,6 +35,15 @@ const char* printable(const char* text)
     return text != nullptr ? text : "(null)";
 }
 
+// A line about a name the builder does not know, on stderr through the writer that never waits.
+template <typename... Args>
+void tell(const char* format, Args... args)
+{
+    char line[1024];
+    (void) std::snprintf(line, sizeof(line), format, args...);
+    tellOnStderr(juce::String::fromUTF8(line));
+}
+
 } // namespace
 
 // ---- layer operations ---------------------------------------------------------------------
@@ -50,7 +60,7 @@ PatchBuilder::Layer& PatchBuilder::Layer::sample(const char* sourceId)
     set(kMode, 1.0f);
     const std::string id = sourceId != nullptr ? sourceId : "";
     if (builder->multi->sourceLibrary->findIndexById(id) < 0)
-        std::fprintf(stderr, "[factory] unknown source '%s' in %s\n", printable(sourceId), builder->patch.name.c_str());
+        tell("[factory] unknown source '%s' in %s", printable(sourceId), builder->patch.name.c_str());
     builder->patch.sources[layer][0] = id;
     return *this;
 }
@@ -61,7 +71,7 @@ PatchBuilder::Layer& PatchBuilder::Layer::synth(const char* waveId, float positi
     set(kMode, 0.0f);
     const int wave = waveId != nullptr ? builder->multi->waveBank->findById(waveId) : -1;
     if (wave < 0)
-        std::fprintf(stderr, "[factory] unknown wave '%s' in %s\n", printable(waveId), builder->patch.name.c_str());
+        tell("[factory] unknown wave '%s' in %s", printable(waveId), builder->patch.name.c_str());
     set(kWave, static_cast<float>(std::max(wave, 0)));
     set(kShape, position);
     return *this;
@@ -72,7 +82,7 @@ PatchBuilder::Layer& PatchBuilder::Layer::filter(int which, const char* typeId, 
 {
     const int row = dsp::findFilterTypeById(typeId);
     if (row < 0)
-        std::fprintf(stderr, "[factory] unknown filter '%s' in %s\n", printable(typeId), builder->patch.name.c_str());
+        tell("[factory] unknown filter '%s' in %s", printable(typeId), builder->patch.name.c_str());
     const int base = which == 0 ? kFilter1Type : kFilter2Type;
     set(base, static_cast<float>(std::max(row, 0)));
     set(base + 1, cutoffHz);
@@ -117,7 +127,7 @@ PatchBuilder::Layer& PatchBuilder::Layer::quadzone(std::initializer_list<const c
             break;  // zones beyond the fourth do not exist: neither looked up nor stored
         const std::string id = sourceId != nullptr ? sourceId : "";
         if (builder->multi->sourceLibrary->findIndexById(id) < 0)
-            std::fprintf(stderr, "[factory] unknown source '%s' in %s\n", printable(sourceId), builder->patch.name.c_str());
+            tell("[factory] unknown source '%s' in %s", printable(sourceId), builder->patch.name.c_str());
         builder->patch.sources[layer][k + 1] = id;
         ++k;
     }
@@ -164,7 +174,7 @@ PatchBuilder& PatchBuilder::fx(int rack, int slot, const char* typeId, FxParams 
 {
     const int type = typeId != nullptr ? orrery::fx::findFxTypeIndex(typeId) : -1;
     if (type < 1) {
-        std::fprintf(stderr, "[factory] unknown fx '%s' in %s\n", printable(typeId), patch.name.c_str());
+        tell("[factory] unknown fx '%s' in %s", printable(typeId), patch.name.c_str());
         return *this;
     }
     const orrery::fx::FxTypeInfo& info = orrery::fx::getFxTypeInfo(type);
@@ -181,7 +191,7 @@ PatchBuilder& PatchBuilder::fx(int rack, int slot, const char* typeId, FxParams 
             }
         }
         if (!matched)
-            std::fprintf(stderr, "[factory] fx '%s' has no param '%s' (%s)\n", typeId, printable(name), patch.name.c_str());
+            tell("[factory] fx '%s' has no param '%s' (%s)", typeId, printable(name), patch.name.c_str());
     }
     return *this;
 }

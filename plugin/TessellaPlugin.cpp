@@ -3,12 +3,14 @@
 // handed, and the editor it creates when the host shows the view.
 #include "engine/patch/PluginState.h"
 #include "engine/processor/OrreryProcessor.h"
+#include "engine/terminal/StderrLine.h"
 #include "factory/FactoryCategories.h"
 #include "plugin/standalone/StandaloneApp.h"
 #include "ui/shell/OrreryEditor.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
+    orrery::sendFrameworkLogToStderrLines();
     return new orrery::OrreryProcessor(orrery::factory::libraryCategories(),
                                        [](orrery::OrreryProcessor& p) -> juce::AudioProcessorEditor* {
                                            return new orrery::ui::OrreryEditor(p);

@@ -1,9 +1,11 @@
 // The plug-in entry point: every format wrapper asks this function for a new processor.
+#include "engine/terminal/StderrLine.h"
 #include "plugin/standalone/StandaloneApp.h"
 #include "rack/FxRackProcessor.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
+    orrery::sendFrameworkLogToStderrLines();
     return new orrery::FxRackProcessor();
 }
 

@@ -1,6 +1,7 @@
 #include "rack/FxRackProcessor.h"
 
 #include "engine/patch/XmlFile.h"
+#include "engine/terminal/StderrLine.h"
 #include "fx/FxRegistry.h"
 #include "fx/FxSkew.h"
 #include "rack/FxRackEditor.h"
@@ -296,7 +297,7 @@ void FxRackProcessor::getStateInformation(juce::MemoryBlock& destData)
 void FxRackProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
     if (juce::String error; data != nullptr && !restoreState(data, sizeInBytes, error))
-        juce::Logger::writeToLog("Tessella FX Rack: the host's state " + error + " - it was not loaded");
+        tellOnStderr("Tessella FX Rack: the host's state " + error + " - it was not loaded");
 }
 
 bool FxRackProcessor::restoreState(const void* data, int sizeInBytes, juce::String& error)

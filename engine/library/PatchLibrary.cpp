@@ -5,6 +5,7 @@
 #include "engine/patch/PatchFile.h"
 #include "engine/library/UserFolders.h"
 #include "engine/patch/XmlFile.h"
+#include "engine/terminal/StderrLine.h"
 
 #include <algorithm>
 #include <iterator>
@@ -73,7 +74,7 @@ void PatchLibrary::readMeta()
         const std::unique_ptr<juce::XmlElement> root = parseXmlFile(file, kMaxMetaBytes, error);
         if (root == nullptr) {
             // The first file found decides, even when it does not parse.
-            juce::Logger::writeToLog("Tessella: ratings and hidden patches not read, " + error);
+            tellOnStderr("Tessella: ratings and hidden patches not read, " + error);
             startNotice.add("ratings and hidden patches not read (" + FolderScan::shownName(error) + ")");
             return;
         }
@@ -135,11 +136,13 @@ void PatchLibrary::setFactoryPatches(std::vector<PatchData> list)
         featureCache.push_back(features(p));
 }
 
-bool PatchLibrary::readUserPatch(const juce::File& file, const juce::Array<juce::File>& patchFolders, PatchData& entry) const
+bool PatchLibrary::readUserPatch(const juce::File& file, const juce::Array<juce::File>& patchFolders, PatchData& entry,
+                                 juce::String* why) const
 {
     PatchIO::ReadReport report;
     if (!PatchIO::loadFromFile(file, *multi, entry, &report)) {
-        juce::Logger::writeToLog("Tessella: " + report.error);
+        if (why != nullptr)
+            *why = report.error;
         return false;
     }
     if (entry.library.empty() || entry.library == "Factory")
@@ -166,16 +169,24 @@ juce::String PatchLibrary::rescanUser()
     FolderScan scan = PatchIO::scanUserFiles("Patches", juce::String("*") + kPatchExtension, true);
     std::vector<PatchData> found;
     std::vector<std::vector<float>> foundFeatures;
+    // Files that cannot be read are told on stderr in one line, the first by what it holds: a
+    // folder of any number of them says as much as one.
+    juce::String firstUnread;
+    int unread = 0;
     for (const juce::File& file : scan.files) {
         PatchData entry;
-        if (!readUserPatch(file, folders, entry)) {
+        if (!readUserPatch(file, folders, entry, unread == 0 ? &firstUnread : nullptr)) {
             scan.skipFile(file, "it cannot be read as a patch");
+            ++unread;
             continue;
         }
         foundFeatures.push_back(features(entry));
         found.push_back(std::move(entry));
     }
     const juce::String skipped = scan.skippedText("patch file");
+    if (unread > 0)
+        tellOnStderr("Tessella: " + firstUnread
+                     + (unread > 1 ? " (and " + juce::String(unread - 1) + " more user patch files cannot be read)" : juce::String()));
 
     const auto hold = holdEntries();
     std::vector<PatchData> kept;

@@ -8,6 +8,7 @@
 #include "engine/patch/PluginState.h"
 #include "engine/patch/XmlFile.h"
 #include "engine/processor/Version.h"
+#include "engine/terminal/StderrLine.h"
 #include "params/ParamLayout.h"
 
 #include <algorithm>
@@ -786,10 +787,10 @@ void OrreryProcessor::getStateInformation(juce::MemoryBlock& destination)
 
 void OrreryProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    // A chunk that is not ours leaves the instance as it is; the host is told nothing, the log why.
+    // A chunk that is not ours leaves the instance as it is; the host is told nothing, stderr why.
     juce::String error;
     if (!PluginState::restore(*this, data, sizeInBytes, &error))
-        juce::Logger::writeToLog("Tessella: the host's state " + error + " - it was not loaded");
+        tellOnStderr("Tessella: the host's state " + error + " - it was not loaded");
 }
 
 bool OrreryProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const

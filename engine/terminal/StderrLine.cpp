@@ -1,87 +1,251 @@
-#include "plugin/standalone/StderrLine.h"
+#include "engine/terminal/StderrLine.h"
 
 #include <atomic>
 #include <cerrno>
-#include <mutex>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <iterator>
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace orrery::standalone {
+namespace orrery {
+
+static_assert(kMaxStderrLineBytes <= PIPE_BUF, "a line goes into a pipe whole");
 
 namespace {
 
-// How the lines reach stderr.
-enum class Way { none, write, send, writeWhenReady };
+// How the lines reach stderr: a pipe takes a line whole or not at all; a terminal or a socket may
+// take part of it, whose rest is kept.
+enum class Way { none, file, pipe, socket, terminal, terminalWhenReady };
 
 std::atomic<int> linesFd { -1 };
 std::atomic<Way> linesWay { Way::none };
 
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<Way>::is_always_lock_free,
+// The rest of a line a terminal or a socket took only part of, held by whoever writes to it.
+std::atomic<bool> restHeld { false };
+char rest[kMaxStderrLineBytes];
+std::size_t restSize = 0;
+
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<Way>::is_always_lock_free
+                  && std::atomic<bool>::is_always_lock_free,
               "a signal handler reads how to write");
 
-} // namespace
-
-void prepareStderrLines()
+// Read as the code is loaded, before the static objects of any file are made: the framework's
+// start opens descriptors of its own, which would take a closed descriptor 2.
+__attribute__((constructor(101))) void readStderrAsLoaded()
 {
-    // Prepared again when stderr is another file than it was (a test that captures it puts a
-    // file of its own there); an earlier open stays open, since a handler may be writing to it.
-    static std::mutex lock;
-    static struct stat prepared {};
-    const std::lock_guard<std::mutex> held(lock);
-    struct stat info {};
-    if (::fstat(STDERR_FILENO, &info) != 0) {
-        linesWay.store(Way::none);
-        return;
-    }
-    if (linesWay.load() != Way::none && info.st_dev == prepared.st_dev && info.st_ino == prepared.st_ino
-        && info.st_rdev == prepared.st_rdev)
-        return;
-    prepared = info;
-    int fd = STDERR_FILENO;
-    Way way = Way::write;
-    if (S_ISSOCK(info.st_mode)) {
-        way = Way::send;
-    } else if (!S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode)) {
-        // A pipe or a terminal opened again is an open file of its own (stderr's path in /proc
-        // names the very pipe or terminal). Where that cannot be, a line is written only when the
-        // system says stderr has room for it.
-        fd = ::open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) {
-            fd = STDERR_FILENO;
-            way = Way::writeWhenReady;
-        }
-    }
-    linesWay.store(Way::none);
-    linesFd.store(fd);
-    linesWay.store(way);
+    (void) stderrClosedAtStart();
 }
 
-void writeOnStderrNow(const char* bytes, std::size_t size) noexcept
+// One call of the system's that does not wait: the bytes it took, or -1.
+ssize_t putNow(int fd, Way way, const char* bytes, std::size_t size) noexcept
+{
+    for (;;) {
+        if (way == Way::terminalWhenReady) {
+            pollfd ready { fd, POLLOUT, 0 };
+            if (::poll(&ready, 1, 0) != 1 || (ready.revents & POLLOUT) == 0)
+                return -1;
+        }
+        const ssize_t n = way == Way::socket ? ::send(fd, bytes, size, MSG_DONTWAIT | MSG_NOSIGNAL) : ::write(fd, bytes, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n;
+    }
+}
+
+// Writes the rest a terminal or a socket still owes, then the line if nothing is owed any more;
+// keeps what it does not take of the line. Left to the one who holds the rest.
+void putAfterTheRest(int fd, Way way, const char* bytes, std::size_t size) noexcept
+{
+    if (restSize > 0) {
+        const ssize_t n = putNow(fd, way, rest, restSize);
+        if (n <= 0)
+            return;
+        restSize -= static_cast<std::size_t>(n);
+        std::memmove(rest, rest + n, restSize);
+        if (restSize > 0)
+            return;
+    }
+    if (size == 0)
+        return;
+    const ssize_t n = putNow(fd, way, bytes, size);
+    if (n > 0 && static_cast<std::size_t>(n) < size) {
+        restSize = size - static_cast<std::size_t>(n);
+        std::memcpy(rest, bytes + n, restSize);
+    }
+}
+
+// Writes without waiting, the write never stopping (SIGTTOU) nor ending (SIGPIPE) the process.
+void put(const char* bytes, std::size_t size) noexcept
 {
     const int fd = linesFd.load();
     const Way way = linesWay.load();
     if (fd < 0 || way == Way::none)
         return;
     const int savedErrno = errno;
-    while (size > 0) {
-        if (way == Way::writeWhenReady) {
-            pollfd ready { fd, POLLOUT, 0 };
-            if (::poll(&ready, 1, 0) != 1 || (ready.revents & POLLOUT) == 0)
+    // A background process writing to a terminal set to stop it (`stty tostop`) is let through
+    // while SIGTTOU is held; a write to a pipe whose reader is gone raises SIGPIPE, taken back
+    // below unless one was waiting already.
+    sigset_t held, before, waiting;
+    sigemptyset(&held);
+    sigaddset(&held, SIGTTOU);
+    sigaddset(&held, SIGPIPE);
+    (void) ::pthread_sigmask(SIG_BLOCK, &held, &before);
+    const bool pipeSignalWaiting = ::sigpending(&waiting) == 0 && sigismember(&waiting, SIGPIPE) == 1;
+
+    bool readerGone = false;
+    if (way == Way::pipe) {
+        readerGone = putNow(fd, way, bytes, size) < 0 && errno == EPIPE;
+    } else if (way == Way::file) {
+        while (size > 0) {
+            const ssize_t n = putNow(fd, way, bytes, size);
+            if (n <= 0)
                 break;
+            bytes += n;
+            size -= static_cast<std::size_t>(n);
         }
-        const ssize_t n = way == Way::send ? ::send(fd, bytes, size, MSG_DONTWAIT | MSG_NOSIGNAL) : ::write(fd, bytes, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
+    } else if (!restHeld.exchange(true, std::memory_order_acquire)) {
+        // Another thread, or the code a signal handler broke into, in the middle of a line: this
+        // one is left out rather than waited for.
+        errno = 0;
+        putAfterTheRest(fd, way, bytes, size);
+        readerGone = errno == EPIPE;
+        restHeld.store(false, std::memory_order_release);
     }
+
+    if (readerGone && !pipeSignalWaiting) {
+        sigset_t pipeSignal;
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        const timespec now {};
+        (void) ::sigtimedwait(&pipeSignal, nullptr, &now);
+    }
+    (void) ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     errno = savedErrno;
 }
 
-} // namespace orrery::standalone
+class StderrLogger final : public juce::Logger {
+    void logMessage(const juce::String& message) override { tellOnStderr(message); }
+};
+
+} // namespace
+
+bool stderrClosedAtStart() noexcept
+{
+    static const bool closed = [] {
+        const int savedErrno = errno;
+        const bool isClosed = ::fcntl(STDERR_FILENO, F_GETFD) < 0 && errno == EBADF;
+        errno = savedErrno;
+        return isClosed;
+    }();
+    return closed;
+}
+
+void prepareStderrLines()
+{
+    if (stderrClosedAtStart())
+        return;
+    // Prepared again when stderr is another file than it was; an earlier open stays open, since a
+    // handler may be writing to it, and is used again when stderr is that file once more (a test
+    // that puts a file in its place puts it back after). One thread prepares at a time; another
+    // meanwhile writes the way there was.
+    struct Prepared {
+        dev_t device;
+        ino_t inode;
+        dev_t special;
+        int fd;
+        Way way;
+    };
+    static std::atomic<bool> preparing { false };
+    static Prepared opened[8] {};
+    static std::size_t numOpened = 0;
+    static Prepared now {};
+    if (preparing.exchange(true, std::memory_order_acquire))
+        return;
+    struct stat info {};
+    if (::fstat(STDERR_FILENO, &info) != 0) {
+        linesWay.store(Way::none);
+    } else if (linesWay.load() == Way::none || info.st_dev != now.device || info.st_ino != now.inode
+               || info.st_rdev != now.special) {
+        now = { info.st_dev, info.st_ino, info.st_rdev, STDERR_FILENO, Way::file };
+        if (S_ISSOCK(info.st_mode)) {
+            now.way = Way::socket;
+        } else if (!S_ISREG(info.st_mode) && !S_ISBLK(info.st_mode)) {
+            // A pipe or a terminal opened again is an open file of its own (stderr's path in /proc
+            // names the very pipe or terminal). Where that cannot be, a line is written only when
+            // the system says stderr has room for it.
+            now.way = S_ISFIFO(info.st_mode) ? Way::pipe : Way::terminal;
+            now.fd = -1;
+            for (std::size_t i = 0; i < numOpened; ++i)
+                if (opened[i].device == now.device && opened[i].inode == now.inode && opened[i].special == now.special)
+                    now.fd = opened[i].fd;
+            if (now.fd < 0) {
+                now.fd = ::open("/proc/self/fd/2", O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+                if (now.fd >= 0)
+                    opened[numOpened++ % std::size(opened)] = now;
+            }
+            if (now.fd < 0) {
+                now.fd = STDERR_FILENO;
+                now.way = Way::terminalWhenReady;
+            }
+        }
+        linesWay.store(Way::none);
+        linesFd.store(now.fd);
+        linesWay.store(now.way);
+    }
+    preparing.store(false, std::memory_order_release);
+}
+
+void writeOnStderrNow(const char* bytes, std::size_t size) noexcept
+{
+    if (size == 0 || size > kMaxStderrLineBytes)
+        return;
+    put(bytes, size);
+}
+
+void tellOnStderr(const juce::String& line)
+{
+    prepareStderrLines();
+    // Made in place, the line cut where a whole character ends and marked as cut.
+    static constexpr char kCut[] = "\xe2\x80\xa6";  // "…"
+    char bytes[kMaxStderrLineBytes];
+    const char* text = line.toRawUTF8();
+    std::size_t size = std::strlen(text);
+    if (size > kMaxStderrLineBytes - 1) {
+        size = kMaxStderrLineBytes - 1 - (sizeof(kCut) - 1);
+        while (size > 0 && (static_cast<unsigned char>(text[size]) & 0xc0) == 0x80)
+            --size;
+        std::memcpy(bytes, text, size);
+        std::memcpy(bytes + size, kCut, sizeof(kCut) - 1);
+        size += sizeof(kCut) - 1;
+    } else {
+        std::memcpy(bytes, text, size);
+    }
+    for (std::size_t i = 0; i < size; ++i)
+        if (bytes[i] == '\n' || bytes[i] == '\r')
+            bytes[i] = ' ';
+    bytes[size++] = '\n';
+    writeOnStderrNow(bytes, size);
+}
+
+void finishStderrLines() noexcept
+{
+    const Way way = linesWay.load();
+    if (way == Way::terminal || way == Way::terminalWhenReady || way == Way::socket)
+        put(nullptr, 0);
+}
+
+void sendFrameworkLogToStderrLines()
+{
+    static StderrLogger logger;
+    if (juce::Logger::getCurrentLogger() == nullptr)
+        juce::Logger::setCurrentLogger(&logger);
+}
+
+} // namespace orrery

@@ -1,32 +1,63 @@
 #pragma once
-// The lines the standalone program tells on stderr, written so that they never wait: a terminal
+// Every line the programs and the plug-ins tell on stderr, the framework's log among them
+// (sendFrameworkLogToStderrLines), goes through this one writer, which never waits: a terminal
 // whose reader stops reading (a pager left waiting, a log reader stopped, output held by Ctrl+S)
-// would otherwise hold the program in the middle of a line, a quit with it. A line stderr cannot
-// take at once is dropped; the next is tried afresh.
+// or a pipe nobody reads would otherwise hold the thread that tells, in a plug-in the host's own,
+// in the standalone program the message thread and with it any quit.
+//
+// A line is written whole or not at all, and what it writes is bounded whatever it is told:
+// - each line is cut to kMaxStderrLineBytes (its end marked "…"), the most a pipe takes whole in
+//   one write; to a pipe or a FIFO a line goes in one write that does not wait, which the system
+//   makes whole or nothing;
+// - a terminal or a socket may take part of a line: the rest is kept and given to it, never
+//   waiting, before any other line, as each later line is told and as the standalone program ends
+//   (finishStderrLines); a line told while a rest waits is left out whole;
+// - to a regular file, the line as it is.
+// A line that cannot go at once is dropped; the next is tried afresh.
 //
 // Where a write to stderr can wait (a pipe, a FIFO, a terminal), the lines go through stderr
 // opened once more without waiting (O_NONBLOCK on an open file of its own: stderr's own is shared
 // with the shell and the other programs of the terminal, which must go on waiting as they do); to
-// a socket, by a send that does not wait; to a file, as they are.
+// a socket, by a send that does not wait.
 //
-// Threads: any; writeOnStderrNow also from a signal handler.
+// A write never stops or ends the process: SIGTTOU (a background job writing to a terminal set
+// to `stty tostop`) and SIGPIPE (a reader gone) are held while the thread writes, which lets the
+// line through to the terminal, or fail, instead of stopping the program for good or ending it.
+//
+// Descriptor 2 is read as the code is loaded, before anything opens a descriptor: when it was
+// closed then (a program started with `2>&-`), the lines go nowhere, whatever takes descriptor 2
+// later (the framework's own socket would: each line sent into its message queue).
+//
+// Threads: any; writeOnStderrNow also from a signal handler. No call allocates but tellOnStderr's
+// first, which reads how stderr is reached; none is made on the audio thread.
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
 
-namespace orrery::standalone {
+namespace orrery {
 
-// Opens stderr for the lines, once; before a signal handler tells one (QuitSignals calls it).
+// The longest line written, its '\n' included: PIPE_BUF on Linux, the most a pipe takes whole.
+inline constexpr std::size_t kMaxStderrLineBytes = 4096;
+
+// Reads how stderr is reached, once more when descriptor 2 has become another file since (a
+// test that captures stderr puts a file of its own there); before a signal handler tells a line.
 void prepareStderrLines();
 
-// Writes what stderr takes of the bytes at once. Async-signal-safe.
+// Writes the bytes, one line with its '\n', whole or not at all, without waiting. A line longer
+// than kMaxStderrLineBytes is not written. Async-signal-safe.
 void writeOnStderrNow(const char* bytes, std::size_t size) noexcept;
 
-inline void tellOnStderr(const juce::String& line)
-{
-    prepareStderrLines();
-    const juce::String whole = line + "\n";
-    writeOnStderrNow(whole.toRawUTF8(), whole.getNumBytesAsUTF8());
-}
+// Tells the line (without its '\n'), cut to kMaxStderrLineBytes; a line break in it is written
+// as a space, so that one line told is one line written.
+void tellOnStderr(const juce::String& line);
 
-} // namespace orrery::standalone
+// Gives the terminal, without waiting, what it has not taken yet of the last line.
+void finishStderrLines() noexcept;
+
+// Whether descriptor 2 was closed as the process started (read before anything opened one).
+bool stderrClosedAtStart() noexcept;
+
+// Makes this writer the framework's log (juce::Logger), unless another logger is set.
+void sendFrameworkLogToStderrLines();
+
+} // namespace orrery

@@ -1,7 +1,7 @@
 #include "plugin/standalone/QuitSignals.h"
 
 #include "engine/patch/WholeFileWriter.h"
-#include "plugin/standalone/StderrLine.h"
+#include "engine/terminal/StderrLine.h"
 
 #include <juce_events/juce_events.h>
 
@@ -21,12 +21,16 @@ namespace orrery::standalone {
 
 namespace {
 
-// The signals taken, and how the terminal names each.
+// The signals taken, and how the terminal names each: as sent, and as typed in the terminal (the
+// kernel sends SIGINT for Ctrl+C; `kill -INT` is no Ctrl+C).
 struct Taken {
     int signal;
     const char* name;
+    const char* typedName;
 };
-constexpr std::array<Taken, 3> kSignals = { { { SIGINT, "Ctrl+C (SIGINT)" }, { SIGTERM, "SIGTERM" }, { SIGHUP, "SIGHUP" } } };
+constexpr std::array<Taken, 3> kSignals = { { { SIGINT, "SIGINT", "Ctrl+C (SIGINT)" },
+                                              { SIGTERM, "SIGTERM", "SIGTERM" },
+                                              { SIGHUP, "SIGHUP", "SIGHUP" } } };
 // The signal that ends the program at once, counting from the first.
 constexpr int kEndingSignal = 3;
 
@@ -42,6 +46,26 @@ const std::array<bool, kSignals.size()> ignoredAtStart = [] {
     return ignored;
 }();
 
+// Also as the program is loaded, once the core has read how descriptor 2 was left
+// (stderrClosedAtStart): a descriptor of 0, 1 and 2 that was closed is opened on /dev/null, so that
+// what any library writes to stdout or stderr never goes into a descriptor the framework opens
+// later (its message socket); and the program never stops for what a thread writes to the
+// terminal as a background job under `stty tostop` (SIGTTOU ignored: the write goes through).
+__attribute__((constructor(102))) void settleTheTerminalAsLoaded()
+{
+    (void) stderrClosedAtStart();
+    for (int fd = ::open("/dev/null", O_RDWR | O_NOCTTY); fd >= 0; fd = ::open("/dev/null", O_RDWR | O_NOCTTY)) {
+        if (fd > STDERR_FILENO) {
+            ::close(fd);
+            break;
+        }
+    }
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    (void) ::sigaction(SIGTTOU, &ignore, nullptr);
+}
+
 // What the handler reads: set before it is installed, cleared after it is taken away.
 std::atomic<int> signalPipe { -1 };
 // The signals taken since the handler was installed.
@@ -50,6 +74,11 @@ std::atomic<int> signalsTaken { 0 };
 char programName[128] = {};
 // Whether stderr is the terminal, where Ctrl+C shows as "^C" with no line's end after it.
 bool stderrIsTerminal = false;
+// What the first signal's line says the quit does (setWhatAQuitKeeps): two places, the one the
+// handler reads published whole once written.
+constexpr const char* kSavingEverything = "saving the session and the settings.";
+char whatAQuitKeeps[2][128] = {};
+std::atomic<const char*> whatAQuitKeepsNow { kSavingEverything };
 std::array<struct sigaction, kSignals.size()> previous {};
 std::array<bool, kSignals.size()> installed {};
 struct sigaction previousPipe {};
@@ -77,24 +106,24 @@ private:
     std::size_t length = 0;
 };
 
-const char* nameOf(int signal) noexcept
+const char* nameOf(int signal, bool typed) noexcept
 {
     for (const Taken& t : kSignals)
         if (t.signal == signal)
-            return t.name;
+            return typed ? t.typedName : t.name;
     return "a signal";
 }
 
 // Ends the program as the signal does by default, the temporaries of the files being written
 // removed first.
-[[noreturn]] void endAtOnce(int signal, const char* lineStart) noexcept
+[[noreturn]] void endAtOnce(int signal, bool typed, const char* lineStart) noexcept
 {
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
     sigemptyset(&byDefault.sa_mask);
     (void) ::sigaction(signal, &byDefault, nullptr);
     removeTemporariesNow();
-    (Line() << lineStart << programName << ": " << nameOf(signal) << ": ended at once, without saving.").tell();
+    (Line() << lineStart << programName << ": " << nameOf(signal, typed) << ": ended at once, without saving.").tell();
     // The handler's own signal is held while it runs: let it through, now that it ends the program.
     sigset_t own;
     sigemptyset(&own);
@@ -107,20 +136,21 @@ const char* nameOf(int signal) noexcept
 void onQuitSignal(int signal, siginfo_t* info, void*)
 {
     const int savedErrno = errno;
-    // Ctrl+C pressed in the terminal (the kernel sent it) left "^C" where the cursor was: the
-    // line starts on a line of its own.
-    const char* lineStart = stderrIsTerminal && info != nullptr && info->si_code == SI_KERNEL ? "\n" : "";
+    // Ctrl+C pressed in the terminal (the kernel sent it, where `kill` would have sent it as a
+    // user) left "^C" where the cursor was: the line starts on a line of its own.
+    const bool typed = info != nullptr && info->si_code == SI_KERNEL;
+    const char* lineStart = stderrIsTerminal && typed ? "\n" : "";
     const int count = signalsTaken.fetch_add(1) + 1;
     if (count >= kEndingSignal)
-        endAtOnce(signal, lineStart);
+        endAtOnce(signal, typed, lineStart);
     if (count == 1) {
         const auto number = static_cast<unsigned char>(signal);
         (void) !::write(signalPipe.load(std::memory_order_relaxed), &number, 1);
-        (Line() << lineStart << programName << ": " << nameOf(signal) << ": quitting; saving the session and the settings.")
+        (Line() << lineStart << programName << ": " << nameOf(signal, typed) << ": quitting; " << whatAQuitKeepsNow.load())
             .tell();
         (Line() << programName << ": a third signal ends it at once, without saving.").tell();
     } else {
-        (Line() << lineStart << programName << ": " << nameOf(signal) << ": still quitting; a third signal ends it at once.")
+        (Line() << lineStart << programName << ": " << nameOf(signal, typed) << ": still quitting; a third signal ends it at once.")
             .tell();
     }
     errno = savedErrno;
@@ -178,6 +208,14 @@ QuitSignals::~QuitSignals()
     ::close(pipeEnds[1]);
 }
 
+void QuitSignals::setWhatAQuitKeeps(const juce::String& words)
+{
+    const char* now = whatAQuitKeepsNow.load();
+    char* other = now == whatAQuitKeeps[0] ? whatAQuitKeeps[1] : whatAQuitKeeps[0];
+    (void) words.copyToUTF8(other, sizeof(whatAQuitKeeps[0]));
+    whatAQuitKeepsNow.store(other);
+}
+
 void QuitSignals::take()
 {
     unsigned char numbers[16];
@@ -191,6 +229,7 @@ void QuitSignals::take()
 // Elsewhere the framework's own event loop has no place for the pipe: the signals act as they do.
 QuitSignals::QuitSignals(const juce::String&, std::function<void(int)> onQuit) : quit(std::move(onQuit)) {}
 QuitSignals::~QuitSignals() = default;
+void QuitSignals::setWhatAQuitKeeps(const juce::String&) {}
 void QuitSignals::take() {}
 
 #endif

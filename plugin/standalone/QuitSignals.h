@@ -7,14 +7,15 @@
 //
 // A signal handler may do almost nothing safely, so the one here only writes the signal's number
 // into a pipe (write() is async-signal-safe, and the pipe never blocks it) and its lines on stderr,
-// which never wait either (StderrLine: a terminal that stops reading never holds a quit); the
-// message thread's event loop watches the pipe's other end and runs the quit there, as a click on
-// the window's close button runs it.
+// which never wait either (engine/terminal/StderrLine: a terminal that stops reading never holds a
+// quit); the message thread's event loop watches the pipe's other end and runs the quit there, as
+// a click on the window's close button runs it.
 //
 // What each signal does, as the terminal is told at each (in short lines, each on a line of its
-// own after the "^C" a terminal shows for Ctrl+C):
-// - the first quits, saving the session as the window's close does; whether it could is told as
-//   the quit ends (StandaloneApp);
+// own after the "^C" a terminal shows for Ctrl+C; a SIGINT is named Ctrl+C only when the terminal
+// sent it, not `kill -INT`):
+// - the first quits, saving the session as the window's close does (or saying it cannot, when the
+//   settings folder cannot be written); whether it could is told as the quit ends (StandaloneApp);
 // - the second, while that quit runs, changes nothing: Ctrl+C pressed twice in haste, or SIGTERM
 //   then SIGHUP from a session manager, keeps the session as one signal does;
 // - the third ends the program at once, as the signal does by default, without keeping the
@@ -24,7 +25,9 @@
 // job) stays ignored: how each was set is read as the program is loaded, before the framework's
 // start puts its own handler on SIGINT. SIGPIPE is ignored while the handlers are installed: a
 // line written to a stderr whose reader is gone (the terminal's `| tee` closed with it) must not
-// end the program in the middle of its quit.
+// end the program in the middle of its quit. SIGTTOU is ignored from the program's load: a
+// background job under `stty tostop` that tells the terminal a line, or any library that writes
+// there, would otherwise stop there for good, deaf to the signals that should quit it.
 //
 // Threads: made, used and destroyed on the message thread; the handler runs on any thread.
 #include <juce_core/juce_core.h>
@@ -44,6 +47,10 @@ public:
 
     QuitSignals(const QuitSignals&) = delete;
     QuitSignals& operator=(const QuitSignals&) = delete;
+
+    // What the first signal's line says the quit does, after "quitting; " (by default "saving the
+    // session and the settings."): set as the program learns it cannot save them.
+    static void setWhatAQuitKeeps(const juce::String& words);
 
     // The exit status a shell gives a program that a signal ended: 128 + its number.
     static int exitStatus(int signal) noexcept { return 128 + signal; }

@@ -8,7 +8,7 @@
 #include "plugin/standalone/QuitSignals.h"
 #include "plugin/standalone/StandaloneSettings.h"
 #include "plugin/standalone/StandaloneWindow.h"
-#include "plugin/standalone/StderrLine.h"
+#include "engine/terminal/StderrLine.h"
 
 #include <juce_audio_plugin_client/utility/juce_CheckSettingMacros.h>
 
@@ -30,6 +30,8 @@ public:
 
     void initialise(const juce::String&) override
     {
+        // What the framework logs goes to stderr as the project's lines do, never waiting.
+        sendFrameworkLogToStderrLines();
         // Ctrl+C in the terminal, SIGTERM and SIGHUP quit as the window's close does, then end
         // with the status a shell gives a program the signal ended.
         quitSignals = std::make_unique<QuitSignals>(getApplicationName(), [this](int signal) {
@@ -43,7 +45,12 @@ public:
             });
         });
         settings = std::make_unique<StandaloneSettings>(StandaloneSettings::defaultFile(getApplicationName()));
-        window = startProgram(getApplicationName(), *settings);
+        StandaloneSettings::LoadResult loaded;
+        window = startProgram(getApplicationName(), *settings, &loaded);
+        // The terminal was told at start that the settings cannot be saved: a quit by signal says
+        // the same, not that it saves them.
+        if (!StandaloneSettings::willSave(loaded))
+            QuitSignals::setWhatAQuitKeeps("the session and the settings cannot be saved.");
     }
 
     void shutdown() override
@@ -57,6 +64,8 @@ public:
             tellOnStderr(getApplicationName() + ": quit; the session and the settings are kept in \""
                          + settings->file().getFullPathName() + "\"");
         quitSignals = nullptr;
+        // The rest of a line a terminal took only part of, given to it once more.
+        finishStderrLines();
     }
 
     // The window manager's quit, and a quit by signal: the window's close.

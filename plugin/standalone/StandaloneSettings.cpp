@@ -962,6 +962,11 @@ juce::String StandaloneSettings::title(const LoadResult& result)
     return "Settings not saved";
 }
 
+bool StandaloneSettings::willSave(const LoadResult& result)
+{
+    return result.notSaved.isEmpty() && !(result.setAside && result.setAsideAs == juce::File());
+}
+
 void StandaloneSettings::propertyChanged()
 {
     if (!loading)

@@ -96,6 +96,9 @@ public:
     static juce::String describe(const LoadResult& result, bool withPath);
     // The title of the alert that tells it.
     static juce::String title(const LoadResult& result);
+    // Whether save() can write the settings after that load: false when the folder cannot be
+    // written, or an unreadable file could not be set aside (it is kept as it is).
+    static bool willSave(const LoadResult& result);
 
 private:
     void propertyChanged() override;

@@ -4,7 +4,7 @@
 #include "engine/patch/OutsideFile.h"
 #include "engine/patch/WholeFileWriter.h"
 #include "plugin/standalone/StandaloneApp.h"
-#include "plugin/standalone/StderrLine.h"
+#include "engine/terminal/StderrLine.h"
 #include "ui/chooser/FileChooserWindow.h"
 #include "ui/chooser/SaveChosenFile.h"
 

@@ -26,6 +26,7 @@
 #include "ui/pages/mixer/MultiPage.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <time.h>
@@ -277,23 +278,38 @@ private:
     std::size_t mapped = 0;
 };
 
-// What the framework's log receives meanwhile.
-class LogRecorder : public juce::Logger {
+// What is told on stderr meanwhile: a file of the test's own stands in descriptor 2's place.
+class LogRecorder {
 public:
-    LogRecorder() : previous(juce::Logger::getCurrentLogger()) { juce::Logger::setCurrentLogger(this); }
-    ~LogRecorder() override { juce::Logger::setCurrentLogger(previous); }
-    void logMessage(const juce::String& message) override { lines.add(message); }
+    LogRecorder() : file(juce::File::createTempFile(".stderr")), saved(::dup(STDERR_FILENO))
+    {
+        std::fflush(stderr);
+        const int fd = ::open(file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2(fd, STDERR_FILENO);
+        ::close(fd);
+    }
+    ~LogRecorder()
+    {
+        std::fflush(stderr);
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        (void) file.deleteFile();
+    }
+    LogRecorder(const LogRecorder&) = delete;
+    LogRecorder& operator=(const LogRecorder&) = delete;
+
+    juce::StringArray lines() const { return juce::StringArray::fromLines(file.loadFileAsString()); }
     bool has(const juce::String& start, const juce::String& part = {}) const
     {
-        for (const juce::String& l : lines)
+        for (const juce::String& l : lines())
             if (l.startsWith(start) && l.contains(part))
                 return true;
         return false;
     }
-    juce::StringArray lines;
 
 private:
-    juce::Logger* previous;
+    juce::File file;
+    int saved;
 };
 
 // Everything of the instrument a refused read must leave as it was.
@@ -526,7 +542,7 @@ TEST(DamagedInputs, PatchFilesOnImportRescanAndStartUp)
                 EXPECT_EQ(levelOf(library[index]), static_cast<int>(defaultLevel));
             } else {
                 EXPECT_EQ(index, -1);
-                EXPECT_TRUE(log.has("Tessella: \"" + input.getFileName() + "\" cannot be read: ")) << log.lines.joinIntoString("\n");
+                EXPECT_TRUE(log.has("Tessella: \"" + input.getFileName() + "\" cannot be read: ")) << log.lines().joinIntoString("\n");
                 if (startUp == 0) {
                     EXPECT_TRUE(in.state() == loaded);
                 }
@@ -631,7 +647,7 @@ TEST(DamagedInputs, BrowserMetadataAtStartUp)
         EXPECT_TRUE(meta.hasIdenticalContentTo(input));
         if (!read) {
             EXPECT_TRUE(log.has("Tessella: ratings and hidden patches not read, \"Browser.xml\"", expected.why))
-                << log.lines.joinIntoString("\n");
+                << log.lines().joinIntoString("\n");
         }
     }
 }
@@ -661,7 +677,7 @@ TEST(DamagedInputs, InstrumentStatesOnSetStateInformation)
         } else {
             EXPECT_TRUE(in.state() == before);
             EXPECT_TRUE(log.has("Tessella: the host's state is damaged: ", expected.why))
-                << log.lines.joinIntoString("\n");
+                << log.lines().joinIntoString("\n");
         }
         writeMappings(in.proc->multi, { { 74, 0, 104, 0.0f, 1.0f } });
     }
@@ -806,7 +822,7 @@ TEST(DamagedInputs, RackStatesOnSetStateInformation)
             }
         } else {
             EXPECT_EQ(after, before);
-            EXPECT_TRUE(log.has("Tessella FX Rack: the host's state is damaged: ", expected.why)) << log.lines.joinIntoString("\n");
+            EXPECT_TRUE(log.has("Tessella FX Rack: the host's state is damaged: ", expected.why)) << log.lines().joinIntoString("\n");
         }
     }
 }

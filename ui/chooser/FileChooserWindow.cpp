@@ -2,8 +2,9 @@
 
 #include "ui/chooser/DesktopChooser.h"
 
+#include "engine/terminal/StderrLine.h"
+
 #include <atomic>
-#include <iostream>
 #include <optional>
 #include <utility>
 
@@ -42,8 +43,7 @@ void tellDesktopFailed(const juce::File& program, const juce::String& why)
         line << app->getApplicationName() << ": ";
     line << "the desktop's file chooser \"" << program.getFileName() << "\" failed (" << why
          << "); the built-in chooser opens instead";
-    std::cerr.clear();
-    std::cerr << line << std::endl;
+    tellOnStderr(line);
 }
 
 } // namespace
