@@ -152,8 +152,10 @@ private:
     juce::File fileSavedAgain(const PatchData& entry) const;
     // Reads a user patch file as the library lists it: library "User" when the file names none or
     // "Factory", "Variations" when it lies in a variations folder of `patchFolders` (the current
-    // and former "Patches" folders); factory flag clear. False when the file holds no patch.
-    bool readUserPatch(const juce::File& file, const juce::Array<juce::File>& patchFolders, PatchData& entry) const;
+    // and former "Patches" folders); factory flag clear. False when the file holds no patch;
+    // `why`, when given, then says why.
+    bool readUserPatch(const juce::File& file, const juce::Array<juce::File>& patchFolders, PatchData& entry,
+                       juce::String* why = nullptr) const;
     // The first entry of the record's name, library and category (former names taken as their
     // current ones) and how many entries there are of them.
     std::pair<int, int> entriesLike(const PatchData& record) const;

@@ -202,7 +202,8 @@ def main():
             for marker in ("JUCE Assertion", "Leaked objects", "Segmentation"):
                 check(marker not in err, "no '%s' in the program's output" % marker)
             # What the terminal is told (nothing, where it reads nothing), each on a short line.
-            told = ["Ctrl+C (SIGINT)" if n == "INT" else "SIG" + n for n in signal_names]
+            # Sent by `kill`, not typed in a terminal: named as sent.
+            told = ["SIG" + n for n in signal_names]
             lines = [("%s: %s: quitting; saving the session and the settings." % (name, told[0]),
                       "the terminal is told the first signal quits"),
                      ("%s: a third signal ends it at once, without saving." % name, "and what a third does")]
@@ -216,6 +217,7 @@ def main():
                 check(stopped_reader or line in err.splitlines(), what)
                 check(len(line) < 90, "a short line (%d characters)" % len(line))
             check("keeping" not in err, "no line promises what may not be kept")
+            check("Ctrl+C" not in err, "no signal sent by kill is named Ctrl+C")
             check(temporaries(config) == [], "no temporary file is left beside the settings (%s)" % ", ".join(temporaries(config)))
             if ends_at_once:
                 check(proc.returncode in (-numbers[2], 128 + numbers[2]),
