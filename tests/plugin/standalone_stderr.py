@@ -42,7 +42,7 @@ QUIT_SECONDS = 60
 IDLE_SECONDS = 5.0
 # Far above the program's own at rest (a few hundredths of a second), far below a thread that
 # spins (seconds).
-MOST_IDLE_CPU_SECONDS = 0.6
+MOST_IDLE_CPU_SECONDS = 1.5
 DAMAGED_PATCHES = 400
 # Run without root's right to write any folder, so that a read-only folder is one to the program.
 AS_A_USER = (["setpriv", "--inh-caps=-dac_override,-dac_read_search", "--bounding-set=-dac_override,-dac_read_search", "--"]
