@@ -10,6 +10,7 @@
 //
 // Threads: the message thread.
 #include "engine/patch/WholeFileWriter.h"
+#include "plugin/standalone/QuitSignals.h"
 #include "plugin/standalone/StandaloneSettings.h"
 #include "plugin/standalone/StandaloneWindow.h"
 #include "engine/terminal/StderrLine.h"
@@ -20,11 +21,9 @@ namespace orrery::standalone {
 
 // Reads `settings` (what the reading found is told on stderr with whole paths), opens a Window
 // (a StandaloneWindow) from them and shows it, then tells it in an alert. The settings outlive the
-// window, which writes into them as it closes. `loadedAs`, when given, receives what the reading
-// found.
+// window, which writes into them as it closes.
 template <typename Window = StandaloneWindow>
-std::unique_ptr<Window> startProgram(const juce::String& programName, StandaloneSettings& settings,
-                                     StandaloneSettings::LoadResult* loadedAs = nullptr)
+std::unique_ptr<Window> startProgram(const juce::String& programName, StandaloneSettings& settings)
 {
     // A temporary that a program killed while it saved there left beside the settings (no live
     // program's: WholeFileWriter) would stay for good; a settings file kept as a link is saved
@@ -36,8 +35,10 @@ std::unique_ptr<Window> startProgram(const juce::String& programName, Standalone
             tellOnStderr(programName + ": removed " + juce::String(cleared) + " unfinished file" + (cleared == 1 ? "" : "s")
                          + " that a program ended in the middle of a save left in \"" + folder.getFullPathName() + "\"");
     const StandaloneSettings::LoadResult loaded = settings.load();
-    if (loadedAs != nullptr)
-        *loadedAs = loaded;
+    // The terminal is told at start that the settings cannot be saved: a quit by signal says the
+    // same, not that it saves them, from before the window shows.
+    if (!StandaloneSettings::willSave(loaded))
+        QuitSignals::setWhatAQuitKeeps("the session and the settings cannot be saved.");
     const juce::String notice = StandaloneSettings::describe(loaded, false);
     if (notice.isNotEmpty())
         tellOnStderr(programName + ": " + StandaloneSettings::describe(loaded, true));

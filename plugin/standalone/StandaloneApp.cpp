@@ -45,12 +45,7 @@ public:
             });
         });
         settings = std::make_unique<StandaloneSettings>(StandaloneSettings::defaultFile(getApplicationName()));
-        StandaloneSettings::LoadResult loaded;
-        window = startProgram(getApplicationName(), *settings, &loaded);
-        // The terminal was told at start that the settings cannot be saved: a quit by signal says
-        // the same, not that it saves them.
-        if (!StandaloneSettings::willSave(loaded))
-            QuitSignals::setWhatAQuitKeeps("the session and the settings cannot be saved.");
+        window = startProgram(getApplicationName(), *settings);
     }
 
     void shutdown() override
