@@ -152,6 +152,7 @@ public:
     void copyRack(int rackBase) { owner.copyRack(rackBase); }
     bool pasteRack(int rackBase) { return owner.pasteRack(rackBase); }
     void clearRack(int rackBase) { owner.clearRack(rackBase); }
+    bool deleteEnvelopePoint(int envBase, int point) { return owner.deleteEnvelopePoint(envBase, point); }
 
     void loadPatch(int part, int index) { owner.loadPatch(part, index); }
     bool loadPatch(int part, const PatchData& patch) { return owner.loadPatch(part, patch); }
