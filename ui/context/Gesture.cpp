@@ -3,6 +3,8 @@
 #include "engine/processor/EditorPort.h"
 #include "ui/context/UiContext.h"
 
+#include <algorithm>
+
 namespace orrery::ui {
 
 void Gesture::begin(const Named& named, const std::vector<int>& params)
@@ -10,11 +12,20 @@ void Gesture::begin(const Named& named, const std::vector<int>& params)
     end();
     what = named;
     live = true;
+    for (const int index : params)
+        include(index);
+}
+
+void Gesture::include(int index)
+{
+    if (!live || index < 0 || std::find(touched.begin(), touched.end(), index) != touched.end())
+        return;
+    touched.push_back(index);
     if (ctx.port == nullptr)
         return;
-    for (const int index : params)
-        if (const int host = ctx.port->uiGestureBegin(index); host >= 0)
-            hostParams.push_back(host);
+    if (const int host = ctx.port->uiGestureBegin(index);
+        host >= 0 && std::find(hostParams.begin(), hostParams.end(), host) == hostParams.end())
+        hostParams.push_back(host);
 }
 
 bool Gesture::move(const std::function<void()>& act)
@@ -30,6 +41,7 @@ bool Gesture::move(const std::function<void()>& act)
 void Gesture::end()
 {
     live = false;
+    touched.clear();
     std::vector<int> ending;
     ending.swap(hostParams);
     if (ctx.port != nullptr)

@@ -31,6 +31,9 @@ public:
     // A move: `move` in one edit of the session while what the press named is still there; else
     // the drag ends (see above). True when it ran; false, doing nothing, once the drag has ended.
     bool move(const std::function<void()>& act);
+    // A parameter the drag reaches after its press (a lane painted across steps): the host's
+    // gesture begun on it too, once. Nothing once ended.
+    void include(int index);
     // The release: the host's gestures end on the parameters they began on. Nothing once ended.
     void end();
 
@@ -42,7 +45,8 @@ public:
 private:
     UiContext& ctx;
     Named what;
-    std::vector<int> hostParams;
+    std::vector<int> touched;     // the flat indexes named so far
+    std::vector<int> hostParams;  // the host parameters their gestures began on
     bool live = false;
 };
 
