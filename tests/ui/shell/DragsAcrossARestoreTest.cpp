@@ -166,6 +166,33 @@ TEST_F(DragsAcrossARestore, ADragThatSpansARestoreLeavesWhatTheRestorePutThere)
     }
 }
 
+// The same for a host's program change into the part shown: the knob still shows part 3's Shape,
+// but what it plays is "Bell" now, whose Shape stays 0.4.
+TEST_F(DragsAcrossARestore, AKnobDragThatSpansAProgramChangeLeavesTheProgramsValue)
+{
+    leadOnPartThreeShown();
+    ui::ParamWidget* knob = widget("LAYER A", kActedShape);
+    ASSERT_NE(knob, nullptr);
+    ASSERT_GE(proc->assignHostAutomation(kActedShape), 0);
+    host.clear();
+    proc->addListener(&host);
+
+    Mouse mouse(*knob);
+    mouse.press(10.0f, 10.0f);
+    mouse.drag(10.0f, 0.0f);
+    EXPECT_GT(value(kActedShape), 0.2f);
+    proc->setCurrentProgram(kBell);
+    ASSERT_EQ(name(kActedOn), "Bell");
+    mouse.drag(10.0f, -10.0f);
+    mouse.drag(10.0f, -20.0f);
+    mouse.release(10.0f, -20.0f);
+    proc->removeListener(&host);
+
+    EXPECT_FLOAT_EQ(value(kActedShape), 0.4f);
+    expectEveryGestureEnded(kActedShape);
+    EXPECT_TRUE(status().startsWith("Not changed: Part 3 changed during the drag")) << status();
+}
+
 // SYSTEM lists the mapping of CC 20. The user presses its controller number; the host restores a
 // state whose table maps CC 30, and the editor lists that in place of the row pressed, which goes
 // with its drag. A mapping made afterwards (CC 40) is listed at the page's next reading of the
@@ -233,8 +260,9 @@ TEST_F(DragsAcrossARestore, DeletePointBehindARestoreDeletesThePointOfTheRestore
         const int was = kept[i];
         EXPECT_FLOAT_EQ(value(ampEnvelope(kActedOn, point(i, 1))), restoredLevels[static_cast<std::size_t>(was)]);
         EXPECT_FLOAT_EQ(value(ampEnvelope(kActedOn, point(i, 2))), 0.1f * static_cast<float>(was));
-        if (i > 0)
+        if (i > 0) {
             EXPECT_FLOAT_EQ(value(ampEnvelope(kActedOn, point(i, 0))), 0.05f * static_cast<float>(was));
+        }
     }
 }
 
