@@ -199,20 +199,20 @@ TEST_F(DragsAcrossARestore, AKnobDragThatSpansAProgramChangeLeavesTheProgramsVal
 // table, without leaving the page.
 TEST_F(DragsAcrossARestore, SystemListsAMappingMadeAfterARestoreMidDrag)
 {
+    ui::SystemPage& page = system();  // the restored state shows SYSTEM too
     const LearnEntry cc30 { .cc = 30, .param = kShape };
     ASSERT_TRUE(proc->editMidiMapping(std::nullopt, cc30));
     proc->getStateInformation(state);
     proc->clearMidiLearn();
     ASSERT_TRUE(proc->editMidiMapping(std::nullopt, LearnEntry { .cc = 20, .param = kLevel }));
-
-    ui::SystemPage& page = system();
     ticks(10);
     ASSERT_EQ(page.mappingRows.size(), 1u);
     ASSERT_EQ(page.mappingRows[0]->ccBox.value, 20);
     Mouse(page.mappingRows[0]->ccBox).press(5.0f, 5.0f);
 
     restoring()();
-    ticks(1);  // the editor reads the restored state: the rows are listed anew
+    ticks(1);  // the editor shows the restored state: the rows are listed anew
+    ASSERT_EQ(editor->currentPage, "SYSTEM");
     ASSERT_EQ(page.mappingRows.size(), 1u);
     EXPECT_EQ(page.mappingRows[0]->ccBox.value, 30);
 
