@@ -39,6 +39,22 @@ std::uint64_t EditorPort::partLoad(int part) const noexcept
     return owner.partLoads[partSlot(part)];
 }
 
+int EditorPort::uiGestureBegin(int index)
+{
+    BridgeParam* p = owner.findHostParam(index);
+    if (p == nullptr)
+        return -1;
+    p->beginChangeGesture();
+    return p->getParameterIndex();
+}
+
+void EditorPort::uiGestureEnd(int hostParam)
+{
+    const juce::Array<juce::AudioProcessorParameter*>& all = owner.getParameters();
+    if (hostParam >= 0 && hostParam < all.size())
+        all[hostParam]->endChangeGesture();
+}
+
 int EditorPort::importAudioFile(const juce::File& file, ImportReport* report)
 {
     return owner.multi.importAudioFile(file, report);

@@ -110,6 +110,11 @@ public:
     void uiSetParam(int index, float plainValue) { owner.uiSetParam(index, plainValue); }
     void uiSetSource(int part, int layer, int zone, int source) { owner.uiSetSource(part, layer, zone, source); }
     void uiGesture(int index, bool begin) { owner.uiGesture(index, begin); }
+    // A drag's gesture: begun on the host parameter bound to `index` now, whose number among the
+    // processor's parameters is returned (-1: none is bound), and ended on that same host
+    // parameter, whatever is bound by then (a restore may have bound another).
+    int uiGestureBegin(int index);
+    void uiGestureEnd(int hostParam);
     // The engine's units and sources brought in step with the values (after a slot's type).
     void syncResources();
     void setSoundLock(const SoundLock& lock) { owner.setSoundLock(lock); }
@@ -147,6 +152,7 @@ public:
     void copyRack(int rackBase) { owner.copyRack(rackBase); }
     bool pasteRack(int rackBase) { return owner.pasteRack(rackBase); }
     void clearRack(int rackBase) { owner.clearRack(rackBase); }
+    bool deleteEnvelopePoint(int envBase, int point) { return owner.deleteEnvelopePoint(envBase, point); }
 
     void loadPatch(int part, int index) { owner.loadPatch(part, index); }
     bool loadPatch(int part, const PatchData& patch) { return owner.loadPatch(part, patch); }

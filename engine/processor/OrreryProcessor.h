@@ -185,6 +185,10 @@ public:
     // Every slot of the rack emptied.
     void clearRack(int rackBase);
     bool rackCopied() const noexcept;
+    // "Delete Point" (EnvelopePointEdit): point `point` (1..) taken out of the breakpoint envelope
+    // whose first parameter is `envBase` (a layer's amp, filter or mod envelope block); false when
+    // there is no such envelope or point, the envelope has two points only, or refused.
+    bool deleteEnvelopePoint(int envBase, int point);
 
     // Loads and program changes apply in the order they arrive (see arrive() below), also when
     // one reads its user samples longer than another that came after it.
@@ -496,6 +500,7 @@ private:
     void copyRackInto(int rackBase, RackClipboard& clipboard) const;
     void pasteRackFrom(int rackBase, const RackClipboard& clipboard, std::vector<int>* written);
     void emptyRack(int rackBase, std::vector<int>* written);
+    bool removeEnvelopePoint(int envBase, int point, std::vector<int>* written);
     // An edit that reads what is there, made again after `cause` applied late (the order's target);
     // an outcome that differs from what the user read at the click is told.
     void redoTableEdit(const UserEdit& edit, const juce::String& cause);

@@ -1,10 +1,11 @@
 // The processor's edits of the MIDI-learn table, the host automation slots, a part's modulation
-// matrix and a rack's units: the tables and routes a restore replaces, which the editor changes
-// only through these. Each holds the session, refuses while the editor's bound is reached, makes
+// matrix, a rack's units and an envelope's points: the tables and routes a restore replaces, which
+// the editor changes only through these. Each holds the session, refuses while the editor's bound is reached, makes
 // the edit and takes its place in the arrival order as what the user asked (UserEdit), so that a
 // change that arrived before it and applies late has it run again, on what is there then
 // (redoTableEdit). The host hears of changed values and slots with nothing held.
 #include "engine/processor/OrreryProcessor.h"
+#include "engine/voice/LayerEnvelope.h"
 
 #include "fx/FxRegistry.h"
 #include "params/ParamLayout.h"
@@ -27,6 +28,23 @@ constexpr int kFxFirstParamField = 2;
 // Ticks the timer waits for the audio thread's learned mapping once the request is taken; a table
 // that was full learns nothing.
 constexpr int kLearnWaitTicks = 30;
+
+// A breakpoint envelope: at most 16 points of three fields each (time, level, curve).
+constexpr int kMaxEnvelopePoints = 16;
+constexpr int kEnvelopePointFields = 3;
+constexpr int kEnvelopesPerLayer = 3;
+
+// True for the flat index of an envelope block's first field: a layer's amp, filter or mod envelope.
+bool isEnvelopeBase(int index)
+{
+    if (index < 0 || index >= kNumParts * kParamsPerPart)
+        return false;
+    const int within = index % kParamsPerPart;
+    if (within >= kNumLayers * kParamsPerLayer)
+        return false;
+    const int block = within % kParamsPerLayer - kEnvBlockBase;
+    return block >= 0 && block < kEnvelopesPerLayer * envparam::blockSize && block % envparam::blockSize == 0;
+}
 
 // True for the flat index of a rack's first field: one of a part's six racks or a multi rack.
 bool isRackBase(int index)
@@ -241,6 +259,8 @@ void OrreryProcessor::redoTableEdit(const UserEdit& edit, const juce::String& ca
             } else if constexpr (std::is_same_v<E, ModRouteEdit>) {
                 const int slot = routeInto(e.part, e.source, e.destination, nullptr);
                 told(e.said, slot, [&](int said) { return routeOutcomeWords(e.part, slot, said, cause); });
+            } else if constexpr (std::is_same_v<E, EnvelopePointEdit>) {
+                removeEnvelopePoint(e.envBase, e.point, nullptr);
             } else if constexpr (std::is_same_v<E, RackEdit>) {
                 if (e.kind == RackEdit::Kind::move)
                     swapUnits(e.rackBase, e.slot, e.slot + e.direction, nullptr);
@@ -253,6 +273,22 @@ void OrreryProcessor::redoTableEdit(const UserEdit& edit, const juce::String& ca
             }
         },
         edit);
+}
+
+bool OrreryProcessor::removeEnvelopePoint(int envBase, int point, std::vector<int>* written)
+{
+    const auto get = [&](int offset) { return loadParam(multi.params, envBase + offset); };
+    const float stored = get(envparam::numPoints);
+    const int count = stored >= 2.0f ? std::min(static_cast<int>(stored), kMaxEnvelopePoints) : 2;
+    if (point < 1 || point >= count || count <= 2)
+        return false;
+    for (int i = point; i <= count - 2; ++i)
+        for (int field = 0; field < kEnvelopePointFields; ++field) {
+            const int at = envparam::firstPoint + kEnvelopePointFields * i + field;
+            writeValue(envBase + at, get(at + kEnvelopePointFields), written);
+        }
+    writeValue(envBase + envparam::numPoints, static_cast<float>(count - 1), written);
+    return true;
 }
 
 bool OrreryProcessor::refusedEdit(const juce::String& action)
@@ -487,6 +523,27 @@ int OrreryProcessor::addModRoute(int part, int source, int destination)
     }
     tellHost(written);
     return slot;
+}
+
+// ---- envelope points ------------------------------------------------------------------------------
+
+bool OrreryProcessor::deleteEnvelopePoint(int envBase, int point)
+{
+    if (!isEnvelopeBase(envBase))
+        return false;
+    std::vector<int> written;
+    bool removed = false;
+    {
+        const auto edit = editSession();
+        if (refusedEdit("deleted"))
+            return false;
+        auto before = soundBeforeEdit(partOfIndex(envBase));
+        removed = removeEnvelopePoint(envBase, point, &written);
+        // Kept when there is no such point now too: a change that arrived before it may bring one.
+        edited(EnvelopePointEdit { envBase, point }, std::move(before));
+    }
+    tellHost(written);
+    return removed;
 }
 
 // ---- racks ----------------------------------------------------------------------------------------

@@ -137,8 +137,16 @@ struct RackEdit {
     std::shared_ptr<RackClipboard> clipboard;
 };
 
+// "Delete Point": point `point` of the breakpoint envelope whose first parameter is `envBase`
+// taken out, the points after it moving up one and the count one less, on the envelope as it
+// stands when it runs (nothing while it has two points, or fewer than point + 1).
+struct EnvelopePointEdit {
+    int envBase = 0;
+    int point = 0;
+};
+
 using UserEdit = std::variant<ValueEdit, SourceEdit, ShownPartEdit, LockEdit, NameEdit, ViewEdit, MultiNameEdit,
-                              LearnEdit, AutomationEdit, ModRouteEdit, RackEdit>;
+                              LearnEdit, AutomationEdit, ModRouteEdit, RackEdit, EnvelopePointEdit>;
 
 // No part and not the whole session: what a rack copy changes (the clipboard alone), what most
 // edits read besides the part they change.
@@ -165,6 +173,8 @@ inline int editedPartOf(const UserEdit& edit)
         return r->part;
     if (const auto* r = std::get_if<RackEdit>(&edit))
         return r->kind == RackEdit::Kind::copy ? kNoPart : partOfIndex(r->rackBase);
+    if (const auto* p = std::get_if<EnvelopePointEdit>(&edit))
+        return partOfIndex(p->envBase);
     return -1;
 }
 
@@ -182,12 +192,13 @@ inline int readPartOf(const UserEdit& edit)
 }
 
 // The edits that change what a restore replaces by reading what is there (the learn table, the
-// automation slots, a matrix, a rack): kept one by one, none replacing another, so the editor's
-// bound counts them (ArrivalOrder::kMaxKeptChanges).
+// automation slots, a matrix, a rack, an envelope's points): kept one by one, none replacing
+// another, so the editor's bound counts them (ArrivalOrder::kMaxKeptChanges).
 inline bool readsWhatIsThere(const UserEdit& edit)
 {
     return std::holds_alternative<LearnEdit>(edit) || std::holds_alternative<AutomationEdit>(edit)
-           || std::holds_alternative<ModRouteEdit>(edit) || std::holds_alternative<RackEdit>(edit);
+           || std::holds_alternative<ModRouteEdit>(edit) || std::holds_alternative<RackEdit>(edit)
+           || std::holds_alternative<EnvelopePointEdit>(edit);
 }
 
 // The user's words for an edit refused since `waiting` changes and edits already wait for one that

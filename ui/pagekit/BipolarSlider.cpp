@@ -37,31 +37,30 @@ void BipolarSlider::mouseDown(const juce::MouseEvent& e)
         return;
     dragStart = storedValue(i);
     dragging = true;
-    gesture(i, true);
+    beginDrag(i);
 }
 
 void BipolarSlider::mouseDrag(const juce::MouseEvent& e)
 {
-    const int i = currentIndex();
-    if (!dragging || i < 0)
+    if (!dragging)
         return;
-    const ParamDef& d = definition(i);
-    const float r = d.max - d.min;
-    const float centre = d.min + r / 2.0f;
-    const bool fine = e.mods.isShiftDown();
-    const float travel = static_cast<float>(e.getDistanceFromDragStartX() - e.getDistanceFromDragStartY());
-    float v = dragStart + travel * r / static_cast<float>(std::max(getWidth(), 40)) * (fine ? 0.15f : 1.0f);
-    if (!fine && std::abs(v - centre) < 0.015f * r)
-        v = centre;
-    write(i, std::clamp(v, d.min, d.max));
+    dragging = dragMove([&](int i) {
+        const ParamDef& d = definition(i);
+        const float r = d.max - d.min;
+        const float centre = d.min + r / 2.0f;
+        const bool fine = e.mods.isShiftDown();
+        const float travel = static_cast<float>(e.getDistanceFromDragStartX() - e.getDistanceFromDragStartY());
+        float v = dragStart + travel * r / static_cast<float>(std::max(getWidth(), 40)) * (fine ? 0.15f : 1.0f);
+        if (!fine && std::abs(v - centre) < 0.015f * r)
+            v = centre;
+        write(i, std::clamp(v, d.min, d.max));
+    });
     repaint();
 }
 
 void BipolarSlider::mouseUp(const juce::MouseEvent&)
 {
-    const int i = currentIndex();
-    if (dragging && i >= 0)
-        gesture(i, false);
+    endDrag();
     dragging = false;
     repaint();
 }

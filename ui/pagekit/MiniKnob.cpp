@@ -54,26 +54,24 @@ void MiniKnob::mouseDown(const juce::MouseEvent& e)
         return;
     dragStart = definition(i).toNormalised(storedValue(i));
     dragging = true;
-    gesture(i, true);
+    beginDrag(i);
 }
 
 void MiniKnob::mouseDrag(const juce::MouseEvent& e)
 {
-    const int i = currentIndex();
-    if (!dragging || i < 0)
+    if (!dragging)
         return;
     const float q = e.mods.isShiftDown() ? 800.0f : 150.0f;
     const float travel = static_cast<float>(e.getDistanceFromDragStartX() - e.getDistanceFromDragStartY());
-    write(i, definition(i).fromNormalised(std::clamp(dragStart + travel / q, 0.0f, 1.0f)));
+    dragging = dragMove(
+        [&](int i) { write(i, definition(i).fromNormalised(std::clamp(dragStart + travel / q, 0.0f, 1.0f))); });
     updateTip();
     repaint();
 }
 
 void MiniKnob::mouseUp(const juce::MouseEvent&)
 {
-    const int i = currentIndex();
-    if (dragging && i >= 0)
-        gesture(i, false);
+    endDrag();
     dragging = false;
     repaint();
 }

@@ -138,9 +138,10 @@ void LayerMixer::mouseDown(const juce::MouseEvent& e)
                 return;
             }
             dragLayer = c;
+            dragPart = std::clamp(proc.editedPart(), 0, kNumParts - 1);
             for (int k = 0; k < 4; ++k)
                 dragStart[static_cast<std::size_t>(k)] = level01(k);
-            proc.uiGesture(index(c, kLevelOffset), true);
+            drag.begin(context.namePart(dragPart), { index(c, kLevelOffset) });
             return;
         }
     }
@@ -153,24 +154,30 @@ void LayerMixer::mouseDrag(const juce::MouseEvent& e)
     const int tw = column(dragLayer).trackWidth;
     // A strip too narrow for a track has nothing to drag along.
     const float delta = tw > 0 ? static_cast<float>(juce::roundToInt(e.position.x - e.mouseDownPosition.x)) / tw : 0.0f;
-    const bool linked = isOn(dragLayer, kLinkOffset);
-    for (int k = 0; k < 4; ++k) {
-        if (k != dragLayer && !(linked && isOn(k, kLinkOffset)))
-            continue;
-        const int i = index(k, kLevelOffset);
-        const ParamDef& def = ParamLayout::get().def(i);
-        float v = def.fromNormalised(std::clamp(dragStart[static_cast<std::size_t>(k)] + delta, 0.0f, 1.0f));
-        if (!std::isfinite(v))
-            v = def.defaultValue;
-        context.port->uiSetParam(i, std::clamp(v, def.min, def.max));
-    }
+    // The levels of the part the press named, while it plays what it played then.
+    const auto at = [this](int layer, int offset) { return dragPart * kParamsPerPart + layer * kParamsPerLayer + offset; };
+    const auto on = [&](int layer, int offset) { return loadParam(context.port->multi().params, at(layer, offset)) >= 0.5f; };
+    const bool moved = drag.move([&] {
+        const bool linked = on(dragLayer, kLinkOffset);
+        for (int k = 0; k < 4; ++k) {
+            if (k != dragLayer && !(linked && on(k, kLinkOffset)))
+                continue;
+            const int i = at(k, kLevelOffset);
+            const ParamDef& def = ParamLayout::get().def(i);
+            float v = def.fromNormalised(std::clamp(dragStart[static_cast<std::size_t>(k)] + delta, 0.0f, 1.0f));
+            if (!std::isfinite(v))
+                v = def.defaultValue;
+            context.port->uiSetParam(i, std::clamp(v, def.min, def.max));
+        }
+    });
+    if (!moved)
+        dragLayer = -1;
     repaint();
 }
 
 void LayerMixer::mouseUp(const juce::MouseEvent&)
 {
-    if (dragLayer >= 0)
-        context.port->uiGesture(index(dragLayer, kLevelOffset), false);
+    drag.end();
     dragLayer = -1;
 }
 

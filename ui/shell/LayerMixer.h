@@ -7,6 +7,7 @@
 // EditorPort::uiSetParam; a level drag is one host gesture on the dragged layer's level.
 // Its tick, 10 times a second on the editor's tick, repaints when a value the strip shows has
 // changed, so changes made elsewhere appear. Message thread only.
+#include "ui/context/Gesture.h"
 #include "ui/context/UiContext.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -44,6 +45,8 @@ public:
 
     UiContext& context;
     int dragLayer = -1;
+    int dragPart = 0;  // the part whose levels the drag edits
+    Gesture drag { context };
     std::array<float, 4> dragStart {};
 
 private:

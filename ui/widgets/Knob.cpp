@@ -93,7 +93,11 @@ Knob::Knob(UiContext& context, std::function<int()> index, juce::String labelTex
 
 Knob::Range Knob::range() const
 {
-    const int i = currentIndex();
+    return rangeOf(currentIndex());
+}
+
+Knob::Range Knob::rangeOf(int i) const
+{
     if (i < 0)
         return {};
     const ParamDef& d = definition(i);
@@ -130,7 +134,11 @@ float Knob::normalised() const
 
 void Knob::setNormalised(float x)
 {
-    const int i = currentIndex();
+    setNormalisedAt(currentIndex(), x);
+}
+
+void Knob::setNormalisedAt(int i, float x)
+{
     if (i < 0)
         return;
     x = std::isnan(x) ? 0.0f : std::clamp(x, 0.0f, 1.0f);
@@ -139,7 +147,7 @@ void Knob::setNormalised(float x)
         write(i, d.fromNormalised(x));
         return;
     }
-    const Range r = range();
+    const Range r = rangeOf(i);
     float v = r.min + (r.max - r.min) * (x > 0.0f && r.skew != 1.0f ? std::pow(x, 1.0f / r.skew) : x);
     if (r.stepped)
         v = std::round(v);
@@ -186,7 +194,7 @@ void Knob::mouseDown(const juce::MouseEvent& e)
         return;
     dragStart = normalised();
     dragging = true;
-    gesture(i, true);
+    beginDrag(i);
     repaint();
 }
 
@@ -197,15 +205,13 @@ void Knob::mouseDrag(const juce::MouseEvent& e)
     const float q = e.mods.isShiftDown() ? 1200.0f : 200.0f;
     const float dx = static_cast<float>(e.getDistanceFromDragStartX());
     const float dy = static_cast<float>(e.getDistanceFromDragStartY());
-    setNormalised(dragStart + (dx * 0.3f - dy) / q);
+    dragging = dragMove([&](int i) { setNormalisedAt(i, dragStart + (dx * 0.3f - dy) / q); });
     repaint();
 }
 
 void Knob::mouseUp(const juce::MouseEvent&)
 {
-    const int i = currentIndex();
-    if (dragging && i >= 0)
-        gesture(i, false);
+    endDrag();
     dragging = false;
     repaint();
 }

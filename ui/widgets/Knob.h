@@ -29,8 +29,10 @@ public:
     };
 
     Range range() const;
+    Range rangeOf(int index) const;
     float normalised() const;
     void setNormalised(float x);
+    void setNormalisedAt(int index, float x);
     juce::String valueText() const;
 
     void mouseEnter(const juce::MouseEvent&) override;

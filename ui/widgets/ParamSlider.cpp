@@ -45,7 +45,11 @@ float ParamSlider::normalised() const
 
 void ParamSlider::setNormalised(float x)
 {
-    const int i = currentIndex();
+    setNormalisedAt(currentIndex(), x);
+}
+
+void ParamSlider::setNormalisedAt(int i, float x)
+{
     if (i < 0)
         return;
     x = std::isnan(x) ? 0.0f : std::clamp(x, 0.0f, 1.0f);
@@ -65,7 +69,7 @@ void ParamSlider::mouseDown(const juce::MouseEvent& e)
         return;
     dragging = true;
     dragStart = normalised();
-    gesture(i, true);
+    beginDrag(i);
     const float track = static_cast<float>(std::max(getWidth() - 16, 1));
     const float t = (e.position.x - kTrackInset) / track;
     if (std::abs(t - dragStart) > kJumpDistance && !e.mods.isShiftDown()) {
@@ -81,15 +85,14 @@ void ParamSlider::mouseDrag(const juce::MouseEvent& e)
         return;
     const float track = static_cast<float>(std::max(getWidth() - 16, 1));
     const float f = e.mods.isShiftDown() ? 0.2f : 1.0f;
-    setNormalised(dragStart + static_cast<float>(e.getDistanceFromDragStartX()) / track * f);
+    const float x = dragStart + static_cast<float>(e.getDistanceFromDragStartX()) / track * f;
+    dragging = dragMove([&](int i) { setNormalisedAt(i, x); });
     repaint();
 }
 
 void ParamSlider::mouseUp(const juce::MouseEvent&)
 {
-    const int i = currentIndex();
-    if (dragging && i >= 0)
-        gesture(i, false);
+    endDrag();
     dragging = false;
     repaint();
 }

@@ -16,6 +16,7 @@ public:
 
     float normalised() const;
     void setNormalised(float x);
+    void setNormalisedAt(int index, float x);
 
     void mouseDown(const juce::MouseEvent&) override;
     void mouseDrag(const juce::MouseEvent&) override;

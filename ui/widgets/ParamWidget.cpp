@@ -51,4 +51,22 @@ void ParamWidget::gesture(int index, bool begin) const
     ctx.port->uiGesture(index, begin);
 }
 
+void ParamWidget::beginDrag(int index)
+{
+    dragIndex = index;
+    drag.begin(ctx.nameParam(index), { index });
+}
+
+bool ParamWidget::dragMove(const std::function<void(int index)>& move)
+{
+    const int index = dragIndex;
+    return index >= 0 && drag.move([&] { move(index); });
+}
+
+void ParamWidget::endDrag()
+{
+    drag.end();
+    dragIndex = -1;
+}
+
 } // namespace orrery::ui

@@ -4,13 +4,15 @@
 // A parameter widget never stores a flat index: it calls its index function again at every
 // paint and mouse event, so a widget built once follows the edited part (and whatever else the
 // function reads) with nothing but a repaint. It reads the plain value straight from the
-// processor's ParamStore and writes only through EditorPort::uiSetParam; drags are
-// bracketed by EditorPort::uiGesture. A right-click or ctrl-click opens the parameter
-// context menu and changes nothing.
+// processor's ParamStore and writes only through EditorPort::uiSetParam. A drag is a Gesture
+// on the parameter shown at its press: its moves write through that index, and only while the
+// part (or the multi) still plays what it played at the press. A right-click or ctrl-click opens
+// the parameter context menu and changes nothing.
 //
 // Threads: message thread only; values are read without a lock while the audio thread may write
 // them (a read sees the old or the new value).
 #include "params/ParamDef.h"
+#include "ui/context/Gesture.h"
 #include "ui/context/UiContext.h"
 #include "ui/widgets/PopupClick.h"
 
@@ -42,6 +44,20 @@ protected:
 
     void write(int index, float plainValue) const;
     void gesture(int index, bool begin) const;
+
+    // A drag of parameter `index` (the one shown at the press): named with what holds it
+    // (UiContext::nameParam), the host's gesture begun on it.
+    void beginDrag(int index);
+    // A move of the drag: `move` gets the index the press named, in one edit of the session, while
+    // what the press named is still there; else the drag ends. True when it ran.
+    bool dragMove(const std::function<void(int index)>& move);
+    // The release: the host's gesture ends on the parameter it began on.
+    void endDrag();
+    bool dragRuns() const noexcept { return drag.running(); }
+
+private:
+    Gesture drag { ctx };
+    int dragIndex = -1;
 };
 
 } // namespace orrery::ui

@@ -19,25 +19,24 @@ void ValueBox::mouseDown(const juce::MouseEvent& e)
     if (pressIsNotAnEdit(e, i))
         return;
     dragStart = storedValue(i);
-    gesture(i, true);
+    beginDrag(i);
 }
 
 void ValueBox::mouseDrag(const juce::MouseEvent& e)
 {
-    const int i = currentIndex();
-    if (i < 0 || isPopupClick(e.mods))
+    if (isPopupClick(e.mods))
         return;
-    const ParamDef& d = definition(i);
-    const float step = ParamKind::keepsFractions(d.kind) ? (d.max - d.min) / 300.0f : 1.0f / 6.0f;
-    write(i, dragStart - static_cast<float>(e.getDistanceFromDragStartY()) * step);
+    dragMove([&](int i) {
+        const ParamDef& d = definition(i);
+        const float step = ParamKind::keepsFractions(d.kind) ? (d.max - d.min) / 300.0f : 1.0f / 6.0f;
+        write(i, dragStart - static_cast<float>(e.getDistanceFromDragStartY()) * step);
+    });
     repaint();
 }
 
-void ValueBox::mouseUp(const juce::MouseEvent& e)
+void ValueBox::mouseUp(const juce::MouseEvent&)
 {
-    const int i = currentIndex();
-    if (!isPopupClick(e.mods) && i >= 0)
-        gesture(i, false);
+    endDrag();
 }
 
 void ValueBox::mouseDoubleClick(const juce::MouseEvent&)

@@ -47,11 +47,7 @@ StepEditor::StepEditor(UiContext& context)
 {
 }
 
-StepEditor::~StepEditor()
-{
-    for (int index : openGestures)
-        ctx.port->uiGesture(index, false);
-}
+StepEditor::~StepEditor() = default;
 
 int StepEditor::arpIndex(int a) const
 {
@@ -78,12 +74,27 @@ void StepEditor::write(int index, float v) const
         ctx.port->uiSetParam(index, v);
 }
 
+int StepEditor::pressedIndex(int step, int field) const
+{
+    return pressedArpIndex(kFirstStep + kNumFields * step + field);
+}
+
+int StepEditor::pressedArpIndex(int a) const
+{
+    return dragPart * kParamsPerPart + kArpBase + a;
+}
+
 void StepEditor::touch(int index)
 {
-    if (index < 0 || openGestures.contains(index))
-        return;
-    openGestures.add(index);
-    ctx.port->uiGesture(index, true);
+    drag.include(index);
+}
+
+bool StepEditor::edit(const std::function<void()>& act)
+{
+    if (drag.move(act))
+        return true;
+    activeLane = -1;  // the part the press named was replaced: the drag has ended
+    return false;
 }
 
 void StepEditor::resized()
@@ -147,11 +158,18 @@ void StepEditor::mouseDown(const juce::MouseEvent& e)
     moved = false;
     const bool popup = isPopupClick(e.mods);
     const int s = hit.step;
+    // A press that edits names the part shown and what it plays: the drag edits that part's
+    // steps only while it still plays it.
+    const bool drags = !popup && hit.lane != typeLane;
+    if (drags) {
+        dragPart = ctx.port->editedPart();
+        drag.begin(ctx.namePart(dragPart), {});
+    }
 
     switch (hit.lane) {
     case stepLane:
-        touch(arpIndex(kLength));
-        write(arpIndex(kLength), static_cast<float>(s + 1));
+        touch(pressedArpIndex(kLength));
+        edit([&] { write(pressedArpIndex(kLength), static_cast<float>(s + 1)); });
         break;
     case velocityLane:
         if (popup) {
@@ -159,10 +177,10 @@ void StepEditor::mouseDown(const juce::MouseEvent& e)
             activeLane = -1;
             break;
         }
-        touch(stepIndex(s, velocityField));
+        touch(pressedIndex(s, velocityField));
         lastVelocityStep = s;
         lastVelocityValue = velocityAt(e.position.y);
-        write(stepIndex(s, velocityField), lastVelocityValue);
+        edit([&] { write(pressedIndex(s, velocityField), lastVelocityValue); });
         break;
     case typeLane: {
         if (popup) {
@@ -188,8 +206,8 @@ void StepEditor::mouseDown(const juce::MouseEvent& e)
             activeLane = -1;
             break;
         }
-        pressValue = value(stepIndex(s, ratchetField));
-        touch(stepIndex(s, ratchetField));
+        pressValue = value(pressedIndex(s, ratchetField));
+        touch(pressedIndex(s, ratchetField));
         break;
     case slideLane:
         if (popup) {
@@ -197,9 +215,9 @@ void StepEditor::mouseDown(const juce::MouseEvent& e)
             activeLane = -1;
             break;
         }
-        paintState = value(stepIndex(s, slideField)) < 0.5f;
-        touch(stepIndex(s, slideField));
-        write(stepIndex(s, slideField), paintState ? 1.0f : 0.0f);
+        paintState = value(pressedIndex(s, slideField)) < 0.5f;
+        touch(pressedIndex(s, slideField));
+        edit([&] { write(pressedIndex(s, slideField), paintState ? 1.0f : 0.0f); });
         break;
     case transposeLane:
         if (popup) {
@@ -207,8 +225,8 @@ void StepEditor::mouseDown(const juce::MouseEvent& e)
             activeLane = -1;
             break;
         }
-        pressValue = value(stepIndex(s, transposeField));
-        touch(stepIndex(s, transposeField));
+        pressValue = value(pressedIndex(s, transposeField));
+        touch(pressedIndex(s, transposeField));
         break;
     default: break;
     }
@@ -228,8 +246,11 @@ void StepEditor::mouseDrag(const juce::MouseEvent& e)
     switch (activeLane) {
     case stepLane: {
         const int n = stepUnder + 1;
-        if (static_cast<int>(value(arpIndex(kLength))) != n)
-            write(arpIndex(kLength), static_cast<float>(n));
+        const int length = pressedArpIndex(kLength);
+        edit([&] {
+            if (static_cast<int>(value(length)) != n)
+                write(length, static_cast<float>(n));
+        });
         break;
     }
     case velocityLane: {
@@ -238,25 +259,35 @@ void StepEditor::mouseDrag(const juce::MouseEvent& e)
         const int from = lastVelocityStep;
         const float target = velocityAt(e.position.y);
         const float start = lastVelocityValue;
-        for (int i = std::min(d, from); i <= std::max(d, from); ++i) {
-            const float f = d == from ? 1.0f : static_cast<float>(i - from) / static_cast<float>(d - from);
-            touch(stepIndex(i, velocityField));
-            write(stepIndex(i, velocityField), start + (target - start) * f);
+        for (int i = std::min(d, from); i <= std::max(d, from); ++i)
+            touch(pressedIndex(i, velocityField));
+        const bool drawn = edit([&] {
+            for (int i = std::min(d, from); i <= std::max(d, from); ++i) {
+                const float f = d == from ? 1.0f : static_cast<float>(i - from) / static_cast<float>(d - from);
+                write(pressedIndex(i, velocityField), start + (target - start) * f);
+            }
+        });
+        if (drawn) {
+            lastVelocityStep = d;
+            lastVelocityValue = target;
         }
-        lastVelocityStep = d;
-        lastVelocityValue = target;
         break;
     }
     case ratchetLane:
-        write(stepIndex(pressedStep, ratchetField), std::clamp(std::round(pressValue + dy / -kRatchetPixels), 1.0f, 8.0f));
+        edit([&] {
+            write(pressedIndex(pressedStep, ratchetField),
+                  std::clamp(std::round(pressValue + dy / -kRatchetPixels), 1.0f, 8.0f));
+        });
         break;
     case slideLane:
-        touch(stepIndex(stepUnder, slideField));
-        write(stepIndex(stepUnder, slideField), paintState ? 1.0f : 0.0f);
+        touch(pressedIndex(stepUnder, slideField));
+        edit([&] { write(pressedIndex(stepUnder, slideField), paintState ? 1.0f : 0.0f); });
         break;
     case transposeLane: {
         const float k = e.mods.isShiftDown() ? kTransposeFinePixels : kTransposePixels;
-        write(stepIndex(pressedStep, transposeField), std::clamp(std::round(pressValue - dy / k), -24.0f, 24.0f));
+        edit([&] {
+            write(pressedIndex(pressedStep, transposeField), std::clamp(std::round(pressValue - dy / k), -24.0f, 24.0f));
+        });
         break;
     }
     default: break;
@@ -266,13 +297,12 @@ void StepEditor::mouseDrag(const juce::MouseEvent& e)
 
 void StepEditor::mouseUp(const juce::MouseEvent&)
 {
-    if (activeLane == ratchetLane && !moved && ctx.port != nullptr) {
-        const int index = stepIndex(pressedStep, ratchetField);
-        write(index, static_cast<float>((static_cast<int>(value(index)) % 8 + 8) % 8 + 1));
-    }
-    for (int index : openGestures)
-        ctx.port->uiGesture(index, false);
-    openGestures.clear();
+    if (activeLane == ratchetLane && !moved && ctx.port != nullptr)
+        edit([&] {
+            const int index = pressedIndex(pressedStep, ratchetField);
+            write(index, static_cast<float>((static_cast<int>(value(index)) % 8 + 8) % 8 + 1));
+        });
+    drag.end();
     activeLane = -1;
     repaint();
 }

@@ -7,8 +7,10 @@
 //
 // In:   the edited part's arpeggiator parameters, read at every paint and event.
 // Out:  writes through EditorPort::uiSetParam; one host gesture per touched parameter and
-//       press; the step menus through the context.
+//       press; the step menus through the context. A press and its drag edit the part shown at
+//       the press, and end once a restore, a program change or a load has replaced what it plays.
 // Threads: message thread.
+#include "ui/context/Gesture.h"
 #include "ui/context/UiContext.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -69,7 +71,8 @@ public:
     float pressValue = 0.0f;
     bool paintState = false;
     bool moved = false;
-    juce::Array<int> openGestures;
+    int dragPart = 0;  // the part the press edits
+    Gesture drag { ctx };
 
     // Written by the ARP page's tick.
     float highlight[kNumSteps] {};
@@ -78,7 +81,12 @@ public:
 
 private:
     void write(int index, float v) const;
-    void touch(int index);  // opens a gesture on the index, once per press
+    // The flat index of a step's field of the part the press named.
+    int pressedIndex(int step, int field) const;
+    int pressedArpIndex(int a) const;
+    void touch(int index);  // the host's gesture begun on the index too, once per press
+    // `act` while the part the press named still plays what it played then; else the drag ends.
+    bool edit(const std::function<void()>& act);
     float velocityAt(float y) const;
     void paintStep(juce::Graphics& g, int s, int length, int groove) const;
 };

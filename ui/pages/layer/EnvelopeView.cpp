@@ -353,14 +353,6 @@ EnvelopeView::Hint EnvelopeView::hint() const
     return {};
 }
 
-void EnvelopeView::gesture(bool begin)
-{
-    if (ctx.port == nullptr)
-        return;
-    for (const int index : gestureParams)
-        ctx.port->uiGesture(index, begin);
-}
-
 void EnvelopeView::mouseDown(const juce::MouseEvent& e)
 {
     dragIndex = -1;
@@ -397,10 +389,13 @@ void EnvelopeView::mouseDown(const juce::MouseEvent& e)
     }
 
     if (dragIndex >= 0) {
-        // The axis stays as it is now until the release; the drag is one gesture per parameter.
+        // The axis stays as it is now until the release; the drag is one gesture per parameter,
+        // of the envelope shown at the press while its part plays what it played then.
         dragTotal = totalTime();
-        gestureParams.clear();
-        if (const int b = base(); b >= 0) {
+        dragBase = base();
+        dragBreakpoints = breakpoints;
+        std::vector<int> gestureParams;
+        if (const int b = dragBase; b >= 0) {
             if (breakpoints) {
                 if (dragIndex > 0)
                     gestureParams.push_back(b + pointTime(dragIndex));
@@ -414,49 +409,57 @@ void EnvelopeView::mouseDown(const juce::MouseEvent& e)
                         gestureParams.push_back(b + offset);
             }
         }
-        gesture(true);
+        drag.begin(ctx.nameParam(dragBase), gestureParams);
     }
     repaint();
 }
 
 void EnvelopeView::mouseDrag(const juce::MouseEvent& e)
 {
-    if (dragIndex < 0)
+    if (dragIndex < 0 || dragBase < 0)
         return;
     const float t = timeOfX(e.position.x, dragTotal);
     const float l = levelOfY(e.position.y);
-    if (breakpointMode()) {
-        const int f = dragIndex;
-        if (f < pointCount()) {
-            if (f > 0) {
-                float before = 0.0f;
-                for (int i = 1; i < f; ++i)
-                    before += value(pointTime(i));
-                write(pointTime(f), std::max(t - before, 0.0f));
+    const int at = dragBase;
+    const auto get = [&](int offset) { return loadParam(ctx.port->multi().params, at + offset); };
+    const auto set = [&](int offset, float v) { ctx.port->uiSetParam(at + offset, v); };
+    const bool moved = drag.move([&] {
+        if (dragBreakpoints) {
+            const float stored = get(envparam::numPoints);
+            const int count = stored >= 2.0f ? std::min(static_cast<int>(stored), kMaxPoints) : 2;
+            const int f = dragIndex;
+            if (f < count) {
+                if (f > 0) {
+                    float before = 0.0f;
+                    for (int i = 1; i < f; ++i)
+                        before += get(pointTime(i));
+                    set(pointTime(f), std::max(t - before, 0.0f));
+                }
+                set(pointLevel(f), l);
             }
-            write(pointLevel(f), l);
+        } else {
+            const float d = get(envparam::delay), a = get(envparam::attack), o = get(envparam::hold);
+            const float y = get(envparam::decay);
+            if (dragIndex == 0) {
+                set(envparam::attack, std::max(t - d, 0.0f));
+            } else if (dragIndex == 1) {
+                set(envparam::decay, std::max(t - d - a - o, 0.0f));
+                set(envparam::sustain, l);
+            } else if (dragIndex == 2) {
+                set(envparam::release, std::max(t - d - a - o - y - plateau(dragTotal), 0.0f));
+            }
         }
-    } else {
-        const float d = value(envparam::delay), a = value(envparam::attack), o = value(envparam::hold);
-        const float y = value(envparam::decay);
-        if (dragIndex == 0) {
-            write(envparam::attack, std::max(t - d, 0.0f));
-        } else if (dragIndex == 1) {
-            write(envparam::decay, std::max(t - d - a - o, 0.0f));
-            write(envparam::sustain, l);
-        } else if (dragIndex == 2) {
-            write(envparam::release, std::max(t - d - a - o - y - plateau(dragTotal), 0.0f));
-        }
-    }
+    });
+    if (!moved)
+        dragIndex = -1;  // what the press named was replaced: the drag has ended
     repaint();
 }
 
 void EnvelopeView::mouseUp(const juce::MouseEvent&)
 {
-    if (dragIndex >= 0)
-        gesture(false);
-    gestureParams.clear();
+    drag.end();
     dragIndex = -1;
+    dragBase = -1;
     repaint();
 }
 
@@ -507,19 +510,10 @@ void EnvelopeView::applyPointMenu(int item, int point, int at)
 {
     if (at < 0 || ctx.port == nullptr)
         return;
-    const auto get = [&](int offset) { return loadParam(ctx.port->multi().params, at + offset); };
     const auto set = [&](int offset, float v) { ctx.port->uiSetParam(at + offset, v); };
     if (item == kDeletePoint) {
-        const float stored = get(envparam::numPoints);
-        const int count = stored >= 2.0f ? std::min(static_cast<int>(stored), kMaxPoints) : 2;
-        if (point >= 1 && point < count && count > 2) {
-            for (int i = point; i <= count - 2; ++i) {
-                set(pointTime(i), get(pointTime(i + 1)));
-                set(pointLevel(i), get(pointLevel(i + 1)));
-                set(pointCurve(i), get(pointCurve(i + 1)));
-            }
-            set(envparam::numPoints, static_cast<float>(count - 1));
-        }
+        // Kept as what the user asked, "delete this point", made on the envelope as it stands.
+        ctx.port->deleteEnvelopePoint(at, point);
     } else if (item == kLoopStartHere) {
         set(envparam::loopStart, static_cast<float>(point));
     } else if (item == kLoopEndHere) {

@@ -15,11 +15,14 @@
 //
 // While a handle is dragged the time axis keeps the length it had at the press, so the handle
 // stays under the pointer even where the axis would grow with the value being dragged; it is
-// rescaled when the drag ends. A drag edits its parameters inside one host gesture each.
+// rescaled when the drag ends. A drag edits its parameters inside one host gesture each, on the
+// envelope shown at its press, and ends as soon as that part's load has been replaced.
 //
 // Construct with the context and the layer (0..3); the owner sets `envelope` (0..2) and repaints.
 // No copy of the envelope is kept: every paint and gesture reads the stored values of the edited
 // part, and every edit is written at once.
+#include "ui/context/Gesture.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <vector>
@@ -71,7 +74,6 @@ private:
     int base() const;  // flat index of the envelope's first parameter, -1 when there is none
     float value(int offset) const;
     void write(int offset, float v) const;
-    void gesture(bool begin);
 
     // Time axis under an explicit length.
     float xOfTime(float t, float total) const;
@@ -85,9 +87,12 @@ private:
     std::vector<juce::Point<float>> handlesFor(float total) const;
     juce::Path curveFor(float total) const;
 
-    // The drag's frozen axis and the parameters its gesture holds.
+    // The drag's frozen axis, the envelope it edits (its first parameter, as base()) and its mode
+    // at the press, and the gesture that holds them.
     float dragTotal = 1.0f;
-    std::vector<int> gestureParams;
+    int dragBase = -1;
+    bool dragBreakpoints = false;
+    Gesture drag { ctx };
 };
 
 } // namespace orrery::ui

@@ -201,10 +201,10 @@ void XYPad::mouseDown(const juce::MouseEvent& e)
     }
     if (ctx.port == nullptr)
         return;
-    if (const int x = indexOf(xIndex); x >= 0)
-        ctx.port->uiGesture(x, true);
-    if (const int y = indexOf(yIndex); y >= 0)
-        ctx.port->uiGesture(y, true);
+    // The pair the pad shows at the press, while what holds them plays what it played then.
+    dragX = indexOf(xIndex);
+    dragY = indexOf(yIndex);
+    drag.begin(ctx.nameParam(dragX >= 0 ? dragX : dragY), { dragX, dragY });
     setFrom(e.position);
 }
 
@@ -216,14 +216,8 @@ void XYPad::mouseDrag(const juce::MouseEvent& e)
 
 void XYPad::mouseUp(const juce::MouseEvent&)
 {
-    if (popupPress || ctx.port == nullptr) {
-        popupPress = false;
-        return;
-    }
-    if (const int x = indexOf(xIndex); x >= 0)
-        ctx.port->uiGesture(x, false);
-    if (const int y = indexOf(yIndex); y >= 0)
-        ctx.port->uiGesture(y, false);
+    popupPress = false;
+    drag.end();
 }
 
 void XYPad::setFrom(juce::Point<float> p)
@@ -233,10 +227,12 @@ void XYPad::setFrom(juce::Point<float> p)
     const juce::Rectangle<float> f = field();
     if (f.getWidth() <= 0.0f || f.getHeight() <= 0.0f || ctx.port == nullptr)
         return;
-    if (const int x = indexOf(xIndex); x >= 0)
-        ctx.port->uiSetParam(x, std::clamp((p.x - f.getX()) / f.getWidth(), 0.0f, 1.0f));
-    if (const int y = indexOf(yIndex); y >= 0)
-        ctx.port->uiSetParam(y, std::clamp((f.getBottom() - p.y) / f.getHeight(), 0.0f, 1.0f));
+    drag.move([&] {
+        if (dragX >= 0)
+            ctx.port->uiSetParam(dragX, std::clamp((p.x - f.getX()) / f.getWidth(), 0.0f, 1.0f));
+        if (dragY >= 0)
+            ctx.port->uiSetParam(dragY, std::clamp((f.getBottom() - p.y) / f.getHeight(), 0.0f, 1.0f));
+    });
     repaint();
 }
 

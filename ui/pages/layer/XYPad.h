@@ -16,6 +16,8 @@
 // A press moves the point to the mouse, and a drag follows it, clamped to the field; the two
 // parameters are edited inside one host gesture each from press to release. A right-click (or
 // ctrl-click) opens the horizontal parameter's context menu.
+#include "ui/context/Gesture.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -58,6 +60,8 @@ public:
 private:
     float valueAt(const std::function<int()>& index) const;
     bool popupPress = false;  // the press opened the menu: its drag and release do nothing
+    int dragX = -1, dragY = -1;  // the pair the drag edits
+    Gesture drag { ctx };
 };
 
 } // namespace orrery::ui

@@ -29,16 +29,21 @@ QuadzoneEditor::QuadzoneEditor(UiContext& context)
 {
 }
 
+int QuadzoneEditor::shownPart() const
+{
+    return drag.running() ? dragPart : ctx.port->editedPart();
+}
+
 int QuadzoneEditor::axis() const
 {
-    const int part = ctx.port->editedPart();
+    const int part = shownPart();
     const float mode = loadParam(ctx.port->multi().params, patchParamIndex(part, kZoneMixMode));
     return std::clamp(static_cast<int>(mode), 0, 2);
 }
 
 int QuadzoneEditor::cornerIndex(int layer, int k) const
 {
-    return layerParamIndex(ctx.port->editedPart(), layer, kCornerBase + 4 * axis() + k);
+    return layerParamIndex(shownPart(), layer, kCornerBase + 4 * axis() + k);
 }
 
 float QuadzoneEditor::corner(int layer, int k) const
@@ -81,6 +86,7 @@ juce::StringArray QuadzoneEditor::scaleLabels() const
 
 void QuadzoneEditor::mouseDown(const juce::MouseEvent& e)
 {
+    drag.end();
     dragCorner = -1;
     choosingAmongEqual = false;
     const float px = e.position.x, py = e.position.y;
@@ -102,7 +108,15 @@ void QuadzoneEditor::mouseDown(const juce::MouseEvent& e)
     if (dragCorner >= 0) {
         const int l = dragCorner / 4, k = dragCorner % 4;
         choosingAmongEqual = (k < 3 && corner(l, k + 1) == corner(l, k));
+        // The zones of the part shown, while it plays what it played at the press.
+        dragPart = ctx.port->editedPart();
+        drag.begin(ctx.namePart(dragPart), {});
     }
+}
+
+void QuadzoneEditor::mouseUp(const juce::MouseEvent&)
+{
+    drag.end();
 }
 
 void QuadzoneEditor::mouseDrag(const juce::MouseEvent& e)
@@ -124,11 +138,15 @@ void QuadzoneEditor::mouseDrag(const juce::MouseEvent& e)
             dragCorner = l * 4 + k;
         }
     }
-    if (k > 0)
-        v = std::max(v, corner(l, k - 1));
-    if (k < 3)
-        v = std::min(v, corner(l, k + 1));
-    ctx.port->uiSetParam(cornerIndex(l, k), v);
+    const bool moved = drag.move([&] {
+        if (k > 0)
+            v = std::max(v, corner(l, k - 1));
+        if (k < 3)
+            v = std::min(v, corner(l, k + 1));
+        ctx.port->uiSetParam(cornerIndex(l, k), v);
+    });
+    if (!moved)
+        dragCorner = -1;  // the part the press named was replaced: the drag has ended
     repaint();
 }
 

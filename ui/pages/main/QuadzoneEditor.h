@@ -11,7 +11,10 @@
 // lane gives the layer the full range (0, 0, 127, 127).
 //
 // Nothing is kept but the picked corner: values are read from the parameter store at every paint
-// and written through EditorPort::uiSetParam, one write per changed corner.
+// and written through EditorPort::uiSetParam, one write per changed corner. A drag edits the part
+// shown at its press and ends once a restore, a program change or a load has replaced what it plays.
+#include "ui/context/Gesture.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace orrery::ui {
@@ -26,6 +29,7 @@ public:
 
     void mouseDown(const juce::MouseEvent&) override;
     void mouseDrag(const juce::MouseEvent&) override;
+    void mouseUp(const juce::MouseEvent&) override;
     void mouseDoubleClick(const juce::MouseEvent&) override;
     void paint(juce::Graphics&) override;
 
@@ -46,8 +50,12 @@ public:
 
 private:
     bool insideScale(float px) const;
+    // The part whose zones show: the one a running drag edits, else the edited part.
+    int shownPart() const;
     // Whether the pick may still move to a coinciding corner (until the first movement).
     bool choosingAmongEqual = false;
+    int dragPart = 0;
+    Gesture drag { ctx };
 };
 
 } // namespace orrery::ui

@@ -176,8 +176,9 @@ void KeyRangeEditor::mouseDown(const juce::MouseEvent& e)
     } else {
         dragMode = x < x1 ? 0 : 1;
     }
-    ctx.port->uiGesture(loParam, true);
-    ctx.port->uiGesture(hiParam, true);
+    // The press names the multi's key ranges as they stand: its moves change them only while
+    // the multi still plays that load.
+    drag.begin(ctx.nameParam(loParam), { loParam, hiParam });
     apply(e);
     selectEditedPart(ctx, p);
 }
@@ -195,10 +196,14 @@ void KeyRangeEditor::apply(const juce::MouseEvent& e)
         lo = std::clamp(k + startLo - grabNote, 0, 127 - (startHi - startLo));
         hi = startHi + (lo - startLo);
     }
-    if (loParam >= 0)
-        ctx.port->uiSetParam(loParam, static_cast<float>(lo));
-    if (hiParam >= 0)
-        ctx.port->uiSetParam(hiParam, static_cast<float>(hi));
+    const bool moved = drag.move([&] {
+        if (loParam >= 0)
+            ctx.port->uiSetParam(loParam, static_cast<float>(lo));
+        if (hiParam >= 0)
+            ctx.port->uiSetParam(hiParam, static_cast<float>(hi));
+    });
+    if (!moved)
+        dragPart = -1;  // the multi the press named was replaced: the drag has ended
     repaint();
 }
 
@@ -210,12 +215,7 @@ void KeyRangeEditor::mouseDrag(const juce::MouseEvent& e)
 
 void KeyRangeEditor::mouseUp(const juce::MouseEvent&)
 {
-    if (dragPart < 0)
-        return;
-    if (loParam >= 0)
-        ctx.port->uiGesture(loParam, false);
-    if (hiParam >= 0)
-        ctx.port->uiGesture(hiParam, false);
+    drag.end();
     dragPart = -1;
 }
 

@@ -4,7 +4,10 @@
 //
 // Drag a bar end to move that end, the bar to move the whole range; a press beside a bar moves
 // the nearer end there. Double-click sets the full range; right-click offers presets. A press on
-// a part's row also makes it the edited part. Edits "Key Low" and "Key High" of each part.
+// a part's row also makes it the edited part. Edits "Key Low" and "Key High" of each part; a drag
+// ends once a restore or a multi load has replaced the key ranges its press found.
+#include "ui/context/Gesture.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -51,6 +54,7 @@ public:
     int grabNote = 0;
     int dragMode = 2;  // 0 low end, 1 high end, 2 whole bar
     std::array<bool, 128> held {};
+    Gesture drag { ctx };
 
 private:
     bool inRows(float y) const;

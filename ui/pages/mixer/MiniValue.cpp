@@ -20,25 +20,22 @@ void MiniValue::mouseDown(const juce::MouseEvent& e)
     if (pressIsNotAnEdit(e, i))
         return;
     dragStart = storedValue(i);
-    gesture(i, true);
+    beginDrag(i);
     dragging = true;
 }
 
 void MiniValue::mouseDrag(const juce::MouseEvent& e)
 {
-    const int i = currentIndex();
-    if (!dragging || i < 0)
+    if (!dragging)
         return;
     const float dy = static_cast<float>(std::lround(e.getDistanceFromDragStartY()));
-    write(i, dragStart - dy * (e.mods.isShiftDown() ? 0.1f : 0.5f));
+    dragging = dragMove([&](int i) { write(i, dragStart - dy * (e.mods.isShiftDown() ? 0.1f : 0.5f)); });
     repaint();
 }
 
 void MiniValue::mouseUp(const juce::MouseEvent&)
 {
-    const int i = currentIndex();
-    if (dragging && i >= 0)
-        gesture(i, false);
+    endDrag();
     dragging = false;
     repaint();
 }

@@ -43,7 +43,7 @@ void ParamFader::mouseDown(const juce::MouseEvent& e)
         return;
     dragStart = normalisedValue(i);
     dragging = true;
-    gesture(i, true);
+    beginDrag(i);
     const float y = static_cast<float>(e.getPosition().y);
     const float t = travel();
     if (std::abs(y - yOf(dragStart)) > 8.0f && !e.mods.isShiftDown() && t > 0.0f) {
@@ -55,20 +55,17 @@ void ParamFader::mouseDown(const juce::MouseEvent& e)
 
 void ParamFader::mouseDrag(const juce::MouseEvent& e)
 {
-    const int i = currentIndex();
-    if (!dragging || i < 0)
+    if (!dragging)
         return;
     const float dy = static_cast<float>(std::lround(e.getDistanceFromDragStartY()));
     const float s = e.mods.isShiftDown() ? 6.0f : 1.0f;
-    setNormalised(i, dragStart - dy / std::max(travel() * s, 1.0f));
+    dragging = dragMove([&](int i) { setNormalised(i, dragStart - dy / std::max(travel() * s, 1.0f)); });
     repaint();
 }
 
 void ParamFader::mouseUp(const juce::MouseEvent&)
 {
-    const int i = currentIndex();
-    if (dragging && i >= 0)
-        gesture(i, false);
+    endDrag();
     dragging = false;
     repaint();
 }

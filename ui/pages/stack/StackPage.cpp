@@ -107,6 +107,10 @@ void StackLanes::mouseDown(const juce::MouseEvent& e)
         dragLow = lo;
         dragHigh = hi;
     }
+    // The part's range as the multi holds it now: the drag moves it while the multi still plays
+    // that load.
+    if (drag >= 0)
+        gesture.begin(context->nameParam(lowParam(p)), { lowParam(p), highParam(p) });
 }
 
 void StackLanes::mouseDrag(const juce::MouseEvent& e)
@@ -117,17 +121,27 @@ void StackLanes::mouseDrag(const juce::MouseEvent& e)
     const int p = drag / 3;
     const int what = drag % 3;
     const float v = std::clamp(std::round(e.position.x / W * 127.0f), 0.0f, 127.0f);
-    if (what == 0) {
-        set(lowParam(p), std::min(v, value(highParam(p))));
-    } else if (what == 1) {
-        set(highParam(p), std::max(v, value(lowParam(p))));
-    } else {
-        const float dx = std::round(e.position.x - e.mouseDownPosition.x);
-        const float d = std::clamp(std::round(dx / W * 127.0f), -dragLow, 127.0f - dragHigh);
-        set(lowParam(p), dragLow + d);
-        set(highParam(p), dragHigh + d);
-    }
+    const bool moved = gesture.move([&] {
+        if (what == 0) {
+            set(lowParam(p), std::min(v, value(highParam(p))));
+        } else if (what == 1) {
+            set(highParam(p), std::max(v, value(lowParam(p))));
+        } else {
+            const float dx = std::round(e.position.x - e.mouseDownPosition.x);
+            const float d = std::clamp(std::round(dx / W * 127.0f), -dragLow, 127.0f - dragHigh);
+            set(lowParam(p), dragLow + d);
+            set(highParam(p), dragHigh + d);
+        }
+    });
+    if (!moved)
+        drag = -1;  // the multi the press named was replaced: the drag has ended
     repaint();
+}
+
+void StackLanes::mouseUp(const juce::MouseEvent&)
+{
+    gesture.end();
+    drag = -1;
 }
 
 void StackLanes::mouseDoubleClick(const juce::MouseEvent& e)

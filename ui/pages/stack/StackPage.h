@@ -5,6 +5,7 @@
 // MODE" lets every part take MIDI from any channel, so the ranges alone decide who plays. In
 // the notes view a 128-key strip shows the keys held, and the last played note is marked across
 // the rows, so it shows which parts a note reaches.
+#include "ui/context/Gesture.h"
 #include "ui/pagekit/MenuComboBox.h"
 #include "ui/shell/Page.h"
 #include "ui/widgets/Toggle.h"
@@ -21,6 +22,7 @@ public:
     explicit StackLanes(UiContext& ctx);
     void mouseDown(const juce::MouseEvent&) override;
     void mouseDrag(const juce::MouseEvent&) override;
+    void mouseUp(const juce::MouseEvent&) override;
     void mouseDoubleClick(const juce::MouseEvent&) override;
     void paint(juce::Graphics&) override;
     // Repaints what has changed since the last call: the bars, names and last note, or the held
@@ -38,6 +40,7 @@ public:
     int view = notes;
     int drag = -1;  // part * 3 + (0 low end, 1 high end, 2 whole bar); -1 nothing
     float dragLow = 0.0f, dragHigh = 0.0f;
+    Gesture gesture { *context };  // the drag's, from press to release
 
 private:
     // What the lanes showed at the last update.

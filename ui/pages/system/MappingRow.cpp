@@ -170,12 +170,12 @@ void RangeBar::paint(juce::Graphics& g)
 
 // ---- MappingRow -------------------------------------------------------------------------------
 
-MappingRow::MappingRow(UiContext& context, std::vector<LearnEntry>& list, int rowIndex, std::function<void()> change,
-                       std::function<void(int)> remove, std::function<void(bool)> gesture)
+MappingRow::MappingRow(UiContext& context, std::vector<LearnEntry>& list, int rowIndex, std::function<void()> changed,
+                       std::function<void(int)> remove)
     : ctx(context)
     , mappings(list)
     , index(rowIndex)
-    , onChange(std::move(change))
+    , onChange(std::move(changed))
     , onRemove(std::move(remove))
     , channelButton(channelText(list[static_cast<std::size_t>(rowIndex)].channel), [this] { showChannelMenu(); })
     , removeButton(juce::String::fromUTF8("\xc3\x97"), [this] {
@@ -188,20 +188,16 @@ MappingRow::MappingRow(UiContext& context, std::vector<LearnEntry>& list, int ro
         name = juce::String::fromUTF8(ParamLayout::get().displayName(m.param).c_str());
 
     ccBox.value = std::clamp(m.cc, 0, 127);
-    ccBox.onGesture = gesture;
-    ccBox.onChange = [this] {
-        mapping().cc = ccBox.value;
-        if (onChange)
-            onChange();
-    };
+    ccBox.onGesture = [this](bool down) { pressed(down); };
+    ccBox.onChange = [this] { change([this] { mapping().cc = ccBox.value; }); };
     rangeBar.lo = m.min;
     rangeBar.hi = m.max;
-    rangeBar.onGesture = gesture;
+    rangeBar.onGesture = [this](bool down) { pressed(down); };
     rangeBar.onChange = [this] {
-        mapping().min = rangeBar.lo;
-        mapping().max = rangeBar.hi;
-        if (onChange)
-            onChange();
+        change([this] {
+            mapping().min = rangeBar.lo;
+            mapping().max = rangeBar.hi;
+        });
     };
     channelButton.setTooltip("MIDI channel filter");
     removeButton.setTooltip("Remove this mapping");
@@ -210,6 +206,40 @@ MappingRow::MappingRow(UiContext& context, std::vector<LearnEntry>& list, int ro
     addAndMakeVisible(channelButton);
     addAndMakeVisible(rangeBar);
     addAndMakeVisible(removeButton);
+}
+
+void MappingRow::pressed(bool down)
+{
+    held = down;
+    if (down)
+        drag.begin(ctx.nameMapping(mapping()), {});
+    else
+        drag.end();
+}
+
+void MappingRow::change(const std::function<void()>& set)
+{
+    const auto act = [&] {
+        set();
+        if (onChange)
+            onChange();
+    };
+    if (!held) {
+        act();
+        return;
+    }
+    if (drag.move(act)) {
+        drag.named().mapping = mapping();
+        return;
+    }
+    // The mapping the press named was replaced: the drag has ended, the controls show the row's
+    // mapping as it was, and the page lists the table again.
+    const LearnEntry& m = mapping();
+    ccBox.value = std::clamp(m.cc, 0, 127);
+    rangeBar.lo = m.min;
+    rangeBar.hi = m.max;
+    ccBox.repaint();
+    rangeBar.repaint();
 }
 
 juce::String MappingRow::channelText(int channel)

@@ -2,8 +2,11 @@
 // One learned controller in the SYSTEM page's list: the parameter's name, the controller number
 // (CcBox), a channel filter, the range the controller's travel is scaled onto (RangeBar) and a
 // remove button. A row edits its element of the page's copy of the table in place and calls
-// onChange after every edit, which writes the copy back to the table.
+// onChange after every edit, which writes the copy back to the table. A drag of the controller
+// number or the range names the mapping at its press and edits it only while the table still
+// holds it: once a restore has replaced it, the drag ends and its remaining moves do nothing.
 #include "engine/multi/LearnTable.h"
+#include "ui/context/Gesture.h"
 #include "ui/pagekit/ActionButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -58,7 +61,7 @@ public:
 class MappingRow : public juce::Component {
 public:
     MappingRow(UiContext& ctx, std::vector<LearnEntry>& mappings, int index, std::function<void()> onChange,
-               std::function<void(int)> onRemove, std::function<void(bool)> onGesture);
+               std::function<void(int)> onRemove);
     void paint(juce::Graphics&) override;
     void resized() override;
 
@@ -78,8 +81,18 @@ public:
     pagekit::ActionButton removeButton;
     RangeBar rangeBar;
 
+    // True while a drag of the row's controls still edits the mapping its press named.
+    bool dragging() const noexcept { return drag.running(); }
+
 private:
     LearnEntry& mapping() { return mappings[static_cast<std::size_t>(index)]; }
+    void pressed(bool down);
+    // An edit of the row's controls: `set` changes the row's mapping, then onChange writes it;
+    // during a drag only while the drag still runs (else the controls show the mapping again).
+    void change(const std::function<void()>& set);
+
+    Gesture drag { ctx };
+    bool held = false;  // a control of the row is pressed
     // Expires with the row: a channel choice answered after the rows were rebuilt does nothing.
     std::shared_ptr<int> alive = std::make_shared<int>(0);
 };

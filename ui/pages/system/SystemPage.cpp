@@ -687,7 +687,7 @@ void SystemPage::tick()
     }
 
     if (tickCount % 10 == 0) {
-        if (gestureDepth <= 0)
+        if (!rowDragged())
             syncMappings(false);
         updateCcStopWarning();
         const std::uint64_t h = automationList.slotHash();

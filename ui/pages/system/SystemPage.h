@@ -54,6 +54,9 @@ public:
     void syncMappings(bool force);
     // Writes the copy back to the table (after every edit of a row).
     void commitMappings();
+    // True while a row's drag still edits the mapping its press named: the tick leaves the rows
+    // as they are meanwhile.
+    bool rowDragged() const;
     // Writes the table without mapping i; the rows are rebuilt on the next turn of the message loop.
     void removeMapping(int i);
     void clearMappings();
@@ -94,7 +97,6 @@ public:
     std::vector<std::unique_ptr<MappingRow>> mappingRows;
     std::vector<LearnEntry> mappings;
     LearnLayout syncedTable;  // the table as the copy was last read or written
-    int gestureDepth = 0;
     AutomationList automationList;
     pagekit::ActionButton clearAutomationButton;
     std::uint64_t slotHash = 0;

@@ -46,16 +46,21 @@ void SystemPage::syncMappings(bool force)
     syncedTable = table;
     while (!mappingRows.empty())
         mappingRows.pop_back();
-    const auto gesture = [this](bool begin) { gestureDepth = std::max(0, gestureDepth + (begin ? 1 : -1)); };
     for (std::size_t i = 0; i < mappings.size(); ++i) {
         auto row = std::make_unique<MappingRow>(
-            ctx, mappings, static_cast<int>(i), [this] { commitMappings(); }, [this](int r) { removeMapping(r); }, gesture);
+            ctx, mappings, static_cast<int>(i), [this] { commitMappings(); }, [this](int r) { removeMapping(r); });
         mappingList.addAndMakeVisible(*row);
         mappingRows.push_back(std::move(row));
     }
     layoutMappingRows();
     updateProfileWarning();
     repaint(midiPanel);
+}
+
+bool SystemPage::rowDragged() const
+{
+    return std::any_of(mappingRows.begin(), mappingRows.end(),
+                       [](const std::unique_ptr<MappingRow>& row) { return row->dragging(); });
 }
 
 void SystemPage::commitMappings()

@@ -95,8 +95,23 @@ void VortexPad::setPointFromMouse(juce::Point<float> pixel)
 {
     const juce::Point<float> n = toUnits(pixel);
     const float d = length(n.x, n.y);
-    write(kX, d > 1.0f ? n.x / d : n.x);
-    write(kY, d > 1.0f ? n.y / d : n.y);
+    movePoint(d > 1.0f ? n.x / d : n.x, d > 1.0f ? n.y / d : n.y);
+}
+
+void VortexPad::movePoint(float x, float y)
+{
+    const bool moved = drag.move([&] {
+        if (gestureIndices[0] >= 0)
+            ctx.port->uiSetParam(gestureIndices[0], x);
+        if (gestureIndices[1] >= 0)
+            ctx.port->uiSetParam(gestureIndices[1], y);
+    });
+    if (!moved) {
+        // The part the press named was replaced: the drag and its fling have ended.
+        dragging = false;
+        flinging = false;
+        gestureOpen = false;
+    }
 }
 
 void VortexPad::addHistorySample()
@@ -114,9 +129,8 @@ void VortexPad::openGesture()
         return;
     gestureIndices[0] = param(kX);
     gestureIndices[1] = param(kY);
-    for (int index : gestureIndices)
-        if (index >= 0)
-            ctx.port->uiGesture(index, true);
+    // The point of the part shown, while that part plays what it played at the press.
+    drag.begin(ctx.namePart(ctx.port->editedPart()), { gestureIndices[0], gestureIndices[1] });
     gestureOpen = true;
 }
 
@@ -124,9 +138,7 @@ void VortexPad::closeGesture()
 {
     if (!gestureOpen)
         return;
-    for (int index : gestureIndices)
-        if (index >= 0)
-            ctx.port->uiGesture(index, false);
+    drag.end();
     gestureOpen = false;
 }
 
@@ -215,8 +227,7 @@ void VortexPad::mouseDoubleClick(const juce::MouseEvent&)
         return;
     flinging = false;
     openGesture();
-    write(kX, 0.0f);
-    write(kY, 0.0f);
+    movePoint(0.0f, 0.0f);
     closeGesture();
 }
 
@@ -247,8 +258,9 @@ void VortexPad::flingStep(double dt)
         px /= e;
         py /= e;
     }
-    write(kX, px);
-    write(kY, py);
+    movePoint(px, py);
+    if (!flinging)
+        return;
     if (length(velX, velY) < kStopSpeed || w <= 0.0f) {
         flinging = false;
         closeGesture();

@@ -9,9 +9,11 @@
 // In:   "Vortex X"/"Vortex Y", "Inertia", "Play Motion", "Path Length" and the path points of
 //       the edited part; the part's published Vortex position.
 // Out:  writes through EditorPort::uiSetParam; the drag and the fling after it are one
-//       host gesture on X and Y.
+//       host gesture on X and Y of the part shown at the press, and end once a restore, a
+//       program change or a load has replaced what that part plays.
 // Threads: message thread. The page drives the time-based steps (fling, recording, shown
 //       position) from its 30 Hz tick.
+#include "ui/context/Gesture.h"
 #include "ui/context/UiContext.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -68,6 +70,7 @@ public:
     bool flinging = false;
     bool gestureOpen = false;
     int gestureIndices[2] { -1, -1 };  // X and Y as they were when the gesture began
+    Gesture drag { ctx };
     double lastStepTime = 0.0;
 
     struct Sample {
@@ -95,6 +98,9 @@ private:
     juce::Point<float> toUnits(juce::Point<float> pixel) const;
     juce::Point<float> toPixels(float x, float y) const;
     void setPointFromMouse(juce::Point<float> pixel);
+    // X and Y of the gesture's part, while it plays what it played at the press; else the drag
+    // and the fling end.
+    void movePoint(float x, float y);
     void addHistorySample();
     void openGesture();
     void closeGesture();
