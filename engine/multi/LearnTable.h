@@ -73,8 +73,11 @@ public:
     void collectGarbage();
     std::size_t retiredCount() const;
 
-    // Audio thread: the table as it stands, valid until the end of the block that read it.
-    const LearnLayout& live() const noexcept { return *current.load(std::memory_order_acquire); }
+    // Audio thread: the table as it stands, valid until the end of the block that read it. Read
+    // in the one order of the block's `processing` store and the writers' exchange and checks
+    // (all sequentially consistent): a writer that exchanged the table after this read sees the
+    // block running, or the counter moved on from it.
+    const LearnLayout& live() const noexcept { return *current.load(std::memory_order_seq_cst); }
 
 private:
     void publishHeld(const LearnLayout& layout);  // inside `lock`

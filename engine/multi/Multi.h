@@ -25,6 +25,7 @@
 #include "dsp/sample/SoundSourceLibrary.h"
 #include "dsp/wavetable/WavetableBank.h"
 #include "engine/audio/FlowCapture.h"
+#include "engine/multi/ControllerMoves.h"
 #include "engine/multi/FxManager.h"
 #include "engine/multi/FxRackRuntime.h"
 #include "engine/part/HostInfo.h"
@@ -157,17 +158,21 @@ public:
     std::vector<PartEvent> partEvents[kNumParts];
     int partEventCount[kNumParts] {};
 
-    // MIDI learn: the index the editor wants learned (-1 none); results the editor takes by
-    // exchanging them with -1 (learned, or refused because the table is full). A learned mapping
-    // plays at once, from the entry the processor will place it in, until the processor has taken
-    // it over into the table (learnedAside below).
+    // MIDI learn: the index the editor wants learned (-1 none), which the audio thread takes by
+    // exchanging it with -1 once it has written what it learned (learnedController, and
+    // learnedAside below); results the editor takes by exchanging them with -1 (learned, or
+    // refused because the table is full). A learned mapping plays at once, from the entry the
+    // processor will place it in, until the processor has taken it over into the table.
     std::atomic<int> learnRequest { -1 };
     std::atomic<int> learnedIndex { -1 };
-    // The controller the last request was learned from, written before learnedIndex; the
-    // processor's timer takes it over, to keep the mapping as the user's edit even where a restore
-    // rewrote the table since, and sets it back to -1 once the table holds the mapping.
+    // The controller the last request was learned from, written before the request is taken (-1
+    // when the table was full): the processor takes it over with the request, to keep the mapping
+    // as the user's edit even where a restore rewrote the table since, and sets it back to -1 once
+    // the table holds the mapping.
     std::atomic<int> learnedController { -1 };
     std::atomic<int> learnFullIndex { -1 };
+    // The values the mapped controllers set, for the processor to take as the user's edits.
+    ControllerMoves controllerMoves;
 
     // Per note: note-ons minus note-offs, never below 0 (keys shown held by the editor).
     std::atomic<int> keyHeld[128];

@@ -147,14 +147,20 @@ void Multi::handleMidi(const std::uint8_t* data, int numBytes, int offset) noexc
 bool Multi::applyMidiLearn(int controller, int channel, float value) noexcept
 {
     const LearnLayout& table = midiLearn.live();  // one whole table for the message
-    if (int request = learnRequest.load(std::memory_order_acquire);
-        request >= 0 && learnRequest.compare_exchange_strong(request, -1, std::memory_order_acq_rel)) {
-        if (learnTarget(table, request) >= 0) {
+    if (int request = learnRequest.load(std::memory_order_acquire); request >= 0) {
+        // What it learned is written before the request is taken, so whoever sees the request
+        // taken sees what it learned; when the request was replaced meanwhile (armed anew, or
+        // disarmed), nothing was learned.
+        const bool fits = learnTarget(table, request) >= 0;
+        if (fits) {
             learnedAside = { controller, 0, request, 0.0f, 1.0f };
             learnedController.store(controller, std::memory_order_release);
-            learnedIndex.store(request, std::memory_order_release);
-        } else {
-            learnFullIndex.store(request, std::memory_order_release);
+        }
+        if (learnRequest.compare_exchange_strong(request, -1, std::memory_order_acq_rel)) {
+            (fits ? learnedIndex : learnFullIndex).store(request, std::memory_order_release);
+        } else if (fits) {
+            learnedAside = {};
+            learnedController.store(-1, std::memory_order_release);
         }
     }
     // The mapping learned aside plays from the entry the processor places it in when it takes it
@@ -172,6 +178,7 @@ bool Multi::applyMidiLearn(int controller, int channel, float value) noexcept
             continue;
         const float x = std::clamp(m.min + (m.max - m.min) * value, 0.0f, 1.0f);
         params.set(m.param, layout.def(m.param).fromNormalised(x));
+        controllerMoves.moved(m.param, params.load(m.param));
         applied = true;
     }
     return applied;

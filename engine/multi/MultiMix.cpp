@@ -78,8 +78,10 @@ void Multi::processBlock(const juce::MidiBuffer& midi, int numSamples, const Hos
     cpuLoad.store(static_cast<float>(0.9 * cpuLoad.load(std::memory_order_relaxed) + 0.1 * ratio),
                   std::memory_order_relaxed);
     // Everything this block did with effect units happens before the message thread can see
-    // the new count.
-    blockCounter.fetch_add(1, std::memory_order_acq_rel);
+    // the new count; and the count joins the one order of `processing` and the tables' exchanges
+    // (LearnTable::live): a writer's stamp read after an exchange is never older than the block
+    // before the one that read the table replaced.
+    blockCounter.fetch_add(1, std::memory_order_seq_cst);
     processing.store(false, std::memory_order_seq_cst);
 }
 

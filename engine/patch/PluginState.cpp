@@ -135,6 +135,8 @@ std::unique_ptr<juce::XmlElement> toXml(OrreryProcessor& processor)
     // Held for the whole save: no load or restore on another thread changes the engine or the
     // session meanwhile.
     const auto hold = processor.holdSession();
+    // A controller learned before the save is in it, in the table the save writes.
+    processor.takeAudioEdits();
     const Session session = processor.sessionToSave();
     forEachHostParam(processor, [&](BridgeParam& p) {
         const int index = p.boundIndex.load(std::memory_order_acquire);

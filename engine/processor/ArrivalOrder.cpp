@@ -116,7 +116,8 @@ bool readByNoChange(const UserEdit& edit)
 bool readsValues(const UserEdit& edit)
 {
     return std::holds_alternative<ModRouteEdit>(edit) || std::holds_alternative<RackEdit>(edit)
-           || std::holds_alternative<EnvelopePointEdit>(edit);
+           || std::holds_alternative<EnvelopePointEdit>(edit)
+           || std::holds_alternative<ModMatrixEdit>(edit);
 }
 
 // An edit made again on a part's sound as it finds it (a route, a rack's units): the part whose

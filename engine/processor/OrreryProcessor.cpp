@@ -443,6 +443,7 @@ std::optional<int> OrreryProcessor::applyPartInTurn(ArrivalOrder::Place place, c
         fileWorkDone();
     }
     const auto hold = holdSession();
+    takeAudioEdits();
     keepLoadCause(place.number(), change.what);
     // The session as it stands: a state restored on a host thread and not yet taken by the
     // message thread names the edited part and the lock.
@@ -451,6 +452,7 @@ std::optional<int> OrreryProcessor::applyPartInTurn(ArrivalOrder::Place place, c
     const ArrivalOrder::Outcome outcome = arrivals.applyPart(place, session, target, change);
     using Why = ArrivalOrder::Outcome::Why;
     if (outcome.applied()) {
+        takeAudioEditsAfterChange();
         putSession(std::move(session), false);
         return outcome.part;
     }
@@ -700,6 +702,7 @@ std::unique_lock<std::recursive_mutex> OrreryProcessor::editSession()
 {
     auto hold = holdSession();
     takeParkedSession();
+    takeAudioEdits();
     return hold;
 }
 
@@ -729,6 +732,9 @@ void OrreryProcessor::putSession(Session session, bool restored)
 
 ArrivalOrder::Place OrreryProcessor::arrive()
 {
+    // What the audio thread did for the user before this arrived takes its place before it.
+    const auto hold = holdSession();
+    takeAudioEdits();
     return arrivals.arrive();
 }
 
@@ -741,14 +747,17 @@ void OrreryProcessor::fileWorkDone() const
 ArrivalOrder::Outcome OrreryProcessor::applyWholeInTurn(const ArrivalOrder::Place& place, bool restored,
                                                         const ArrivalOrder::WholeChange& change)
 {
+    takeAudioEdits();
     keepLoadCause(place.number(), change.what);
     // The session as it stands: a state restored on a host thread and not yet taken by the
     // message thread is what this one replaces.
     Session session = sessionToSave();
     OrderTarget target(*this);
     const ArrivalOrder::Outcome outcome = arrivals.applyWhole(place, session, target, change);
-    if (outcome.applied())
+    if (outcome.applied()) {
+        takeAudioEditsAfterChange();
         putSession(std::move(session), restored);
+    }
     return outcome;
 }
 
@@ -810,7 +819,7 @@ void OrreryProcessor::timerCallback()
         // What a host thread restored or loaded since the last tick becomes the editor's now.
         const auto hold = holdSession();
         takeParkedSession();
-        takeLearnedMapping();
+        takeAudioEdits();
     }
     // Slots a change applied on this thread bound or unbound again (nothing held).
     tellHostOfSlots();

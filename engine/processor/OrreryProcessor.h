@@ -134,7 +134,8 @@ public:
     // changes, the user is told why (takeNotices), and it answers as below (kRefused, false, 0).
     //
     // MIDI learn: `param` is the parameter the next controller moved maps onto; -1 disarms. The
-    // audio thread learns it; the processor's timer takes the mapping it learned as the user's edit.
+    // audio thread learns it; the processor takes the mapping it learned as the user's edit at the
+    // next thing it does (takeAudioEdits), before whatever arrives after the controller moved.
     void armMidiLearn(int param);
     int armedMidiLearn() const noexcept;
     // The mapping of `before`'s parameter (none: nothing) freed, then `after` (none: nothing)
@@ -149,6 +150,11 @@ public:
     // then controller ccs[i] mapped onto params[i] (any channel, the whole range). How many of its
     // controllers are mapped as it asks (fewer when the table is full).
     int applyControllerProfile(const std::vector<int>& ccs, const std::vector<int>& params);
+    // The latest profile applied (0: none), and how many of its controls are mapped as it asks
+    // where it applied: the count it answered, until a change that arrived before it applies late
+    // and has it apply again on what is there. -1 for a profile other than the latest.
+    std::uint64_t latestProfile() const;
+    int profileMapped(std::uint64_t profile) const;
 
     // Host automation. `param` bound to the first free automation slot, unless a slot holds it
     // already; the slot, -1 when every slot is in use, kRefused when refused. The host is asked to
@@ -172,6 +178,20 @@ public:
     // kRefused when refused.
     int addModRoute(int part, int source, int destination);
     static constexpr float kNewModDepth = 0.25f;
+
+    // MOD's Clear All: every slot of part `part`'s matrix back to its defaults, kept as that (a
+    // change that arrived before it and applies late has it clear what is there then). `id` names
+    // it for its undo (0 when refused or no part); `used` counts the slots in use it cleared.
+    struct ModClear {
+        std::uint64_t id = 0;
+        int used = 0;
+    };
+    ModClear clearModMatrix(int part);
+    // The Clear All `id` named undone: what it cleared, where it applied, put back into the matrix
+    // it came from, kept as that. False for a Clear All no longer known (one of the latest
+    // kKeptModClears) or when refused.
+    bool undoModClear(std::uint64_t id);
+    static constexpr std::size_t kKeptModClears = 8;
 
     // A rack's units. `rackBase` is the flat index of a rack's first field (a part's rack:
     // part * kParamsPerPart + kFxRackBase + rack * kFxParamsPerRack; a multi rack: kMultiFxBase +
@@ -327,7 +347,7 @@ public:
     // write of files.
 
     // The message thread's hold for a change of the session, taken after it took over what a
-    // host thread parked. Patch and multi loads run inside it whole, so a save on another thread
+    // host thread parked and what the audio thread did for the user (takeAudioEdits). Patch and multi loads run inside it whole, so a save on another thread
     // never sees the engine of one load with the records of another.
     [[nodiscard]] std::unique_lock<std::recursive_mutex> editSession();
     // The editor chooses the part it edits (message thread, inside an edit: a restore parked
@@ -367,6 +387,12 @@ public:
     // How many restored states the session has taken (message thread): the editor shows the
     // restored page and parts when this moves.
     int restoredStates() const noexcept { return restoreCount; }
+
+    // Inside holdSession(), any thread but the audio thread: what the audio thread did for the
+    // user (a controller learned, the values mapped controllers set) taken as the user's edits,
+    // in their place before whatever comes next: an edit, a change as it arrives or applies, a
+    // save, the timer's pass.
+    void takeAudioEdits();
 
     // Any thread but the audio thread: the session's lock alone, for a save, a restore or a
     // program change.
@@ -501,6 +527,8 @@ private:
     void pasteRackFrom(int rackBase, const RackClipboard& clipboard, std::vector<int>* written);
     void emptyRack(int rackBase, std::vector<int>* written);
     bool removeEnvelopePoint(int envBase, int point, std::vector<int>* written);
+    int emptyMatrix(ClearedMatrix& cleared, std::vector<int>* written);
+    void putMatrixBack(const ClearedMatrix& cleared, std::vector<int>* written);
     // An edit that reads what is there, made again after `cause` applied late (the order's target);
     // an outcome that differs from what the user read at the click is told.
     void redoTableEdit(const UserEdit& edit, const juce::String& cause);
@@ -515,14 +543,23 @@ private:
     int tellingLater = 0;
     std::vector<int> untoldValues;
     // The mapping the audio thread learned for the armed parameter, taken as the user's edit
-    // (timer and the learn-table edits, inside the session's lock): the parameter armed, the
-    // ticks waited since the audio thread took the request.
+    // once it took the request (inside the session's lock; takeLearned: it took it); the
+    // parameter armed.
     void takeLearnedMapping();
+    void takeLearned();
     int learnArmed = -1;
-    int learnWaited = 0;
+    // Inside the session's lock, once a change applied: the values mapped controllers set while it
+    // applied, set again and taken as the user's edits.
+    void takeAudioEditsAfterChange();
     // The rack clipboard: none until the first copy; each copy fills one of its own, which the
     // pastes made from it keep (RackClipboard).
     std::shared_ptr<RackClipboard> rackClipboard;
+    // The latest Clear Alls of MOD, by the id their undo names (the session's lock).
+    std::map<std::uint64_t, std::shared_ptr<ClearedMatrix>> modClears;
+    std::uint64_t lastModClear = 0;
+    // The latest profile applied, and its count as told (the session's lock).
+    std::uint64_t profileApplies = 0;
+    std::shared_ptr<int> profileSaid;
     int restoreCount = 0;        // message thread
 
     // "Main" stereo and enabled; "Out 2".."Out 8" stereo and disabled; no input.

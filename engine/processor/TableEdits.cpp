@@ -25,9 +25,6 @@ constexpr int kModOnField = 7;
 constexpr int kFxTypeField = 0;
 constexpr int kFxBypassField = 1;
 constexpr int kFxFirstParamField = 2;
-// Ticks the timer waits for the audio thread's learned mapping once the request is taken; a table
-// that was full learns nothing.
-constexpr int kLearnWaitTicks = 30;
 
 // A breakpoint envelope: at most 16 points of three fields each (time, level, curve).
 constexpr int kMaxEnvelopePoints = 16;
@@ -89,6 +86,13 @@ juce::String routeOutcomeWords(int part, int now, int said, const juce::String& 
     if (said < 0)
         return "Added modulation in " + slot + " after all: " + cause + " that arrived before it left room";
     return "The modulation is in " + slot + ", not slot " + juce::String(said + 1) + "," + after;
+}
+
+juce::String clearOutcomeWords(int part, int now, int said, const juce::String& cause)
+{
+    const auto slots = [](int n) { return juce::String(n) + " modulation slot" + (n == 1 ? "" : "s"); };
+    return "Clear All cleared " + slots(now) + " of " + partName(part) + ", not " + juce::String(said) + ", after "
+           + cause + " that arrived before it";
 }
 
 juce::String profileOutcomeWords(const std::vector<int>& params, int now, int said, const juce::String& cause)
@@ -223,6 +227,32 @@ void OrreryProcessor::emptyRack(int rackBase, std::vector<int>* written)
     }
 }
 
+int OrreryProcessor::emptyMatrix(ClearedMatrix& cleared, std::vector<int>* written)
+{
+    const int first = modSlotParamIndex(cleared.part, 0, 0);
+    const int count = kModSlots * kModSlotFields;
+    cleared.values.resize(static_cast<std::size_t>(count));
+    int used = 0;
+    for (int s = 0; s < kModSlots; ++s)
+        used += static_cast<int>(loadParam(multi.params, modSlotParamIndex(cleared.part, s, kModSourceField))) >= 1
+                        && static_cast<int>(loadParam(multi.params, modSlotParamIndex(cleared.part, s, kModTargetField))) >= 1
+                    ? 1
+                    : 0;
+    const ParamLayout& layout = ParamLayout::get();
+    for (int i = 0; i < count; ++i) {
+        cleared.values[static_cast<std::size_t>(i)] = loadParam(multi.params, first + i);
+        writeValue(first + i, layout.def(first + i).defaultValue, written);
+    }
+    return used;
+}
+
+void OrreryProcessor::putMatrixBack(const ClearedMatrix& cleared, std::vector<int>* written)
+{
+    const int first = modSlotParamIndex(cleared.part, 0, 0);
+    for (std::size_t i = 0; i < cleared.values.size() && i < static_cast<std::size_t>(kModSlots * kModSlotFields); ++i)
+        writeValue(first + static_cast<int>(i), cleared.values[i], written);
+}
+
 void OrreryProcessor::redoTableEdit(const UserEdit& edit, const juce::String& cause)
 {
     // The outcome at the edit's place, told when it is not what the user last read.
@@ -270,6 +300,13 @@ void OrreryProcessor::redoTableEdit(const UserEdit& edit, const juce::String& ca
                     pasteRackFrom(e.rackBase, *e.clipboard, nullptr);
                 else
                     emptyRack(e.rackBase, nullptr);
+            } else if constexpr (std::is_same_v<E, ModMatrixEdit>) {
+                if (e.kind == ModMatrixEdit::Kind::clear) {
+                    const int used = emptyMatrix(*e.cleared, nullptr);
+                    told(e.said, used, [&](int said) { return clearOutcomeWords(e.cleared->part, used, said, cause); });
+                } else {
+                    putMatrixBack(*e.cleared, nullptr);
+                }
             }
         },
         edit);
@@ -351,9 +388,12 @@ void OrreryProcessor::armMidiLearn(int param)
     const int armed = param >= 0 && param < kNumParams ? param : -1;
     if (armed >= 0 && refusedEdit("learned"))
         return;
+    // The request replaced in one exchange: the audio thread either took the one before first
+    // (what it learned then came before this and is taken over now) or never will.
+    const int was = multi.learnRequest.exchange(armed, std::memory_order_acq_rel);
+    if (learnArmed >= 0 && was != learnArmed)
+        takeLearned();
     learnArmed = armed;
-    learnWaited = 0;
-    multi.learnRequest.store(armed, std::memory_order_release);
 }
 
 int OrreryProcessor::armedMidiLearn() const noexcept
@@ -363,24 +403,41 @@ int OrreryProcessor::armedMidiLearn() const noexcept
 
 void OrreryProcessor::takeLearnedMapping()
 {
-    // The audio thread takes the request before it keeps the mapping aside, the controller last.
-    // Each edit of the table takes it over first too: the learning came before the edit, and the
-    // audio thread keeps one mapping aside.
+    // The audio thread writes what it learned before it takes the request. Each edit of the table,
+    // each change as it arrives and each save takes it over first too: the learning came before.
     if (learnArmed < 0 || multi.learnRequest.load(std::memory_order_acquire) == learnArmed)
         return;
-    if (int cc = multi.learnedController.load(std::memory_order_acquire); cc >= 0) {
-        // The mapping takes its place as it reaches this thread: a restore that replaced the table
-        // after the controller moved came before it, so it is placed on what that left, in the
-        // entry the audio thread plays it from meanwhile. Only then does that stop.
-        const LearnEntry learned { cc, 0, learnArmed, 0.0f, 1.0f };
-        replaceMapping(multi, std::nullopt, learned);
-        multi.learnedController.compare_exchange_strong(cc, -1, std::memory_order_acq_rel);
-        edited(LearnEdit { .kind = LearnEdit::Kind::place, .after = learned });
-        learnArmed = -1;
-        return;
-    }
-    if (++learnWaited > kLearnWaitTicks)
-        learnArmed = -1;
+    takeLearned();
+}
+
+void OrreryProcessor::takeLearned()
+{
+    const int param = std::exchange(learnArmed, -1);
+    int cc = multi.learnedController.load(std::memory_order_acquire);
+    if (cc < 0)
+        return;  // the table was full: nothing learned
+    // The mapping takes its place as it reaches this thread: a restore that replaced the table
+    // after the controller moved came before it, so it is placed on what that left, in the entry
+    // the audio thread plays it from meanwhile. Only then does that stop.
+    const LearnEntry learned { cc, 0, param, 0.0f, 1.0f };
+    replaceMapping(multi, std::nullopt, learned);
+    multi.learnedController.compare_exchange_strong(cc, -1, std::memory_order_acq_rel);
+    edited(LearnEdit { .kind = LearnEdit::Kind::place, .after = learned });
+}
+
+void OrreryProcessor::takeAudioEdits()
+{
+    takeLearnedMapping();
+    multi.controllerMoves.takeAll([this](int index, float value) { edited(ValueEdit { index, value }); });
+}
+
+void OrreryProcessor::takeAudioEditsAfterChange()
+{
+    // What the controllers set while the change applied came after it: set again over what it put.
+    multi.controllerMoves.takeAll([this](int index, float value) {
+        multi.params.set(index, value);
+        edited(ValueEdit { index, value });
+    });
 }
 
 bool OrreryProcessor::editMidiMapping(std::optional<LearnEntry> before, std::optional<LearnEntry> after)
@@ -423,8 +480,22 @@ int OrreryProcessor::applyControllerProfile(const std::vector<int>& ccs, const s
     if (refusedEdit("applied"))
         return 0;
     const int mapped = applyProfile(ccs, params);
-    edited(LearnEdit { .kind = LearnEdit::Kind::profile, .ccs = ccs, .params = params, .said = saidAtClick(mapped) });
+    ++profileApplies;
+    profileSaid = saidAtClick(mapped);
+    edited(LearnEdit { .kind = LearnEdit::Kind::profile, .ccs = ccs, .params = params, .said = profileSaid });
     return mapped;
+}
+
+std::uint64_t OrreryProcessor::latestProfile() const
+{
+    const auto hold = holdSession();
+    return profileApplies;
+}
+
+int OrreryProcessor::profileMapped(std::uint64_t profile) const
+{
+    const auto hold = holdSession();
+    return profile == profileApplies && profileSaid != nullptr ? *profileSaid : -1;
 }
 
 // ---- host automation ------------------------------------------------------------------------------
@@ -544,6 +615,51 @@ bool OrreryProcessor::deleteEnvelopePoint(int envBase, int point)
     }
     tellHost(written);
     return removed;
+}
+
+OrreryProcessor::ModClear OrreryProcessor::clearModMatrix(int part)
+{
+    if (part < 0 || part >= kNumParts)
+        return {};
+    std::vector<int> written;
+    ModClear done;
+    {
+        const auto edit = editSession();
+        if (refusedEdit("cleared"))
+            return {};
+        auto before = soundBeforeEdit(part);
+        // Its own record of what it cleared: an undo reads the one its Clear All filled, also when
+        // that Clear All is made again on what a change that arrived before it left.
+        auto cleared = std::make_shared<ClearedMatrix>();
+        cleared->part = part;
+        done.used = emptyMatrix(*cleared, &written);
+        done.id = ++lastModClear;
+        modClears[done.id] = cleared;
+        while (modClears.size() > kKeptModClears)
+            modClears.erase(modClears.begin());
+        edited(ModMatrixEdit { .kind = ModMatrixEdit::Kind::clear, .cleared = std::move(cleared),
+                               .said = saidAtClick(done.used) },
+               std::move(before));
+    }
+    tellHost(written);
+    return done;
+}
+
+bool OrreryProcessor::undoModClear(std::uint64_t id)
+{
+    std::vector<int> written;
+    {
+        const auto edit = editSession();
+        const auto found = modClears.find(id);
+        if (found == modClears.end() || refusedEdit("restored"))
+            return false;
+        const std::shared_ptr<ClearedMatrix> cleared = found->second;
+        auto before = soundBeforeEdit(cleared->part);
+        putMatrixBack(*cleared, &written);
+        edited(ModMatrixEdit { .kind = ModMatrixEdit::Kind::restore, .cleared = cleared }, std::move(before));
+    }
+    tellHost(written);
+    return true;
 }
 
 // ---- racks ----------------------------------------------------------------------------------------

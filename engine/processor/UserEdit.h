@@ -117,6 +117,24 @@ struct ModRouteEdit {
     std::shared_ptr<int> said;
 };
 
+// What MOD's Clear All found in a part's matrix as it cleared it (every field of every slot, in
+// index order): filled by the Clear All where it applies, again when it is made again, and read by
+// its undo.
+struct ClearedMatrix {
+    int part = 0;
+    std::vector<float> values;
+};
+
+// MOD's Clear All of a part's matrix, what it found kept in `cleared`; or that Clear All undone,
+// what it cleared put back into the matrix it came from.
+struct ModMatrixEdit {
+    enum class Kind { clear, restore };
+    Kind kind = Kind::clear;
+    std::shared_ptr<ClearedMatrix> cleared;
+    // A clear: how many slots in use the user last read it cleared (saidAtClick).
+    std::shared_ptr<int> said;
+};
+
 // The rack clipboard (one per instance): the raw values of a rack's four units, and the part whose
 // rack they were copied from (-1: a multi rack). A copy fills its own; a paste reads the one the
 // latest copy before it filled, which a copy applied again fills anew.
@@ -146,7 +164,7 @@ struct EnvelopePointEdit {
 };
 
 using UserEdit = std::variant<ValueEdit, SourceEdit, ShownPartEdit, LockEdit, NameEdit, ViewEdit, MultiNameEdit,
-                              LearnEdit, AutomationEdit, ModRouteEdit, RackEdit, EnvelopePointEdit>;
+                              LearnEdit, AutomationEdit, ModRouteEdit, RackEdit, EnvelopePointEdit, ModMatrixEdit>;
 
 // No part and not the whole session: what a rack copy changes (the clipboard alone), what most
 // edits read besides the part they change.
@@ -175,6 +193,8 @@ inline int editedPartOf(const UserEdit& edit)
         return r->kind == RackEdit::Kind::copy ? kNoPart : partOfIndex(r->rackBase);
     if (const auto* p = std::get_if<EnvelopePointEdit>(&edit))
         return partOfIndex(p->envBase);
+    if (const auto* m = std::get_if<ModMatrixEdit>(&edit))
+        return m->cleared != nullptr ? m->cleared->part : kNoPart;
     return -1;
 }
 
@@ -198,7 +218,8 @@ inline bool readsWhatIsThere(const UserEdit& edit)
 {
     return std::holds_alternative<LearnEdit>(edit) || std::holds_alternative<AutomationEdit>(edit)
            || std::holds_alternative<ModRouteEdit>(edit) || std::holds_alternative<RackEdit>(edit)
-           || std::holds_alternative<EnvelopePointEdit>(edit);
+           || std::holds_alternative<EnvelopePointEdit>(edit)
+           || std::holds_alternative<ModMatrixEdit>(edit);
 }
 
 // The user's words for an edit refused since `waiting` changes and edits already wait for one that

@@ -58,6 +58,12 @@ void OrreryEditor::notify(const juce::String& text)
     putStatus(text, now);
 }
 
+void OrreryEditor::correct(const juce::String& was, const juce::String& now)
+{
+    if (!showingNotice && statusLine.isVisible() && statusText == was)
+        putStatus(now, statusTime);
+}
+
 void OrreryEditor::showWaitingNotice()
 {
     const juce::uint32 now = statusClock();

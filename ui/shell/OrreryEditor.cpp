@@ -61,6 +61,7 @@ OrreryEditor::OrreryEditor(EditorPort owner)
     context.showPage = [this](const juce::String& key) { showPage(key == "MULTI" ? juce::String("MIXER") : key); };
     context.refreshAll = [this] { refreshAll(); };
     context.notify = [this](const juce::String& text) { notify(text); };
+    context.correct = [this](const juce::String& was, const juce::String& now) { correct(was, now); };
     context.setZoom = [this](float scale) { setBounds(getX(), getY(), scaled(scale, kBaseWidth), scaled(scale, kBaseHeight)); };
 
     addAndMakeVisible(content);

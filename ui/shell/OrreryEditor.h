@@ -95,6 +95,9 @@ public:
     // processor's waits kNoticeReadMs behind it. Empty text clears the line: a notice it showed
     // counts as read.
     void notify(const juce::String& text);
+    // The user's words `was`, while the status line still shows them, become `now` in the time
+    // they have left (UiContext::correct).
+    void correct(const juce::String& was, const juce::String& now);
 
     // ---- utility menu, file actions and dialogs -------------------------------------------------
     void showUtilityMenu();

@@ -14,8 +14,6 @@ namespace orrery::ui {
 
 namespace {
 
-constexpr int kMatrixSize = kModSlotCount * kModSlotFields;
-
 int nonNegative(int v) { return std::max(v, 0); }
 
 } // namespace
@@ -103,20 +101,34 @@ void ModPage::tick()
 
 void ModPage::withdrawUndo()
 {
-    snapshot.clear();
+    clearedId = 0;
     cleared = {};
     countdown = 0;
+    offerEnded();
+}
+
+void ModPage::offerEnded()
+{
+    // The status line's words for the offer, while it still shows them, no longer offer it.
+    if (offerWords.isNotEmpty() && ctx.correct)
+        ctx.correct(offerWords, clearedWords);
+    offerWords = {};
 }
 
 bool ModPage::offersUndo() const
 {
-    return !snapshot.empty() && cleared.kind == Named::Kind::part && cleared.part == ctx.port->editedPart()
+    return clearedId != 0 && cleared.kind == Named::Kind::part && cleared.part == ctx.port->editedPart()
            && ctx.port->partLoad(cleared.part) == cleared.load;
 }
 
 void ModPage::updateClearButton()
 {
+    // The part cleared plays another load now: the offer is gone for good.
+    if (clearedId != 0 && ctx.port->partLoad(cleared.part) != cleared.load)
+        withdrawUndo();
     const bool undo = offersUndo();
+    if (!undo)
+        offerEnded();
     const juce::String label = undo ? "Undo Clear" : "Clear All";
     if (clearAll.label != label || clearAll.hasColour != undo) {
         clearAll.label = label;
@@ -129,37 +141,36 @@ void ModPage::clearAllOrUndo()
 {
     EditorPort& proc = *ctx.port;
     // What the button offered as it was clicked (the tick keeps it in step with the part shown).
-    if (clearAll.hasColour && !snapshot.empty()) {
-        // The offer is an answer to the Clear All it follows: it puts the matrix back only while
-        // the part plays the load that was cleared, checked and done in one step.
+    if (clearAll.hasColour && clearedId != 0) {
+        // The offer is an answer to the Clear All it follows: while the part plays the load that
+        // was cleared, it puts back what that Clear All cleared, checked and done in one step.
         const Named named = cleared;
-        const std::vector<float> values = snapshot;
+        const std::uint64_t id = clearedId;
+        offerWords = {};
         withdrawUndo();
-        const int first = modSlotParamIndex(named.part, 0, 0);
-        if (ctx.actOn(named, "restored", "since Clear All", [&] {
-                for (int i = 0; i < kMatrixSize; ++i)
-                    proc.uiSetParam(first + i, values[static_cast<std::size_t>(i)]);
-            })
-            && ctx.notify)
+        bool restored = false;
+        ctx.actOn(named, "restored", "since Clear All", [&] { restored = proc.undoModClear(id); });
+        if (restored && ctx.notify)
             ctx.notify("Restored the mod matrix");
     } else {
         const int part = proc.editedPart();
-        const int first = modSlotParamIndex(part, 0, 0);
-        // The matrix read and cleared in one edit of the session, which names the load cleared.
-        int used = 0;
+        // The matrix cleared as the processor finds it, named with the load it plays, in one edit.
+        EditorPort::ModClear done;
+        Named named;
         ctx.actOn(UiContext::nameNothing(), "cleared", {}, [&] {
-            cleared = ctx.namePart(part);
-            used = usedModSlots(proc.multi().params, part);
-            snapshot.resize(kMatrixSize);
-            loadParams(proc.multi().params, first, kMatrixSize, snapshot.data());
-            const ParamLayout& layout = ParamLayout::get();
-            for (int i = 0; i < kMatrixSize; ++i)
-                proc.uiSetParam(first + i, layout.def(first + i).defaultValue);
+            named = ctx.namePart(part);
+            done = proc.clearModMatrix(part);
         });
-        countdown = kUndoTicks;
-        if (ctx.notify)
-            ctx.notify("Cleared " + juce::String(used) + " modulation slot" + (used == 1 ? "" : "s")
-                       + " - click Undo Clear to restore");
+        if (done.id != 0) {
+            offerEnded();
+            clearedId = done.id;
+            cleared = named;
+            countdown = kUndoTicks;
+            clearedWords = "Cleared " + juce::String(done.used) + " modulation slot" + (done.used == 1 ? "" : "s");
+            offerWords = clearedWords + " - click Undo Clear to restore";
+            if (ctx.notify)
+                ctx.notify(offerWords);
+        }
     }
     updateClearButton();
     applySort();

@@ -17,6 +17,7 @@
 #include "ui/shell/Page.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -49,7 +50,10 @@ public:
 
     juce::Rectangle<int> panel, topBar, titleArea, header, summary, strip;
     ModSort sort = ModSort::slotOrder;
-    std::vector<float> snapshot;  // the cleared matrix, 48 x 8 values in index order
+    // The Clear All the offer undoes (EditorPort::clearModMatrix; 0: none), and the status line's
+    // words for it: with the offer, and without it once the offer ends.
+    std::uint64_t clearedId = 0;
+    juce::String offerWords, clearedWords;
     // The part cleared and the load it played: the offer stands only while the part shown is that
     // part and it still plays that load.
     Named cleared;
@@ -58,6 +62,7 @@ public:
 private:
     void updateClearButton();
     void withdrawUndo();
+    void offerEnded();
 };
 
 } // namespace orrery::ui

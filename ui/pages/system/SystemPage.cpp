@@ -686,6 +686,7 @@ void SystemPage::tick()
         repaint(learnNoteArea);
     }
 
+    followProfileOutcome();
     if (tickCount % 10 == 0) {
         if (!rowDragged())
             syncMappings(false);

@@ -24,6 +24,7 @@
 #include "ui/widgets/Toggle.h"
 #include "ui/widgets/ValueBox.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -66,6 +67,18 @@ public:
     // The selected profile, or null.
     const Profile* selectedProfile() const;
     void applyProfile();
+    // What the result text says of the profile applied last, and the text, kept in step with the
+    // count where it applied (EditorPort::profileMapped).
+    struct ShownProfile {
+        std::uint64_t id = 0;
+        int mapped = 0, controls = 0;
+        juce::String name, part;
+        bool mpe = false;
+        juce::String replaced;
+    };
+    ShownProfile shownProfile;
+    juce::String profileMessage() const;
+    void followProfileOutcome();
     void updateProfileWarning();
     void updateCcStopWarning();
 

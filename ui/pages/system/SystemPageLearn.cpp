@@ -162,28 +162,48 @@ void SystemPage::applyProfile()
     syncMappings(true);
     repaint(globalPanel);
 
-    const juce::String partText = "Part " + juce::String(part + 1);
-    juce::String result;
-    if (n == 0 || k == 0)
-        result = "no controls mapped";
-    else if (k == n)
-        result = juce::String(n) + " controls mapped to " + partText;
-    else
-        result = juce::String(k) + " of " + juce::String(n) + " controls mapped to " + partText;
-    if (k < n)
-        result << " because all " << kNumMidiMappings << " MIDI learn slots are in use";
-
-    juce::String message = "Applied " + juce::String(profile->name) + ": " + result;
-    if (profile->mpeBendRange > 0)
-        message << ", MPE on";
-    if (!replaced.empty())
-        message << ". Replaced " << describeMappings(replaced, 0);
-
+    shownProfile = { proc.latestProfile(), k, n, juce::String(profile->name), "Part " + juce::String(part + 1),
+                     profile->mpeBendRange > 0,
+                     replaced.empty() ? juce::String() : ". Replaced " + describeMappings(replaced, 0) };
+    const juce::String message = profileMessage();
     profileResult.setText(message, false);
     profileResult.setVisible(message.isNotEmpty());
     resized();
     if (ctx.notify)
         ctx.notify(message);
+}
+
+juce::String SystemPage::profileMessage() const
+{
+    const ShownProfile& p = shownProfile;
+    juce::String result;
+    if (p.controls == 0 || p.mapped == 0)
+        result = "no controls mapped";
+    else if (p.mapped == p.controls)
+        result = juce::String(p.controls) + " controls mapped to " + p.part;
+    else
+        result = juce::String(p.mapped) + " of " + juce::String(p.controls) + " controls mapped to " + p.part;
+    if (p.mapped < p.controls)
+        result << " because all " << kNumMidiMappings << " MIDI learn slots are in use";
+
+    juce::String message = "Applied " + p.name + ": " + result;
+    if (p.mpe)
+        message << ", MPE on";
+    return message + p.replaced;
+}
+
+void SystemPage::followProfileOutcome()
+{
+    // The count where the profile applied: a change that arrived before it and applied late had
+    // it apply again on what it left.
+    if (shownProfile.id == 0 || ctx.port == nullptr || !profileResult.isVisible())
+        return;
+    const int mapped = ctx.port->profileMapped(shownProfile.id);
+    if (mapped < 0 || mapped == shownProfile.mapped)
+        return;
+    shownProfile.mapped = mapped;
+    profileResult.setText(profileMessage(), false);
+    resized();
 }
 
 // ---- the CC warning ---------------------------------------------------------------------------
