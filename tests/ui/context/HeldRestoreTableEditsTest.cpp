@@ -11,9 +11,11 @@
 #include "fx/FxRegistry.h"
 #include "ui/pages/fx/FxPage.h"
 #include "ui/pages/fx/MultiFxPage.h"
+#include "ui/pages/mod/ModPage.h"
 #include "ui/pages/system/HardwareProfiles.h"
 #include "ui/pages/system/SystemPage.h"
 
+#include <thread>
 #include <vector>
 
 namespace orrery::test {
@@ -601,6 +603,126 @@ TEST_F(HeldTableEdits, AThousandRefusedEditsLeaveABoundedQueueAndTheHostsProgram
     proc->timerCallback();
     EXPECT_EQ(name(kActedOn), "Pad X") << "the pastes that waited are in";
     EXPECT_EQ(proc->keptChanges(), 0u);
+}
+
+// MOD's Clear All, and Clear All then Undo Clear, on part 3 while the restore is held: part 3's
+// live matrix routes 3 to 7 at 0.5 in slot 1 and 4 to 9 in slot 2, the restored one 2 to 6 at 0.33
+// in slot 1. Once the restore applies each ends as the same steps one at a time after it: Clear
+// All clears the restored matrix, and the count the click said is corrected where it applied;
+// Undo Clear puts back the restored route that Clear All cleared, nothing of the live one.
+TEST_F(HeldTableWords, ClearAllAndUndoClearBehindARestoreEndAsTheSameStepsAfterIt)
+{
+    auto& page = *dynamic_cast<ui::ModPage*>(editor->page("MOD"));
+    const auto matrix = [this] {
+        std::vector<float> v;
+        for (int s = 0; s < kModSlots; ++s)
+            for (int f = 0; f < kModSlotFields; ++f)
+                v.push_back(value(mod(s, f)));
+        return v;
+    };
+    for (const bool undo : { false, true }) {
+        SCOPED_TRACE(undo ? "Clear All, then Undo Clear" : "Clear All");
+        liveSessionPartThreeShown();
+        setRoute(3, 7, 0.5f);
+        proc->uiSetParam(mod(1, 0), 4.0f);
+        proc->uiSetParam(mod(1, 3), 9.0f);
+        held.hold(restoring());
+        editor->showPage("MOD");
+        Mouse(page.clearAll).click(5, 5);
+        ASSERT_EQ(status(), "Cleared 2 modulation slots - click Undo Clear to restore");
+        if (undo) {
+            Mouse(page.clearAll).click(5, 5);
+            ASSERT_EQ(status(), "Restored the mod matrix");
+            ASSERT_FLOAT_EQ(value(mod(0, 0)), 3.0f);
+        }
+        held.letGo();
+
+        // The same steps one at a time: the restore, then each click on what it left.
+        const std::vector<float> seen = matrix();
+        const std::vector<juce::String> told = notices();
+        proc->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+        proc->timerCallback();
+        ASSERT_FLOAT_EQ(value(mod(0, 3)), static_cast<float>(kRouteTarget));
+        const auto cleared = proc->clearModMatrix(kActedOn);
+        EXPECT_EQ(cleared.used, 1);
+        if (undo)
+            proc->undoModClear(cleared.id);
+        EXPECT_EQ(seen, matrix());
+        EXPECT_FLOAT_EQ(seen[4], undo ? 0.33f : 0.0f) << "slot 1's depth";
+        EXPECT_EQ(told, std::vector<juce::String> { "Clear All cleared 1 modulation slot of Part 3, not 2," + after() });
+    }
+}
+
+// APPLY PROFILE behind a held restore whose learn table is full: SYSTEM's result text, which said
+// every control was mapped, says what the table holds where the profile applied, as the status
+// line does.
+TEST_F(HeldTableWords, TheProfilesResultTextIsCorrectedWhereAFullRestoredTableDecides)
+{
+    fillTables();
+    if (HasFatalFailure())
+        return;
+    proc->getStateInformation(state);
+    liveAndHeld();
+    applyProfile();
+    auto& system = *dynamic_cast<ui::SystemPage*>(editor->page("SYSTEM"));
+    const juce::String applied = "Applied " + juce::String(profile().name) + ": ";
+    ASSERT_TRUE(system.profileResult.getText().startsWith(applied + juce::String(profileCount()) + " controls mapped"))
+        << system.profileResult.getText();
+    held.letGo();
+    proc->timerCallback();
+    editor->showPage("SYSTEM");
+    ticks(1);
+
+    EXPECT_EQ(profileMapped(), 0);
+    EXPECT_TRUE(system.profileResult.isVisible());
+    EXPECT_TRUE(system.profileResult.getText().startsWith(applied + "no controls mapped because all 128 MIDI learn "
+                                                                     "slots are in use"))
+        << system.profileResult.getText();
+}
+
+// CC 20 moves part 3's shape while the restore reads its files: once it applies, the shape is
+// what the controller set, as a knob turned on screen then would be.
+TEST_F(HeldTableEdits, AMappedControllerMovedBehindARestoreStaysAsAKnobWould)
+{
+    liveSessionPartThreeShown();
+    held.hold(restoring());
+    controller(20, 32);
+    const float moved = value(kActedShape);
+    ASSERT_NEAR(moved, 32.0f / 127.0f, 0.01f);
+    ASSERT_NE(moved, 0.9f);
+    held.letGo();
+    proc->timerCallback();
+
+    EXPECT_EQ(name(kActedOn), "Pad X");
+    EXPECT_FLOAT_EQ(value(kActedShape), moved);
+    EXPECT_FLOAT_EQ(value(kShape), 0.9f) << "part 1 as restored";
+}
+
+// A controller learned for part 3's shape (CC 22) before a host restore arrives whose table maps
+// CC 20 onto it, both within one pass of the processor's timer: the restore came after the
+// learning, so its CC 20 stays. And a state saved in such a window holds the learned mapping.
+TEST_F(HeldTableEdits, AControllerLearnedTakesItsPlaceWhenItMovedNotAtTheNextTick)
+{
+    liveSessionPartThreeShown();
+    proc->clearMidiLearn();
+    choose(kActedShape, "MIDI Learn");
+    controller(22, 64);
+    std::thread(restoring()).join();
+    proc->timerCallback();
+    const std::vector<LearnEntry> mapped = mappingsOf(kActedShape);
+    ASSERT_EQ(mapped.size(), 1u);
+    EXPECT_EQ(mapped[0].cc, 20) << "the restore arrived after the controller moved";
+
+    choose(kSymmetry, "MIDI Learn");
+    controller(30, 64);
+    juce::MemoryBlock saved;
+    proc->getStateInformation(saved);
+    proc->clearMidiLearn();
+    proc->setStateInformation(saved.getData(), static_cast<int>(saved.getSize()));
+    proc->timerCallback();
+    const std::vector<LearnEntry> learned = mappingsOf(kSymmetry);
+    ASSERT_EQ(learned.size(), 1u) << "the saved state holds the mapping learned before the save";
+    EXPECT_EQ(learned[0].cc, 30);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "tests/ui/shell/BehindARestoreKit.h"
 
 #include "engine/multi/LearnTable.h"
+#include "engine/processor/EditorPort.h"
 #include "engine/patch/XmlFile.h"
 #include "engine/voice/LayerEnvelope.h"
 #include "ui/pages/arp/ArpIO.h"
@@ -16,7 +17,9 @@
 #include "ui/pages/system/MappingRow.h"
 #include "ui/pages/system/SystemPage.h"
 
+#include <chrono>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace orrery::test {
@@ -269,6 +272,68 @@ TEST_F(AnswersNameTheirQuestion, UndoClearAfterAnotherPatchCameIntoThePartDoesNo
     clickRow(kBell);
     ticks(1);
     EXPECT_EQ(modPage().clearAll.label, "Clear All");
+}
+
+// Clear All's words offer Undo Clear; once another patch comes into the part cleared (a side
+// panel row, a host's program change) the offer ends, and so do the words that offered it: the
+// status line keeps what was cleared.
+TEST_F(AnswersNameTheirQuestion, TheWordsOfferingUndoClearEndWithTheOffer)
+{
+    const int route = modSlotParamIndex(kActedOn, 0, 0);
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        { "a click on Bell's row in the side panel", [&] { clickRow(kBell); } },
+        { "a host's program change to Bell", [&] { programFromAHostThread(kBell); } },
+    };
+    for (const auto& [between, load] : cases) {
+        SCOPED_TRACE(between);
+        leadOnPartThreeShown();
+        proc->uiSetParam(route + 0, 2.0f);
+        proc->uiSetParam(route + 3, 6.0f);
+        editor->showPage("MOD");
+        Mouse(modPage().clearAll).click(5, 5);
+        ASSERT_EQ(status(), "Cleared 1 modulation slot - click Undo Clear to restore");
+        load();
+        ticks(1);
+        ASSERT_EQ(name(kActedOn), "Bell");
+        EXPECT_EQ(modPage().clearAll.label, "Clear All");
+        EXPECT_EQ(status(), "Cleared 1 modulation slot");
+    }
+}
+
+// An answer's check and its act are one edit of the session: a host restore that starts while the
+// check runs (the question's part still as it named it) comes after the answer, whether the act
+// is an edit (editIfStill) or a load (loadPatchIfStill). The act finds what the check found, and
+// the restore, applying after it, leaves what it restores.
+TEST_F(AnswersNameTheirQuestion, ARestoreThatStartsDuringAnAnswersCheckComesAfterItsAct)
+{
+    EditorPort& port = *editor->context.port;
+    std::thread host;
+    // The check as the answer makes it, and a host's restore started in it; given time to arrive.
+    const auto checkWhileARestoreStarts = [&] {
+        const bool still = name(kActedOn) == "Lead";
+        host = std::thread(restoring());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        return still;
+    };
+
+    leadOnPartThreeShown();
+    std::string actFound;
+    ASSERT_TRUE(port.editIfStill(checkWhileARestoreStarts, [&] {
+        actFound = name(kActedOn);
+        port.uiSetParam(kActedShape, 0.5f);
+    }));
+    host.join();
+    proc->timerCallback();
+    EXPECT_EQ(actFound, "Lead") << "the act found what the check found";
+    EXPECT_EQ(name(kActedOn), "Pad X");
+    EXPECT_FLOAT_EQ(value(kActedShape), 0.9f) << "the restore came after the answer";
+
+    leadOnPartThreeShown();
+    (void) port.loadPatchIfStill(kActedOn, (*proc->library)[kBell], std::nullopt, checkWhileARestoreStarts);
+    host.join();
+    proc->timerCallback();
+    EXPECT_EQ(name(kActedOn), "Pad X") << "the restore came after the load";
+    EXPECT_FLOAT_EQ(value(kActedShape), 0.9f);
 }
 
 } // namespace

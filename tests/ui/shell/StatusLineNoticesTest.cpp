@@ -126,5 +126,29 @@ TEST_F(StatusLineNotices, PastTheBoundTheOldestWaitingGoesAndTheLineSaysSo)
     EXPECT_EQ(status(), words(2) + "   (1 earlier not shown, " + juce::String(more - 2) + " more)");
 }
 
+// Three notices waiting when the last editor closes: an editor opened within their six seconds
+// shows them, one opened after them shows none; on the notice clock, whatever the machine's.
+TEST_F(StatusLineNotices, NoticesWaitSixSecondsAfterTheLastEditorCloses)
+{
+    for (const juce::uint32 closedMs : { 5000u, 7000u }) {
+        SCOPED_TRACE(closedMs);
+        const std::vector<juce::String> made = threeTakenBack();
+        ASSERT_EQ(status(), made[0] + "   (2 more)");
+        editor.reset();
+        now += closedMs;
+        reopen();
+        useTestClock();
+        ticks(1);
+        if (closedMs < NoticeQueue::kLifeMs) {
+            EXPECT_EQ(status(), made[0] + "   (2 more)");
+        } else {
+            EXPECT_EQ(status(), "");
+            EXPECT_TRUE(proc->takeNotices(now).empty());
+        }
+        (void) proc->takeNotices(now);
+        editor->notify({});
+    }
+}
+
 } // namespace
 } // namespace orrery::test
