@@ -713,6 +713,7 @@ TEST_F(HeldTableEdits, AControllerLearnedTakesItsPlaceWhenItMovedNotAtTheNextTic
     ASSERT_EQ(mapped.size(), 1u);
     EXPECT_EQ(mapped[0].cc, 20) << "the restore arrived after the controller moved";
 
+    liveSessionPartThreeShown();
     choose(kSymmetry, "MIDI Learn");
     controller(30, 64);
     juce::MemoryBlock saved;
