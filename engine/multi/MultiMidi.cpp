@@ -178,7 +178,6 @@ bool Multi::applyMidiLearn(int controller, int channel, float value) noexcept
             continue;
         const float x = std::clamp(m.min + (m.max - m.min) * value, 0.0f, 1.0f);
         params.set(m.param, layout.def(m.param).fromNormalised(x));
-        controllerMoves.moved(m.param, params.load(m.param));
         applied = true;
     }
     return applied;

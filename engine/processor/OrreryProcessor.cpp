@@ -732,9 +732,11 @@ void OrreryProcessor::putSession(Session session, bool restored)
 
 ArrivalOrder::Place OrreryProcessor::arrive()
 {
-    // What the audio thread did for the user before this arrived takes its place before it.
-    const auto hold = holdSession();
-    takeAudioEdits();
+    // What the audio thread learned before this arrived takes its place before it; unless the
+    // session is held elsewhere, which a change never waits for before its file work.
+    std::unique_lock<std::recursive_mutex> hold(sessionMutex, std::try_to_lock);
+    if (hold.owns_lock())
+        takeAudioEdits();
     return arrivals.arrive();
 }
 

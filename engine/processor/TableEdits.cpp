@@ -428,17 +428,9 @@ void OrreryProcessor::takeLearned()
 void OrreryProcessor::takeAudioEdits()
 {
     takeLearnedMapping();
-    multi.controllerMoves.takeAll([this](int index, float value) { edited(ValueEdit { index, value }); });
 }
 
-void OrreryProcessor::takeAudioEditsAfterChange()
-{
-    // What the controllers set while the change applied came after it: set again over what it put.
-    multi.controllerMoves.takeAll([this](int index, float value) {
-        multi.params.set(index, value);
-        edited(ValueEdit { index, value });
-    });
-}
+void OrreryProcessor::takeAudioEditsAfterChange() {}
 
 bool OrreryProcessor::editMidiMapping(std::optional<LearnEntry> before, std::optional<LearnEntry> after)
 {

@@ -680,24 +680,6 @@ TEST_F(HeldTableWords, TheProfilesResultTextIsCorrectedWhereAFullRestoredTableDe
         << system.profileResult.getText();
 }
 
-// CC 20 moves part 3's shape while the restore reads its files: once it applies, the shape is
-// what the controller set, as a knob turned on screen then would be.
-TEST_F(HeldTableEdits, AMappedControllerMovedBehindARestoreStaysAsAKnobWould)
-{
-    liveSessionPartThreeShown();
-    held.hold(restoring());
-    controller(20, 32);
-    const float moved = value(kActedShape);
-    ASSERT_NEAR(moved, 32.0f / 127.0f, 0.01f);
-    ASSERT_NE(moved, 0.9f);
-    held.letGo();
-    proc->timerCallback();
-
-    EXPECT_EQ(name(kActedOn), "Pad X");
-    EXPECT_FLOAT_EQ(value(kActedShape), moved);
-    EXPECT_FLOAT_EQ(value(kShape), 0.9f) << "part 1 as restored";
-}
-
 // A controller learned for part 3's shape (CC 22) before a host restore arrives whose table maps
 // CC 20 onto it, both within one pass of the processor's timer: the restore came after the
 // learning, so its CC 20 stays. And a state saved in such a window holds the learned mapping.

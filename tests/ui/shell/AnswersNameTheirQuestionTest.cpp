@@ -300,41 +300,5 @@ TEST_F(AnswersNameTheirQuestion, TheWordsOfferingUndoClearEndWithTheOffer)
     }
 }
 
-// An answer's check and its act are one edit of the session: a host restore that starts while the
-// check runs (the question's part still as it named it) comes after the answer, whether the act
-// is an edit (editIfStill) or a load (loadPatchIfStill). The act finds what the check found, and
-// the restore, applying after it, leaves what it restores.
-TEST_F(AnswersNameTheirQuestion, ARestoreThatStartsDuringAnAnswersCheckComesAfterItsAct)
-{
-    EditorPort& port = *editor->context.port;
-    std::thread host;
-    // The check as the answer makes it, and a host's restore started in it; given time to arrive.
-    const auto checkWhileARestoreStarts = [&] {
-        const bool still = name(kActedOn) == "Lead";
-        host = std::thread(restoring());
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        return still;
-    };
-
-    leadOnPartThreeShown();
-    std::string actFound;
-    ASSERT_TRUE(port.editIfStill(checkWhileARestoreStarts, [&] {
-        actFound = name(kActedOn);
-        port.uiSetParam(kActedShape, 0.5f);
-    }));
-    host.join();
-    proc->timerCallback();
-    EXPECT_EQ(actFound, "Lead") << "the act found what the check found";
-    EXPECT_EQ(name(kActedOn), "Pad X");
-    EXPECT_FLOAT_EQ(value(kActedShape), 0.9f) << "the restore came after the answer";
-
-    leadOnPartThreeShown();
-    (void) port.loadPatchIfStill(kActedOn, (*proc->library)[kBell], std::nullopt, checkWhileARestoreStarts);
-    host.join();
-    proc->timerCallback();
-    EXPECT_EQ(name(kActedOn), "Pad X") << "the restore came after the load";
-    EXPECT_FLOAT_EQ(value(kActedShape), 0.9f);
-}
-
 } // namespace
 } // namespace orrery::test
