@@ -25,7 +25,6 @@
 #include "dsp/sample/SoundSourceLibrary.h"
 #include "dsp/wavetable/WavetableBank.h"
 #include "engine/audio/FlowCapture.h"
-#include "engine/multi/ControllerMoves.h"
 #include "engine/multi/FxManager.h"
 #include "engine/multi/FxRackRuntime.h"
 #include "engine/part/HostInfo.h"
@@ -171,8 +170,6 @@ public:
     // the table holds the mapping.
     std::atomic<int> learnedController { -1 };
     std::atomic<int> learnFullIndex { -1 };
-    // The values the mapped controllers set, for the processor to take as the user's edits.
-    ControllerMoves controllerMoves;
 
     // Per note: note-ons minus note-offs, never below 0 (keys shown held by the editor).
     std::atomic<int> keyHeld[128];

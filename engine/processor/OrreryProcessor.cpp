@@ -452,7 +452,6 @@ std::optional<int> OrreryProcessor::applyPartInTurn(ArrivalOrder::Place place, c
     const ArrivalOrder::Outcome outcome = arrivals.applyPart(place, session, target, change);
     using Why = ArrivalOrder::Outcome::Why;
     if (outcome.applied()) {
-        takeAudioEditsAfterChange();
         putSession(std::move(session), false);
         return outcome.part;
     }
@@ -756,10 +755,8 @@ ArrivalOrder::Outcome OrreryProcessor::applyWholeInTurn(const ArrivalOrder::Plac
     Session session = sessionToSave();
     OrderTarget target(*this);
     const ArrivalOrder::Outcome outcome = arrivals.applyWhole(place, session, target, change);
-    if (outcome.applied()) {
-        takeAudioEditsAfterChange();
+    if (outcome.applied())
         putSession(std::move(session), restored);
-    }
     return outcome;
 }
 

@@ -388,10 +388,9 @@ public:
     // restored page and parts when this moves.
     int restoredStates() const noexcept { return restoreCount; }
 
-    // Inside holdSession(), any thread but the audio thread: what the audio thread did for the
-    // user (a controller learned, the values mapped controllers set) taken as the user's edits,
-    // in their place before whatever comes next: an edit, a change as it arrives or applies, a
-    // save, the timer's pass.
+    // Inside holdSession(), any thread but the audio thread: a controller the audio thread learned
+    // taken as the user's edit, in its place before whatever comes next: an edit, a change as it
+    // arrives (while the session is free) or applies, a save, the timer's pass.
     void takeAudioEdits();
 
     // Any thread but the audio thread: the session's lock alone, for a save, a restore or a
@@ -548,9 +547,6 @@ private:
     void takeLearnedMapping();
     void takeLearned();
     int learnArmed = -1;
-    // Inside the session's lock, once a change applied: the values mapped controllers set while it
-    // applied, set again and taken as the user's edits.
-    void takeAudioEditsAfterChange();
     // The rack clipboard: none until the first copy; each copy fills one of its own, which the
     // pastes made from it keep (RackClipboard).
     std::shared_ptr<RackClipboard> rackClipboard;

@@ -430,8 +430,6 @@ void OrreryProcessor::takeAudioEdits()
     takeLearnedMapping();
 }
 
-void OrreryProcessor::takeAudioEditsAfterChange() {}
-
 bool OrreryProcessor::editMidiMapping(std::optional<LearnEntry> before, std::optional<LearnEntry> after)
 {
     const auto edit = editSession();
