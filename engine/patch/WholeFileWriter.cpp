@@ -23,6 +23,9 @@ constexpr std::size_t kBufferBytes = 32 * 1024;
 constexpr int kNameAttempts = 16;
 constexpr mode_t kNewFileMode = 0644;
 
+// Set by the tests: writers then make their temporaries as where unnamed ones are refused.
+std::atomic<bool> namedTemporariesOnly { false };
+
 // Every byte, carried on after a short write or an interruption: 0, or the system's error number
 // when it stops taking them (a full disk, a file size limit, an I/O error).
 int writeAll(int fd, const char* data, std::size_t size)
@@ -212,7 +215,8 @@ int WholeFileWriter::makeTemporary(const juce::File& candidate)
     // Made without a name, locked, then given its name (linked through /proc, which needs no
     // rights beyond the folder's): no start ever sees it unlocked.
     const juce::String folder = candidate.getParentDirectory().getFullPathName();
-    if (int made = ::open(folder.toRawUTF8(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode); made >= 0) {
+    if (namedTemporariesOnly.load(std::memory_order_relaxed)) {
+    } else if (int made = ::open(folder.toRawUTF8(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode); made >= 0) {
         const int locked = lock(made);
         const std::string madePath = "/proc/self/fd/" + std::to_string(made);
         if (::linkat(AT_FDCWD, madePath.c_str(), AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0) {
@@ -452,6 +456,11 @@ void removeTemporariesNow() noexcept
         if (slot.sequence.load(std::memory_order_relaxed) == before && path[0] != '\0')
             (void) ::unlink(path);
     }
+}
+
+void forceNamedTemporaries(bool on) noexcept
+{
+    namedTemporariesOnly.store(on, std::memory_order_relaxed);
 }
 
 int clearStaleTemporaries(const juce::File& folder)

@@ -133,4 +133,8 @@ void removeTemporariesNow() noexcept;
 // when no live writer holds them: those of a process killed while it wrote. How many it removed.
 int clearStaleTemporaries(const juce::File& folder);
 
+// For the tests: while on, writers make their temporaries as they do where the file system refuses
+// unnamed ones (NFS, FUSE, some overlay and older file systems). A forked process keeps the setting.
+void forceNamedTemporaries(bool on) noexcept;
+
 } // namespace orrery

@@ -86,6 +86,22 @@ const Way kWays[] = {
       } },
 };
 
+// The two ways a writer makes its temporary: without a name, named once locked (where the file
+// system can), and under a name of its own first (where it cannot: NFS, FUSE, ...).
+struct Making {
+    const char* name;
+    bool named;
+};
+constexpr Making kMakings[] = { { "made without a name", false }, { "made under a name", true } };
+
+// While alive, writers make their temporaries under a name, as where unnamed ones are refused.
+struct NamedTemporaries {
+    explicit NamedTemporaries(bool on) { forceNamedTemporaries(on); }
+    ~NamedTemporaries() { forceNamedTemporaries(false); }
+    NamedTemporaries(const NamedTemporaries&) = delete;
+    NamedTemporaries& operator=(const NamedTemporaries&) = delete;
+};
+
 class WholeFileWriterTest : public ::testing::Test {
 protected:
     WholeFileWriterTest() { EXPECT_TRUE(folder.createDirectory().wasOk()); }
@@ -374,34 +390,39 @@ TEST_F(WholeFileWriterTest, AStartClearsTheTemporariesOfKilledWritersOnly)
 }
 
 // A writer saving over and over while a start clears the same folder over and over (two programs
-// sharing the settings folder, one quitting as the other starts): no save fails, and the clearing
-// never removes a temporary, which a live writer holds from before it has its name.
+// sharing the settings folder, one quitting as the other starts), with its temporaries made either
+// way: no save fails, and the clearing never removes a temporary (nor says it removed one), which
+// a live writer holds from before it has the name a start clears.
 TEST_F(WholeFileWriterTest, ALiveWriterLosesNoSaveToAStartClearingItsFolder)
 {
     constexpr int kSaves = 1500;
-    const juce::File file = folder.getChildFile("Tessella.settings");
-    std::atomic<bool> writing { true };
-    std::atomic<int> cleared { 0 };
-    std::thread start([&] {
-        while (writing.load())
-            cleared += clearStaleTemporaries(folder);
-    });
-    int failed = 0;
-    juce::StringArray why;
-    for (int i = 0; i < kSaves; ++i) {
-        const juce::MemoryBlock bytes = pattern(64 + static_cast<std::size_t>(i % 7), i);
-        juce::String reason;
-        if (!writeWholeFile(file, bytes.getData(), bytes.getSize(), &reason)) {
-            ++failed;
-            why.addIfNotAlreadyThere(reason);
+    for (const Making& making : kMakings) {
+        SCOPED_TRACE(making.name);
+        const NamedTemporaries forced(making.named);
+        const juce::File file = folder.getChildFile("Tessella.settings");
+        std::atomic<bool> writing { true };
+        std::atomic<int> cleared { 0 };
+        std::thread start([&] {
+            while (writing.load())
+                cleared += clearStaleTemporaries(folder);
+        });
+        int failed = 0;
+        juce::StringArray why;
+        for (int i = 0; i < kSaves; ++i) {
+            const juce::MemoryBlock bytes = pattern(64 + static_cast<std::size_t>(i % 7), i);
+            juce::String reason;
+            if (!writeWholeFile(file, bytes.getData(), bytes.getSize(), &reason)) {
+                ++failed;
+                why.addIfNotAlreadyThere(reason);
+            }
         }
+        writing = false;
+        start.join();
+        EXPECT_EQ(failed, 0) << why.joinIntoString("; ");
+        EXPECT_EQ(cleared.load(), 0);
+        EXPECT_TRUE(bytesOf(file) == pattern(64 + (kSaves - 1) % 7, kSaves - 1));
+        EXPECT_EQ(folderEntries(folder), juce::StringArray("Tessella.settings"));
     }
-    writing = false;
-    start.join();
-    EXPECT_EQ(failed, 0) << why.joinIntoString("; ");
-    EXPECT_EQ(cleared.load(), 0);
-    EXPECT_TRUE(bytesOf(file) == pattern(64 + (kSaves - 1) % 7, kSaves - 1));
-    EXPECT_EQ(folderEntries(folder), juce::StringArray("Tessella.settings"));
 }
 
 // A process that a signal ends in the middle of writes removes their temporaries first, as its
