@@ -1,6 +1,7 @@
 // An ARP pattern file read by the ARP page's reader into the edited part; the pattern read, written
-// as the page's save writes it, must be within the reader's cap and read back into another part the
-// same: written again, it is the same document, every value to the decimals the file keeps.
+// as the page's save writes it, must be within the reader's cap and read back the same into a new
+// instrument made for each input: written again, it is the same document, every value to the
+// decimals the file keeps. (A part that already held a value the reader drops would hide it.)
 #include "engine/patch/XmlFile.h"
 #include "engine/processor/EditorPort.h"
 #include "engine/processor/OrreryProcessor.h"
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 using namespace orrery;
 
@@ -36,8 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!ui::ArpIO::readPattern(ctx, fuzz::inputFile(data, size, "pattern.xml"), name))
         return 0;
 
-    // Written as the page's save writes it, then read into the next part, whose pattern differs
-    // (the part read before it, or a part never touched).
+    // Written as the page's save writes it, then read into the same part of a new instrument,
+    // which holds the defaults.
     const std::unique_ptr<juce::XmlElement> written = ui::ArpIO::toXml(ctx, name);
     const juce::File file = fuzz::inputFile(data, 0, "written.xml");
     juce::String why;
@@ -48,13 +50,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const juce::String first = file.loadFileAsString();
     (void) fuzz::readBackOrStop(first, ui::ArpIO::kMaxPatternFileBytes, "OrreryArpPattern", "pattern file");
 
-    processor.editedPart.store((part + 1) % kNumParts);
+    const auto fresh = std::make_unique<OrreryProcessor>();
+    EditorPort freshPort(*fresh);
+    ui::UiContext freshCtx;
+    freshCtx.port = &freshPort;
+    fresh->editedPart.store(part);
     juce::String nameBack;
-    if (!ui::ArpIO::readPattern(ctx, file, nameBack))
+    if (!ui::ArpIO::readPattern(freshCtx, file, nameBack))
         stop("the pattern written after a read is refused", first, {});
     if (nameBack != name)
         stop("the pattern's name reads back otherwise", name, nameBack);
-    const std::unique_ptr<juce::XmlElement> again = ui::ArpIO::toXml(ctx, nameBack);
+    const std::unique_ptr<juce::XmlElement> again = ui::ArpIO::toXml(freshCtx, nameBack);
     if (!writeXmlFile(*again, file, &why)) {
         std::fprintf(stderr, "the pattern could not be written again: %s\n", why.toRawUTF8());
         std::abort();

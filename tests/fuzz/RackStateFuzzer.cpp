@@ -1,11 +1,13 @@
 // A host state handed to the FX Rack's setStateInformation, then a few blocks of a test signal
 // rendered through the slots it set up: every sample must be finite. And what the rack saves after
-// it reads back whole: a second rack restores it, and saves the same bytes.
+// it reads back whole: a new rack, made for each input, restores it and saves the same bytes (a
+// rack kept from input to input would hide a value its restore drops, which it already held).
 #include "rack/FxRackProcessor.h"
 #include "tests/fuzz/FuzzKit.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 using namespace orrery;
 
@@ -13,8 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     constexpr int kBlock = 256;
     FxRackProcessor* rack = &fuzz::preparedProcessor<FxRackProcessor>(kBlock);
-    // Kept for the whole run, as the first.
-    static FxRackProcessor* const again = new FxRackProcessor();
     if (size > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         return 0;
     rack->setStateInformation(data, static_cast<int>(size));
@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     juce::MemoryBlock saved;
     rack->getStateInformation(saved);
     juce::String error;
+    const auto again = std::make_unique<FxRackProcessor>();
     if (!again->restoreState(saved.getData(), static_cast<int>(saved.getSize()), error)) {
         std::fprintf(stderr, "the rack refuses the state it saved (%zu bytes): it %s\n", saved.getSize(), error.toRawUTF8());
         std::abort();
