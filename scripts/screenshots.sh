@@ -7,10 +7,14 @@
 #     name longer than its box);
 #   - OUT/ABOUT.png: the About box over MAIN;
 #   - OUT/PATCH INFO.png: MAIN with the patch information call-out open;
+#   - OUT/REPLACE QUESTION.png: the question before a save replaces a file, over MAIN;
+#   - OUT/SYSTEM MAPPED.png: SYSTEM with a profile's controllers learned;
 #   - OUT/LAYER MORPH.png: LAYER A's zone morph view, four zones named, at zoom 0.55, 1 and 2;
 #   - OUT/STATUS LINE.png: the status line with its longest words, one message a row;
-#   - OUT/FX RACK.png: the FX Rack's editor with its six slots filled.
-# The About box is a window of its own, so the program runs on a virtual X display (Xvfb).
+#   - OUT/FX RACK.png: the FX Rack's editor with its six slots filled;
+#   - OUT/FX RACK REPLACE QUESTION.png: the same question in the FX Rack's look.
+# The About box and the questions are windows of their own, so the program runs on a virtual X
+# display (Xvfb).
 # Usage: scripts/screenshots.sh OUT   (build dir: $BUILD_DIR, default build/)
 set -euo pipefail
 if [[ $# -ne 1 ]]; then
