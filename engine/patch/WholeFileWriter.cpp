@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,21 +122,58 @@ void forgetTemporaryPath(int slot) noexcept
     s.taken.store(false, std::memory_order_release);
 }
 
-// ".tessella-" + 8 hex digits + ".tmp": the writer's own names, which nothing else makes.
+// ".tessella-" + 8 hex digits + ".tmp": the writer's own names, which nothing else makes. Where
+// the file system refuses unnamed files, a temporary is first made as ".tessella-" + the same
+// digits + ".new", which a start leaves alone until it is a day old: its writer holds it unlocked
+// for a moment only, until it locks it and gives it the temporary's name. A day leaves room for
+// the clock of a file server set apart from this machine's.
 constexpr char kTemporaryPrefix[] = ".tessella-";
 constexpr char kTemporarySuffix[] = ".tmp";
+constexpr char kMakingSuffix[] = ".new";
 constexpr std::size_t kTemporaryDigits = 8;
+constexpr std::time_t kAbandonedSeconds = 24 * 60 * 60;
 
-bool isTemporaryName(const char* name) noexcept
+enum class NameKind { other, temporary, making };
+
+NameKind kindOfName(const char* name) noexcept
 {
     const std::size_t prefix = sizeof(kTemporaryPrefix) - 1, suffix = sizeof(kTemporarySuffix) - 1;
-    if (std::strlen(name) != prefix + kTemporaryDigits + suffix || std::strncmp(name, kTemporaryPrefix, prefix) != 0
-        || std::strcmp(name + prefix + kTemporaryDigits, kTemporarySuffix) != 0)
-        return false;
+    static_assert(sizeof(kTemporarySuffix) == sizeof(kMakingSuffix));
+    if (std::strlen(name) != prefix + kTemporaryDigits + suffix || std::strncmp(name, kTemporaryPrefix, prefix) != 0)
+        return NameKind::other;
     for (std::size_t i = prefix; i < prefix + kTemporaryDigits; ++i)
         if (!((name[i] >= '0' && name[i] <= '9') || (name[i] >= 'a' && name[i] <= 'f')))
-            return false;
-    return true;
+            return NameKind::other;
+    const char* end = name + prefix + kTemporaryDigits;
+    if (std::strcmp(end, kTemporarySuffix) == 0)
+        return NameKind::temporary;
+    return std::strcmp(end, kMakingSuffix) == 0 ? NameKind::making : NameKind::other;
+}
+
+// The name a temporary of the path `temporary` is made under first, where it cannot be made
+// without a name.
+std::string makingPath(const juce::File& temporary)
+{
+    const juce::String path = temporary.getFullPathName();
+    return (path.dropLastCharacters(static_cast<int>(sizeof(kTemporarySuffix) - 1)) + kMakingSuffix).toStdString();
+}
+
+// Gives the file `from` the name `to` where no file has that name: 0, EEXIST when one has, or the
+// system's error.
+int moveWithoutReplacing(const char* from, const char* to) noexcept
+{
+    if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return errno;
+    // A file system that cannot refuse to replace (NFS): the name is checked free first, which
+    // only a writer that drew the same name in the same moment could take in between.
+    struct stat there {};
+    if (::lstat(to, &there) == 0)
+        return EEXIST;
+    if (errno != ENOENT)
+        return errno;
+    return ::rename(from, to) == 0 ? 0 : errno;
 }
 
 bool sameFile(const struct stat& a, const struct stat& b) noexcept
@@ -216,6 +255,7 @@ int WholeFileWriter::makeTemporary(const juce::File& candidate)
     // rights beyond the folder's): no start ever sees it unlocked.
     const juce::String folder = candidate.getParentDirectory().getFullPathName();
     if (namedTemporariesOnly.load(std::memory_order_relaxed)) {
+        // Made under a name below, as where the file system refuses unnamed files.
     } else if (int made = ::open(folder.toRawUTF8(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode); made >= 0) {
         const int locked = lock(made);
         const std::string madePath = "/proc/self/fd/" + std::to_string(made);
@@ -232,16 +272,24 @@ int WholeFileWriter::makeTemporary(const juce::File& candidate)
         return errno;   // the folder is not there, cannot be written, ...
     }
 
-    // Made under its name, then locked: a start clearing the folder may take the file away in
-    // between (or hold its lock for a moment as it does), and the writer then draws another name.
-    const int made = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
+    // Made under its making name, which a start leaves alone, locked, and only then given the
+    // temporary's name (never over a file of that name): no start sees it there unlocked.
+    const std::string making = makingPath(candidate);
+    const int made = ::open(making.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
     if (made < 0)
         return errno;
     const int locked = lock(made);
+    int error = locked == -EWOULDBLOCK ? EEXIST : moveWithoutReplacing(making.c_str(), path);
     struct stat mine {}, there {};
-    if (locked == -EWOULDBLOCK || ::fstat(made, &mine) != 0 || ::stat(path, &there) != 0 || !sameFile(mine, there)) {
+    if (error == 0 && (::fstat(made, &mine) != 0 || ::stat(path, &there) != 0 || !sameFile(mine, there)))
+        error = EEXIST;   // not this file there: another name is drawn
+    if (error != 0) {
+        // Still under its making name unless the move took place: removed, if it is this file.
+        if (::fstat(made, &mine) == 0 && ::lstat(making.c_str(), &there) == 0 && sameFile(mine, there))
+            (void) ::unlink(making.c_str());
         closeBoth(made, locked);
-        return EEXIST;
+        // ENOENT: a start took the making name of a writer that stood still for a day.
+        return error == ENOENT ? EEXIST : error;
     }
     keep(made, locked, candidate);
     return 0;
@@ -299,16 +347,17 @@ void WholeFileWriter::fail(int error) noexcept
 
 void WholeFileWriter::discard()
 {
-    if (fd >= 0) {
-        (void) ::close(fd);
-        fd = -1;
-    }
+    // Removed before any descriptor closes, while its lock holds (see commit()).
     if (temporary != juce::File()) {
         (void) ::unlink(temporary.getFullPathName().toRawUTF8());
         temporary = juce::File();
     }
     forgetTemporaryPath(registeredSlot);
     registeredSlot = -1;
+    if (fd >= 0) {
+        (void) ::close(fd);
+        fd = -1;
+    }
     closeLock();
     writeFailed = true;
 }
@@ -384,10 +433,8 @@ bool WholeFileWriter::commit()
         synced = ::fsync(fd);
     while (synced != 0 && errno == EINTR);
     int error = synced != 0 ? errno : 0;
-    // Some file systems report a failed write only here, or when the file closes.
-    if (::close(fd) != 0 && error == 0)
-        error = errno;
-    fd = -1;
+    // No descriptor of the temporary closes before the rename: where flock acts as a POSIX lock
+    // (NFS), closing any one lets the lock go, and a start clearing the folder could take the file.
     if (error == 0 && ::rename(temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
         error = errno == ENOENT && target.getParentDirectory().isDirectory() ? kTemporaryRemoved : errno;
     if (error != 0) {
@@ -399,7 +446,15 @@ bool WholeFileWriter::commit()
     temporary = juce::File();
     forgetTemporaryPath(registeredSlot);
     registeredSlot = -1;
+    // Some file systems report a failed write only as the file closes, which fsync covers on most:
+    // one reported here, the file already in its place, still makes the save a failure.
+    const int closed = ::close(fd) == 0 ? 0 : errno;
+    fd = -1;
     closeLock();
+    if (closed != 0) {
+        fail(closed);
+        return false;
+    }
     syncFolder(target.getParentDirectory());
     return true;
 }
@@ -470,16 +525,21 @@ int clearStaleTemporaries(const juce::File& folder)
         return 0;
     const int dirFd = ::dirfd(dir);
     int removed = 0;
+    const std::time_t abandoned = std::time(nullptr) - kAbandonedSeconds;
     while (const dirent* entry = ::readdir(dir)) {
-        if (!isTemporaryName(entry->d_name))
+        const NameKind kind = kindOfName(entry->d_name);
+        if (kind == NameKind::other)
             continue;
         const int fd = ::openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
-        // Held by no one (its writer gone), and still the file of that name (not renamed into a
-        // user's file the moment before the lock was taken).
+        // Held by no one (its writer gone; a shared lock, which a read-only descriptor may take
+        // where flock acts as a POSIX lock, is refused while a writer holds its own), a making
+        // name a day old, and still the file of that name (not renamed into a user's file the
+        // moment before the lock was taken).
         struct stat held {}, there {};
-        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0
+        if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode)
+            && (kind == NameKind::temporary || held.st_mtime < abandoned) && ::flock(fd, LOCK_SH | LOCK_NB) == 0
             && ::fstatat(dirFd, entry->d_name, &there, AT_SYMLINK_NOFOLLOW) == 0 && sameFile(held, there)
             && ::unlinkat(dirFd, entry->d_name, 0) == 0)
             ++removed;

@@ -18,10 +18,15 @@
 // - killed outright (SIGKILL, a power cut): the writer holds a lock (flock) on its temporary while
 //   it writes, which the system lets go with the process, and clearStaleTemporaries() at a later
 //   start removes the temporaries of a folder whose lock it can take: those of no live writer. One
-//   a live writer holds, in this process or another, is never touched. The temporary is made
-//   without a name, locked, and only then named (O_TMPFILE), so that no start sees it unlocked;
-//   where the file system cannot, it is made under its name and locked at once, and a writer whose
-//   temporary a start took in between draws another name.
+//   a live writer holds, in this process or another, is never touched, and a start tells only of
+//   what it removed. The temporary is made without a name, locked, and only then named
+//   (O_TMPFILE), so that no start sees it unlocked; where the file system cannot (NFS, FUSE, some
+//   overlay and older file systems), it is made under a name of its own that a start leaves alone
+//   until it is a day old (".tessella-XXXXXXXX.new"), locked, and only then given the temporary's
+//   name. No descriptor of it closes before the rename: where flock acts as a POSIX lock (NFS),
+//   closing any one would let the lock go. A start in the same process as a live writer is not
+//   told apart there (POSIX locks do not keep a process from itself); a program clears its folders
+//   as it starts, before it writes.
 //
 // The path given is what is replaced: a link there gives way to the new file (a caller that keeps
 // a link resolves it first). A file replaced keeps its permission bits; a new one is made with
@@ -58,7 +63,9 @@ public:
 
     // Puts the written bytes in the target's place. True only when the target now holds every
     // byte written; false (the temporary removed, any old file as it was) otherwise, also when a
-    // lent stream is still alive. Called once; the writer takes no bytes after it.
+    // lent stream is still alive, and when the file system reports an error only as the file
+    // closes after the rename (the file written is then in its place). Called once; the writer
+    // takes no bytes after it.
     bool commit();
 
     // A stream that writes through this writer, for code that takes the stream it writes to and
@@ -129,8 +136,9 @@ juce::String whyNotWritten(int error);
 // unlink), so a signal handler may call it; the writers are not told, so nothing may write after it.
 void removeTemporariesNow() noexcept;
 
-// Removes the temporaries a writer left in `folder` (its own names only, ".tessella-XXXXXXXX.tmp")
-// when no live writer holds them: those of a process killed while it wrote. How many it removed.
+// Removes the temporaries a writer left in `folder` (its own names only, ".tessella-XXXXXXXX.tmp",
+// and ".tessella-XXXXXXXX.new" a day old) when no live writer holds them: those of a process
+// killed while it wrote. How many it removed.
 int clearStaleTemporaries(const juce::File& folder);
 
 // For the tests: while on, writers make their temporaries as they do where the file system refuses

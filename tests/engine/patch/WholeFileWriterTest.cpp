@@ -318,75 +318,93 @@ pid_t childWriter(const juce::File& target, const juce::MemoryBlock& bytes, int 
 // A process killed while it wrote (SIGKILL: no handler runs) leaves its temporary; a start clears
 // it, and only it: the temporary of a writer still writing, in another process or in this one,
 // stays and is committed whole; names that only look like the writer's, a folder and a link of its
-// names, stay too.
+// names, stay too. Either way a temporary is made. A writer killed as it made its temporary under
+// a name first leaves that name, which a start clears once it is a day old, not before: a live
+// writer holds it unlocked for a moment.
 TEST_F(WholeFileWriterTest, AStartClearsTheTemporariesOfKilledWritersOnly)
 {
-    const juce::File killedTarget = folder.getChildFile("Tessella.settings");
-    const juce::File liveTarget = folder.getChildFile("Tessella FX Rack.settings");
-    const juce::File ownTarget = folder.getChildFile("Set.orrmulti");
-    const juce::MemoryBlock old = pattern(3000, 8), fresh = pattern(200'000, 9), own = pattern(5000, 10);
-    ASSERT_TRUE(killedTarget.replaceWithData(old.getData(), old.getSize()));
-    const char* lookalikes[] = { ".tessella-0123abcd.tmp.keep", "tessella-0123abcd.tmp", ".tessella-0123ABCD.tmp",
-                                 ".tessella-0123abc.tmp", ".tessella-0123abcdef.tmp" };
-    for (const char* name : lookalikes)
-        ASSERT_TRUE(folder.getChildFile(name).replaceWithText("someone's"));
-    ASSERT_TRUE(folder.getChildFile(".tessella-00000000.tmp").createDirectory().wasOk());
-    ASSERT_TRUE(killedTarget.createSymbolicLink(folder.getChildFile(".tessella-11111111.tmp"), false));
+    for (const Making& making : kMakings) {
+        SCOPED_TRACE(making.name);
+        const NamedTemporaries forced(making.named);
+        ASSERT_TRUE(folder.deleteRecursively());
+        ASSERT_TRUE(folder.createDirectory().wasOk());
+        const juce::File killedTarget = folder.getChildFile("Tessella.settings");
+        const juce::File liveTarget = folder.getChildFile("Tessella FX Rack.settings");
+        const juce::File ownTarget = folder.getChildFile("Set.orrmulti");
+        const juce::MemoryBlock old = pattern(3000, 8), fresh = pattern(200'000, 9), own = pattern(5000, 10);
+        ASSERT_TRUE(killedTarget.replaceWithData(old.getData(), old.getSize()));
+        const char* lookalikes[] = { ".tessella-0123abcd.tmp.keep", "tessella-0123abcd.tmp", ".tessella-0123ABCD.tmp",
+                                     ".tessella-0123abc.tmp", ".tessella-0123abcdef.tmp", ".tessella-0123abcd.new.keep",
+                                     ".tessella-0123abcd.nev" };
+        for (const char* name : lookalikes)
+            ASSERT_TRUE(folder.getChildFile(name).replaceWithText("someone's"));
+        ASSERT_TRUE(folder.getChildFile(".tessella-00000000.tmp").createDirectory().wasOk());
+        ASSERT_TRUE(killedTarget.createSymbolicLink(folder.getChildFile(".tessella-11111111.tmp"), false));
+        // Made under a name first: one a killed writer left two days ago, one just made.
+        const juce::File abandoned = folder.getChildFile(".tessella-2222abcd.new");
+        const juce::File justMade = folder.getChildFile(".tessella-3333abcd.new");
+        ASSERT_TRUE(abandoned.create().wasOk());
+        ASSERT_TRUE(justMade.create().wasOk());
+        ASSERT_TRUE(abandoned.setLastModificationTime(juce::Time::getCurrentTime() - juce::RelativeTime::days(2)));
 
-    // One killed mid-write, one writing on in another process.
-    int killedReady[2], killedGo[2], liveReady[2], liveGo[2];
-    ASSERT_EQ(::pipe(killedReady), 0);
-    ASSERT_EQ(::pipe(killedGo), 0);
-    ASSERT_EQ(::pipe(liveReady), 0);
-    ASSERT_EQ(::pipe(liveGo), 0);
-    const pid_t killed = childWriter(killedTarget, fresh, killedReady[1], killedGo[0], false);
-    const pid_t live = childWriter(liveTarget, fresh, liveReady[1], liveGo[0], true);
-    ASSERT_GT(killed, 0);
-    ASSERT_GT(live, 0);
-    char wrote = 0;
-    ASSERT_EQ(::read(killedReady[0], &wrote, 1), 1);
-    EXPECT_EQ(wrote, 1);
-    ASSERT_EQ(::read(liveReady[0], &wrote, 1), 1);
-    EXPECT_EQ(wrote, 1);
-    ASSERT_EQ(::write(killedGo[1], "k", 1), 1);
-    int status = 0;
-    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
-    const juce::StringArray left = temporariesIn(folder);
+        // One killed mid-write, one writing on in another process.
+        int killedReady[2], killedGo[2], liveReady[2], liveGo[2];
+        ASSERT_EQ(::pipe(killedReady), 0);
+        ASSERT_EQ(::pipe(killedGo), 0);
+        ASSERT_EQ(::pipe(liveReady), 0);
+        ASSERT_EQ(::pipe(liveGo), 0);
+        const pid_t killed = childWriter(killedTarget, fresh, killedReady[1], killedGo[0], false);
+        const pid_t live = childWriter(liveTarget, fresh, liveReady[1], liveGo[0], true);
+        ASSERT_GT(killed, 0);
+        ASSERT_GT(live, 0);
+        char wrote = 0;
+        ASSERT_EQ(::read(killedReady[0], &wrote, 1), 1);
+        EXPECT_EQ(wrote, 1);
+        ASSERT_EQ(::read(liveReady[0], &wrote, 1), 1);
+        EXPECT_EQ(wrote, 1);
+        ASSERT_EQ(::write(killedGo[1], "k", 1), 1);
+        int status = 0;
+        ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        const juce::StringArray left = temporariesIn(folder);
 
-    // One writing on in this process.
-    WholeFileWriter ownWriter(ownTarget);
-    ASSERT_TRUE(ownWriter.write(own.getData(), own.getSize()));
-    ownWriter.flush();
-    const juce::StringArray before = temporariesIn(folder);
-    ASSERT_EQ(before.size(), left.size() + 1);
+        // One writing on in this process.
+        WholeFileWriter ownWriter(ownTarget);
+        ASSERT_TRUE(ownWriter.write(own.getData(), own.getSize()));
+        ownWriter.flush();
+        const juce::StringArray before = temporariesIn(folder);
+        ASSERT_EQ(before.size(), left.size() + 1);
 
-    EXPECT_EQ(clearStaleTemporaries(folder), 1);
-    juce::StringArray after = temporariesIn(folder);
-    EXPECT_EQ(after.size(), before.size() - 1);
-    for (const char* name : lookalikes)
-        EXPECT_EQ(folder.getChildFile(name).loadFileAsString(), "someone's") << name;
-    EXPECT_TRUE(folder.getChildFile(".tessella-00000000.tmp").isDirectory());
-    EXPECT_TRUE(folder.getChildFile(".tessella-11111111.tmp").isSymbolicLink());
-    EXPECT_TRUE(bytesOf(killedTarget) == old) << "the killed writer's target stays as it was";
+        EXPECT_EQ(clearStaleTemporaries(folder), 2) << "the killed writer's temporary and the abandoned name";
+        juce::StringArray after = temporariesIn(folder);
+        EXPECT_EQ(after.size(), before.size() - 1);
+        for (const char* name : lookalikes)
+            EXPECT_EQ(folder.getChildFile(name).loadFileAsString(), "someone's") << name;
+        EXPECT_TRUE(folder.getChildFile(".tessella-00000000.tmp").isDirectory());
+        EXPECT_TRUE(folder.getChildFile(".tessella-11111111.tmp").isSymbolicLink());
+        EXPECT_FALSE(abandoned.exists());
+        EXPECT_TRUE(justMade.existsAsFile());
+        EXPECT_TRUE(bytesOf(killedTarget) == old) << "the killed writer's target stays as it was";
 
-    // The live writers commit whole, and nothing of theirs is left.
-    ASSERT_EQ(::write(liveGo[1], "c", 1), 1);
-    ASSERT_EQ(::waitpid(live, &status, 0), live);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process's commit held";
-    EXPECT_TRUE(bytesOf(liveTarget) == fresh);
-    EXPECT_TRUE(ownWriter.commit());
-    EXPECT_TRUE(bytesOf(ownTarget) == own);
-    juce::StringArray othersOnly { ".tessella-0123ABCD.tmp", ".tessella-0123abc.tmp", ".tessella-0123abcdef.tmp",
-                                   ".tessella-00000000.tmp", ".tessella-11111111.tmp" };
-    othersOnly.sort(false);
-    after = temporariesIn(folder);
-    after.sort(false);
-    EXPECT_EQ(after, othersOnly);
-    EXPECT_EQ(clearStaleTemporaries(folder), 0);
-    for (int* ends : { killedReady, killedGo, liveReady, liveGo })
-        for (int i : { 0, 1 })
-            ::close(ends[i]);
+        // The live writers commit whole, and nothing of theirs is left.
+        ASSERT_EQ(::write(liveGo[1], "c", 1), 1);
+        ASSERT_EQ(::waitpid(live, &status, 0), live);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process's commit held";
+        EXPECT_TRUE(bytesOf(liveTarget) == fresh);
+        EXPECT_TRUE(ownWriter.commit());
+        EXPECT_TRUE(bytesOf(ownTarget) == own);
+        juce::StringArray othersOnly { ".tessella-0123ABCD.tmp", ".tessella-0123abc.tmp", ".tessella-0123abcdef.tmp",
+                                       ".tessella-00000000.tmp", ".tessella-11111111.tmp" };
+        othersOnly.sort(false);
+        after = temporariesIn(folder);
+        after.sort(false);
+        EXPECT_EQ(after, othersOnly);
+        EXPECT_EQ(clearStaleTemporaries(folder), 0);
+        EXPECT_TRUE(justMade.existsAsFile());
+        for (int* ends : { killedReady, killedGo, liveReady, liveGo })
+            for (int i : { 0, 1 })
+                ::close(ends[i]);
+    }
 }
 
 // A writer saving over and over while a start clears the same folder over and over (two programs
