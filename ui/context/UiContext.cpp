@@ -167,43 +167,16 @@ void UiContext::showMenuAt(const juce::PopupMenu& menu, juce::Component* target,
 void UiContext::presentAt(const juce::PopupMenu& menu, juce::Component* target, juce::Rectangle<int> area,
                           bool atArea, int maxColumns, Answer<int> answer)
 {
-    auto onResult = [answer = std::move(answer)](int result) { answer.give(result, "while the menu was open"); };
-    auto options = juce::PopupMenu::Options().withTargetComponent(target);
-    // The screen area follows the editor's zoom, as the target's own bounds do.
-    if (atArea && target != nullptr)
-        options = options.withTargetScreenArea(target->localAreaToGlobal(area));
-    if (maxColumns > 0)
-        options = options.withMaximumNumColumns(maxColumns);
-    if (presentMenu) {
-        presentMenu(menu, options, std::move(onResult));
-        return;
-    }
-    juce::PopupMenu shown(menu);
-    shown.showMenuAsync(options, std::move(onResult));
+    QuestionWindows::showMenu(presentMenu, menu, target, area, atArea, maxColumns,
+                              [answer = std::move(answer)](int result) { answer.give(result, "while the menu was open"); });
 }
 
 void UiContext::askForText(const juce::String& title, const juce::String& message, const juce::String& text,
                            Answer<juce::String> answer)
 {
-    auto confirmed = [answer = std::move(answer)](const juce::String& entered) {
+    QuestionWindows::askForText(promptText, title, message, text, [answer = std::move(answer)](const juce::String& entered) {
         answer.give(entered, "while the value was typed");
-    };
-    if (promptText) {
-        promptText(title, message, text, std::move(confirmed));
-        return;
-    }
-
-    auto* window = new juce::AlertWindow(title, message, juce::MessageBoxIconType::NoIcon);
-    window->addTextEditor("v", text);
-    window->addButton("OK", 1, juce::KeyPress(juce::KeyPress::returnKey));
-    window->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
-    juce::Component::SafePointer<juce::AlertWindow> safe(window);
-    // The callback runs before the window deletes itself, so the field can still be read.
-    window->enterModalState(true, juce::ModalCallbackFunction::create([safe, confirmed](int result) {
-                                if (result == 1 && safe != nullptr)
-                                    confirmed(safe->getTextEditorContents("v"));
-                            }),
-                            true);
+    });
 }
 
 } // namespace orrery::ui

@@ -18,6 +18,7 @@
 #include "engine/patch/PatchData.h"
 #include "engine/patch/SoundLock.h"
 #include "ui/context/Named.h"
+#include "ui/context/QuestionWindows.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -55,10 +56,8 @@ struct UiContext {
     // component, the screen area it opens at, its columns), or the prompt's texts, and the same
     // result handler the pop-up would call, and answers for the user; the editor tests use this,
     // since pop-up windows need a display.
-    using MenuPresenter = std::function<void(const juce::PopupMenu& menu, const juce::PopupMenu::Options& options,
-                                             std::function<void(int)> onResult)>;
-    using TextPrompt = std::function<void(const juce::String& title, const juce::String& message,
-                                          const juce::String& text, std::function<void(const juce::String&)> onOk)>;
+    using MenuPresenter = QuestionWindows::MenuPresenter;
+    using TextPrompt = QuestionWindows::TextPrompt;
     MenuPresenter presentMenu;
     TextPrompt promptText;
 

@@ -28,28 +28,19 @@ namespace {
 
 constexpr const char* kWhileChosen = "while the file was chosen";
 
-int chooserFlags(const Dialogs::FileRequest& request)
-{
-    return (request.save ? juce::FileBrowserComponent::saveMode : juce::FileBrowserComponent::openMode)
-           | (request.folders ? juce::FileBrowserComponent::canSelectDirectories
-                              : juce::FileBrowserComponent::canSelectFiles);
-}
-
 } // namespace
 
 void Dialogs::openChooser(std::unique_ptr<FileChooserWindow>& holder, const FileRequest& request,
                           Answer<juce::File> answer)
 {
-    holder = std::make_unique<FileChooserWindow>(request.title, request.initial, request.pattern);
-    holder->launch(chooserFlags(request), [answer = std::move(answer)](const juce::File& f) { answer.give(f, kWhileChosen); });
+    QuestionWindows::openChooser(holder, request.title, request.initial, request.pattern, request.save, request.folders,
+                                 [answer = std::move(answer)](const juce::File& f) { answer.give(f, kWhileChosen); });
 }
 
 void Dialogs::openChooser(const FileRequest& request, Answer<juce::File> answer)
 {
-    // The chooser is shared with its own answer, so it lives until the answer has run.
-    auto chooser = std::make_shared<FileChooserWindow>(request.title, request.initial, request.pattern);
-    chooser->launch(chooserFlags(request),
-                    [chooser, answer = std::move(answer)](const juce::File& f) { answer.give(f, kWhileChosen); });
+    QuestionWindows::openChooser(request.title, request.initial, request.pattern, request.save, request.folders,
+                                 [answer = std::move(answer)](const juce::File& f) { answer.give(f, kWhileChosen); });
 }
 
 void Dialogs::askToConfirm(const juce::String& title, const juce::String& message, const juce::String& okText,
@@ -60,7 +51,32 @@ void Dialogs::askToConfirm(const juce::String& title, const juce::String& messag
         confirm(title, message, okText, cancelText, std::move(given));
         return;
     }
-    askWithAlert(title, message, okText, cancelText, std::move(given));
+    QuestionWindows::askToConfirm(title, message, okText, cancelText, std::move(given));
+}
+
+void Dialogs::openPatchForm(const PatchForm& form, FormAnswer answer) const
+{
+    if (patchForm)
+        patchForm(form, std::move(answer));
+    else
+        QuestionWindows::fillPatchForm(form, std::move(answer));
+}
+
+void Dialogs::openMessage(const juce::String& title, const juce::String& message) const
+{
+    if (showMessage)
+        showMessage(title, message);
+    else
+        QuestionWindows::showMessage(title, message);
+}
+
+void Dialogs::openCallOut(std::unique_ptr<juce::Component> content, juce::Component& target,
+                          juce::Component& parent) const
+{
+    if (showCallOut)
+        showCallOut(std::move(content), target);
+    else
+        QuestionWindows::showCallOut(std::move(content), parent.getLocalArea(&target, target.getLocalBounds()), parent);
 }
 
 void Dialogs::saveAs(const juce::String& title, const juce::File& chosen, const juce::String& extension,

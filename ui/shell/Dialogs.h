@@ -8,6 +8,7 @@
 // display. Answers that arrive after the editor is gone do nothing.
 #include "ui/chooser/FileChooserWindow.h"
 #include "ui/context/Named.h"
+#include "ui/context/QuestionWindows.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -27,16 +28,10 @@ struct Dialogs {
     // The chosen file; an empty File when the chooser was cancelled.
     using FileAnswer = std::function<void(const juce::File&)>;
 
-    // The save-patch form: what the dialog shows, and what the user left in it.
-    struct PatchForm {
-        juce::String title, message;
-        juce::String name;
-        juce::StringArray categories;  // the combo box's items, ids 1.. in order
-        juce::String category;         // the combo box's text (may be none of the items)
-        juce::String tags;             // comma separated
-    };
-    // result 1 for Save (or Return), 0 for Cancel (or Escape, or closing the window).
-    using FormAnswer = std::function<void(int result, const PatchForm& filled)>;
+    // The save-patch form: what the dialog shows, and what the user left in it; the answer gets 1
+    // for Save (or Return), 0 for Cancel (or Escape, or closing the window).
+    using PatchForm = QuestionWindows::PatchForm;
+    using FormAnswer = QuestionWindows::FormAnswer;
 
     std::function<void(const FileRequest&, FileAnswer)> chooseFile;
     std::function<void(const PatchForm&, FormAnswer)> patchForm;
@@ -58,6 +53,16 @@ struct Dialogs {
                             Answer<juce::File> answer);
     // The same, for a chooser kept only by its own answer.
     static void openChooser(const FileRequest& request, Answer<juce::File> answer);
+
+    // The save-patch form through `patchForm`, or the framework's alert window when it is empty;
+    // returns at once, `answer` runs later.
+    void openPatchForm(const PatchForm& form, FormAnswer answer) const;
+    // A message that asks nothing (the About box) through `showMessage`, or the framework's
+    // message box when it is empty.
+    void openMessage(const juce::String& title, const juce::String& message) const;
+    // The call-out owning `content` pointing at `target` through `showCallOut`, or, when it is
+    // empty, the framework's call-out drawn inside `parent` (a child of it, not a window of its own).
+    void openCallOut(std::unique_ptr<juce::Component> content, juce::Component& target, juce::Component& parent) const;
 
     // Asks an OK/Cancel question through `confirm`, or the framework's alert window when it is
     // empty; returns at once, the answer comes later.

@@ -32,29 +32,6 @@ juce::String str(const std::string& s)
     return juce::String::fromUTF8(s.c_str());
 }
 
-// The framework's alert window with the form's fields; its answer runs before it deletes itself.
-void showForm(const Dialogs::PatchForm& form, Dialogs::FormAnswer answer)
-{
-    auto* window = new juce::AlertWindow(form.title, form.message, juce::MessageBoxIconType::NoIcon);
-    window->addTextEditor("name", form.name, "Name");
-    window->addComboBox("cat", form.categories, "Category");
-    window->getComboBoxComponent("cat")->setText(form.category, juce::dontSendNotification);
-    window->addTextEditor("tags", form.tags, "Tags (comma separated)");
-    window->addButton("Save", 1, juce::KeyPress(juce::KeyPress::returnKey));
-    window->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
-    juce::Component::SafePointer<juce::AlertWindow> safe(window);
-    window->enterModalState(true, juce::ModalCallbackFunction::create([safe, form, answer](int result) {
-                                Dialogs::PatchForm filled = form;
-                                if (safe != nullptr) {
-                                    filled.name = safe->getTextEditorContents("name");
-                                    filled.category = safe->getComboBoxComponent("cat")->getText();
-                                    filled.tags = safe->getTextEditorContents("tags");
-                                }
-                                answer(result, filled);
-                            }),
-                            true);
-}
-
 // Writes the part the form opened on (`opened`) under the form's names, as the user hears it now
 // unless a load replaced it since (EditorPort::capturePartAtAnswer); the part's record becomes
 // the patch saved while the part still plays the load `opened` was read from.
@@ -142,10 +119,7 @@ void OrreryEditor::savePatchDialog(const NamedPart& named)
         if (!token.expired() && result == 1)
             savePatch(*this, filled, *opened);
     };
-    if (dialogs.patchForm)
-        dialogs.patchForm(form, std::move(answer));
-    else
-        showForm(form, std::move(answer));
+    dialogs.openPatchForm(form, std::move(answer));
 }
 
 } // namespace orrery::ui

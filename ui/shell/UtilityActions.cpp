@@ -308,11 +308,7 @@ void OrreryEditor::showAbout()
                               + juce::String(port.multi().waveBank->getNumWaves()) + " DSP waveforms, "
                               + juce::String(port.multi().sourceLibrary->numSources()) + " sample sources, "
                               + juce::String(fx::fxTypeCount() - 1) + " FX units, 68 filter types.";
-    if (dialogs.showMessage) {
-        dialogs.showMessage(kProductName, text);
-        return;
-    }
-    juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::InfoIcon, kProductName, text);
+    dialogs.openMessage(kProductName, text);
 }
 
 // ---- windows ------------------------------------------------------------------------------------
@@ -364,16 +360,11 @@ void OrreryEditor::reveal(const juce::File& folder)
 
 void OrreryEditor::showCallOut(std::unique_ptr<juce::Component> calloutContent, juce::Component& target)
 {
-    if (dialogs.showCallOut) {
-        dialogs.showCallOut(std::move(calloutContent), target);
-        return;
-    }
     // A child of the editor's content, not a window of its own: a desktop window would need the
     // desktop's compositor to show the box's rounded corners and arrow, and without one they
     // come out as an opaque black rectangle. Inside the editor the box zooms with everything else
     // and a click elsewhere in the editor closes it.
-    juce::CallOutBox::launchAsynchronously(std::move(calloutContent), content.getLocalArea(&target, target.getLocalBounds()),
-                                           &content);
+    dialogs.openCallOut(std::move(calloutContent), target, content);
 }
 
 } // namespace orrery::ui

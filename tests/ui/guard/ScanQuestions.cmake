@@ -16,50 +16,58 @@ cmake_minimum_required(VERSION 3.20)
 #                                              refused at the last planted line and nowhere else
 
 # What names a question: the framework's classes that ask one (with what follows their name), the
-# calls that open or run one, and the editor's own raw stand-ins, which answer unbound.
+# calls that open or run one, and the editor's own raw stand-ins and the functions that open the
+# framework's windows for them, which answer unbound.
 set(names
     "(new` +)?(juce`::)?(AlertWindow|NativeMessageBox|ScopedMessageBox|MessageBoxOptions|FileChooser|FileChooserDialogBox|FileBrowserComponent|DialogWindow|CallOutBox|ModalCallbackFunction|ModalComponentManager|PopupMenu`::Options)`(::[A-Za-z_]+`)?&?"
     "[.>] *(show|showAt|showMenuAsync|showAsync|runModalLoop|runDispatchLoop|runDispatchLoopUntil|enterModalState|exitModalState|launchAsync|launchAsynchronously|showDialog|showModalDialog|browseFor[A-Za-z]*|launch)` *\\("
     "[.>] *showMenu` *\\([^,]*\\) *,"
     "(^|[^.>A-Za-z_:])(runModalLoop|runDispatchLoop|runDispatchLoopUntil|enterModalState|showMessageBox[A-Za-z]*|showOkCancelBox|showYesNo[A-Za-z]*|showNativeDialogBox|showAsync)` *\\("
     "make_(unique|shared)`<FileChooserWindow`>|new` +FileChooserWindow`"
-    "(presentMenu|promptText|askWithAlert|dialogs`\\.(chooseFile|confirm|patchForm|saveAs|showMessage|showCallOut))` *\\(")
+    "(presentMenu|promptText|askWithAlert|dialogs`\\.(chooseFile|confirm|patchForm|saveAs|showMessage|showCallOut))` *\\("
+    "QuestionWindows`::[a-z][A-Za-z_]*`")
 
-# Where each is allowed, as <file>:<spelling> (the spelling as reported, whole).
+# Where each is allowed, as <file>:<spelling> (the spelling as reported, whole). Outside the
+# chooser (shared with the standalone programs) and the look (which draws an alert and asks
+# nothing), one file opens the framework's questions: ui/context/QuestionWindows.cpp, its header
+# naming the options a menu's stand-in gets. Only the two that bind answers call it: the context
+# for its menus and its value prompt, the shell's Dialogs for its choosers, confirmation, save form,
+# message and call-out.
 set(allowed
-    # the context's menus and its value prompt
-    "ui/context/UiContext.cpp:showMenuAsync"
-    "ui/context/UiContext.cpp:juce::PopupMenu::Options"
-    "ui/context/UiContext.cpp:new juce::AlertWindow"
-    "ui/context/UiContext.cpp:juce::AlertWindow"
-    "ui/context/UiContext.cpp:enterModalState"
-    "ui/context/UiContext.cpp:juce::ModalCallbackFunction::create"
-    "ui/context/UiContext.cpp:presentMenu"
-    "ui/context/UiContext.cpp:promptText"
-    "ui/context/UiContext.h:juce::PopupMenu::Options&"
-    # the choosers and the confirmation, their answers bound
-    "ui/shell/Dialogs.cpp:make_unique<FileChooserWindow>"
-    "ui/shell/Dialogs.cpp:make_shared<FileChooserWindow>"
-    "ui/shell/Dialogs.cpp:launch"
-    "ui/shell/Dialogs.cpp:askWithAlert"
-    "ui/shell/Dialogs.cpp:juce::FileBrowserComponent::saveMode"
-    "ui/shell/Dialogs.cpp:juce::FileBrowserComponent::openMode"
-    "ui/shell/Dialogs.cpp:juce::FileBrowserComponent::canSelectDirectories"
-    "ui/shell/Dialogs.cpp:juce::FileBrowserComponent::canSelectFiles"
-    # the save form, answered with what it captured
-    "ui/shell/SavePatchDialog.cpp:new juce::AlertWindow"
-    "ui/shell/SavePatchDialog.cpp:juce::AlertWindow"
-    "ui/shell/SavePatchDialog.cpp:enterModalState"
-    "ui/shell/SavePatchDialog.cpp:juce::ModalCallbackFunction::create"
-    "ui/shell/SavePatchDialog.cpp:dialogs.patchForm"
-    # the About box and the patch information call-out, which ask nothing; the editor's chooser
-    # and save through their stand-ins, bound there
-    "ui/shell/UtilityActions.cpp:juce::AlertWindow::showMessageBoxAsync"
-    "ui/shell/UtilityActions.cpp:juce::CallOutBox::launchAsynchronously"
+    "ui/context/QuestionWindows.h:juce::PopupMenu::Options&"
+    "ui/context/QuestionWindows.cpp:juce::PopupMenu::Options"
+    "ui/context/QuestionWindows.cpp:showMenuAsync"
+    "ui/context/QuestionWindows.cpp:new juce::AlertWindow"
+    "ui/context/QuestionWindows.cpp:juce::AlertWindow"
+    "ui/context/QuestionWindows.cpp:enterModalState"
+    "ui/context/QuestionWindows.cpp:juce::ModalCallbackFunction::create"
+    "ui/context/QuestionWindows.cpp:askWithAlert"
+    "ui/context/QuestionWindows.cpp:juce::AlertWindow::showMessageBoxAsync"
+    "ui/context/QuestionWindows.cpp:juce::CallOutBox::launchAsynchronously"
+    "ui/context/QuestionWindows.cpp:juce::FileBrowserComponent::saveMode"
+    "ui/context/QuestionWindows.cpp:juce::FileBrowserComponent::openMode"
+    "ui/context/QuestionWindows.cpp:juce::FileBrowserComponent::canSelectDirectories"
+    "ui/context/QuestionWindows.cpp:juce::FileBrowserComponent::canSelectFiles"
+    "ui/context/QuestionWindows.cpp:make_unique<FileChooserWindow>"
+    "ui/context/QuestionWindows.cpp:make_shared<FileChooserWindow>"
+    "ui/context/QuestionWindows.cpp:launch"
+    "ui/context/QuestionWindows.cpp:QuestionWindows::showMenu"
+    "ui/context/QuestionWindows.cpp:QuestionWindows::askForText"
+    "ui/context/QuestionWindows.cpp:QuestionWindows::fillPatchForm"
+    "ui/context/QuestionWindows.cpp:QuestionWindows::askToConfirm"
+    "ui/context/QuestionWindows.cpp:QuestionWindows::showMessage"
+    "ui/context/QuestionWindows.cpp:QuestionWindows::showCallOut"
+    "ui/context/QuestionWindows.cpp:QuestionWindows::openChooser"
+    "ui/context/UiContext.cpp:QuestionWindows::showMenu"
+    "ui/context/UiContext.cpp:QuestionWindows::askForText"
+    "ui/shell/Dialogs.cpp:QuestionWindows::openChooser"
+    "ui/shell/Dialogs.cpp:QuestionWindows::askToConfirm"
+    "ui/shell/Dialogs.cpp:QuestionWindows::fillPatchForm"
+    "ui/shell/Dialogs.cpp:QuestionWindows::showMessage"
+    "ui/shell/Dialogs.cpp:QuestionWindows::showCallOut"
+    # the editor's chooser and the save after it, through their stand-in and Dialogs, bound there
     "ui/shell/UtilityActions.cpp:dialogs.chooseFile"
     "ui/shell/UtilityActions.cpp:dialogs.saveAs"
-    "ui/shell/UtilityActions.cpp:dialogs.showMessage"
-    "ui/shell/UtilityActions.cpp:dialogs.showCallOut"
     # the chooser window itself, and the save's replace question it asks through Dialogs
     "ui/chooser/FileChooserWindow.cpp:juce::FileBrowserComponent::canSelectFiles"
     "ui/chooser/FileChooserWindow.cpp:juce::FileBrowserComponent::canSelectDirectories"
@@ -109,6 +117,21 @@ set(plant_BLOCK_COMMENT_ENDS_file "ui/pages/fx/SlotStrip.cpp")
 set(plant_BLOCK_COMMENT_ENDS "/* a note */ static void askRaw(juce::Component& box) { box.enterModalState(true); } /* another */")
 set(plant_CONTEXT_ALERT_file "ui/context/UiContext.cpp")
 set(plant_CONTEXT_ALERT "static void askRaw() { juce::AlertWindow::showAsync(juce::MessageBoxOptions(), nullptr); }")
+# What opens a question outside the one file that does, even in the files that ask through it.
+set(plant_CONTEXT_MENU_file "ui/context/UiContext.cpp")
+set(plant_CONTEXT_MENU "static void askRaw(juce::PopupMenu& m) { m.showMenuAsync(juce::PopupMenu::Options(), [](int) {}); }")
+set(plant_CONTEXT_PROMPT_file "ui/context/UiContext.cpp")
+set(plant_CONTEXT_PROMPT "static void askRaw(juce::Component& box) { box.enterModalState(true, juce::ModalCallbackFunction::create([](int) {}), true); }")
+set(plant_SAVE_FORM_file "ui/shell/SavePatchDialog.cpp")
+set(plant_SAVE_FORM "static void askRaw() { auto* w = new juce::AlertWindow(\"Save Patch\", \"\", juce::MessageBoxIconType::NoIcon); w->enterModalState(true, nullptr, true); }")
+set(plant_DIALOGS_CHOOSER_file "ui/shell/Dialogs.cpp")
+set(plant_DIALOGS_CHOOSER "static void askRaw() { auto c = std::make_unique<FileChooserWindow>(\"Open\", juce::File(), \"*\"); c->launch(0, [](const juce::File&) {}); }")
+set(plant_UTILITY_ABOUT_file "ui/shell/UtilityActions.cpp")
+set(plant_UTILITY_ABOUT "static void tellRaw() { juce::AlertWindow::showMessageBoxAsync(juce::MessageBoxIconType::InfoIcon, \"Tessella\", \"\"); }")
+set(plant_UTILITY_CALL_OUT_file "ui/shell/UtilityActions.cpp")
+set(plant_UTILITY_CALL_OUT "static void tellRaw(juce::Component& c) { juce::CallOutBox::launchAsynchronously(nullptr, {}, &c); }")
+set(plant_PAGE_UNBOUND_file "ui/pages/fx/SlotStrip.cpp")
+set(plant_PAGE_UNBOUND "static void askRaw(juce::PopupMenu& m) { QuestionWindows::showMenu({}, m, nullptr, {}, false, 0, [](int) {}); }")
 set(plant_UTILITY_MENU_file "ui/shell/UtilityActions.cpp")
 set(plant_UTILITY_MENU "static void askRaw(juce::PopupMenu& m) { m.showMenuAsync(juce::PopupMenu::Options(), [](int) {}); }")
 
