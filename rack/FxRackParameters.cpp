@@ -155,7 +155,7 @@ private:
     {
         const bool fromCallback = Telling::setOf(counts.sets);
         if (!restoringHere)
-            heardNow(counts.heard, Base::getValue());
+            heardNow(counts.heard, static_cast<const juce::AudioProcessorParameter&>(*this).getValue());
         if (!fromCallback && counts.tellingsUnderWay.load() == 0)
             counts.setsFromElsewhere.fetch_add(1);
         const std::uint64_t mark = counts.sets.fetch_add(1) + 2;  // 1 + the sets known, this one included

@@ -498,7 +498,7 @@ TEST(FxRackStress, AQuietHostEndsHoldingTheRacksValuesWhateverCameBefore)
     constexpr int kAutomators = 4;
     constexpr int kRestorers = 2;
     constexpr int kRestoresEach = 12;
-    const int rounds = soakChanges(300) * 2 / (kRestorers * kRestoresEach);
+    const int rounds = soakChanges(300) * 4 / (kRestorers * kRestoresEach);
     FxRackProcessor rack(&test::makeCounting), source(&test::makeCounting);
     test::RecordingHost host(rack);
     std::atomic<unsigned> answers { 0 };
