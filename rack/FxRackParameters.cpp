@@ -59,9 +59,12 @@ public:
             if (t->sets == &setCount && !t->heard) {
                 t->heard = true;
                 t->notice = notices.fetch_add(1) + 1;
+                t->setsAtNotice = setCount.load();
                 return;
             }
     }
+    // The count of the parameter's sets as the rack's listener had the notice.
+    std::uint64_t setsWhenHeard() const noexcept { return setsAtNotice; }
     // The place of this telling's notice among the tellings of the parameter the host had (the
     // listeners have them one at a time), 0 when the rack's listener had none.
     std::uint32_t noticePlace() const noexcept { return notice; }
@@ -88,6 +91,7 @@ private:
     Telling* outer;
     bool heard = false;
     std::uint32_t notice = 0;
+    std::uint64_t setsAtNotice = 0;
     std::uint32_t ownSets = 0;
     std::uint64_t ownSetsOfAny = 0;
 };
@@ -156,7 +160,11 @@ private:
         const bool fromCallback = Telling::setOf(counts.sets);
         if (!restoringHere)
             heardNow(counts.heard, static_cast<const juce::AudioProcessorParameter&>(*this).getValue());
-        if (!fromCallback && counts.tellingsUnderWay.load() == 0)
+        // From elsewhere: neither the host's own from its callback while nothing of the parameter
+        // is told, nor one from another thread while it is told (which may be the host answering
+        // that telling). One from the host's callback while the parameter is told may still be
+        // overtaken by the telling's older value.
+        if (fromCallback == (counts.tellingsUnderWay.load() != 0))
             counts.setsFromElsewhere.fetch_add(1);
         const std::uint64_t mark = counts.sets.fetch_add(1) + 2;  // 1 + the sets known, this one included
         counts.allSets.fetch_add(1);
@@ -519,14 +527,20 @@ FxRackParameters::Told FxRackParameters::tellHost(int index)
     std::uint32_t ownSets = 0;
     std::uint64_t ownSetsOfAny = 0;
     std::uint32_t place = 0;
+    std::uint64_t setsWhenHeard = setsBefore;
     {
         const Telling telling(entry.sets);
         entry.parameter->sendValueChangedMessageToListeners(told);
         ownSets = telling.ownSetsSinceHeard();
         ownSetsOfAny = telling.ownSetsOfAnySinceHeard();
         place = telling.noticePlace();
+        if (place != 0)
+            setsWhenHeard = telling.setsWhenHeard();
     }
     const std::uint64_t setsAfter = entry.sets.load();
+    // A set made before the host had the notice is no answer to it: one from elsewhere.
+    if (setsWhenHeard != setsBefore)
+        entry.setsFromElsewhere.fetch_add(1);
     const std::uint64_t allAfter = allSets.load();
     // Once the send returns the host has taken the notice in: it holds `told`, unless a later
     // telling's notice reached it since, or it set the value itself from its callback after
@@ -535,14 +549,15 @@ FxRackParameters::Told FxRackParameters::tellHost(int index)
     // before, and the value to tell again.
     if (place != 0) {
         std::uint64_t current = entry.heard.load();
-        while (heardPlace(current) < place
+        // Places compared as a sequence that wraps.
+        while (static_cast<std::int32_t>(place - static_cast<std::uint32_t>(heardPlace(current))) > 0
                && !entry.heard.compare_exchange_weak(current, heardOf(place, ownSets != 0 ? heardValue(current) : told))) {
         }
     }
     // A telling that overlapped this one, begun before or after, may have reached the host last.
     const bool alone = !othersUnderWay && entry.tellingsBegun.load() == begun + 1;
     entry.tellingsUnderWay.fetch_sub(1);
-    return { setsBefore + ownSets, alone, allAfter - allBefore > ownSetsOfAny, setsAfter - setsBefore > ownSets };
+    return { setsBefore + ownSets, alone, allAfter - allBefore > ownSetsOfAny, setsAfter - setsWhenHeard > ownSets };
 }
 
 // The lowest count wins: of tellings that overlap, any may be the one the host heard last.
@@ -562,77 +577,62 @@ void FxRackParameters::watchFrom(Entry& entry, std::uint64_t knownSets) noexcept
 // keep coming; the mark moves up to this telling's count only when no other telling overlapped it
 // (the host then heard this one last), and a restore's telling meanwhile can only lower it. The
 // watch ends at the second look in a row that finds no set past the mark and no telling begun:
-// a host that records a value and then sets the parameter has a whole pass between them.
+// a host that records a value and then sets the parameter has a whole pass between them. It ends
+// too after kMaxTellingsAgain tellings in a row during each of which a set of the rack came from
+// elsewhere: a host that answers each telling by having another thread set a parameter would keep
+// it going for ever.
 //
-// After kMaxTellingsAgain tellings in a row during each of which a set of the rack came from
-// elsewhere (a host that answers each telling by having another thread set a parameter, or threads
-// still setting and restoring), the watch settles: the parameter is told no more while sets of it
-// from elsewhere come, and at the first look that finds none since the one before and no telling
-// under way (the host quiet, or answering only), it is told its value once more where that is not
-// what the host is known to hold (Entry::heard), then left. A telling a set from another thread
-// came during, which may be the host's answer or a set the host missed, counts toward
-// kMaxTellingsAtQuiet; a set from elsewhere afterwards starts the count again. So once the threads
-// that set and restore are quiet, the host ends holding the rack's value, and a host that answers
-// every telling ends the re-telling within that many passes.
+// A parameter not watched whose value is not what the host is known to hold (Entry::heard: what a
+// watch gave up on, or a set the host may have missed however it came) is told it at a look that
+// finds no set of it from elsewhere since the one before and no telling of it under way: once the
+// threads that set and restore are quiet, the host ends holding the rack's value. A telling that a
+// set from another thread came during (the host's answer, or a set it may have missed) counts
+// toward kMaxTellingsAtQuiet, and a set from elsewhere afterwards starts the count again: a host
+// that answers every telling that way ends the re-telling within that many passes.
 void FxRackParameters::tellHostAgain()
 {
     if (tellingAgain.exchange(true))
         return;
     for (int i = 0; i < kCount; ++i) {
         Entry& entry = entries[static_cast<std::size_t>(i)];
-        std::uint64_t mark = entry.watch.load();
-        if (mark == 0)
-            continue;
         const std::uint64_t fromElsewhere = entry.setsFromElsewhere.load();
         const bool setFromElsewhere = std::exchange(entry.fromElsewhereSeen, fromElsewhere) != fromElsewhere;
-        const std::uint64_t tellings = entry.tellingsBegun.load();
-        const bool quietNow = entry.sets.load() + 1 == mark && entry.tellingsUnderWay.load() == 0;
-        if (quietNow && !(entry.quiet && entry.quietTellings == tellings)) {
-            entry.quiet = true;
-            entry.quietTellings = tellings;
+        if (setFromElsewhere)
+            entry.toldAtQuiet = 0;
+        if (std::uint64_t mark = entry.watch.load(); mark != 0 && !watchEnds(i, entry, mark))
             continue;
-        }
-        if (quietNow) {
-            endWatch(entry, mark);
+        if (entry.watch.load() != 0 || setFromElsewhere || entry.tellingsUnderWay.load() != 0
+            || entry.toldAtQuiet >= kMaxTellingsAtQuiet || entry.parameter->getValue() == heardValue(entry.heard.load()))
             continue;
-        }
-        entry.quiet = false;
-        if (entry.toldAgain.load() >= kMaxTellingsAgain) {
-            settle(i, entry, mark, setFromElsewhere);
-            continue;
-        }
-        const Told told = tellHost(i);
-        if (told.alone)
-            entry.watch.compare_exchange_strong(mark, told.knownSets + 1);
-        if (told.setMeanwhile)
-            entry.toldAgain.fetch_add(1);
-        else
-            entry.toldAgain.store(0);
+        if (tellHost(i).setOfItMeanwhile)
+            ++entry.toldAtQuiet;
     }
     tellingAgain.store(false);
 }
 
-void FxRackParameters::settle(int index, Entry& entry, std::uint64_t mark, bool setFromElsewhere)
+bool FxRackParameters::watchEnds(int index, Entry& entry, std::uint64_t mark)
 {
-    if (setFromElsewhere) {
-        entry.toldAtQuiet = 0;
-        return;
+    const std::uint64_t tellings = entry.tellingsBegun.load();
+    const bool quietNow = entry.sets.load() + 1 == mark && entry.tellingsUnderWay.load() == 0;
+    if (quietNow && !(entry.quiet && entry.quietTellings == tellings)) {
+        entry.quiet = true;
+        entry.quietTellings = tellings;
+        return false;
     }
-    if (entry.tellingsUnderWay.load() != 0)
-        return;
-    if (entry.parameter->getValue() == heardValue(entry.heard.load()) || entry.toldAtQuiet >= kMaxTellingsAtQuiet) {
-        endWatch(entry, mark);
-        return;
-    }
-    if (tellHost(index).setOfItMeanwhile)
-        ++entry.toldAtQuiet;
-}
-
-void FxRackParameters::endWatch(Entry& entry, std::uint64_t mark) noexcept
-{
     entry.quiet = false;
-    entry.toldAtQuiet = 0;
-    entry.watch.compare_exchange_strong(mark, 0);
+    if (quietNow || entry.toldAgain.load() >= kMaxTellingsAgain) {
+        // Ended: what the host may still not hold is told once the parameter is quiet (see above).
+        entry.watch.compare_exchange_strong(mark, 0);
+        return true;
+    }
+    const Told told = tellHost(index);
+    if (told.alone)
+        entry.watch.compare_exchange_strong(mark, told.knownSets + 1);
+    if (told.setMeanwhile)
+        entry.toldAgain.fetch_add(1);
+    else
+        entry.toldAgain.store(0);
+    return false;
 }
 
 } // namespace orrery

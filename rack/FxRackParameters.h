@@ -17,22 +17,23 @@
 //   What the host sets from its callback, on that thread, of whichever parameter, is its own: it
 //   knows the value. What another thread sets while the host hears of a restore's value (or after
 //   it, while the host goes on setting) is told again later, by tellHostAgain on the message
-//   thread, until the parameter has been left alone for two of its passes in a row. After
-//   kMaxTellingsAgain such tellings in a row with a set coming from elsewhere during each (a host
-//   that answers each by having another thread set a value, or threads still setting and
-//   restoring) the watch settles: the parameter is told again only at a pass that finds no set of
-//   it from elsewhere since the pass before, where its value is not what the host is known to hold
-//   (the value of the last telling that reached it, or of a set since other than a restore's), and
-//   at most kMaxTellingsAtQuiet times in a row with a set from another thread during the telling:
-//   the re-telling ends whatever the host does in its callbacks. So once no thread sets a parameter
-//   any more, the last value the host holds of it equals the parameter's after the first pass of
-//   tellHostAgain that no other telling of it overlaps (where no restore runs, the next pass; for a
-//   settled watch, the pass after), and stays so: for a host whose set changes the parameter no
-//   later than the host records the value (both under one lock, or the parameter first); a host
-//   that answers every telling by having another thread set a parameter holds what it set last, its
-//   own. A host that records a value and only later changes the parameter, as two steps, can be
-//   left holding a value the rack told in between when its change comes after two passes found the
-//   parameter quiet: nothing the rack sees tells that change from a later one
+//   thread, until the parameter has been left alone for two of its passes in a row, or has been
+//   told again kMaxTellingsAgain times in a row with a set coming from elsewhere during each
+//   telling (a host that answers each by having another thread set a value, or threads still
+//   setting and restoring). Beyond that watch the rack keeps what the host is known to hold of each
+//   parameter (the value of the last telling that reached it, or of a set since, other than a
+//   restore's, which the host made or is about to hear of), and a pass tells a parameter whose
+//   value differs from it at a look that finds no set of it from elsewhere since the look before,
+//   at most kMaxTellingsAtQuiet times in a row with a set from another thread coming during the
+//   telling: the re-telling ends whatever the host does in its callbacks. So once no thread sets a
+//   parameter any more, the last value the host holds of it equals the parameter's after the first
+//   pass of tellHostAgain that no other telling of it overlaps (where no restore runs, the next
+//   pass; where the watch gave up, the pass after), and stays so: for a host whose set changes the
+//   parameter no later than the host records the value (both under one lock, or the parameter
+//   first); a host that answers every telling by having another thread set a parameter holds what
+//   it set last, its own. A host that records a value and only later changes the parameter, as two
+//   steps, can be left holding a value the rack told in between when its change comes after two
+//   passes found the parameter quiet: nothing the rack sees tells that change from a later one
 //   of the host's own, which is never told back. Until that pass the host may hold an older value:
 //   a restore does not wait for it.
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -96,17 +97,18 @@ public:
 
     // Tells the host again of each parameter set since a restore told it while the host may not
     // have heard the set (see the map above), and forgets a parameter once two passes in a row
-    // found nothing set and nothing told. Once kMaxTellingsAgain tellings of it in a row have each
-    // had a set of the rack come from elsewhere while they were told (a host that answers each by
-    // having another thread set a value, or threads still busy) since a restore's telling last
-    // found the host may have missed one, the parameter is told only when quiet, where the host is
-    // not known to hold its value, then forgotten. One telling per such parameter and pass: the
-    // host may answer each with a new value. The processor's timer calls it on the message thread;
-    // a call made while another runs (from the host's callback) does nothing.
+    // found nothing set and nothing told, or once kMaxTellingsAgain tellings of it in a row have
+    // each had a set of the rack come from elsewhere while they were told (a host that answers
+    // each by having another thread set a value) since a restore's telling last found the host
+    // may have missed one. A parameter not so watched whose value the host is not known to hold is
+    // told it once no set of it came from elsewhere since the pass before (kMaxTellingsAtQuiet).
+    // One telling per parameter and pass: the host may answer each with a new value. The
+    // processor's timer calls it on the message thread; a call made while another runs (from the
+    // host's callback) does nothing.
     void tellHostAgain();
     static constexpr int kMaxTellingsAgain = 8;
-    // A watch settled after kMaxTellingsAgain tellings tells a parameter at most this many times in
-    // a row, once the parameter is quiet, with a set from another thread coming while it is told.
+    // The tellings in a row of a parameter the host is not known to hold, at quiet, that a set of it
+    // from another thread came during, until a set from elsewhere comes (see tellHostAgain).
     static constexpr int kMaxTellingsAtQuiet = 1;
 
     // Runs in a telling between reading a parameter's value and telling the host of it: the moment
@@ -136,11 +138,13 @@ private:
         std::atomic<std::uint64_t> heard { 0 };
         // The notices of its tellings the rack's listener has had (they come one at a time).
         std::atomic<std::uint32_t> notices { 0 };
-        // Its sets made neither from the host's callback nor while a telling of it was under way.
+        // Its sets from elsewhere: made neither from the host's callback while nothing of it was
+        // told, nor from another thread while it was told; and those made before the host had the
+        // notice of a telling under way.
         std::atomic<std::uint64_t> setsFromElsewhere { 0 };
         // tellHostAgain's own: whether its last look found nothing set since the host heard, and
-        // the tellings begun by then; the sets from elsewhere it last saw; the tellings of a settled
-        // watch at quiet, in a row, that a set from another thread came during.
+        // the tellings begun by then; the sets from elsewhere it last saw; its tellings at quiet in
+        // a row that a set from another thread came during.
         bool quiet = false;
         std::uint64_t quietTellings = 0;
         std::uint64_t fromElsewhereSeen = 0;
@@ -161,9 +165,9 @@ private:
     float plainOf(const Entry& entry) const noexcept;
     Told tellHost(int index);
     static void watchFrom(Entry& entry, std::uint64_t knownSets) noexcept;
-    // A pass's look at a watch that kMaxTellingsAgain ended its tellings of (see tellHostAgain).
-    void settle(int index, Entry& entry, std::uint64_t mark, bool setFromElsewhere);
-    static void endWatch(Entry& entry, std::uint64_t mark) noexcept;
+    // A pass's look at a watched parameter (see tellHostAgain): true when the watch ended at this
+    // look, false when it goes on (told again, or found quiet once).
+    bool watchEnds(int index, Entry& entry, std::uint64_t mark);
     void parameterValueChanged(int parameterIndex, float newValue) override;
     void parameterGestureChanged(int, bool) override {}
 
