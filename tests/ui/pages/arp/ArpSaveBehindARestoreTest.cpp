@@ -40,8 +40,7 @@ TEST_F(ArpSaveBehindARestore, ThePatternSavedIsWhatPlaysAtTheAnswer)
     const Case cases[] = {
         { "a restore still reading its files at the answer", true, "Held.xml", true, "Saved arp pattern to \"Held.xml\"" },
         { "a restore applied before the answer", false, "Applied.xml", false,
-          "Saved \"Applied.xml\" in \"" + folder.getFileName()
-              + "\" as Part 3's pattern was before a restore replaced it" },
+          "Saved \"Applied.xml\" as Part 3's pattern was before a restore replaced it" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
