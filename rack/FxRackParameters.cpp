@@ -5,6 +5,7 @@
 #include "fx/FxRegistry.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -52,14 +53,21 @@ public:
     // thread not yet heard is. (A listener called before the rack's that sets the value notifies
     // first, from within; its set was made before this mark and counts as another thread's, so the
     // parameter is told again.)
-    static void noticeOf(const std::atomic<std::uint64_t>& setCount) noexcept
+    static void noticeOf(const std::atomic<std::uint64_t>& setCount, std::atomic<std::uint32_t>& notices) noexcept
     {
         for (Telling* t = innermost; t != nullptr; t = t->outer)
             if (t->sets == &setCount && !t->heard) {
                 t->heard = true;
+                t->notice = notices.fetch_add(1) + 1;
+                t->setsAtNotice = setCount.load();
                 return;
             }
     }
+    // The count of the parameter's sets as the rack's listener had the notice.
+    std::uint64_t setsWhenHeard() const noexcept { return setsAtNotice; }
+    // The place of this telling's notice among the tellings of the parameter the host had (the
+    // listeners have them one at a time), 0 when the rack's listener had none.
+    std::uint32_t noticePlace() const noexcept { return notice; }
     // A set of the parameter made on this thread: counted for the tellings of it the host has
     // heard. True when the host made it from its callback, hearing of any parameter.
     static bool setOf(const std::atomic<std::uint64_t>& setCount) noexcept
@@ -82,18 +90,49 @@ private:
     const std::atomic<std::uint64_t>* sets;
     Telling* outer;
     bool heard = false;
+    std::uint32_t notice = 0;
+    std::uint64_t setsAtNotice = 0;
     std::uint32_t ownSets = 0;
     std::uint64_t ownSetsOfAny = 0;
 };
 
 thread_local Telling* Telling::innermost = nullptr;
 
-// What a set of one parameter counts in: its sets, its watch and the tellings of it under way
-// (FxRackParameters::Entry's), and the sets of every parameter of the rack.
+// Set while a restore puts its values in place, on the restoring thread: such a set is the rack's
+// own, which the host has not heard of until a telling reads it.
+thread_local bool restoringHere = false;
+
+// What the rack knows the host holds of a parameter (FxRackParameters::Entry::heard): the
+// normalised value in the low half, the place of the last telling that gave it in the high half.
+constexpr std::uint64_t heardOf(std::uint64_t place, float value) noexcept
+{
+    return (place << 32) | std::bit_cast<std::uint32_t>(value);
+}
+constexpr std::uint64_t heardPlace(std::uint64_t heard) noexcept
+{
+    return heard >> 32;
+}
+constexpr float heardValue(std::uint64_t heard) noexcept
+{
+    return std::bit_cast<float>(static_cast<std::uint32_t>(heard));
+}
+// The value `heard` holds becomes `value`, its place kept.
+void heardNow(std::atomic<std::uint64_t>& heard, float value) noexcept
+{
+    std::uint64_t current = heard.load();
+    while (!heard.compare_exchange_weak(current, heardOf(heardPlace(current), value))) {
+    }
+}
+
+// What a set of one parameter counts in: its sets, its watch, the tellings of it under way, what
+// the host holds of it and its sets from elsewhere (FxRackParameters::Entry's), and the sets of
+// every parameter of the rack.
 struct SetCounts {
     std::atomic<std::uint64_t>& sets;
     std::atomic<std::uint64_t>& watch;
     const std::atomic<std::uint32_t>& tellingsUnderWay;
+    std::atomic<std::uint64_t>& heard;
+    std::atomic<std::uint64_t>& setsFromElsewhere;
     std::atomic<std::uint64_t>& allSets;
 };
 
@@ -102,7 +141,10 @@ struct SetCounts {
 // plug-in's wrapper or directly). One the host makes from its callback while it hears of another
 // parameter is its own: the host knows the value it set, so a watch of the parameter counts it as
 // heard, unless a telling of the parameter is under way, which may still give the host an older
-// value (a telling that begins later reads this one).
+// value (a telling that begins later reads this one). Every set but a restore's is taken as one the
+// host knows of (its own, or one whose notice it is about to have); a telling that reaches the host
+// afterwards with another value says otherwise (FxRackParameters::tellHost). A set neither made
+// from the host's callback nor while a telling of the parameter is under way is one from elsewhere.
 template <class Base, class Value>
 class CountedParameter final : public Base {
 public:
@@ -116,6 +158,14 @@ private:
     void valueChanged(Value) override
     {
         const bool fromCallback = Telling::setOf(counts.sets);
+        if (!restoringHere)
+            heardNow(counts.heard, static_cast<const juce::AudioProcessorParameter&>(*this).getValue());
+        // From elsewhere: neither the host's own from its callback while nothing of the parameter
+        // is told, nor one from another thread while it is told (which may be the host answering
+        // that telling). One from the host's callback while the parameter is told may still be
+        // overtaken by the telling's older value.
+        if (fromCallback == (counts.tellingsUnderWay.load() != 0))
+            counts.setsFromElsewhere.fetch_add(1);
         const std::uint64_t mark = counts.sets.fetch_add(1) + 2;  // 1 + the sets known, this one included
         counts.allSets.fetch_add(1);
         if (!fromCallback || counts.tellingsUnderWay.load() != 0)
@@ -283,9 +333,11 @@ FxRackParameters::FxRackParameters(juce::AudioProcessor& owner)
 
     for (int i = 0; i < kCount; ++i) {
         Entry& entry = entries[static_cast<std::size_t>(i)];
-        auto parameter = makeParameter(i, typeNames, { entry.sets, entry.watch, entry.tellingsUnderWay, allSets });
+        auto parameter = makeParameter(
+            i, typeNames, { entry.sets, entry.watch, entry.tellingsUnderWay, entry.heard, entry.setsFromElsewhere, allSets });
         entry.parameter = parameter.get();
         entry.plain.store(plainOf(entry));
+        entry.heard.store(heardOf(0, entry.parameter->getValue()));  // a host reads the values it starts with
         // Listening before the host can see it: no change goes unheard. As the first listener the
         // rack hears each notice last of the parameter's listeners, just before the host does.
         entry.parameter->addListener(this);
@@ -370,7 +422,7 @@ void FxRackParameters::parameterValueChanged(int parameterIndex, float)
         return;
     Entry& entry = entries[static_cast<std::size_t>(i)];
     entry.plain.store(plainOf(entry));
-    Telling::noticeOf(entry.sets);
+    Telling::noticeOf(entry.sets, entry.notices);
 }
 
 std::unique_ptr<juce::XmlElement> FxRackParameters::createStateXml() const
@@ -431,6 +483,10 @@ void FxRackParameters::restore(const juce::XmlElement& state)
     {
         const juce::ScopedLock hold(stateLock);
         restoredAttributes.swap(kept);
+        const struct Restoring {
+            Restoring() noexcept { restoringHere = true; }
+            ~Restoring() { restoringHere = false; }
+        } restoring;
         for (int i = 0; i < kCount; ++i) {
             Entry& entry = entries[static_cast<std::size_t>(i)];
             const float normalised = entry.parameter->convertTo0to1(plain[static_cast<std::size_t>(i)]);
@@ -470,17 +526,38 @@ FxRackParameters::Told FxRackParameters::tellHost(int index)
         hook(index);
     std::uint32_t ownSets = 0;
     std::uint64_t ownSetsOfAny = 0;
+    std::uint32_t place = 0;
+    std::uint64_t setsWhenHeard = setsBefore;
     {
         const Telling telling(entry.sets);
         entry.parameter->sendValueChangedMessageToListeners(told);
         ownSets = telling.ownSetsSinceHeard();
         ownSetsOfAny = telling.ownSetsOfAnySinceHeard();
+        place = telling.noticePlace();
+        if (place != 0)
+            setsWhenHeard = telling.setsWhenHeard();
     }
+    const std::uint64_t setsAfter = entry.sets.load();
+    // A set made before the host had the notice is no answer to it: one from elsewhere.
+    if (setsWhenHeard != setsBefore)
+        entry.setsFromElsewhere.fetch_add(1);
     const std::uint64_t allAfter = allSets.load();
+    // Once the send returns the host has taken the notice in: it holds `told`, unless a later
+    // telling's notice reached it since, or it set the value itself from its callback after
+    // hearing (its own, which the set left as what it holds). A set from another thread while the
+    // host heard may have come before it took the notice in, or after: it is taken to have come
+    // before, and the value to tell again.
+    if (place != 0) {
+        std::uint64_t current = entry.heard.load();
+        // Places compared as a sequence that wraps.
+        while (static_cast<std::int32_t>(place - static_cast<std::uint32_t>(heardPlace(current))) > 0
+               && !entry.heard.compare_exchange_weak(current, heardOf(place, ownSets != 0 ? heardValue(current) : told))) {
+        }
+    }
     // A telling that overlapped this one, begun before or after, may have reached the host last.
     const bool alone = !othersUnderWay && entry.tellingsBegun.load() == begun + 1;
     entry.tellingsUnderWay.fetch_sub(1);
-    return { setsBefore + ownSets, alone, allAfter - allBefore > ownSetsOfAny };
+    return { setsBefore + ownSets, alone, allAfter - allBefore > ownSetsOfAny, setsAfter - setsWhenHeard > ownSets };
 }
 
 // The lowest count wins: of tellings that overlap, any may be the one the host heard last.
@@ -503,38 +580,59 @@ void FxRackParameters::watchFrom(Entry& entry, std::uint64_t knownSets) noexcept
 // a host that records a value and then sets the parameter has a whole pass between them. It ends
 // too after kMaxTellingsAgain tellings in a row during each of which a set of the rack came from
 // elsewhere: a host that answers each telling by having another thread set a parameter would keep
-// it going for ever, and then holds what it set last, its own.
+// it going for ever.
+//
+// A parameter not watched whose value is not what the host is known to hold (Entry::heard: what a
+// watch gave up on, or a set the host may have missed however it came) is told it at a look that
+// finds no set of it from elsewhere since the one before and no telling of it under way: once the
+// threads that set and restore are quiet, the host ends holding the rack's value. A telling that a
+// set from another thread came during (the host's answer, or a set it may have missed) counts
+// toward kMaxTellingsAtQuiet, and a set from elsewhere afterwards starts the count again: a host
+// that answers every telling that way ends the re-telling within that many passes.
 void FxRackParameters::tellHostAgain()
 {
     if (tellingAgain.exchange(true))
         return;
     for (int i = 0; i < kCount; ++i) {
         Entry& entry = entries[static_cast<std::size_t>(i)];
-        std::uint64_t mark = entry.watch.load();
-        if (mark == 0)
+        const std::uint64_t fromElsewhere = entry.setsFromElsewhere.load();
+        const bool setFromElsewhere = std::exchange(entry.fromElsewhereSeen, fromElsewhere) != fromElsewhere;
+        if (setFromElsewhere)
+            entry.toldAtQuiet = 0;
+        if (std::uint64_t mark = entry.watch.load(); mark != 0 && !watchEnds(i, entry, mark))
             continue;
-        const std::uint64_t tellings = entry.tellingsBegun.load();
-        const bool quietNow = entry.sets.load() + 1 == mark && entry.tellingsUnderWay.load() == 0;
-        if (quietNow && !(entry.quiet && entry.quietTellings == tellings)) {
-            entry.quiet = true;
-            entry.quietTellings = tellings;
+        if (entry.watch.load() != 0 || setFromElsewhere || entry.tellingsUnderWay.load() != 0
+            || entry.toldAtQuiet >= kMaxTellingsAtQuiet || entry.parameter->getValue() == heardValue(entry.heard.load()))
             continue;
-        }
-        if (quietNow || entry.toldAgain.load() >= kMaxTellingsAgain) {
-            entry.quiet = false;
-            entry.watch.compare_exchange_strong(mark, 0);
-            continue;
-        }
-        entry.quiet = false;
-        const Told told = tellHost(i);
-        if (told.alone)
-            entry.watch.compare_exchange_strong(mark, told.knownSets + 1);
-        if (told.setMeanwhile)
-            entry.toldAgain.fetch_add(1);
-        else
-            entry.toldAgain.store(0);
+        if (tellHost(i).setOfItMeanwhile)
+            ++entry.toldAtQuiet;
     }
     tellingAgain.store(false);
+}
+
+bool FxRackParameters::watchEnds(int index, Entry& entry, std::uint64_t mark)
+{
+    const std::uint64_t tellings = entry.tellingsBegun.load();
+    const bool quietNow = entry.sets.load() + 1 == mark && entry.tellingsUnderWay.load() == 0;
+    if (quietNow && !(entry.quiet && entry.quietTellings == tellings)) {
+        entry.quiet = true;
+        entry.quietTellings = tellings;
+        return false;
+    }
+    entry.quiet = false;
+    if (quietNow || entry.toldAgain.load() >= kMaxTellingsAgain) {
+        // Ended: what the host may still not hold is told once the parameter is quiet (see above).
+        entry.watch.compare_exchange_strong(mark, 0);
+        return true;
+    }
+    const Told told = tellHost(index);
+    if (told.alone)
+        entry.watch.compare_exchange_strong(mark, told.knownSets + 1);
+    if (told.setMeanwhile)
+        entry.toldAgain.fetch_add(1);
+    else
+        entry.toldAgain.store(0);
+    return false;
 }
 
 } // namespace orrery

@@ -19,16 +19,21 @@
 //   it, while the host goes on setting) is told again later, by tellHostAgain on the message
 //   thread, until the parameter has been left alone for two of its passes in a row, or has been
 //   told again kMaxTellingsAgain times in a row with a set coming from elsewhere during each
-//   telling (a host that answers each by having another thread set a value): the re-telling ends
-//   whatever the host does in its callbacks. So once no thread sets a parameter any more, the last
-//   value the host holds of it equals the parameter's after the first pass of tellHostAgain that no
-//   other telling of it overlaps (where no restore runs, the next pass), and stays so: for a host
-//   whose set changes the parameter no later than the host records the value (both under one lock,
-//   or the parameter first), unless sets from elsewhere came during kMaxTellingsAgain tellings of
-//   it in a row (a host that answers every telling by having another thread set the parameter holds
-//   what it set last, its own). A host that records a value and only later changes the parameter,
-//   as two steps, can be left holding a value the rack told in between when its change comes after
-//   two passes found the parameter quiet: nothing the rack sees tells that change from a later one
+//   telling (a host that answers each by having another thread set a value, or threads still
+//   setting and restoring). Beyond that watch the rack keeps what the host is known to hold of each
+//   parameter (the value of the last telling that reached it, or of a set since, other than a
+//   restore's, which the host made or is about to hear of), and a pass tells a parameter whose
+//   value differs from it at a look that finds no set of it from elsewhere since the look before,
+//   at most kMaxTellingsAtQuiet times in a row with a set from another thread coming during the
+//   telling: the re-telling ends whatever the host does in its callbacks. So once no thread sets a
+//   parameter any more, the last value the host holds of it equals the parameter's after the first
+//   pass of tellHostAgain that no other telling of it overlaps (where no restore runs, the next
+//   pass; where the watch gave up, the pass after), and stays so: for a host whose set changes the
+//   parameter no later than the host records the value (both under one lock, or the parameter
+//   first); a host that answers every telling by having another thread set a parameter holds what
+//   it set last, its own. A host that records a value and only later changes the parameter, as two
+//   steps, can be left holding a value the rack told in between when its change comes after two
+//   passes found the parameter quiet: nothing the rack sees tells that change from a later one
 //   of the host's own, which is never told back. Until that pass the host may hold an older value:
 //   a restore does not wait for it.
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -95,11 +100,16 @@ public:
     // found nothing set and nothing told, or once kMaxTellingsAgain tellings of it in a row have
     // each had a set of the rack come from elsewhere while they were told (a host that answers
     // each by having another thread set a value) since a restore's telling last found the host
-    // may have missed one. One telling per such parameter and pass: the host may answer each with
-    // a new value. The processor's timer calls it on the message thread; a call made while another
-    // runs (from the host's callback) does nothing.
+    // may have missed one. A parameter not so watched whose value the host is not known to hold is
+    // told it once no set of it came from elsewhere since the pass before (kMaxTellingsAtQuiet).
+    // One telling per parameter and pass: the host may answer each with a new value. The
+    // processor's timer calls it on the message thread; a call made while another runs (from the
+    // host's callback) does nothing.
     void tellHostAgain();
     static constexpr int kMaxTellingsAgain = 8;
+    // The tellings in a row of a parameter the host is not known to hold, at quiet, that a set of it
+    // from another thread came during, until a set from elsewhere comes (see tellHostAgain).
+    static constexpr int kMaxTellingsAtQuiet = 1;
 
     // Runs in a telling between reading a parameter's value and telling the host of it: the moment
     // another restore can change that value. Tests set it to make that happen; the rack sets none.
@@ -123,24 +133,41 @@ private:
         // tellHostAgain's tellings of it in a row that a set of the rack from elsewhere came during,
         // since a restore's telling last began or lowered the watch.
         std::atomic<int> toldAgain { 0 };
+        // What the host is known to hold of it: the normalised value and the place of the telling
+        // that gave it (see tellHost); a set other than a restore's makes its value the host's.
+        std::atomic<std::uint64_t> heard { 0 };
+        // The notices of its tellings the rack's listener has had (they come one at a time).
+        std::atomic<std::uint32_t> notices { 0 };
+        // Its sets from elsewhere: made neither from the host's callback while nothing of it was
+        // told, nor from another thread while it was told; and those made before the host had the
+        // notice of a telling under way.
+        std::atomic<std::uint64_t> setsFromElsewhere { 0 };
         // tellHostAgain's own: whether its last look found nothing set since the host heard, and
-        // the tellings begun by then.
+        // the tellings begun by then; the sets from elsewhere it last saw; its tellings at quiet in
+        // a row that a set from another thread came during.
         bool quiet = false;
         std::uint64_t quietTellings = 0;
+        std::uint64_t fromElsewhereSeen = 0;
+        int toldAtQuiet = 0;
     };
     // What a telling leaves known: the count of sets the host heard of or made from its callback,
-    // whether no other telling of the parameter overlapped it, so the host heard it last, and
-    // whether a set of any parameter came from elsewhere while it was told.
+    // whether no other telling of the parameter overlapped it, so the host heard it last, whether a
+    // set of any parameter came from elsewhere while it was told, and whether one of this parameter
+    // came from another thread.
     struct Told {
         std::uint64_t knownSets = 0;
         bool alone = false;
         bool setMeanwhile = false;
+        bool setOfItMeanwhile = false;
     };
 
     static int indexOf(juce::StringRef id) noexcept;
     float plainOf(const Entry& entry) const noexcept;
     Told tellHost(int index);
     static void watchFrom(Entry& entry, std::uint64_t knownSets) noexcept;
+    // A pass's look at a watched parameter (see tellHostAgain): true when the watch ended at this
+    // look, false when it goes on (told again, or found quiet once).
+    bool watchEnds(int index, Entry& entry, std::uint64_t mark);
     void parameterValueChanged(int parameterIndex, float newValue) override;
     void parameterGestureChanged(int, bool) override {}
 

@@ -488,5 +488,63 @@ TEST(FxRackStress, AHostThatRecordsBeforeItSetsEndsHoldingTheRacksValues)
                                 << " rounds end with the host holding another value:" << listed(faults);
 }
 
+// A host that answers every telling it hears by setting another parameter from its callback (its
+// own change), four threads of its own automating parameters, and two threads restoring states in
+// a loop, while the rack's timer passes run; then everything stops but the host's answers. After
+// three passes of the timer, the host holds every value the rack holds, every round, whatever the
+// passes' re-telling gave up on while the threads ran. Run under ThreadSanitizer.
+TEST(FxRackStress, AQuietHostEndsHoldingTheRacksValuesWhateverCameBefore)
+{
+    constexpr int kAutomators = 4;
+    constexpr int kRestorers = 2;
+    constexpr int kRestoresEach = 12;
+    const int rounds = soakChanges(300) * 4 / (kRestorers * kRestoresEach);
+    FxRackProcessor rack(&test::makeCounting), source(&test::makeCounting);
+    test::RecordingHost host(rack);
+    std::atomic<unsigned> answers { 0 };
+    host.onTold = [&](int index, float) {
+        const unsigned n = answers.fetch_add(1);
+        const int other = static_cast<int>((static_cast<unsigned>(index) + 1 + n % (FxRackParameters::kCount - 1))
+                                           % FxRackParameters::kCount);
+        // Without the notice: from the callback, the parameters' listener locks taken in a ring
+        // would be the test host's own lock-order inversion.
+        host.set(other, static_cast<float>(n % 997) / 996.0f, test::RecordingHost::Notice::leftOut);
+    };
+
+    std::mt19937 random(103);
+    std::vector<juce::String> faults;
+    for (int round = 0; round < rounds; ++round) {
+        const auto states = randomStates(source, random, kRestorers);
+        const unsigned seed = static_cast<unsigned>(random());
+        {
+            const PassesMeanwhile passes(rack);
+            std::atomic<int> restoring { kRestorers };
+            std::vector<std::thread> threads;
+            for (int a = 0; a < kAutomators; ++a)
+                threads.emplace_back([&, a] {
+                    std::mt19937 values(seed + static_cast<unsigned>(a));
+                    while (restoring.load() > 0)
+                        host.set(static_cast<int>(values() % FxRackParameters::kCount),
+                                 static_cast<float>(values() % 1000) / 999.0f);
+                });
+            for (int r = 0; r < kRestorers; ++r)
+                threads.emplace_back([&, r] {
+                    for (int k = 0; k < kRestoresEach; ++k) {
+                        const auto& state = states[static_cast<std::size_t>((r + k) % kRestorers)];
+                        rack.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+                    }
+                    restoring.fetch_sub(1);
+                });
+            for (auto& thread : threads)
+                thread.join();
+        }
+        for (int pass = 0; pass < 3; ++pass)
+            rack.parameters.tellHostAgain();
+        addMismatches(rack, host, round, faults);
+    }
+    EXPECT_TRUE(faults.empty()) << faults.size() << " parameters of " << rounds
+                                << " rounds end with the host holding another value:" << listed(faults);
+}
+
 } // namespace
 } // namespace orrery

@@ -4,7 +4,7 @@
 // Every answer the editor waits for (a menu's item, a chooser's file, a prompt's text, a
 // confirmation, an undo offer) comes later than its question, when a restore, a program change or
 // a load may have replaced what the question was about. So each question is asked about a Named
-// (UiContext::namePart, nameParam, nameMapping, nameNothing), and its answer is an Answer made by
+// (UiContext::namePart, nameParam, nameMulti, nameMapping, nameNothing), and its answer is an Answer made by
 // UiContext::editAnswer or workAnswer for that Named: the only kind of answer the editor's menus,
 // choosers, prompts and confirmations take. At the answer it acts only while what it named is still
 // there, checked and done in one edit of the session, or it does nothing and the status line says

@@ -92,6 +92,11 @@ Named UiContext::nameParam(int index)
     const int part = index >= 0 && index < kGlobalBase ? index / kParamsPerPart : -1;
     if (part >= 0 && index % kParamsPerPart < kPatchParamEnd)
         return namePart(part);
+    return nameMulti();
+}
+
+Named UiContext::nameMulti()
+{
     return named(Named::Kind::multi, 0, "the multi");
 }
 

@@ -84,9 +84,11 @@ struct UiContext {
     // Read as the question is asked, in one edit of the session (what a host thread parked taken
     // over first): part `part` and the load it plays; the parameter `index` of the load that holds
     // it (its part's patch, else the multi: a part's mix, the globals, the multi racks); a mapping
-    // of the MIDI-learn table; nothing a restore replaces.
+    // of the MIDI-learn table; the multi that plays (whatever load it holds, until another multi, a
+    // restored state or an Init replaces it); nothing a restore replaces.
     Named namePart(int part);
     Named nameParam(int index);
+    Named nameMulti();
     Named nameMapping(const LearnEntry& mapping);
     static Named nameNothing();
     // Inside an edit of the session: true while `named` is still what it named: the part or the

@@ -115,7 +115,8 @@ public:
     // plays the load the menu named; else none, the status line saying why (stillNamed).
     std::optional<EditorPort::PartCapture> captureNamed(const NamedPart& named, const juce::String& action);
     // Runs one utility menu id; 0 and unknown ids do nothing. The patch actions act on `named`,
-    // else on the part shown now.
+    // else on the part shown now; "Init Multi" on the multi as it plays now (from the menu, on the
+    // multi playing as the menu opened).
     void utilityAction(int id);
     void utilityAction(int id, const NamedPart& named);
     // "Save Patch As...": the form for the named part (else the part shown), whose sound is taken
@@ -206,7 +207,8 @@ private:
     void exportPatch(const NamedPart& named);
     void copyPatch(const NamedPart& named);
     void pastePatch(const NamedPart& named);
-    void initMulti();
+    // Resets the multi `multi` names, while it still plays (UiContext::stillNamed), else says why.
+    void initMulti(const Named& multi);
     void saveMulti();
     void loadMulti();
     // "Rescan User Patches": the library reads the user folders again; what the scan left out is

@@ -49,6 +49,7 @@ const MenuRow kUtilityMenu[] = {
 };
 
 constexpr int kPasteId = 6;
+constexpr int kInitMultiId = 10;
 constexpr int kKeyboardId = 42;
 
 juce::String str(const std::string& s)
@@ -83,10 +84,17 @@ void OrreryEditor::showUtilityMenu()
             menu.addItem(row.id, row.text, row.id != kPasteId || patchClipboard != nullptr);
         }
     }
-    // Each patch action checks the part it names itself: the multi's, the tools' and the page items
-    // name nothing a restore replaces.
+    // Each patch action checks the part it names itself, and "Init Multi" the multi playing as the
+    // menu opens; saving and loading a multi, the tools and the page items name nothing a restore
+    // replaces.
+    const Named multi = context.nameMulti();
     context.showMenu(menu, nullptr, 0,
-                     context.workAnswer<int>(named, [this](int id, const Named& n, const juce::String&) { utilityAction(id, n); }));
+                     context.workAnswer<int>(named, [this, multi](int id, const Named& n, const juce::String&) {
+                         if (id == kInitMultiId)
+                             initMulti(multi);
+                         else
+                             utilityAction(id, n);
+                     }));
 }
 
 OrreryEditor::NamedPart OrreryEditor::namePartShown()
@@ -127,7 +135,7 @@ void OrreryEditor::utilityAction(int id, const NamedPart& named)
     case 4: exportPatch(named); break;
     case 5: copyPatch(named); break;
     case 6: pastePatch(named); break;
-    case 10: initMulti(); break;
+    case kInitMultiId: initMulti(context.nameMulti()); break;
     case 11: saveMulti(); break;
     case 12: loadMulti(); break;
     case 20: rescanUserPatches(); break;
@@ -240,10 +248,11 @@ void OrreryEditor::pastePatch(const NamedPart& named)
         refreshAll();
 }
 
-void OrreryEditor::initMulti()
+void OrreryEditor::initMulti(const Named& multi)
 {
-    port.resetMulti();
-    refreshAll();
+    // Reads no files: checked and reset in one edit of the session.
+    if (context.actOn(multi, "initialised", "while the menu was open", [this] { port.resetMulti(); }))
+        refreshAll();
 }
 
 void OrreryEditor::saveMulti()

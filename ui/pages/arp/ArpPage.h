@@ -83,9 +83,10 @@ private:
     float arpValue(int a) const;
     void writeArp(int a, float v) const;
     void post(const juce::String& text) const;
-    void savePatternTo(const juce::File& chosen, const Named& named);
-    // Writes the pattern to the file (replacing it) and names the pattern after it.
-    void writePatternFile(const juce::File& file, const Named& named);
+    void savePatternTo(const juce::File& chosen, const Named& named, std::shared_ptr<const juce::XmlElement> opened);
+    // Writes the pattern of the part `named` names to the file (replacing it) and names the pattern
+    // after it; `opened` (the pattern as the chooser opened) when another load replaced that part.
+    void writePatternFile(const juce::File& file, const Named& named, const juce::XmlElement* opened);
     // A file chooser: the editor's (whose stand-ins answer in tests) when the page sits in one,
     // else the page's own. The answer runs only while the page exists.
     void chooseFile(const Dialogs::FileRequest& request, Answer<juce::File> answer);

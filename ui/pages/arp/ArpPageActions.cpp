@@ -117,15 +117,24 @@ void ArpPage::savePattern()
     if (fileName.trim().isEmpty())
         fileName = "My Pattern";
     const juce::File proposed = ArpIO::patternFolder().getChildFile(fileName + ".xml");
+    // The part shown and its pattern as the chooser opens on it, read in one edit of the session:
+    // what the answer writes when a restore or a load replaced that part meanwhile.
+    Named named;
+    std::shared_ptr<const juce::XmlElement> opened;
+    if (ctx.port != nullptr) {
+        const auto edit = ctx.port->editSession();
+        named = namePartShown();
+        opened = ArpIO::toXml(ctx, {}, named.part);
+    }
     chooseFile({ "Save Arp Pattern", proposed, "*.xml", true },
-               ctx.workAnswer<juce::File>(namePartShown(), [weak = juce::Component::SafePointer<ArpPage>(this)](
-                                                               const juce::File& chosen, const Named& named, const juce::String&) {
+               ctx.workAnswer<juce::File>(named, [weak = juce::Component::SafePointer<ArpPage>(this), opened](
+                                                     const juce::File& chosen, const Named& asked, const juce::String&) {
                    if (ArpPage* page = weak.getComponent(); page != nullptr && chosen.getFullPathName().isNotEmpty())
-                       page->savePatternTo(chosen, named);
+                       page->savePatternTo(chosen, asked, opened);
                }));
 }
 
-void ArpPage::savePatternTo(const juce::File& chosen, const Named& named)
+void ArpPage::savePatternTo(const juce::File& chosen, const Named& named, std::shared_ptr<const juce::XmlElement> opened)
 {
     // A question before replacing another file answers later: both outcomes check the page again.
     const juce::Component::SafePointer<ArpPage> self(this);
@@ -133,9 +142,9 @@ void ArpPage::savePatternTo(const juce::File& chosen, const Named& named)
     (editor != nullptr ? editor->dialogs : Dialogs {})
         .saveAs(
             "Save Arp Pattern", chosen, "xml",
-            [self, named](const juce::File& file) {
+            [self, named, opened](const juce::File& file) {
                 if (ArpPage* page = self.getComponent())
-                    page->writePatternFile(file, named);
+                    page->writePatternFile(file, named, opened.get());
             },
             [self](const juce::String& text) {
                 if (ArpPage* page = self.getComponent()) {
@@ -145,20 +154,34 @@ void ArpPage::savePatternTo(const juce::File& chosen, const Named& named)
             });
 }
 
-void ArpPage::writePatternFile(const juce::File& file, const Named& named)
+void ArpPage::writePatternFile(const juce::File& file, const Named& named, const juce::XmlElement* opened)
 {
-    // The pattern of the part the chooser opened on, read while it plays what it played then; the
-    // file is written with nothing held.
+    // What the user hears at the answer: the pattern of the part the chooser opened on, edits made
+    // meanwhile included, while that part still plays what it played then, a change still reading
+    // its files (which has not replaced it yet) or not; else the pattern as the chooser opened on
+    // it, never another part's under this name. The file is written with nothing held.
+    const juce::String name = file.getFileNameWithoutExtension();
     std::unique_ptr<juce::XmlElement> xml;
-    if (!ctx.actOn(named, "saved", "while the file was chosen",
-                   [&] { xml = ArpIO::toXml(ctx, file.getFileNameWithoutExtension(), named.part); })) {
-        repaint();
-        return;
+    bool replaced = false;
+    if (ctx.port != nullptr) {
+        const auto edit = ctx.port->editSession();
+        replaced = opened != nullptr && named.kind == Named::Kind::part && ctx.port->partLoad(named.part) != named.load;
+        if (!replaced)
+            xml = ArpIO::toXml(ctx, name, named.part);
+    }
+    if (replaced) {
+        xml = std::make_unique<juce::XmlElement>(*opened);
+        xml->setAttribute("name", name);
     }
     juce::String why;
-    if (ctx.port != nullptr && writeXmlFile(*xml, file, &why)) {
-        patternName = file.getFileNameWithoutExtension();
-        post("Saved arp pattern to \"" + file.getFileName() + "\"");
+    if (ctx.port != nullptr && xml != nullptr && writeXmlFile(*xml, file, &why)) {
+        if (replaced) {
+            post(Dialogs::savedBeforeReplaced("Part " + juce::String(named.part + 1) + "'s pattern", file,
+                                              ctx.port->whatLoaded(named.part), false));
+        } else {
+            patternName = name;
+            post("Saved arp pattern to \"" + file.getFileName() + "\"");
+        }
     } else {
         post(Dialogs::notSaved("the pattern", file, why));
     }

@@ -2,7 +2,8 @@
 // LOAD MULTI... through file choosers, COPY PART and PASTE PART through the page's own clipboard.
 //
 // The choosers and the confirmation are the editor's windows (with their test stand-ins) when the
-// page sits in an editor. Every answer checks that the page still exists. A file that is not a
+// page sits in an editor. Every answer checks that the page still exists; INIT MULTI's acts only on
+// the multi it asked about. A file that is not a
 // multi is refused with nothing changed; a save writes the multi as the user hears it at the
 // answer (as its chooser opened on it when another multi replaced it meanwhile), keeps the name typed,
 // asks once before it replaces a file (Dialogs::saveAs) and says why when it fails. PASTE PART
@@ -49,6 +50,10 @@ void MultiPage::chooseFile(const juce::String& title, const juce::File& initial,
 
 void MultiPage::initMulti()
 {
+    // The question names the multi playing as it is asked: answered after a restored state, a
+    // multi loaded or another Init replaced it, or while a change that arrived meanwhile still
+    // runs, it resets nothing and the status line says why.
+    const Named asked = ctx.nameMulti();
     juce::Component::SafePointer<MultiPage> self(this);
     auto answer = [self](int result) {
         if (result != 1 || self == nullptr)
@@ -65,7 +70,7 @@ void MultiPage::initMulti()
     const juce::String message = "Reset all 8 parts, the mixer and the multi effects?";
     const auto* editor = findParentComponentOfClass<OrreryEditor>();
     (editor != nullptr ? editor->dialogs : Dialogs {})
-        .askToConfirm(title, message, "Init", "Cancel", ctx.editAnswer<int>(UiContext::nameNothing(), "initialised", std::move(answer)));
+        .askToConfirm(title, message, "Init", "Cancel", ctx.editAnswer<int>(asked, "initialised", std::move(answer)));
 }
 
 void MultiPage::saveMulti()
