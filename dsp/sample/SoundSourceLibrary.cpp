@@ -33,11 +33,14 @@ struct SoundSourceLibrary::Impl {
     std::array<std::atomic<SoundSource*>, kMaxSoundSources> slots {};
     std::atomic<int> count { 0 };
 
-    // Queue lock: the queue, the states and stop. Never held while a source renders.
+    // Queue lock: the queue, the states, the count of unfinished requests and stop. Never held
+    // while a source renders.
     mutable std::mutex queueLock;
     std::condition_variable workSignal;
+    mutable std::condition_variable settledSignal;   // unfinished reached 0, or stop
     std::deque<int> queue;
     std::vector<SourceState> states;
+    int unfinished = 0;   // requested or building
     bool stop = false;
 
     // User lock: the user listings and the adding of user sources (two imports never share a slot).
@@ -65,6 +68,7 @@ struct SoundSourceLibrary::Impl {
             stop = true;
         }
         workSignal.notify_all();
+        settledSignal.notify_all();
         if (stopping)
             stopping();
         if (loader.joinable())
@@ -120,6 +124,8 @@ struct SoundSourceLibrary::Impl {
 
             lock.lock();
             states[static_cast<std::size_t>(i)] = SourceState::ready;
+            if (--unfinished == 0)
+                settledSignal.notify_all();
         }
     }
 };
@@ -154,10 +160,17 @@ void SoundSourceLibrary::request(int index)
         SourceState& state = impl->states[static_cast<std::size_t>(index)];
         if (state != SourceState::idle)
             return;
-        state = SourceState::requested;
         impl->queue.push_back(index);
+        state = SourceState::requested;
+        ++impl->unfinished;
     }
     impl->workSignal.notify_one();
+}
+
+void SoundSourceLibrary::waitForRequests() const
+{
+    std::unique_lock<std::mutex> lock(impl->queueLock);
+    impl->settledSignal.wait(lock, [this] { return impl->unfinished == 0 || impl->stop; });
 }
 
 SourceInfo SoundSourceLibrary::getInfo(int index) const

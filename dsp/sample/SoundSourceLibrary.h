@@ -6,6 +6,7 @@
 //
 // Threads:
 //   - any thread: getSource, numSources, getInfo, findIndexById, isAvailable, request;
+//   - any thread but the audio thread and the loader: waitForRequests;
 //   - any thread but the audio thread: addUserSource (the audio import: the editor's, and a
 //     host thread's load of a state or program naming user samples);
 //   - the loader thread renders requested factory sources, one at a time in request order,
@@ -60,6 +61,12 @@ public:
     // Queues a factory source for rendering if it was never requested; other indices are
     // ignored (user sources are published when added).
     void request(int index);
+
+    // Blocks until every factory source requested so far is published, or the library is being
+    // destroyed; returns at once when nothing is queued or rendering. A render allocates and frees
+    // on the loader's threads: a caller that measures what the process holds (a leak check after
+    // each fuzz input) waits here so that no render is half done when it looks.
+    void waitForRequests() const;
 
     // The listing of a source; an empty record for a bad index.
     SourceInfo getInfo(int index) const;

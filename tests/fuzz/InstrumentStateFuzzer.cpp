@@ -56,5 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     juce::MidiBuffer off;
     off.addEvent(juce::MidiMessage::allNotesOff(1), 0);
     fuzz::renderAndCheck(*processor, 1, kBlock, off);
+    // No render of a source the state asked for is half done when libFuzzer's leak check looks.
+    processor->multi.sourceLibrary->waitForRequests();
     return 0;
 }

@@ -45,5 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     PatchIO::ReadReport report;
     PatchIO::multiFromXml(multi, *xml, records, &report);
     checkWriteBack(multi, records);
+    // No render of a source the multi asked for is half done when libFuzzer's leak check looks.
+    multi.sourceLibrary->waitForRequests();
     return 0;
 }

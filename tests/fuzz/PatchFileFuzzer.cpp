@@ -38,5 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const PatchData patch = PatchIO::fromXml(*xml, multi, &report);
     checkWriteBack(patch, multi);
     PatchIO::apply(multi, static_cast<int>(size % kNumParts), patch, SoundLock {});
+    // The sources the patch asked for render on the library's threads; libFuzzer's leak check
+    // after this input must not look while a render holds its buffers there.
+    multi.sourceLibrary->waitForRequests();
     return 0;
 }

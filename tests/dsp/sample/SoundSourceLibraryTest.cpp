@@ -324,6 +324,37 @@ TEST(SoundSourceLibrary, DestructionWaitsForTheRenderInProgressAndDropsTheQueue)
     EXPECT_EQ(t.afterBuilds.load(), 0) << "a queued request is never built";
 }
 
+// The wait returns once every request made before it is published, not before: here while the
+// loader is held inside one render with another request queued behind it.
+TEST(SoundSourceLibrary, WaitForRequestsReturnsOnceEveryRequestIsPublished)
+{
+    TestDefs t;
+    SoundSourceLibrary lib(t.make());
+    lib.waitForRequests();   // nothing requested: returns at once
+
+    lib.request(TestDefs::gated);
+    lib.request(TestDefs::after);
+    t.gate.waitEntered();
+    std::atomic<bool> returned { false };
+    std::thread waiter([&] {
+        lib.waitForRequests();
+        returned = true;
+    });
+    std::this_thread::sleep_for(50ms);
+    EXPECT_FALSE(returned.load()) << "returned while a render was in progress";
+
+    t.gate.release();
+    waiter.join();
+    EXPECT_NE(lib.getSource(TestDefs::gated), nullptr);
+    EXPECT_NE(lib.getSource(TestDefs::after), nullptr);
+
+    lib.request(TestDefs::gated);   // already published: nothing to wait for
+    lib.waitForRequests();
+    lib.request(TestDefs::unbuilt);
+    lib.waitForRequests();
+    EXPECT_NE(lib.getSource(TestDefs::unbuilt), nullptr);
+}
+
 TEST(SoundSourceLibrary, SharedByEveryHolderAndBuiltAnewAfterTheLast)
 {
     {
