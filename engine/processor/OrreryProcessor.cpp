@@ -394,14 +394,22 @@ bool OrreryProcessor::loadPatchIfStill(int part, const PatchData& patch, std::op
 {
     if (part < 0 || part >= kNumParts)
         return false;
-    ArrivalOrder::Place place;
+    std::optional<ArrivalOrder::Place> place;
     {
         const auto edit = editSession();
-        if (!check())
-            return false;
-        place = arrive();
+        // The check and the load's place in one step: a change that arrived from another thread
+        // after the check has it made again, at the new place.
+        while (!place) {
+            takeAudioEdits();
+            const std::uint64_t marked = arrivals.mark();
+            if (!check())
+                return false;
+            if (afterAnswerCheck)
+                afterAnswerCheck();
+            place = arrivals.arriveIfNoneSince(marked);
+        }
     }
-    return applyPartInTurn(std::move(place), { .patch = patch, .part = part, .lock = std::move(lock) }).has_value();
+    return applyPartInTurn(std::move(*place), { .patch = patch, .part = part, .lock = std::move(lock) }).has_value();
 }
 
 std::optional<int> OrreryProcessor::initEditedPart()

@@ -427,6 +427,9 @@ public:
     // (while no other thread uses the processor) to act at that moment.
     void fileWorkDone() const;
     std::function<void()> afterFileWork;
+    // Called between an answer's check and its act (editIfStill, loadPatchIfStill), which tests
+    // set to have another thread bring a change at that moment.
+    std::function<void()> afterAnswerCheck;
 
     // The host parameter bound to a flat index: the first automation slot bound to it, else
     // the fixed parameter; null when none is.

@@ -340,8 +340,13 @@ bool OrreryProcessor::editIfStill(const std::function<bool()>& check, const std:
 {
     {
         const auto edit = editSession();
+        // No change takes its place between the check and the act: one that another thread brings
+        // meanwhile arrives after the act.
+        const ArrivalOrder::Closed closed(arrivals);
         if (!check())
             return false;
+        if (afterAnswerCheck)
+            afterAnswerCheck();
         ++tellingLater;
         const struct Told {
             int& depth;
