@@ -184,7 +184,7 @@ std::size_t slot(int part)
 } // namespace
 
 ArrivalOrder::Place::Place(Place&& other) noexcept
-    : order(std::exchange(other.order, nullptr)), ticket(std::exchange(other.ticket, 0))
+    : noted(other.noted), order(std::exchange(other.order, nullptr)), ticket(std::exchange(other.ticket, 0))
 {
 }
 
@@ -195,6 +195,7 @@ ArrivalOrder::Place& ArrivalOrder::Place::operator=(Place&& other) noexcept
             order->leave(ticket);
         order = std::exchange(other.order, nullptr);
         ticket = std::exchange(other.ticket, 0);
+        noted = other.noted;
     }
     return *this;
 }

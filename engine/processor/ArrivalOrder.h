@@ -97,6 +97,9 @@ public:
         Place& operator=(Place&& other) noexcept;
         ~Place();
         std::uint64_t number() const noexcept { return ticket; }
+        // What the caller noted as the change arrived (the processor: the controllers' moves
+        // made before it), carried with the place.
+        std::uint64_t noted = 0;
 
     private:
         friend class ArrivalOrder;
