@@ -25,6 +25,7 @@
 #include "dsp/sample/SoundSourceLibrary.h"
 #include "dsp/wavetable/WavetableBank.h"
 #include "engine/audio/FlowCapture.h"
+#include "engine/multi/ControllerMoves.h"
 #include "engine/multi/FxManager.h"
 #include "engine/multi/FxRackRuntime.h"
 #include "engine/part/HostInfo.h"
@@ -170,6 +171,9 @@ public:
     // the table holds the mapping.
     std::atomic<int> learnedController { -1 };
     std::atomic<int> learnFullIndex { -1 };
+    // The latest value each mapped controller set, kept for a change that arrived before the move
+    // and applies after it.
+    ControllerMoves controllerMoves;
 
     // Per note: note-ons minus note-offs, never below 0 (keys shown held by the editor).
     std::atomic<int> keyHeld[128];

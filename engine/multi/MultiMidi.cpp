@@ -177,7 +177,9 @@ bool Multi::applyMidiLearn(int controller, int channel, float value) noexcept
         if (m.cc != controller || (m.channel != 0 && m.channel != channel) || m.param < 0 || m.param >= kNumParams)
             continue;
         const float x = std::clamp(m.min + (m.max - m.min) * value, 0.0f, 1.0f);
-        params.set(m.param, layout.def(m.param).fromNormalised(x));
+        const float plain = layout.def(m.param).fromNormalised(x);
+        controllerMoves.moved(m.param, plain);
+        params.set(m.param, plain);
         applied = true;
     }
     return applied;

@@ -184,7 +184,7 @@ std::size_t slot(int part)
 } // namespace
 
 ArrivalOrder::Place::Place(Place&& other) noexcept
-    : order(std::exchange(other.order, nullptr)), ticket(std::exchange(other.ticket, 0))
+    : noted(other.noted), order(std::exchange(other.order, nullptr)), ticket(std::exchange(other.ticket, 0))
 {
 }
 
@@ -195,6 +195,7 @@ ArrivalOrder::Place& ArrivalOrder::Place::operator=(Place&& other) noexcept
             order->leave(ticket);
         order = std::exchange(other.order, nullptr);
         ticket = std::exchange(other.ticket, 0);
+        noted = other.noted;
     }
     return *this;
 }
@@ -207,9 +208,44 @@ ArrivalOrder::Place::~Place()
 
 ArrivalOrder::Place ArrivalOrder::arrive()
 {
-    const std::lock_guard<std::mutex> lock(mutex);
+    std::unique_lock<std::mutex> lock(mutex);
+    waitWhileClosed(lock);
     running.push_back(++lastTicket);
     return Place(*this, lastTicket);
+}
+
+std::optional<ArrivalOrder::Place> ArrivalOrder::arriveIfNoneSince(std::uint64_t marked)
+{
+    std::unique_lock<std::mutex> lock(mutex);
+    waitWhileClosed(lock);
+    if (lastTicket != marked)
+        return std::nullopt;
+    running.push_back(++lastTicket);
+    return Place(*this, lastTicket);
+}
+
+void ArrivalOrder::waitWhileClosed(std::unique_lock<std::mutex>& lock)
+{
+    const std::thread::id self = std::this_thread::get_id();
+    reopened.wait(lock, [&] { return closedDepth == 0 || closedBy == self; });
+}
+
+ArrivalOrder::Closed::Closed(ArrivalOrder& owner) : order(owner)
+{
+    std::unique_lock<std::mutex> lock(order.mutex);
+    order.waitWhileClosed(lock);
+    order.closedBy = std::this_thread::get_id();
+    ++order.closedDepth;
+}
+
+ArrivalOrder::Closed::~Closed()
+{
+    {
+        const std::lock_guard<std::mutex> lock(order.mutex);
+        if (--order.closedDepth == 0)
+            order.closedBy = {};
+    }
+    order.reopened.notify_all();
 }
 
 ArrivalOrder::Outcome ArrivalOrder::applyWhole(const Place& place, Session& session, Target& target,

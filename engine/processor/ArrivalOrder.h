@@ -62,12 +62,14 @@
 
 #include <juce_core/juce_core.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace orrery {
@@ -95,6 +97,9 @@ public:
         Place& operator=(Place&& other) noexcept;
         ~Place();
         std::uint64_t number() const noexcept { return ticket; }
+        // What the caller noted as the change arrived (the processor: the controllers' moves
+        // made before it), carried with the place.
+        std::uint64_t noted = 0;
 
     private:
         friend class ArrivalOrder;
@@ -128,6 +133,25 @@ public:
     };
 
     Place arrive();
+    // A place taken only when no change arrived and no edit applied since `marked` (mark): what a
+    // check made at that mark found still stands at this place. None when something did; the
+    // caller checks again.
+    std::optional<Place> arriveIfNoneSince(std::uint64_t marked);
+
+    // Held by the thread that answers a question while it checks and acts within one hold of the
+    // session: a change that another thread brings meanwhile takes its place once the hold ends,
+    // after the act (its arrival waits; its file work and its apply come after). The holding
+    // thread's own changes take their places as they come.
+    class Closed {
+    public:
+        explicit Closed(ArrivalOrder& owner);
+        ~Closed();
+        Closed(const Closed&) = delete;
+        Closed& operator=(const Closed&) = delete;
+
+    private:
+        ArrivalOrder& order;
+    };
 
     // A change of every part (a restore, a multi load, a new multi).
     struct WholeChange {
@@ -220,6 +244,11 @@ private:
     bool pinnedBy(KeptList::const_iterator it, bool (*setter)(const UserEdit&)) const;
 
     mutable std::mutex mutex;  // the tickets and the lists below; never held across a change
+    // Inside `mutex`: whether the calling thread waits before taking a place (Closed).
+    void waitWhileClosed(std::unique_lock<std::mutex>& lock);
+    std::condition_variable reopened;
+    std::thread::id closedBy;
+    int closedDepth = 0;
     std::uint64_t lastTicket = 0;
     std::vector<std::uint64_t> running;  // tickets taken and not yet left
     // What applied while a change that arrived before it still ran, by ticket; what the editor

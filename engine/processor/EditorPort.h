@@ -158,6 +158,7 @@ public:
     bool pasteRack(int rackBase) { return owner.pasteRack(rackBase); }
     void clearRack(int rackBase) { owner.clearRack(rackBase); }
     bool deleteEnvelopePoint(int envBase, int point) { return owner.deleteEnvelopePoint(envBase, point); }
+    bool insertEnvelopePoint(int envBase, float time, float level) { return owner.insertEnvelopePoint(envBase, time, level); }
 
     void loadPatch(int part, int index) { owner.loadPatch(part, index); }
     bool loadPatch(int part, const PatchData& patch) { return owner.loadPatch(part, patch); }

@@ -394,14 +394,25 @@ bool OrreryProcessor::loadPatchIfStill(int part, const PatchData& patch, std::op
 {
     if (part < 0 || part >= kNumParts)
         return false;
-    ArrivalOrder::Place place;
+    std::optional<ArrivalOrder::Place> place;
     {
         const auto edit = editSession();
-        if (!check())
-            return false;
-        place = arrive();
+        // The check and the load's place in one step: a change that arrived from another thread
+        // after the check has it made again, at the new place.
+        while (!place) {
+            takeAudioEdits();
+            const std::uint64_t marked = arrivals.mark();
+            if (!check())
+                return false;
+            if (afterAnswerCheck)
+                afterAnswerCheck();
+            const std::uint64_t moves = multi.controllerMoves.mark();
+            place = arrivals.arriveIfNoneSince(marked);
+            if (place)
+                place->noted = moves;
+        }
     }
-    return applyPartInTurn(std::move(place), { .patch = patch, .part = part, .lock = std::move(lock) }).has_value();
+    return applyPartInTurn(std::move(*place), { .patch = patch, .part = part, .lock = std::move(lock) }).has_value();
 }
 
 std::optional<int> OrreryProcessor::initEditedPart()
@@ -453,6 +464,7 @@ std::optional<int> OrreryProcessor::applyPartInTurn(ArrivalOrder::Place place, c
     using Why = ArrivalOrder::Outcome::Why;
     if (outcome.applied()) {
         putSession(std::move(session), false);
+        putBackControllerMoves(place, outcome.part * kParamsPerPart, outcome.part * kParamsPerPart + kPatchParamEnd);
         return outcome.part;
     }
     // A load a whole change overtook says nothing: that change arrived later, and plays. One whose
@@ -736,13 +748,25 @@ ArrivalOrder::Place OrreryProcessor::arrive()
     std::unique_lock<std::recursive_mutex> hold(sessionMutex, std::try_to_lock);
     if (hold.owns_lock())
         takeAudioEdits();
-    return arrivals.arrive();
+    // The controllers' moves made so far came before it; those after it are put back on top.
+    const std::uint64_t moves = multi.controllerMoves.mark();
+    ArrivalOrder::Place place = arrivals.arrive();
+    place.noted = moves;
+    return place;
 }
 
 void OrreryProcessor::fileWorkDone() const
 {
     if (afterFileWork)
         afterFileWork();
+}
+
+void OrreryProcessor::putBackControllerMoves(const ArrivalOrder::Place& place, int first, int end)
+{
+    // What the change replaced, moved before it arrived, is its past; what a controller moved
+    // after it arrived takes its place after it, on top, whatever the change wrote there.
+    multi.controllerMoves.settle(first, end, place.noted);
+    multi.controllerMoves.putBack(place.noted, multi.params);
 }
 
 ArrivalOrder::Outcome OrreryProcessor::applyWholeInTurn(const ArrivalOrder::Place& place, bool restored,
@@ -755,8 +779,10 @@ ArrivalOrder::Outcome OrreryProcessor::applyWholeInTurn(const ArrivalOrder::Plac
     Session session = sessionToSave();
     OrderTarget target(*this);
     const ArrivalOrder::Outcome outcome = arrivals.applyWhole(place, session, target, change);
-    if (outcome.applied())
+    if (outcome.applied()) {
         putSession(std::move(session), restored);
+        putBackControllerMoves(place, 0, kNumParams);
+    }
     return outcome;
 }
 
@@ -893,6 +919,7 @@ void OrreryProcessor::uiSetParam(int index, float plainValue)
     {
         const auto edit = editSession();
         multi.params.set(index, plainValue);
+        multi.controllerMoves.settle(index);
         edited(ValueEdit { index, plainValue });
     }
     // Told with the session free: a host may save or restore from inside its callback.

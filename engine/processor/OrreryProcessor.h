@@ -209,6 +209,10 @@ public:
     // whose first parameter is `envBase` (a layer's amp, filter or mod envelope block); false when
     // there is no such envelope or point, the envelope has two points only, or refused.
     bool deleteEnvelopePoint(int envBase, int point);
+    // A double-click on the envelope view (EnvelopePointEdit, insert): a point at `time` seconds
+    // from the envelope's start with `level`; false when there is no such envelope, it holds 16
+    // points already, or refused.
+    bool insertEnvelopePoint(int envBase, float time, float level);
 
     // Loads and program changes apply in the order they arrive (see arrive() below), also when
     // one reads its user samples longer than another that came after it.
@@ -419,6 +423,8 @@ public:
     // runs (ArrivalOrder::mark, runsSince): a question bound to what it named asks both.
     std::uint64_t arrivalMark() const { return arrivals.mark(); }
     bool changeRunsSince(std::uint64_t mark) const { return arrivals.runsSince(mark); }
+    // Inside holdSession(), once the change at `place` applied to the parameters [first, end).
+    void putBackControllerMoves(const ArrivalOrder::Place& place, int first, int end);
     ArrivalOrder::Outcome applyWholeInTurn(const ArrivalOrder::Place& place, bool restored,
                                            const ArrivalOrder::WholeChange& change);
     // Where an operation has done its file work and is about to apply it in the session, with
@@ -427,6 +433,9 @@ public:
     // (while no other thread uses the processor) to act at that moment.
     void fileWorkDone() const;
     std::function<void()> afterFileWork;
+    // Called between an answer's check and its act (editIfStill, loadPatchIfStill), which tests
+    // set to have another thread bring a change at that moment.
+    std::function<void()> afterAnswerCheck;
 
     // The host parameter bound to a flat index: the first automation slot bound to it, else
     // the fixed parameter; null when none is.
@@ -526,6 +535,7 @@ private:
     void pasteRackFrom(int rackBase, const RackClipboard& clipboard, std::vector<int>* written);
     void emptyRack(int rackBase, std::vector<int>* written);
     bool removeEnvelopePoint(int envBase, int point, std::vector<int>* written);
+    bool putEnvelopePoint(int envBase, float time, float level, std::vector<int>* written);
     int emptyMatrix(ClearedMatrix& cleared, std::vector<int>* written);
     void putMatrixBack(const ClearedMatrix& cleared, std::vector<int>* written);
     // An edit that reads what is there, made again after `cause` applied late (the order's target);

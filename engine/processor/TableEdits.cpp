@@ -290,7 +290,10 @@ void OrreryProcessor::redoTableEdit(const UserEdit& edit, const juce::String& ca
                 const int slot = routeInto(e.part, e.source, e.destination, nullptr);
                 told(e.said, slot, [&](int said) { return routeOutcomeWords(e.part, slot, said, cause); });
             } else if constexpr (std::is_same_v<E, EnvelopePointEdit>) {
-                removeEnvelopePoint(e.envBase, e.point, nullptr);
+                if (e.insert)
+                    putEnvelopePoint(e.envBase, e.time, e.level, nullptr);
+                else
+                    removeEnvelopePoint(e.envBase, e.point, nullptr);
             } else if constexpr (std::is_same_v<E, RackEdit>) {
                 if (e.kind == RackEdit::Kind::move)
                     swapUnits(e.rackBase, e.slot, e.slot + e.direction, nullptr);
@@ -328,6 +331,41 @@ bool OrreryProcessor::removeEnvelopePoint(int envBase, int point, std::vector<in
     return true;
 }
 
+bool OrreryProcessor::putEnvelopePoint(int envBase, float time, float level, std::vector<int>* written)
+{
+    const auto get = [&](int offset) { return loadParam(multi.params, envBase + offset); };
+    const auto timeOf = [](int i) { return envparam::firstPoint + kEnvelopePointFields * i; };
+    if (get(envparam::numPoints) > static_cast<float>(kMaxEnvelopePoints - 1))
+        return false;
+    const float stored = get(envparam::numPoints);
+    const int count = stored >= 2.0f ? std::min(static_cast<int>(stored), kMaxEnvelopePoints) : 2;
+    // Before the first point that ends after `time`.
+    int at = count;
+    float endBefore = 0.0f;
+    float end = 0.0f;
+    for (int i = 1; i < count; ++i) {
+        end += get(timeOf(i));
+        if (end > time) {
+            at = i;
+            break;
+        }
+        endBefore = end;
+    }
+    const float newTime = std::max(time - endBefore, 0.0f);
+    if (at < count) {
+        for (int i = count - 1; i >= at; --i)
+            for (int field = 0; field < kEnvelopePointFields; ++field)
+                writeValue(envBase + timeOf(i + 1) + field, get(timeOf(i) + field), written);
+        // The point after the new one keeps its place in time.
+        writeValue(envBase + timeOf(at + 1), std::max(get(timeOf(at + 1)) - newTime, 0.0f), written);
+    }
+    writeValue(envBase + timeOf(at), newTime, written);
+    writeValue(envBase + timeOf(at) + 1, level, written);
+    writeValue(envBase + timeOf(at) + 2, 0.0f, written);
+    writeValue(envBase + envparam::numPoints, static_cast<float>(count + 1), written);
+    return true;
+}
+
 bool OrreryProcessor::refusedEdit(const juce::String& action)
 {
     if (!arrivals.editorFull())
@@ -340,8 +378,13 @@ bool OrreryProcessor::editIfStill(const std::function<bool()>& check, const std:
 {
     {
         const auto edit = editSession();
+        // No change takes its place between the check and the act: one that another thread brings
+        // meanwhile arrives after the act.
+        const ArrivalOrder::Closed closed(arrivals);
         if (!check())
             return false;
+        if (afterAnswerCheck)
+            afterAnswerCheck();
         ++tellingLater;
         const struct Told {
             int& depth;
@@ -605,6 +648,25 @@ bool OrreryProcessor::deleteEnvelopePoint(int envBase, int point)
     }
     tellHost(written);
     return removed;
+}
+
+bool OrreryProcessor::insertEnvelopePoint(int envBase, float time, float level)
+{
+    if (!isEnvelopeBase(envBase))
+        return false;
+    std::vector<int> written;
+    bool inserted = false;
+    {
+        const auto edit = editSession();
+        if (refusedEdit("inserted"))
+            return false;
+        auto before = soundBeforeEdit(partOfIndex(envBase));
+        inserted = putEnvelopePoint(envBase, time, level, &written);
+        // Kept when the envelope is full now too: a change that arrived before it may leave room.
+        edited(EnvelopePointEdit { .envBase = envBase, .insert = true, .time = time, .level = level }, std::move(before));
+    }
+    tellHost(written);
+    return inserted;
 }
 
 OrreryProcessor::ModClear OrreryProcessor::clearModMatrix(int part)

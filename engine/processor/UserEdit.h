@@ -157,10 +157,16 @@ struct RackEdit {
 
 // "Delete Point": point `point` of the breakpoint envelope whose first parameter is `envBase`
 // taken out, the points after it moving up one and the count one less, on the envelope as it
-// stands when it runs (nothing while it has two points, or fewer than point + 1).
+// stands when it runs (nothing while it has two points, or fewer than point + 1). A double-click
+// (insert): a point put in at `time` seconds from the envelope's start with `level`, before the
+// first point that ends after that time, the point after it keeping its place in time, on the
+// envelope as it stands when it runs (nothing while it has 16 points).
 struct EnvelopePointEdit {
     int envBase = 0;
     int point = 0;
+    bool insert = false;
+    float time = 0.0f;
+    float level = 0.0f;
 };
 
 using UserEdit = std::variant<ValueEdit, SourceEdit, ShownPartEdit, LockEdit, NameEdit, ViewEdit, MultiNameEdit,

@@ -4,6 +4,7 @@
 // host's program change into the part the restored state edits; a conditional load only while the
 // part plays the load it names; what the host is told about programs is what it chose, and about
 // multi loads what plays.
+#include "engine/multi/LearnTable.h"
 #include "engine/patch/MultiFile.h"
 #include "engine/processor/OrreryProcessor.h"
 #include "fx/FxRegistry.h"
@@ -101,6 +102,40 @@ TEST_F(QueuedLoads, AnEditorActionMadeWhileARestoreReadsItsFilesStaysInThePartIt
 // read its files (then the program first plays in the part edited before, and moves); the host
 // reads back the program that the part shown plays. An editor load made behind the restore
 // stays under the lock it went in under.
+// A mapped controller moved while a restore reads its files takes its place as the move reaches
+// the processor, as a knob turned in that time does: on top of what the restore puts there. A move
+// made before the restore arrived is what the restore replaces.
+TEST_F(QueuedLoads, AMappedControllerMovedWhileARestoreReadsItsFilesKeepsItsPlaceAsAKnobDoes)
+{
+    constexpr int kCc = 20;
+    const int moved = kOther * kParamsPerPart + kShape;
+    const int turned = kOther * kParamsPerPart + kParamsPerLayer + kShape;  // layer B's shape
+    proc->editMidiMapping(std::nullopt, LearnEntry { kCc, 0, moved, 0.0f, 1.0f });
+    proc->loadPatch(kOther, kPad);
+    proc->getStateInformation(restoredState);
+    proc->loadPatch(kOther, kLead);
+    proc->prepareToPlay(48000.0, 256);
+    const auto controller = [&](int value) {
+        juce::AudioBuffer<float> buffer(2, 256);
+        juce::MidiBuffer midi;
+        midi.addEvent(juce::MidiMessage::controllerEvent(1, kCc, value), 0);
+        proc->processBlock(buffer, midi);
+    };
+    controller(127);
+    held.hold(restoring());
+    controller(64);
+    proc->uiSetParam(turned, 0.7f);
+    held.letGo();
+    EXPECT_NEAR(shape(kOther), ParamLayout::get().def(moved).fromNormalised(64.0f / 127.0f), 1e-6f)
+        << "the restore wrote over the controller's move";
+    EXPECT_FLOAT_EQ(proc->multi.params.values[turned], 0.7f);
+
+    controller(127);
+    held.hold(restoring());
+    held.letGo();
+    EXPECT_FLOAT_EQ(shape(kOther), 0.9f) << "a move before the restore arrived stayed";
+}
+
 TEST_F(QueuedLoads, AProgramChosenAfterARestoreGoesWhereTheRestoredStateSays)
 {
     struct Case {

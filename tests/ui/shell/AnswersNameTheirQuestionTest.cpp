@@ -18,6 +18,7 @@
 #include "ui/pages/system/SystemPage.h"
 
 #include <chrono>
+#include <cstdint>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -209,6 +210,59 @@ TEST_F(AnswersNameTheirQuestion, AnAnswerGoesIntoThePartItsQuestionNamed)
     EXPECT_EQ(values(kArpBase, kNumArpParams), partOne);
     EXPECT_EQ(status(), "Arp pattern: Straight 8ths");
     EXPECT_FLOAT_EQ(value(kActedOn * kParamsPerPart + kArpBase + 7), 8.0f) << "the pattern's length in part 3";
+}
+
+// A host restore brought from another thread after an answer's check found part 3 as the question
+// named it, and before its act: a parameter menu's Reset to Default (an edit) and the utility
+// menu's Paste Patch (a load). The check and the act are one step: the act comes before the
+// restore, which then replaces it, or the answer finds the restore and does nothing; neither writes
+// into what the restore puts there.
+TEST_F(AnswersNameTheirQuestion, ARestoreArrivingBetweenAnAnswersCheckAndItsActLeavesWhatItPutThere)
+{
+    struct Case {
+        const char* answer;
+        std::function<void()> open;
+        std::function<void()> choose;
+    };
+    const std::vector<Case> cases = {
+        { "a parameter's menu, Reset to Default", [&] { Mouse(*widget("LAYER A", kActedShape)).click(5, 5, kRight); },
+          [&] { menus.chooseText("Reset to Default"); } },
+        { "the utility menu's Paste Patch", [&] { Mouse(editor->topBar->menuButton).click(5, 5); },
+          [&] { menus.chooseText("Paste Patch"); } },
+    };
+    proc->loadPatch(kActedOn, kBell);
+    proc->setEditedPart(kActedOn);
+    ticks(1);
+    menu("Copy Patch");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        leadOnPartThreeShown();
+        c.open();
+        ASSERT_TRUE(menus.isOpen());
+        std::thread host;
+        bool brought = false;
+        proc->afterAnswerCheck = [&] {
+            if (std::exchange(brought, true))
+                return;
+            const std::uint64_t marked = proc->arrivalMark();
+            host = std::thread(restoring());
+            // Until the restore has its place, or waits to take one after the act.
+            for (int i = 0; i < 100 && !proc->changeRunsSince(marked); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        };
+        c.choose();
+        if (host.joinable())
+            host.join();
+        proc->afterAnswerCheck = nullptr;
+        ASSERT_TRUE(brought);
+        proc->timerCallback();
+        ticks(1);
+
+        EXPECT_EQ(name(kActedOn), "Pad X");
+        EXPECT_FLOAT_EQ(value(kActedShape), 0.9f) << "the answer wrote into what the restore put there";
+        expectRestoredPartOne();
+        editor->notify({});
+    }
 }
 
 // Clear All on part 3 (a route 2 -> 6 at 0.33), then another patch into part 3 within the offer's

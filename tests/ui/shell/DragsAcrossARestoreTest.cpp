@@ -266,5 +266,53 @@ TEST_F(DragsAcrossARestore, DeletePointBehindARestoreDeletesThePointOfTheRestore
     }
 }
 
+// As above, the user double-clicks the envelope view between "Lead"'s points 1 and 2 (some 0.25 s
+// from its start, at level 0.8) while the restore reads its files. One at a time, the point goes
+// into the restored envelope at that time: before its point 3, which keeps its place in time and
+// moves down one with the point after it; the count becomes 6; none of "Lead"'s points are written in.
+TEST_F(DragsAcrossARestore, InsertPointBehindARestoreInsertsThePointIntoTheRestoredEnvelope)
+{
+    const auto point = [](int i, int field) { return envparam::firstPoint + 3 * i + field; };
+    const auto setEnvelope = [&](const std::vector<float>& levels, float time) {
+        proc->uiSetParam(ampEnvelope(kActedOn, envparam::mode), 1.0f);
+        proc->uiSetParam(ampEnvelope(kActedOn, envparam::numPoints), static_cast<float>(levels.size()));
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            const int p = static_cast<int>(i);
+            proc->uiSetParam(ampEnvelope(kActedOn, point(p, 0)), i == 0 ? 0.0f : time * static_cast<float>(p));
+            proc->uiSetParam(ampEnvelope(kActedOn, point(p, 1)), levels[i]);
+            proc->uiSetParam(ampEnvelope(kActedOn, point(p, 2)), 0.1f * static_cast<float>(p));
+        }
+    };
+    const std::vector<float> restoredLevels { 0.0f, 0.9f, 0.7f, 0.5f, 0.3f };  // ending at 0.05, 0.15, 0.3, 0.5 s
+    leadOnPartThreeShown();
+    setEnvelope(restoredLevels, 0.05f);
+    proc->getStateInformation(state);
+    setEnvelope({ 0.0f, 1.0f, 0.6f, 0.2f }, 0.1f);  // ending at 0.1, 0.3, 0.6 s
+
+    ui::EnvelopeView& view = layerA().envelopeView;
+    ASSERT_EQ(view.pointCount(), 4);
+    held.hold(restoring());
+    const auto h = view.handles();
+    Mouse(view).doubleClick(h[1].x + 0.8f * (h[2].x - h[1].x), (h[1].y + h[2].y) / 2.0f);
+    held.letGo();
+
+    EXPECT_FLOAT_EQ(value(ampEnvelope(kActedOn, envparam::numPoints)), 6.0f);
+    const int was[] = { 0, 1, 2, -1, 3, 4 };  // the restored point each holds; -1 the new one
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        if (was[i] < 0) {
+            EXPECT_NEAR(value(ampEnvelope(kActedOn, point(i, 1))), 0.8f, 0.02f);
+            continue;
+        }
+        EXPECT_FLOAT_EQ(value(ampEnvelope(kActedOn, point(i, 1))), restoredLevels[static_cast<std::size_t>(was[i])]);
+        EXPECT_FLOAT_EQ(value(ampEnvelope(kActedOn, point(i, 2))), 0.1f * static_cast<float>(was[i]));
+        if (i > 0 && i != 4) {
+            EXPECT_FLOAT_EQ(value(ampEnvelope(kActedOn, point(i, 0))), 0.05f * static_cast<float>(was[i]));
+        }
+    }
+    EXPECT_NEAR(value(ampEnvelope(kActedOn, point(3, 0))) + value(ampEnvelope(kActedOn, point(4, 0))), 0.15f, 1e-5f)
+        << "the restored point 3 kept its place in time";
+}
+
 } // namespace
 } // namespace orrery::test

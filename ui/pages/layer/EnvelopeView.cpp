@@ -472,37 +472,10 @@ void EnvelopeView::mouseDoubleClick(const juce::MouseEvent& e)
     }
     if (value(envparam::numPoints) > 15.0f)
         return;  // 16 points at most
-    const int n = pointCount();
-    const float t = timeOfX(e.position.x, totalTime());
-    const float l = levelOfY(e.position.y);
-
-    // The new point goes before the first point that ends after the click.
-    int at = n;
-    float endBefore = 0.0f;  // end time of the point before the new one
-    float end = 0.0f;
-    for (int i = 1; i < n; ++i) {
-        end += value(pointTime(i));
-        if (end > t) {
-            at = i;
-            break;
-        }
-        endBefore = end;
-    }
-    const float newTime = std::max(t - endBefore, 0.0f);
-
-    if (at < n) {
-        for (int i = n - 1; i >= at; --i) {
-            write(pointTime(i + 1), value(pointTime(i)));
-            write(pointLevel(i + 1), value(pointLevel(i)));
-            write(pointCurve(i + 1), value(pointCurve(i)));
-        }
-        // The point after the new one keeps its place in time.
-        write(pointTime(at + 1), std::max(value(pointTime(at + 1)) - newTime, 0.0f));
-    }
-    write(pointTime(at), newTime);
-    write(pointLevel(at), l);
-    write(pointCurve(at), 0.0f);
-    write(envparam::numPoints, static_cast<float>(n + 1));
+    // Kept as what the user asked, a point at this time and level in this envelope, put in before
+    // the first point that ends after the click on the envelope as it stands when it applies.
+    if (const int b = base(); b >= 0)
+        ctx.port->insertEnvelopePoint(b, timeOfX(e.position.x, totalTime()), levelOfY(e.position.y));
     repaint();
 }
 
