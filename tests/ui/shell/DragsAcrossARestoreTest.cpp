@@ -71,6 +71,20 @@ protected:
         for (const auto& [param, count] : open)
             EXPECT_EQ(count, 0) << "host parameter " << param;
     }
+    // Field 0 (time), 1 (level) or 2 (curve) of breakpoint i.
+    static int point(int i, int field) { return envparam::firstPoint + 3 * i + field; }
+    // Part 3's amp envelope as breakpoints of these levels, point i at time * i and curve 0.1 * i.
+    void setEnvelope(const std::vector<float>& levels, float time)
+    {
+        proc->uiSetParam(ampEnvelope(kActedOn, envparam::mode), 1.0f);
+        proc->uiSetParam(ampEnvelope(kActedOn, envparam::numPoints), static_cast<float>(levels.size()));
+        for (std::size_t i = 0; i < levels.size(); ++i) {
+            const int p = static_cast<int>(i);
+            proc->uiSetParam(ampEnvelope(kActedOn, point(p, 0)), i == 0 ? 0.0f : time * static_cast<float>(p));
+            proc->uiSetParam(ampEnvelope(kActedOn, point(p, 1)), levels[i]);
+            proc->uiSetParam(ampEnvelope(kActedOn, point(p, 2)), 0.1f * static_cast<float>(p));
+        }
+    }
     ui::LayerPage& layerA()
     {
         editor->showPage("LAYER A");
@@ -228,17 +242,6 @@ TEST_F(DragsAcrossARestore, SystemListsAMappingMadeAfterARestoreMidDrag)
 // restored points 3 and 4 move up, the count becomes 4; none of "Lead"'s points are written in.
 TEST_F(DragsAcrossARestore, DeletePointBehindARestoreDeletesThePointOfTheRestoredEnvelope)
 {
-    const auto point = [](int i, int field) { return envparam::firstPoint + 3 * i + field; };
-    const auto setEnvelope = [&](const std::vector<float>& levels, float time) {
-        proc->uiSetParam(ampEnvelope(kActedOn, envparam::mode), 1.0f);
-        proc->uiSetParam(ampEnvelope(kActedOn, envparam::numPoints), static_cast<float>(levels.size()));
-        for (std::size_t i = 0; i < levels.size(); ++i) {
-            const int p = static_cast<int>(i);
-            proc->uiSetParam(ampEnvelope(kActedOn, point(p, 0)), i == 0 ? 0.0f : time * static_cast<float>(p));
-            proc->uiSetParam(ampEnvelope(kActedOn, point(p, 1)), levels[i]);
-            proc->uiSetParam(ampEnvelope(kActedOn, point(p, 2)), 0.1f * static_cast<float>(p));
-        }
-    };
     const std::vector<float> restoredLevels { 0.0f, 0.9f, 0.7f, 0.5f, 0.3f };
     leadOnPartThreeShown();
     setEnvelope(restoredLevels, 0.05f);
@@ -272,17 +275,6 @@ TEST_F(DragsAcrossARestore, DeletePointBehindARestoreDeletesThePointOfTheRestore
 // moves down one with the point after it; the count becomes 6; none of "Lead"'s points are written in.
 TEST_F(DragsAcrossARestore, InsertPointBehindARestoreInsertsThePointIntoTheRestoredEnvelope)
 {
-    const auto point = [](int i, int field) { return envparam::firstPoint + 3 * i + field; };
-    const auto setEnvelope = [&](const std::vector<float>& levels, float time) {
-        proc->uiSetParam(ampEnvelope(kActedOn, envparam::mode), 1.0f);
-        proc->uiSetParam(ampEnvelope(kActedOn, envparam::numPoints), static_cast<float>(levels.size()));
-        for (std::size_t i = 0; i < levels.size(); ++i) {
-            const int p = static_cast<int>(i);
-            proc->uiSetParam(ampEnvelope(kActedOn, point(p, 0)), i == 0 ? 0.0f : time * static_cast<float>(p));
-            proc->uiSetParam(ampEnvelope(kActedOn, point(p, 1)), levels[i]);
-            proc->uiSetParam(ampEnvelope(kActedOn, point(p, 2)), 0.1f * static_cast<float>(p));
-        }
-    };
     const std::vector<float> restoredLevels { 0.0f, 0.9f, 0.7f, 0.5f, 0.3f };  // ending at 0.05, 0.15, 0.3, 0.5 s
     leadOnPartThreeShown();
     setEnvelope(restoredLevels, 0.05f);
