@@ -158,9 +158,9 @@ public:
     std::vector<PartEvent> partEvents[kNumParts];
     int partEventCount[kNumParts] {};
 
-    // MIDI learn: the index the editor wants learned (-1 none), which the audio thread takes by
-    // exchanging it with -1 once it has written what it learned (learnedController, and
-    // learnedAside below); results the editor takes by exchanging them with -1 (learned, or
+    // MIDI learn: the index the editor wants learned (-1 none). The audio thread writes what it
+    // learned (learnedController, learnedAside below) first and then swaps the request for -1, so
+    // whoever swaps the request out either finds it untaken or finds the mapping written; results the editor takes by exchanging them with -1 (learned, or
     // refused because the table is full). A learned mapping plays at once, from the entry the
     // processor will place it in, until the processor has taken it over into the table.
     std::atomic<int> learnRequest { -1 };

@@ -187,9 +187,8 @@ public:
         int used = 0;
     };
     ModClear clearModMatrix(int part);
-    // The Clear All `id` named undone: what it cleared, where it applied, put back into the matrix
-    // it came from, kept as that. False for a Clear All no longer known (one of the latest
-    // kKeptModClears) or when refused.
+    // Puts back what the Clear All `id` cleared, into the matrix it cleared, and keeps the edit as
+    // that request. False when `id` is not among the latest kKeptModClears, or when refused.
     bool undoModClear(std::uint64_t id);
     static constexpr std::size_t kKeptModClears = 8;
 

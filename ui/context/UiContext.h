@@ -44,8 +44,8 @@ struct UiContext {
     std::function<void()> refreshAll;      // every page, the bars and the side panel re-read the engine
     std::function<void(const juce::String&)> showPage;  // page key, such as "MOD"
     std::function<void(const juce::String&)> notify;    // a message for the status line
-    // The status line's words `was`, while it still shows them, become `now` for the rest of their
-    // time: what they said no longer holds.
+    // Replaces the status line's words `was` with `now` for the rest of their time, if it still
+    // shows them: for words whose offer or count the outcome changed.
     std::function<void(const juce::String& was, const juce::String& now)> correct;
     int pendingFxRack = -1;  // rack 0..10 the FX page selects at its next refresh, -1 none
     std::function<void(float)> setZoom;  // editor size = 1400 x 860 times the scale

@@ -324,8 +324,8 @@ TEST(SoundSourceLibrary, DestructionWaitsForTheRenderInProgressAndDropsTheQueue)
     EXPECT_EQ(t.afterBuilds.load(), 0) << "a queued request is never built";
 }
 
-// The wait returns once every request made before it is published, not before: here while the
-// loader is held inside one render with another request queued behind it.
+// The wait returns only when every request made before it is published: the loader is held inside
+// one render with another request queued behind it.
 TEST(SoundSourceLibrary, WaitForRequestsReturnsOnceEveryRequestIsPublished)
 {
     TestDefs t;

@@ -319,8 +319,8 @@ pid_t childWriter(const juce::File& target, const juce::MemoryBlock& bytes, int 
 // it, and only it: the temporary of a writer still writing, in another process or in this one,
 // stays and is committed whole; names that only look like the writer's, a folder and a link of its
 // names, stay too. Either way a temporary is made. A writer killed as it made its temporary under
-// a name first leaves that name, which a start clears once it is a day old, not before: a live
-// writer holds it unlocked for a moment.
+// a name first leaves that name; a start clears it only once it is a day old, since a live writer
+// holds it unlocked for a moment.
 TEST_F(WholeFileWriterTest, AStartClearsTheTemporariesOfKilledWritersOnly)
 {
     for (const Making& making : kMakings) {

@@ -109,7 +109,7 @@ void ModPage::withdrawUndo()
 
 void ModPage::offerEnded()
 {
-    // The status line's words for the offer, while it still shows them, no longer offer it.
+    // Words still offering Undo Clear are replaced by the count alone: the offer is gone.
     if (offerWords.isNotEmpty() && ctx.correct)
         ctx.correct(offerWords, clearedWords);
     offerWords = {};
