@@ -14,31 +14,31 @@
 //   may come from any thread: they are serialised by one lock, so a save never sees half a restore.
 //   The host hears of a restore's changes once that lock is let go, never while it is held, each
 //   changed parameter once, whatever the host does from that callback: a restore's work is bounded.
-//   Per parameter the rack keeps what the host holds as far as it can know, changed in one step
-//   (Entry::heard): the value of a set the host made (every set but a restore's, which makes its
-//   value known as it stores it: the host's own, or the editor's, whose notice follows), the value
-//   of a telling once the host has had it, or nothing known, where the editor's notice met another
-//   thread's set or a telling in an order the host saw and the rack cannot. No lock is held across
-//   a host call, so another thread can change a value between the rack's reading and the host's
-//   taking it in: the telling then leaves its own value as the host's, which differs from the
-//   parameter's wherever that change did.
-//   tellHostAgain, on the message thread, tells the host of each parameter whose value differs from
-//   what the host is known to hold, whatever came before, once per pass and parameter. For a while
-//   after a restore told a parameter it also tells the host of each set of it since (the watch),
-//   for a host that records a value and only later sets the parameter: until the parameter has been
-//   left alone for two of its passes in a row, or has been told again kMaxTellingsAgain times in a
-//   row with a set coming from elsewhere during each telling (threads still setting and
-//   restoring). So once no thread but the host's callbacks (on the thread that told it) changes a
-//   parameter, the host holds its value after the first pass that tells it without another thread
-//   meeting the telling, the second quiet pass at the latest, and the passes after tell nothing;
-//   for a host whose set changes the parameter no later than the host records the value (both
-//   under one lock, or the parameter first). A host that answers each telling by having another
-//   thread set the same parameter is told again at every pass while it does: nothing the rack sees
-//   tells that answer from a set the host recorded before the telling reached it. A host that
-//   records a value and only later changes the parameter, as two steps, can be left holding a value
-//   the rack told in between when its change comes after two passes found the parameter quiet:
-//   nothing the rack sees tells that change from a later one of the host's own, which is never
-//   told back. Until that pass the host may hold an older value: a restore does not wait for it.
+//   Per parameter the rack keeps what the host holds as far as the rack can know, in one word that
+//   changes in one step (Entry::heard): the value of every set but a restore's, made known by the
+//   set itself as it stores the value (the host's own set, or the editor's, whose notice to the
+//   host follows); the value of a telling, once the host has had it; or nothing, where the
+//   editor's notice met another thread's set or a telling in an order only the host saw. No lock is
+//   held across a host call, so another thread can change a value between the rack's reading of
+//   it and the host's taking the telling in: the telling leaves its own value as the host's, which
+//   differs from the parameter's wherever that change did.
+//   tellHostAgain, on the message thread, tells the host of every parameter whose value differs
+//   from what the host is known to hold, whatever came before, one telling per parameter and pass.
+//   For a while after a restore told a parameter it also tells the host of each set of it since
+//   (the watch), for a host that records a value and only later sets the parameter: until the
+//   parameter has been left alone for two of its passes in a row, or has been told again
+//   kMaxTellingsAgain times in a row with a set coming from elsewhere during each telling (threads
+//   still setting and restoring). So once nothing changes a parameter any more but the host's
+//   callback, on the thread that tells it, the host holds the parameter's value after the second
+//   pass at the latest, and the passes after tell nothing: for a host whose set changes the
+//   parameter no later than the host records the value (both under one lock, or the parameter
+//   first). A host that answers each telling by having another thread set the same parameter is
+//   told again at every pass while it does: nothing the rack sees tells that answer from a set the
+//   host recorded before the telling reached it. A host that records a value and only later
+//   changes the parameter, as two steps, can be left holding a value the rack told in between when
+//   its change comes after two passes found the parameter quiet: nothing the rack sees tells that
+//   change from a later one of the host's own, which is never told back. Until that pass the host
+//   may hold an older value: a restore does not wait for it.
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
