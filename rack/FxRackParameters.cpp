@@ -510,13 +510,10 @@ void FxRackParameters::noticeEnds(int index, float told) noexcept
     if (ended == NoticesHere::Ended::none || (ended == NoticesHere::Ended::kept && notice.told))
         return;
     const bool kept = ended == NoticesHere::Ended::kept && notice.sets == &entry.sets;
+    const bool stillTheValue = holds(heardOf(0, entry.parameter->getValue()), told);
     std::uint64_t current = entry.heard.load();
     for (;;) {
-        if (kept && !isLater(notice.place, current))
-            return;
-        if (kept
-            && (notice.ownSets != 0
-                || (holds(current, told) && std::bit_cast<std::uint32_t>(entry.parameter->getValue()) == std::bit_cast<std::uint32_t>(told))))
+        if (kept && (!isLater(notice.place, current) || notice.ownSets != 0 || (stillTheValue && holds(current, told))))
             return;
         const std::uint64_t unknown = kept ? notKnownAt(notice.place) : (current | kNotKnown);
         if (entry.heard.compare_exchange_weak(current, unknown))
@@ -649,8 +646,10 @@ FxRackParameters::Told FxRackParameters::tellHost(int index)
     // value again.
     if (place != 0) {
         std::uint64_t current = entry.heard.load();
-        while (isLater(place, current)
-               && !entry.heard.compare_exchange_weak(current, ownSets != 0 ? withPlace(current, place) : heardOf(place, told))) {
+        while (isLater(place, current)) {
+            const std::uint64_t settled = ownSets != 0 ? withPlace(current, place) : heardOf(place, told);
+            if (entry.heard.compare_exchange_weak(current, settled))
+                break;
         }
     }
     // A telling that overlapped this one, begun before or after, may have reached the host last.

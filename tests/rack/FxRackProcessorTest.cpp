@@ -551,7 +551,8 @@ TEST(FxRackState, TheRacksPassesEndWhateverTheHostAnswersFromItsCallback)
             for (int pass = 0; pass < kBoundedPasses; ++pass) {
                 const int before = tellings;
                 rack.parameters.tellHostAgain();
-                EXPECT_GT(tellings - before, 0) << c.what << ": pass " << pass << " told nothing while the host answered";
+                EXPECT_GT(tellings - before, 0)
+                    << c.what << ": pass " << pass << " told nothing while the host answered";
                 EXPECT_LE(tellings - before, static_cast<int>(changed.size())) << c.what << ": pass " << pass;
             }
             answering = false;
@@ -619,15 +620,20 @@ TEST(FxRackState, AQuietHostEndsHoldingTheRacksValuesWhateverCameBefore)
     // More tellings in a row than the rack's re-telling after a restore counts.
     constexpr int kMany = FxRackParameters::kMaxTellingsAgain + 4;
     const Case cases[] = {
-        { "a host set between a restore's reading and its telling", Start::restore, At::readingToTelling, Step::hostSet, 1 },
+        { "a host set between a restore's reading and its telling",
+          Start::restore, At::readingToTelling, Step::hostSet, 1 },
         { "a host set while the host hears a restore's value", Start::restore, At::hearing, Step::hostSet, 1 },
         { "a host set after the host recorded a restore's value", Start::restore, At::heard, Step::hostSet, 1 },
-        { "a restore between another's reading and its telling", Start::restore, At::readingToTelling, Step::restore, 1 },
-        { "a host set between the reading and the telling, many times", Start::restore, At::readingToTelling, Step::hostSet, kMany },
+        { "a restore between another's reading and its telling",
+          Start::restore, At::readingToTelling, Step::restore, 1 },
+        { "a host set between the reading and the telling, many times",
+          Start::restore, At::readingToTelling, Step::hostSet, kMany },
         { "a host set while the host hears the value, many times", Start::restore, At::hearing, Step::hostSet, kMany },
         { "a host set after the host recorded the value, many times", Start::restore, At::heard, Step::hostSet, kMany },
-        { "a host set between the editor's set and its notice", Start::editor, At::editorsSetToNotice, Step::hostSet, 1 },
-        { "a restore between the editor's set and its notice", Start::editor, At::editorsSetToNotice, Step::restore, 1 },
+        { "a host set between the editor's set and its notice",
+          Start::editor, At::editorsSetToNotice, Step::hostSet, 1 },
+        { "a restore between the editor's set and its notice",
+          Start::editor, At::editorsSetToNotice, Step::restore, 1 },
         { "a host set while the host hears the editor's value", Start::editor, At::hearing, Step::hostSet, 1 },
     };
     FxRackProcessor source(&test::makeProbe);
@@ -654,7 +660,9 @@ TEST(FxRackState, AQuietHostEndsHoldingTheRacksValuesWhateverCameBefore)
             if (stepsLeft.fetch_sub(1) <= 0)
                 return;
             if (c.step == Step::restore) {
-                std::thread([&] { rack.setStateInformation(second.getData(), static_cast<int>(second.getSize())); }).join();
+                std::thread([&] {
+                    rack.setStateInformation(second.getData(), static_cast<int>(second.getSize()));
+                }).join();
                 return;
             }
             const float value = 0.01f * static_cast<float>(++sets);
