@@ -678,7 +678,8 @@ void FxRackParameters::watchFrom(Entry& entry, std::uint64_t knownSets) noexcept
 // a host that records a value and then sets the parameter has a whole pass between them. It ends
 // too after kMaxTellingsAgain tellings in a row during each of which a set of the rack came from
 // elsewhere: a host that answers each telling by having another thread set a parameter would keep
-// it going for ever.
+// it going for ever, telling the host sets it made itself. Once it ends, the parameter is told
+// where its value differs from what the host is known to hold, as every other is.
 //
 // A parameter not watched is told its value at every pass that finds it differs from what the
 // host is known to hold (Entry::heard) and no telling of it under way, whatever came before: once
