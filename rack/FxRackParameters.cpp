@@ -49,23 +49,21 @@ public:
     std::uint32_t ownSetsSinceHeard() const noexcept { return ownSets; }
     std::uint64_t ownSetsOfAnySinceHeard() const noexcept { return ownSetsOfAny; }
 
-    // The rack's listener has a notice of the parameter: the innermost telling of it on this
-    // thread not yet heard is. (A listener called before the rack's that sets the value notifies
-    // first, from within; its set was made before this mark and counts as another thread's, so the
-    // parameter is told again.)
-    static void noticeOf(const std::atomic<std::uint64_t>& setCount, std::atomic<std::uint32_t>& notices) noexcept
+    // The rack's listener has a notice of the parameter, the `place`-th: the innermost telling of
+    // it on this thread not yet heard is, and true is returned; false for a notice no telling gave
+    // (the editor's, the host's own set passed on to the listeners). (A listener called before
+    // the rack's that sets the value notifies first, from within: its notice is not the telling's.)
+    static bool noticeOf(const std::atomic<std::uint64_t>& setCount, std::uint32_t place) noexcept
     {
         for (Telling* t = innermost; t != nullptr; t = t->outer)
             if (t->sets == &setCount && !t->heard) {
                 t->heard = true;
-                t->notice = notices.fetch_add(1) + 1;
-                t->setsAtNotice = setCount.load();
-                return;
+                t->notice = place;
+                return true;
             }
+        return false;
     }
-    // The count of the parameter's sets as the rack's listener had the notice.
-    std::uint64_t setsWhenHeard() const noexcept { return setsAtNotice; }
-    // The place of this telling's notice among the tellings of the parameter the host had (the
+    // The place of this telling's notice among the notices of the parameter the host had (the
     // listeners have them one at a time), 0 when the rack's listener had none.
     std::uint32_t noticePlace() const noexcept { return notice; }
     // A set of the parameter made on this thread: counted for the tellings of it the host has
@@ -91,7 +89,6 @@ private:
     Telling* outer;
     bool heard = false;
     std::uint32_t notice = 0;
-    std::uint64_t setsAtNotice = 0;
     std::uint32_t ownSets = 0;
     std::uint64_t ownSetsOfAny = 0;
 };
@@ -102,49 +99,122 @@ thread_local Telling* Telling::innermost = nullptr;
 // own, which the host has not heard of until a telling reads it.
 thread_local bool restoringHere = false;
 
-// What the rack knows the host holds of a parameter (FxRackParameters::Entry::heard): the
-// normalised value in the low half, the place of the last telling that gave it in the high half.
-constexpr std::uint64_t heardOf(std::uint64_t place, float value) noexcept
+// What the rack knows the host holds of a parameter (FxRackParameters::Entry::heard), in one word
+// so that it changes in one step: the bits of the normalised value in the low 32 bits; above them
+// a bit set while what the host holds is not known; above that the place of the last notice that
+// settled it, among the parameter's notices (31 bits, compared as a sequence that wraps).
+constexpr std::uint64_t kNotKnown = std::uint64_t { 1 } << 32;
+constexpr std::uint64_t kValueAndKnown = (std::uint64_t { 1 } << 33) - 1;
+constexpr std::uint32_t kPlaceBits = 0x7fffffffu;
+
+constexpr std::uint64_t heardOf(std::uint32_t place, float value) noexcept
 {
-    return (place << 32) | std::bit_cast<std::uint32_t>(value);
+    return (static_cast<std::uint64_t>(place & kPlaceBits) << 33) | std::bit_cast<std::uint32_t>(value);
 }
-constexpr std::uint64_t heardPlace(std::uint64_t heard) noexcept
+constexpr std::uint64_t notKnownAt(std::uint32_t place) noexcept
 {
-    return heard >> 32;
+    return (static_cast<std::uint64_t>(place & kPlaceBits) << 33) | kNotKnown;
 }
-constexpr float heardValue(std::uint64_t heard) noexcept
+constexpr std::uint32_t heardPlace(std::uint64_t heard) noexcept
 {
-    return std::bit_cast<float>(static_cast<std::uint32_t>(heard));
+    return static_cast<std::uint32_t>(heard >> 33);
 }
-// The value `heard` holds becomes `value`, its place kept.
+constexpr std::uint64_t withPlace(std::uint64_t heard, std::uint32_t place) noexcept
+{
+    return (static_cast<std::uint64_t>(place & kPlaceBits) << 33) | (heard & kValueAndKnown);
+}
+// Whether the host is known to hold `value`: the same bits, so a value that is no number is held
+// too, and one told once is not told again.
+constexpr bool holds(std::uint64_t heard, float value) noexcept
+{
+    return (heard & kValueAndKnown) == std::bit_cast<std::uint32_t>(value);
+}
+// Whether a notice's place comes after the one `heard` was settled by.
+constexpr bool isLater(std::uint32_t place, std::uint64_t heard) noexcept
+{
+    const std::uint32_t ahead = (place - heardPlace(heard)) & kPlaceBits;
+    return ahead != 0 && ahead <= kPlaceBits / 2;
+}
+// The host holds `value` (its own set), the place kept.
 void heardNow(std::atomic<std::uint64_t>& heard, float value) noexcept
 {
     std::uint64_t current = heard.load();
-    while (!heard.compare_exchange_weak(current, heardOf(heardPlace(current), value))) {
+    while (!heard.compare_exchange_weak(current, withPlace(heardOf(0, value), heardPlace(current)))) {
     }
 }
 
-// What a set of one parameter counts in: its sets, its watch, the tellings of it under way, what
-// the host holds of it and its sets from elsewhere (FxRackParameters::Entry's), and the sets of
-// every parameter of the rack.
+// The notices of the rack's parameters the listeners are having on this thread, innermost last (a
+// host may set or restore from its callback, so they nest): each from the rack's parameter
+// listener, which has it just before the host's listeners, to the rack's processor listener, which
+// has it just after them. Kept in fixed room, as a notice may come on the audio thread: one nested
+// deeper than that is counted but not kept.
+class NoticesHere {
+public:
+    struct Notice {
+        const std::atomic<std::uint64_t>* sets = nullptr;  // the parameter's count of sets
+        std::uint32_t place = 0;
+        bool told = false;         // a telling of the rack's, which settles what it leaves itself
+        std::uint32_t ownSets = 0;  // the parameter's sets made on this thread since
+    };
+    enum class Ended { none, notKept, kept };
+
+    static void begin(const Notice& notice) noexcept
+    {
+        if (depth < kRoom)
+            frames[static_cast<std::size_t>(depth)] = notice;
+        ++depth;
+    }
+    // The notice that ends, the innermost, into `ended` when kept.
+    static Ended end(Notice& ended) noexcept
+    {
+        if (depth == 0)
+            return Ended::none;
+        --depth;
+        if (depth >= kRoom)
+            return Ended::notKept;
+        ended = frames[static_cast<std::size_t>(depth)];
+        return Ended::kept;
+    }
+    // A set of a parameter made on this thread: counted by the notices of it under way here.
+    static void setOf(const std::atomic<std::uint64_t>& setCount) noexcept
+    {
+        for (int i = 0; i < std::min(depth, kRoom); ++i)
+            if (frames[static_cast<std::size_t>(i)].sets == &setCount)
+                ++frames[static_cast<std::size_t>(i)].ownSets;
+    }
+
+private:
+    static constexpr int kRoom = 16;
+    static thread_local std::array<Notice, kRoom> frames;
+    static thread_local int depth;
+};
+
+thread_local std::array<NoticesHere::Notice, NoticesHere::kRoom> NoticesHere::frames {};
+thread_local int NoticesHere::depth = 0;
+
+// What a set of one parameter counts in: its sets, its watch, the tellings of it under way and what
+// the host holds of it (FxRackParameters::Entry's), and the sets of every parameter of the rack.
 struct SetCounts {
     std::atomic<std::uint64_t>& sets;
     std::atomic<std::uint64_t>& watch;
     const std::atomic<std::uint32_t>& tellingsUnderWay;
     std::atomic<std::uint64_t>& heard;
-    std::atomic<std::uint64_t>& setsFromElsewhere;
     std::atomic<std::uint64_t>& allSets;
 };
 
 // A parameter of the framework's kind `Base` whose sets are counted: each once its value is
 // stored, on the thread that made it, whoever made it (a restore, the editor, the host through the
-// plug-in's wrapper or directly). One the host makes from its callback while it hears of another
+// plug-in's wrapper or directly). Every set but a restore's makes its value the one the host is
+// known to hold before the set returns: the host made it (through its wrapper, directly, or from
+// its callback), or the editor did, whose notice to the host follows on this thread and settles
+// what the host holds (FxRackParameters::noticeEnds). The value is read back just after it is
+// stored: a set of another thread's between the two is what is read, and that set settles what
+// the host holds in turn (the host's own here, a restore's by its telling, the editor's by its
+// notice). A telling under way of the parameter settles it once the host has had it
+// (FxRackParameters::tellHost). One the host makes from its callback while it hears of another
 // parameter is its own: the host knows the value it set, so a watch of the parameter counts it as
 // heard, unless a telling of the parameter is under way, which may still give the host an older
-// value (a telling that begins later reads this one). Every set but a restore's is taken as one the
-// host knows of (its own, or one whose notice it is about to have); a telling that reaches the host
-// afterwards with another value says otherwise (FxRackParameters::tellHost). A set neither made
-// from the host's callback nor while a telling of the parameter is under way is one from elsewhere.
+// value (a telling that begins later reads this one).
 template <class Base, class Value>
 class CountedParameter final : public Base {
 public:
@@ -158,14 +228,9 @@ private:
     void valueChanged(Value) override
     {
         const bool fromCallback = Telling::setOf(counts.sets);
+        NoticesHere::setOf(counts.sets);
         if (!restoringHere)
             heardNow(counts.heard, static_cast<const juce::AudioProcessorParameter&>(*this).getValue());
-        // From elsewhere: neither the host's own from its callback while nothing of the parameter
-        // is told, nor one from another thread while it is told (which may be the host answering
-        // that telling). One from the host's callback while the parameter is told may still be
-        // overtaken by the telling's older value.
-        if (fromCallback == (counts.tellingsUnderWay.load() != 0))
-            counts.setsFromElsewhere.fetch_add(1);
         const std::uint64_t mark = counts.sets.fetch_add(1) + 2;  // 1 + the sets known, this one included
         counts.allSets.fetch_add(1);
         if (!fromCallback || counts.tellingsUnderWay.load() != 0)
@@ -325,7 +390,7 @@ const std::array<int, FxRackParameters::kCount>& savedOrder()
 
 } // namespace
 
-FxRackParameters::FxRackParameters(juce::AudioProcessor& owner)
+FxRackParameters::FxRackParameters(juce::AudioProcessor& owner) : processor(owner)
 {
     juce::StringArray typeNames;
     for (int i = 0; i < fx::fxTypeCount(); ++i)
@@ -334,7 +399,7 @@ FxRackParameters::FxRackParameters(juce::AudioProcessor& owner)
     for (int i = 0; i < kCount; ++i) {
         Entry& entry = entries[static_cast<std::size_t>(i)];
         auto parameter = makeParameter(
-            i, typeNames, { entry.sets, entry.watch, entry.tellingsUnderWay, entry.heard, entry.setsFromElsewhere, allSets });
+            i, typeNames, { entry.sets, entry.watch, entry.tellingsUnderWay, entry.heard, allSets });
         entry.parameter = parameter.get();
         entry.plain.store(plainOf(entry));
         entry.heard.store(heardOf(0, entry.parameter->getValue()));  // a host reads the values it starts with
@@ -344,10 +409,14 @@ FxRackParameters::FxRackParameters(juce::AudioProcessor& owner)
         owner.addParameter(parameter.release());
     }
     firstIndex = entries[0].parameter->getParameterIndex();
+    // The processor's first listener: of its listeners the framework calls the first last, so
+    // the rack has each notice again once the host's listeners have had it.
+    owner.addListener(this);
 }
 
 FxRackParameters::~FxRackParameters()
 {
+    processor.removeListener(this);
     for (Entry& entry : entries)
         entry.parameter->removeListener(this);
 }
@@ -422,7 +491,41 @@ void FxRackParameters::parameterValueChanged(int parameterIndex, float)
         return;
     Entry& entry = entries[static_cast<std::size_t>(i)];
     entry.plain.store(plainOf(entry));
-    Telling::noticeOf(entry.sets, entry.notices);
+    const std::uint32_t place = entry.notices.fetch_add(1) + 1;
+    NoticesHere::begin({ &entry.sets, place, Telling::noticeOf(entry.sets, place), 0 });
+}
+
+// The host has had a notice of a parameter. One the rack's telling gave is settled by the telling
+// (tellHost). Another (the editor's set, or the host's own passed on to the listeners) tells the
+// host its value, and it leaves what the host is known to hold as it was (the value its set made
+// known) only where that is still the value, the parameter's too, or the host has since set the
+// parameter from its callback; else a set of another thread's, or a telling, met it, in an order
+// the host saw that is not known here, and what the host holds is not known from this notice on.
+// What a later notice settled stands.
+void FxRackParameters::noticeEnds(int index, float told) noexcept
+{
+    Entry& entry = entries[static_cast<std::size_t>(index)];
+    NoticesHere::Notice notice;
+    const auto ended = NoticesHere::end(notice);
+    if (ended == NoticesHere::Ended::none || (ended == NoticesHere::Ended::kept && notice.told))
+        return;
+    const bool kept = ended == NoticesHere::Ended::kept && notice.sets == &entry.sets;
+    const bool stillTheValue = holds(heardOf(0, entry.parameter->getValue()), told);
+    std::uint64_t current = entry.heard.load();
+    for (;;) {
+        if (kept && (!isLater(notice.place, current) || notice.ownSets != 0 || (stillTheValue && holds(current, told))))
+            return;
+        const std::uint64_t unknown = kept ? notKnownAt(notice.place) : (current | kNotKnown);
+        if (entry.heard.compare_exchange_weak(current, unknown))
+            return;
+    }
+}
+
+void FxRackParameters::audioProcessorParameterChanged(juce::AudioProcessor*, int parameterIndex, float newValue)
+{
+    const int i = parameterIndex - firstIndex;
+    if (i >= 0 && i < kCount)
+        noticeEnds(i, newValue);
 }
 
 std::unique_ptr<juce::XmlElement> FxRackParameters::createStateXml() const
@@ -527,37 +630,32 @@ FxRackParameters::Told FxRackParameters::tellHost(int index)
     std::uint32_t ownSets = 0;
     std::uint64_t ownSetsOfAny = 0;
     std::uint32_t place = 0;
-    std::uint64_t setsWhenHeard = setsBefore;
     {
         const Telling telling(entry.sets);
         entry.parameter->sendValueChangedMessageToListeners(told);
         ownSets = telling.ownSetsSinceHeard();
         ownSetsOfAny = telling.ownSetsOfAnySinceHeard();
         place = telling.noticePlace();
-        if (place != 0)
-            setsWhenHeard = telling.setsWhenHeard();
     }
-    const std::uint64_t setsAfter = entry.sets.load();
-    // A set made before the host had the notice is no answer to it: one from elsewhere.
-    if (setsWhenHeard != setsBefore)
-        entry.setsFromElsewhere.fetch_add(1);
     const std::uint64_t allAfter = allSets.load();
     // Once the send returns the host has taken the notice in: it holds `told`, unless a later
-    // telling's notice reached it since, or it set the value itself from its callback after
-    // hearing (its own, which the set left as what it holds). A set from another thread while the
-    // host heard may have come before it took the notice in, or after: it is taken to have come
-    // before, and the value to tell again.
+    // notice reached it since, or it set the value itself from its callback after hearing (its
+    // own, which the set left as what it holds). A set from another thread after the reading may
+    // have come before the host took the notice in, or after: the host is taken to hold `told`,
+    // which differs from the parameter's value wherever that set changed it, so a pass tells the
+    // value again.
     if (place != 0) {
         std::uint64_t current = entry.heard.load();
-        // Places compared as a sequence that wraps.
-        while (static_cast<std::int32_t>(place - static_cast<std::uint32_t>(heardPlace(current))) > 0
-               && !entry.heard.compare_exchange_weak(current, heardOf(place, ownSets != 0 ? heardValue(current) : told))) {
+        while (isLater(place, current)) {
+            const std::uint64_t settled = ownSets != 0 ? withPlace(current, place) : heardOf(place, told);
+            if (entry.heard.compare_exchange_weak(current, settled))
+                break;
         }
     }
     // A telling that overlapped this one, begun before or after, may have reached the host last.
     const bool alone = !othersUnderWay && entry.tellingsBegun.load() == begun + 1;
     entry.tellingsUnderWay.fetch_sub(1);
-    return { setsBefore + ownSets, alone, allAfter - allBefore > ownSetsOfAny, setsAfter - setsWhenHeard > ownSets };
+    return { setsBefore + ownSets, alone, allAfter - allBefore > ownSetsOfAny };
 }
 
 // The lowest count wins: of tellings that overlap, any may be the one the host heard last.
@@ -580,32 +678,26 @@ void FxRackParameters::watchFrom(Entry& entry, std::uint64_t knownSets) noexcept
 // a host that records a value and then sets the parameter has a whole pass between them. It ends
 // too after kMaxTellingsAgain tellings in a row during each of which a set of the rack came from
 // elsewhere: a host that answers each telling by having another thread set a parameter would keep
-// it going for ever.
+// it going for ever, telling the host sets it made itself. Once it ends, the parameter is told
+// where its value differs from what the host is known to hold, as every other is.
 //
-// A parameter not watched whose value is not what the host is known to hold (Entry::heard: what a
-// watch gave up on, or a set the host may have missed however it came) is told it at a look that
-// finds no set of it from elsewhere since the one before and no telling of it under way: once the
-// threads that set and restore are quiet, the host ends holding the rack's value. A telling that a
-// set from another thread came during (the host's answer, or a set it may have missed) counts
-// toward kMaxTellingsAtQuiet, and a set from elsewhere afterwards starts the count again: a host
-// that answers every telling that way ends the re-telling within that many passes.
+// A parameter not watched is told its value at every pass that finds it differs from what the
+// host is known to hold (Entry::heard) and no telling of it under way, whatever came before: once
+// no other thread changes it, the first such telling leaves the host holding it. A host that
+// answers each telling by having another thread set the same parameter is told again at each pass
+// while it does so: its answer cannot be told from a set it recorded before the telling.
 void FxRackParameters::tellHostAgain()
 {
     if (tellingAgain.exchange(true))
         return;
     for (int i = 0; i < kCount; ++i) {
         Entry& entry = entries[static_cast<std::size_t>(i)];
-        const std::uint64_t fromElsewhere = entry.setsFromElsewhere.load();
-        const bool setFromElsewhere = std::exchange(entry.fromElsewhereSeen, fromElsewhere) != fromElsewhere;
-        if (setFromElsewhere)
-            entry.toldAtQuiet = 0;
         if (std::uint64_t mark = entry.watch.load(); mark != 0 && !watchEnds(i, entry, mark))
             continue;
-        if (entry.watch.load() != 0 || setFromElsewhere || entry.tellingsUnderWay.load() != 0
-            || entry.toldAtQuiet >= kMaxTellingsAtQuiet || entry.parameter->getValue() == heardValue(entry.heard.load()))
+        if (entry.watch.load() != 0 || entry.tellingsUnderWay.load() != 0
+            || holds(entry.heard.load(), entry.parameter->getValue()))
             continue;
-        if (tellHost(i).setOfItMeanwhile)
-            ++entry.toldAtQuiet;
+        tellHost(i);
     }
     tellingAgain.store(false);
 }

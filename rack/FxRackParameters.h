@@ -14,28 +14,31 @@
 //   may come from any thread: they are serialised by one lock, so a save never sees half a restore.
 //   The host hears of a restore's changes once that lock is let go, never while it is held, each
 //   changed parameter once, whatever the host does from that callback: a restore's work is bounded.
-//   What the host sets from its callback, on that thread, of whichever parameter, is its own: it
-//   knows the value. What another thread sets while the host hears of a restore's value (or after
-//   it, while the host goes on setting) is told again later, by tellHostAgain on the message
-//   thread, until the parameter has been left alone for two of its passes in a row, or has been
-//   told again kMaxTellingsAgain times in a row with a set coming from elsewhere during each
-//   telling (a host that answers each by having another thread set a value, or threads still
-//   setting and restoring). Beyond that watch the rack keeps what the host is known to hold of each
-//   parameter (the value of the last telling that reached it, or of a set since, other than a
-//   restore's, which the host made or is about to hear of), and a pass tells a parameter whose
-//   value differs from it at a look that finds no set of it from elsewhere since the look before,
-//   at most kMaxTellingsAtQuiet times in a row with a set from another thread coming during the
-//   telling: the re-telling ends whatever the host does in its callbacks. So once no thread sets a
-//   parameter any more, the last value the host holds of it equals the parameter's after the first
-//   pass of tellHostAgain that no other telling of it overlaps (where no restore runs, the next
-//   pass; where the watch gave up, the pass after), and stays so: for a host whose set changes the
+//   Per parameter the rack keeps what the host holds as far as the rack can know, in one word that
+//   changes in one step (Entry::heard): the value of every set but a restore's, made known by the
+//   set itself as it stores the value (the host's own set, or the editor's, whose notice to the
+//   host follows); the value of a telling, once the host has had it; or nothing, where the
+//   editor's notice met another thread's set or a telling in an order only the host saw. No lock is
+//   held across a host call, so another thread can change a value between the rack's reading of
+//   it and the host's taking the telling in: the telling leaves its own value as the host's, which
+//   differs from the parameter's wherever that change did.
+//   tellHostAgain, on the message thread, tells the host of every parameter whose value differs
+//   from what the host is known to hold, whatever came before, one telling per parameter and pass.
+//   For a while after a restore told a parameter it also tells the host of each set of it since
+//   (the watch), for a host that records a value and only later sets the parameter: until the
+//   parameter has been left alone for two of its passes in a row, or has been told again
+//   kMaxTellingsAgain times in a row with a set coming from elsewhere during each telling (threads
+//   still setting and restoring). So once nothing changes a parameter any more but the host's
+//   callback, on the thread that tells it, the host holds the parameter's value after the second
+//   pass at the latest, and the passes after tell nothing: for a host whose set changes the
 //   parameter no later than the host records the value (both under one lock, or the parameter
-//   first); a host that answers every telling by having another thread set a parameter holds what
-//   it set last, its own. A host that records a value and only later changes the parameter, as two
-//   steps, can be left holding a value the rack told in between when its change comes after two
-//   passes found the parameter quiet: nothing the rack sees tells that change from a later one
-//   of the host's own, which is never told back. Until that pass the host may hold an older value:
-//   a restore does not wait for it.
+//   first). A host that answers each telling by having another thread set the same parameter is
+//   told again at every pass while it does: nothing the rack sees tells that answer from a set the
+//   host recorded before the telling reached it. A host that records a value and only later
+//   changes the parameter, as two steps, can be left holding a value the rack told in between when
+//   its change comes after two passes found the parameter quiet: nothing the rack sees tells that
+//   change from a later one of the host's own, which is never told back. Until that pass the host
+//   may hold an older value: a restore does not wait for it.
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -47,7 +50,7 @@
 
 namespace orrery {
 
-class FxRackParameters : private juce::AudioProcessorParameter::Listener {
+class FxRackParameters : private juce::AudioProcessorParameter::Listener, private juce::AudioProcessorListener {
 public:
     static constexpr int kNumSlots = 6;
     static constexpr int kValuesPerSlot = 8;
@@ -59,7 +62,7 @@ public:
     static constexpr int kMaxStateBytes = 1 << 22;
 
     // Creates the parameters and adds them to `owner`, in the order hosts list them: per slot its
-    // type, its bypass and its eight values.
+    // type, its bypass and its eight values; and listens to `owner`, first of its listeners.
     explicit FxRackParameters(juce::AudioProcessor& owner);
     ~FxRackParameters() override;
     FxRackParameters(const FxRackParameters&) = delete;
@@ -95,21 +98,16 @@ public:
     // parameter that changes, after the values are in place and outside the state's lock.
     void restore(const juce::XmlElement& state);
 
-    // Tells the host again of each parameter set since a restore told it while the host may not
-    // have heard the set (see the map above), and forgets a parameter once two passes in a row
+    // Tells the host of each parameter whose value is not the one the host is known to hold, and,
+    // while a parameter is watched since a restore told it, of each set of it the host may not
+    // have heard (see Threads at the top of this file). A watch ends once two passes in a row
     // found nothing set and nothing told, or once kMaxTellingsAgain tellings of it in a row have
-    // each had a set of the rack come from elsewhere while they were told (a host that answers
-    // each by having another thread set a value) since a restore's telling last found the host
-    // may have missed one. A parameter not so watched whose value the host is not known to hold is
-    // told it once no set of it came from elsewhere since the pass before (kMaxTellingsAtQuiet).
-    // One telling per parameter and pass: the host may answer each with a new value. The
-    // processor's timer calls it on the message thread; a call made while another runs (from the
-    // host's callback) does nothing.
+    // each had a set of the rack come from elsewhere while they were told since a restore's
+    // telling last found the host may have missed one. One telling per parameter and pass: the
+    // host may answer each with a new value. The processor's timer calls it on the message thread;
+    // a call made while another runs (from the host's callback) does nothing.
     void tellHostAgain();
     static constexpr int kMaxTellingsAgain = 8;
-    // The tellings in a row of a parameter the host is not known to hold, at quiet, that a set of it
-    // from another thread came during, until a set from elsewhere comes (see tellHostAgain).
-    static constexpr int kMaxTellingsAtQuiet = 1;
 
     // Runs in a telling between reading a parameter's value and telling the host of it: the moment
     // another restore can change that value. Tests set it to make that happen; the rack sets none.
@@ -133,32 +131,26 @@ private:
         // tellHostAgain's tellings of it in a row that a set of the rack from elsewhere came during,
         // since a restore's telling last began or lowered the watch.
         std::atomic<int> toldAgain { 0 };
-        // What the host is known to hold of it: the normalised value and the place of the telling
-        // that gave it (see tellHost); a set other than a restore's makes its value the host's.
+        // What the host is known to hold of it, in one word (see heardOf in the source): the
+        // normalised value or nothing known, and the place of the notice that settled it. A set
+        // other than a restore's makes its value the host's; a notice settles it once the host has
+        // had it (tellHost, noticeEnds).
         std::atomic<std::uint64_t> heard { 0 };
-        // The notices of its tellings the rack's listener has had (they come one at a time).
+        // The notices of it the rack's listener has had, whoever gave them (they come one at a
+        // time): the place of each.
         std::atomic<std::uint32_t> notices { 0 };
-        // Its sets from elsewhere: made neither from the host's callback while nothing of it was
-        // told, nor from another thread while it was told; and those made before the host had the
-        // notice of a telling under way.
-        std::atomic<std::uint64_t> setsFromElsewhere { 0 };
         // tellHostAgain's own: whether its last look found nothing set since the host heard, and
-        // the tellings begun by then; the sets from elsewhere it last saw; its tellings at quiet in
-        // a row that a set from another thread came during.
+        // the tellings begun by then.
         bool quiet = false;
         std::uint64_t quietTellings = 0;
-        std::uint64_t fromElsewhereSeen = 0;
-        int toldAtQuiet = 0;
     };
     // What a telling leaves known: the count of sets the host heard of or made from its callback,
-    // whether no other telling of the parameter overlapped it, so the host heard it last, whether a
-    // set of any parameter came from elsewhere while it was told, and whether one of this parameter
-    // came from another thread.
+    // whether no other telling of the parameter overlapped it, so the host heard it last, and
+    // whether a set of any parameter came from elsewhere while it was told.
     struct Told {
         std::uint64_t knownSets = 0;
         bool alone = false;
         bool setMeanwhile = false;
-        bool setOfItMeanwhile = false;
     };
 
     static int indexOf(juce::StringRef id) noexcept;
@@ -168,9 +160,15 @@ private:
     // A pass's look at a watched parameter (see tellHostAgain): true when the watch ended at this
     // look, false when it goes on (told again, or found quiet once).
     bool watchEnds(int index, Entry& entry, std::uint64_t mark);
+    // The rack's parameter listener has each notice just before the host's listeners, its
+    // processor listener just after them (noticeEnds).
     void parameterValueChanged(int parameterIndex, float newValue) override;
     void parameterGestureChanged(int, bool) override {}
+    void noticeEnds(int index, float told) noexcept;
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int parameterIndex, float newValue) override;
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
 
+    juce::AudioProcessor& processor;
     std::array<Entry, kCount> entries;
     int firstIndex = 0;  // the first parameter's index among the processor's
 

@@ -12,8 +12,7 @@
 //   - message thread: the 20 Hz timer runs syncSlots, which turns type changes into units
 //     (built, prepared and reset under `lock`), publishes them by an atomic exchange and frees
 //     retired holders once no audio callback can still be using them; then, with no lock held,
-//     the parameters' tellHostAgain, which tells the host again of what was set while it heard
-//     of a restore.
+//     the parameters' tellHostAgain, which tells the host of each value it is not known to hold.
 //   - the host's state and prepare threads: setStateInformation and prepareToPlay also end in
 //     syncSlots, under the same recursive lock.
 //   - any host thread may construct and destroy the rack: the only thing of it that runs on the

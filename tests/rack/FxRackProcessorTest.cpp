@@ -493,13 +493,17 @@ TEST(FxRackState, ARestoreReturnsWhenTheHostSetsFromAnotherThreadAtEachTelling)
 // it has another of its threads set the parameter it heard of, or the next one, to a new value and
 // waits for that thread; either way it records the value as its own change. The rack's passes
 // stop telling within a bounded number of passes, those after tell nothing, and the host holds
-// every value the rack holds.
+// every value the rack holds. Where another thread sets the parameter heard of, its set meets the
+// telling as a set the host recorded before the telling would: the passes tell the host again at
+// each pass, at most once per parameter, while it answers so; once it stops, the next pass leaves
+// it holding every value the rack holds, and those after tell nothing.
 TEST(FxRackState, TheRacksPassesEndWhateverTheHostAnswersFromItsCallback)
 {
     struct Case {
         const char* what;
         bool fromAnotherThread;
         int next;  // 0: the parameter heard of; 1: the next one the restore changed
+        bool meetsTheTelling() const { return fromAnotherThread && next == 0; }
     };
     const Case cases[] = {
         { "sets the next parameter from its callback", false, 1 },
@@ -524,10 +528,11 @@ TEST(FxRackState, TheRacksPassesEndWhateverTheHostAnswersFromItsCallback)
 
         test::RecordingHost host(rack);
         int answers = 0, tellings = 0;
+        bool answering = true;
         host.onTold = [&](int index, float) {
             ++tellings;
             const auto heard = std::find(changed.begin(), changed.end(), index);
-            if (heard == changed.end() || answers == kMaxAnswers)
+            if (!answering || heard == changed.end() || answers == kMaxAnswers)
                 return;
             const int target = changed[(static_cast<std::size_t>(heard - changed.begin()) + static_cast<std::size_t>(c.next))
                                        % changed.size()];
@@ -542,17 +547,158 @@ TEST(FxRackState, TheRacksPassesEndWhateverTheHostAnswersFromItsCallback)
         };
         rack.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
         ASSERT_GT(answers, 0) << c.what;
+        if (c.meetsTheTelling()) {
+            for (int pass = 0; pass < kBoundedPasses; ++pass) {
+                const int before = tellings;
+                rack.parameters.tellHostAgain();
+                EXPECT_GT(tellings - before, 0)
+                    << c.what << ": pass " << pass << " told nothing while the host answered";
+                EXPECT_LE(tellings - before, static_cast<int>(changed.size())) << c.what << ": pass " << pass;
+            }
+            answering = false;
+        }
 
         int passes = 0;
         for (int before = -1; passes < 200 && before != tellings; ++passes) {
             before = tellings;
             rack.parameters.tellHostAgain();
         }
-        EXPECT_LE(passes, kBoundedPasses) << c.what << ": the passes went on telling, answered " << answers << " times";
+        EXPECT_LE(passes, c.meetsTheTelling() ? 2 : kBoundedPasses)
+            << c.what << ": the passes went on telling, answered " << answers << " times";
         const int after = tellings;
         for (int pass = 0; pass < 3; ++pass)
             rack.parameters.tellHostAgain();
         EXPECT_EQ(tellings, after) << c.what;
+        const auto told = host.takeTold();
+        for (int i = 0; i < parameters.size(); ++i)
+            EXPECT_EQ(told[static_cast<std::size_t>(i)].back(), parameters[i]->getValue())
+                << c.what << ": " << dynamic_cast<juce::AudioProcessorParameterWithID*>(parameters[i])->paramID;
+    }
+}
+
+// What the rack's seam between reading a parameter's value and telling the host of it runs, while
+// a StepAtTelling lives (see FxRackParameters::setBeforeTellingHook).
+std::function<void(int parameterIndex)> atTelling;
+
+struct StepAtTelling {
+    explicit StepAtTelling(std::function<void(int)> step)
+    {
+        atTelling = std::move(step);
+        FxRackParameters::setBeforeTellingHook([](int index) { atTelling(index); });
+    }
+    ~StepAtTelling()
+    {
+        FxRackParameters::setBeforeTellingHook(nullptr);
+        atTelling = nullptr;
+    }
+    StepAtTelling(const StepAtTelling&) = delete;
+    StepAtTelling& operator=(const StepAtTelling&) = delete;
+};
+
+// A quiet host ends holding the rack's values whatever came before, step by step. A restore tells
+// the host of a parameter, or the editor sets it (the value, then the notice, as the framework's
+// setValueNotifyingHost does), and another step of the host's meets that telling at a moment it can
+// come: between the rack's reading of the value and its telling (the rack's seam); while the host
+// hears the telling, before it records the value; after it recorded it; or between the editor's
+// set and its notice. The step is a set on another of the host's threads (its own change) or a
+// restore of another state there, and it meets as many of the parameter's tellings in a row as the
+// case says, the rack's passes telling it again meanwhile. Then only the passes run: they fall
+// silent within a bounded number, and the host holds every value the rack holds.
+TEST(FxRackState, AQuietHostEndsHoldingTheRacksValuesWhateverCameBefore)
+{
+    using Notice = test::RecordingHost::Notice;
+    enum class Start { restore, editor };
+    enum class At { readingToTelling, hearing, heard, editorsSetToNotice };
+    enum class Step { hostSet, restore };
+    struct Case {
+        const char* what;
+        Start start;
+        At at;
+        Step step;
+        int times;
+    };
+    // More tellings in a row than the rack's re-telling after a restore counts.
+    constexpr int kMany = FxRackParameters::kMaxTellingsAgain + 4;
+    const Case cases[] = {
+        { "a host set between a restore's reading and its telling",
+          Start::restore, At::readingToTelling, Step::hostSet, 1 },
+        { "a host set while the host hears a restore's value", Start::restore, At::hearing, Step::hostSet, 1 },
+        { "a host set after the host recorded a restore's value", Start::restore, At::heard, Step::hostSet, 1 },
+        { "a restore between another's reading and its telling",
+          Start::restore, At::readingToTelling, Step::restore, 1 },
+        { "a host set between the reading and the telling, many times",
+          Start::restore, At::readingToTelling, Step::hostSet, kMany },
+        { "a host set while the host hears the value, many times", Start::restore, At::hearing, Step::hostSet, kMany },
+        { "a host set after the host recorded the value, many times", Start::restore, At::heard, Step::hostSet, kMany },
+        { "a host set between the editor's set and its notice",
+          Start::editor, At::editorsSetToNotice, Step::hostSet, 1 },
+        { "a restore between the editor's set and its notice",
+          Start::editor, At::editorsSetToNotice, Step::restore, 1 },
+        { "a host set while the host hears the editor's value", Start::editor, At::hearing, Step::hostSet, 1 },
+    };
+    FxRackProcessor source(&test::makeProbe);
+    setPlain(source, "slot1_p1", 0.25f);
+    setPlain(source, "slot2_p3", 0.75f);
+    const auto first = saveState(source);
+    setPlain(source, "slot1_p1", 0.625f);
+    const auto second = saveState(source);
+    constexpr float kEdited = 0.875f;
+    // A bound only, so passes that never fall silent end the case.
+    constexpr int kMaxPasses = 4 * kMany;
+
+    for (const Case& c : cases) {
+        FxRackProcessor rack(&test::makeProbe);
+        const auto& parameters = rack.getParameters();
+        test::RecordingHost host(rack);
+        auto* parameter = rack.parameters.getParameter("slot1_p1");
+        const int index = parameters.indexOf(parameter);
+        std::atomic<int> stepsLeft { c.times }, tellings { 0 };
+        int sets = 0;
+        // From within the host's callback the set leaves the notice out: the framework holds the
+        // parameter's listener lock while the host hears, and the step's thread is waited for.
+        const auto step = [&](Notice notice) {
+            if (stepsLeft.fetch_sub(1) <= 0)
+                return;
+            if (c.step == Step::restore) {
+                std::thread([&] {
+                    rack.setStateInformation(second.getData(), static_cast<int>(second.getSize()));
+                }).join();
+                return;
+            }
+            const float value = 0.01f * static_cast<float>(++sets);
+            std::thread([&, value] { host.set(index, value, notice); }).join();
+        };
+        host.onHearing = [&](int i, float) {
+            tellings.fetch_add(1);
+            if (i == index && c.at == At::hearing)
+                step(Notice::leftOut);
+        };
+        host.onTold = [&](int i, float) {
+            if (i == index && c.at == At::heard)
+                step(Notice::leftOut);
+        };
+        const StepAtTelling seam([&](int i) {
+            if (i == index && c.at == At::readingToTelling)
+                step(Notice::given);
+        });
+
+        if (c.start == Start::restore) {
+            rack.setStateInformation(first.getData(), static_cast<int>(first.getSize()));
+        } else {
+            parameter->setValue(kEdited);
+            if (c.at == At::editorsSetToNotice)
+                step(Notice::given);
+            parameter->sendValueChangedMessageToListeners(kEdited);
+        }
+
+        int silent = 0;
+        for (int pass = 0; pass < kMaxPasses && silent < 3; ++pass) {
+            const int before = tellings.load();
+            rack.parameters.tellHostAgain();
+            silent = tellings.load() == before ? silent + 1 : 0;
+        }
+        EXPECT_LE(stepsLeft.load(), 0) << c.what << ": the tellings ended before the steps";
+        EXPECT_EQ(silent, 3) << c.what << ": the passes went on telling";
         const auto told = host.takeTold();
         for (int i = 0; i < parameters.size(); ++i)
             EXPECT_EQ(told[static_cast<std::size_t>(i)].back(), parameters[i]->getValue())

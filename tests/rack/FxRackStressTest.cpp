@@ -491,8 +491,10 @@ TEST(FxRackStress, AHostThatRecordsBeforeItSetsEndsHoldingTheRacksValues)
 // A host that answers every telling it hears by setting another parameter from its callback (its
 // own change), four threads of its own automating parameters, and two threads restoring states in
 // a loop, while the rack's timer passes run; then everything stops but the host's answers. After
-// three passes of the timer, the host holds every value the rack holds, every round, whatever the
-// passes' re-telling gave up on while the threads ran. Run under ThreadSanitizer.
+// three passes of the timer, the host holds every value the rack holds, every round, whatever came
+// before the quiet. A soak: which interleavings it meets is left to the threads' timing
+// (FxRackState.AQuietHostEndsHoldingTheRacksValuesWhateverCameBefore makes them step by step).
+// Run under ThreadSanitizer.
 TEST(FxRackStress, AQuietHostEndsHoldingTheRacksValuesWhateverCameBefore)
 {
     constexpr int kAutomators = 4;

@@ -11,8 +11,10 @@
 // parameter after, outside its lock, as a host whose project model and plug-in are apart does.
 //
 // `onTold`, when set, runs in the callback after the told value is kept, outside the host's lock:
-// a host acting on what it hears (writing a value back, setting another parameter). Set it before
-// the plug-in can call the host.
+// a host acting on what it hears (writing a value back, setting another parameter). `onHearing`,
+// when set, runs in the callback before the host keeps the value, outside its lock: the moment a
+// set another of the host's threads makes is recorded before the value the plug-in tells. Set them
+// before the plug-in can call the host.
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
@@ -59,11 +61,14 @@ public:
     }
 
     std::function<void(int index, float value)> onTold;
+    std::function<void(int index, float value)> onHearing;
 
     void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value) override
     {
         if (settingHere == this)
             return;
+        if (onHearing)
+            onHearing(index, value);
         {
             const std::lock_guard<std::mutex> hold(lock);
             told[static_cast<std::size_t>(index)].push_back(value);
