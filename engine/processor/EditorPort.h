@@ -194,8 +194,9 @@ public:
     // the word that the status line gave it its time (OrreryProcessor::nextNotice).
     std::optional<NoticeQueue::Notice> nextNotice(juce::uint32 nowMs) { return owner.nextNotice(nowMs); }
     void noticeShown(std::uint64_t id) { owner.noticeShown(id); }
-    // What gave a part the load it plays, in the user's words ("a restore").
+    // What gave a part, or the multi, the load it plays, in the user's words ("a restore").
     juce::String whatLoaded(int part) { return owner.whatLoaded(part); }
+    juce::String whatLoadedMulti() { return owner.whatLoadedMulti(); }
     // The session held for reads that belong together (what a host thread parked taken over
     // first); the port's edits may be made inside it.
     [[nodiscard]] std::unique_lock<std::recursive_mutex> editSession() { return owner.editSession(); }

@@ -698,6 +698,13 @@ juce::String OrreryProcessor::whatLoaded(int part)
     return cause != loadCauses.end() ? cause->second : PartChange {}.what;
 }
 
+juce::String OrreryProcessor::whatLoadedMulti()
+{
+    const auto edit = editSession();
+    const auto cause = loadCauses.find(multiLoad);
+    return cause != loadCauses.end() ? cause->second : juce::String("a multi load");
+}
+
 bool OrreryProcessor::onMessageThread()
 {
     const juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();

@@ -280,6 +280,8 @@ public:
     // What gave `part` the load it plays, in the user's words ("a restore", "a program change",
     // "a patch load"): what replaced a part that an answer named (message thread).
     juce::String whatLoaded(int part);
+    // The same for the multi's load ("a restore", "a multi load", "a new multi").
+    juce::String whatLoadedMulti();
 
     // Loads a multi file (any thread but the audio thread): the file and the user samples its parts
     // name are read first; then, in one change of the session, every part falls silent and the

@@ -9,9 +9,10 @@ namespace orrery::ui {
 
 void Gesture::begin(const Named& named, const std::vector<int>& params)
 {
-    end();
+    finish({});
     what = named;
     live = true;
+    ctx.drags.push_back(this);
     for (const int index : params)
         include(index);
 }
@@ -32,14 +33,33 @@ bool Gesture::move(const std::function<void()>& act)
 {
     if (!live)
         return false;
-    if (ctx.actOn(what, "changed", "during the drag", act))
+    if (ctx.port == nullptr) {
+        act();
         return true;
-    end();
+    }
+    juce::String why;
+    if (ctx.port->editIfStill([&] { return (why = ctx.dragEndWords(what, true)).isEmpty(); }, act))
+        return true;
+    finish(why);
     return false;
 }
 
 void Gesture::end()
 {
+    if (!live)
+        return;
+    juce::String why;
+    if (ctx.port != nullptr) {
+        const auto edit = ctx.port->editSession();
+        why = ctx.dragEndWords(what, false);
+    }
+    finish(why);
+}
+
+void Gesture::finish(const juce::String& why)
+{
+    if (live)
+        std::erase(ctx.drags, this);
     live = false;
     touched.clear();
     std::vector<int> ending;
@@ -47,6 +67,8 @@ void Gesture::end()
     if (ctx.port != nullptr)
         for (const int host : ending)
             ctx.port->uiGestureEnd(host);
+    if (why.isNotEmpty() && ctx.notify)
+        ctx.notify(why);
 }
 
 } // namespace orrery::ui

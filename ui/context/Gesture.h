@@ -1,14 +1,17 @@
 #pragma once
 // A drag, asked as a question: its press names what it edits (UiContext::namePart, nameParam,
 // nameMapping: the part and the load it plays, the multi's load, a mapping of the MIDI-learn
-// table) and begins the host's gesture on the host parameters bound to what it edits. Each later
-// move acts only while that is still there, checked and done in one edit of the session
-// (UiContext::actOn). When a restore, a program change or a load has replaced it, the drag ends at
-// once: the host's gestures end on the host parameters they began on, the status line says why,
-// and the remaining moves and the release do nothing.
+// table), as it stands at the press's place among the session's changes (behind a restore that
+// still reads its files, what that restore puts there), and begins the host's gesture on the host
+// parameters bound to what it edits. Each move acts only while that is still there, checked and
+// done in one edit of the session (UiContext::actOn). The drag ends the moment a restore, a
+// program change or a load replaces it: at the editor's tick after that change applied
+// (UiContext::endReplacedDrags), or at a move or the release that comes first. Then the host's
+// gestures end on the host parameters they began on, the status line says why, and the remaining
+// moves and the release do nothing.
 //
-// Threads: message thread only. Destroyed while it runs (its widget went), it ends the host's
-// gestures all the same.
+// Threads: message thread only. The host hears of a gesture's begin and end with the session
+// free. Destroyed while it runs (its widget went), it ends the host's gestures all the same.
 #include "ui/context/Named.h"
 
 #include <functional>
@@ -21,7 +24,7 @@ struct UiContext;
 class Gesture {
 public:
     explicit Gesture(UiContext& context) : ctx(context) {}
-    ~Gesture() { end(); }
+    ~Gesture() { finish({}); }
     Gesture(const Gesture&) = delete;
     Gesture& operator=(const Gesture&) = delete;
 
@@ -34,7 +37,9 @@ public:
     // A parameter the drag reaches after its press (a lane painted across steps): the host's
     // gesture begun on it too, once. Nothing once ended.
     void include(int index);
-    // The release: the host's gestures end on the parameters they began on. Nothing once ended.
+    // The release: the host's gestures end on the parameters they began on; when what the press
+    // named was replaced since and nothing said so yet, the status line says why. Nothing once
+    // ended.
     void end();
 
     bool running() const noexcept { return live; }
@@ -43,6 +48,11 @@ public:
     Named& named() noexcept { return what; }
 
 private:
+    friend struct UiContext;
+    // The drag ends: the host's gestures end, with nothing held, and `why` (unless empty) goes to
+    // the status line.
+    void finish(const juce::String& why);
+
     UiContext& ctx;
     Named what;
     std::vector<int> touched;     // the flat indexes named so far

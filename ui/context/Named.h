@@ -34,6 +34,7 @@ struct Named {
     std::uint64_t load = 0;    // the part's load (part), the multi's (multi) as asked
     std::uint64_t mark = 0;    // the arrival order's mark as asked (EditorPort::arrivalMark)
     LearnEntry mapping;        // the mapping (mapping)
+    int restores = 0;          // the restored states the session had taken as asked (mapping)
     juce::String subject;      // the user's words for it: "Part 3", "the multi", "the mapping of CC 20"
 };
 

@@ -2,10 +2,12 @@
 
 #include "engine/multi/LearnTable.h"
 #include "engine/processor/EditorPort.h"
+#include "ui/context/Gesture.h"
 #include "fx/FxRegistry.h"
 #include "params/ParamLayout.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace orrery::ui {
 
@@ -78,6 +80,7 @@ Named UiContext::named(Named::Kind kind, int part, const juce::String& subject)
     const auto edit = port->editSession();
     n.load = kind == Named::Kind::part ? port->partLoad(part) : port->multiLoad();
     n.mark = port->arrivalMark();
+    n.restores = port->restoredStates();
     return n;
 }
 
@@ -112,31 +115,79 @@ Named UiContext::nameNothing()
     return {};
 }
 
+std::optional<UiContext::Replacement> UiContext::replacement(const Named& n)
+{
+    if (port == nullptr || n.kind == Named::Kind::nothing)
+        return std::nullopt;
+    // A load is the ticket of the change that gave it: one given at or before the question's place
+    // is what the question named, also when a change that arrived before it applied since.
+    if (n.kind == Named::Kind::part) {
+        if (port->partLoad(n.part) <= n.mark)
+            return std::nullopt;
+        return Replacement { port->whatLoaded(n.part), true };
+    }
+    if (n.kind == Named::Kind::multi) {
+        if (port->multiLoad() <= n.mark)
+            return std::nullopt;
+        return Replacement { port->whatLoadedMulti(), true };
+    }
+    const std::vector<LearnEntry> now = port->learnMappings();
+    if (std::any_of(now.begin(), now.end(), [&](const LearnEntry& e) { return e.sameAs(n.mapping); }))
+        return std::nullopt;
+    // Of the whole changes only a restore replaces the table; a mapping gone otherwise went by
+    // another edit of the table.
+    if (port->restoredStates() == n.restores)
+        return Replacement {};
+    return Replacement { "a restore", port->multiLoad() > n.mark };
+}
+
 bool UiContext::stillNamed(const Named& n, const juce::String& action, const juce::String& during)
 {
     if (port == nullptr || n.kind == Named::Kind::nothing)
         return true;
     juce::String why;
-    if (port->changeRunsSince(n.mark)) {
+    if (port->changeRunsSince(n.mark))
         why = "a change that arrived " + during + " may still replace " + n.subject;
-    } else {
-        bool same = false;
-        if (n.kind == Named::Kind::part) {
-            same = port->partLoad(n.part) == n.load;
-        } else if (n.kind == Named::Kind::multi) {
-            same = port->multiLoad() == n.load;
-        } else {
-            const std::vector<LearnEntry> now = port->learnMappings();
-            same = std::any_of(now.begin(), now.end(), [&](const LearnEntry& e) { return e.sameAs(n.mapping); });
-        }
-        if (!same)
-            why = n.subject + " changed " + during;
-    }
+    else if (replacement(n))
+        why = n.subject + " changed " + during;
     if (why.isEmpty())
         return true;
     if (notify)
         notify("Not " + action + ": " + why);
     return false;
+}
+
+juce::String UiContext::dragEndWords(const Named& n, bool moving)
+{
+    if (port == nullptr || n.kind == Named::Kind::nothing)
+        return {};
+    if (moving && port->changeRunsSince(n.mark))
+        return "Not changed: a change that arrived during the drag may still replace " + n.subject;
+    const std::optional<Replacement> by = replacement(n);
+    if (!by)
+        return {};
+    if (by->cause.isEmpty())
+        return "Not changed: " + n.subject + " changed during the drag";
+    if (!by->afterAsked)
+        return "Not changed: " + by->cause + " that arrived before the drag replaced " + n.subject;
+    return "Not changed: " + by->cause + " replaced " + n.subject + " during the drag";
+}
+
+void UiContext::endReplacedDrags()
+{
+    if (port == nullptr || drags.empty())
+        return;
+    std::vector<std::pair<Gesture*, juce::String>> ending;
+    {
+        const auto edit = port->editSession();
+        for (Gesture* drag : drags)
+            if (juce::String why = dragEndWords(drag->named(), false); why.isNotEmpty())
+                ending.emplace_back(drag, std::move(why));
+    }
+    // The host hears of each end with the session free.
+    for (const auto& [drag, why] : ending)
+        if (std::find(drags.begin(), drags.end(), drag) != drags.end())
+            drag->finish(why);
 }
 
 bool UiContext::actOn(const Named& n, const juce::String& action, const juce::String& during,

@@ -25,12 +25,15 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace orrery {
 class EditorPort;
 }
 
 namespace orrery::ui {
+
+class Gesture;
 
 struct UiContext {
     UiContext();
@@ -85,18 +88,41 @@ struct UiContext {
     // over first): part `part` and the load it plays; the parameter `index` of the load that holds
     // it (its part's patch, else the multi: a part's mix, the globals, the multi racks); a mapping
     // of the MIDI-learn table; the multi that plays (whatever load it holds, until another multi, a
-    // restored state or an Init replaces it); nothing a restore replaces.
+    // restored state or an Init replaces it); nothing a restore replaces. What is named is what
+    // stands at the question's place in the arrival order: behind a change that arrived earlier and
+    // still reads its files, what that change puts there once it applies (a part or the multi), or
+    // keeps there (a mapping), as an edit made then is kept at its place behind it.
     Named namePart(int part);
     Named nameParam(int index);
     Named nameMulti();
     Named nameMapping(const LearnEntry& mapping);
     static Named nameNothing();
-    // Inside an edit of the session: true while `named` is still what it named: the part or the
-    // multi plays the same load, the table holds the mapping, and no change that arrived since it
-    // was asked still runs (one that may yet replace it before the answer's place). Else the status
-    // line says the action (`action`: "pasted", "changed", ...) was not made, and why, `during`
-    // naming the question ("while the menu was open"), and false.
+    // Inside an edit of the session: true while `named` is still what it named: no change that
+    // arrived after it was asked has replaced it (the part's or the multi's load was given at or
+    // before the question's place; the table holds the mapping), and none that arrived since still
+    // runs (one that may yet replace it before the answer's place). Else the status line says the
+    // action (`action`: "pasted", "changed", ...) was not made, and why, `during` naming the
+    // question ("while the menu was open"), and false.
     bool stillNamed(const Named& named, const juce::String& action, const juce::String& during);
+    // Inside an edit of the session: what replaced what `named` named, when something did: the
+    // change's words ("a restore"; empty when no load tells, as for a mapping another edit of the
+    // table changed) and whether it arrived after the question (else it arrived before, and the
+    // question named what it would not keep: a mapping a restore held at the question replaced).
+    struct Replacement {
+        juce::String cause;
+        bool afterAsked = true;
+    };
+    std::optional<Replacement> replacement(const Named& named);
+    // Inside an edit of the session: why a drag of `named` (Gesture) ends now, in the status line's
+    // words: what its press named was replaced ("Not changed: a restore replaced Part 3 during the
+    // drag"), or, when `moving`, a change that arrived during the drag still runs and may replace
+    // it. Empty while the drag goes on.
+    juce::String dragEndWords(const Named& named, bool moving);
+    // The editor's tick, once it took over what a host thread restored or loaded: every running drag
+    // whose press named what a restore, a program change or a load replaced since ends now (not at
+    // its next move or its release): the host's gestures it began end, with nothing held, and the
+    // status line says why.
+    void endReplacedDrags();
     // `act` in one edit of the session while stillNamed; true when it ran.
     bool actOn(const Named& named, const juce::String& action, const juce::String& during,
                const std::function<void()>& act);
@@ -143,6 +169,10 @@ private:
 
     // Expires with the context: late menu and prompt answers check it before touching anything.
     std::shared_ptr<int> alive = std::make_shared<int>(0);
+
+    // The drags that run now (each Gesture from its press to its end), for the tick.
+    friend class Gesture;
+    std::vector<Gesture*> drags;
 };
 
 template <class T>

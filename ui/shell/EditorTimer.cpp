@@ -113,6 +113,9 @@ void OrreryEditor::tick()
             restoredPage = takeSessionPage();
         }
     }
+    // A drag whose press named what a change replaced ends now, before the pages show the change:
+    // the host's gestures end and the status line says why, whether or not the mouse moves again.
+    context.endReplacedDrags();
     if (restoredPage.isNotEmpty()) {
         presentPage(restoredPage);
         lastEditedPart = -1;

@@ -85,7 +85,8 @@ public:
 
     // ---- tick and status line -----------------------------------------------------------------
     // The 30 Hz tick: status timeout, a state the host restored (its page, keyboard, parts, names
-    // and lock shown as when the editor opens on it), edited part and its patch (a refresh of
+    // and lock shown as when the editor opens on it), the drags whose press named what a change
+    // replaced ended (UiContext::endReplacedDrags), edited part and its patch (a refresh of
     // everything when either changed behind the editor's back), repaint on parameter changes, the
     // shown page's tick, the ticks of the header bar (15 Hz), layer mixer (10 Hz), brand band
     // (5 Hz) and side panel, modulation repaints, audition release, keyboard channel, MIDI-learn

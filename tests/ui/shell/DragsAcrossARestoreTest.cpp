@@ -1,14 +1,22 @@
-// A drag is a question: its press names what it edits, and a host's restore that replaces that
-// part or multi mid-drag ends it. What the restore put there stays, and the host sees every gesture
-// the drag began end, on the host parameter it began on. SYSTEM's list of mappings follows the
-// table again once the row that was dragged is gone; Delete Point made behind a restore that still
-// reads its files deletes the point of the envelope the restore brings.
+// A drag is a question: its press names what it edits, as it stands at the press's place among the
+// session's changes, and a host's restore or program change that replaces that part or multi
+// mid-drag ends it at the editor's tick after it applied, or at the release if that comes first:
+// the host sees every gesture the drag began end, on the host parameter it began on, and the status
+// line says why. What the restore put there stays. A press behind a restore that still reads its
+// files drags what that restore puts there. SYSTEM's list of mappings follows the table again once
+// the row that was dragged is gone; Delete Point made behind a restore that still reads its files
+// deletes the point of the envelope the restore brings.
 #include "tests/ui/shell/BehindARestoreKit.h"
 
 #include "engine/voice/LayerEnvelope.h"
+#include "params/ParamIndex.h"
 #include "ui/pages/arp/ArpPage.h"
 #include "ui/pages/layer/LayerPage.h"
+#include "ui/pages/layer/QuadzoneView.h"
+#include "ui/pages/main/MainPage.h"
+#include "ui/pages/stack/StackPage.h"
 #include "ui/pages/system/SystemPage.h"
+#include "ui/pages/vortex/VortexPage.h"
 
 #include <map>
 #include <vector>
@@ -19,6 +27,7 @@ namespace {
 constexpr int kKeyLow = kPartMixBase + 5;
 constexpr int kKeyHigh = kPartMixBase + 6;
 constexpr int kFirstTranspose = kArpBase + 18 + 4;  // step 1's transpose
+constexpr int kVortexX = 1, kVortexY = 2;           // in a part's Vortex block
 
 int partIndex(int part, int offset)
 {
@@ -45,6 +54,89 @@ protected:
     }
     ~DragsAcrossARestore() override { proc->removeListener(&host); }
 
+    // A drag of the editor: what it edits of part 3 (or of part 3's mix in the multi) and where.
+    struct Drag {
+        const char* drag;
+        juce::String subject;       // what its press names: "Part 3" or "the multi"
+        int bound;                  // the index Auto 1 is bound to
+        std::vector<int> watched;   // every index the drag could write
+        std::function<juce::Component&()> target;
+        std::function<juce::Point<float>()> pressAt;  // on the target as it shows after the setup
+        juce::Point<float> step;    // each move goes this much further
+    };
+    // Every drag the editor has that edits values: on part 3, shown, while parts 1 and 3 play "Lead".
+    std::vector<Drag> everyDrag()
+    {
+        const auto key = [this](int note) {
+            ui::KeyRangeEditor& keys = mixer().keyRanges;
+            return juce::Point<float>(keys.keyLeft(note) + 1.0f, keys.rowHeight() * (static_cast<float>(kActedOn) + 0.5f));
+        };
+        const auto both = [](int offset) { return std::vector<int> { partIndex(kActedOn, offset), partIndex(0, offset) }; };
+        const auto bothOf = [&](int a, int b) {
+            std::vector<int> out = both(a);
+            for (const int i : both(b))
+                out.push_back(i);
+            return out;
+        };
+        const int zoneEnd = layerparam::qzCorners + 2;  // layer A's End corner on the Fader axis
+        return {
+            { "part 3's Shape knob on LAYER A", "Part 3", kActedShape, { kShape, kActedShape },
+              [this]() -> juce::Component& { return *widget("LAYER A", kActedShape); },
+              [] { return juce::Point<float>(10.0f, 10.0f); }, { 0.0f, -10.0f } },
+            { "the decay handle of part 3's amp envelope", "Part 3", ampEnvelope(kActedOn, envparam::sustain),
+              { ampEnvelope(0, envparam::decay), ampEnvelope(0, envparam::sustain),
+                ampEnvelope(kActedOn, envparam::decay), ampEnvelope(kActedOn, envparam::sustain) },
+              [this]() -> juce::Component& { return layerA().envelopeView; },
+              [this] { return layerA().envelopeView.handles()[1]; }, { 6.0f, 5.0f } },
+            { "the low end of part 3's key range on MIXER", "the multi", partIndex(kActedOn, kKeyLow),
+              bothOf(kKeyLow, kKeyHigh),
+              [this]() -> juce::Component& {
+                  editor->showPage("MIXER");
+                  return mixer().keyRanges;
+              },
+              [key] { return key(0); }, { 30.0f, 0.0f } },
+            { "step 1's transpose lane on ARP", "Part 3", partIndex(kActedOn, kFirstTranspose), both(kFirstTranspose),
+              [this]() -> juce::Component& { return arp().stepEditor; },
+              [this] { return arp().stepEditor.cellOf(0, ui::StepEditor::transposeLane).getCentre(); }, { 0.0f, -8.0f } },
+            { "layer A's zone morph pad on LAYER A", "Part 3", partIndex(kActedOn, layerparam::qzX),
+              bothOf(layerparam::qzX, layerparam::qzY),
+              [this]() -> juce::Component& { return morphPad(); },
+              [this] {
+                  const juce::Rectangle<float> f = morphPad().field();
+                  return juce::Point<float>(f.getX() + 0.2f * f.getWidth(), f.getY() + 0.3f * f.getHeight());
+              },
+              { 12.0f, 9.0f } },
+            { "layer A's level fader on the layer mixer", "Part 3", partIndex(kActedOn, layerparam::level),
+              both(layerparam::level),
+              [this]() -> juce::Component& {
+                  editor->showPage("MAIN");
+                  return *editor->layerMixer;
+              },
+              [this] { return editor->layerMixer->column(0).thumb.translated(thumbTravel(0), 0.0f).getCentre(); },
+              { -15.0f, 0.0f } },
+            { "the Vortex pad", "Part 3", vortexParamIndex(kActedOn, kVortexX),
+              bothOf(vortexParamIndex(kActedOn, kVortexX) - partIndex(kActedOn, 0),
+                     vortexParamIndex(kActedOn, kVortexY) - partIndex(kActedOn, 0)),
+              [this]() -> juce::Component& { return vortexPad(); },
+              [this] { return vortexPad().centre + juce::Point<float>(10.0f, -20.0f); }, { 8.0f, -6.0f } },
+            { "the End corner of layer A's zone on MAIN's zone mix", "Part 3", partIndex(kActedOn, zoneEnd),
+              both(zoneEnd),
+              [this]() -> juce::Component& { return zoneEditor(); },
+              [this, zoneEnd] {
+                  ui::QuadzoneEditor& zones = zoneEditor();
+                  return juce::Point<float>(zones.xOf(value(partIndex(kActedOn, zoneEnd))) - 2.0f, zones.laneRect(0).getCentreY());
+              },
+              { -40.0f, 0.0f } },
+            { "the low end of part 3's lane on STACK", "the multi", partIndex(kActedOn, kKeyLow), bothOf(kKeyLow, kKeyHigh),
+              [this]() -> juce::Component& { return stackLanes(); },
+              [this] {
+                  const float row = stackLanes().rowAreaHeight() / static_cast<float>(kNumParts);
+                  return juce::Point<float>(1.0f, row * (static_cast<float>(kActedOn) + 0.5f));
+              },
+              { 30.0f, 0.0f } },
+        };
+    }
+
     // What the restore puts at each index.
     std::map<int, float> restoredValues(const std::vector<int>& indexes)
     {
@@ -53,6 +145,20 @@ protected:
         for (const int i : indexes)
             out[i] = value(i);
         return out;
+    }
+    // Parts 1 and 3 play "Lead", part 3 shown, on the page of the drag; Auto 1 is bound to what it
+    // edits, and the host listens from now on.
+    juce::Component& readyToDrag(const Drag& d)
+    {
+        leadOnPartThreeShown();
+        proc->uiSetParam(partIndex(kActedOn, kKeyLow), 0.0f);
+        proc->uiSetParam(partIndex(kActedOn, kKeyHigh), 127.0f);
+        proc->uiSetParam(partIndex(kActedOn, kFirstTranspose), 0.0f);
+        EXPECT_GE(proc->assignHostAutomation(d.bound), 0);
+        juce::Component& target = d.target();
+        host.clear();
+        proc->addListener(&host);
+        return target;
     }
     // Each gesture the host saw begin ended, on the same host parameter.
     void expectEveryGestureEnded(int bound)
@@ -90,6 +196,12 @@ protected:
         editor->showPage("LAYER A");
         return *dynamic_cast<ui::LayerPage*>(editor->page("LAYER A"));
     }
+    ui::XYPad& morphPad()
+    {
+        ui::LayerPage& page = layerA();
+        page.selectSection(ui::LayerPage::morph);
+        return dynamic_cast<ui::QuadzoneView&>(*page.sections[ui::LayerPage::morph]).pad;
+    }
     ui::ArpPage& arp()
     {
         editor->showPage("ARP");
@@ -100,88 +212,88 @@ protected:
         editor->showPage("SYSTEM");
         return *dynamic_cast<ui::SystemPage*>(editor->page("SYSTEM"));
     }
+    // The pad on VORTEX, on a clock that stands still: a release flings nothing on.
+    ui::VortexPad& vortexPad()
+    {
+        editor->showPage("VORTEX");
+        ui::VortexPad& pad = dynamic_cast<ui::VortexPage*>(editor->page("VORTEX"))->pad;
+        pad.clock = [] { return 1000.0; };
+        return pad;
+    }
+    // MAIN's zone mix editor, opened by its tab.
+    ui::QuadzoneEditor& zoneEditor()
+    {
+        editor->showPage("MAIN");
+        auto& page = *dynamic_cast<ui::MainPage*>(editor->page("MAIN"));
+        Mouse(page.zoneMixTab).click(5.0f, 5.0f);
+        return page.zoneZoom.editor;
+    }
+    ui::StackLanes& stackLanes()
+    {
+        editor->showPage("STACK");
+        return dynamic_cast<ui::StackPage*>(editor->page("STACK"))->lanes;
+    }
+    // How far along its track the layer mixer shows a layer's level fader of the part shown.
+    float thumbTravel(int layer)
+    {
+        const int i = partIndex(proc->editedPart.load(), layerparam::level + layer * kParamsPerLayer);
+        return ParamLayout::get().def(i).toNormalised(value(i)) * static_cast<float>(editor->layerMixer->column(layer).trackWidth);
+    }
 
     HostRecorder host;
 };
 
 // Parts 1 and 3 play "Lead", part 3 shown; the host automation slot Auto 1 is bound to what the
-// drag edits. The user presses, moves twice, the host restores a state that shows part 1 and plays
-// "Pad X" in parts 1 and 3, and the user moves twice more and lets go. Every value the drag could
-// have reached (part 3's and, through the controls that follow the part shown, part 1's) is what
-// the restore put there, and the host's gesture ended.
+// drag edits. The user presses, moves twice, and the host restores a state that shows part 1 and
+// plays "Pad X" in parts 1 and 3. Held still, the drag has ended at the editor's next tick: every
+// gesture the host saw begin has ended and the status line says why; the user then moves twice
+// more and lets go, and the host sees no gesture begin again. Let go at once, before any tick and
+// with no move between, the release does the same. Either way every value the drag could have
+// reached (part 3's and, through the controls that follow the part shown, part 1's) is what the
+// restore put there.
 TEST_F(DragsAcrossARestore, ADragThatSpansARestoreLeavesWhatTheRestorePutThere)
 {
-    struct Case {
-        const char* drag;
-        int bound;                  // the index Auto 1 is bound to
-        std::vector<int> watched;   // every index the drag could write
-        std::function<juce::Component&()> target;
-        std::function<juce::Point<float>()> pressAt;  // on the target as it shows after the setup
-        juce::Point<float> step;    // each move goes this much further
-    };
-    const auto key = [this](int note) {
-        ui::KeyRangeEditor& keys = mixer().keyRanges;
-        return juce::Point<float>(keys.keyLeft(note) + 1.0f, keys.rowHeight() * (static_cast<float>(kActedOn) + 0.5f));
-    };
-    const std::vector<Case> cases = {
-        { "part 3's Shape knob on LAYER A", kActedShape, { kShape, kActedShape },
-          [this]() -> juce::Component& { return *widget("LAYER A", kActedShape); },
-          [] { return juce::Point<float>(10.0f, 10.0f); }, { 0.0f, -10.0f } },
-        { "the decay handle of part 3's amp envelope", ampEnvelope(kActedOn, envparam::sustain),
-          { ampEnvelope(0, envparam::decay), ampEnvelope(0, envparam::sustain), ampEnvelope(kActedOn, envparam::decay),
-            ampEnvelope(kActedOn, envparam::sustain) },
-          [this]() -> juce::Component& { return layerA().envelopeView; },
-          [this] { return layerA().envelopeView.handles()[1]; }, { 6.0f, 5.0f } },
-        { "the low end of part 3's key range on MIXER", partIndex(kActedOn, kKeyLow),
-          { partIndex(kActedOn, kKeyLow), partIndex(kActedOn, kKeyHigh), partIndex(0, kKeyLow), partIndex(0, kKeyHigh) },
-          [this]() -> juce::Component& {
-              editor->showPage("MIXER");
-              return mixer().keyRanges;
-          },
-          [&] { return key(0); }, { 30.0f, 0.0f } },
-        { "step 1's transpose lane on ARP", partIndex(kActedOn, kFirstTranspose),
-          { partIndex(kActedOn, kFirstTranspose), partIndex(0, kFirstTranspose) },
-          [this]() -> juce::Component& { return arp().stepEditor; },
-          [this] { return arp().stepEditor.cellOf(0, ui::StepEditor::transposeLane).getCentre(); }, { 0.0f, -8.0f } },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.drag);
-        const std::map<int, float> restored = restoredValues(c.watched);
-        leadOnPartThreeShown();
-        proc->uiSetParam(partIndex(kActedOn, kKeyLow), 0.0f);
-        proc->uiSetParam(partIndex(kActedOn, kKeyHigh), 127.0f);
-        proc->uiSetParam(partIndex(kActedOn, kFirstTranspose), 0.0f);
-        ASSERT_GE(proc->assignHostAutomation(c.bound), 0);
-        juce::Component& target = c.target();
-        const juce::Point<float> at = c.pressAt();
-        host.clear();
-        proc->addListener(&host);
+    for (const bool heldStill : { true, false })
+        for (const Drag& c : everyDrag()) {
+            SCOPED_TRACE(heldStill ? "held still" : "let go at once");
+            SCOPED_TRACE(c.drag);
+            const std::map<int, float> restored = restoredValues(c.watched);
+            juce::Component& target = readyToDrag(c);
+            const juce::Point<float> at = c.pressAt();
+            const auto to = [&](float moves) { return at + c.step * moves; };
 
-        Mouse mouse(target);
-        mouse.press(at.x, at.y);
-        mouse.drag(at.x + c.step.x, at.y + c.step.y);
-        mouse.drag(at.x + 2.0f * c.step.x, at.y + 2.0f * c.step.y);
-        const float moved = value(c.bound);
-        restoring()();
-        ticks(1);
-        mouse.drag(at.x + 3.0f * c.step.x, at.y + 3.0f * c.step.y);
-        mouse.drag(at.x + 4.0f * c.step.x, at.y + 4.0f * c.step.y);
-        mouse.release(at.x + 4.0f * c.step.x, at.y + 4.0f * c.step.y);
-        proc->removeListener(&host);
+            Mouse mouse(target);
+            mouse.press(at.x, at.y);
+            mouse.drag(to(1).x, to(1).y);
+            mouse.drag(to(2).x, to(2).y);
+            const float moved = value(c.bound);
+            restoring()();
+            if (heldStill) {
+                ticks(1);
+                expectEveryGestureEnded(c.bound);
+                EXPECT_EQ(status(), "Not changed: a restore replaced " + c.subject + " during the drag");
+                const int begun = host.count(HostEvent::begin);
+                mouse.drag(to(3).x, to(3).y);
+                mouse.drag(to(4).x, to(4).y);
+                mouse.release(to(4).x, to(4).y);
+                EXPECT_EQ(host.count(HostEvent::begin), begun);
+            } else {
+                mouse.release(to(2).x, to(2).y);
+                EXPECT_EQ(status(), "Not changed: a restore replaced " + c.subject + " during the drag");
+            }
+            proc->removeListener(&host);
 
-        EXPECT_NE(moved, restored.at(c.bound)) << "the drag moved nothing before the restore";
-        for (const auto& [index, v] : restored)
-            EXPECT_FLOAT_EQ(value(index), v) << "index " << index;
-        expectEveryGestureEnded(c.bound);
-        EXPECT_TRUE(status().startsWith("Not changed: Part 3 changed during the drag")
-                    || status().startsWith("Not changed: the multi changed during the drag"))
-            << status();
-        proc->clearHostAutomation();
-    }
+            EXPECT_NE(moved, restored.at(c.bound)) << "the drag moved nothing before the restore";
+            for (const auto& [index, v] : restored)
+                EXPECT_FLOAT_EQ(value(index), v) << "index " << index;
+            expectEveryGestureEnded(c.bound);
+            proc->clearHostAutomation();
+        }
 }
 
 // The same for a host's program change into the part shown: the knob still shows part 3's Shape,
-// but what it plays is "Bell" now, whose Shape stays 0.4.
+// but what it plays is "Bell" now, whose Shape stays 0.4. The drag ends at the tick after the
+// program change, before the user moves again.
 TEST_F(DragsAcrossARestore, AKnobDragThatSpansAProgramChangeLeavesTheProgramsValue)
 {
     leadOnPartThreeShown();
@@ -197,6 +309,9 @@ TEST_F(DragsAcrossARestore, AKnobDragThatSpansAProgramChangeLeavesTheProgramsVal
     EXPECT_GT(value(kActedShape), 0.2f);
     proc->setCurrentProgram(kBell);
     ASSERT_EQ(name(kActedOn), "Bell");
+    ticks(1);
+    expectEveryGestureEnded(kActedShape);
+    EXPECT_EQ(status(), "Not changed: a program change replaced Part 3 during the drag");
     mouse.drag(10.0f, -10.0f);
     mouse.drag(10.0f, -20.0f);
     mouse.release(10.0f, -20.0f);
@@ -204,7 +319,41 @@ TEST_F(DragsAcrossARestore, AKnobDragThatSpansAProgramChangeLeavesTheProgramsVal
 
     EXPECT_FLOAT_EQ(value(kActedShape), 0.4f);
     expectEveryGestureEnded(kActedShape);
-    EXPECT_TRUE(status().startsWith("Not changed: Part 3 changed during the drag")) << status();
+}
+
+// The restore that puts "Pad X" into part 3 still reads its files when the user presses part 3's
+// Shape, which shows "Lead" (0.2), and drags; the restore applies mid-drag. One at a time, the
+// restore came first and the whole drag went into Pad X: the drag goes on past the restore's
+// tick, every move lands (from the 0.2 shown at the press, 30 pixels up: 0.35), the host's gesture
+// ends only at the release and nothing is refused.
+TEST_F(DragsAcrossARestore, APressBehindAHeldRestoreDragsWhatTheRestorePutsThere)
+{
+    leadOnPartThreeShown();
+    ui::ParamWidget* knob = widget("LAYER A", kActedShape);
+    ASSERT_NE(knob, nullptr);
+    ASSERT_GE(proc->assignHostAutomation(kActedShape), 0);
+    held.hold(restoring());
+    host.clear();
+    proc->addListener(&host);
+
+    Mouse mouse(*knob);
+    mouse.press(10.0f, 10.0f);
+    mouse.drag(10.0f, 0.0f);
+    mouse.drag(10.0f, -10.0f);
+    held.letGo();
+    ticks(1);
+    EXPECT_EQ(name(kActedOn), "Pad X");
+    EXPECT_NEAR(value(kActedShape), 0.3f, 1e-4f) << "the moves before the restore applied are kept at their place";
+    EXPECT_EQ(host.count(HostEvent::end), 0) << "the drag ended at the restore's tick";
+    mouse.drag(10.0f, -20.0f);
+    EXPECT_NEAR(value(kActedShape), 0.35f, 1e-4f);
+    mouse.release(10.0f, -20.0f);
+    proc->removeListener(&host);
+
+    EXPECT_EQ(name(kActedOn), "Pad X");
+    EXPECT_NEAR(value(kActedShape), 0.35f, 1e-4f);
+    expectEveryGestureEnded(kActedShape);
+    EXPECT_FALSE(status().startsWith("Not changed")) << status();
 }
 
 // SYSTEM lists the mapping of CC 20. The user presses its controller number; the host restores a
@@ -234,6 +383,85 @@ TEST_F(DragsAcrossARestore, SystemListsAMappingMadeAfterARestoreMidDrag)
     ticks(20);
     ASSERT_EQ(page.mappingRows.size(), 2u);
     EXPECT_TRUE(page.mappingRows[0]->ccBox.value == 40 || page.mappingRows[1]->ccBox.value == 40);
+}
+
+// SYSTEM lists the mapping of CC 20 (onto part 1's level); the restored state maps CC 30 alone. The
+// user drags the row's controller number or the low end of its range, and the host restores. Held
+// still, the drag ends at the tick after the restore (the row goes with the table it listed);
+// moved on, or let go at once, it ends there. Each time the status line says why and the table is
+// the restored one: no move reached it past the restore.
+TEST_F(DragsAcrossARestore, AMappingRowDragThatSpansARestoreEndsWhenTheRestoreApplies)
+{
+    ui::SystemPage& page = system();  // the restored state shows SYSTEM too
+    ASSERT_TRUE(proc->editMidiMapping(std::nullopt, LearnEntry { .cc = 30, .param = kShape }));
+    proc->getStateInformation(state);
+    struct Control {
+        const char* name;
+        std::function<juce::Component&(ui::MappingRow&)> of;
+        juce::Point<float> press, step;
+    };
+    const std::vector<Control> controls = {
+        { "the controller number", [](ui::MappingRow& r) -> juce::Component& { return r.ccBox; }, { 5.0f, 5.0f },
+          { 0.0f, -8.0f } },
+        { "the range's low end", [](ui::MappingRow& r) -> juce::Component& { return r.rangeBar; }, { 6.0f, 12.0f },
+          { 20.0f, 0.0f } },
+    };
+    enum Script { heldStill, movedOn, letGoAtOnce };
+    for (const Control& control : controls)
+        for (const Script script : { heldStill, movedOn, letGoAtOnce }) {
+            SCOPED_TRACE(control.name);
+            SCOPED_TRACE(script);
+            proc->clearMidiLearn();
+            ASSERT_TRUE(proc->editMidiMapping(std::nullopt, LearnEntry { .cc = 20, .param = kLevel }));
+            ticks(10);
+            editor->notify({});
+            ASSERT_EQ(page.mappingRows.size(), 1u);
+            Mouse mouse(control.of(*page.mappingRows[0]));
+            const juce::Point<float> at = control.press;
+            mouse.press(at.x, at.y);
+            mouse.drag(at.x + control.step.x, at.y + control.step.y);
+            ASSERT_FALSE(activeMappings(proc->multi)[0].sameAs(LearnEntry { .cc = 20, .param = kLevel }))
+                << "the drag changed nothing before the restore";
+            restoring()();
+            if (script == heldStill) {
+                ticks(1);  // the row goes: the page lists the restored table
+            } else {
+                if (script == movedOn)
+                    mouse.drag(at.x + 2.0f * control.step.x, at.y + 2.0f * control.step.y);
+                mouse.release(at.x + 2.0f * control.step.x, at.y + 2.0f * control.step.y);
+            }
+            EXPECT_EQ(status(), "Not changed: a restore replaced the mapping of CC 20 during the drag");
+            const std::vector<LearnEntry> table = activeMappings(proc->multi);
+            ASSERT_EQ(table.size(), 1u);
+            EXPECT_TRUE(table[0].sameAs(LearnEntry { .cc = 30, .param = kShape }));
+            ticks(10);
+            ASSERT_EQ(page.mappingRows.size(), 1u);
+            EXPECT_EQ(page.mappingRows[0]->ccBox.value, 30);
+        }
+}
+
+// SYSTEM lists the mapping of CC 20 while a restore whose table maps CC 30 alone reads its files.
+// The user presses the row's controller number; the restore applies. One at a time, the restore
+// came first and the row pressed was gone by then: the drag ends at the restore's tick and says so
+// in true words, and the table is the restored one.
+TEST_F(DragsAcrossARestore, AMappingPressedBehindAHeldRestoreThatDropsItEndsInTrueWords)
+{
+    ui::SystemPage& page = system();
+    ASSERT_TRUE(proc->editMidiMapping(std::nullopt, LearnEntry { .cc = 30, .param = kShape }));
+    proc->getStateInformation(state);
+    proc->clearMidiLearn();
+    ASSERT_TRUE(proc->editMidiMapping(std::nullopt, LearnEntry { .cc = 20, .param = kLevel }));
+    ticks(10);
+    ASSERT_EQ(page.mappingRows.size(), 1u);
+    held.hold(restoring());
+    Mouse(page.mappingRows[0]->ccBox).press(5.0f, 5.0f);
+    held.letGo();
+    ticks(1);
+
+    EXPECT_EQ(status(), "Not changed: a restore that arrived before the drag replaced the mapping of CC 20");
+    const std::vector<LearnEntry> table = activeMappings(proc->multi);
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_TRUE(table[0].sameAs(LearnEntry { .cc = 30, .param = kShape }));
 }
 
 // Part 3 plays "Lead" with a breakpoint amp envelope of four points; the restored state gives it

@@ -2,8 +2,8 @@
 // editor: an audio thread plays blocks with notes on four parts; a host thread saves, restores one
 // of two states, changes the program and prepares again at another rate and block size (between
 // blocks, audio held off as a host does); the message thread keeps the real editor open in a window
-// on the virtual display (the test runs under xvfb-run), cycles its pages, loads patches and a
-// multi, saves a capture and runs the processor's timer. Last, while the editor only ticks and
+// on the virtual display (the test runs under xvfb-run), cycles its pages, drags a fader, loads
+// patches and a multi, saves a capture and runs the processor's timer. Last, while the editor only ticks and
 // paints, the host restores the two states in turn and saves after each editor pass: it saves what
 // it restored. Run under the thread sanitizer (a build with -DORRERY_SANITIZER=thread) this proves
 // the hand-over between the three threads is clean. ORRERY_STRESS_SECONDS keeps it running longer
@@ -12,6 +12,8 @@
 #include "tests/ui/shell/EditorTestKit.h"
 
 #include "engine/patch/MultiFile.h"
+#include "ui/pages/mixer/MultiPage.h"
+#include "ui/pages/mixer/PartStrip.h"
 #include "ui/shell/PageTable.h"
 
 #include <atomic>
@@ -235,8 +237,19 @@ TEST_F(HostThreadsStress, SavingRestoringAndPreparingWhileAudioPlaysAndTheEditor
     std::vector<juce::String> pages;
     for (const ui::PageRow& row : ui::pageTable())
         pages.emplace_back(row.key);
+    // The user drags part 1's fader on MIXER (a host parameter of its own) across the host's
+    // restores: the editor's tick ends a drag whose multi a restore replaced, and its gesture.
+    ui::ParamFader& fader = *dynamic_cast<ui::MultiPage*>(editor->page("MIXER"))->strips[0]->fader;
+    Mouse hand(fader);
+    const juce::Point<float> grip = fader.getLocalBounds().getCentre().toFloat();
     for (int i = 0; !hostDone.load(); ++i) {
         if (!editorOnlyTicks.load()) {
+            if (i % 4 == 0)
+                hand.press(grip.x, grip.y);
+            else if (i % 4 == 3)
+                hand.release(grip.x, grip.y - 6.0f);
+            else
+                hand.drag(grip.x, grip.y - 3.0f * static_cast<float>(i % 4));
             editor->showPage(pages[static_cast<std::size_t>(i) % pages.size()]);
             if (i % 3 == 0)
                 proc->loadPatch(i % kNumParts, i % proc->library->size());

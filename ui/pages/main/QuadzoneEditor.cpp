@@ -36,6 +36,8 @@ int QuadzoneEditor::shownPart() const
 
 int QuadzoneEditor::axis() const
 {
+    if (drag.running())
+        return dragAxis;
     const int part = shownPart();
     const float mode = loadParam(ctx.port->multi().params, patchParamIndex(part, kZoneMixMode));
     return std::clamp(static_cast<int>(mode), 0, 2);
@@ -108,9 +110,12 @@ void QuadzoneEditor::mouseDown(const juce::MouseEvent& e)
     if (dragCorner >= 0) {
         const int l = dragCorner / 4, k = dragCorner % 4;
         choosingAmongEqual = (k < 3 && corner(l, k + 1) == corner(l, k));
-        // The zones of the part shown, while it plays what it played at the press.
+        // The zones of the part shown on the axis shown, while the part plays what it played at
+        // the press; the host's gesture on the corner picked (and on the one a first movement
+        // picks among equal corners).
+        dragAxis = axis();
         dragPart = ctx.port->editedPart();
-        drag.begin(ctx.namePart(dragPart), {});
+        drag.begin(ctx.namePart(dragPart), { cornerIndex(l, k) });
     }
 }
 
@@ -138,6 +143,7 @@ void QuadzoneEditor::mouseDrag(const juce::MouseEvent& e)
             dragCorner = l * 4 + k;
         }
     }
+    drag.include(cornerIndex(l, k));
     const bool moved = drag.move([&] {
         if (k > 0)
             v = std::max(v, corner(l, k - 1));

@@ -11,8 +11,9 @@
 // lane gives the layer the full range (0, 0, 127, 127).
 //
 // Nothing is kept but the picked corner: values are read from the parameter store at every paint
-// and written through EditorPort::uiSetParam, one write per changed corner. A drag edits the part
-// shown at its press and ends once a restore, a program change or a load has replaced what it plays.
+// and written through EditorPort::uiSetParam, one write per changed corner, inside the host's
+// gesture on that corner. A drag edits the part and the axis shown at its press and ends once a
+// restore, a program change or a load has replaced what the part plays.
 #include "ui/context/Gesture.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -55,6 +56,7 @@ private:
     // Whether the pick may still move to a coinciding corner (until the first movement).
     bool choosingAmongEqual = false;
     int dragPart = 0;
+    int dragAxis = 0;  // the axis shown at the press, which the drag edits to its end
     Gesture drag { ctx };
 };
 

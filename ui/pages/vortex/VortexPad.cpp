@@ -125,7 +125,8 @@ void VortexPad::addHistorySample()
 
 void VortexPad::openGesture()
 {
-    if (gestureOpen)
+    // One that a change ended (at the editor's tick) is open no longer.
+    if (gestureOpen && drag.running())
         return;
     gestureIndices[0] = param(kX);
     gestureIndices[1] = param(kY);
