@@ -224,7 +224,9 @@ TEST(StderrLine, AFullPipeNeverHoldsTheTellerAndTakesWholeLinesOrNone)
         const OnStderr on(ends[1]);
         EXPECT_TRUE(returnsWithoutWaiting([] { tellOnStderr("Tessella: a line for a full pipe"); }, [&] { (void) drain(ends[0]); }))
             << "the teller waited on a full pipe";
-        EXPECT_EQ(drain(ends[0]), std::string(filled, 'f')) << "nothing of a line that found no room";
+        const std::string held = drain(ends[0]);
+        EXPECT_TRUE(held == std::string(filled, 'f')) << "nothing of a line that found no room: " << held.size() << " bytes for "
+                                                      << filled;
         tellOnStderr(juce::String::repeatedString("y", 6000));
         tellOnStderr("Tessella: and the next");
         EXPECT_EQ(drain(ends[0]), std::string(4092, 'y') + "\xe2\x80\xa6\n" + "Tessella: and the next\n");
