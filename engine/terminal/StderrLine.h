@@ -17,8 +17,9 @@
 //   makes whole or nothing;
 // - a terminal or a socket may take part of a line: the rest is kept and given to it, never
 //   waiting, before any other line, as each later line is told and as the standalone program ends
-//   (finishStderrLines); a line told while a rest waits is left out whole;
-// - to a regular file, the line as it is.
+//   (finishStderrLines), which gives it what it takes then: the rest it does not take is lost with
+//   the program; a line told while a rest waits is left out whole;
+// - to a regular file, the whole line.
 // A line that cannot go at once is dropped; the next is tried afresh.
 //
 // Where a write to stderr can wait (a pipe, a FIFO, a terminal), the lines go through stderr
