@@ -27,6 +27,14 @@ constexpr mode_t kNewFileMode = 0644;
 
 // Set by the tests: writers then make their temporaries as where unnamed ones are refused.
 std::atomic<bool> namedTemporariesOnly { false };
+// Set by the tests: called at each step of a temporary's making and renaming.
+std::atomic<void (*)(TemporaryStep)> temporarySeam { nullptr };
+
+void atStep(TemporaryStep step) noexcept
+{
+    if (auto* seam = temporarySeam.load(std::memory_order_acquire))
+        seam(step);
+}
 
 // Every byte, carried on after a short write or an interruption: 0, or the system's error number
 // when it stops taking them (a full disk, a file size limit, an I/O error).
@@ -260,6 +268,7 @@ int WholeFileWriter::makeTemporary(const juce::File& candidate)
         const int locked = lock(made);
         const std::string madePath = "/proc/self/fd/" + std::to_string(made);
         if (::linkat(AT_FDCWD, madePath.c_str(), AT_FDCWD, path, AT_SYMLINK_FOLLOW) == 0) {
+            atStep(TemporaryStep::named);
             keep(made, locked, candidate);
             return 0;
         }
@@ -291,6 +300,7 @@ int WholeFileWriter::makeTemporary(const juce::File& candidate)
         // ENOENT: a start took the making name of a writer that stood still for a day.
         return error == ENOENT ? EEXIST : error;
     }
+    atStep(TemporaryStep::named);
     keep(made, locked, candidate);
     return 0;
 }
@@ -300,6 +310,7 @@ int WholeFileWriter::lock(int made) noexcept
     // The lock's own descriptor of the file, so that the lock stays held while `fd` closes, up to
     // the rename. A file system without locks leaves the temporary unlocked: no start clears a
     // temporary whose lock it cannot take.
+    atStep(TemporaryStep::locking);
     const int locked = ::fcntl(made, F_DUPFD_CLOEXEC, 0);
     if (locked < 0)
         return -1;
@@ -435,6 +446,8 @@ bool WholeFileWriter::commit()
     int error = synced != 0 ? errno : 0;
     // No descriptor of the temporary closes before the rename: where flock acts as a POSIX lock
     // (NFS), closing any one lets the lock go, and a start clearing the folder could take the file.
+    if (error == 0)
+        atStep(TemporaryStep::renaming);
     if (error == 0 && ::rename(temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
         error = errno == ENOENT && target.getParentDirectory().isDirectory() ? kTemporaryRemoved : errno;
     if (error != 0) {
@@ -516,6 +529,11 @@ void removeTemporariesNow() noexcept
 void forceNamedTemporaries(bool on) noexcept
 {
     namedTemporariesOnly.store(on, std::memory_order_relaxed);
+}
+
+void setTemporarySeam(void (*seam)(TemporaryStep)) noexcept
+{
+    temporarySeam.store(seam, std::memory_order_release);
 }
 
 int clearStaleTemporaries(const juce::File& folder)

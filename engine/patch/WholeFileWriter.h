@@ -145,4 +145,13 @@ int clearStaleTemporaries(const juce::File& folder);
 // unnamed ones (NFS, FUSE, some overlay and older file systems). A forked process keeps the setting.
 void forceNamedTemporaries(bool on) noexcept;
 
+// The moments at which a writer's temporary can meet a start clearing its folder: as it is about
+// to be locked (made, under its making name or none), once it has the temporary's name, and as it
+// is about to take the target's name.
+enum class TemporaryStep { locking, named, renaming };
+
+// For the tests: while set, every writer of this process calls `seam` at each of those moments, on
+// its own thread, so that a test can put another's act (a start clearing the folder) exactly there.
+void setTemporarySeam(void (*seam)(TemporaryStep)) noexcept;
+
 } // namespace orrery

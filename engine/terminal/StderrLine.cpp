@@ -130,6 +130,77 @@ void put(const char* bytes, std::size_t size) noexcept
     errno = savedErrno;
 }
 
+// One character of a line as the terminal is shown it: valid UTF-8 as it is; a control character
+// (C0, DEL, C1) or a byte of no valid UTF-8 character (a lone continuation byte, a sequence cut
+// short, overlong or past U+10FFFF, a surrogate) escaped, so that no byte of it starts a terminal's
+// command. An escape is written whole or not at all.
+struct Shown {
+    char bytes[6];
+    std::size_t size;
+};
+
+// The length of the valid UTF-8 character at `s` (at most `size` bytes), 0 when there is none.
+std::size_t utf8Length(const unsigned char* s, std::size_t size) noexcept
+{
+    const unsigned char c = s[0];
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xbf;  // the second byte's range
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xc2 && c <= 0xdf) {
+        length = 2;
+    } else if (c >= 0xe0 && c <= 0xef) {
+        length = 3;
+        if (c == 0xe0)
+            low = 0xa0;   // overlong below
+        else if (c == 0xed)
+            high = 0x9f;  // surrogates above
+    } else if (c >= 0xf0 && c <= 0xf4) {
+        length = 4;
+        if (c == 0xf0)
+            low = 0x90;
+        else if (c == 0xf4)
+            high = 0x8f;  // past U+10FFFF above
+    } else {
+        return 0;
+    }
+    if (size < length || s[1] < low || s[1] > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if ((s[i] & 0xc0) != 0x80)
+            return 0;
+    return length;
+}
+
+// The unit at `s` into `unit`; how many bytes of `s` it stands for.
+std::size_t showUnit(const unsigned char* s, std::size_t size, Shown& unit) noexcept
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const std::size_t length = utf8Length(s, size);
+    const unsigned c = s[0];
+    if (length == 1 && (c < 0x20 || c == 0x7f)) {
+        const char named = c == '\n' ? 'n' : c == '\r' ? 'r' : c == '\t' ? 't' : '\0';
+        if (named != '\0') {
+            unit = { { '\\', named }, 2 };
+        } else {
+            unit = { { '\\', 'x', kHex[c >> 4], kHex[c & 15] }, 4 };
+        }
+        return 1;
+    }
+    if (length == 2 && c == 0xc2 && s[1] < 0xa0) {
+        // U+0080..U+009F: C1 controls, which a terminal may read as ESC and its next byte.
+        unit = { { '\\', 'u', '0', '0', kHex[s[1] >> 4], kHex[s[1] & 15] }, 6 };
+        return 2;
+    }
+    if (length == 0) {
+        unit = { { '\\', 'x', kHex[c >> 4], kHex[c & 15] }, 4 };
+        return 1;
+    }
+    std::memcpy(unit.bytes, s, length);
+    unit.size = length;
+    return length;
+}
+
 class StderrLogger final : public juce::Logger {
     void logMessage(const juce::String& message) override { tellOnStderr(message); }
 };
@@ -202,36 +273,60 @@ void prepareStderrLines()
     preparing.store(false, std::memory_order_release);
 }
 
-void writeOnStderrNow(const char* bytes, std::size_t size) noexcept
+std::size_t shownOnStderr(const char* line, std::size_t size, bool onALineOfItsOwn, char (&shown)[kMaxStderrLineBytes]) noexcept
 {
-    if (size == 0 || size > kMaxStderrLineBytes)
-        return;
-    put(bytes, size);
+    static constexpr char kCut[] = "\xe2\x80\xa6";  // "…"
+    constexpr std::size_t kCutBytes = sizeof(kCut) - 1;
+    const auto* text = reinterpret_cast<const unsigned char*>(line != nullptr ? line : "");
+    if (line == nullptr)
+        size = 0;
+    std::size_t at = 0;
+    if (onALineOfItsOwn)
+        shown[at++] = '\n';
+    // Room for the text, its '\n' kept aside; a text that does not fit gives up room for the mark.
+    const std::size_t room = kMaxStderrLineBytes - 1;
+    std::size_t fits = room;
+    {
+        std::size_t needed = at;
+        for (std::size_t i = 0; i < size && needed <= room;) {
+            Shown unit {};
+            i += showUnit(text + i, size - i, unit);
+            needed += unit.size;
+        }
+        if (needed > room)
+            fits = room - kCutBytes;
+    }
+    bool cut = false;
+    for (std::size_t i = 0; i < size;) {
+        Shown unit {};
+        const std::size_t taken = showUnit(text + i, size - i, unit);
+        if (at + unit.size > fits) {
+            cut = true;
+            break;
+        }
+        std::memcpy(shown + at, unit.bytes, unit.size);
+        at += unit.size;
+        i += taken;
+    }
+    if (cut) {
+        std::memcpy(shown + at, kCut, kCutBytes);
+        at += kCutBytes;
+    }
+    shown[at++] = '\n';
+    return at;
+}
+
+void tellOnStderrNow(const char* line, std::size_t size, bool onALineOfItsOwn) noexcept
+{
+    char shown[kMaxStderrLineBytes];
+    put(shown, shownOnStderr(line, size, onALineOfItsOwn, shown));
 }
 
 void tellOnStderr(const juce::String& line)
 {
     prepareStderrLines();
-    // Made in place, the line cut where a whole character ends and marked as cut.
-    static constexpr char kCut[] = "\xe2\x80\xa6";  // "…"
-    char bytes[kMaxStderrLineBytes];
     const char* text = line.toRawUTF8();
-    std::size_t size = std::strlen(text);
-    if (size > kMaxStderrLineBytes - 1) {
-        size = kMaxStderrLineBytes - 1 - (sizeof(kCut) - 1);
-        while (size > 0 && (static_cast<unsigned char>(text[size]) & 0xc0) == 0x80)
-            --size;
-        std::memcpy(bytes, text, size);
-        std::memcpy(bytes + size, kCut, sizeof(kCut) - 1);
-        size += sizeof(kCut) - 1;
-    } else {
-        std::memcpy(bytes, text, size);
-    }
-    for (std::size_t i = 0; i < size; ++i)
-        if (bytes[i] == '\n' || bytes[i] == '\r')
-            bytes[i] = ' ';
-    bytes[size++] = '\n';
-    writeOnStderrNow(bytes, size);
+    tellOnStderrNow(text, std::strlen(text));
 }
 
 void finishStderrLines() noexcept

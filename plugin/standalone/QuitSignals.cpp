@@ -86,24 +86,23 @@ struct sigaction previousPipe {};
 static_assert(std::atomic<int>::is_always_lock_free, "the handler reads the pipe and the count without a lock");
 
 // A line for stderr, made without allocating (the handler may not): pieces appended to a buffer,
-// cut where it is full, written without waiting (StderrLine).
+// cut where it is full, told without waiting (StderrLine), on a line of its own when the terminal
+// left a mark where the cursor was.
 class Line {
 public:
+    explicit Line(bool ownLine = false) noexcept : onALineOfItsOwn(ownLine) {}
     Line& operator<<(const char* text) noexcept
     {
-        while (*text != '\0' && length < sizeof(bytes) - 1)
+        while (*text != '\0' && length < sizeof(bytes))
             bytes[length++] = *text++;
         return *this;
     }
-    void tell() noexcept
-    {
-        bytes[length++] = '\n';
-        writeOnStderrNow(bytes, length);
-    }
+    void tell() noexcept { tellOnStderrNow(bytes, length, onALineOfItsOwn); }
 
 private:
     char bytes[512];
     std::size_t length = 0;
+    bool onALineOfItsOwn;
 };
 
 const char* nameOf(int signal, bool typed) noexcept
@@ -116,14 +115,14 @@ const char* nameOf(int signal, bool typed) noexcept
 
 // Ends the program as the signal does by default, the temporaries of the files being written
 // removed first.
-[[noreturn]] void endAtOnce(int signal, bool typed, const char* lineStart) noexcept
+[[noreturn]] void endAtOnce(int signal, bool typed, bool ownLine) noexcept
 {
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
     sigemptyset(&byDefault.sa_mask);
     (void) ::sigaction(signal, &byDefault, nullptr);
     removeTemporariesNow();
-    (Line() << lineStart << programName << ": " << nameOf(signal, typed) << ": ended at once, without saving.").tell();
+    (Line(ownLine) << programName << ": " << nameOf(signal, typed) << ": ended at once, without saving.").tell();
     // The handler's own signal is held while it runs: let it through, now that it ends the program.
     sigset_t own;
     sigemptyset(&own);
@@ -139,18 +138,18 @@ void onQuitSignal(int signal, siginfo_t* info, void*)
     // Ctrl+C pressed in the terminal (the kernel sent it, where `kill` would have sent it as a
     // user) left "^C" where the cursor was: the line starts on a line of its own.
     const bool typed = info != nullptr && info->si_code == SI_KERNEL;
-    const char* lineStart = stderrIsTerminal && typed ? "\n" : "";
+    const bool ownLine = stderrIsTerminal && typed;
     const int count = signalsTaken.fetch_add(1) + 1;
     if (count >= kEndingSignal)
-        endAtOnce(signal, typed, lineStart);
+        endAtOnce(signal, typed, ownLine);
     if (count == 1) {
         const auto number = static_cast<unsigned char>(signal);
         (void) !::write(signalPipe.load(std::memory_order_relaxed), &number, 1);
-        (Line() << lineStart << programName << ": " << nameOf(signal, typed) << ": quitting; " << whatAQuitKeepsNow.load())
+        (Line(ownLine) << programName << ": " << nameOf(signal, typed) << ": quitting; " << whatAQuitKeepsNow.load())
             .tell();
         (Line() << programName << ": a third signal ends it at once, without saving.").tell();
     } else {
-        (Line() << lineStart << programName << ": " << nameOf(signal, typed) << ": still quitting; a third signal ends it at once.")
+        (Line(ownLine) << programName << ": " << nameOf(signal, typed) << ": still quitting; a third signal ends it at once.")
             .tell();
     }
     errno = savedErrno;

@@ -18,6 +18,7 @@
 #include "engine/voice/LayerOffsets.h"
 #include "rack/FxRackProcessor.h"
 #include "tests/support/AllocCounter.h"
+#include "tests/support/LogRecorder.h"
 #include "tests/support/ReadBounds.h"
 #include "tests/support/ThreadTime.h"
 #include "tests/ui/shell/EditorTestKit.h"
@@ -276,40 +277,6 @@ public:
 private:
     char* base = nullptr;
     std::size_t mapped = 0;
-};
-
-// What is told on stderr meanwhile: a file of the test's own stands in descriptor 2's place.
-class LogRecorder {
-public:
-    LogRecorder() : file(juce::File::createTempFile(".stderr")), saved(::dup(STDERR_FILENO))
-    {
-        std::fflush(stderr);
-        const int fd = ::open(file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-        ::dup2(fd, STDERR_FILENO);
-        ::close(fd);
-    }
-    ~LogRecorder()
-    {
-        std::fflush(stderr);
-        ::dup2(saved, STDERR_FILENO);
-        ::close(saved);
-        (void) file.deleteFile();
-    }
-    LogRecorder(const LogRecorder&) = delete;
-    LogRecorder& operator=(const LogRecorder&) = delete;
-
-    juce::StringArray lines() const { return juce::StringArray::fromLines(file.loadFileAsString()); }
-    bool has(const juce::String& start, const juce::String& part = {}) const
-    {
-        for (const juce::String& l : lines())
-            if (l.startsWith(start) && l.contains(part))
-                return true;
-        return false;
-    }
-
-private:
-    juce::File file;
-    int saved;
 };
 
 // Everything of the instrument a refused read must leave as it was.

@@ -369,6 +369,33 @@ void writeLongTexts(const juce::File& folder, const juce::XmlElement& document, 
     writeWith(all, "long-all", bytes / texts);
 }
 
+// Patch files whose names carry a terminal's commands and bytes of no valid UTF-8, as raw bytes
+// and as the markup's character references, one text and all of them; a damaged file that starts
+// with such a name (the target names the file by the input's first bytes); a line of them longer
+// than a pipe takes whole.
+void writeControlTexts(const juce::File& folder, const juce::XmlElement& patch)
+{
+    const std::string controls = "\x1b]0;owned\x07\x1b[41m\x1b[2J\xc2\x9b" "31m\x9b\xff\xc0\xaf\xed\xa0\x80\r\n\t\x7f\x01 ok \xe2\x80";
+    const std::string references = "&#27;]0;owned&#7;&#x1b;[41m&#x9b;31m&#127;&#13;&#10;&#x85;";
+    for (const auto& [name, value] : { std::pair<const char*, const std::string&> { "controls-raw", controls },
+                                       { "controls-references", references } }) {
+        juce::XmlElement one(patch), all(patch);
+        one.setAttribute("name", kRawValue);
+        for (const KeptText& kept : kKeptTexts)
+            if (juce::String(kept.element) == "OrreryPatch")
+                all.setAttribute(kept.attribute, kRawValue);
+        const std::string oneText = withRawValues(one, value), allText = withRawValues(all, value);
+        write(folder, juce::String(name) + "-name", oneText.data(), oneText.size());
+        write(folder, juce::String(name) + "-all", allText.data(), allText.size());
+    }
+    const std::string damaged = controls + ".orrpatch\n<OrreryPatch name='" + controls;
+    write(folder, "controls-damaged", damaged.data(), damaged.size());
+    std::string longLine;
+    while (longLine.size() < 6000)
+        longLine += controls;
+    write(folder, "controls-long", longLine.data(), longLine.size());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -390,6 +417,7 @@ int main(int argc, char** argv)
     // Patch files: every factory patch.
     for (int i = 0; i < library.size(); ++i)
         writeXml(corpus.getChildFile("patch"), juce::String(i) + ".orrpatch", *PatchIO::toXml(library[i], processor.multi));
+    writeControlTexts(corpus.getChildFile("patch"), *PatchIO::toXml(library[0], processor.multi));
 
     // Multis and instrument states: factory patches in every part, automation and MIDI learn.
     for (int m = 0; m < 24; ++m) {

@@ -8,12 +8,14 @@ names, and stderr is a pipe nobody reads: the program shows its window (its star
 one line, never one each), and SIGINT then quits it, keeping the session.
 
 closed-stderr: started with stderr closed and a notice to tell at start (a temporary a killed
-program left beside the settings): the program uses next to no CPU while it waits for the user,
-as it does with stderr open.
+program left beside the settings): once the start's work has ended (the wave bank's build thread is
+gone), each of its threads uses next to no CPU while it waits for the user, as it does with stderr
+open; a thread that spins, however throttled, uses more.
 
 tostop: a background job in a terminal set to `stty tostop` (a pseudo-terminal of its own, in a
 session of its own, the program in a process group that is not the terminal's): SIGTERM quits it,
-though the line it tells the terminal would stop a background job there.
+though the line it tells the terminal would stop a background job there; the program is never seen
+stopped (state T) on the way, which fails the case the moment it is.
 
 read-only: the settings folder cannot be written (the start says so) and the program is sent
 SIGINT by `kill`: the first quit line says the session and the settings cannot be saved, and names
@@ -40,9 +42,13 @@ from xdisplay import act_as_window_manager, check, finish, find_window, open_dis
 START_SECONDS = 60
 QUIT_SECONDS = 60
 IDLE_SECONDS = 5.0
-# Far above the program's own at rest (a few hundredths of a second), far below a thread that
-# spins (seconds).
-MOST_IDLE_CPU_SECONDS = 1.5
+# Per thread, over IDLE_SECONDS once the start's work has ended: well above what a thread of the
+# program at rest takes (the framework's timer thread, the busiest, takes about a twentieth of a
+# second per second on a busy machine), well below a thread that spins a seventh of the time.
+MOST_IDLE_THREAD_CPU_SECONDS = 0.5
+# The thread that builds the wave bank as the program starts, which ends once the bank is whole
+# (dsp::WavetableBank::kBuildThreadName).
+WAVE_BUILD_THREAD = "Tessella waves"
 DAMAGED_PATCHES = 400
 # Run without root's right to write any folder, so that a read-only folder is one to the program.
 AS_A_USER = (["setpriv", "--inh-caps=-dac_override,-dac_read_search", "--bounding-set=-dac_override,-dac_read_search", "--"]
@@ -70,11 +76,31 @@ def settings_of(path):
     return values
 
 
-def cpu_seconds(pid):
-    """The process's user and system time so far, from /proc."""
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+def threads_of(pid):
+    """Each thread of the process now: its id, name and user and system time so far, from /proc."""
+    found = {}
+    folder = "/proc/%d/task" % pid
+    for tid in os.listdir(folder):
+        try:
+            with open("%s/%s/comm" % (folder, tid)) as f:
+                name = f.read().strip()
+            with open("%s/%s/stat" % (folder, tid)) as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue  # ended meanwhile
+        found[int(tid)] = (name, (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK"))
+    return found
+
+
+def start_work_ended(pid, seconds=START_SECONDS):
+    """Waits until the start's work has ended: no thread builds the wave bank any more. True when
+    it has."""
+    end = time.time() + seconds
+    while time.time() < end:
+        if not any(name == WAVE_BUILD_THREAD for name, _ in threads_of(pid).values()):
+            return True
+        time.sleep(0.05)
+    return False
 
 
 def state_of(pid):
@@ -124,12 +150,15 @@ def closed_stderr(dpy, program, home, name):
                               preexec_fn=lambda: os.close(2))
     if win is not None:
         check(not os.path.exists(os.path.join(config, ".tessella-0badf00d.tmp")), "the start removes the temporary")
-        time.sleep(2.0)
-        before = cpu_seconds(proc.pid)
+        check(start_work_ended(proc.pid), "the start's work ends (the wave bank's build thread is gone)")
+        before = threads_of(proc.pid)
         time.sleep(IDLE_SECONDS)
-        used = cpu_seconds(proc.pid) - before
-        print("      %.2f s of CPU in %.0f idle seconds" % (used, IDLE_SECONDS))
-        check(used < MOST_IDLE_CPU_SECONDS, "next to no CPU at rest with stderr closed (%.2f s)" % used)
+        after = threads_of(proc.pid)
+        used = sorted(((cpu - before.get(tid, (name, 0.0))[1], name, tid) for tid, (name, cpu) in after.items()), reverse=True)
+        print("      CPU per thread in %.0f idle seconds: %s" % (IDLE_SECONDS, ", ".join(
+            "%s (%d) %.2f s" % (name, tid, cpu) for cpu, name, tid in used)))
+        for cpu, name, tid in used:
+            check(cpu < MOST_IDLE_THREAD_CPU_SECONDS, "next to no CPU at rest with stderr closed: %s (%d) %.2f s" % (name, tid, cpu))
         proc.send_signal(signal.SIGTERM)
         check(ended(proc), "SIGTERM quits it")
         check(proc.returncode == 128 + signal.SIGTERM, "with status 143 (%d)" % proc.returncode)
@@ -174,22 +203,39 @@ def tostop(dpy, program, home, name):
                     return
                 shown.extend(piece)
 
+    # The program's state, watched from its start to its end: a stop is seen the moment it happens.
+    stopped = threading.Event()
+
+    def watch_state():
+        while pid and not stop.is_set():
+            if state_of(pid) in ("T", "t"):
+                stopped.set()
+                return
+            time.sleep(0.01)
+
     reader = threading.Thread(target=read_terminal)
     reader.start()
-    win = find_window(dpy, name.encode(), START_SECONDS) if pid else None
+    watcher = threading.Thread(target=watch_state)
+    watcher.start()
+    win = None
+    end = time.time() + START_SECONDS
+    while pid and win is None and not stopped.is_set() and time.time() < end:
+        win = find_window(dpy, name.encode(), 0.2)
+    check(not stopped.is_set(), "%s is not stopped by its terminal as it starts" % name)
     check(win is not None, "%s opens its window as a background job" % name)
     status = None
-    if win is not None:
+    if win is not None and not stopped.is_set():
         check(os.getpgid(pid) != os.tcgetpgrp(master), "the program is not in the terminal's foreground")
         os.kill(pid, signal.SIGTERM)
         end = time.time() + QUIT_SECONDS
-        while time.time() < end and status is None:
+        while time.time() < end and status is None and not stopped.is_set():
             done, code = os.waitpid(leader, os.WNOHANG)
             if done:
                 status = os.waitstatus_to_exitcode(code)
             else:
-                time.sleep(0.1)
+                time.sleep(0.02)
         print("      the program's state: %s" % state_of(pid))
+        check(not stopped.is_set(), "the background job is never stopped by the line it tells the terminal")
         check(status == 128 + signal.SIGTERM, "SIGTERM quits the background job with status 143 (%s)" % status)
     if status is None:
         try:
@@ -199,6 +245,7 @@ def tostop(dpy, program, home, name):
         os.waitpid(leader, 0)
     stop.set()
     reader.join(timeout=10)
+    watcher.join(timeout=10)
     os.close(master)
     text = shown.decode(errors="replace").replace("\r\n", "\n")
     print("      the terminal: " + text.strip().replace("\n", "\n                    "))

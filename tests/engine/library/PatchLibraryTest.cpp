@@ -5,6 +5,7 @@
 #include "engine/patch/OutsideFile.h"
 #include "engine/patch/PatchFile.h"
 #include "tests/engine/library/LibraryTestKit.h"
+#include "tests/support/LogRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,27 @@ TEST_F(PatchLibraryTest, FactoryEntriesComeFirstThenTheUserFiles)
         const std::string& n = lib[i].name;
         const std::string expected = n == "Mine" ? "User" : n == "Varied" ? "Variations" : "Bundle";
         EXPECT_EQ(lib[i].library, expected) << n;
+    }
+}
+
+// A damaged user patch whose name carries a terminal's commands (a new title, colours, a C1 CSI):
+// the line the scan tells on stderr names the file with them escaped, so the terminal shows the
+// name and obeys none of it.
+TEST_F(PatchLibraryTest, ADamagedFileIsToldOnStderrWithItsNamesControlsEscaped)
+{
+    const char name[] = "\x1b]0;owned\x07\x1b[41mLoud\xc2\x9b" "0m.orrpatch";
+    ASSERT_TRUE(patches().createDirectory().wasOk());
+    ASSERT_TRUE(patches().getChildFile(juce::String::fromUTF8(name)).replaceWithText("<OrreryPatch"));
+    PatchLibrary lib(engine());
+    const LogRecorder log;
+    lib.rescanUser();
+    const std::string told = log.bytes();
+    EXPECT_NE(told.find("\"\\x1B]0;owned\\x07\\x1B[41mLoud\\u009B0m.orrpatch\" cannot be read"), std::string::npos) << told;
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back(), '\n');
+    for (std::size_t i = 0; i + 1 < told.size(); ++i) {
+        const auto c = static_cast<unsigned char>(told[i]);
+        EXPECT_FALSE(c < 0x20 || c == 0x7f || (c == 0xc2 && static_cast<unsigned char>(told[i + 1]) < 0xa0)) << "at " << i;
     }
 }
 

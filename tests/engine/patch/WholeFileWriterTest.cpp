@@ -15,7 +15,6 @@
 
 #include <atomic>
 #include <functional>
-#include <thread>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -407,40 +406,62 @@ TEST_F(WholeFileWriterTest, AStartClearsTheTemporariesOfKilledWritersOnly)
     }
 }
 
-// A writer saving over and over while a start clears the same folder over and over (two programs
-// sharing the settings folder, one quitting as the other starts), with its temporaries made either
-// way: no save fails, and the clearing never removes a temporary (nor says it removed one), which
-// a live writer holds from before it has the name a start clears.
+// A start clearing the folder (two programs sharing the settings folder, one quitting as the
+// other starts) at each moment a live writer's temporary passes through: as it is about to be
+// locked, once it has its name, as it is about to take the target's. With its temporary made
+// either way, over an old file or as a new one, the save holds whole, and the clearing never
+// removes a temporary (nor says it removed one), which a live writer holds from before it has the
+// name a start clears.
+std::atomic<int> clearedAtSeam { 0 };
+std::atomic<unsigned> stepsMet { 0 };
+juce::File* folderAtSeam = nullptr;
+
+void clearAtSeam(TemporaryStep step)
+{
+    stepsMet |= 1u << static_cast<unsigned>(step);
+    clearedAtSeam += clearStaleTemporaries(*folderAtSeam);
+}
+
+struct TemporarySeam {
+    explicit TemporarySeam(juce::File& folder)
+    {
+        folderAtSeam = &folder;
+        clearedAtSeam = 0;
+        stepsMet = 0;
+        setTemporarySeam(&clearAtSeam);
+    }
+    ~TemporarySeam() { setTemporarySeam(nullptr); }
+    TemporarySeam(const TemporarySeam&) = delete;
+    TemporarySeam& operator=(const TemporarySeam&) = delete;
+};
+
 TEST_F(WholeFileWriterTest, ALiveWriterLosesNoSaveToAStartClearingItsFolder)
 {
-    constexpr int kSaves = 1500;
-    for (const Making& making : kMakings) {
-        SCOPED_TRACE(making.name);
-        const NamedTemporaries forced(making.named);
-        const juce::File file = folder.getChildFile("Tessella.settings");
-        std::atomic<bool> writing { true };
-        std::atomic<int> cleared { 0 };
-        std::thread start([&] {
-            while (writing.load())
-                cleared += clearStaleTemporaries(folder);
-        });
-        int failed = 0;
-        juce::StringArray why;
-        for (int i = 0; i < kSaves; ++i) {
-            const juce::MemoryBlock bytes = pattern(64 + static_cast<std::size_t>(i % 7), i);
-            juce::String reason;
-            if (!writeWholeFile(file, bytes.getData(), bytes.getSize(), &reason)) {
-                ++failed;
-                why.addIfNotAlreadyThere(reason);
+    constexpr unsigned kEveryStep = (1u << static_cast<unsigned>(TemporaryStep::locking))
+                                    | (1u << static_cast<unsigned>(TemporaryStep::named))
+                                    | (1u << static_cast<unsigned>(TemporaryStep::renaming));
+    const juce::File file = folder.getChildFile("Tessella.settings");
+    for (const Making& making : kMakings)
+        for (const bool hadOne : { false, true }) {
+            SCOPED_TRACE(juce::String(making.name) + (hadOne ? ", over an old file" : ", a new file"));
+            const NamedTemporaries forced(making.named);
+            (void) file.deleteFile();
+            if (hadOne) {
+                ASSERT_TRUE(file.replaceWithData(pattern(300, 13).getData(), 300));
             }
+            const juce::MemoryBlock bytes = pattern(5000, 14);
+            juce::String why;
+            bool written = false;
+            {
+                const TemporarySeam seam(folder);
+                written = writeWholeFile(file, bytes.getData(), bytes.getSize(), &why);
+            }
+            EXPECT_TRUE(written) << why;
+            EXPECT_EQ(stepsMet.load(), kEveryStep) << "a start cleared the folder at every step";
+            EXPECT_EQ(clearedAtSeam.load(), 0);
+            EXPECT_TRUE(bytesOf(file) == bytes);
+            EXPECT_EQ(folderEntries(folder), juce::StringArray("Tessella.settings"));
         }
-        writing = false;
-        start.join();
-        EXPECT_EQ(failed, 0) << why.joinIntoString("; ");
-        EXPECT_EQ(cleared.load(), 0);
-        EXPECT_TRUE(bytesOf(file) == pattern(64 + (kSaves - 1) % 7, kSaves - 1));
-        EXPECT_EQ(folderEntries(folder), juce::StringArray("Tessella.settings"));
-    }
 }
 
 // A process that a signal ends in the middle of writes removes their temporaries first, as its
