@@ -307,8 +307,8 @@ int WholeFileWriter::makeTemporary(const juce::File& candidate)
 
 int WholeFileWriter::lock(int made) noexcept
 {
-    // The lock's own descriptor of the file, so that the lock stays held while `fd` closes, up to
-    // the rename. A file system without locks leaves the temporary unlocked: no start clears a
+    // A duplicate descriptor of the same open file: the lock lasts until both are closed, so it
+    // stays held while `fd` closes, up to the rename. A file system without locks leaves the temporary unlocked: no start clears a
     // temporary whose lock it cannot take.
     atStep(TemporaryStep::locking);
     const int locked = ::fcntl(made, F_DUPFD_CLOEXEC, 0);

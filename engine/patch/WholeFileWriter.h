@@ -101,8 +101,9 @@ private:
     juce::File target;
     juce::File temporary;
     int fd = -1;
-    // The temporary opened once more, holding its lock: a lock of its own open file, so that it
-    // stays held while `fd` closes, up to the rename.
+    // A second descriptor of the temporary (a duplicate of `fd`: the same open file), holding its
+    // lock. The lock lasts until both are closed, so it stays held while `fd` closes, up to the
+    // rename.
     int lockFd = -1;
     int registeredSlot = -1;  // where removeTemporariesNow() finds the temporary, or -1
     bool writeFailed = false;
