@@ -73,6 +73,11 @@ void VortexPad::write(int i, float value) const
         ctx.port->uiSetParam(index, value);
 }
 
+int VortexPad::recordParam(int i) const
+{
+    return recordingOf.part * kParamsPerPart + kVortexBase + i;
+}
+
 void VortexPad::resized()
 {
     radius = static_cast<float>(std::min(getWidth(), getHeight())) * 0.5f - 12.0f;
@@ -165,13 +170,16 @@ void VortexPad::mouseDown(const juce::MouseEvent& e)
     dragging = true;
     openGesture();
     if (recordState == armed) {
+        // The recording names the part shown and the load it plays as it starts.
+        recordingOf = ctx.namePart(ctx.port->editedPart());
         setRecordState(recording);
         recorded.clear();
         recordAccumulator = 0.0f;
     }
     setPointFromMouse(e.position);
     if (recordState == recording && recorded.empty())
-        recorded.push_back({ read(kX), read(kY) });
+        recorded.push_back({ loadParam(ctx.port->multi().params, recordParam(kX)),
+                             loadParam(ctx.port->multi().params, recordParam(kY)) });
     historyCount = 0;
     addHistorySample();
 }
@@ -272,12 +280,31 @@ void VortexPad::recordingStep(double dt)
 {
     recordAccumulator += static_cast<float>(dt);
     constexpr float interval = 1.0f / kPointsPerSecond;
-    while (recordAccumulator >= interval && static_cast<int>(recorded.size()) < kMaxPoints) {
-        recordAccumulator -= interval;
-        recorded.push_back({ read(kX), read(kY) });
+    // The point of the part the recording named, sampled while that part plays what it played at
+    // the start; once it does not, the recording ends here (the status line says why).
+    const ParamStore& store = ctx.port->multi().params;
+    const bool still = ctx.actOn(recordingOf, "recorded", "during the recording", [&] {
+        while (recordAccumulator >= interval && static_cast<int>(recorded.size()) < kMaxPoints) {
+            recordAccumulator -= interval;
+            recorded.push_back({ loadParam(store, recordParam(kX)), loadParam(store, recordParam(kY)) });
+        }
+    });
+    if (!still) {
+        dropRecording();
+        return;
     }
     if (static_cast<int>(recorded.size()) >= kMaxPoints || (!dragging && !flinging))
         finishRecording();
+}
+
+void VortexPad::dropRecording()
+{
+    // The drag and the fling that made the recording named what it did: they end with it.
+    dragging = false;
+    flinging = false;
+    closeGesture();
+    recorded.clear();
+    setRecordState(idle);
 }
 
 void VortexPad::finishRecording()
@@ -289,12 +316,21 @@ void VortexPad::finishRecording()
             onStatus("Vortex recording too short - nothing recorded");
         return;
     }
-    for (int i = 0; i < m; ++i) {
-        write(kPath + 2 * i, recorded[static_cast<std::size_t>(i)].x);
-        write(kPath + 2 * i + 1, recorded[static_cast<std::size_t>(i)].y);
+    // Into the part the recording named, while it plays what it played at the start, in one edit
+    // of the session; else nothing, and the status line says why.
+    const bool written = ctx.actOn(recordingOf, "recorded", "during the recording", [&] {
+        for (int i = 0; i < m; ++i) {
+            ctx.port->uiSetParam(recordParam(kPath + 2 * i), recorded[static_cast<std::size_t>(i)].x);
+            ctx.port->uiSetParam(recordParam(kPath + 2 * i + 1), recorded[static_cast<std::size_t>(i)].y);
+        }
+        ctx.port->uiSetParam(recordParam(kPathLength), static_cast<float>(m));
+        ctx.port->uiSetParam(recordParam(kPlay), 1.0f);
+    });
+    if (!written) {
+        dropRecording();
+        return;
     }
-    write(kPathLength, static_cast<float>(m));
-    write(kPlay, 1.0f);
+    recorded.clear();
     if (onStatus)
         onStatus("Recorded vortex motion: " + juce::String(m) + " points ("
                  + juce::String(static_cast<double>(m) / kPointsPerSecond, 1) + " s) - playing");
