@@ -128,15 +128,19 @@ void VortexPad::addHistorySample()
     history[historyCount++] = { read(kX), read(kY), now() };
 }
 
-void VortexPad::openGesture()
+void VortexPad::openGesture(const Named* continuing)
 {
     // One that a change ended (at the editor's tick) is open no longer.
     if (gestureOpen && drag.running())
         return;
-    gestureIndices[0] = param(kX);
-    gestureIndices[1] = param(kY);
-    // The point of the part shown, while that part plays what it played at the press.
-    drag.begin(ctx.namePart(ctx.port->editedPart()), { gestureIndices[0], gestureIndices[1] });
+    // The point of the part shown, while that part plays what it played at the press; or what a
+    // double-click's first press named.
+    const Named named = continuing != nullptr && continuing->kind == Named::Kind::part
+                            ? *continuing
+                            : ctx.namePart(ctx.port->editedPart());
+    gestureIndices[0] = vortexParamIndex(named.part, kX);
+    gestureIndices[1] = vortexParamIndex(named.part, kY);
+    drag.begin(named, { gestureIndices[0], gestureIndices[1] });
     gestureOpen = true;
 }
 
@@ -167,8 +171,14 @@ void VortexPad::mouseDown(const juce::MouseEvent& e)
             onStatus("Motion playback stopped - the vortex follows your hand");
     }
     // A fling in progress pauses while the hand holds the point (its step runs only undragged).
+    // The second press of a double-click goes on with what its first press named.
     dragging = true;
-    openGesture();
+    if (e.getNumberOfClicks() >= 2) {
+        openGesture(&firstPress);
+    } else {
+        openGesture();
+        firstPress = drag.named();
+    }
     if (recordState == armed) {
         // The recording names the part shown and the load it plays as it starts.
         recordingOf = ctx.namePart(ctx.port->editedPart());
@@ -234,9 +244,15 @@ void VortexPad::mouseDoubleClick(const juce::MouseEvent&)
 {
     if (ctx.port == nullptr)
         return;
+    // The point its first press named, centred while that part plays what it played then.
     flinging = false;
-    openGesture();
-    movePoint(0.0f, 0.0f);
+    closeGesture();
+    openGesture(&firstPress);
+    const int x = gestureIndices[0], y = gestureIndices[1];
+    ctx.actOn(drag.named(), "centred", "during the double-click", [&] {
+        ctx.port->uiSetParam(x, 0.0f);
+        ctx.port->uiSetParam(y, 0.0f);
+    });
     closeGesture();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The disc of the VORTEX page: the Vortex point of the edited part, dragged with the mouse
 // inside the unit disc, flung on with "Inertia" when released while moving (bouncing off the
-// rim), centred by a double-click. It also records motion: armed from the page's RECORD button,
+// rim), centred by a double-click (the point its first press named, while that part plays what
+// it played then). It also records motion: armed from the page's RECORD button,
 // the next drag and the fling after it are sampled at 30 points a second into the part's path
 // parameters (at most 128 points), then playback starts and the engine plays the loop; the pad
 // then shows the position the engine publishes. A recording is an input that spans time, bound as
@@ -76,6 +77,7 @@ public:
     bool gestureOpen = false;
     int gestureIndices[2] { -1, -1 };  // X and Y as they were when the gesture began
     Gesture drag { ctx };
+    Named firstPress;  // what the latest first press named: a double-click acts on it
     double lastStepTime = 0.0;
 
     struct Sample {
@@ -112,7 +114,8 @@ private:
     // and the fling end.
     void movePoint(float x, float y);
     void addHistorySample();
-    void openGesture();
+    // The drag's gesture on X and Y of the part shown, named now, or of what `continuing` named.
+    void openGesture(const Named* continuing = nullptr);
     void closeGesture();
     // The shown position: the parameters' point, or the engine's during playback (not dragged).
     juce::Point<float> shownTarget() const;
