@@ -3,6 +3,7 @@
 #include "engine/processor/EditorPort.h"
 #include "params/ParamLayout.h"
 #include "params/ParamRead.h"
+#include "ui/context/InstantEdit.h"
 
 #include <utility>
 
@@ -87,14 +88,12 @@ bool ParamWidget::resetByDoubleClick(const std::function<std::optional<float>(in
     if (index < 0)
         return false;
     bool wrote = false;
-    reset.begin(firstClick, { index });
-    ctx.actOn(firstClick, "reset", "during the double-click", [&] {
+    editInGesture(ctx, firstClick, "reset", "during the double-click", { index }, [&] {
         if (const std::optional<float> v = value(index)) {
             ctx.port->uiSetParam(index, *v);
             wrote = true;
         }
     });
-    reset.end();
     repaint();
     return wrote;
 }

@@ -71,7 +71,6 @@ private:
     int dragIndex = -1;
     // The double-click: what its first press named and the parameter it pressed (-1: none), and
     // whether the press being made is its second.
-    Gesture reset { ctx };
     Named firstClick;
     int firstClickIndex = -1;
     bool pressContinues = false;

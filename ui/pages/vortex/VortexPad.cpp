@@ -4,6 +4,7 @@
 #include "engine/processor/EditorPort.h"
 #include "params/ParamIndex.h"
 #include "params/ParamRead.h"
+#include "ui/context/InstantEdit.h"
 #include "ui/look/Colours.h"
 #include "ui/look/Font.h"
 
@@ -247,13 +248,12 @@ void VortexPad::mouseDoubleClick(const juce::MouseEvent&)
     // The point its first press named, centred while that part plays what it played then.
     flinging = false;
     closeGesture();
-    openGesture(&firstPress);
-    const int x = gestureIndices[0], y = gestureIndices[1];
-    ctx.actOn(drag.named(), "centred", "during the double-click", [&] {
+    const Named named = firstPress.kind == Named::Kind::part ? firstPress : ctx.namePart(ctx.port->editedPart());
+    const int x = vortexParamIndex(named.part, kX), y = vortexParamIndex(named.part, kY);
+    editInGesture(ctx, named, "centred", "during the double-click", { x, y }, [&] {
         ctx.port->uiSetParam(x, 0.0f);
         ctx.port->uiSetParam(y, 0.0f);
     });
-    closeGesture();
 }
 
 void VortexPad::flingStep(double dt)
@@ -297,8 +297,10 @@ void VortexPad::recordingStep(double dt)
     recordAccumulator += static_cast<float>(dt);
     constexpr float interval = 1.0f / kPointsPerSecond;
     // The point of the part the recording named, sampled while that part plays what it played at
-    // the start; once it does not, the recording ends here (the status line says why).
+    // the start; once it does not, the recording ends here, and the status line says why (after
+    // the drag that a change ended says so: the recording's words are the last).
     const ParamStore& store = ctx.port->multi().params;
+    ctx.endReplacedDrags();
     const bool still = ctx.actOn(recordingOf, "recorded", "during the recording", [&] {
         while (recordAccumulator >= interval && static_cast<int>(recorded.size()) < kMaxPoints) {
             recordAccumulator -= interval;
@@ -333,7 +335,9 @@ void VortexPad::finishRecording()
         return;
     }
     // Into the part the recording named, while it plays what it played at the start, in one edit
-    // of the session; else nothing, and the status line says why.
+    // of the session; else nothing, and the status line says why (after the drag that a change
+    // ended says so: the recording's words are the last).
+    ctx.endReplacedDrags();
     const bool written = ctx.actOn(recordingOf, "recorded", "during the recording", [&] {
         for (int i = 0; i < m; ++i) {
             ctx.port->uiSetParam(recordParam(kPath + 2 * i), recorded[static_cast<std::size_t>(i)].x);
