@@ -145,6 +145,7 @@ public:
     }
     std::uint64_t latestProfile() const { return owner.latestProfile(); }
     int profileMapped(std::uint64_t profile) const { return owner.profileMapped(profile); }
+    std::vector<LearnEntry> profileReplaced(std::uint64_t profile) const { return owner.profileReplaced(profile); }
     int assignHostAutomation(int param) { return owner.assignHostAutomation(param); }
     void removeHostAutomation(int param) { owner.removeHostAutomation(param); }
     bool unbindAutomationSlot(int slot, int param) { return owner.unbindAutomationSlot(slot, param); }
@@ -152,7 +153,8 @@ public:
     int addModRoute(int part, int source, int destination) { return owner.addModRoute(part, source, destination); }
     using ModClear = OrreryProcessor::ModClear;
     ModClear clearModMatrix(int part) { return owner.clearModMatrix(part); }
-    bool undoModClear(std::uint64_t id) { return owner.undoModClear(id); }
+    ModClear modClearOutcome(std::uint64_t id) const { return owner.modClearOutcome(id); }
+    bool undoModClear(std::uint64_t id, juce::String* why = nullptr) { return owner.undoModClear(id, why); }
     bool moveRackUnit(int rackBase, int slot, int direction) { return owner.moveRackUnit(rackBase, slot, direction); }
     void copyRack(int rackBase) { owner.copyRack(rackBase); }
     bool pasteRack(int rackBase) { return owner.pasteRack(rackBase); }

@@ -57,7 +57,8 @@ void copySessionFields(To& to, From&& from)
 
 class OrreryProcessor::OrderTarget final : public ArrivalOrder::Target {
 public:
-    explicit OrderTarget(OrreryProcessor& owner) : proc(owner) {}
+    // The target of one change's apply into `applying`, the session it changes.
+    OrderTarget(OrreryProcessor& owner, const Session& applying) : proc(owner), session(applying) {}
 
     void put(Session& session, int part, const PartChange& change, const SoundLock& lock) override
     {
@@ -75,7 +76,10 @@ public:
 
     void setValue(int index, float value) override { proc.multi.params.set(index, value); }
     void setSource(const SourceEdit& e) override { proc.multi.setLayerSource(e.part, e.layer, e.zone, e.source); }
-    void redo(const UserEdit& edit, const juce::String& cause) override { proc.redoTableEdit(edit, cause); }
+    void redo(const UserEdit& edit, const juce::String& cause) override
+    {
+        proc.redoTableEdit(edit, cause, session.partLoads);
+    }
     void tell(const juce::String& words) override { proc.tell(words); }
     std::shared_ptr<const PartSound> partSound(int part) override { return proc.partSound(part); }
 
@@ -95,6 +99,7 @@ public:
 
 private:
     OrreryProcessor& proc;
+    const Session& session;
 };
 
 juce::AudioProcessor::BusesProperties OrreryProcessor::makeBuses()
@@ -459,7 +464,7 @@ std::optional<int> OrreryProcessor::applyPartInTurn(ArrivalOrder::Place place, c
     // The session as it stands: a state restored on a host thread and not yet taken by the
     // message thread names the edited part and the lock.
     Session session = sessionToSave();
-    OrderTarget target(*this);
+    OrderTarget target(*this, session);
     const ArrivalOrder::Outcome outcome = arrivals.applyPart(place, session, target, change);
     using Why = ArrivalOrder::Outcome::Why;
     if (outcome.applied()) {
@@ -784,7 +789,7 @@ ArrivalOrder::Outcome OrreryProcessor::applyWholeInTurn(const ArrivalOrder::Plac
     // The session as it stands: a state restored on a host thread and not yet taken by the
     // message thread is what this one replaces.
     Session session = sessionToSave();
-    OrderTarget target(*this);
+    OrderTarget target(*this, session);
     const ArrivalOrder::Outcome outcome = arrivals.applyWhole(place, session, target, change);
     if (outcome.applied()) {
         putSession(std::move(session), restored);

@@ -155,6 +155,10 @@ public:
     // and has it apply again on what is there. -1 for a profile other than the latest.
     std::uint64_t latestProfile() const;
     int profileMapped(std::uint64_t profile) const;
+    // The mappings the latest profile replaced where it applied, in table order (those of its
+    // controllers on any channel and those of its parameters that are not that control's whole
+    // mapping already); none for a profile other than the latest.
+    std::vector<LearnEntry> profileReplaced(std::uint64_t profile) const;
 
     // Host automation. `param` bound to the first free automation slot, unless a slot holds it
     // already; the slot, -1 when every slot is in use, kRefused when refused. The host is asked to
@@ -181,15 +185,24 @@ public:
 
     // MOD's Clear All: every slot of part `part`'s matrix back to its defaults, kept as that (a
     // change that arrived before it and applies late has it clear what is there then). `id` names
-    // it for its undo (0 when refused or no part); `used` counts the slots in use it cleared.
+    // it for its undo (0 when refused or no part); `used` counts the slots in use it cleared, in
+    // part `part` playing load `load`.
     struct ModClear {
         std::uint64_t id = 0;
         int used = 0;
+        int part = 0;
+        std::uint64_t load = 0;
     };
     ModClear clearModMatrix(int part);
-    // Puts back what the Clear All `id` cleared, into the matrix it cleared, and keeps the edit as
-    // that request. False when `id` is not among the latest kKeptModClears, or when refused.
-    bool undoModClear(std::uint64_t id);
+    // The Clear All `id` where it last applied: at its click, or where it was made again after a
+    // change that arrived before it applied late (id 0 once it is not among the latest
+    // kKeptModClears).
+    ModClear modClearOutcome(std::uint64_t id) const;
+    // Puts back what the Clear All `id` cleared, into the matrix it cleared while the part plays the
+    // load it cleared there, and keeps the edit as that request (made again, it puts back only into
+    // that load, else tells why). False when `id` is not among the latest kKeptModClears, when
+    // refused, or when the part plays another load (`why` then holds the user's words).
+    bool undoModClear(std::uint64_t id, juce::String* why = nullptr);
     static constexpr std::size_t kKeptModClears = 8;
 
     // A rack's units. `rackBase` is the flat index of a rack's first field (a part's rack:
@@ -529,7 +542,7 @@ private:
     void writeValue(int index, float value, std::vector<int>* written);
     int bindAutomation(int param);
     bool unbindSlot(int slot, int param);
-    int applyProfile(const std::vector<int>& ccs, const std::vector<int>& params);
+    int applyProfile(const std::vector<int>& ccs, const std::vector<int>& params, std::vector<LearnEntry>* replaced);
     int routeInto(int part, int source, int destination, std::vector<int>* written);
     void swapUnits(int rackBase, int slot, int other, std::vector<int>* written);
     void copyRackInto(int rackBase, RackClipboard& clipboard) const;
@@ -539,9 +552,11 @@ private:
     bool putEnvelopePoint(int envBase, float time, float level, std::vector<int>* written);
     int emptyMatrix(ClearedMatrix& cleared, std::vector<int>* written);
     void putMatrixBack(const ClearedMatrix& cleared, std::vector<int>* written);
-    // An edit that reads what is there, made again after `cause` applied late (the order's target);
-    // an outcome that differs from what the user read at the click is told.
-    void redoTableEdit(const UserEdit& edit, const juce::String& cause);
+    // An edit that reads what is there, made again after `cause` applied late (the order's target),
+    // the parts playing `loads` where it is made; an outcome that differs from what the user read
+    // at the click is told.
+    void redoTableEdit(const UserEdit& edit, const juce::String& cause,
+                       const std::array<std::uint64_t, kNumParts>& loads);
     // Inside the session's lock: true, the user told why, while the editor's bound is reached.
     bool refusedEdit(const juce::String& action);
     // With nothing held: the host told the values written, and that the automation slots changed,
@@ -564,9 +579,10 @@ private:
     // The latest Clear Alls of MOD, by the id their undo names (the session's lock).
     std::map<std::uint64_t, std::shared_ptr<ClearedMatrix>> modClears;
     std::uint64_t lastModClear = 0;
-    // The latest profile applied, and its count as told (the session's lock).
+    // The latest profile applied, its count as told and what it replaced (the session's lock).
     std::uint64_t profileApplies = 0;
     std::shared_ptr<int> profileSaid;
+    std::shared_ptr<std::vector<LearnEntry>> profileReplacedMappings;
     int restoreCount = 0;        // message thread
 
     // "Main" stereo and enabled; "Out 2".."Out 8" stereo and disabled; no input.

@@ -95,6 +95,14 @@ juce::String clearOutcomeWords(int part, int now, int said, const juce::String& 
            + cause + " that arrived before it";
 }
 
+juce::String undoOutcomeWords(int part, bool restored, const juce::String& cause)
+{
+    if (restored)
+        return "Undo Clear restored the mod matrix of " + partName(part) + " after all: " + cause
+               + " that arrived before it put back what Clear All cleared";
+    return "Not restored: " + cause + " that arrived before Undo Clear replaced " + partName(part) + " since Clear All";
+}
+
 juce::String profileOutcomeWords(const std::vector<int>& params, int now, int said, const juce::String& cause)
 {
     const int n = static_cast<int>(params.size());
@@ -147,14 +155,17 @@ bool OrreryProcessor::unbindSlot(int slot, int param)
     return true;
 }
 
-int OrreryProcessor::applyProfile(const std::vector<int>& ccs, const std::vector<int>& params)
+int OrreryProcessor::applyProfile(const std::vector<int>& ccs, const std::vector<int>& params,
+                                  std::vector<LearnEntry>* replaced)
 {
     const std::size_t n = std::min(ccs.size(), params.size());
     // What stays: everything but the mappings of the profile's controllers on any channel; then
     // the profile's controls, which take over a kept mapping of the same parameter.
+    std::vector<LearnEntry> before;
     const std::vector<LearnEntry> after = multi.midiLearn.edit([&](LearnLayout& table) {
+        before = activeEntries(table);
         std::vector<LearnEntry> next;
-        for (const LearnEntry& e : activeEntries(table))
+        for (const LearnEntry& e : before)
             if (!(e.channel == 0 && std::find(ccs.begin(), ccs.begin() + static_cast<std::ptrdiff_t>(n), e.cc)
                                         != ccs.begin() + static_cast<std::ptrdiff_t>(n)))
                 next.push_back(e);
@@ -169,6 +180,13 @@ int OrreryProcessor::applyProfile(const std::vector<int>& ccs, const std::vector
                               [&](const LearnEntry& e) { return e.cc == ccs[i] && e.channel == 0 && e.param == params[i]; })
                       ? 1
                       : 0;
+    // What it replaced: the mappings that were there and are not now.
+    if (replaced != nullptr) {
+        replaced->clear();
+        for (const LearnEntry& e : before)
+            if (std::none_of(after.begin(), after.end(), [&](const LearnEntry& a) { return a.sameAs(e); }))
+                replaced->push_back(e);
+    }
     return mapped;
 }
 
@@ -232,7 +250,8 @@ int OrreryProcessor::emptyMatrix(ClearedMatrix& cleared, std::vector<int>* writt
     const int first = modSlotParamIndex(cleared.part, 0, 0);
     const int count = kModSlots * kModSlotFields;
     cleared.values.resize(static_cast<std::size_t>(count));
-    int used = 0;
+    int& used = cleared.used;
+    used = 0;
     for (int s = 0; s < kModSlots; ++s)
         used += static_cast<int>(loadParam(multi.params, modSlotParamIndex(cleared.part, s, kModSourceField))) >= 1
                         && static_cast<int>(loadParam(multi.params, modSlotParamIndex(cleared.part, s, kModTargetField))) >= 1
@@ -253,7 +272,8 @@ void OrreryProcessor::putMatrixBack(const ClearedMatrix& cleared, std::vector<in
         writeValue(first + static_cast<int>(i), cleared.values[i], written);
 }
 
-void OrreryProcessor::redoTableEdit(const UserEdit& edit, const juce::String& cause)
+void OrreryProcessor::redoTableEdit(const UserEdit& edit, const juce::String& cause,
+                                    const std::array<std::uint64_t, kNumParts>& loads)
 {
     // The outcome at the edit's place, told when it is not what the user last read.
     const auto told = [this](const std::shared_ptr<int>& said, int now, const auto& words) {
@@ -271,7 +291,7 @@ void OrreryProcessor::redoTableEdit(const UserEdit& edit, const juce::String& ca
                 else if (e.kind == LearnEdit::Kind::clear)
                     writeMappings(multi, {});
                 else {
-                    const int mapped = applyProfile(e.ccs, e.params);
+                    const int mapped = applyProfile(e.ccs, e.params, e.replaced.get());
                     told(e.said, mapped, [&](int said) { return profileOutcomeWords(e.params, mapped, said, cause); });
                 }
             } else if constexpr (std::is_same_v<E, AutomationEdit>) {
@@ -304,11 +324,18 @@ void OrreryProcessor::redoTableEdit(const UserEdit& edit, const juce::String& ca
                 else
                     emptyRack(e.rackBase, nullptr);
             } else if constexpr (std::is_same_v<E, ModMatrixEdit>) {
+                const int part = e.cleared->part;
+                const std::uint64_t load = loads[static_cast<std::size_t>(part)];
                 if (e.kind == ModMatrixEdit::Kind::clear) {
                     const int used = emptyMatrix(*e.cleared, nullptr);
-                    told(e.said, used, [&](int said) { return clearOutcomeWords(e.cleared->part, used, said, cause); });
+                    e.cleared->load = load;
+                    told(e.said, used, [&](int said) { return clearOutcomeWords(part, used, said, cause); });
                 } else {
-                    putMatrixBack(*e.cleared, nullptr);
+                    // Only into the load its Clear All cleared, where that was made.
+                    const bool restored = e.cleared->load == load;
+                    if (restored)
+                        putMatrixBack(*e.cleared, nullptr);
+                    told(e.said, restored ? 1 : 0, [&](int) { return undoOutcomeWords(part, restored, cause); });
                 }
             }
         },
@@ -512,10 +539,13 @@ int OrreryProcessor::applyControllerProfile(const std::vector<int>& ccs, const s
     takeLearnedMapping();
     if (refusedEdit("applied"))
         return 0;
-    const int mapped = applyProfile(ccs, params);
+    auto replaced = std::make_shared<std::vector<LearnEntry>>();
+    const int mapped = applyProfile(ccs, params, replaced.get());
     ++profileApplies;
     profileSaid = saidAtClick(mapped);
-    edited(LearnEdit { .kind = LearnEdit::Kind::profile, .ccs = ccs, .params = params, .said = profileSaid });
+    profileReplacedMappings = replaced;
+    edited(LearnEdit { .kind = LearnEdit::Kind::profile, .ccs = ccs, .params = params, .said = profileSaid,
+                       .replaced = std::move(replaced) });
     return mapped;
 }
 
@@ -529,6 +559,13 @@ int OrreryProcessor::profileMapped(std::uint64_t profile) const
 {
     const auto hold = holdSession();
     return profile == profileApplies && profileSaid != nullptr ? *profileSaid : -1;
+}
+
+std::vector<LearnEntry> OrreryProcessor::profileReplaced(std::uint64_t profile) const
+{
+    const auto hold = holdSession();
+    return profile == profileApplies && profileReplacedMappings != nullptr ? *profileReplacedMappings
+                                                                           : std::vector<LearnEntry> {};
 }
 
 // ---- host automation ------------------------------------------------------------------------------
@@ -684,7 +721,10 @@ OrreryProcessor::ModClear OrreryProcessor::clearModMatrix(int part)
         // that Clear All is made again on what a change that arrived before it left.
         auto cleared = std::make_shared<ClearedMatrix>();
         cleared->part = part;
+        cleared->load = partLoads[static_cast<std::size_t>(part)];
         done.used = emptyMatrix(*cleared, &written);
+        done.part = part;
+        done.load = cleared->load;
         done.id = ++lastModClear;
         modClears[done.id] = cleared;
         while (modClears.size() > kKeptModClears)
@@ -697,18 +737,36 @@ OrreryProcessor::ModClear OrreryProcessor::clearModMatrix(int part)
     return done;
 }
 
-bool OrreryProcessor::undoModClear(std::uint64_t id)
+OrreryProcessor::ModClear OrreryProcessor::modClearOutcome(std::uint64_t id) const
+{
+    const auto hold = holdSession();
+    const auto found = modClears.find(id);
+    if (found == modClears.end())
+        return {};
+    const ClearedMatrix& cleared = *found->second;
+    return { .id = id, .used = cleared.used, .part = cleared.part, .load = cleared.load };
+}
+
+bool OrreryProcessor::undoModClear(std::uint64_t id, juce::String* why)
 {
     std::vector<int> written;
     {
         const auto edit = editSession();
         const auto found = modClears.find(id);
-        if (found == modClears.end() || refusedEdit("restored"))
+        if (found == modClears.end())
             return false;
         const std::shared_ptr<ClearedMatrix> cleared = found->second;
+        if (partLoads[static_cast<std::size_t>(cleared->part)] != cleared->load) {
+            if (why != nullptr)
+                *why = "Not restored: " + partName(cleared->part) + " changed since Clear All";
+            return false;
+        }
+        if (refusedEdit("restored"))
+            return false;
         auto before = soundBeforeEdit(cleared->part);
         putMatrixBack(*cleared, &written);
-        edited(ModMatrixEdit { .kind = ModMatrixEdit::Kind::restore, .cleared = cleared }, std::move(before));
+        edited(ModMatrixEdit { .kind = ModMatrixEdit::Kind::restore, .cleared = cleared, .said = saidAtClick(1) },
+               std::move(before));
     }
     tellHost(written);
     return true;

@@ -91,8 +91,10 @@ struct LearnEdit {
     Kind kind = Kind::place;
     std::optional<LearnEntry> before, after;
     std::vector<int> ccs, params;
-    // A profile: how many of its controls the user last read were mapped (saidAtClick).
+    // A profile: how many of its controls the user last read were mapped (saidAtClick), and the
+    // mappings it replaced where it last applied.
     std::shared_ptr<int> said;
+    std::shared_ptr<std::vector<LearnEntry>> replaced;
 };
 
 // An edit of the host automation slots: `param` into the first free slot unless a slot holds it;
@@ -118,11 +120,14 @@ struct ModRouteEdit {
 };
 
 // What MOD's Clear All found in a part's matrix as it cleared it (every field of every slot, in
-// index order): filled by the Clear All where it applies, again when it is made again, and read by
-// its undo.
+// index order), the load the part played there and how many slots in use it cleared: filled by the
+// Clear All where it applies, again when it is made again, and read by its undo, which puts the
+// values back only into that load.
 struct ClearedMatrix {
     int part = 0;
     std::vector<float> values;
+    std::uint64_t load = 0;
+    int used = 0;
 };
 
 // MOD's Clear All of a part's matrix, what it found kept in `cleared`; or that Clear All undone,
@@ -131,7 +136,8 @@ struct ModMatrixEdit {
     enum class Kind { clear, restore };
     Kind kind = Kind::clear;
     std::shared_ptr<ClearedMatrix> cleared;
-    // A clear: how many slots in use the user last read it cleared (saidAtClick).
+    // A clear: how many slots in use the user last read it cleared; a restore: 1 when the user
+    // last read that it put the matrix back, 0 when not (saidAtClick).
     std::shared_ptr<int> said;
 };
 

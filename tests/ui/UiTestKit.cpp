@@ -62,9 +62,11 @@ void Mouse::click(float x, float y, juce::ModifierKeys mods)
     release(x, y);
 }
 
-void Mouse::doubleClick(float x, float y)
+void Mouse::doubleClick(float x, float y, const std::function<void()>& between)
 {
     click(x, y);
+    if (between)
+        between();
     press(x, y, kLeft, 2);
     release(x, y);
     component.mouseDoubleClick(event({ x, y }, {}, 2, false));

@@ -47,8 +47,9 @@ public:
     // Press at (x, y), drag in steps to (x + dx, y + dy), release there.
     void dragBy(float x, float y, float dx, float dy, juce::ModifierKeys mods = kLeft);
     void click(float x, float y, juce::ModifierKeys mods = kLeft);
-    // Two clicks, then the double-click the framework sends after the second release.
-    void doubleClick(float x, float y);
+    // Two clicks, then the double-click the framework sends after the second release; with
+    // `between` run after the first click (what happens while the user clicks twice).
+    void doubleClick(float x, float y, const std::function<void()>& between = {});
     void wheel(float deltaY, juce::ModifierKeys mods = {}, float deltaX = 0.0f);
 
 private:

@@ -67,11 +67,7 @@ void BipolarSlider::mouseUp(const juce::MouseEvent&)
 
 void BipolarSlider::mouseDoubleClick(const juce::MouseEvent&)
 {
-    const int i = currentIndex();
-    if (i < 0)
-        return;
-    write(i, definition(i).defaultValue);
-    repaint();
+    resetByDoubleClick([](int i) -> std::optional<float> { return definition(i).defaultValue; });
 }
 
 void BipolarSlider::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)

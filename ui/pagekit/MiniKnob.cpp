@@ -78,11 +78,7 @@ void MiniKnob::mouseUp(const juce::MouseEvent&)
 
 void MiniKnob::mouseDoubleClick(const juce::MouseEvent&)
 {
-    const int i = currentIndex();
-    if (i < 0)
-        return;
-    write(i, definition(i).defaultValue);
-    repaint();
+    resetByDoubleClick([](int i) -> std::optional<float> { return definition(i).defaultValue; });
 }
 
 void MiniKnob::paint(juce::Graphics& g)

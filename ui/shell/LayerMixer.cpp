@@ -141,10 +141,33 @@ void LayerMixer::mouseDown(const juce::MouseEvent& e)
             dragPart = std::clamp(proc.editedPart(), 0, kNumParts - 1);
             for (int k = 0; k < 4; ++k)
                 dragStart[static_cast<std::size_t>(k)] = level01(k);
-            drag.begin(context.namePart(dragPart), { index(c, kLevelOffset) });
+            // One gesture on every level the drag moves: the dragged layer's and, while it is
+            // linked, every linked layer's.
+            std::vector<int> levels;
+            for (const int k : movedLayers())
+                levels.push_back(levelOf(k));
+            drag.begin(context.namePart(dragPart), levels);
             return;
         }
     }
+}
+
+std::vector<int> LayerMixer::movedLayers() const
+{
+    const auto linked = [this](int layer) {
+        const int link = dragPart * kParamsPerPart + layer * kParamsPerLayer + kLinkOffset;
+        return loadParam(context.port->multi().params, link) >= 0.5f;
+    };
+    std::vector<int> layers;
+    for (int k = 0; k < 4; ++k)
+        if (k == dragLayer || (linked(dragLayer) && linked(k)))
+            layers.push_back(k);
+    return layers;
+}
+
+int LayerMixer::levelOf(int layer) const
+{
+    return dragPart * kParamsPerPart + layer * kParamsPerLayer + kLevelOffset;
 }
 
 void LayerMixer::mouseDrag(const juce::MouseEvent& e)
@@ -154,15 +177,15 @@ void LayerMixer::mouseDrag(const juce::MouseEvent& e)
     const int tw = column(dragLayer).trackWidth;
     // A strip too narrow for a track has nothing to drag along.
     const float delta = tw > 0 ? static_cast<float>(juce::roundToInt(e.position.x - e.mouseDownPosition.x)) / tw : 0.0f;
+    // The levels this move writes, each inside the drag's host gesture: a layer linked since the
+    // press joins it before its level moves (with nothing held, as every call to the host).
+    const std::vector<int> layers = movedLayers();
+    for (const int k : layers)
+        drag.include(levelOf(k));
     // The levels of the part the press named, while it plays what it played then.
-    const auto at = [this](int layer, int offset) { return dragPart * kParamsPerPart + layer * kParamsPerLayer + offset; };
-    const auto on = [&](int layer, int offset) { return loadParam(context.port->multi().params, at(layer, offset)) >= 0.5f; };
     const bool moved = drag.move([&] {
-        const bool linked = on(dragLayer, kLinkOffset);
-        for (int k = 0; k < 4; ++k) {
-            if (k != dragLayer && !(linked && on(k, kLinkOffset)))
-                continue;
-            const int i = at(k, kLevelOffset);
+        for (const int k : layers) {
+            const int i = levelOf(k);
             const ParamDef& def = ParamLayout::get().def(i);
             float v = def.fromNormalised(std::clamp(dragStart[static_cast<std::size_t>(k)] + delta, 0.0f, 1.0f));
             if (!std::isfinite(v))

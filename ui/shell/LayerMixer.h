@@ -4,7 +4,8 @@
 // every linked layer by the same distance on the fader scale.
 //
 // Reads the edited part and the values at every paint and click; writes through
-// EditorPort::uiSetParam; a level drag is one host gesture on the dragged layer's level.
+// EditorPort::uiSetParam; a level drag is one host gesture on every level it moves: the dragged
+// layer's and the linked layers'.
 // Its tick, 10 times a second on the editor's tick, repaints when a value the strip shows has
 // changed, so changes made elsewhere appear. Message thread only.
 #include "ui/context/Gesture.h"
@@ -13,6 +14,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <vector>
 
 namespace orrery::ui {
 
@@ -54,6 +56,10 @@ private:
     using Shown = std::array<float, 13>;
 
     Shown readShown() const;
+    // The layers a move of the drag writes: the dragged one and, while it is linked, every linked
+    // one of the part the press named; and the flat index of a layer's level there.
+    std::vector<int> movedLayers() const;
+    int levelOf(int layer) const;
     float level01(int layer) const;
     bool isOn(int layer, int offset) const;
 

@@ -218,11 +218,7 @@ void Knob::mouseUp(const juce::MouseEvent&)
 
 void Knob::mouseDoubleClick(const juce::MouseEvent&)
 {
-    const int i = currentIndex();
-    if (i < 0)
-        return;
-    write(i, range().def);
-    repaint();
+    resetByDoubleClick([this](int i) -> std::optional<float> { return rangeOf(i).def; });
 }
 
 void Knob::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)

@@ -73,7 +73,7 @@ void ParamSlider::mouseDown(const juce::MouseEvent& e)
     const float track = static_cast<float>(std::max(getWidth() - 16, 1));
     const float t = (e.position.x - kTrackInset) / track;
     if (std::abs(t - dragStart) > kJumpDistance && !e.mods.isShiftDown()) {
-        setNormalised(t);
+        dragging = dragMove([&](int index) { setNormalisedAt(index, t); });
         dragStart = normalised();
     }
     repaint();
@@ -99,12 +99,12 @@ void ParamSlider::mouseUp(const juce::MouseEvent&)
 
 void ParamSlider::mouseDoubleClick(const juce::MouseEvent&)
 {
-    const int i = currentIndex();
-    // A raw effect value has no default of its own in the slot.
-    if (i < 0 || definition(i).kind == ParamKind::FxValue)
-        return;
-    write(i, definition(i).defaultValue);
-    repaint();
+    resetByDoubleClick([](int i) -> std::optional<float> {
+        // A raw effect value has no default of its own in the slot.
+        if (definition(i).kind == ParamKind::FxValue)
+            return std::nullopt;
+        return definition(i).defaultValue;
+    });
 }
 
 void ParamSlider::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)

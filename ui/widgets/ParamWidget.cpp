@@ -3,6 +3,9 @@
 #include "engine/processor/EditorPort.h"
 #include "params/ParamLayout.h"
 #include "params/ParamRead.h"
+#include "ui/context/InstantEdit.h"
+
+#include <utility>
 
 namespace orrery::ui {
 
@@ -32,12 +35,14 @@ const ParamDef& ParamWidget::definition(int index)
 
 bool ParamWidget::pressIsNotAnEdit(const juce::MouseEvent& e, int index)
 {
-    if (index < 0)
-        return true;
-    if (isPopupClick(e.mods)) {
-        ctx.showParamMenu(index, this);
+    pressContinues = false;
+    if (index < 0 || isPopupClick(e.mods)) {
+        firstClickIndex = -1;
+        if (index >= 0)
+            ctx.showParamMenu(index, this);
         return true;
     }
+    pressContinues = e.getNumberOfClicks() >= 2 && firstClickIndex >= 0;
     return false;
 }
 
@@ -53,8 +58,16 @@ void ParamWidget::gesture(int index, bool begin) const
 
 void ParamWidget::beginDrag(int index)
 {
+    // The second press of a double-click goes on with what its first press named.
+    if (std::exchange(pressContinues, false)) {
+        dragIndex = firstClickIndex;
+        drag.begin(firstClick, { firstClickIndex });
+        return;
+    }
     dragIndex = index;
     drag.begin(ctx.nameParam(index), { index });
+    firstClick = drag.named();
+    firstClickIndex = index;
 }
 
 bool ParamWidget::dragMove(const std::function<void(int index)>& move)
@@ -67,6 +80,22 @@ void ParamWidget::endDrag()
 {
     drag.end();
     dragIndex = -1;
+}
+
+bool ParamWidget::resetByDoubleClick(const std::function<std::optional<float>(int index)>& value)
+{
+    const int index = std::exchange(firstClickIndex, -1);
+    if (index < 0)
+        return false;
+    bool wrote = false;
+    editInGesture(ctx, firstClick, "reset", "during the double-click", { index }, [&] {
+        if (const std::optional<float> v = value(index)) {
+            ctx.port->uiSetParam(index, *v);
+            wrote = true;
+        }
+    });
+    repaint();
+    return wrote;
 }
 
 } // namespace orrery::ui

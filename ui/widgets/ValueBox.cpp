@@ -41,11 +41,7 @@ void ValueBox::mouseUp(const juce::MouseEvent&)
 
 void ValueBox::mouseDoubleClick(const juce::MouseEvent&)
 {
-    const int i = currentIndex();
-    if (i < 0)
-        return;
-    write(i, definition(i).defaultValue);
-    repaint();
+    resetByDoubleClick([](int i) -> std::optional<float> { return definition(i).defaultValue; });
 }
 
 void ValueBox::paint(juce::Graphics& g)

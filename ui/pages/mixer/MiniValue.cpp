@@ -42,11 +42,8 @@ void MiniValue::mouseUp(const juce::MouseEvent&)
 
 void MiniValue::mouseDoubleClick(const juce::MouseEvent& e)
 {
-    const int i = currentIndex();
-    if (i < 0 || isPopupClick(e.mods))
-        return;
-    write(i, definition(i).defaultValue);
-    repaint();
+    if (!isPopupClick(e.mods))
+        resetByDoubleClick([](int i) -> std::optional<float> { return definition(i).defaultValue; });
 }
 
 void MiniValue::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)

@@ -48,7 +48,7 @@ void ParamFader::mouseDown(const juce::MouseEvent& e)
     const float t = travel();
     if (std::abs(y - yOf(dragStart)) > 8.0f && !e.mods.isShiftDown() && t > 0.0f) {
         dragStart = std::clamp((8.0f + t - y) / t, 0.0f, 1.0f);
-        setNormalised(i, dragStart);
+        dragging = dragMove([&](int index) { setNormalised(index, dragStart); });
     }
     repaint();
 }
@@ -72,13 +72,8 @@ void ParamFader::mouseUp(const juce::MouseEvent&)
 
 void ParamFader::mouseDoubleClick(const juce::MouseEvent& e)
 {
-    const int i = currentIndex();
-    if (i < 0 || isPopupClick(e.mods))
-        return;
-    gesture(i, true);
-    write(i, definition(i).defaultValue);
-    gesture(i, false);
-    repaint();
+    if (!isPopupClick(e.mods))
+        resetByDoubleClick([](int i) -> std::optional<float> { return definition(i).defaultValue; });
 }
 
 void ParamFader::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDetails& wheel)

@@ -16,6 +16,19 @@ namespace {
 
 int nonNegative(int v) { return std::max(v, 0); }
 
+const char* const kClearTip = "Clear every slot of this part's matrix";
+const char* const kUndoTip = "Put back the slots Clear All cleared in this part's matrix";
+
+juce::String clearedSlots(int used)
+{
+    return "Cleared " + juce::String(used) + " modulation slot" + (used == 1 ? "" : "s");
+}
+
+juce::String offering(const juce::String& cleared)
+{
+    return cleared + " - click Undo Clear to restore";
+}
+
 } // namespace
 
 ModPage::ModPage(UiContext& context)
@@ -41,7 +54,7 @@ ModPage::ModPage(UiContext& context)
     sortBySource.setTooltip("Group used slots by modulation source (display order only)");
     sortByTarget.setTooltip("Group used slots by destination (display order only)");
     unsorted.setTooltip("Show slots in slot order");
-    clearAll.setTooltip("Clear every slot of this part's matrix");
+    clearAll.setTooltip(kClearTip);
     for (pagekit::ActionButton* b : { &sortBySource, &sortByTarget, &unsorted }) {
         b->colour = Colours::accent;
         addAndMakeVisible(*b);
@@ -102,7 +115,7 @@ void ModPage::tick()
 void ModPage::withdrawUndo()
 {
     clearedId = 0;
-    cleared = {};
+    clearedPart = -1;
     countdown = 0;
     offerEnded();
 }
@@ -117,15 +130,45 @@ void ModPage::offerEnded()
 
 bool ModPage::offersUndo() const
 {
-    return clearedId != 0 && cleared.kind == Named::Kind::part && cleared.part == ctx.port->editedPart()
-           && ctx.port->partLoad(cleared.part) == cleared.load;
+    return clearedId != 0 && clearedPart == ctx.port->editedPart();
+}
+
+void ModPage::followClear()
+{
+    if (clearedId == 0)
+        return;
+    // Where the Clear All last applied: at its click, or made again on what a change that arrived
+    // before it left. Read in one edit of the session, so that a change a host thread applied is
+    // seen whole: the load and the count it cleared there, and the load the part plays now.
+    EditorPort::ModClear at;
+    bool stands = false;
+    {
+        const auto edit = ctx.port->editSession();
+        at = ctx.port->modClearOutcome(clearedId);
+        stands = at.id != 0 && ctx.port->partLoad(at.part) == at.load;
+    }
+    // The words say the count where it was decided.
+    if (at.id != 0 && at.used != clearedCount) {
+        const juce::String now = clearedSlots(at.used);
+        if (ctx.correct) {
+            if (offerWords.isNotEmpty())
+                ctx.correct(offerWords, offering(now));
+            ctx.correct(clearedWords, now);
+        }
+        if (offerWords.isNotEmpty())
+            offerWords = offering(now);
+        clearedWords = now;
+        clearedCount = at.used;
+    }
+    // The offer lives as long as what it can put back: once the part plays another load than the
+    // one the Clear All cleared, it is gone for good.
+    if (!stands)
+        withdrawUndo();
 }
 
 void ModPage::updateClearButton()
 {
-    // The part cleared plays another load now: the offer is gone for good.
-    if (clearedId != 0 && ctx.port->partLoad(cleared.part) != cleared.load)
-        withdrawUndo();
+    followClear();
     const bool undo = offersUndo();
     if (!undo)
         offerEnded();
@@ -133,6 +176,7 @@ void ModPage::updateClearButton()
     if (clearAll.label != label || clearAll.hasColour != undo) {
         clearAll.label = label;
         clearAll.hasColour = undo;
+        clearAll.setTooltip(undo ? kUndoTip : kClearTip);
         clearAll.repaint();
     }
 }
@@ -142,32 +186,27 @@ void ModPage::clearAllOrUndo()
     EditorPort& proc = *ctx.port;
     // What the button offered as it was clicked (the tick keeps it in step with the part shown).
     if (clearAll.hasColour && clearedId != 0) {
-        // The offer is an answer to the Clear All it follows: while the part plays the load that
-        // was cleared, it puts back what that Clear All cleared, checked and done in one step.
-        const Named named = cleared;
+        // The offer is an answer to the Clear All it follows: it puts back what that Clear All
+        // cleared while the part plays the load it cleared, checked and done in one step by the
+        // processor (and, made again after a change that arrived before it, only into that load).
         const std::uint64_t id = clearedId;
         offerWords = {};
         withdrawUndo();
-        bool restored = false;
-        ctx.actOn(named, "restored", "since Clear All", [&] { restored = proc.undoModClear(id); });
-        if (restored && ctx.notify)
-            ctx.notify("Restored the mod matrix");
+        juce::String why;
+        const bool restored = proc.undoModClear(id, &why);
+        if (ctx.notify && (restored || why.isNotEmpty()))
+            ctx.notify(restored ? juce::String("Restored the mod matrix") : why);
     } else {
         const int part = proc.editedPart();
-        // The matrix cleared as the processor finds it, named with the load it plays, in one edit.
-        EditorPort::ModClear done;
-        Named named;
-        ctx.actOn(UiContext::nameNothing(), "cleared", {}, [&] {
-            named = ctx.namePart(part);
-            done = proc.clearModMatrix(part);
-        });
+        const EditorPort::ModClear done = proc.clearModMatrix(part);
         if (done.id != 0) {
             offerEnded();
             clearedId = done.id;
-            cleared = named;
+            clearedPart = done.part;
+            clearedCount = done.used;
             countdown = kUndoTicks;
-            clearedWords = "Cleared " + juce::String(done.used) + " modulation slot" + (done.used == 1 ? "" : "s");
-            offerWords = clearedWords + " - click Undo Clear to restore";
+            clearedWords = clearedSlots(done.used);
+            offerWords = offering(clearedWords);
             if (ctx.notify)
                 ctx.notify(offerWords);
         }

@@ -8,9 +8,11 @@
 //
 // "Clear All" clears the edited part's whole matrix and keeps what it held; for 180 ticks of the
 // page (6 s while it is shown) the button offers "Undo Clear", which puts it back. The kept copy
-// belongs to the part it came from: while another part is edited the button reads "Clear All"
-// and clears that part, and nothing is ever restored into a part it was not taken from.
-#include "ui/context/Named.h"
+// belongs to the part it came from and the load it played where the Clear All applied (a change
+// that arrived before the click and applied after it has the Clear All made again on what it put
+// there): while another part is edited the button reads "Clear All" and clears that part; once
+// the part plays another load the offer is gone; nothing is ever restored into a part or a load
+// it was not taken from. The status line's words say the count where the Clear All applied.
 #include "ui/pages/mod/ModRow.h"
 #include "ui/pages/mod/ModSlots.h"
 #include "ui/pagekit/ActionButton.h"
@@ -50,16 +52,20 @@ public:
 
     juce::Rectangle<int> panel, topBar, titleArea, header, summary, strip;
     ModSort sort = ModSort::slotOrder;
-    // The Clear All the offer undoes (EditorPort::clearModMatrix; 0: none), and the status line's
-    // words for it: with the offer, and without it once the offer ends.
+    // The Clear All the offer undoes (EditorPort::clearModMatrix; 0: none), the part it cleared and
+    // the count the words say, and the status line's words for it: with the offer, and without it
+    // once the offer ends. The offer stands only while the part shown is that part and it plays
+    // the load the Clear All cleared (EditorPort::modClearOutcome).
     std::uint64_t clearedId = 0;
+    int clearedPart = -1;
+    int clearedCount = 0;
     juce::String offerWords, clearedWords;
-    // The part cleared and the load it played: the offer stands only while the part shown is that
-    // part and it still plays that load.
-    Named cleared;
     int countdown = 0;
 
 private:
+    // The Clear All as it last applied: its count into the words, the offer withdrawn once the
+    // part plays another load.
+    void followClear();
     void updateClearButton();
     void withdrawUndo();
     void offerEnded();

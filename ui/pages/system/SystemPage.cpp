@@ -656,6 +656,7 @@ void SystemPage::refresh()
     updateProfileWarning();
     automationList.list.repaint();
     updateZoomSelection();
+    followProfileOutcome();
     // The whole page is repainted now: the tick's checks start from what it shows.
     slotHash = automationList.slotHash();
     shownLoad = loadText();

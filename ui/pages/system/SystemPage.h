@@ -67,14 +67,15 @@ public:
     // The selected profile, or null.
     const Profile* selectedProfile() const;
     void applyProfile();
-    // What the result text says of the profile applied last, and the text, kept in step with the
-    // count where it applied (EditorPort::profileMapped).
+    // What the result text and the status line say of the profile applied last, kept in step with
+    // its outcome where it applied: the count and the mappings it replaced there
+    // (EditorPort::profileMapped, profileReplaced).
     struct ShownProfile {
         std::uint64_t id = 0;
         int mapped = 0, controls = 0;
         juce::String name, part;
         bool mpe = false;
-        juce::String replaced;
+        std::vector<LearnEntry> replaced;
     };
     ShownProfile shownProfile;
     juce::String profileMessage() const;

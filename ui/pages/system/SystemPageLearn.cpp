@@ -151,9 +151,9 @@ void SystemPage::applyProfile()
     EditorPort& proc = *ctx.port;
     const int part = editedPart();
     const std::vector<int> params = profileParams(*profile, part);
-    const std::vector<LearnEntry> replaced = mappingsReplacedBy(proc.learnMappings(), profile->ccs, params);
     const int k = proc.applyControllerProfile(profile->ccs, params);
     const int n = static_cast<int>(profile->ccs.size());
+    const std::uint64_t id = proc.latestProfile();
 
     if (profile->mpeBendRange > 0) {
         proc.uiSetParam(kMpeOnIndex, 1.0f);
@@ -162,9 +162,9 @@ void SystemPage::applyProfile()
     syncMappings(true);
     repaint(globalPanel);
 
-    shownProfile = { proc.latestProfile(), k, n, juce::String(profile->name), "Part " + juce::String(part + 1),
-                     profile->mpeBendRange > 0,
-                     replaced.empty() ? juce::String() : ". Replaced " + describeMappings(replaced, 0) };
+    // The words of what it did where it applied: the count, and the mappings it replaced there.
+    shownProfile = { id, k, n, juce::String(profile->name), "Part " + juce::String(part + 1),
+                     profile->mpeBendRange > 0, proc.profileReplaced(id) };
     const juce::String message = profileMessage();
     profileResult.setText(message, false);
     profileResult.setVisible(message.isNotEmpty());
@@ -189,21 +189,38 @@ juce::String SystemPage::profileMessage() const
     juce::String message = "Applied " + p.name + ": " + result;
     if (p.mpe)
         message << ", MPE on";
-    return message + p.replaced;
+    if (!p.replaced.empty())
+        message << ". Replaced " << describeMappings(p.replaced, 0);
+    return message;
 }
 
 void SystemPage::followProfileOutcome()
 {
-    // The count where the profile applied: a change that arrived before it and applied late had
-    // it apply again on what it left.
-    if (shownProfile.id == 0 || ctx.port == nullptr || !profileResult.isVisible())
+    // Every clause where the profile applied: a change that arrived before it and applied late had
+    // it apply again on what it left, which decides the count and what it replaced. The result
+    // text, and the status line while it still shows the words, say that. Both are read in one
+    // edit of the session, so that a change a host thread applied is seen whole.
+    if (shownProfile.id == 0 || ctx.port == nullptr)
         return;
-    const int mapped = ctx.port->profileMapped(shownProfile.id);
-    if (mapped < 0 || mapped == shownProfile.mapped)
+    int mapped = -1;
+    std::vector<LearnEntry> replaced;
+    {
+        const auto edit = ctx.port->editSession();
+        mapped = ctx.port->profileMapped(shownProfile.id);
+        replaced = ctx.port->profileReplaced(shownProfile.id);
+    }
+    if (mapped < 0 || (mapped == shownProfile.mapped && sameList(replaced, shownProfile.replaced)))
         return;
+    const juce::String was = profileMessage();
     shownProfile.mapped = mapped;
-    profileResult.setText(profileMessage(), false);
-    resized();
+    shownProfile.replaced = std::move(replaced);
+    const juce::String now = profileMessage();
+    if (profileResult.isVisible()) {
+        profileResult.setText(now, false);
+        resized();
+    }
+    if (ctx.correct)
+        ctx.correct(was, now);
 }
 
 // ---- the CC warning ---------------------------------------------------------------------------

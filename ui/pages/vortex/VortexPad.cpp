@@ -4,6 +4,7 @@
 #include "engine/processor/EditorPort.h"
 #include "params/ParamIndex.h"
 #include "params/ParamRead.h"
+#include "ui/context/InstantEdit.h"
 #include "ui/look/Colours.h"
 #include "ui/look/Font.h"
 
@@ -73,6 +74,11 @@ void VortexPad::write(int i, float value) const
         ctx.port->uiSetParam(index, value);
 }
 
+int VortexPad::recordParam(int i) const
+{
+    return recordingOf.part * kParamsPerPart + kVortexBase + i;
+}
+
 void VortexPad::resized()
 {
     radius = static_cast<float>(std::min(getWidth(), getHeight())) * 0.5f - 12.0f;
@@ -123,15 +129,19 @@ void VortexPad::addHistorySample()
     history[historyCount++] = { read(kX), read(kY), now() };
 }
 
-void VortexPad::openGesture()
+void VortexPad::openGesture(const Named* continuing)
 {
     // One that a change ended (at the editor's tick) is open no longer.
     if (gestureOpen && drag.running())
         return;
-    gestureIndices[0] = param(kX);
-    gestureIndices[1] = param(kY);
-    // The point of the part shown, while that part plays what it played at the press.
-    drag.begin(ctx.namePart(ctx.port->editedPart()), { gestureIndices[0], gestureIndices[1] });
+    // The point of the part shown, while that part plays what it played at the press; or what a
+    // double-click's first press named.
+    const Named named = continuing != nullptr && continuing->kind == Named::Kind::part
+                            ? *continuing
+                            : ctx.namePart(ctx.port->editedPart());
+    gestureIndices[0] = vortexParamIndex(named.part, kX);
+    gestureIndices[1] = vortexParamIndex(named.part, kY);
+    drag.begin(named, { gestureIndices[0], gestureIndices[1] });
     gestureOpen = true;
 }
 
@@ -162,16 +172,25 @@ void VortexPad::mouseDown(const juce::MouseEvent& e)
             onStatus("Motion playback stopped - the vortex follows your hand");
     }
     // A fling in progress pauses while the hand holds the point (its step runs only undragged).
+    // The second press of a double-click goes on with what its first press named.
     dragging = true;
-    openGesture();
+    if (e.getNumberOfClicks() >= 2) {
+        openGesture(&firstPress);
+    } else {
+        openGesture();
+        firstPress = drag.named();
+    }
     if (recordState == armed) {
+        // The recording names the part shown and the load it plays as it starts.
+        recordingOf = ctx.namePart(ctx.port->editedPart());
         setRecordState(recording);
         recorded.clear();
         recordAccumulator = 0.0f;
     }
     setPointFromMouse(e.position);
     if (recordState == recording && recorded.empty())
-        recorded.push_back({ read(kX), read(kY) });
+        recorded.push_back({ loadParam(ctx.port->multi().params, recordParam(kX)),
+                             loadParam(ctx.port->multi().params, recordParam(kY)) });
     historyCount = 0;
     addHistorySample();
 }
@@ -226,10 +245,15 @@ void VortexPad::mouseDoubleClick(const juce::MouseEvent&)
 {
     if (ctx.port == nullptr)
         return;
+    // The point its first press named, centred while that part plays what it played then.
     flinging = false;
-    openGesture();
-    movePoint(0.0f, 0.0f);
     closeGesture();
+    const Named named = firstPress.kind == Named::Kind::part ? firstPress : ctx.namePart(ctx.port->editedPart());
+    const int x = vortexParamIndex(named.part, kX), y = vortexParamIndex(named.part, kY);
+    editInGesture(ctx, named, "centred", "during the double-click", { x, y }, [&] {
+        ctx.port->uiSetParam(x, 0.0f);
+        ctx.port->uiSetParam(y, 0.0f);
+    });
 }
 
 void VortexPad::flingStep(double dt)
@@ -272,12 +296,33 @@ void VortexPad::recordingStep(double dt)
 {
     recordAccumulator += static_cast<float>(dt);
     constexpr float interval = 1.0f / kPointsPerSecond;
-    while (recordAccumulator >= interval && static_cast<int>(recorded.size()) < kMaxPoints) {
-        recordAccumulator -= interval;
-        recorded.push_back({ read(kX), read(kY) });
+    // The point of the part the recording named, sampled while that part plays what it played at
+    // the start; once it does not, the recording ends here, and the status line says why (after
+    // the drag that a change ended says so: the recording's words are the last).
+    const ParamStore& store = ctx.port->multi().params;
+    ctx.endReplacedDrags();
+    const bool still = ctx.actOn(recordingOf, "recorded", "during the recording", [&] {
+        while (recordAccumulator >= interval && static_cast<int>(recorded.size()) < kMaxPoints) {
+            recordAccumulator -= interval;
+            recorded.push_back({ loadParam(store, recordParam(kX)), loadParam(store, recordParam(kY)) });
+        }
+    });
+    if (!still) {
+        dropRecording();
+        return;
     }
     if (static_cast<int>(recorded.size()) >= kMaxPoints || (!dragging && !flinging))
         finishRecording();
+}
+
+void VortexPad::dropRecording()
+{
+    // The drag and the fling that made the recording named what it did: they end with it.
+    dragging = false;
+    flinging = false;
+    closeGesture();
+    recorded.clear();
+    setRecordState(idle);
 }
 
 void VortexPad::finishRecording()
@@ -289,12 +334,23 @@ void VortexPad::finishRecording()
             onStatus("Vortex recording too short - nothing recorded");
         return;
     }
-    for (int i = 0; i < m; ++i) {
-        write(kPath + 2 * i, recorded[static_cast<std::size_t>(i)].x);
-        write(kPath + 2 * i + 1, recorded[static_cast<std::size_t>(i)].y);
+    // Into the part the recording named, while it plays what it played at the start, in one edit
+    // of the session; else nothing, and the status line says why (after the drag that a change
+    // ended says so: the recording's words are the last).
+    ctx.endReplacedDrags();
+    const bool written = ctx.actOn(recordingOf, "recorded", "during the recording", [&] {
+        for (int i = 0; i < m; ++i) {
+            ctx.port->uiSetParam(recordParam(kPath + 2 * i), recorded[static_cast<std::size_t>(i)].x);
+            ctx.port->uiSetParam(recordParam(kPath + 2 * i + 1), recorded[static_cast<std::size_t>(i)].y);
+        }
+        ctx.port->uiSetParam(recordParam(kPathLength), static_cast<float>(m));
+        ctx.port->uiSetParam(recordParam(kPlay), 1.0f);
+    });
+    if (!written) {
+        dropRecording();
+        return;
     }
-    write(kPathLength, static_cast<float>(m));
-    write(kPlay, 1.0f);
+    recorded.clear();
     if (onStatus)
         onStatus("Recorded vortex motion: " + juce::String(m) + " points ("
                  + juce::String(static_cast<double>(m) / kPointsPerSecond, 1) + " s) - playing");

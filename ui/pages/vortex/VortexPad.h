@@ -1,10 +1,14 @@
 #pragma once
 // The disc of the VORTEX page: the Vortex point of the edited part, dragged with the mouse
 // inside the unit disc, flung on with "Inertia" when released while moving (bouncing off the
-// rim), centred by a double-click. It also records motion: armed from the page's RECORD button,
+// rim), centred by a double-click (the point its first press named, while that part plays what
+// it played then). It also records motion: armed from the page's RECORD button,
 // the next drag and the fling after it are sampled at 30 points a second into the part's path
 // parameters (at most 128 points), then playback starts and the engine plays the loop; the pad
-// then shows the position the engine publishes.
+// then shows the position the engine publishes. A recording is an input that spans time, bound as
+// a drag is: its start names the part shown and the load it plays; it samples and commits (at the
+// release or by STOP REC) only into that part while it plays that load, and ends, writing
+// nothing, at the first tick that finds that load gone (the status line says why).
 //
 // In:   "Vortex X"/"Vortex Y", "Inertia", "Play Motion", "Path Length" and the path points of
 //       the edited part; the part's published Vortex position.
@@ -40,7 +44,9 @@ public:
     void paint(juce::Graphics&) override;
     void resized() override;
 
-    // Ends a recording and writes it to the path (two points at least), then starts playback.
+    // Ends a recording and writes it to the path of the part it named (two points at least), then
+    // starts playback; writes nothing when that part plays another load now (the status line says
+    // why).
     void finishRecording();
     // Drops the drag, the fling, an unfinished recording (not committed) and the trail, and
     // closes an open gesture. An armed recorder stays armed.
@@ -71,6 +77,7 @@ public:
     bool gestureOpen = false;
     int gestureIndices[2] { -1, -1 };  // X and Y as they were when the gesture began
     Gesture drag { ctx };
+    Named firstPress;  // what the latest first press named: a double-click acts on it
     double lastStepTime = 0.0;
 
     struct Sample {
@@ -81,6 +88,7 @@ public:
     Sample history[kHistory];
 
     int recordState = idle;
+    Named recordingOf;  // what the recording's start named
     std::vector<juce::Point<float>> recorded;
     float recordAccumulator = 0.0f;
     int blinkCounter = 0;
@@ -93,16 +101,21 @@ public:
     int param(int i) const;
     float read(int i) const;
     void write(int i, float value) const;
+    // Flat index of Vortex parameter i of the part the recording named.
+    int recordParam(int i) const;
 
 private:
     juce::Point<float> toUnits(juce::Point<float> pixel) const;
     juce::Point<float> toPixels(float x, float y) const;
     void setPointFromMouse(juce::Point<float> pixel);
+    // The recording ends uncommitted, with the drag and the fling that made it.
+    void dropRecording();
     // X and Y of the gesture's part, while it plays what it played at the press; else the drag
     // and the fling end.
     void movePoint(float x, float y);
     void addHistorySample();
-    void openGesture();
+    // The drag's gesture on X and Y of the part shown, named now, or of what `continuing` named.
+    void openGesture(const Named* continuing = nullptr);
     void closeGesture();
     // The shown position: the parameters' point, or the engine's during playback (not dragged).
     juce::Point<float> shownTarget() const;
