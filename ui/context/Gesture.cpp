@@ -58,6 +58,10 @@ void Gesture::end()
 
 void Gesture::finish(const juce::String& why)
 {
+    // Nothing to end: the context is left untouched, as it may be gone already when a widget
+    // outlives it.
+    if (!live && hostParams.empty() && why.isEmpty())
+        return;
     if (live)
         std::erase(ctx.drags, this);
     live = false;
