@@ -8,6 +8,7 @@
 #include "plugin/standalone/QuitSignals.h"
 #include "plugin/standalone/StandaloneSettings.h"
 #include "plugin/standalone/StandaloneWindow.h"
+#include "plugin/standalone/WindowSystemEvents.h"
 #include "engine/terminal/StderrLine.h"
 
 #include <juce_audio_plugin_client/utility/juce_CheckSettingMacros.h>
@@ -37,8 +38,9 @@ public:
         quitSignals = std::make_unique<QuitSignals>(getApplicationName(), [this](int signal) {
             quitBySignal = true;
             setApplicationReturnValue(QuitSignals::exitStatus(signal));
-            // One turn of the message loop later, so that what the window system had already sent
-            // when the signal came (the window moved, resized) is taken in first, as before a close.
+            // What the window system had already sent when the signal came (the window moved,
+            // resized) is taken in first, as it is before a close by the window's button.
+            takeInWindowSystemEvents();
             juce::MessageManager::callAsync([] {
                 if (auto* app = juce::JUCEApplicationBase::getInstance())
                     app->systemRequestedQuit();

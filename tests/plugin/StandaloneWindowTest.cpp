@@ -19,6 +19,7 @@
 #include "plugin/standalone/ProgramStart.h"
 #include "plugin/standalone/StandaloneSettings.h"
 #include "plugin/standalone/StandaloneWindow.h"
+#include "plugin/standalone/WindowSystemEvents.h"
 #include "ui/chooser/FileChooserWindow.h"
 #include "ui/chooser/SaveChosenFile.h"
 #include "tests/plugin/LargestRequest.h"
@@ -947,6 +948,33 @@ TEST_F(WINDOW_TEST, ALastStateFileNoFileSystemHoldsCostsWhatAShortOneCosts)
     EXPECT_LT(with.seconds, 3.0 * without.seconds + 0.1) << without.seconds;
     ORRERY_SKIP_UNLESS_COUNTING_ALLOCATIONS();
     EXPECT_LT(with.allocations, without.allocations + without.allocations / 2 + 1000) << without.allocations;
+}
+
+// A quit by signal writes the window's place as the window system last set it: a move the server
+// made before the quit is taken in first, whether its event still waits on the connection or the
+// display library already read it off while answering another request, where the event loop,
+// which watches only the connection, would leave it.
+TEST_F(WINDOW_TEST, AQuitBySignalTakesInTheWindowsLastMove)
+{
+    struct Case {
+        const char* what;
+        bool readOffTheConnection;
+    };
+    constexpr Case kCases[] = { { "the move's event on the connection", false },
+                                { "the move's event read off it, in the display library's queue", true } };
+    start();
+    ASSERT_TRUE(dispatchUntil([this] { return window->isShowing() && window->getPeer() != nullptr; }));
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const juce::Point<int> moved = window->getPosition() + juce::Point<int>(37, 23);
+        ASSERT_TRUE(moveWindowAsAWindowManagerDoes(window->getPeer()->getNativeHandle(), moved.x, moved.y));
+        if (c.readOffTheConnection)
+            // The pointer's place is asked of the server, whose answer comes after the move's
+            // event: the library keeps the event while it waits for the answer.
+            (void) juce::Desktop::getMousePosition();
+        standalone::takeInWindowSystemEvents();
+        EXPECT_EQ(window->getPosition().toString(), moved.toString());
+    }
 }
 
 TEST_F(WINDOW_TEST, TheFrameworksOtherItemsStillRun)

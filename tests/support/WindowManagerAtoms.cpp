@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 
+#include <cstdint>
 #include <initializer_list>
 
 namespace orrery::test {
@@ -39,6 +40,17 @@ bool onDisplayWithWindowManagerAtoms()
 {
     static const WindowManagerAtoms atoms;
     return atoms.onDisplay();
+}
+
+bool moveWindowAsAWindowManagerDoes(void* nativeHandle, int x, int y)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    XMoveWindow(display, static_cast<Window>(reinterpret_cast<std::uintptr_t>(nativeHandle)), x, y);
+    XSync(display, False);
+    XCloseDisplay(display);
+    return true;
 }
 
 } // namespace orrery::test

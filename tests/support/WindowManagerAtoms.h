@@ -15,4 +15,9 @@ struct WindowManagerAtomsFirst {
     WindowManagerAtomsFirst() { onDisplayWithWindowManagerAtoms(); }
 };
 
+// Moves the top-level window `nativeHandle` (a ComponentPeer's) to `x`, `y` on the display, as a
+// window manager does for a user who drags it: from a connection of its own, which has waited
+// until the server has done it. False where there is no display.
+bool moveWindowAsAWindowManagerDoes(void* nativeHandle, int x, int y);
+
 } // namespace orrery::test
