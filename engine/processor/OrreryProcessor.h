@@ -136,7 +136,8 @@ public:
     // MIDI learn: `param` is the parameter the next controller moved maps onto; -1 disarms. The
     // audio thread learns it; the processor takes the mapping it learned as the user's edit, in
     // the place where the controller moved, at the next thing it does (takeAudioEdits): before
-    // whatever arrived after the controller moved applies.
+    // whatever arrived after the controller moved applies. What was learned for the request this
+    // one replaces goes to that request's parameter.
     void armMidiLearn(int param);
     int armedMidiLearn() const noexcept;
     // The mapping of `before`'s parameter (none: nothing) freed, then `after` (none: nothing)
@@ -452,6 +453,9 @@ public:
     // Called between an answer's check and its act (editIfStill, loadPatchIfStill), which tests
     // set to have another thread bring a change at that moment.
     std::function<void()> afterAnswerCheck;
+    // Called in armMidiLearn before the request before is withdrawn, and again before the new one
+    // is armed, which tests set to have the audio thread move a controller at those moments.
+    std::function<void()> whileArming;
 
     // The host parameter bound to a flat index: the first automation slot bound to it, else
     // the fixed parameter; null when none is.

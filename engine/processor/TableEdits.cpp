@@ -457,13 +457,19 @@ void OrreryProcessor::armMidiLearn(int param)
     const int armed = param >= 0 && param < kNumParams ? param : -1;
     if (armed >= 0 && refusedEdit("learned"))
         return;
-    // The request replaced in one exchange: the audio thread either took the one before first
-    // (what it learned then came before this and is taken over now) or never will.
-    const int was = multi.learnRequest.exchange(armed, std::memory_order_acq_rel);
-    if (learnArmed >= 0 && was != learnArmed)
-        if (const std::optional<Learned> learned = takeLearned())
-            placeLearned(*learned);
+    // The request before this one withdrawn first: the audio thread either took it already (what
+    // it learned then is taken over now, for that request's parameter) or never will. Only then is
+    // this one armed, so nothing learned for it goes anywhere else.
+    if (whileArming)
+        whileArming();
+    const int was = multi.learnRequest.exchange(-1, std::memory_order_acq_rel);
+    if (was == learnArmed)
+        learnArmed = -1;
+    takeAudioEdits();
+    if (whileArming)
+        whileArming();
     learnArmed = armed;
+    multi.learnRequest.store(armed, std::memory_order_release);
 }
 
 int OrreryProcessor::armedMidiLearn() const noexcept

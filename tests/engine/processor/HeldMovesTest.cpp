@@ -209,6 +209,24 @@ TEST_F(HeldMoves, AMappingLearnedTakesItsPlaceWhereTheControllerMoved)
     EXPECT_EQ(controllersOf(kShape), std::vector<int> { 20 });
 }
 
+// Learn armed for the shape, then for the cutoff, while the audio thread learns a controller just
+// before the shape's request is withdrawn (CC 31) and another before the cutoff's is armed (CC 32):
+// CC 31 goes to the shape, and CC 32, not learned for anything, is learned for the cutoff when it
+// moves again.
+TEST_F(HeldMoves, AControllerLearnedWhileTheRequestChangesGoesToTheRequestItWasLearnedFor)
+{
+    proc->armMidiLearn(kShape);
+    int step = 0;
+    proc->whileArming = [&] { controller(++step == 1 ? 31 : 32, 64); };
+    proc->armMidiLearn(kCutoff);
+    proc->whileArming = nullptr;
+    EXPECT_EQ(step, 2);
+    controller(32, 64);
+    proc->timerCallback();
+    EXPECT_EQ(controllersOf(kShape), std::vector<int> { 31 });
+    EXPECT_EQ(controllersOf(kCutoff), std::vector<int> { 32 });
+}
+
 // Behind a held restore whose table maps CC 20 onto the cutoff where the live one maps it onto the
 // shape: thousands of moves of CC 20 (on every channel) and CC 21, knob turns, host program
 // changes into another part and, now and then, an edit of the learn table. What is kept stays
