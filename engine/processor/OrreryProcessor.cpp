@@ -792,6 +792,8 @@ ArrivalOrder::Outcome OrreryProcessor::applyWholeInTurn(const ArrivalOrder::Plac
                                                         const ArrivalOrder::WholeChange& change)
 {
     const QuietMoves quiet(*this);
+    if (whileApplying)
+        whileApplying();
     keepLoadCause(place.number(), change.what);
     // The session as it stands: a state restored on a host thread and not yet taken by the
     // message thread is what this one replaces.

@@ -453,6 +453,9 @@ public:
     // Called between an answer's check and its act (editIfStill, loadPatchIfStill), which tests
     // set to have another thread bring a change at that moment.
     std::function<void()> afterAnswerCheck;
+    // Called as a restore, a multi load or a new multi starts to apply, the controllers' moves held
+    // back, which tests set to have the audio thread move a controller at that moment.
+    std::function<void()> whileApplying;
     // Called in armMidiLearn before the request before is withdrawn, and again before the new one
     // is armed, which tests set to have the audio thread move a controller at those moments.
     std::function<void()> whileArming;

@@ -134,6 +134,37 @@ TEST_F(HeldMoves, AMoveBehindARestoreSetsWhatTheRestoredTableMapsItsControllerOn
     }
 }
 
+// A controller moved while a restore applies (after the restore arrived, before it replaced
+// anything) waits for it: its parameters are set once the restore applied, through the restored
+// table, not through the one that stood as it moved.
+TEST_F(HeldMoves, AMoveMadeWhileARestoreAppliesWaitsForItAndLandsWhereTheRestoredTableMapsIt)
+{
+    proc->loadPatch(kPart, kPad);
+    setTable({ { 20, 0, kCutoff, 0.0f, 1.0f } });
+    juce::MemoryBlock state;
+    proc->getStateInformation(state);
+    const float cutoffThen = value(kCutoff);
+
+    proc->loadPatch(kPart, kLead);
+    setTable({ { 20, 0, kShape, 0.0f, 1.0f } });
+    bool moved = false;
+    proc->whileApplying = [&] {
+        controller(20, 127);
+        moved = true;
+        EXPECT_FLOAT_EQ(value(kShape), 0.2f) << "written before the restore applied";
+        EXPECT_FLOAT_EQ(value(kCutoff), cutoffThen);
+    };
+    restoring(state)();
+    proc->whileApplying = nullptr;
+    ASSERT_TRUE(moved);
+    EXPECT_FLOAT_EQ(value(kShape), 0.9f);
+    EXPECT_FLOAT_EQ(value(kCutoff), at(kCutoff, 1.0f));
+
+    // Once the restore applied, the controller plays at once again.
+    controller(20, 0);
+    EXPECT_FLOAT_EQ(value(kCutoff), at(kCutoff, 0.0f));
+}
+
 // A restore showing part 1 is held while the user, seeing part 3, learns CC 22 onto a part's
 // Layer B shape (CC 22 at 100) and the host then chooses a program, which plays in part 3 until the
 // restore applies and in part 1 once it has. One at a time: the restore, the learning and its move,
