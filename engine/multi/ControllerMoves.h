@@ -46,8 +46,6 @@ class ArrivalCount {
 public:
     // The next number.
     std::uint64_t take() noexcept { return last.fetch_add(1) + 1; }
-    // The next number, only while the latest taken is still `marked`.
-    bool takeAfter(std::uint64_t marked) noexcept { return last.compare_exchange_strong(marked, marked + 1); }
     std::uint64_t latest() const noexcept { return last.load(); }
 
     // A change starts running (before it takes its number) and ends.

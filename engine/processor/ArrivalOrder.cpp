@@ -226,7 +226,7 @@ ArrivalOrder::Place ArrivalOrder::arrive()
     waitWhileClosed(lock);
     // Running before it takes its number: a controller's move numbered after it is kept.
     tickets.started();
-    const std::uint64_t ticket = tickets.take();
+    const std::uint64_t ticket = lastTaken = tickets.take();
     running.push_back(ticket);
     return Place(*this, ticket);
 }
@@ -235,13 +235,12 @@ std::optional<ArrivalOrder::Place> ArrivalOrder::arriveIfNoneSince(std::uint64_t
 {
     std::unique_lock<std::mutex> lock(mutex);
     waitWhileClosed(lock);
-    tickets.started();
-    if (!tickets.takeAfter(marked)) {
-        tickets.ended();
+    if (lastTaken != marked)
         return std::nullopt;
-    }
-    running.push_back(marked + 1);
-    return Place(*this, marked + 1);
+    tickets.started();
+    const std::uint64_t ticket = lastTaken = tickets.take();
+    running.push_back(ticket);
+    return Place(*this, ticket);
 }
 
 void ArrivalOrder::waitWhileClosed(std::unique_lock<std::mutex>& lock)
@@ -596,7 +595,7 @@ void ArrivalOrder::edited(const UserEdit& edit, std::shared_ptr<const PartSound>
         return;  // nothing that arrived before it can apply late
     auto entry = std::make_shared<Kept>();
     entry->kind = Kept::Kind::edit;
-    entry->ticket = tickets.take();
+    entry->ticket = lastTaken = tickets.take();
     entry->edit = edit;
     entry->key = editKey(edit);
     entry->before = std::move(before);
@@ -662,7 +661,8 @@ bool ArrivalOrder::keeping() const
 
 std::uint64_t ArrivalOrder::mark() const
 {
-    return tickets.latest();
+    const std::lock_guard<std::mutex> lock(mutex);
+    return lastTaken;
 }
 
 bool ArrivalOrder::runsSince(std::uint64_t marked) const

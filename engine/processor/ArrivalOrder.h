@@ -145,7 +145,8 @@ public:
     Place arrive();
     // A place taken only when no change arrived and no edit applied since `marked` (mark): what a
     // check made at that mark found still stands at this place. None when something did; the
-    // caller checks again.
+    // caller checks again. A controller's move or a mapping learned from one meanwhile takes
+    // nothing a load's check reads: it comes before this place.
     std::optional<Place> arriveIfNoneSince(std::uint64_t marked);
 
     // Held by the thread that answers a question while it checks and acts within one hold of the
@@ -265,6 +266,7 @@ private:
     int closedDepth = 0;
     std::unique_ptr<ArrivalCount> ownCount;
     ArrivalCount& tickets;               // the latest taken; how many run
+    std::uint64_t lastTaken = 0;         // the latest a change or an edit took (mark)
     std::vector<std::uint64_t> running;  // tickets taken and not yet left
     // What applied while a change that arrived before it still ran, by ticket; what the editor
     // added among them counted, and the latest kept edit of each thing an edit sets.
