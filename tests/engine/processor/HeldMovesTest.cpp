@@ -165,18 +165,19 @@ TEST_F(HeldMoves, AMoveMadeWhileARestoreAppliesWaitsForItAndLandsWhereTheRestore
     EXPECT_FLOAT_EQ(value(kCutoff), at(kCutoff, 0.0f));
 }
 
-// A restore showing part 1 is held while the user, seeing part 3, learns CC 22 onto a part's
+// A restore showing part 2 is held while the user, seeing part 3, learns CC 22 onto a part's
 // Layer B shape (CC 22 at 100) and the host then chooses a program, which plays in part 3 until the
-// restore applies and in part 1 once it has. One at a time: the restore, the learning and its move,
-// then the program into part 1. Learned onto part 1, the program's shape stands; learned onto
+// restore applies and in part 2 once it has. One at a time: the restore, the learning and its move,
+// then the program into part 2. Learned onto part 2, the program's shape stands; learned onto
 // part 3, the move's.
 TEST_F(HeldMoves, AMoveBehindARestoreLandsOnThePartsThereWhereItStands)
 {
+    constexpr int kRestoredShown = 1;
     proc->loadPatch(5, kLead);
     const float programShapeB = value(5 * kParamsPerPart + kParamsPerLayer + layerparam::shape);
-    proc->loadPatch(0, kPad);
+    proc->loadPatch(kRestoredShown, kPad);
     proc->loadPatch(kPart, kPad);
-    proc->setEditedPart(0);
+    proc->setEditedPart(kRestoredShown);
     juce::MemoryBlock state;
     proc->getStateInformation(state);
 
@@ -186,7 +187,7 @@ TEST_F(HeldMoves, AMoveBehindARestoreLandsOnThePartsThereWhereItStands)
         float shapeB;
     };
     const Case cases[] = {
-        { "learned onto the part the restore shows", 0, programShapeB },
+        { "learned onto the part the restore shows", kRestoredShown, programShapeB },
         { "learned onto the part shown before", kPart, at(kShapeB, 100.0f / 127.0f) },
     };
     for (const Case& c : cases) {
@@ -201,7 +202,7 @@ TEST_F(HeldMoves, AMoveBehindARestoreLandsOnThePartsThereWhereItStands)
         held.letGo();
         proc->timerCallback();
 
-        EXPECT_EQ(proc->partRecords[0].name, "Lead");
+        EXPECT_EQ(proc->partRecords[static_cast<std::size_t>(kRestoredShown)].name, "Lead");
         EXPECT_EQ(proc->partRecords[static_cast<std::size_t>(kPart)].name, "Pad X");
         EXPECT_NEAR(value(shapeB), c.shapeB, 1e-5f);
         EXPECT_EQ(controllersOf(shapeB), std::vector<int> { 22 });
