@@ -1,7 +1,10 @@
 #include "engine/multi/LearnTable.h"
 
 #include "engine/multi/Multi.h"
+#include "params/ParamIndex.h"
+#include "params/ParamLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace orrery {
@@ -21,6 +24,17 @@ bool LearnEntry::sameAs(const LearnEntry& other) const noexcept
 {
     return cc == other.cc && channel == other.channel && param == other.param && sameBound(min, other.min)
            && sameBound(max, other.max);
+}
+
+bool LearnEntry::drives(int controller, int midiChannel) const noexcept
+{
+    return cc == controller && (channel == 0 || channel == midiChannel) && param >= 0 && param < kNumParams;
+}
+
+float LearnEntry::plainFor(int value) const noexcept
+{
+    const float x = std::clamp(min + (max - min) * (static_cast<float>(value) / 127.0f), 0.0f, 1.0f);
+    return ParamLayout::get().def(param).fromNormalised(x);
 }
 
 LearnTable::LearnTable(const std::atomic<std::uint64_t>& blockCounter, const std::atomic<bool>& processingFlag)

@@ -39,6 +39,10 @@ struct LearnEntry {
     float max = 1.0f;    // controller 127 maps here
 
     bool active() const noexcept { return cc >= 0 && param >= 0; }
+    // True when a move of `controller` on `channel` (1..16) sets this entry's parameter.
+    bool drives(int controller, int midiChannel) const noexcept;
+    // The plain value a move of the controller to `value` (0..127) sets the parameter to.
+    float plainFor(int value) const noexcept;
     bool operator==(const LearnEntry&) const = default;
     // Same controller, channel and parameter, bounds within a millionth.
     bool sameAs(const LearnEntry& other) const noexcept;

@@ -165,14 +165,16 @@ public:
     // processor will place it in, until the processor has taken it over into the table.
     std::atomic<int> learnRequest { -1 };
     std::atomic<int> learnedIndex { -1 };
-    // The controller the last request was learned from, written before the request is taken (-1
-    // when the table was full): the processor takes it over with the request, to keep the mapping
-    // as the user's edit even where a restore rewrote the table since, and sets it back to -1 once
-    // the table holds the mapping.
+    // The controller the last request was learned from and the number of its learning among the
+    // session's arrivals (ArrivalCount), written before the request is taken (-1 when the table
+    // was full): the processor takes the mapping over with the request, as the user's edit in the
+    // place where the controller moved, and sets learnedController back to -1 once the table holds
+    // the mapping.
     std::atomic<int> learnedController { -1 };
+    std::atomic<std::uint64_t> learnedNumber { 0 };
     std::atomic<int> learnFullIndex { -1 };
-    // The latest value each mapped controller set, kept for a change that arrived before the move
-    // and applies after it.
+    // Every controller's move while a change of the session runs, as the controller sent it, for
+    // the processor to keep in its place (ControllerMoves).
     ControllerMoves controllerMoves;
 
     // Per note: note-ons minus note-offs, never below 0 (keys shown held by the editor).
@@ -212,8 +214,8 @@ private:
 
     bool addEvent(int part, const PartEvent& event) noexcept;
     void route(const PartEvent& event, int rawVelocity) noexcept;
-    // True when the controller was learned or mapped (it then goes no further).
-    bool applyMidiLearn(int controller, int channel, float value) noexcept;
+    // True when the controller was learned or mapped (it then goes no further). `value` 0..127.
+    bool applyMidiLearn(int controller, int channel, int value) noexcept;
     void deliverPendingNoteOffs() noexcept;
 
     // The audio thread's own: the mapping it learned, while learnedController still names its

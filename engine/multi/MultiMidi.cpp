@@ -124,13 +124,12 @@ void Multi::handleMidi(const std::uint8_t* data, int numBytes, int offset) noexc
         route({ PartEvent::polyPressure, offset, channel, d1, static_cast<float>(d2) / 127.0f }, 0);
         return;
     case 0xB: {
-        const float value = static_cast<float>(d2) / 127.0f;
-        if (applyMidiLearn(d1, channel, value))
+        if (applyMidiLearn(d1, channel, d2))
             return;
         if (d1 == kAllNotesOff || d1 == kAllSoundOff)
             for (std::atomic<int>& k : keyHeld)
                 k.store(0, std::memory_order_release);
-        route({ PartEvent::controller, offset, channel, d1, value }, 0);
+        route({ PartEvent::controller, offset, channel, d1, static_cast<float>(d2) / 127.0f }, 0);
         return;
     }
     case 0xD:
@@ -144,20 +143,24 @@ void Multi::handleMidi(const std::uint8_t* data, int numBytes, int offset) noexc
     }
 }
 
-bool Multi::applyMidiLearn(int controller, int channel, float value) noexcept
+bool Multi::applyMidiLearn(int controller, int channel, int value) noexcept
 {
+    const bool writeNow = controllerMoves.enter();
     const LearnLayout& table = midiLearn.live();  // one whole table for the message
     if (int request = learnRequest.load(std::memory_order_acquire); request >= 0) {
-        // What it learned is written before the request is taken, so whoever sees the request
-        // taken sees what it learned; when the request was replaced meanwhile (armed anew, or
-        // disarmed), nothing was learned.
+        // What it learned, and its number, are written before the request is taken, so whoever
+        // sees the request taken sees what it learned; when the request was replaced meanwhile
+        // (armed anew, or disarmed), nothing was learned.
         const bool fits = learnTarget(table, request) >= 0;
         if (fits) {
             learnedAside = { controller, 0, request, 0.0f, 1.0f };
+            learnedNumber.store(controllerMoves.learned(), std::memory_order_release);
             learnedController.store(controller, std::memory_order_release);
         }
         if (learnRequest.compare_exchange_strong(request, -1, std::memory_order_acq_rel)) {
             (fits ? learnedIndex : learnFullIndex).store(request, std::memory_order_release);
+            if (fits)
+                controllerMoves.bankSwitched();
         } else if (fits) {
             learnedAside = {};
             learnedController.store(-1, std::memory_order_release);
@@ -170,18 +173,18 @@ bool Multi::applyMidiLearn(int controller, int channel, float value) noexcept
         learnedAside = {};
     const int asideEntry = learnedAside.active() ? learnTarget(table, learnedAside.param) : -1;
 
-    const ParamLayout& layout = ParamLayout::get();
+    // Handed over first, mapped or not: a table that a change arriving before it puts in may map it.
+    controllerMoves.moved(channel, controller, value, writeNow);
     bool applied = false;
     for (int i = 0; i < kNumMidiMappings; ++i) {
         const LearnEntry& m = i == asideEntry ? learnedAside : table[static_cast<std::size_t>(i)];
-        if (m.cc != controller || (m.channel != 0 && m.channel != channel) || m.param < 0 || m.param >= kNumParams)
+        if (!m.drives(controller, channel))
             continue;
-        const float x = std::clamp(m.min + (m.max - m.min) * value, 0.0f, 1.0f);
-        const float plain = layout.def(m.param).fromNormalised(x);
-        controllerMoves.moved(m.param, plain);
-        params.set(m.param, plain);
+        if (writeNow)
+            params.set(m.param, m.plainFor(value));
         applied = true;
     }
+    controllerMoves.leave();
     return applied;
 }
 

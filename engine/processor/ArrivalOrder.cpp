@@ -91,6 +91,8 @@ std::int64_t editKey(const UserEdit& edit)
                 return -4;
             else if constexpr (std::is_same_v<E, NameEdit>)
                 return -10 - e.part;
+            else if constexpr (std::is_same_v<E, ControllerEdit>)
+                return -1000 - (static_cast<std::int64_t>(e.channel - 1) * 128 + e.controller);
             else
                 return 0;
         },
@@ -141,7 +143,16 @@ bool leavesProgramsAlone(const UserEdit& edit)
 {
     return std::holds_alternative<ValueEdit>(edit) || std::holds_alternative<SourceEdit>(edit)
            || std::holds_alternative<ViewEdit>(edit) || std::holds_alternative<LearnEdit>(edit)
-           || std::holds_alternative<AutomationEdit>(edit);
+           || std::holds_alternative<AutomationEdit>(edit) || std::holds_alternative<ControllerEdit>(edit);
+}
+
+// What keeps a controller's move from being made moot by a later move of the same controller: a
+// kept edit that changes what the controller is mapped onto (the learn table) or reads what the
+// move set (a route, a rack's units), or a whole change (its table, or a restore's, lies between).
+// A part change between leaves the table as it is: the later move sets what the earlier one set.
+bool keepsMovesApart(const UserEdit& edit)
+{
+    return std::holds_alternative<LearnEdit>(edit) || readsValues(edit);
 }
 
 bool sameLock(const SoundLock& a, const SoundLock& b)
@@ -183,8 +194,12 @@ std::size_t slot(int part)
 
 } // namespace
 
+ArrivalOrder::ArrivalOrder() : ownCount(std::make_unique<ArrivalCount>()), tickets(*ownCount) {}
+
+ArrivalOrder::ArrivalOrder(ArrivalCount& count) : tickets(count) {}
+
 ArrivalOrder::Place::Place(Place&& other) noexcept
-    : noted(other.noted), order(std::exchange(other.order, nullptr)), ticket(std::exchange(other.ticket, 0))
+    : order(std::exchange(other.order, nullptr)), ticket(std::exchange(other.ticket, 0))
 {
 }
 
@@ -195,7 +210,6 @@ ArrivalOrder::Place& ArrivalOrder::Place::operator=(Place&& other) noexcept
             order->leave(ticket);
         order = std::exchange(other.order, nullptr);
         ticket = std::exchange(other.ticket, 0);
-        noted = other.noted;
     }
     return *this;
 }
@@ -210,18 +224,23 @@ ArrivalOrder::Place ArrivalOrder::arrive()
 {
     std::unique_lock<std::mutex> lock(mutex);
     waitWhileClosed(lock);
-    running.push_back(++lastTicket);
-    return Place(*this, lastTicket);
+    // Running before it takes its number: a controller's move numbered after it is kept.
+    tickets.started();
+    const std::uint64_t ticket = lastTaken = tickets.take();
+    running.push_back(ticket);
+    return Place(*this, ticket);
 }
 
 std::optional<ArrivalOrder::Place> ArrivalOrder::arriveIfNoneSince(std::uint64_t marked)
 {
     std::unique_lock<std::mutex> lock(mutex);
     waitWhileClosed(lock);
-    if (lastTicket != marked)
+    if (lastTaken != marked)
         return std::nullopt;
-    running.push_back(++lastTicket);
-    return Place(*this, lastTicket);
+    tickets.started();
+    const std::uint64_t ticket = lastTaken = tickets.take();
+    running.push_back(ticket);
+    return Place(*this, ticket);
 }
 
 void ArrivalOrder::waitWhileClosed(std::unique_lock<std::mutex>& lock)
@@ -475,6 +494,15 @@ ArrivalOrder::Outcome ArrivalOrder::apply(const Place& place, Session& session, 
                     k->applyAgain(target, session, cause, false);
                 continue;
             }
+            if (const auto* move = std::get_if<ControllerEdit>(&k->edit)) {
+                // The learn table this part change leaves as it was: what the move set in a part
+                // that changed, as it set it.
+                if (move->landed != nullptr)
+                    for (const auto& [index, value] : *move->landed)
+                        if (partOfIndex(index) >= 0 && dirty(partOfIndex(index)))
+                            target.setValue(index, value);
+                continue;
+            }
             const int into = editedPartOf(k->edit);
             const int read = readPartOf(k->edit);
             if ((into != kNoPart && dirty(into)) || (read != kNoPart && dirty(read))) {
@@ -567,7 +595,7 @@ void ArrivalOrder::edited(const UserEdit& edit, std::shared_ptr<const PartSound>
         return;  // nothing that arrived before it can apply late
     auto entry = std::make_shared<Kept>();
     entry->kind = Kept::Kind::edit;
-    entry->ticket = ++lastTicket;
+    entry->ticket = lastTaken = tickets.take();
     entry->edit = edit;
     entry->key = editKey(edit);
     entry->before = std::move(before);
@@ -594,6 +622,37 @@ void ArrivalOrder::edited(const UserEdit& edit, std::shared_ptr<const PartSound>
     keep(entry, dropped);
 }
 
+void ArrivalOrder::editedAt(const UserEdit& edit, std::uint64_t number)
+{
+    std::vector<std::shared_ptr<Kept>> dropped;  // let go of after the lock is
+    const std::lock_guard<std::mutex> lock(mutex);
+    if (std::none_of(running.begin(), running.end(), [&](std::uint64_t t) { return t < number; }))
+        return;  // nothing that arrived before it can apply late
+    auto entry = std::make_shared<Kept>();
+    entry->kind = Kept::Kind::edit;
+    entry->ticket = number;
+    entry->edit = edit;
+    entry->key = editKey(edit);
+    if (std::holds_alternative<ControllerEdit>(edit)) {
+        // The kept move of the same controller is moot when nothing between the two changes what
+        // the controller is mapped onto or reads what it set: the later one sets it again.
+        if (const auto latest = latestEdit.find(entry->key); latest != latestEdit.end() && latest->second < number) {
+            const std::uint64_t previous = latest->second;
+            const auto upTo = kept.lower_bound(number);
+            const bool apart = runsBetween(previous, number)
+                               || std::any_of(kept.upper_bound(previous), upTo, [](const auto& k) {
+                                      return k.second->kind == Kept::Kind::whole
+                                             || (k.second->kind == Kept::Kind::edit && keepsMovesApart(k.second->edit));
+                                  });
+            if (const auto old = kept.find(previous); old != kept.end() && !apart) {
+                dropped.push_back(old->second);
+                forget(old);
+            }
+        }
+    }
+    keep(entry, dropped);
+}
+
 bool ArrivalOrder::keeping() const
 {
     const std::lock_guard<std::mutex> lock(mutex);
@@ -603,7 +662,7 @@ bool ArrivalOrder::keeping() const
 std::uint64_t ArrivalOrder::mark() const
 {
     const std::lock_guard<std::mutex> lock(mutex);
-    return lastTicket;
+    return lastTaken;
 }
 
 bool ArrivalOrder::runsSince(std::uint64_t marked) const
@@ -761,15 +820,31 @@ void ArrivalOrder::settleEdits(std::vector<std::shared_ptr<Kept>>& dropped)
     // The later of two kept edits of the same thing that a change or a running change stood
     // between replaces the earlier once nothing does, as it would have as it was made.
     std::map<std::int64_t, KeptList::iterator> since;  // by what it sets, since the last change
+    // A controller's moves, since the last change or edit that keeps moves apart (keepsMovesApart).
+    std::map<std::int64_t, KeptList::iterator> movesSince;
     std::vector<std::uint64_t> runs = running;
     std::sort(runs.begin(), runs.end());
     std::size_t r = 0;
     for (auto it = kept.begin(); it != kept.end(); ++it) {
-        for (; r < runs.size() && runs[r] < it->first; ++r)
+        for (; r < runs.size() && runs[r] < it->first; ++r) {
             since.clear();
+            movesSince.clear();
+        }
         Kept& k = *it->second;
         if (k.kind != Kept::Kind::edit) {
             since.clear();
+            if (k.kind == Kept::Kind::whole)
+                movesSince.clear();
+            continue;
+        }
+        if (keepsMovesApart(k.edit))
+            movesSince.clear();
+        if (std::holds_alternative<ControllerEdit>(k.edit)) {
+            if (const auto earlier = movesSince.find(k.key); earlier != movesSince.end()) {
+                dropped.push_back(earlier->second->second);
+                forget(earlier->second);
+            }
+            movesSince[k.key] = it;
             continue;
         }
         if (!replaceable(k.edit) || readByNoChange(k.edit))
@@ -788,7 +863,8 @@ void ArrivalOrder::leave(std::uint64_t ticket)
     std::vector<std::shared_ptr<Kept>> dropped;  // let go of after the lock is
     const std::lock_guard<std::mutex> lock(mutex);
     running.erase(std::remove(running.begin(), running.end(), ticket), running.end());
-    const std::uint64_t oldest = running.empty() ? lastTicket + 1 : *std::min_element(running.begin(), running.end());
+    tickets.ended();
+    const std::uint64_t oldest = running.empty() ? tickets.latest() + 1 : *std::min_element(running.begin(), running.end());
     // What applied before the oldest change still running is never applied again.
     for (auto it = kept.begin(); it != kept.end() && it->first < oldest;) {
         dropped.push_back(it->second);

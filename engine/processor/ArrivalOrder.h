@@ -7,7 +7,9 @@
 // revert takes its place as it arrives (any thread but the audio thread), reads what it must read
 // with nothing held, and then applies inside the session's lock. The user's edits (a knob, a
 // source, the part shown, the patch lock, the names a save gives a part or the multi, the view,
-// the edits that read what is there, below) apply at once and take their place as they are made.
+// the edits that read what is there, below) apply at once and take their place as they are made;
+// a hardware controller's move and a mapping learned from one, which the audio thread makes, in
+// the place where the controller moved (editedAt), all numbered by one count (ArrivalCount).
 // While a change that arrived earlier still runs, what
 // applied after it is kept, an edit as what it set. When a change applies after changes that
 // arrived after it:
@@ -34,16 +36,20 @@
 //     failed at its place is told so, whatever overtook it; one that would have applied says
 //     nothing.
 //   - an edit that reads what is there (a MIDI-learn mapping, a host automation slot, a route into
-//     the first free matrix slot, a rack's units moved, copied, pasted or cleared) runs again as
-//     the operation the user asked for, on what is there then; after a part change, so does
-//     whatever read that part later (a paste of a rack copied from it), and what changed the part
-//     it went into in turn.
+//     the first free matrix slot, a rack's units moved, copied, pasted or cleared, a controller's
+//     move through the learn table) runs again as the operation the user asked for, on what is
+//     there then; after a part change, so does whatever read that part later (a paste of a rack
+//     copied from it), and what changed the part it went into in turn (a controller's move sets
+//     again what it set in that part: the table there is as it was).
 //   - a save's names (a part's, the multi's) that a change applying late replaced are told:
 //     the file holds what was saved, and the part or the multi bears the name the change gave it.
 // What is kept stays bounded:
 //   - an edit of a value, a source or the view replaces the kept edit of the same thing (no later
 //     change reads it) unless an edit that reads values (a route, a rack edit) stands between; one
-//     of the part shown, the lock or a part's or the multi's names while nothing stands between;
+//     of the part shown, the lock or a part's or the multi's names while nothing stands between; a
+//     controller's move replaces the kept move of the same channel and controller unless a whole
+//     change, a running change, an edit of the learn table or one that reads values stands between
+//     (at most one move of each, 2,048, between two such);
 //   - a host's program change replaces the kept one into the same part under the same lock when
 //     nothing between the two reads what that one left, whatever edits stand between (clicks on a
 //     part and changes of the lock too, once the part and the lock each finds are fixed by the
@@ -56,6 +62,7 @@
 //   - what the editor adds (its multi loads and new multis, its part changes and the edits that
 //     read what is there) counts: past kMaxKeptChanges kept behind a running change, one more is
 //     refused with the user's words and changes nothing.
+#include "engine/multi/ControllerMoves.h"
 #include "engine/processor/PartChange.h"
 #include "engine/processor/Session.h"
 #include "engine/processor/UserEdit.h"
@@ -88,6 +95,12 @@ public:
     // waitingEditWords); a host's change never is.
     static constexpr std::size_t kMaxKeptChanges = 128;
 
+    // Numbered by a count of its own, or by `count`, which the audio thread shares (ControllerMoves).
+    ArrivalOrder();
+    explicit ArrivalOrder(ArrivalCount& count);
+    ArrivalOrder(const ArrivalOrder&) = delete;
+    ArrivalOrder& operator=(const ArrivalOrder&) = delete;
+
     // A change's place, taken as it arrives; it leaves the order when destroyed, whether it
     // applied or gave up on the way (a damaged state, a file that cannot be read).
     class Place {
@@ -97,9 +110,6 @@ public:
         Place& operator=(Place&& other) noexcept;
         ~Place();
         std::uint64_t number() const noexcept { return ticket; }
-        // What the caller noted as the change arrived (the processor: the controllers' moves
-        // made before it), carried with the place.
-        std::uint64_t noted = 0;
 
     private:
         friend class ArrivalOrder;
@@ -135,7 +145,8 @@ public:
     Place arrive();
     // A place taken only when no change arrived and no edit applied since `marked` (mark): what a
     // check made at that mark found still stands at this place. None when something did; the
-    // caller checks again.
+    // caller checks again. A controller's move or a mapping learned from one meanwhile takes
+    // nothing a load's check reads: it comes before this place.
     std::optional<Place> arriveIfNoneSince(std::uint64_t marked);
 
     // Held by the thread that answers a question while it checks and acts within one hold of the
@@ -193,6 +204,10 @@ public:
     // a change that arrived before it still runs. An edit that reads what is there and changes a
     // part's sound (a route, a rack's units) comes with the part's sound before it (partSound).
     void edited(const UserEdit& edit, std::shared_ptr<const PartSound> before = nullptr);
+    // The same for an edit made at `number`, taken from the count as it was made (a controller's
+    // move, a mapping learned from one), which may be handed over after later ones: kept while a
+    // change that arrived before that number still runs.
+    void editedAt(const UserEdit& edit, std::uint64_t number);
     // True while a change still runs: an edit made now is kept (and wants the sound before it).
     bool keeping() const;
     // True while one more of the editor's changes or edits that read what is there would be
@@ -249,7 +264,9 @@ private:
     std::condition_variable reopened;
     std::thread::id closedBy;
     int closedDepth = 0;
-    std::uint64_t lastTicket = 0;
+    std::unique_ptr<ArrivalCount> ownCount;
+    ArrivalCount& tickets;               // the latest taken; how many run
+    std::uint64_t lastTaken = 0;         // the latest a change or an edit took (mark)
     std::vector<std::uint64_t> running;  // tickets taken and not yet left
     // What applied while a change that arrived before it still ran, by ticket; what the editor
     // added among them counted, and the latest kept edit of each thing an edit sets.

@@ -55,6 +55,29 @@ void copySessionFields(To& to, From&& from)
 
 } // namespace
 
+// While a change applies, the audio thread holds the controllers' moves back; they take their
+// place after it, through the table it left, once it applied. What the audio thread did before
+// the change applies is taken over first, in its place.
+class OrreryProcessor::QuietMoves {
+public:
+    explicit QuietMoves(OrreryProcessor& owner) : proc(owner)
+    {
+        if (proc.quietDepth++ == 0)
+            proc.multi.controllerMoves.quiet();
+        proc.takeAudioEdits();
+    }
+    ~QuietMoves()
+    {
+        if (--proc.quietDepth == 0)
+            proc.multi.controllerMoves.loud([this] { proc.takeMoves(); });
+    }
+    QuietMoves(const QuietMoves&) = delete;
+    QuietMoves& operator=(const QuietMoves&) = delete;
+
+private:
+    OrreryProcessor& proc;
+};
+
 class OrreryProcessor::OrderTarget final : public ArrivalOrder::Target {
 public:
     // The target of one change's apply into `applying`, the session it changes.
@@ -78,7 +101,10 @@ public:
     void setSource(const SourceEdit& e) override { proc.multi.setLayerSource(e.part, e.layer, e.zone, e.source); }
     void redo(const UserEdit& edit, const juce::String& cause) override
     {
-        proc.redoTableEdit(edit, cause, session.partLoads);
+        if (const auto* move = std::get_if<ControllerEdit>(&edit))
+            proc.landMove(*move, true);
+        else
+            proc.redoTableEdit(edit, cause, session.partLoads);
     }
     void tell(const juce::String& words) override { proc.tell(words); }
     std::shared_ptr<const PartSound> partSound(int part) override { return proc.partSound(part); }
@@ -411,10 +437,7 @@ bool OrreryProcessor::loadPatchIfStill(int part, const PatchData& patch, std::op
                 return false;
             if (afterAnswerCheck)
                 afterAnswerCheck();
-            const std::uint64_t moves = multi.controllerMoves.mark();
             place = arrivals.arriveIfNoneSince(marked);
-            if (place)
-                place->noted = moves;
         }
     }
     return applyPartInTurn(std::move(*place), { .patch = patch, .part = part, .lock = std::move(lock) }).has_value();
@@ -459,7 +482,7 @@ std::optional<int> OrreryProcessor::applyPartInTurn(ArrivalOrder::Place place, c
         fileWorkDone();
     }
     const auto hold = holdSession();
-    takeAudioEdits();
+    const QuietMoves quiet(*this);
     keepLoadCause(place.number(), change.what);
     // The session as it stands: a state restored on a host thread and not yet taken by the
     // message thread names the edited part and the lock.
@@ -469,7 +492,6 @@ std::optional<int> OrreryProcessor::applyPartInTurn(ArrivalOrder::Place place, c
     using Why = ArrivalOrder::Outcome::Why;
     if (outcome.applied()) {
         putSession(std::move(session), false);
-        putBackControllerMoves(place, outcome.part * kParamsPerPart, outcome.part * kParamsPerPart + kPatchParamEnd);
         return outcome.part;
     }
     // A load a whole change overtook says nothing: that change arrived later, and plays. One whose
@@ -755,16 +777,9 @@ void OrreryProcessor::putSession(Session session, bool restored)
 
 ArrivalOrder::Place OrreryProcessor::arrive()
 {
-    // What the audio thread learned before this arrived takes its place before it; unless the
-    // session is held elsewhere, which a change never waits for before its file work.
-    std::unique_lock<std::recursive_mutex> hold(sessionMutex, std::try_to_lock);
-    if (hold.owns_lock())
-        takeAudioEdits();
-    // The controllers' moves made so far came before it; those after it are put back on top.
-    const std::uint64_t moves = multi.controllerMoves.mark();
-    ArrivalOrder::Place place = arrivals.arrive();
-    place.noted = moves;
-    return place;
+    // Its number places it among the edits and what the audio thread did: a controller learned or
+    // moved before it is taken over, in its place before it, by the time it applies.
+    return arrivals.arrive();
 }
 
 void OrreryProcessor::fileWorkDone() const
@@ -773,28 +788,20 @@ void OrreryProcessor::fileWorkDone() const
         afterFileWork();
 }
 
-void OrreryProcessor::putBackControllerMoves(const ArrivalOrder::Place& place, int first, int end)
-{
-    // What the change replaced, moved before it arrived, is its past; what a controller moved
-    // after it arrived takes its place after it, on top, whatever the change wrote there.
-    multi.controllerMoves.settle(first, end, place.noted);
-    multi.controllerMoves.putBack(place.noted, multi.params);
-}
-
 ArrivalOrder::Outcome OrreryProcessor::applyWholeInTurn(const ArrivalOrder::Place& place, bool restored,
                                                         const ArrivalOrder::WholeChange& change)
 {
-    takeAudioEdits();
+    const QuietMoves quiet(*this);
+    if (whileApplying)
+        whileApplying();
     keepLoadCause(place.number(), change.what);
     // The session as it stands: a state restored on a host thread and not yet taken by the
     // message thread is what this one replaces.
     Session session = sessionToSave();
     OrderTarget target(*this, session);
     const ArrivalOrder::Outcome outcome = arrivals.applyWhole(place, session, target, change);
-    if (outcome.applied()) {
+    if (outcome.applied())
         putSession(std::move(session), restored);
-        putBackControllerMoves(place, 0, kNumParams);
-    }
     return outcome;
 }
 
@@ -931,7 +938,6 @@ void OrreryProcessor::uiSetParam(int index, float plainValue)
     {
         const auto edit = editSession();
         multi.params.set(index, plainValue);
-        multi.controllerMoves.settle(index);
         edited(ValueEdit { index, plainValue });
     }
     // Told with the session free: a host may save or restore from inside its callback.

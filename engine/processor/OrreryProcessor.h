@@ -134,8 +134,10 @@ public:
     // changes, the user is told why (takeNotices), and it answers as below (kRefused, false, 0).
     //
     // MIDI learn: `param` is the parameter the next controller moved maps onto; -1 disarms. The
-    // audio thread learns it; the processor takes the mapping it learned as the user's edit at the
-    // next thing it does (takeAudioEdits), before whatever arrives after the controller moved.
+    // audio thread learns it; the processor takes the mapping it learned as the user's edit, in
+    // the place where the controller moved, at the next thing it does (takeAudioEdits): before
+    // whatever arrived after the controller moved applies. What was learned for the request this
+    // one replaces goes to that request's parameter.
     void armMidiLearn(int param);
     int armedMidiLearn() const noexcept;
     // The mapping of `before`'s parameter (none: nothing) freed, then `after` (none: nothing)
@@ -406,9 +408,12 @@ public:
     // restored page and parts when this moves.
     int restoredStates() const noexcept { return restoreCount; }
 
-    // Inside holdSession(), any thread but the audio thread: a controller the audio thread learned
-    // taken as the user's edit, in its place before whatever comes next: an edit, a change as it
-    // arrives (while the session is free) or applies, a save, the timer's pass.
+    // Inside holdSession(), any thread but the audio thread: what the audio thread did for the user
+    // taken over, each in the place where the controller moved, before whatever comes next (an
+    // edit, a change as it applies, a save, the timer's pass): a controller it learned, as the
+    // user's edit, and the controllers' moves it handed over while a change ran, each kept as what
+    // the controller sent (ControllerEdit); those it held back while a change applied are made
+    // now, through the table as it stands.
     void takeAudioEdits();
 
     // Any thread but the audio thread: the session's lock alone, for a save, a restore or a
@@ -437,8 +442,6 @@ public:
     // runs (ArrivalOrder::mark, runsSince): a question bound to what it named asks both.
     std::uint64_t arrivalMark() const { return arrivals.mark(); }
     bool changeRunsSince(std::uint64_t mark) const { return arrivals.runsSince(mark); }
-    // Inside holdSession(), once the change at `place` applied to the parameters [first, end).
-    void putBackControllerMoves(const ArrivalOrder::Place& place, int first, int end);
     ArrivalOrder::Outcome applyWholeInTurn(const ArrivalOrder::Place& place, bool restored,
                                            const ArrivalOrder::WholeChange& change);
     // Where an operation has done its file work and is about to apply it in the session, with
@@ -450,6 +453,12 @@ public:
     // Called between an answer's check and its act (editIfStill, loadPatchIfStill), which tests
     // set to have another thread bring a change at that moment.
     std::function<void()> afterAnswerCheck;
+    // Called as a restore, a multi load or a new multi starts to apply, the controllers' moves held
+    // back, which tests set to have the audio thread move a controller at that moment.
+    std::function<void()> whileApplying;
+    // Called in armMidiLearn before the request before is withdrawn, and again before the new one
+    // is armed, which tests set to have the audio thread move a controller at those moments.
+    std::function<void()> whileArming;
 
     // The host parameter bound to a flat index: the first automation slot bound to it, else
     // the fixed parameter; null when none is.
@@ -519,7 +528,7 @@ private:
     class OrderTarget;
 
     mutable std::recursive_mutex sessionMutex;
-    ArrivalOrder arrivals;
+    ArrivalOrder arrivals { multi.controllerMoves.count() };  // numbered as the audio thread numbers its moves
     std::uint64_t programTicket = 0;  // the arrival of the program in currentProgram (session's lock)
     std::optional<Session> parkedSession;
     bool parkedRestore = false;  // the parked session holds a restored state
@@ -567,12 +576,30 @@ private:
     // Inside editIfStill (message thread): the values written, told the host once it returns.
     int tellingLater = 0;
     std::vector<int> untoldValues;
-    // The mapping the audio thread learned for the armed parameter, taken as the user's edit
-    // once it took the request (inside the session's lock; takeLearned: it took it); the
-    // parameter armed.
-    void takeLearnedMapping();
-    void takeLearned();
+    // The mapping the audio thread learned for the armed parameter, once it took the request: the
+    // controller and the number of its place (inside the session's lock; takeLearned: it took it,
+    // none when the table was full); placed in the table and kept as the user's edit at that
+    // place (placeLearned). The parameter armed.
+    struct Learned {
+        int param = -1;
+        int controller = -1;
+        std::uint64_t number = 0;
+    };
+    std::optional<Learned> learnedMapping();
+    std::optional<Learned> takeLearned();
+    void placeLearned(const Learned& learned);
     int learnArmed = -1;
+    // Inside the session's lock: the moves the audio thread handed over since the last take, each
+    // kept in its place (and a mapping it learned among them); those it held back while a change
+    // applied are made now. True when there were any.
+    bool takeMoves();
+    // A move through the learn table as it stands: what it lands on noted in `move.landed`, and
+    // the parameters set with `write`.
+    void landMove(const ControllerEdit& move, bool write);
+    // Inside the session's lock, while a change applies: the audio thread holds its controllers'
+    // moves back, which take their place after the change once it applied (ControllerMoves).
+    class QuietMoves;
+    int quietDepth = 0;
     // The rack clipboard: none until the first copy; each copy fills one of its own, which the
     // pastes made from it keep (RackClipboard).
     std::shared_ptr<RackClipboard> rackClipboard;

@@ -454,16 +454,22 @@ void OrreryProcessor::tellHostOfSlots()
 void OrreryProcessor::armMidiLearn(int param)
 {
     const auto edit = editSession();
-    takeLearnedMapping();
     const int armed = param >= 0 && param < kNumParams ? param : -1;
     if (armed >= 0 && refusedEdit("learned"))
         return;
-    // The request replaced in one exchange: the audio thread either took the one before first
-    // (what it learned then came before this and is taken over now) or never will.
-    const int was = multi.learnRequest.exchange(armed, std::memory_order_acq_rel);
-    if (learnArmed >= 0 && was != learnArmed)
-        takeLearned();
+    // The request before this one withdrawn first: the audio thread either took it already (what
+    // it learned then is taken over now, for that request's parameter) or never will. Only then is
+    // this one armed, so nothing learned for it goes anywhere else.
+    if (whileArming)
+        whileArming();
+    const int was = multi.learnRequest.exchange(-1, std::memory_order_acq_rel);
+    if (was == learnArmed)
+        learnArmed = -1;
+    takeAudioEdits();
+    if (whileArming)
+        whileArming();
     learnArmed = armed;
+    multi.learnRequest.store(armed, std::memory_order_release);
 }
 
 int OrreryProcessor::armedMidiLearn() const noexcept
@@ -471,39 +477,77 @@ int OrreryProcessor::armedMidiLearn() const noexcept
     return multi.learnRequest.load(std::memory_order_acquire);
 }
 
-void OrreryProcessor::takeLearnedMapping()
+std::optional<OrreryProcessor::Learned> OrreryProcessor::learnedMapping()
 {
-    // The audio thread writes what it learned before it takes the request. Each edit of the table,
-    // each change as it arrives and each save takes it over first too: the learning came before.
+    // The audio thread writes what it learned before it takes the request.
     if (learnArmed < 0 || multi.learnRequest.load(std::memory_order_acquire) == learnArmed)
-        return;
-    takeLearned();
+        return std::nullopt;
+    return takeLearned();
 }
 
-void OrreryProcessor::takeLearned()
+std::optional<OrreryProcessor::Learned> OrreryProcessor::takeLearned()
 {
     const int param = std::exchange(learnArmed, -1);
-    int cc = multi.learnedController.load(std::memory_order_acquire);
+    const int cc = multi.learnedController.load(std::memory_order_acquire);
     if (cc < 0)
-        return;  // the table was full: nothing learned
-    // The mapping takes its place as it reaches this thread: a restore that replaced the table
-    // after the controller moved came before it, so it is placed on what that left, in the entry
-    // the audio thread plays it from meanwhile. Only then does that stop.
-    const LearnEntry learned { cc, 0, param, 0.0f, 1.0f };
-    replaceMapping(multi, std::nullopt, learned);
+        return std::nullopt;  // the table was full: nothing learned
+    return Learned { param, cc, multi.learnedNumber.load(std::memory_order_acquire) };
+}
+
+void OrreryProcessor::placeLearned(const Learned& learned)
+{
+    // Placed on the table as it stands, where the controller moved: a restore that arrived after
+    // that applies after this and replaces it; one that arrived before and applies later makes it
+    // again on what it leaves. In the entry the audio thread plays it from meanwhile; only then
+    // does that stop.
+    const LearnEntry mapping { learned.controller, 0, learned.param, 0.0f, 1.0f };
+    replaceMapping(multi, std::nullopt, mapping);
+    int cc = learned.controller;
     multi.learnedController.compare_exchange_strong(cc, -1, std::memory_order_acq_rel);
-    edited(LearnEdit { .kind = LearnEdit::Kind::place, .after = learned });
+    arrivals.editedAt(LearnEdit { .kind = LearnEdit::Kind::place, .after = mapping }, learned.number);
 }
 
 void OrreryProcessor::takeAudioEdits()
 {
-    takeLearnedMapping();
+    takeMoves();
+}
+
+bool OrreryProcessor::takeMoves()
+{
+    // What the audio thread learned is read first: the moves it handed over before it learned are
+    // taken with it, each in its place.
+    const std::optional<Learned> learned = learnedMapping();
+    const std::vector<ControllerMoves::Moved> moves = multi.controllerMoves.take();
+    bool placed = !learned;
+    for (const ControllerMoves::Moved& m : moves) {
+        if (!placed && m.number > learned->number) {
+            placeLearned(*learned);
+            placed = true;
+        }
+        ControllerEdit move { m.channel, m.controller, m.value, std::make_shared<std::vector<std::pair<int, float>>>() };
+        landMove(move, m.heldBack);
+        arrivals.editedAt(move, m.number);
+    }
+    if (!placed)
+        placeLearned(*learned);
+    return !moves.empty();
+}
+
+void OrreryProcessor::landMove(const ControllerEdit& move, bool write)
+{
+    move.landed->clear();
+    for (const LearnEntry& m : readLearnTable(multi))
+        if (m.drives(move.controller, move.channel)) {
+            const float plain = m.plainFor(move.value);
+            move.landed->emplace_back(m.param, plain);
+            if (write)
+                multi.params.set(m.param, plain);
+        }
 }
 
 bool OrreryProcessor::editMidiMapping(std::optional<LearnEntry> before, std::optional<LearnEntry> after)
 {
     const auto edit = editSession();
-    takeLearnedMapping();
     if (refusedEdit(after ? "mapped" : "removed"))
         return false;
     const bool placed = replaceMapping(multi, before, after);
@@ -516,7 +560,6 @@ void OrreryProcessor::forgetMidiLearn(int param)
     LearnEntry mapping;
     mapping.param = param;
     const auto edit = editSession();
-    takeLearnedMapping();
     if (refusedEdit("forgotten"))
         return;
     replaceMapping(multi, mapping, std::nullopt);
@@ -526,7 +569,6 @@ void OrreryProcessor::forgetMidiLearn(int param)
 void OrreryProcessor::clearMidiLearn()
 {
     const auto edit = editSession();
-    takeLearnedMapping();
     if (refusedEdit("cleared"))
         return;
     writeMappings(multi, {});
@@ -536,7 +578,6 @@ void OrreryProcessor::clearMidiLearn()
 int OrreryProcessor::applyControllerProfile(const std::vector<int>& ccs, const std::vector<int>& params)
 {
     const auto edit = editSession();
-    takeLearnedMapping();
     if (refusedEdit("applied"))
         return 0;
     auto replaced = std::make_shared<std::vector<LearnEntry>>();

@@ -4,8 +4,9 @@
 // before it applies late, on the part it was made on, whatever that change did. A knob, a layer
 // zone's source, the part shown, the patch lock, the names a save gives a part or the multi, the
 // editor's view; and the edits whose meaning depends on what is there (a MIDI-learn mapping, a
-// host automation slot, a modulation route into the first free slot, a rack's units), kept as the
-// operation the user asked for and run again on what is there when applied again.
+// host automation slot, a modulation route into the first free slot, a rack's units, a hardware
+// controller's move), kept as the operation the user asked for (the message the controller sent)
+// and run again on what is there when applied again.
 #include "engine/multi/LearnTable.h"
 #include "engine/patch/PatchData.h"
 #include "engine/patch/SoundLock.h"
@@ -17,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -175,8 +177,20 @@ struct EnvelopePointEdit {
     float level = 0.0f;
 };
 
+// A hardware controller's move as the controller sent it: it sets what the MIDI-learn table maps
+// the controller onto where the move stands in the order, on the parts there then. `landed`: the
+// parameters it set the last time it applied in its place and their plain values, shared with its
+// copies; a part change applying late sets those of its part again, the table there being the same.
+struct ControllerEdit {
+    int channel = 1;     // 1..16
+    int controller = 0;  // 0..127
+    int value = 0;       // 0..127
+    std::shared_ptr<std::vector<std::pair<int, float>>> landed;
+};
+
 using UserEdit = std::variant<ValueEdit, SourceEdit, ShownPartEdit, LockEdit, NameEdit, ViewEdit, MultiNameEdit,
-                              LearnEdit, AutomationEdit, ModRouteEdit, RackEdit, EnvelopePointEdit, ModMatrixEdit>;
+                              LearnEdit, AutomationEdit, ModRouteEdit, RackEdit, EnvelopePointEdit, ModMatrixEdit,
+                              ControllerEdit>;
 
 // No part and not the whole session: what a rack copy changes (the clipboard alone), what most
 // edits read besides the part they change.

@@ -517,6 +517,12 @@ int main(int argc, char** argv)
             { 63, 0, 3, 0xb0, 64, 127, 5, 3, 0x91, 48, 127, 9, 3, 0xe1, 0, 127, 0, 63, 0, 3, 0xb0, 64, 0, 0 },
             { 127, 0, 6, 0xf0, 0x7e, 0x7f, 0x09, 0x01, 0xf7, 40, 3, 0x99, 36, 127, 80, 3, 0xc0, 5, 0, 0 },
             { 1, 0, 3, 0x90, 72, 1, 0, 1, 0, 3, 0xd0, 90, 0, 0, 1, 0, 3, 0xb0, 123, 0, 0 },
+            // Controllers the target's learn table maps (every seventh, on any channel or one),
+            // moved in blocks before and after the new multi, one of them learned.
+            { 200, 0, 3, 0xb0, 0, 127, 10, 3, 0xb1, 7, 64, 20, 3, 0xb2, 14, 0, 30, 3, 0xb0, 0, 5, 0,
+              100, 0, 3, 0xb3, 21, 100, 5, 3, 0xbf, 105, 5, 9, 3, 0xb0, 28, 77, 0,
+              50, 0, 3, 0xb4, 28, 1, 0, 0, 3, 0xb0, 35, 90, 0, 255, 0, 3, 0xb0, 42, 60, 7, 3, 0xb0, 42, 61, 0,
+              255, 0, 3, 0xb5, 35, 127, 0, 255, 0, 3, 0xb0, 49, 33, 0, 255, 0, 3, 0xb6, 91, 12, 0 },
         };
         for (std::size_t r = 0; r < runs.size(); ++r)
             write(corpus.getChildFile("host-midi"), juce::String(static_cast<int>(r)) + ".bin", runs[r].data(), runs[r].size());

@@ -57,8 +57,9 @@ bool sameEntry(const LearnEntry& a, const LearnEntry& b)
 // only and over part of the range) while the audio thread plays blocks that move every one of
 // them, and learns controllers 80.. for the parameters the editor arms one after another (the
 // processor's pass takes each over). Every block finds the restored controllers mapped: each moves
-// its parameter, none slips through to the parts while a restore rewrites the table. After each
-// restore, and at the end, every entry of the table is whole: the restored one or a learned one.
+// its parameter (a block played while a restore applies, once it applied), none slips through to
+// the parts while a restore rewrites the table. After each restore, and at the end, every entry of
+// the table is whole: the restored one or a learned one.
 TEST(LearnTable, ARestoreRacingControllersLearnedOnTheAudioThreadLeavesEveryEntryWhole)
 {
     const ParamLayout& layout = ParamLayout::get();
@@ -96,10 +97,13 @@ TEST(LearnTable, ARestoreRacingControllersLearnedOnTheAudioThreadLeavesEveryEntr
     // The editor arms between blocks, so the controller a block begins with is the one learned.
     std::mutex betweenBlocks;
     std::atomic<int> blocks { 0 }, unmoved { 0 };
+    std::atomic<int> restoreEdges { 0 };  // odd while a restore runs
     std::string restoreFaults;
     std::thread host([&] {
         for (int r = 0; r < kRestores; ++r) {
+            ++restoreEdges;
             proc->setStateInformation(restoredState.getData(), static_cast<int>(restoredState.getSize()));
+            ++restoreEdges;
             if (const std::string faults = wholeFaults(activeMappings(proc->multi)); !faults.empty() && restoreFaults.size() < 2000)
                 restoreFaults += "\n  after restore " + std::to_string(r) + ":" + faults;
         }
@@ -119,14 +123,18 @@ TEST(LearnTable, ARestoreRacingControllersLearnedOnTheAudioThreadLeavesEveryEntr
             const bool high = b % 2 == 0;
             for (std::size_t i = 0; i < mapped.size(); ++i)
                 midi.addEvent(juce::MidiMessage::controllerEvent(1, kFirstRestoredCc + static_cast<int>(i), high ? 127 : 0), 0);
+            const int edgesBefore = restoreEdges.load();
             proc->processBlock(buffer, midi);
-            // Each parameter where its controller put it, or where a restore put it back since.
+            // Each parameter where its controller put it, or where a restore put it back since; or,
+            // while a restore applies, where the block before put it (this block's move is made
+            // once the restore applied).
+            const bool restoreRan = edgesBefore % 2 == 1 || restoreEdges.load() != edgesBefore;
             for (const int index : mapped) {
                 const ParamDef& def = layout.def(index);
                 const float now = loadParam(proc->multi.params, index);
                 const float tolerance = 0.001f * std::abs(def.max - def.min);
-                if (std::abs(now - def.fromNormalised(high ? kHigh : kLow)) > tolerance
-                    && std::abs(now - def.fromNormalised(0.5f)) > tolerance)
+                const auto at = [&](float normalised) { return std::abs(now - def.fromNormalised(normalised)) <= tolerance; };
+                if (!at(high ? kHigh : kLow) && !at(0.5f) && !(restoreRan && at(high ? kLow : kHigh)))
                     ++unmoved;
             }
             ++blocks;

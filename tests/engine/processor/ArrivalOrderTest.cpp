@@ -7,6 +7,7 @@
 #include "fx/FxRegistry.h"
 #include "params/ParamLayout.h"
 #include "params/ParamRead.h"
+#include "params/ParamStore.h"
 #include "tests/engine/library/LibraryTestKit.h"
 #include "tests/engine/processor/HeldChange.h"
 
@@ -209,7 +210,8 @@ TEST(ArrivalOrder, WhatIsKeptBehindARunningChangeStaysBounded)
 // into the part shown as the user acts), actions on a condition (a variation, a save's names:
 // only while the part plays the load they name), the user's edits (a knob on any part or of the
 // multi, a layer's source, the part shown, the patch lock), MIDI-learn and host automation edits,
-// "Modulate with" and a rack's units moved, copied, pasted and cleared. One change of the script
+// "Modulate with" and a rack's units moved, copied, pasted and cleared, a hardware controller moved
+// (through the MIDI-learn table where it stands) and a mapping learned by moving one. One change of the script
 // (a restore, a multi load, a program change, an editor load or a variation) is held at its file
 // work from its arrival until before each later step in turn. The end must be what a small model
 // of the session says the script gives applied one step at a time in arrival order: each editor
@@ -232,15 +234,15 @@ constexpr int partRack(int part) { return partFxParamIndex(part, 0, 0, 0); }
 enum class Act {
     restore, multi, program, paste, row, init, vary, name, knob, show, lock, source,
     learn, remap, forget, clearLearn, profile, assign, unassign, unbind, clearAuto,
-    modulate, moveUnit, copyRack, pasteRack, clearRack, page, zoom, keyboard
+    modulate, moveUnit, copyRack, pasteRack, clearRack, page, zoom, keyboard, move, learnMove
 };
 
 const char* const kActNames[] = { "restore", "multi load", "program", "paste", "row", "init", "variation", "name",
                                   "knob", "show", "lock", "source", "learn", "remap", "forget", "clear learn",
                                   "profile", "assign", "remove automation", "unbind", "clear automation",
                                   "modulate with", "move unit", "copy rack", "paste rack", "clear rack", "page", "zoom",
-                                  "keyboard" };
-static_assert(std::size(kActNames) == static_cast<std::size_t>(Act::keyboard) + 1);
+                                  "keyboard", "controller move", "learned by moving" };
+static_assert(std::size(kActNames) == static_cast<std::size_t>(Act::learnMove) + 1);
 
 struct Step {
     Act act = Act::restore;
@@ -251,9 +253,9 @@ struct Step {
     int param = kShape;  // knob: the offset within the part (the index itself for the whole multi); learn, remap
                          // (the parameter mapped to), forget, profile, assign, unassign: a flat index; modulate:
                          // the destination
-    float value = 0.0f;          // knob; zoom: the scale
+    float value = 0.0f;          // knob; zoom: the scale; move, learnMove: the controller's value (0..127)
     int layer = 0, source = -1;  // source: the layer and the source's index (-1 none); modulate: the mod source
-    int cc = -1;                 // learn, remap, profile
+    int cc = -1;                 // learn, remap, profile, move, learnMove
     int from = -1;               // remap: the parameter whose mapping the row showed
     int slot = 0, direction = 1; // unbind: the automation slot; moveUnit: the unit and -1 up, +1 down
     int rack = kMasterRack;      // a rack's first field
@@ -314,6 +316,12 @@ Step clearRack(int rack) { return { .act = Act::clearRack, .rack = rack }; }
 Step page(const char* name) { return { .act = Act::page, .page = name }; }
 Step zoom(float scale) { return { .act = Act::zoom, .value = scale }; }
 Step keyboard() { return { .act = Act::keyboard }; }
+// A controller on channel 1 moved to `value`; or, learn armed for `param`, moved so.
+Step move(int cc, int value) { return { .act = Act::move, .value = static_cast<float>(value), .cc = cc }; }
+Step learnMove(int param, int cc, int value)
+{
+    return { .act = Act::learnMove, .param = param, .value = static_cast<float>(value), .cc = cc };
+}
 Step held(Step s)
 {
     s.held = true;
@@ -365,6 +373,8 @@ std::string describe(const std::vector<Step>& steps)
         case Act::clearRack: text << " " << s.rack; break;
         case Act::page: text << " " << s.page; break;
         case Act::zoom: text << " " << s.value; break;
+        case Act::move: text << " cc " << s.cc << " to " << s.value; break;
+        case Act::learnMove: text << " cc " << s.cc << " onto " << s.param << " at " << s.value; break;
         default: break;
         }
     }
@@ -586,6 +596,21 @@ private:
 
     static float& field(ModelSession& m, int index) { return m.values[static_cast<std::size_t>(index)]; }
 
+    // A controller on channel 1 moved to `value`: every parameter the table maps it onto, across
+    // the mapping's range, as the store keeps the value.
+    static void moveController(ModelSession& m, int cc, int value)
+    {
+        static ParamStore store;
+        for (const auto& [param, mapping] : m.learn) {
+            if (mapping.cc != cc || (mapping.channel != 0 && mapping.channel != 1))
+                continue;
+            const float x = std::clamp(mapping.min + (mapping.max - mapping.min) * (static_cast<float>(value) / 127.0f),
+                                       0.0f, 1.0f);
+            store.set(param, ParamLayout::get().def(param).fromNormalised(x));
+            field(m, param) = store.values[param];
+        }
+    }
+
     void apply(ModelSession& m, std::size_t i) const
     {
         const Step& s = steps[i];
@@ -665,6 +690,11 @@ private:
         case Act::page: m.page = s.page; break;
         case Act::zoom: m.zoom = s.value; break;
         case Act::keyboard: m.keyboard = r.keyboard; break;
+        case Act::learnMove:
+            m.learn[s.param] = { s.cc, 0, s.param, 0.0f, 1.0f };
+            moveController(m, s.cc, static_cast<int>(s.value));
+            break;
+        case Act::move: moveController(m, s.cc, static_cast<int>(s.value)); break;
         case Act::modulate:
             for (int slot = 0; slot < kModSlots; ++slot) {
                 if (field(m, modSlotParamIndex(s.part, slot, kModSource)) < 1.0f
@@ -854,6 +884,7 @@ public:
         std::vector<std::array<std::uint64_t, kNumParts>> seen(steps.size());  // after each step, as the user saw it
         std::set<int> told;
         bool heldTold = false;
+        std::size_t keptSteps = 0;  // what the order may keep for the steps behind the held change
 
         for (std::size_t i = 0; i <= steps.size(); ++i) {
             if (i == releaseBefore) {
@@ -875,11 +906,16 @@ public:
             else if (act())
                 told.insert(static_cast<int>(i));
             seen[i] = proc->partLoads;
-            // Behind the held change the order keeps at most one entry for each step after it.
-            if (i > holdAt && i < releaseBefore && proc->keptChanges() > i - holdAt)
+            // Behind the held change the order keeps at most one entry for each step after it (two
+            // for a mapping learned by moving a controller: the mapping and the move).
+            if (i > holdAt)
+                keptSteps += step.act == Act::learnMove ? 2 : 1;
+            if (i > holdAt && i < releaseBefore && proc->keptChanges() > keptSteps)
                 keptFaults += "\n  " + std::to_string(proc->keptChanges()) + " kept after step " + std::to_string(i)
                               + ", with " + std::to_string(i - holdAt) + " behind the held change";
         }
+        // What the audio thread learned is in the table by the editor's next tick.
+        { const auto edit = proc->editSession(); }
         if (proc->keptChanges() != 0)
             keptFaults += "\n  " + std::to_string(proc->keptChanges()) + " kept once every change returned";
         for (const juce::String& words : proc->takeNotices(began)) {
@@ -979,6 +1015,14 @@ private:
         case Act::copyRack: proc->copyRack(s.rack); break;
         case Act::pasteRack: proc->pasteRack(s.rack); break;
         case Act::clearRack: proc->clearRack(s.rack); break;
+        case Act::learnMove: proc->armMidiLearn(s.param); [[fallthrough]];
+        case Act::move: {
+            // The message as the audio thread hands it to the multi: a whole block would take the
+            // host's values too, which these scripts leave out.
+            const std::uint8_t message[] = { 0xB0, static_cast<std::uint8_t>(s.cc), static_cast<std::uint8_t>(s.value) };
+            proc->multi.handleMidi(message, 3, 0);
+            break;
+        }
         }
         return false;
     }
@@ -1134,6 +1178,20 @@ const ModelScript kModelScripts[] = {
       { restore(), multiLoad(), program(kBell), learn(flat(1, kShape), 40) } },
     { "a row under the route lock reads longer than a route into its part",
       { lock(routes()), held(row(kBell)), modulate(kShown, 5, 9) } },
+    // A controller moved while a change reads its files sets what the table where it stands maps it
+    // onto, on the parts there then; a mapping learned by moving one takes its place there too.
+    { "a controller the restored table maps, moved", { restore(), move(20, 127), move(21, 64) } },
+    { "a controller only the table before the restore maps, moved", { restore(), move(30, 127) } },
+    { "a mapping edited, then its controller moved", { restore(), remap(flat(kShown, kShape), flat(1, kShape), 20), move(20, 100) } },
+    { "a controller moved, then its mapping forgotten", { restore(), move(20, 100), forget(flat(kShown, kShape)) } },
+    { "a controller moved behind a second restore", { restore(), move(20, 50), restore(), move(21, 70) } },
+    { "a controller learned onto the part the restore shows, then a program change",
+      { restore(), learnMove(flat(0, kShape), 22, 100), program(kBell) } },
+    { "a controller learned onto the part shown, then a program change",
+      { restore(), learnMove(flat(kShown, kShape), 22, 100), program(kBell) } },
+    { "a controller moved behind a program change into its part that reads longer",
+      { learn(flat(kShown, kShape), 23), held(program(kBell)), move(23, 90), move(30, 10), knob(kShown, kCutoff, 500.0f) } },
+    { "a controller moved behind a multi load that reads longer", { held(multiLoad()), move(30, 64), learnMove(kMaster, 22, 5) } },
     // The editor's view: a page, a size or the keyboard changes only what the user changed.
     { "a page shown", { restore(), page("MAIN") } },
     { "the editor resized, then the keyboard shown", { restore(), zoom(1.25f), keyboard() } },
@@ -1167,6 +1225,7 @@ std::vector<Step> randomScript(std::mt19937& random, bool programs = false)
     static const float shapes[] = { 0.2f, 0.4f, 0.5f, 0.9f };
     static const float cutoffs[] = { 3000.0f, 500.0f };
     static const float levels[] = { -12.0f, 0.0f, -15.0f };
+    const int controllers[] = { 20, 21, 22, 30 };  // mapped by the restored table, either, and the start's
     std::vector<int> partChanges;  // steps a variation or a save's names may name
     auto on = [&] {
         return partChanges.empty() || pick(3) == 0 ? -1 : partChanges[static_cast<std::size_t>(pick(static_cast<int>(partChanges.size())))];
@@ -1211,6 +1270,8 @@ std::vector<Step> randomScript(std::mt19937& random, bool programs = false)
         { 1, [&](int) { return page(pages[pick(3)]); } },
         { 1, [&](int) { return pick(2) == 0 ? zoom(pick(2) == 0 ? 1.25f : 1.0f) : keyboard(); } },
         { 1, [&](int) { return pick(2) == 0 ? restore() : multiLoad(); } },
+        { 2, [&](int) { return move(controllers[pick(4)], pick(128)); } },
+        { 1, [&](int) { return learnMove(param(), 22 + pick(2), pick(128)); } },
     };
     const std::vector<std::pair<int, std::function<Step(int)>>> programKinds = {
         { 8, [&](int) { return program(pick(3)); } },
@@ -1228,6 +1289,8 @@ std::vector<Step> randomScript(std::mt19937& random, bool programs = false)
         { 1, [&](int) { return pasteRack(racks[pick(4)]); } },
         { 1, [&](int) { return learn(param(), 20 + pick(3)); } },
         { 1, [&](int) { return pick(2) == 0 ? restore() : multiLoad(); } },
+        { 2, [&](int) { return move(controllers[pick(4)], pick(128)); } },
+        { 1, [&](int) { return learnMove(param(), 22 + pick(2), pick(128)); } },
     };
     auto choose = [&](const auto& table, int part) {
         int total = 0;
