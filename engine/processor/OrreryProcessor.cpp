@@ -81,7 +81,7 @@ private:
 class OrreryProcessor::OrderTarget final : public ArrivalOrder::Target {
 public:
     // The target of one change's apply into `applying`, the session it changes.
-    OrderTarget(OrreryProcessor& owner, const Session& applying) : proc(owner), session(applying) {}
+    OrderTarget(OrreryProcessor& owner, const Session& applying) : proc(owner), applied(applying) {}
 
     void put(Session& session, int part, const PartChange& change, const SoundLock& lock) override
     {
@@ -104,7 +104,7 @@ public:
         if (const auto* move = std::get_if<ControllerEdit>(&edit))
             proc.landMove(*move, true);
         else
-            proc.redoTableEdit(edit, cause, session.partLoads);
+            proc.redoTableEdit(edit, cause, applied.partLoads);
     }
     void tell(const juce::String& words) override { proc.tell(words); }
     std::shared_ptr<const PartSound> partSound(int part) override { return proc.partSound(part); }
@@ -125,7 +125,7 @@ public:
 
 private:
     OrreryProcessor& proc;
-    const Session& session;
+    const Session& applied;  // the session the change applies into
 };
 
 juce::AudioProcessor::BusesProperties OrreryProcessor::makeBuses()
