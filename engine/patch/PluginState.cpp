@@ -242,7 +242,7 @@ static void restoreXml(OrreryProcessor& processor, const juce::XmlElement& state
             return;
     }
     // Outside the session's lock: a host may call back into the processor from here.
-    processor.updateHostDisplay(juce::AudioProcessor::ChangeDetails().withParameterInfoChanged(true));
+    processor.tellHostOfParameterInfo();
 }
 
 bool restore(OrreryProcessor& processor, const void* data, int sizeInBytes, juce::String* error)

@@ -201,7 +201,7 @@ public:
     juce::String whatLoadedMulti() { return owner.whatLoadedMulti(); }
     // The session held for reads that belong together (what a host thread parked taken over
     // first); the port's edits may be made inside it.
-    [[nodiscard]] std::unique_lock<std::recursive_mutex> editSession() { return owner.editSession(); }
+    [[nodiscard]] SessionHold editSession() { return owner.editSession(); }
     // The part shown, with the session held (OrreryProcessor::editEditedPart).
     [[nodiscard]] PartEdit editEditedPart() { return owner.editEditedPart(); }
     void fileWorkDone() const { owner.fileWorkDone(); }

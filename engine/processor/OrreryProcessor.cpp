@@ -119,7 +119,9 @@ OrreryProcessor::OrreryProcessor(std::span<const FactoryPatches::Category> facto
                                  EditorFactory makeEditor)
     : juce::AudioProcessor(makeBuses())
     , editorFactory(makeEditor)
+    , hostCalls(*this, [this] { return holdsSessionHere(); })
 {
+    sessionMutex.released = [this] { hostCalls.sendKept(); };
     // The editor may queue MIDI before the host prepares audio.
     uiMidi.reset(multi.sampleRate);
     blockMidi.ensureSize(kBlockMidiBytes);
@@ -161,6 +163,8 @@ OrreryProcessor::OrreryProcessor(std::span<const FactoryPatches::Category> facto
 OrreryProcessor::~OrreryProcessor()
 {
     timer.stop();
+    // Nothing holds the session any more; the host calls go before the lock does.
+    sessionMutex.released = nullptr;
 }
 
 const juce::String OrreryProcessor::getName() const
@@ -716,12 +720,17 @@ bool OrreryProcessor::onMessageThread()
     return manager == nullptr || manager->isThisTheMessageThread() || manager->currentThreadHasLockedMessageManager();
 }
 
-std::unique_lock<std::recursive_mutex> OrreryProcessor::holdSession() const
+SessionHold OrreryProcessor::holdSession() const
 {
-    return std::unique_lock<std::recursive_mutex>(sessionMutex);
+    return SessionHold(sessionMutex);
 }
 
-std::unique_lock<std::recursive_mutex> OrreryProcessor::editSession()
+bool OrreryProcessor::holdsSessionHere() const
+{
+    return sessionMutex.heldHere() || arrivals.closedHere();
+}
+
+SessionHold OrreryProcessor::editSession()
 {
     auto hold = holdSession();
     takeParkedSession();
@@ -757,7 +766,7 @@ ArrivalOrder::Place OrreryProcessor::arrive()
 {
     // What the audio thread learned before this arrived takes its place before it; unless the
     // session is held elsewhere, which a change never waits for before its file work.
-    std::unique_lock<std::recursive_mutex> hold(sessionMutex, std::try_to_lock);
+    SessionHold hold(sessionMutex, std::try_to_lock);
     if (hold.owns_lock())
         takeAudioEdits();
     // The controllers' moves made so far came before it; those after it are put back on top.
@@ -902,7 +911,7 @@ void OrreryProcessor::echoToHost()
             && std::abs(n - p->lastSent.load(std::memory_order_relaxed)) > kEchoThreshold) {
             p->value.store(n, std::memory_order_release);
             p->lastSent.store(n, std::memory_order_relaxed);
-            p->sendValueChangedMessageToListeners(n);
+            hostCalls.valueChanged(*p);
         }
     };
     for (BridgeParam* p : fixedParams)
@@ -928,29 +937,52 @@ void OrreryProcessor::uiSetParam(int index, float plainValue)
 {
     if (index < 0 || index >= kNumParams)
         return;
-    {
-        const auto edit = editSession();
-        multi.params.set(index, plainValue);
-        multi.controllerMoves.settle(index);
-        edited(ValueEdit { index, plainValue });
-    }
-    // Told with the session free: a host may save or restore from inside its callback.
-    if (tellingLater > 0) {
-        untoldValues.push_back(index);
+    const auto edit = editSession();
+    multi.params.set(index, plainValue);
+    multi.controllerMoves.settle(index);
+    edited(ValueEdit { index, plainValue });
+    // Told once the session is free: a host may save or restore from inside its callback.
+    tellHostValue(index);
+}
+
+void OrreryProcessor::tellHostValue(int index)
+{
+    BridgeParam* p = findHostParam(index);
+    if (p == nullptr)
         return;
-    }
-    if (BridgeParam* p = findHostParam(index))
-        p->setValueNotifyingHost(ParamLayout::get().def(index).toNormalised(loadParam(multi.params, index)));
+    p->setValue(ParamLayout::get().def(index).toNormalised(loadParam(multi.params, index)));
+    hostCalls.valueChanged(*p);
 }
 
 void OrreryProcessor::uiGesture(int index, bool begin)
 {
     if (BridgeParam* p = findHostParam(index)) {
         if (begin)
-            p->beginChangeGesture();
+            hostCalls.beginGesture(*p);
         else
-            p->endChangeGesture();
+            hostCalls.endGesture(*p);
     }
+}
+
+int OrreryProcessor::uiGestureBegin(int index)
+{
+    BridgeParam* p = findHostParam(index);
+    if (p == nullptr)
+        return -1;
+    hostCalls.beginGesture(*p);
+    return p->getParameterIndex();
+}
+
+void OrreryProcessor::uiGestureEnd(int hostParam)
+{
+    const juce::Array<juce::AudioProcessorParameter*>& all = getParameters();
+    if (hostParam >= 0 && hostParam < all.size())
+        hostCalls.endGesture(*all[hostParam]);
+}
+
+void OrreryProcessor::tellHostOfParameterInfo()
+{
+    hostCalls.parameterInfoChanged();
 }
 
 bool OrreryProcessor::resetMulti()
