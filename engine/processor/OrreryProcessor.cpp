@@ -181,30 +181,11 @@ void OrreryProcessor::prepareToPlay(double sampleRate, int maximumExpectedSample
 
 void OrreryProcessor::releaseResources() {}
 
-void OrreryProcessor::takeHostValues() noexcept
-{
-    const ParamLayout& layout = ParamLayout::get();
-    auto take = [&](BridgeParam* p) {
-        // A plain load first: most blocks move no host parameter, and the exchange is a locked
-        // read-modify-write.
-        if (!p->dirty.load(std::memory_order_relaxed) || !p->dirty.exchange(false, std::memory_order_acq_rel))
-            return;
-        const int index = p->boundIndex.load(std::memory_order_acquire);
-        if (index >= 0 && index < kNumParams)
-            multi.params.set(index, layout.def(index).fromNormalised(p->value.load(std::memory_order_acquire)));
-    };
-    for (BridgeParam* p : fixedParams)
-        take(p);
-    for (BridgeParam* p : autoParams)
-        take(p);
-}
-
 void OrreryProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;
     const int numSamples = buffer.getNumSamples();
 
-    takeHostValues();
     copyWellFormedMidi(midi, numSamples);
     keyboardState.processNextMidiBuffer(blockMidi, 0, numSamples, true);
     uiMidi.removeNextBlockOfMessages(blockMidi, numSamples);
@@ -903,13 +884,14 @@ void OrreryProcessor::echoToHost()
     const ParamLayout& layout = ParamLayout::get();
     auto echo = [&](BridgeParam* p) {
         const int index = p->boundIndex.load(std::memory_order_acquire);
-        // A host change the audio thread has not taken yet wins.
-        if (index < 0 || index >= kNumParams || p->dirty.load(std::memory_order_acquire))
+        if (index < 0 || index >= kNumParams)
             return;
+        // The host parameter's value read before the engine's: a host's set in between (the engine
+        // first, then the parameter) makes the exchange below fail, and no older value is told.
+        float shown = p->value.load(std::memory_order_acquire);
         const float n = layout.def(index).toNormalised(loadParam(multi.params, index));
-        if (std::abs(n - p->value.load(std::memory_order_acquire)) > kEchoThreshold
-            && std::abs(n - p->lastSent.load(std::memory_order_relaxed)) > kEchoThreshold) {
-            p->value.store(n, std::memory_order_release);
+        if (std::abs(n - shown) > kEchoThreshold && std::abs(n - p->lastSent.load(std::memory_order_relaxed)) > kEchoThreshold
+            && p->value.compare_exchange_strong(shown, n, std::memory_order_acq_rel)) {
             p->lastSent.store(n, std::memory_order_relaxed);
             hostCalls.valueChanged(*p);
         }
@@ -950,7 +932,11 @@ void OrreryProcessor::tellHostValue(int index)
     BridgeParam* p = findHostParam(index);
     if (p == nullptr)
         return;
-    p->setValue(ParamLayout::get().def(index).toNormalised(loadParam(multi.params, index)));
+    // The host parameter shows the engine's value at once; the host hears of it as the
+    // processor's own change, which nothing takes back into the engine.
+    const float n = ParamLayout::get().def(index).toNormalised(loadParam(multi.params, index));
+    p->value.store(n, std::memory_order_release);
+    p->lastSent.store(n, std::memory_order_relaxed);
     hostCalls.valueChanged(*p);
 }
 

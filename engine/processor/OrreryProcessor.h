@@ -103,7 +103,9 @@ public:
     // as the user made it, on the part it was made on.
     //
     // One edit: stores the plain value (clamped and rounded by the store) and tells the host
-    // parameter bound to the index, if any, its new normalised value (once the session is free).
+    // parameter bound to the index, if any, its new normalised value as the editor's own edit
+    // (once the session is free): the host parameter shows it, and it is never taken back into the
+    // engine from the host's side, over a change that came after it.
     void uiSetParam(int index, float plainValue);
     // A layer zone's source: an index of the sound-source library, -1 for none. 0..7, 0..3, zone.
     void uiSetSource(int part, int layer, int zone, int source);
@@ -582,7 +584,7 @@ private:
     void tellHost(const std::vector<int>& written);
     void tellHostOfSlots();
     std::atomic<int> hostInfoChanges { 0 };
-    // The host parameter bound to `index`, if any, set to the engine's value and the host told.
+    // The host parameter bound to `index`, if any, told the engine's value as the processor's own.
     void tellHostValue(int index);
     // The mapping the audio thread learned for the armed parameter, taken as the user's edit
     // once it took the request (inside the session's lock; takeLearned: it took it); the
@@ -612,8 +614,6 @@ private:
     void copyWellFormedMidi(const juce::MidiBuffer& midi, int numSamples) noexcept;
     juce::MidiBuffer blockMidi;
 
-    // Takes every dirty host value into the store: the audio thread at the start of a block.
-    void takeHostValues() noexcept;
     // Echoes engine values that changed to the host parameters (timer).
     void echoToHost();
     std::vector<TickListener*> tickListeners;  // not owning
