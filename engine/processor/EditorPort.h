@@ -115,6 +115,9 @@ public:
     // parameter, whatever is bound by then (a restore may have bound another).
     int uiGestureBegin(int index);
     void uiGestureEnd(int hostParam);
+    // What reaches the host through the framework (the editor's window resized): at once, or, inside
+    // an edit of the session, once it is free (OrreryProcessor::callHost).
+    void callHost(std::function<void()> call) { owner.callHost(std::move(call)); }
     // The engine's units and sources brought in step with the values (after a slot's type).
     void syncResources();
     void setSoundLock(const SoundLock& lock) { owner.setSoundLock(lock); }

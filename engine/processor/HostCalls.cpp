@@ -48,33 +48,37 @@ HostCalls::HostCalls(juce::AudioProcessor& owner, std::function<bool()> heldHere
 
 void HostCalls::beginGesture(juce::AudioProcessorParameter& parameter)
 {
-    call(Kind::begin, &parameter);
+    call({ std::this_thread::get_id(), Kind::begin, &parameter, {} });
 }
 
 void HostCalls::endGesture(juce::AudioProcessorParameter& parameter)
 {
-    call(Kind::end, &parameter);
+    call({ std::this_thread::get_id(), Kind::end, &parameter, {} });
 }
 
 void HostCalls::valueChanged(juce::AudioProcessorParameter& parameter)
 {
-    call(Kind::value, &parameter);
+    call({ std::this_thread::get_id(), Kind::value, &parameter, {} });
 }
 
 void HostCalls::parameterInfoChanged()
 {
-    call(Kind::info, nullptr);
+    call({ std::this_thread::get_id(), Kind::info, nullptr, {} });
 }
 
-void HostCalls::call(Kind kind, juce::AudioProcessorParameter* parameter)
+void HostCalls::reach(std::function<void()> other)
 {
-    const Call c { std::this_thread::get_id(), kind, parameter };
+    call({ std::this_thread::get_id(), Kind::other, nullptr, std::move(other) });
+}
+
+void HostCalls::call(Call c)
+{
     const bool holding = held();
     {
         const std::lock_guard<std::mutex> lock(keptMutex);
         // Kept while held, and behind the calls this thread is still making, in their order.
         if (holding || std::find(sending.begin(), sending.end(), c.thread) != sending.end()) {
-            kept.push_back(c);
+            kept.push_back(std::move(c));
             return;
         }
     }
@@ -101,7 +105,7 @@ void HostCalls::sendKept()
                 sending.erase(std::find(sending.begin(), sending.end(), self));
                 return;
             }
-            next = *mine;
+            next = std::move(*mine);
             kept.erase(mine);
         }
         make(next);
@@ -125,6 +129,9 @@ void HostCalls::make(const Call& c)
         break;
     case Kind::info:
         processor.updateHostDisplay(juce::AudioProcessor::ChangeDetails().withParameterInfoChanged(true));
+        break;
+    case Kind::other:
+        c.other();
         break;
     }
 }

@@ -4,7 +4,8 @@
 // In:   the processor's host-facing calls: a gesture's begin or end on a host parameter, a host
 //       parameter's value told, the request to read the parameters' names again.
 // Out:  the framework's calls that reach the host's callbacks (beginChangeGesture,
-//       endChangeGesture, sendValueChangedMessageToListeners, updateHostDisplay), made here alone.
+//       endChangeGesture, sendValueChangedMessageToListeners, updateHostDisplay), made here alone;
+//       and what reaches the host through the framework on the editor's side (its window resized).
 // Threads: any but the audio thread.
 //
 // A host may hold a lock of its own around its state and program calls and take that lock in
@@ -52,19 +53,23 @@ public:
     // The parameter's value as it stands when the call goes out.
     void valueChanged(juce::AudioProcessorParameter& parameter);
     void parameterInfoChanged();
+    // A call that reaches the host through the framework (the editor's window resized, which the
+    // plug-in window follows), made by the same rules.
+    void reach(std::function<void()> call);
 
     // The calls this thread kept, made in order (it let its last hold go). Kept again when it
     // still holds; nothing when it is making them already (a host callback that re-entered).
     void sendKept();
 
 private:
-    enum class Kind { begin, end, value, info };
+    enum class Kind { begin, end, value, info, other };
     struct Call {
         std::thread::id thread;
         Kind kind;
         juce::AudioProcessorParameter* parameter;
+        std::function<void()> other;
     };
-    void call(Kind kind, juce::AudioProcessorParameter* parameter);
+    void call(Call c);
     void make(const Call& c);
 
     juce::AudioProcessor& processor;

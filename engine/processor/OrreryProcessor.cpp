@@ -971,6 +971,11 @@ void OrreryProcessor::tellHostOfParameterInfo()
     hostCalls.parameterInfoChanged();
 }
 
+void OrreryProcessor::callHost(std::function<void()> call)
+{
+    hostCalls.reach(std::move(call));
+}
+
 bool OrreryProcessor::resetMulti()
 {
     ArrivalOrder::Place place = arrive();

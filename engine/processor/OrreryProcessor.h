@@ -131,6 +131,9 @@ public:
     bool holdsSessionHere() const;
     // The host asked to read the parameters' names and ranges again (with nothing held: at once).
     void tellHostOfParameterInfo();
+    // What reaches the host through the framework on the editor's side (its window resized), made
+    // as the processor's own host calls are: at once, or once the session is free, in order.
+    void callHost(std::function<void()> call);
     // Every part silenced (through the audio thread), the engine back to its defaults, a new
     // multi ("New Multi", of no file), resources synchronised. False, with nothing changed, when
     // refused as the editor's loads are (the user is told why, takeNotices).

@@ -1,7 +1,8 @@
 #pragma once
 // A host that keeps its project under one lock of its own: it holds the lock around its state and
 // program calls (setStateInformation, setCurrentProgram, made on a thread of its own) and takes it
-// in every callback the plug-in makes (a gesture's begin or end, a value, the processor changed).
+// in every callback the plug-in makes (a gesture's begin or end, a value, the processor changed,
+// and, where it watches the plug-in's editor, the editor's window resized, which its own follows).
 // Hosts built so hang when the plug-in calls them while it holds what their state or program call
 // waits for: the host's thread holds its lock and waits for the plug-in's session, the plug-in's
 // thread holds the session and waits for the host's lock.
@@ -25,13 +26,15 @@
 
 namespace orrery::test {
 
-class LockingHost final : public juce::AudioProcessorListener {
+class LockingHost final : public juce::AudioProcessorListener, private juce::ComponentListener {
 public:
     explicit LockingHost(OrreryProcessor& p) : proc(p) { proc.addListener(this); }
     ~LockingHost() override
     {
         join();
         proc.removeListener(this);
+        if (watched != nullptr)
+            watched->removeComponentListener(this);
     }
     LockingHost(const LockingHost&) = delete;
     LockingHost& operator=(const LockingHost&) = delete;
@@ -60,6 +63,12 @@ public:
         if (thread.joinable())
             thread.join();
     }
+    // The plug-in's editor, whose window the host's follows.
+    void watch(juce::Component& editor)
+    {
+        watched = &editor;
+        editor.addComponentListener(this);
+    }
 
     // Every callback made, and those made while the calling thread held the session (each named
     // by what it was), and how many of these the host's thread would have hung with.
@@ -85,6 +94,11 @@ public:
     void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index) override { callback("end", index); }
 
 private:
+    void componentMovedOrResized(juce::Component&, bool, bool wasResized) override
+    {
+        if (wasResized)
+            callback("resized", -1);
+    }
     void callback(const char* what, int index)
     {
         const bool session = proc.holdsSessionHere();
@@ -125,6 +139,7 @@ private:
     }
 
     OrreryProcessor& proc;
+    juce::Component::SafePointer<juce::Component> watched;
     std::mutex lock;
     std::atomic<std::thread::id> owner {};
     int depth = 0;

@@ -92,6 +92,12 @@ TEST_F(HostThatLocks, NoCallbackReachesTheHostWhileTheSessionIsHeldAndNothingHan
               paramMenu(kActedShape);
               menus.chooseText("Reset to Default");
           } },
+        { "150 % chosen in the header's zoom menu", -1, 1,
+          [&] {
+              Mouse(editor->topBar->zoomButton).click(5, 5);
+              menus.chooseText("150 %");
+              EXPECT_EQ(editor->getWidth(), 2100);
+          } },
         { "Assign Host Automation on the Shape knob", -1, 1,
           [&] {
               paramMenu(kActedShape);
@@ -109,6 +115,7 @@ TEST_F(HostThatLocks, NoCallbackReachesTheHostWhileTheSessionIsHeldAndNothingHan
     for (const Change& change : changes) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.action) + ", " + change.what + " from the host's thread");
+            editor->context.setZoom(1.0f);
             leadOnPartThreeShown();
             proc->uiSetParam(kActedShape, 0.3f);
             proc->clearHostAutomation();
@@ -116,6 +123,7 @@ TEST_F(HostThatLocks, NoCallbackReachesTheHostWhileTheSessionIsHeldAndNothingHan
                 ASSERT_EQ(proc->assignHostAutomation(c.bound), 0);
             }
             LockingHost host(*proc);
+            host.watch(*editor);
             bool came = false;
             const auto comes = [&] {
                 came = true;
