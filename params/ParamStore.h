@@ -1,8 +1,9 @@
 #pragma once
 // The current plain value of every parameter: one float per flat index.
 //
-// In:   writes from the audio thread (host automation at the start of a block, MIDI-learn
-//       values) and the message thread (editor edits, patch and multi loading, resets).
+// In:   writes from the host's threads (its automation, as it arrives, the audio thread among
+//       them), the audio thread (MIDI-learn values) and the message thread (editor edits, patch
+//       and multi loading, resets).
 // Out:  `values`, read directly by index on every thread (writable only through a writable
 //       store: a const store's values are const), and `changeCount`, which readers compare with
 //       the value they saw last to learn that a value changed.

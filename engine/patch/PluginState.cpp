@@ -35,13 +35,11 @@ void forEachHostParam(OrreryProcessor& processor, Fn&& fn)
         fn(*p);
 }
 
-// Host writes not yet taken by the audio thread are discarded; every bound parameter shows
-// the engine's current value.
+// Every bound parameter shows the engine's current value.
 void bringHostParamsInStep(OrreryProcessor& processor)
 {
     const ParamLayout& layout = ParamLayout::get();
     forEachHostParam(processor, [&](BridgeParam& p) {
-        p.dirty.store(false, std::memory_order_release);
         const int index = p.boundIndex.load(std::memory_order_acquire);
         if (index < 0 || index >= kNumParams)
             return;
@@ -138,11 +136,6 @@ std::unique_ptr<juce::XmlElement> toXml(OrreryProcessor& processor)
     // A controller learned before the save is in it, in the table the save writes.
     processor.takeAudioEdits();
     const Session session = processor.sessionToSave();
-    forEachHostParam(processor, [&](BridgeParam& p) {
-        const int index = p.boundIndex.load(std::memory_order_acquire);
-        if (p.dirty.exchange(false, std::memory_order_acq_rel) && index >= 0 && index < kNumParams)
-            multi.params.set(index, layout.def(index).fromNormalised(p.value.load(std::memory_order_acquire)));
-    });
 
     auto state = std::make_unique<juce::XmlElement>(kStateTag);
     state->setAttribute("version", 1);
@@ -242,7 +235,7 @@ static void restoreXml(OrreryProcessor& processor, const juce::XmlElement& state
             return;
     }
     // Outside the session's lock: a host may call back into the processor from here.
-    processor.updateHostDisplay(juce::AudioProcessor::ChangeDetails().withParameterInfoChanged(true));
+    processor.tellHostOfParameterInfo();
 }
 
 bool restore(OrreryProcessor& processor, const void* data, int sizeInBytes, juce::String* error)

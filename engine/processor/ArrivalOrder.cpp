@@ -249,6 +249,12 @@ void ArrivalOrder::waitWhileClosed(std::unique_lock<std::mutex>& lock)
     reopened.wait(lock, [&] { return closedDepth == 0 || closedBy == self; });
 }
 
+bool ArrivalOrder::closedHere() const
+{
+    const std::lock_guard<std::mutex> lock(mutex);
+    return closedDepth > 0 && closedBy == std::this_thread::get_id();
+}
+
 ArrivalOrder::Closed::Closed(ArrivalOrder& owner) : order(owner)
 {
     std::unique_lock<std::mutex> lock(order.mutex);

@@ -163,6 +163,8 @@ public:
     private:
         ArrivalOrder& order;
     };
+    // Whether the calling thread keeps the order closed (holds a Closed).
+    bool closedHere() const;
 
     // A change of every part (a restore, a multi load, a new multi).
     struct WholeChange {

@@ -1,6 +1,7 @@
 #include "engine/processor/BridgeParam.h"
 
 #include "engine/patch/NumberText.h"
+#include "engine/processor/OrreryProcessor.h"
 #include "params/ParamIndex.h"
 #include "params/ParamLayout.h"
 
@@ -49,8 +50,13 @@ void BridgeParam::setValue(float newValue)
 {
     // A NaN from the host reads as 0 rather than travelling into the engine.
     const float v = newValue > 0.0f ? std::min(newValue, 1.0f) : 0.0f;
+    // The engine takes the host's value as it arrives, among the other changes in their order,
+    // also while no block runs. The engine first, then the value the host reads back: the timer's
+    // echo never tells the host an older engine value over this one (OrreryProcessor::echoToHost).
+    const int index = boundIndex.load(std::memory_order_acquire);
+    if (index >= 0 && index < kNumParams)
+        processor.multi.params.set(index, ParamLayout::get().def(index).fromNormalised(v));
     value.store(v, std::memory_order_release);
-    dirty.store(true, std::memory_order_release);
 }
 
 float BridgeParam::getDefaultValue() const

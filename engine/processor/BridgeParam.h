@@ -9,10 +9,12 @@
 // class is identified by its index alone. The name, label and text stay this class's own, so an
 // automation slot still renames itself after the parameter it is bound to.
 //
-// Threads: the host calls setValue on any thread; it only stores the normalised value and
-// raises `dirty` (both atomic). The audio thread takes dirty values into the ParamStore at the
-// start of its next block; the processor's timer (message thread) echoes engine changes back
-// to the host, skipping a parameter while its host change is still pending.
+// Threads: the host calls setValue on any thread, the audio thread among them; it writes the
+// bound parameter's plain value into the ParamStore (one atomic store, no lock, no allocation)
+// and then the normalised value the host reads back. The processor's timer (message thread)
+// echoes engine changes back to the host. The processor tells the host of its own changes (the
+// editor's edits, the echo) through its HostCalls, never through setValue: nothing the host
+// holds is taken back into the engine over a change made after it.
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -41,10 +43,9 @@ public:
     const bool isAutoSlot;
     const juce::String fixedName;
     std::atomic<int> boundIndex;
-    std::atomic<float> value { 0.0f };
-    std::atomic<bool> dirty { false };
-    // The value last echoed to the host: the timer's (message thread); a restore on a host thread
-    // resets it too.
+    std::atomic<float> value { 0.0f };  // what the host reads: its own last set, or what it was told
+    // The value the processor last told the host: the editor's edits and the timer's echo (message
+    // thread); a restore on a host thread resets it too.
     std::atomic<float> lastSent { -1.0f };
 };
 

@@ -41,18 +41,12 @@ std::uint64_t EditorPort::partLoad(int part) const noexcept
 
 int EditorPort::uiGestureBegin(int index)
 {
-    BridgeParam* p = owner.findHostParam(index);
-    if (p == nullptr)
-        return -1;
-    p->beginChangeGesture();
-    return p->getParameterIndex();
+    return owner.uiGestureBegin(index);
 }
 
 void EditorPort::uiGestureEnd(int hostParam)
 {
-    const juce::Array<juce::AudioProcessorParameter*>& all = owner.getParameters();
-    if (hostParam >= 0 && hostParam < all.size())
-        all[hostParam]->endChangeGesture();
+    owner.uiGestureEnd(hostParam);
 }
 
 int EditorPort::importAudioFile(const juce::File& file, ImportReport* report)

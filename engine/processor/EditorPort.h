@@ -115,6 +115,9 @@ public:
     // parameter, whatever is bound by then (a restore may have bound another).
     int uiGestureBegin(int index);
     void uiGestureEnd(int hostParam);
+    // What reaches the host through the framework (the editor's window resized): at once, or, inside
+    // an edit of the session, once it is free (OrreryProcessor::callHost).
+    void callHost(std::function<void()> call) { owner.callHost(std::move(call)); }
     // The engine's units and sources brought in step with the values (after a slot's type).
     void syncResources();
     void setSoundLock(const SoundLock& lock) { owner.setSoundLock(lock); }
@@ -201,7 +204,7 @@ public:
     juce::String whatLoadedMulti() { return owner.whatLoadedMulti(); }
     // The session held for reads that belong together (what a host thread parked taken over
     // first); the port's edits may be made inside it.
-    [[nodiscard]] std::unique_lock<std::recursive_mutex> editSession() { return owner.editSession(); }
+    [[nodiscard]] SessionHold editSession() { return owner.editSession(); }
     // The part shown, with the session held (OrreryProcessor::editEditedPart).
     [[nodiscard]] PartEdit editEditedPart() { return owner.editEditedPart(); }
     void fileWorkDone() const { owner.fileWorkDone(); }

@@ -145,7 +145,9 @@ OrreryProcessor::OrreryProcessor(std::span<const FactoryPatches::Category> facto
                                  EditorFactory makeEditor)
     : juce::AudioProcessor(makeBuses())
     , editorFactory(makeEditor)
+    , hostCalls(*this, [this] { return holdsSessionHere(); })
 {
+    sessionMutex.released = [this] { hostCalls.sendKept(); };
     // The editor may queue MIDI before the host prepares audio.
     uiMidi.reset(multi.sampleRate);
     blockMidi.ensureSize(kBlockMidiBytes);
@@ -187,6 +189,8 @@ OrreryProcessor::OrreryProcessor(std::span<const FactoryPatches::Category> facto
 OrreryProcessor::~OrreryProcessor()
 {
     timer.stop();
+    // Nothing holds the session any more; the host calls go before the lock does.
+    sessionMutex.released = nullptr;
 }
 
 const juce::String OrreryProcessor::getName() const
@@ -203,30 +207,11 @@ void OrreryProcessor::prepareToPlay(double sampleRate, int maximumExpectedSample
 
 void OrreryProcessor::releaseResources() {}
 
-void OrreryProcessor::takeHostValues() noexcept
-{
-    const ParamLayout& layout = ParamLayout::get();
-    auto take = [&](BridgeParam* p) {
-        // A plain load first: most blocks move no host parameter, and the exchange is a locked
-        // read-modify-write.
-        if (!p->dirty.load(std::memory_order_relaxed) || !p->dirty.exchange(false, std::memory_order_acq_rel))
-            return;
-        const int index = p->boundIndex.load(std::memory_order_acquire);
-        if (index >= 0 && index < kNumParams)
-            multi.params.set(index, layout.def(index).fromNormalised(p->value.load(std::memory_order_acquire)));
-    };
-    for (BridgeParam* p : fixedParams)
-        take(p);
-    for (BridgeParam* p : autoParams)
-        take(p);
-}
-
 void OrreryProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const juce::ScopedNoDenormals noDenormals;
     const int numSamples = buffer.getNumSamples();
 
-    takeHostValues();
     copyWellFormedMidi(midi, numSamples);
     keyboardState.processNextMidiBuffer(blockMidi, 0, numSamples, true);
     uiMidi.removeNextBlockOfMessages(blockMidi, numSamples);
@@ -738,12 +723,17 @@ bool OrreryProcessor::onMessageThread()
     return manager == nullptr || manager->isThisTheMessageThread() || manager->currentThreadHasLockedMessageManager();
 }
 
-std::unique_lock<std::recursive_mutex> OrreryProcessor::holdSession() const
+SessionHold OrreryProcessor::holdSession() const
 {
-    return std::unique_lock<std::recursive_mutex>(sessionMutex);
+    return SessionHold(sessionMutex);
 }
 
-std::unique_lock<std::recursive_mutex> OrreryProcessor::editSession()
+bool OrreryProcessor::holdsSessionHere() const
+{
+    return sessionMutex.heldHere() || arrivals.closedHere();
+}
+
+SessionHold OrreryProcessor::editSession()
 {
     auto hold = holdSession();
     takeParkedSession();
@@ -901,15 +891,16 @@ void OrreryProcessor::echoToHost()
     const ParamLayout& layout = ParamLayout::get();
     auto echo = [&](BridgeParam* p) {
         const int index = p->boundIndex.load(std::memory_order_acquire);
-        // A host change the audio thread has not taken yet wins.
-        if (index < 0 || index >= kNumParams || p->dirty.load(std::memory_order_acquire))
+        if (index < 0 || index >= kNumParams)
             return;
+        // The host parameter's value read before the engine's: a host's set in between (the engine
+        // first, then the parameter) makes the exchange below fail, and no older value is told.
+        float shown = p->value.load(std::memory_order_acquire);
         const float n = layout.def(index).toNormalised(loadParam(multi.params, index));
-        if (std::abs(n - p->value.load(std::memory_order_acquire)) > kEchoThreshold
-            && std::abs(n - p->lastSent.load(std::memory_order_relaxed)) > kEchoThreshold) {
-            p->value.store(n, std::memory_order_release);
+        if (std::abs(n - shown) > kEchoThreshold && std::abs(n - p->lastSent.load(std::memory_order_relaxed)) > kEchoThreshold
+            && p->value.compare_exchange_strong(shown, n, std::memory_order_acq_rel)) {
             p->lastSent.store(n, std::memory_order_relaxed);
-            p->sendValueChangedMessageToListeners(n);
+            hostCalls.valueChanged(*p);
         }
     };
     for (BridgeParam* p : fixedParams)
@@ -935,28 +926,60 @@ void OrreryProcessor::uiSetParam(int index, float plainValue)
 {
     if (index < 0 || index >= kNumParams)
         return;
-    {
-        const auto edit = editSession();
-        multi.params.set(index, plainValue);
-        edited(ValueEdit { index, plainValue });
-    }
-    // Told with the session free: a host may save or restore from inside its callback.
-    if (tellingLater > 0) {
-        untoldValues.push_back(index);
+    const auto edit = editSession();
+    multi.params.set(index, plainValue);
+    edited(ValueEdit { index, plainValue });
+    // Told once the session is free: a host may save or restore from inside its callback.
+    tellHostValue(index);
+}
+
+void OrreryProcessor::tellHostValue(int index)
+{
+    BridgeParam* p = findHostParam(index);
+    if (p == nullptr)
         return;
-    }
-    if (BridgeParam* p = findHostParam(index))
-        p->setValueNotifyingHost(ParamLayout::get().def(index).toNormalised(loadParam(multi.params, index)));
+    // The host parameter shows the engine's value at once; the host hears of it as the
+    // processor's own change, which nothing takes back into the engine.
+    const float n = ParamLayout::get().def(index).toNormalised(loadParam(multi.params, index));
+    p->value.store(n, std::memory_order_release);
+    p->lastSent.store(n, std::memory_order_relaxed);
+    hostCalls.valueChanged(*p);
 }
 
 void OrreryProcessor::uiGesture(int index, bool begin)
 {
     if (BridgeParam* p = findHostParam(index)) {
         if (begin)
-            p->beginChangeGesture();
+            hostCalls.beginGesture(*p);
         else
-            p->endChangeGesture();
+            hostCalls.endGesture(*p);
     }
+}
+
+int OrreryProcessor::uiGestureBegin(int index)
+{
+    BridgeParam* p = findHostParam(index);
+    if (p == nullptr)
+        return -1;
+    hostCalls.beginGesture(*p);
+    return p->getParameterIndex();
+}
+
+void OrreryProcessor::uiGestureEnd(int hostParam)
+{
+    const juce::Array<juce::AudioProcessorParameter*>& all = getParameters();
+    if (hostParam >= 0 && hostParam < all.size())
+        hostCalls.endGesture(*all[hostParam]);
+}
+
+void OrreryProcessor::tellHostOfParameterInfo()
+{
+    hostCalls.parameterInfoChanged();
+}
+
+void OrreryProcessor::callHost(std::function<void()> call)
+{
+    hostCalls.reach(std::move(call));
 }
 
 bool OrreryProcessor::resetMulti()

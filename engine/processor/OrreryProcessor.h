@@ -14,7 +14,10 @@
 //       destructor waits for a pass of it in progress. The host's other calls (state, programs,
 //       prepareToPlay, releaseResources) may come on any thread but the audio thread: what they
 //       share with the editor is handed over as told at the session below, with the engine's
-//       resource lock or the capture's history lock.
+//       resource lock or the capture's history lock. Every call the processor makes to the host
+//       (a gesture, a value, a request to read the parameters again) goes out through HostCalls,
+//       never while the calling thread holds the session: a host may hold a lock of its own
+//       around its state and program calls and take it in its callbacks.
 //
 // Construction order: buses; the engine with every parameter at its default (the process-wide
 // wavetable bank and sound-source library start building in the background and never block
@@ -24,6 +27,7 @@
 // library patch applied to part 1; the 30 Hz timer, started last.
 #include "engine/processor/ArrivalOrder.h"
 #include "engine/processor/BridgeParam.h"
+#include "engine/processor/HostCalls.h"
 #include "engine/library/FactoryPatches.h"
 #include "engine/multi/LearnTable.h"
 #include "engine/multi/Multi.h"
@@ -99,7 +103,9 @@ public:
     // as the user made it, on the part it was made on.
     //
     // One edit: stores the plain value (clamped and rounded by the store) and tells the host
-    // parameter bound to the index, if any, its new normalised value (with the session free).
+    // parameter bound to the index, if any, its new normalised value as the editor's own edit
+    // (once the session is free): the host parameter shows it, and it is never taken back into the
+    // engine from the host's side, over a change that came after it.
     void uiSetParam(int index, float plainValue);
     // A layer zone's source: an index of the sound-source library, -1 for none. 0..7, 0..3, zone.
     void uiSetSource(int part, int layer, int zone, int source);
@@ -114,6 +120,20 @@ public:
     void viewEdited(std::uint8_t fields = ViewEdit::allFields);
     // Begin (true) or end (false) of a drag on the host parameter bound to the index, if any.
     void uiGesture(int index, bool begin);
+    // A drag's gesture begun on the host parameter bound to `index` now: its number among the
+    // processor's parameters (-1: none is bound); and ended on that host parameter, whatever is
+    // bound to it by then.
+    int uiGestureBegin(int index);
+    void uiGestureEnd(int hostParam);
+    // Whether the calling thread holds the session (or keeps the arrival order closed inside it):
+    // a host call made now is kept until the thread lets go (HostCalls). A host's callback runs
+    // only where this is false.
+    bool holdsSessionHere() const;
+    // The host asked to read the parameters' names and ranges again (with nothing held: at once).
+    void tellHostOfParameterInfo();
+    // What reaches the host through the framework on the editor's side (its window resized), made
+    // as the processor's own host calls are: at once, or once the session is free, in order.
+    void callHost(std::function<void()> call);
     // Every part silenced (through the audio thread), the engine back to its defaults, a new
     // multi ("New Multi", of no file), resources synchronised. False, with nothing changed, when
     // refused as the editor's loads are (the user is told why, takeNotices).
@@ -369,7 +389,7 @@ public:
     // The message thread's hold for a change of the session, taken after it took over what a
     // host thread parked and what the audio thread did for the user (takeAudioEdits). Patch and multi loads run inside it whole, so a save on another thread
     // never sees the engine of one load with the records of another.
-    [[nodiscard]] std::unique_lock<std::recursive_mutex> editSession();
+    [[nodiscard]] SessionHold editSession();
     // The editor chooses the part it edits (message thread, inside an edit: a restore parked
     // before the choice does not undo it when the message thread takes it over, nor does one that
     // arrived before it and applies after it). 0..7.
@@ -400,7 +420,7 @@ public:
     // An edit of the part the editor shows: that part (shownPart), then the session held
     // (editSession).
     struct PartEdit {
-        std::unique_lock<std::recursive_mutex> hold;
+        SessionHold hold;
         int part = 0;
     };
     [[nodiscard]] PartEdit editEditedPart();
@@ -418,7 +438,7 @@ public:
 
     // Any thread but the audio thread: the session's lock alone, for a save, a restore or a
     // program change.
-    [[nodiscard]] std::unique_lock<std::recursive_mutex> holdSession() const;
+    [[nodiscard]] SessionHold holdSession() const;
     // Inside holdSession(): the session as a save must see it: what a host thread parked, else
     // the message thread's own.
     Session sessionToSave() const;
@@ -527,8 +547,10 @@ private:
     // The order's hands on the engine and the session (inside the session's lock).
     class OrderTarget;
 
-    mutable std::recursive_mutex sessionMutex;
+    // The session's lock; as a thread lets its last hold go, it makes the host calls it kept.
+    mutable SessionMutex sessionMutex;
     ArrivalOrder arrivals { multi.controllerMoves.count() };  // numbered as the audio thread numbers its moves
+    HostCalls hostCalls;
     std::uint64_t programTicket = 0;  // the arrival of the program in currentProgram (session's lock)
     std::optional<Session> parkedSession;
     bool parkedRestore = false;  // the parked session holds a restored state
@@ -568,14 +590,14 @@ private:
                        const std::array<std::uint64_t, kNumParts>& loads);
     // Inside the session's lock: true, the user told why, while the editor's bound is reached.
     bool refusedEdit(const juce::String& action);
-    // With nothing held: the host told the values written, and that the automation slots changed,
-    // once for each slot bound or unbound since (hostInfoChanges, counted wherever that happens).
+    // The host told the values written, and that the automation slots changed, once for each
+    // slot bound or unbound since (hostInfoChanges, counted wherever that happens): at once, or
+    // once the session is free (HostCalls).
     void tellHost(const std::vector<int>& written);
     void tellHostOfSlots();
     std::atomic<int> hostInfoChanges { 0 };
-    // Inside editIfStill (message thread): the values written, told the host once it returns.
-    int tellingLater = 0;
-    std::vector<int> untoldValues;
+    // The host parameter bound to `index`, if any, told the engine's value as the processor's own.
+    void tellHostValue(int index);
     // The mapping the audio thread learned for the armed parameter, once it took the request: the
     // controller and the number of its place (inside the session's lock; takeLearned: it took it,
     // none when the table was full); placed in the table and kept as the user's edit at that
@@ -622,8 +644,6 @@ private:
     void copyWellFormedMidi(const juce::MidiBuffer& midi, int numSamples) noexcept;
     juce::MidiBuffer blockMidi;
 
-    // Takes every dirty host value into the store: the audio thread at the start of a block.
-    void takeHostValues() noexcept;
     // Echoes engine values that changed to the host parameters (timer).
     void echoToHost();
     std::vector<TickListener*> tickListeners;  // not owning

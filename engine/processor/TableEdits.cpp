@@ -412,41 +412,24 @@ bool OrreryProcessor::editIfStill(const std::function<bool()>& check, const std:
             return false;
         if (afterAnswerCheck)
             afterAnswerCheck();
-        ++tellingLater;
-        const struct Told {
-            int& depth;
-            ~Told() { --depth; }
-        } told { tellingLater };
+        // What it tells the host (a gesture, a value, the slots) goes out once the session is free.
         act();
-    }
-    if (tellingLater == 0) {
-        std::vector<int> written;
-        written.swap(untoldValues);
-        tellHost(written);
     }
     return true;
 }
 
 void OrreryProcessor::tellHost(const std::vector<int>& written)
 {
-    if (tellingLater > 0) {
-        untoldValues.insert(untoldValues.end(), written.begin(), written.end());
-        return;
-    }
-    const ParamLayout& layout = ParamLayout::get();
     for (const int index : written)
-        if (BridgeParam* p = findHostParam(index))
-            p->setValueNotifyingHost(layout.def(index).toNormalised(loadParam(multi.params, index)));
+        tellHostValue(index);
     tellHostOfSlots();
 }
 
 void OrreryProcessor::tellHostOfSlots()
 {
-    if (tellingLater > 0)
-        return;  // editIfStill tells them once the session is free
     // Once for each slot bound or unbound, as the slot changed.
     for (int n = hostInfoChanges.exchange(0, std::memory_order_acq_rel); n > 0; --n)
-        updateHostDisplay(juce::AudioProcessor::ChangeDetails().withParameterInfoChanged(true));
+        hostCalls.parameterInfoChanged();
 }
 
 // ---- MIDI learn -----------------------------------------------------------------------------------

@@ -62,7 +62,14 @@ OrreryEditor::OrreryEditor(EditorPort owner)
     context.refreshAll = [this] { refreshAll(); };
     context.notify = [this](const juce::String& text) { notify(text); };
     context.correct = [this](const juce::String& was, const juce::String& now) { correct(was, now); };
-    context.setZoom = [this](float scale) { setBounds(getX(), getY(), scaled(scale, kBaseWidth), scaled(scale, kBaseHeight)); };
+    // The plug-in window follows the editor's size, a call to the host: made once the session is
+    // free, also when the zoom is an answer checked and acted on inside it.
+    context.setZoom = [this](float scale) {
+        port.callHost([self = juce::Component::SafePointer<OrreryEditor>(this), scale] {
+            if (self != nullptr)
+                self->setBounds(self->getX(), self->getY(), scaled(scale, kBaseWidth), scaled(scale, kBaseHeight));
+        });
+    };
 
     addAndMakeVisible(content);
     content.setBounds(content.getX(), content.getY(), kBaseWidth, kBaseHeight);

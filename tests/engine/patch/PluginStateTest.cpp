@@ -247,7 +247,6 @@ TEST_F(PluginStateTest, SavingTakesAPendingHostValue)
     BridgeParam& volume = *a->fixedParams[0];
     volume.setValue(0.25f);  // the host moved it; no block has run since
     const juce::MemoryBlock block = save(*a);
-    EXPECT_FALSE(volume.dirty.load());
     const int index = volume.boundIndex.load();
     EXPECT_EQ(a->multi.params.values[index], ParamLayout::get().def(index).fromNormalised(0.25f));
     b->setStateInformation(block.getData(), static_cast<int>(block.getSize()));

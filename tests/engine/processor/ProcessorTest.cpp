@@ -176,23 +176,26 @@ TEST_F(Processor, AutomationSlotTextFollowsItsBinding)
     EXPECT_EQ(slot.getValue(), 0.0f);
 }
 
-TEST_F(Processor, HostAutomationReachesTheEngineAtTheNextBlockAndIsNotEchoedBack)
+// A host that runs no block while it is idle included: the engine has the value as the host sets it.
+TEST_F(Processor, HostAutomationReachesTheEngineAsItArrivesAndIsNotEchoedBack)
 {
     proc->prepareToPlay(48000.0, 512);
     BridgeParam& volume = *proc->fixedParams[0];
     const ParamDef& d = ParamLayout::get().def(mixParamIndex(0, mix::volume));
     volume.setValue(0.3f);
-    proc->timerCallback();  // pending host value: no echo
+    EXPECT_FLOAT_EQ(multi().params.values[mixParamIndex(0, mix::volume)], d.fromNormalised(0.3f));
+    proc->timerCallback();  // the host's own value: no echo
     EXPECT_FLOAT_EQ(volume.getValue(), 0.3f);
     EXPECT_EQ(volume.lastSent, -1.0f);
     run(64);
     EXPECT_FLOAT_EQ(multi().params.values[mixParamIndex(0, mix::volume)], d.fromNormalised(0.3f));
-    EXPECT_FALSE(volume.dirty.load());
 
-    // An unbound slot's value is taken and dropped.
+    // An unbound slot's value is kept for the host to read and reaches no parameter.
+    const int changes = multi().params.changeCount.load();
     proc->autoParams[0]->setValue(0.9f);
     run(64);
-    EXPECT_FALSE(proc->autoParams[0]->dirty.load());
+    EXPECT_FLOAT_EQ(proc->autoParams[0]->getValue(), 0.9f);
+    EXPECT_EQ(multi().params.changeCount.load(), changes);
 }
 
 TEST_F(Processor, EditorEditsGoToTheBoundHostParameter)
@@ -204,7 +207,6 @@ TEST_F(Processor, EditorEditsGoToTheBoundHostParameter)
 
     proc->uiSetParam(volumeIndex, -6.0f);
     EXPECT_FLOAT_EQ(fixed.getValue(), d.toNormalised(-6.0f));
-    EXPECT_TRUE(fixed.dirty.load());
     run(64);
     EXPECT_NEAR(multi().params.values[volumeIndex], -6.0f, 1e-4f);
 

@@ -13,9 +13,13 @@ whatever is not listed is refused at its line.
                          listed types; the named exceptions (what no restore replaces, the port's
                          own processor) are listed by name and type. Member bodies cast nothing
                          away and no member is mutable.
+  hostcalls ROOT         The instrument's sources (ROOT/engine, ROOT/ui, ROOT/plugin) call the host
+                         (a gesture, a value, a display update) only in engine/processor/HostCalls.cpp,
+                         which keeps the calls a thread makes while it holds the processor's session
+                         until it lets go.
   planted CASE ROOT DIR  A copy of the file a case names, one line planted in it, is refused by the
                          scan above, at the planted line and nowhere else (the tree as it is passes
-                         both scans: their own tests are the positive control).
+                         the scans: their own tests are the positive control).
   compile CASE BUILD SRC The build of PortWrites.cpp with ORRERY_PORT_WRITE_<CASE> fails with the
                          error the case is about at that case's line of SRC (NONE: builds).
   refused CASE LIKE BUILD SRC
@@ -183,7 +187,7 @@ def editor_sources(root):
 VALUE_TYPES = {
     "void", "bool", "int", "float", "double", "std::uint64_t", "juce::String", "juce::AudioProcessor::WrapperType",
     "ViewEdit", "MultiView", "PartView", "LearnLayout", "std::vector<LearnEntry>", "std::array<float, 2>",
-    "std::optional<int>", "std::optional<NoticeQueue::Notice>", "std::unique_lock<std::recursive_mutex>",
+    "std::optional<int>", "std::optional<NoticeQueue::Notice>", "SessionHold",
     "PartCapture", "PartEdit", "MultiCapture", "SaveResult", "ModClear",
     "OrreryProcessor::PartCapture", "OrreryProcessor::PartEdit", "OrreryProcessor::MultiCapture", "OrreryProcessor::SaveResult",
     "OrreryProcessor::ModClear",
@@ -365,6 +369,34 @@ def scan_header(path):
     return sorted(set(found), key=lambda f: int(f.split(":")[1]))
 
 
+# ---- the processor's calls to its host ---------------------------------------------------------
+
+# The framework's calls that reach a host's callbacks. A host may hold its own lock around its state
+# and program calls and take it in these callbacks: made while the session is held, they hang it.
+HOST_CALLS = re.compile(r"\b(beginChangeGesture|endChangeGesture|setValueNotifyingHost|sendValueChangedMessageToListeners|"
+                        r"sendParamChangeMessageToListeners|sendParamChangeGestureBeginToListeners|"
+                        r"sendParamChangeGestureEndToListeners|updateHostDisplay|setLatencySamples)\s*\(")
+# The one place they are made.
+HOST_CALLS_PLACE = "engine/processor/HostCalls.cpp"
+
+
+def instrument_sources(root):
+    """Every source of the instrument but the one place."""
+    base = pathlib.Path(root)
+    return sorted(str(p) for folder in ("engine", "ui", "plugin") for p in (base / folder).rglob("*")
+                  if p.suffix in (".cpp", ".h") and p.relative_to(base).as_posix() != HOST_CALLS_PLACE)
+
+
+def scan_host_calls(files):
+    found = []
+    for path in files:
+        text = stripped(pathlib.Path(path).read_text(errors="replace"))
+        for number, code in enumerate(text.split("\n"), 1):
+            found += [f"{path}:{number}: calls the host ({m.group(1)}) past {HOST_CALLS_PLACE}"
+                      for m in HOST_CALLS.finditer(code)]
+    return found
+
+
 # One line planted into a copy of a file, after the first line holding `after`.
 SYSTEM_PAGE = ("ui/pages/system/SystemPage.cpp", "#include \"engine/processor/EditorPort.h\"")
 PORT = ("engine/processor/EditorPort.h", "bool rackCopied() const")
@@ -397,10 +429,19 @@ PLANTS = {
     "EDITOR_PROCESSOR": (*SYSTEM_PAGE,
                          "void resetProgram(juce::Component& c) { c.findParentComponentOfClass<juce::AudioProcessorEditor>()->processor.setCurrentProgram(0); }",
                          "sources"),
+    # a call to the host past the one place that keeps it while the session is held
+    "HOST_GESTURE": ("ui/pages/arp/StepEditor.cpp", "#include \"ui/pages/arp/StepEditor.h\"",
+                     "static void tellRaw(juce::AudioProcessorParameter& p) { p.beginChangeGesture(); }", "hostcalls"),
+    "HOST_VALUE": ("engine/processor/TableEdits.cpp", "#include \"engine/processor/OrreryProcessor.h\"",
+                   "static void tellRaw(juce::AudioProcessorParameter& p) { p.setValueNotifyingHost(0.5f); }", "hostcalls"),
+    "HOST_DISPLAY": ("engine/patch/PluginState.cpp", "#include \"engine/patch/PluginState.h\"",
+                     "static void tellRaw(juce::AudioProcessor& p) { p.updateHostDisplay(); }", "hostcalls"),
 }
 
 
 def scan(kind, files):
+    if kind == "hostcalls":
+        return scan_host_calls(files)
     return scan_header(files[0]) if kind == "header" else scan_sources(files)
 
 
@@ -485,6 +526,8 @@ def main(argv):
         found = scan_sources(editor_sources(argv[2]))
     elif command == "header":
         found = scan_header(argv[2])
+    elif command == "hostcalls":
+        found = scan_host_calls(instrument_sources(argv[2]))
     elif command == "planted":
         return 0 if planted(argv[2], argv[3], argv[4]) else 1
     elif command == "compile":
