@@ -67,6 +67,11 @@ void Mouse::doubleClick(float x, float y, const std::function<void()>& between)
     click(x, y);
     if (between)
         between();
+    secondClick(x, y);
+}
+
+void Mouse::secondClick(float x, float y)
+{
     press(x, y, kLeft, 2);
     release(x, y);
     component.mouseDoubleClick(event({ x, y }, {}, 2, false));

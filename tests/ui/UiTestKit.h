@@ -50,6 +50,9 @@ public:
     // Two clicks, then the double-click the framework sends after the second release; with
     // `between` run after the first click (what happens while the user clicks twice).
     void doubleClick(float x, float y, const std::function<void()>& between = {});
+    // The second click of a double-click whose first click the framework counted at this place,
+    // on whatever was under the pointer then: a press of two clicks, its release, the double-click.
+    void secondClick(float x, float y);
     void wheel(float deltaY, juce::ModifierKeys mods = {}, float deltaX = 0.0f);
 
 private:

@@ -22,6 +22,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,6 +34,7 @@ class EditorPort;
 
 namespace orrery::ui {
 
+class DoubleClick;
 class Gesture;
 
 struct UiContext {
@@ -173,6 +175,14 @@ private:
     // The drags that run now (each Gesture from its press to its end), for the tick.
     friend class Gesture;
     std::vector<Gesture*> drags;
+    // The latest first press of a double-click, on whichever widget took it (DoubleClick): its
+    // number (0: none yet), what it named, its double-click's edit in the status line's words and
+    // when it was made (Time::getMillisecondCounter).
+    friend class DoubleClick;
+    std::uint64_t firstPresses = 0;
+    Named firstPressNamed;
+    juce::String firstPressAction;
+    juce::uint32 firstPressMs = 0;
 };
 
 template <class T>

@@ -3,7 +3,6 @@
 #include "engine/processor/EditorPort.h"
 #include "params/ParamLayout.h"
 #include "params/ParamRead.h"
-#include "ui/context/InstantEdit.h"
 
 #include <utility>
 
@@ -35,14 +34,12 @@ const ParamDef& ParamWidget::definition(int index)
 
 bool ParamWidget::pressIsNotAnEdit(const juce::MouseEvent& e, int index)
 {
-    pressContinues = false;
+    pressClicks = e.getNumberOfClicks();
     if (index < 0 || isPopupClick(e.mods)) {
-        firstClickIndex = -1;
         if (index >= 0)
             ctx.showParamMenu(index, this);
         return true;
     }
-    pressContinues = e.getNumberOfClicks() >= 2 && firstClickIndex >= 0;
     return false;
 }
 
@@ -59,15 +56,13 @@ void ParamWidget::gesture(int index, bool begin) const
 void ParamWidget::beginDrag(int index)
 {
     // The second press of a double-click goes on with what its first press named.
-    if (std::exchange(pressContinues, false)) {
-        dragIndex = firstClickIndex;
-        drag.begin(firstClick, { firstClickIndex });
-        return;
+    switch (doubleClick.press(pressClicks, "reset", [&] { return ctx.nameParam(index); })) {
+    case DoubleClick::Press::first: firstClickIndex = index; break;
+    case DoubleClick::Press::second: break;
+    case DoubleClick::Press::refused: dragIndex = -1; return;
     }
-    dragIndex = index;
-    drag.begin(ctx.nameParam(index), { index });
-    firstClick = drag.named();
-    firstClickIndex = index;
+    dragIndex = firstClickIndex;
+    drag.begin(doubleClick.named(), { dragIndex });
 }
 
 bool ParamWidget::dragMove(const std::function<void(int index)>& move)
@@ -84,11 +79,9 @@ void ParamWidget::endDrag()
 
 bool ParamWidget::resetByDoubleClick(const std::function<std::optional<float>(int index)>& value)
 {
-    const int index = std::exchange(firstClickIndex, -1);
-    if (index < 0)
-        return false;
+    const int index = firstClickIndex;
     bool wrote = false;
-    editInGesture(ctx, firstClick, "reset", "during the double-click", { index }, [&] {
+    doubleClick.edit({ index }, [&] {
         if (const std::optional<float> v = value(index)) {
             ctx.port->uiSetParam(index, *v);
             wrote = true;

@@ -14,6 +14,7 @@
 // Threads: message thread only; values are read without a lock while the audio thread may write
 // them (a read sees the old or the new value).
 #include "params/ParamDef.h"
+#include "ui/context/DoubleClick.h"
 #include "ui/context/Gesture.h"
 #include "ui/context/UiContext.h"
 #include "ui/widgets/PopupClick.h"
@@ -69,11 +70,11 @@ protected:
 private:
     Gesture drag { ctx };
     int dragIndex = -1;
-    // The double-click: what its first press named and the parameter it pressed (-1: none), and
-    // whether the press being made is its second.
-    Named firstClick;
+    // The double-click, and the parameter its first press pressed; the clicks the framework
+    // counted with the press being made.
+    DoubleClick doubleClick { ctx };
     int firstClickIndex = -1;
-    bool pressContinues = false;
+    int pressClicks = 1;
 };
 
 } // namespace orrery::ui

@@ -160,6 +160,32 @@ protected:
     std::atomic<juce::uint32>& now = *clock;
 };
 
+// What a host heard of one host parameter: the gestures begun, the values, the gestures still
+// open at the end, the values told with no gesture open, and the last event.
+struct GestureTally {
+    int begun = 0, values = 0, open = 0, valuesOutside = 0;
+    HostEvent::Kind last = HostEvent::begin;
+};
+inline GestureTally tallyGestures(const HostRecorder& host, int hostParam)
+{
+    GestureTally t;
+    for (const HostEvent& e : host.events) {
+        if (e.hostParam != hostParam)
+            continue;
+        t.last = e.kind;
+        if (e.kind == HostEvent::begin) {
+            ++t.open;
+            ++t.begun;
+        } else if (e.kind == HostEvent::end) {
+            --t.open;
+        } else {
+            ++t.values;
+            t.valuesOutside += t.open > 0 ? 0 : 1;
+        }
+    }
+    return t;
+}
+
 // Each case alone, then all of them one after another: `run` gets the cases it makes, in order.
 template <class Case, class Run>
 void eachAloneThenAll(const std::vector<Case>& cases, Run run)

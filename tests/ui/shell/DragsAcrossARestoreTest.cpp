@@ -5,7 +5,9 @@
 // line says why. What the restore put there stays. A press behind a restore that still reads its
 // files drags what that restore puts there. SYSTEM's list of mappings follows the table again once
 // the row that was dragged is gone; Delete Point made behind a restore that still reads its files
-// deletes the point of the envelope the restore brings.
+// deletes the point of the envelope the restore brings. A double-click is bound as a drag is: its
+// edit acts on what its first click named, inside a host gesture of its own, or does nothing and
+// says why.
 #include "tests/ui/shell/BehindARestoreKit.h"
 
 #include "engine/voice/LayerEnvelope.h"
@@ -176,6 +178,16 @@ protected:
         EXPECT_GE(begun, 1) << "the drag began no gesture on the host parameter of " << bound;
         for (const auto& [param, count] : open)
             EXPECT_EQ(count, 0) << "host parameter " << param;
+    }
+    // Every value the host heard of automation slot `slot`'s host parameter inside a gesture on it,
+    // the last of them in one that ended last.
+    void expectEveryValueInsideAGesture(int slot)
+    {
+        const GestureTally t = tallyGestures(host, proc->autoParams[static_cast<std::size_t>(slot)]->getParameterIndex());
+        EXPECT_EQ(t.valuesOutside, 0) << "values with no gesture begun on them";
+        EXPECT_GE(t.values, 1);
+        EXPECT_EQ(t.open, 0);
+        EXPECT_EQ(t.last, HostEvent::end);
     }
     // Field 0 (time), 1 (level) or 2 (curve) of breakpoint i.
     static int point(int i, int field) { return envparam::firstPoint + 3 * i + field; }
@@ -532,6 +544,188 @@ TEST_F(DragsAcrossARestore, InsertPointBehindARestoreInsertsThePointIntoTheResto
     }
     EXPECT_NEAR(value(ampEnvelope(kActedOn, point(3, 0))) + value(ampEnvelope(kActedOn, point(4, 0))), 0.15f, 1e-5f)
         << "the restored point 3 kept its place in time";
+}
+
+// Every double-click the editor has besides the parameter widgets' and the Vortex pad's, on part 3
+// (or its mix in the multi), shown, while parts 1 and 3 play "Lead"; Auto 1 is bound to what it
+// edits. A plain double-click makes its edit inside a host gesture of its own. A double-click whose
+// second click comes after a host's restore applied (it shows part 1 and plays "Pad X" in parts 1
+// and 3, with key ranges, zones and transposes of its own) writes nothing, neither into part 3 nor
+// into part 1, which the controls then show, and the status line says why.
+TEST_F(DragsAcrossARestore, ADoubleClickAcrossARestoreDoesNothingAndSaysWhy)
+{
+    const auto corners = [](int part) {
+        std::vector<int> out;
+        for (int k = 0; k < 4; ++k)
+            out.push_back(partIndex(part, layerparam::qzCorners + k));  // layer A's, on the fader axis
+        return out;
+    };
+    const auto setCorners = [&](int part, const std::vector<float>& v) {
+        for (int k = 0; k < 4; ++k)
+            proc->uiSetParam(corners(part)[static_cast<std::size_t>(k)], v[static_cast<std::size_t>(k)]);
+    };
+    const std::vector<float> someZone { 10.0f, 20.0f, 100.0f, 110.0f };
+    // The restored state: besides the fixture's, part 1's step 1 transposes by 7, and layer A of
+    // parts 1 and 3 covers a zone of the fader axis.
+    proc->uiSetParam(partIndex(kActedOn, kKeyLow), 36.0f);
+    proc->uiSetParam(partIndex(kActedOn, kKeyHigh), 96.0f);
+    proc->uiSetParam(partIndex(kActedOn, kFirstTranspose), 5.0f);
+    proc->uiSetParam(partIndex(0, kFirstTranspose), 7.0f);
+    setCorners(0, someZone);
+    setCorners(kActedOn, someZone);
+    proc->getStateInformation(state);
+
+    const auto both = [](int offset) { return std::vector<int> { partIndex(kActedOn, offset), partIndex(0, offset) }; };
+    const auto keys = [&] {
+        std::vector<int> out = both(kKeyLow);
+        for (const int i : both(kKeyHigh))
+            out.push_back(i);
+        return out;
+    };
+    const auto envelope = [&](std::vector<int> offsets) {
+        std::vector<int> out;
+        for (const int offset : offsets)
+            for (const int part : { kActedOn, 0 })
+                out.push_back(ampEnvelope(part, offset));
+        return out;
+    };
+    std::vector<int> zones = corners(kActedOn);
+    for (const int i : corners(0))
+        zones.push_back(i);
+    const auto row = [](float height) { return height * (static_cast<float>(kActedOn) + 0.5f); };
+
+    struct Case {
+        const char* widget;
+        std::function<void()> live;   // part 3 as the user has it, before each double-click
+        std::function<juce::Component&()> target;
+        std::function<juce::Point<float>()> at;
+        int bound;                    // Auto 1's, and what a plain double-click sets to `to`
+        float to;
+        std::vector<int> watched;     // every index the double-click could write
+        juce::String why;
+    };
+    const std::vector<Case> cases = {
+        { "part 3's key range on MIXER",
+          [this] {
+              proc->uiSetParam(partIndex(kActedOn, kKeyLow), 40.0f);
+              proc->uiSetParam(partIndex(kActedOn, kKeyHigh), 80.0f);
+          },
+          [this]() -> juce::Component& {
+              editor->showPage("MIXER");
+              return mixer().keyRanges;
+          },
+          [&] { return juce::Point<float>(mixer().keyRanges.keyLeft(60), row(mixer().keyRanges.rowHeight())); },
+          partIndex(kActedOn, kKeyHigh), 127.0f, keys(), "Not reset: the multi changed during the double-click" },
+        { "part 3's lane on STACK",
+          [this] {
+              proc->uiSetParam(partIndex(kActedOn, kKeyLow), 40.0f);
+              proc->uiSetParam(partIndex(kActedOn, kKeyHigh), 80.0f);
+          },
+          [this]() -> juce::Component& { return stackLanes(); },
+          [&] {
+              ui::StackLanes& lanes = stackLanes();
+              return juce::Point<float>(0.47f * static_cast<float>(lanes.getWidth()),
+                                        row(lanes.rowAreaHeight() / static_cast<float>(kNumParts)));
+          },
+          partIndex(kActedOn, kKeyLow), 0.0f, keys(), "Not reset: the multi changed during the double-click" },
+        { "step 1's transpose lane on ARP", [this] { proc->uiSetParam(partIndex(kActedOn, kFirstTranspose), 3.0f); },
+          [this]() -> juce::Component& { return arp().stepEditor; },
+          [this] { return arp().stepEditor.cellOf(0, ui::StepEditor::transposeLane).getCentre(); },
+          partIndex(kActedOn, kFirstTranspose), 0.0f, both(kFirstTranspose),
+          "Not reset: Part 3 changed during the double-click" },
+        { "layer A's lane on MAIN's zone mix", [&] { setCorners(kActedOn, someZone); },
+          [this]() -> juce::Component& { return zoneEditor(); },
+          [this] {
+              const juce::Rectangle<float> lane = zoneEditor().laneRect(0);
+              return juce::Point<float>(zoneEditor().xOf(60.0f), lane.getCentreY());
+          },
+          corners(kActedOn)[3], 127.0f, zones, "Not reset: Part 3 changed during the double-click" },
+        { "layer A's amp envelope on LAYER A, ADSR", [] {}, [this]() -> juce::Component& { return layerA().envelopeView; },
+          [this] { return layerA().envelopeView.getLocalBounds().getCentre().toFloat(); },
+          ampEnvelope(kActedOn, envparam::mode), 1.0f, envelope({ envparam::mode, envparam::numPoints }),
+          "Not switched to breakpoints: Part 3 changed during the double-click" },
+        { "layer A's amp envelope on LAYER A, breakpoints", [this] { setEnvelope({ 0.0f, 1.0f, 0.6f, 0.2f }, 0.1f); },
+          [this]() -> juce::Component& { return layerA().envelopeView; },
+          [this] {
+              const auto h = layerA().envelopeView.handles();
+              return juce::Point<float>((h[1].x + h[2].x) / 2.0f, (h[1].y + h[2].y) / 2.0f);
+          },
+          ampEnvelope(kActedOn, envparam::numPoints), 5.0f,
+          envelope({ envparam::mode, envparam::numPoints, point(1, 0), point(1, 1), point(2, 0), point(2, 1) }),
+          "Not inserted: Part 3 changed during the double-click" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.widget);
+        const std::map<int, float> restored = restoredValues(c.watched);
+        leadOnPartThreeShown();
+        c.live();
+        const int slot = proc->assignHostAutomation(c.bound);
+        ASSERT_GE(slot, 0);
+        juce::Component& target = c.target();
+        ASSERT_NE(value(c.bound), c.to);
+        host.clear();
+        proc->addListener(&host);
+        const juce::Point<float> at = c.at();
+        Mouse(target).doubleClick(at.x, at.y);
+        proc->removeListener(&host);
+        EXPECT_FLOAT_EQ(value(c.bound), c.to) << "a plain double-click makes its edit";
+        expectEveryValueInsideAGesture(slot);
+
+        leadOnPartThreeShown();
+        c.live();
+        ASSERT_NE(value(c.bound), c.to);
+        editor->notify({});
+        Mouse(c.target()).doubleClick(at.x, at.y, [this] {
+            std::thread(restoring()).join();
+            ticks(1);
+        });
+        ASSERT_EQ(name(kActedOn), "Pad X");
+        for (const auto& [index, v] : restored)
+            EXPECT_FLOAT_EQ(value(index), v) << "index " << index;
+        EXPECT_EQ(status(), c.why);
+        proc->clearHostAutomation();
+    }
+}
+
+// SYSTEM lists the mapping of CC 20 (its range 0.2..0.8); a restore whose table maps CC 30 alone
+// (0.3..0.6) applies between the clicks of a double-click on the row's range. Whether the second
+// click lands on the row it pressed first (before the page lists the table again) or on the row
+// listed again in its place, the restored table stays as it is and the status line says why. A
+// plain double-click gives the mapping the full range.
+TEST_F(DragsAcrossARestore, ADoubleClickOnAMappingsRangeAcrossARestoreChangesNothing)
+{
+    ui::SystemPage& page = system();
+    const LearnEntry restored { .cc = 30, .param = kShape, .min = 0.3f, .max = 0.6f };
+    ASSERT_TRUE(proc->editMidiMapping(std::nullopt, restored));
+    proc->getStateInformation(state);
+    const auto listCc20 = [&]() -> ui::MappingRow& {
+        proc->clearMidiLearn();
+        EXPECT_TRUE(proc->editMidiMapping(std::nullopt, LearnEntry { .cc = 20, .param = kLevel, .min = 0.2f, .max = 0.8f }));
+        ticks(10);
+        editor->notify({});
+        EXPECT_EQ(page.mappingRows.size(), 1u);
+        return *page.mappingRows[0];
+    };
+    const juce::Point<float> at { 30.0f, 12.0f };
+
+    Mouse(listCc20().rangeBar).doubleClick(at.x, at.y);
+    std::vector<LearnEntry> table = activeMappings(proc->multi);
+    ASSERT_EQ(table.size(), 1u);
+    EXPECT_TRUE(table[0].sameAs(LearnEntry { .cc = 20, .param = kLevel, .min = 0.0f, .max = 1.0f }));
+
+    for (const bool listedAgain : { false, true }) {
+        SCOPED_TRACE(listedAgain ? "on the row listed again" : "on the row pressed first");
+        Mouse(listCc20().rangeBar).click(at.x, at.y);
+        restoring()();
+        if (listedAgain)
+            ticks(1);
+        ASSERT_EQ(page.mappingRows.size(), 1u);
+        Mouse(page.mappingRows[0]->rangeBar).secondClick(at.x, at.y);
+        table = activeMappings(proc->multi);
+        EXPECT_EQ(table.size(), 1u);
+        EXPECT_TRUE(!table.empty() && table[0].sameAs(restored));
+        EXPECT_EQ(status(), "Not reset: the mapping of CC 20 changed during the double-click");
+    }
 }
 
 } // namespace

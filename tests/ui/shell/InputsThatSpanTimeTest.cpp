@@ -43,24 +43,11 @@ protected:
     void expectEveryValueInsideAGesture(int slot, const char* what)
     {
         SCOPED_TRACE(what);
-        const int hostParam = proc->autoParams[static_cast<std::size_t>(slot)]->getParameterIndex();
-        int open = 0, begun = 0, values = 0;
-        for (const HostEvent& e : host.events) {
-            if (e.hostParam != hostParam)
-                continue;
-            if (e.kind == HostEvent::begin) {
-                ++open;
-                ++begun;
-            } else if (e.kind == HostEvent::end) {
-                --open;
-            } else {
-                ++values;
-                EXPECT_GT(open, 0) << "a value with no gesture begun on it";
-            }
-        }
-        EXPECT_GE(values, 1);
-        EXPECT_EQ(begun, 1);
-        EXPECT_EQ(open, 0);
+        const GestureTally t = tallyGestures(host, proc->autoParams[static_cast<std::size_t>(slot)]->getParameterIndex());
+        EXPECT_EQ(t.valuesOutside, 0) << "values with no gesture begun on them";
+        EXPECT_GE(t.values, 1);
+        EXPECT_EQ(t.begun, 1);
+        EXPECT_EQ(t.open, 0);
     }
 
     double padNow = 1000.0;

@@ -148,23 +148,30 @@ float StepEditor::velocityAt(float y) const
 
 void StepEditor::mouseDown(const juce::MouseEvent& e)
 {
-    const Hit hit = hitTest(e.position);
+    Hit hit = hitTest(e.position);
     if (hit.lane < 0 || ctx.port == nullptr) {
         activeLane = -1;
         return;
     }
+    const bool popup = isPopupClick(e.mods);
+    // A press that edits names the part shown and what it plays: the drag edits that part's
+    // steps only while it still plays it. The second press of a double-click goes on with the
+    // step its first press pressed, and what that named.
+    const bool drags = !popup && hit.lane != typeLane;
+    if (drags) {
+        switch (doubleClick.press(e.getNumberOfClicks(), "reset",
+                                  [this] { return ctx.namePart(ctx.port->editedPart()); })) {
+        case DoubleClick::Press::first: firstHit = hit; break;
+        case DoubleClick::Press::second: hit = firstHit; break;
+        case DoubleClick::Press::refused: activeLane = -1; return;
+        }
+        dragPart = doubleClick.named().part;
+        drag.begin(doubleClick.named(), {});
+    }
     activeLane = hit.lane;
     pressedStep = hit.step;
     moved = false;
-    const bool popup = isPopupClick(e.mods);
     const int s = hit.step;
-    // A press that edits names the part shown and what it plays: the drag edits that part's
-    // steps only while it still plays it.
-    const bool drags = !popup && hit.lane != typeLane;
-    if (drags) {
-        dragPart = ctx.port->editedPart();
-        drag.begin(ctx.namePart(dragPart), {});
-    }
 
     switch (hit.lane) {
     case stepLane:
@@ -307,20 +314,22 @@ void StepEditor::mouseUp(const juce::MouseEvent&)
     repaint();
 }
 
-void StepEditor::mouseDoubleClick(const juce::MouseEvent& e)
+void StepEditor::mouseDoubleClick(const juce::MouseEvent&)
 {
-    const Hit hit = hitTest(e.position);
     if (ctx.port == nullptr)
         return;
-    const int field = hit.lane == velocityLane ? velocityField
-                      : hit.lane == ratchetLane ? ratchetField
-                      : hit.lane == transposeLane ? transposeField
-                                                  : -1;
-    if (field >= 0) {
-        const int index = stepIndex(hit.step, field);
+    // The step its first press pressed, of the part that press named while it plays what it
+    // played then (velocity, ratchet, transpose: the default). A refused second press writes
+    // nothing and says why.
+    const int field = firstHit.lane == velocityLane    ? velocityField
+                      : firstHit.lane == ratchetLane   ? ratchetField
+                      : firstHit.lane == transposeLane ? transposeField
+                                                       : -1;
+    const int index = field >= 0 ? pressedIndex(firstHit.step, field) : -1;
+    doubleClick.edit(index >= 0 ? std::vector<int> { index } : std::vector<int> {}, [&] {
         if (index >= 0)
             write(index, ParamLayout::get().def(index).defaultValue);
-    }
+    });
     repaint();
 }
 

@@ -8,8 +8,11 @@
 // In:   the edited part's arpeggiator parameters, read at every paint and event.
 // Out:  writes through EditorPort::uiSetParam; one host gesture per touched parameter and
 //       press; the step menus through the context. A press and its drag edit the part shown at
-//       the press, and end once a restore, a program change or a load has replaced what it plays.
+//       the press, and end once a restore, a program change or a load has replaced what it plays;
+//       a double-click (velocity, ratchet, transpose: the default) resets the step its first press
+//       pressed, in that part, while it plays what it played then.
 // Threads: message thread.
+#include "ui/context/DoubleClick.h"
 #include "ui/context/Gesture.h"
 #include "ui/context/UiContext.h"
 
@@ -73,6 +76,9 @@ public:
     bool moved = false;
     int dragPart = 0;  // the part the press edits
     Gesture drag { ctx };
+    // A double-click resets the step its first press pressed in the part that press named.
+    DoubleClick doubleClick { ctx };
+    Hit firstHit;
 
     // Written by the ARP page's tick.
     float highlight[kNumSteps] {};

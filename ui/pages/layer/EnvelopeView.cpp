@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace orrery::ui {
 
@@ -388,9 +389,24 @@ void EnvelopeView::mouseDown(const juce::MouseEvent& e)
         return;
     }
 
+    // The envelope shown, while its part plays what it played at the press. The second press of
+    // a double-click goes on with what its first press named, and drags only while the envelope it
+    // showed is still shown.
+    switch (doubleClick.press(e.getNumberOfClicks(), breakpoints ? "inserted" : "switched to breakpoints",
+                              [this] { return ctx.nameParam(base()); })) {
+    case DoubleClick::Press::first:
+        firstBase = base();
+        firstBreakpoints = breakpoints;
+        break;
+    case DoubleClick::Press::second:
+        if (base() != firstBase)
+            dragIndex = -1;  // its handles are not those shown
+        break;
+    case DoubleClick::Press::refused: dragIndex = -1; break;
+    }
+
     if (dragIndex >= 0) {
-        // The axis stays as it is now until the release; the drag is one gesture per parameter,
-        // of the envelope shown at the press while its part plays what it played then.
+        // The axis stays as it is now until the release; the drag is one gesture per parameter.
         dragTotal = totalTime();
         dragBase = base();
         dragBreakpoints = breakpoints;
@@ -409,7 +425,7 @@ void EnvelopeView::mouseDown(const juce::MouseEvent& e)
                         gestureParams.push_back(b + offset);
             }
         }
-        drag.begin(ctx.nameParam(dragBase), gestureParams);
+        drag.begin(doubleClick.named(), gestureParams);
     }
     repaint();
 }
@@ -465,17 +481,28 @@ void EnvelopeView::mouseUp(const juce::MouseEvent&)
 
 void EnvelopeView::mouseDoubleClick(const juce::MouseEvent& e)
 {
-    if (!breakpointMode()) {
-        write(envparam::mode, 1.0f);
-        repaint();
+    if (ctx.port == nullptr)
         return;
+    // The envelope its first press showed, while its part plays what it played then: switched to
+    // breakpoints, or given a point here. A refused second press writes nothing and says why.
+    const int b = firstBase;
+    std::vector<int> params;
+    std::function<void()> act = [] {};
+    if (b >= 0 && !firstBreakpoints) {
+        params = { b + envparam::mode };
+        act = [this, b] { ctx.port->uiSetParam(b + envparam::mode, 1.0f); };
+    } else if (b >= 0) {
+        // Kept as what the user asked, a point at this time and level in this envelope, put in
+        // before the first point that ends after the click on the envelope as it stands when it
+        // applies (16 points at most); each parameter it may write inside the host's gesture.
+        const float time = timeOfX(e.position.x, totalTime()), level = levelOfY(e.position.y);
+        params.push_back(b + envparam::numPoints);
+        for (int i = 0; i < kMaxPoints; ++i)
+            for (const int offset : { pointTime(i), pointLevel(i), pointCurve(i) })
+                params.push_back(b + offset);
+        act = [this, b, time, level] { ctx.port->insertEnvelopePoint(b, time, level); };
     }
-    if (value(envparam::numPoints) > 15.0f)
-        return;  // 16 points at most
-    // Kept as what the user asked, a point at this time and level in this envelope, put in before
-    // the first point that ends after the click on the envelope as it stands when it applies.
-    if (const int b = base(); b >= 0)
-        ctx.port->insertEnvelopePoint(b, timeOfX(e.position.x, totalTime()), levelOfY(e.position.y));
+    doubleClick.edit(params, act);
     repaint();
 }
 

@@ -16,11 +16,14 @@
 // While a handle is dragged the time axis keeps the length it had at the press, so the handle
 // stays under the pointer even where the axis would grow with the value being dragged; it is
 // rescaled when the drag ends. A drag edits its parameters inside one host gesture each, on the
-// envelope shown at its press, and ends as soon as that part's load has been replaced.
+// envelope shown at its press, and ends as soon as that part's load has been replaced; a
+// double-click acts on the envelope its first press showed, while that load plays, inside the
+// host's gestures on what it writes.
 //
 // Construct with the context and the layer (0..3); the owner sets `envelope` (0..2) and repaints.
 // No copy of the envelope is kept: every paint and gesture reads the stored values of the edited
 // part, and every edit is written at once.
+#include "ui/context/DoubleClick.h"
 #include "ui/context/Gesture.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -93,6 +96,10 @@ private:
     int dragBase = -1;
     bool dragBreakpoints = false;
     Gesture drag { ctx };
+    // The double-click, and the envelope (its first parameter) and mode its first press showed.
+    DoubleClick doubleClick { ctx };
+    int firstBase = -1;
+    bool firstBreakpoints = false;
 };
 
 } // namespace orrery::ui

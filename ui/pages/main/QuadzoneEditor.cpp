@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace orrery::ui {
 
@@ -45,7 +46,12 @@ int QuadzoneEditor::axis() const
 
 int QuadzoneEditor::cornerIndex(int layer, int k) const
 {
-    return layerParamIndex(shownPart(), layer, kCornerBase + 4 * axis() + k);
+    return cornerIndexOf(shownPart(), axis(), layer, k);
+}
+
+int QuadzoneEditor::cornerIndexOf(int part, int onAxis, int layer, int k)
+{
+    return layerParamIndex(part, layer, kCornerBase + 4 * onAxis + k);
 }
 
 float QuadzoneEditor::corner(int layer, int k) const
@@ -94,13 +100,30 @@ void QuadzoneEditor::mouseDown(const juce::MouseEvent& e)
     const float px = e.position.x, py = e.position.y;
     if (!insideScale(px))
         return;
+    // The zones of the part shown on the axis shown, while the part plays what it played at the
+    // press. The second press of a double-click goes on with the part, the axis and the lane its
+    // first press pressed, and what that named.
+    switch (doubleClick.press(e.getNumberOfClicks(), "reset",
+                              [this] { return ctx.namePart(ctx.port->editedPart()); })) {
+    case DoubleClick::Press::first:
+        firstAxis = axis();
+        firstLane = -1;
+        for (int l = 0; l < 4; ++l)
+            if (const auto lane = laneRect(l); py >= lane.getY() && py < lane.getBottom())
+                firstLane = l;
+        break;
+    case DoubleClick::Press::second: break;
+    case DoubleClick::Press::refused: return;
+    }
+    const int part = doubleClick.named().part;
+    const auto at = [&](int l, int k) { return loadParam(ctx.port->multi().params, cornerIndexOf(part, firstAxis, l, k)); };
     float best = static_cast<float>(kPickRadius);
     for (int l = 0; l < 4; ++l) {
         const auto lane = laneRect(l);
         if (py < lane.getY() - 4.0f || py >= lane.getBottom() + 4.0f)
             continue;
         for (int k = 0; k < 4; ++k) {
-            const float distance = std::abs(px - xOf(corner(l, k)));
+            const float distance = std::abs(px - xOf(at(l, k)));
             if (distance < best) {
                 best = distance;
                 dragCorner = l * 4 + k;
@@ -109,13 +132,12 @@ void QuadzoneEditor::mouseDown(const juce::MouseEvent& e)
     }
     if (dragCorner >= 0) {
         const int l = dragCorner / 4, k = dragCorner % 4;
-        choosingAmongEqual = (k < 3 && corner(l, k + 1) == corner(l, k));
-        // The zones of the part shown on the axis shown, while the part plays what it played at
-        // the press; the host's gesture on the corner picked (and on the one a first movement
-        // picks among equal corners).
-        dragAxis = axis();
-        dragPart = ctx.port->editedPart();
-        drag.begin(ctx.namePart(dragPart), { cornerIndex(l, k) });
+        choosingAmongEqual = (k < 3 && at(l, k + 1) == at(l, k));
+        // The host's gesture on the corner picked (and on the one a first movement picks among
+        // equal corners).
+        dragAxis = firstAxis;
+        dragPart = part;
+        drag.begin(doubleClick.named(), { cornerIndexOf(part, firstAxis, l, k) });
     }
 }
 
@@ -156,19 +178,18 @@ void QuadzoneEditor::mouseDrag(const juce::MouseEvent& e)
     repaint();
 }
 
-void QuadzoneEditor::mouseDoubleClick(const juce::MouseEvent& e)
+void QuadzoneEditor::mouseDoubleClick(const juce::MouseEvent&)
 {
-    const float px = e.position.x, py = e.position.y;
-    if (!insideScale(px))
-        return;
+    // The full range of the lane its first press pressed, on the part and the axis it showed,
+    // while that part plays what it played then.
     static constexpr float kFullRange[4] = { 0.0f, 0.0f, 127.0f, 127.0f };
-    for (int l = 0; l < 4; ++l) {
-        const auto lane = laneRect(l);
-        if (py < lane.getY() || py >= lane.getBottom())
-            continue;
-        for (int k = 0; k < 4; ++k)
-            ctx.port->uiSetParam(cornerIndex(l, k), kFullRange[k]);
-    }
+    std::vector<int> corners;
+    for (int k = 0; k < 4 && firstLane >= 0; ++k)
+        corners.push_back(cornerIndexOf(doubleClick.named().part, firstAxis, firstLane, k));
+    doubleClick.edit(corners, [&] {
+        for (std::size_t k = 0; k < corners.size(); ++k)
+            ctx.port->uiSetParam(corners[k], kFullRange[k]);
+    });
     dragCorner = -1;
     choosingAmongEqual = false;
     repaint();

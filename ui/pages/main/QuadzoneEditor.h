@@ -8,12 +8,14 @@
 // pointer's position on the scale, kept between its neighbours. Where several corners of a lane
 // sit on one value, the first movement decides which of them moves: right takes the highest,
 // left the lowest, so a zone's coinciding corners can always be pulled apart. A double-click on a
-// lane gives the layer the full range (0, 0, 127, 127).
+// lane gives the layer the full range (0, 0, 127, 127): the lane, part and axis its first press
+// pressed, while that part plays what it played then.
 //
 // Nothing is kept but the picked corner: values are read from the parameter store at every paint
 // and written through EditorPort::uiSetParam, one write per changed corner, inside the host's
 // gesture on that corner. A drag edits the part and the axis shown at its press and ends once a
 // restore, a program change or a load has replaced what the part plays.
+#include "ui/context/DoubleClick.h"
 #include "ui/context/Gesture.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -38,6 +40,7 @@ public:
     int axis() const;
     // The flat index and stored value of corner k (0 In .. 3 Out) of a layer on the current axis.
     int cornerIndex(int layer, int k) const;
+    static int cornerIndexOf(int part, int onAxis, int layer, int k);
     float corner(int layer, int k) const;
     // Geometry: the x of a scale value, and a lane's rectangle.
     float xOf(float v) const;
@@ -58,6 +61,10 @@ private:
     int dragPart = 0;
     int dragAxis = 0;  // the axis shown at the press, which the drag edits to its end
     Gesture drag { ctx };
+    // The double-click, and the axis and the lane (-1: none) its first press pressed.
+    DoubleClick doubleClick { ctx };
+    int firstAxis = 0;
+    int firstLane = -1;
 };
 
 } // namespace orrery::ui

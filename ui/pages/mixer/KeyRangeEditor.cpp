@@ -138,12 +138,10 @@ void KeyRangeEditor::mouseDown(const juce::MouseEvent& e)
         dragPart = -1;
         return;
     }
-    const int p = rowAt(e.position.y);
-    dragPart = p;
-    loParam = mixIndex(p, kKeyLowOffset);
-    hiParam = mixIndex(p, kKeyHighOffset);
-
     if (isPopupClick(e.mods)) {
+        const int p = rowAt(e.position.y);
+        loParam = mixIndex(p, kKeyLowOffset);
+        hiParam = mixIndex(p, kKeyHighOffset);
         juce::PopupMenu menu;
         menu.addSectionHeader("Part " + juce::String(p + 1) + " Key Range");
         menu.addItem(1, "Full Range");
@@ -158,6 +156,21 @@ void KeyRangeEditor::mouseDown(const juce::MouseEvent& e)
         dragPart = -1;
         return;
     }
+
+    // The press names the multi's key ranges as they stand: its moves change them only while the
+    // multi still plays that load. The second press of a double-click goes on with the row its
+    // first press pressed, and what that named.
+    const int row = rowAt(e.position.y);
+    switch (doubleClick.press(e.getNumberOfClicks(), "reset",
+                              [&] { return ctx.nameParam(mixIndex(row, kKeyLowOffset)); })) {
+    case DoubleClick::Press::first: pressedRow = row; break;
+    case DoubleClick::Press::second: break;
+    case DoubleClick::Press::refused: dragPart = -1; return;
+    }
+    const int p = pressedRow;
+    dragPart = p;
+    loParam = mixIndex(p, kKeyLowOffset);
+    hiParam = mixIndex(p, kKeyHighOffset);
 
     const int lo = std::clamp(keyLow(p), 0, 127);
     const int hi = std::clamp(keyHigh(p), 0, 127);
@@ -176,11 +189,11 @@ void KeyRangeEditor::mouseDown(const juce::MouseEvent& e)
     } else {
         dragMode = x < x1 ? 0 : 1;
     }
-    // The press names the multi's key ranges as they stand: its moves change them only while
-    // the multi still plays that load.
-    drag.begin(ctx.nameParam(loParam), { loParam, hiParam });
+    drag.begin(doubleClick.named(), { loParam, hiParam });
     apply(e);
-    selectEditedPart(ctx, p);
+    // A press that goes on makes its row's part the edited part.
+    if (dragPart >= 0)
+        selectEditedPart(ctx, p);
 }
 
 void KeyRangeEditor::apply(const juce::MouseEvent& e)
@@ -221,11 +234,14 @@ void KeyRangeEditor::mouseUp(const juce::MouseEvent&)
 
 void KeyRangeEditor::mouseDoubleClick(const juce::MouseEvent& e)
 {
-    if (!inRows(e.position.y) || isPopupClick(e.mods))
+    if (isPopupClick(e.mods))
         return;
-    const int p = rowAt(e.position.y);
-    ctx.port->uiSetParam(mixIndex(p, kKeyLowOffset), 0.0f);
-    ctx.port->uiSetParam(mixIndex(p, kKeyHighOffset), 127.0f);
+    // The full range of the row its first press pressed, while the multi plays what it played then.
+    const int lo = mixIndex(pressedRow, kKeyLowOffset), hi = mixIndex(pressedRow, kKeyHighOffset);
+    doubleClick.edit({ lo, hi }, [&] {
+        ctx.port->uiSetParam(lo, 0.0f);
+        ctx.port->uiSetParam(hi, 127.0f);
+    });
     repaint();
 }
 

@@ -3,9 +3,11 @@
 // 128-key keyboard (notes 0..127), and the keyboard itself with the held notes lit.
 //
 // Drag a bar end to move that end, the bar to move the whole range; a press beside a bar moves
-// the nearer end there. Double-click sets the full range; right-click offers presets. A press on
-// a part's row also makes it the edited part. Edits "Key Low" and "Key High" of each part; a drag
-// ends once a restore or a multi load has replaced the key ranges its press found.
+// the nearer end there. Double-click sets the full range of the row its first click pressed;
+// right-click offers presets. A press on a part's row also makes it the edited part. Edits "Key
+// Low" and "Key High" of each part; a drag, and a double-click, end once a restore or a multi load
+// has replaced the key ranges its press found.
+#include "ui/context/DoubleClick.h"
 #include "ui/context/Gesture.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -55,6 +57,8 @@ public:
     int dragMode = 2;  // 0 low end, 1 high end, 2 whole bar
     std::array<bool, 128> held {};
     Gesture drag { ctx };
+    DoubleClick doubleClick { ctx };
+    int pressedRow = 0;  // the row the double-click's first press pressed
 
 private:
     bool inRows(float y) const;

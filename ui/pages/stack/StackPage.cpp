@@ -91,9 +91,17 @@ void StackLanes::mouseDown(const juce::MouseEvent& e)
     const float x = e.position.x;
     if (x < 0.0f || x >= W)
         return;
-    const int p = partAt(e.position.y);
+    int p = partAt(e.position.y);
     if (p < 0)
         return;
+    // The part's range as the multi holds it now: the drag moves it while the multi still plays
+    // that load. The second press of a double-click goes on with the row its first press pressed,
+    // and what that named.
+    switch (doubleClick.press(e.getNumberOfClicks(), "reset", [&] { return context->nameParam(lowParam(p)); })) {
+    case DoubleClick::Press::first: firstPart = p; break;
+    case DoubleClick::Press::second: p = firstPart; break;
+    case DoubleClick::Press::refused: return;
+    }
     const float lo = value(lowParam(p));
     const float hi = value(highParam(p));
     const float xlo = lo / 127.0f * W;
@@ -107,10 +115,8 @@ void StackLanes::mouseDown(const juce::MouseEvent& e)
         dragLow = lo;
         dragHigh = hi;
     }
-    // The part's range as the multi holds it now: the drag moves it while the multi still plays
-    // that load.
     if (drag >= 0)
-        gesture.begin(context->nameParam(lowParam(p)), { lowParam(p), highParam(p) });
+        gesture.begin(doubleClick.named(), { lowParam(p), highParam(p) });
 }
 
 void StackLanes::mouseDrag(const juce::MouseEvent& e)
@@ -144,14 +150,15 @@ void StackLanes::mouseUp(const juce::MouseEvent&)
     drag = -1;
 }
 
-void StackLanes::mouseDoubleClick(const juce::MouseEvent& e)
+void StackLanes::mouseDoubleClick(const juce::MouseEvent&)
 {
-    for (int p = 0; p < kNumParts; ++p) {
-        if (partAt(e.position.y) != p)
-            continue;
-        set(lowParam(p), kViewParams[view].fullLow);
-        set(highParam(p), 127.0f);
-    }
+    // The full range of the row its first press pressed, while the multi plays what it played then.
+    const int lo = lowParam(firstPart), hi = highParam(firstPart);
+    const float fullLow = kViewParams[view].fullLow;
+    doubleClick.edit({ lo, hi }, [&] {
+        set(lo, fullLow);
+        set(hi, 127.0f);
+    });
     repaint();
 }
 

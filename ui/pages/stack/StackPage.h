@@ -5,6 +5,7 @@
 // MODE" lets every part take MIDI from any channel, so the ranges alone decide who plays. In
 // the notes view a 128-key strip shows the keys held, and the last played note is marked across
 // the rows, so it shows which parts a note reaches.
+#include "ui/context/DoubleClick.h"
 #include "ui/context/Gesture.h"
 #include "ui/pagekit/MenuComboBox.h"
 #include "ui/shell/Page.h"
@@ -41,6 +42,10 @@ public:
     int drag = -1;  // part * 3 + (0 low end, 1 high end, 2 whole bar); -1 nothing
     float dragLow = 0.0f, dragHigh = 0.0f;
     Gesture gesture { *context };  // the drag's, from press to release
+    // A double-click gives the row its first press pressed the full range, while the multi plays
+    // what it played at that press.
+    DoubleClick doubleClick { *context };
+    int firstPart = 0;
 
 private:
     // What the lanes showed at the last update.

@@ -114,8 +114,8 @@ void RangeBar::mouseDown(const juce::MouseEvent& e)
 {
     const float v = valueAt(e.position.x);
     dragHi = std::abs(v - hi) < std::abs(v - lo);
-    if (onGesture)
-        onGesture(true);
+    if (onPress)
+        onPress(e.getNumberOfClicks());
     mouseDrag(e);
 }
 
@@ -129,12 +129,18 @@ void RangeBar::mouseDrag(const juce::MouseEvent& e)
 
 void RangeBar::mouseUp(const juce::MouseEvent&)
 {
-    if (onGesture)
-        onGesture(false);
+    if (onRelease)
+        onRelease();
 }
 
 void RangeBar::mouseDoubleClick(const juce::MouseEvent&)
 {
+    // The owner's full range, made on what the double-click's first press named; a bar alone
+    // takes the full range itself.
+    if (onDoubleClick) {
+        onDoubleClick();
+        return;
+    }
     lo = 0.0f;
     hi = 1.0f;
     repaint();
@@ -192,7 +198,9 @@ MappingRow::MappingRow(UiContext& context, std::vector<LearnEntry>& list, int ro
     ccBox.onChange = [this] { change([this] { mapping().cc = ccBox.value; }); };
     rangeBar.lo = m.min;
     rangeBar.hi = m.max;
-    rangeBar.onGesture = [this](bool down) { pressed(down); };
+    rangeBar.onPress = [this](int clicks) { pressRange(clicks); };
+    rangeBar.onRelease = [this] { pressed(false); };
+    rangeBar.onDoubleClick = [this] { fullRange(); };
     rangeBar.onChange = [this] {
         change([this] {
             mapping().min = rangeBar.lo;
@@ -217,6 +225,34 @@ void MappingRow::pressed(bool down)
         drag.end();
 }
 
+void MappingRow::pressRange(int clicks)
+{
+    held = true;
+    // The second press of a double-click goes on with the mapping its first press named, as the
+    // moves since left it; one whose first press another widget took, once what that named is
+    // gone, changes nothing (its moves find no drag).
+    if (doubleClick.press(clicks, "reset", [this] { return ctx.nameMapping(mapping()); })
+        != DoubleClick::Press::refused)
+        drag.begin(doubleClick.named(), {});
+}
+
+void MappingRow::fullRange()
+{
+    // The mapping the first press named, while the table still holds it.
+    doubleClick.edit({}, [this] {
+        mapping().min = 0.0f;
+        mapping().max = 1.0f;
+        if (onChange)
+            onChange();
+        Named moved = doubleClick.named();
+        moved.mapping = mapping();
+        doubleClick.follow(moved);
+    });
+    rangeBar.lo = mapping().min;
+    rangeBar.hi = mapping().max;
+    rangeBar.repaint();
+}
+
 void MappingRow::change(const std::function<void()>& set)
 {
     const auto act = [&] {
@@ -230,6 +266,7 @@ void MappingRow::change(const std::function<void()>& set)
     }
     if (drag.move(act)) {
         drag.named().mapping = mapping();
+        doubleClick.follow(drag.named());
         return;
     }
     // The mapping the press named was replaced: the drag has ended, the controls show the row's

@@ -4,8 +4,10 @@
 // remove button. A row edits its element of the page's copy of the table in place and calls
 // onChange after every edit, which writes the copy back to the table. A drag of the controller
 // number or the range names the mapping at its press and edits it only while the table still
-// holds it: once a restore has replaced it, the drag ends and its remaining moves do nothing.
+// holds it: once a restore has replaced it, the drag ends and its remaining moves do nothing. A
+// double-click on the range is bound so too, to the mapping its first press named.
 #include "engine/multi/LearnTable.h"
+#include "ui/context/DoubleClick.h"
 #include "ui/context/Gesture.h"
 #include "ui/pagekit/ActionButton.h"
 
@@ -39,7 +41,8 @@ public:
 };
 
 // The part of the parameter's range the controller covers: the nearer handle follows a press
-// and drag; a double-click restores the full range. lo above hi inverts the control.
+// and drag; a double-click asks its owner for the full range (a bar with no owner takes it). lo
+// above hi inverts the control.
 class RangeBar : public juce::Component, public juce::SettableTooltipClient {
 public:
     RangeBar();
@@ -55,7 +58,10 @@ public:
     float hi = 1.0f;
     bool dragHi = false;
     std::function<void()> onChange;
-    std::function<void(bool)> onGesture;
+    // A press (with the clicks the framework counted), its release, and a double-click.
+    std::function<void(int clicks)> onPress;
+    std::function<void()> onRelease;
+    std::function<void()> onDoubleClick;
 };
 
 class MappingRow : public juce::Component {
@@ -87,11 +93,16 @@ public:
 private:
     LearnEntry& mapping() { return mappings[static_cast<std::size_t>(index)]; }
     void pressed(bool down);
+    // A press of the range bar, and its double-click: the full range of the mapping the
+    // double-click's first press named, while the table holds it (else the status line says why).
+    void pressRange(int clicks);
+    void fullRange();
     // An edit of the row's controls: `set` changes the row's mapping, then onChange writes it;
     // during a drag only while the drag still runs (else the controls show the mapping again).
     void change(const std::function<void()>& set);
 
     Gesture drag { ctx };
+    DoubleClick doubleClick { ctx };
     bool held = false;  // a control of the row is pressed
     // Expires with the row: a channel choice answered after the rows were rebuilt does nothing.
     std::shared_ptr<int> alive = std::make_shared<int>(0);

@@ -4,7 +4,6 @@
 #include "engine/processor/EditorPort.h"
 #include "params/ParamIndex.h"
 #include "params/ParamRead.h"
-#include "ui/context/InstantEdit.h"
 #include "ui/look/Colours.h"
 #include "ui/look/Font.h"
 
@@ -129,16 +128,11 @@ void VortexPad::addHistorySample()
     history[historyCount++] = { read(kX), read(kY), now() };
 }
 
-void VortexPad::openGesture(const Named* continuing)
+void VortexPad::openGesture(const Named& named)
 {
     // One that a change ended (at the editor's tick) is open no longer.
     if (gestureOpen && drag.running())
         return;
-    // The point of the part shown, while that part plays what it played at the press; or what a
-    // double-click's first press named.
-    const Named named = continuing != nullptr && continuing->kind == Named::Kind::part
-                            ? *continuing
-                            : ctx.namePart(ctx.port->editedPart());
     gestureIndices[0] = vortexParamIndex(named.part, kX);
     gestureIndices[1] = vortexParamIndex(named.part, kY);
     drag.begin(named, { gestureIndices[0], gestureIndices[1] });
@@ -166,20 +160,22 @@ void VortexPad::mouseDown(const juce::MouseEvent& e)
 {
     if (ctx.port == nullptr || e.position.getDistanceFrom(centre) > 1.25f * std::max(radius, 1.0f))
         return;
-    if (read(kPlay) >= 0.5f) {
-        write(kPlay, 0.0f);
-        if (onStatus)
-            onStatus("Motion playback stopped - the vortex follows your hand");
-    }
+    // The point of the part shown, while that part plays what it played at the press (a fling's
+    // drag goes on with its own); the second press of a double-click goes on with what its first
+    // press named.
+    const DoubleClick::Press press = doubleClick.press(e.getNumberOfClicks(), "centred", [this] {
+        return gestureOpen && drag.running() ? drag.named() : ctx.namePart(ctx.port->editedPart());
+    });
+    if (press == DoubleClick::Press::refused)
+        return;
     // A fling in progress pauses while the hand holds the point (its step runs only undragged).
-    // The second press of a double-click goes on with what its first press named.
     dragging = true;
-    if (e.getNumberOfClicks() >= 2) {
-        openGesture(&firstPress);
-    } else {
-        openGesture();
-        firstPress = drag.named();
-    }
+    openGesture(doubleClick.named());
+    // The hand stops the motion playback of the part it holds.
+    const int play = vortexParamIndex(drag.named().part, kPlay);
+    if (loadParam(ctx.port->multi().params, play) >= 0.5f && drag.move([&] { ctx.port->uiSetParam(play, 0.0f); })
+        && onStatus)
+        onStatus("Motion playback stopped - the vortex follows your hand");
     if (recordState == armed) {
         // The recording names the part shown and the load it plays as it starts.
         recordingOf = ctx.namePart(ctx.port->editedPart());
@@ -248,9 +244,9 @@ void VortexPad::mouseDoubleClick(const juce::MouseEvent&)
     // The point its first press named, centred while that part plays what it played then.
     flinging = false;
     closeGesture();
-    const Named named = firstPress.kind == Named::Kind::part ? firstPress : ctx.namePart(ctx.port->editedPart());
-    const int x = vortexParamIndex(named.part, kX), y = vortexParamIndex(named.part, kY);
-    editInGesture(ctx, named, "centred", "during the double-click", { x, y }, [&] {
+    const int part = doubleClick.named().part;
+    const int x = vortexParamIndex(part, kX), y = vortexParamIndex(part, kY);
+    doubleClick.edit({ x, y }, [&] {
         ctx.port->uiSetParam(x, 0.0f);
         ctx.port->uiSetParam(y, 0.0f);
     });

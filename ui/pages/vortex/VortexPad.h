@@ -17,6 +17,7 @@
 //       program change or a load has replaced what that part plays.
 // Threads: message thread. The page drives the time-based steps (fling, recording, shown
 //       position) from its 30 Hz tick.
+#include "ui/context/DoubleClick.h"
 #include "ui/context/Gesture.h"
 #include "ui/context/UiContext.h"
 
@@ -77,7 +78,7 @@ public:
     bool gestureOpen = false;
     int gestureIndices[2] { -1, -1 };  // X and Y as they were when the gesture began
     Gesture drag { ctx };
-    Named firstPress;  // what the latest first press named: a double-click acts on it
+    DoubleClick doubleClick { ctx };  // a double-click centres the point its first press named
     double lastStepTime = 0.0;
 
     struct Sample {
@@ -114,8 +115,8 @@ private:
     // and the fling end.
     void movePoint(float x, float y);
     void addHistorySample();
-    // The drag's gesture on X and Y of the part shown, named now, or of what `continuing` named.
-    void openGesture(const Named* continuing = nullptr);
+    // The drag's gesture on X and Y of the part `named` names.
+    void openGesture(const Named& named);
     void closeGesture();
     // The shown position: the parameters' point, or the engine's during playback (not dragged).
     juce::Point<float> shownTarget() const;
