@@ -52,6 +52,9 @@ struct UiContext {
     // Replaces the status line's words `was` with `now` for the rest of their time, if it still
     // shows them: for words whose offer or count the outcome changed.
     std::function<void(const juce::String& was, const juce::String& now)> correct;
+    // Words that follow `was` once what `was` offered has ended: shown for their own time where the
+    // line still shows `was` or shows nothing (`was` has had its time), never over other words.
+    std::function<void(const juce::String& was, const juce::String& now)> followOn;
     int pendingFxRack = -1;  // rack 0..10 the FX page selects at its next refresh, -1 none
     std::function<void(float)> setZoom;  // editor size = 1400 x 860 times the scale
 

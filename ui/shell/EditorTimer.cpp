@@ -64,6 +64,13 @@ void OrreryEditor::correct(const juce::String& was, const juce::String& now)
         putStatus(now, statusTime);
 }
 
+void OrreryEditor::followOn(const juce::String& was, const juce::String& now)
+{
+    if (showingNotice || (statusLine.isVisible() && statusText != was))
+        return;
+    notify(now);
+}
+
 void OrreryEditor::showWaitingNotice()
 {
     const juce::uint32 now = statusClock();

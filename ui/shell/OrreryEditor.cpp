@@ -62,6 +62,7 @@ OrreryEditor::OrreryEditor(EditorPort owner)
     context.refreshAll = [this] { refreshAll(); };
     context.notify = [this](const juce::String& text) { notify(text); };
     context.correct = [this](const juce::String& was, const juce::String& now) { correct(was, now); };
+    context.followOn = [this](const juce::String& was, const juce::String& now) { followOn(was, now); };
     // The plug-in window follows the editor's size, a call to the host: made once the session is
     // free, also when the zoom is an answer checked and acted on inside it.
     context.setZoom = [this](float scale) {

@@ -99,6 +99,9 @@ public:
     // The user's words `was`, while the status line still shows them, become `now` in the time
     // they have left (UiContext::correct).
     void correct(const juce::String& was, const juce::String& now);
+    // Words that follow `was` (UiContext::followOn): told as a new message where the line shows
+    // `was` or nothing; a notice or other words showing keep the line.
+    void followOn(const juce::String& was, const juce::String& now);
 
     // ---- utility menu, file actions and dialogs -------------------------------------------------
     void showUtilityMenu();

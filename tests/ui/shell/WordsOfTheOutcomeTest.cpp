@@ -91,6 +91,50 @@ TEST_F(WordsOfTheOutcome, UndoClearStaysOfferedForTheMatrixARestoreHeldAtTheClic
     EXPECT_EQ(status(), "Cleared 1 modulation slot");
 }
 
+// Clear All on part 3 ("Lead", one route); a side panel row loaded into part 3 ends the offer. The
+// count alone then shows for a time of its own: also when the words offering the undo had almost
+// run out, and when they had run out while MOD was hidden (its countdown stands still there, so
+// the button still offered the undo).
+TEST_F(WordsOfTheOutcome, TheCountFollowsTheOfferForATimeOfItsOwnWhenASidePanelLoadEndsIt)
+{
+    struct Case {
+        const char* what;
+        juce::uint32 msAfterTheClear;
+        bool modHiddenMeanwhile;
+    };
+    constexpr Case kCases[] = { { "the offer's words almost out", 5900, false },
+                                { "the offer's words out while MOD was hidden", 7000, true } };
+    useTestClock();
+    const auto shown = [this] { return editor->statusLine.isVisible() ? status() : juce::String(); };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        leadOnPartThreeShown();
+        route(0, 3, 7, 0.5f);
+        ui::ModPage& page = modPage();
+        Mouse(page.clearAll).click(5, 5);
+        ASSERT_EQ(status(), "Cleared 1 modulation slot - click Undo Clear to restore");
+        if (c.modHiddenMeanwhile)
+            editor->showPage("FX");
+        now += c.msAfterTheClear;
+        ticks(1);
+        EXPECT_EQ(shown(), c.msAfterTheClear > ui::OrreryEditor::kStatusTimeoutMs ? "" : "Cleared 1 modulation slot - click Undo Clear to restore");
+        editor->showPage("MOD");
+        ticks(1);
+        ASSERT_EQ(page.clearAll.label, "Undo Clear");
+
+        clickRow(kBell);
+        ticks(1);
+        EXPECT_EQ(page.clearAll.label, "Clear All");
+        EXPECT_EQ(shown(), "Cleared 1 modulation slot");
+        now += ui::OrreryEditor::kStatusTimeoutMs - 500;
+        ticks(1);
+        EXPECT_EQ(shown(), "Cleared 1 modulation slot") << "for a time of its own";
+        now += 1000;
+        ticks(1);
+        EXPECT_EQ(shown(), "");
+    }
+}
+
 // Clear All on part 3 ("Lead", one route); then a host's program change to "Bell" arrives and reads
 // its files while the user clicks Undo Clear, which the button still offers. One at a time the
 // program comes first: nothing of Lead's is put into Bell, and the user reads why.

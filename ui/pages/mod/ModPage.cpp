@@ -122,9 +122,11 @@ void ModPage::withdrawUndo()
 
 void ModPage::offerEnded()
 {
-    // Words still offering Undo Clear are replaced by the count alone: the offer is gone.
-    if (offerWords.isNotEmpty() && ctx.correct)
-        ctx.correct(offerWords, clearedWords);
+    // The offer is gone: the count alone follows the words that offered it, for a time of its
+    // own, also where those words had their time while the offer stood (it counts MOD's ticks
+    // alone, and the line counts time).
+    if (offerWords.isNotEmpty() && ctx.followOn)
+        ctx.followOn(offerWords, clearedWords);
     offerWords = {};
 }
 
